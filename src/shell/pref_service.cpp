@@ -1,0 +1,257 @@
+#include "shell/pref_service.h"
+
+#include "shell/pref_store.h"
+
+#include <QStandardPaths>
+
+#include <vector>
+
+namespace velmar {
+
+namespace {
+
+using Json = PrefStore::Json;
+
+struct ServiceState {
+    std::unique_ptr<PrefStore> store;
+    std::optional<QString> startupProblem;
+    std::vector<std::function<void()>> themeSubscribers;
+};
+
+ServiceState& state() {
+    static ServiceState instance;
+    return instance;
+}
+
+QString typeName(const Json& value) {
+    if (value.is_boolean())
+        return QStringLiteral("bool");
+    if (value.is_number_integer())
+        return QStringLiteral("int");
+    if (value.is_number_float())
+        return QStringLiteral("double");
+    if (value.is_string())
+        return QStringLiteral("String");
+    if (value.is_array())
+        return QStringLiteral("List");
+    return QString::fromLatin1(value.type_name());
+}
+
+bool isStringList(const Json& value) {
+    if (!value.is_array())
+        return false;
+    for (const Json& element : value)
+        if (!element.is_string())
+            return false;
+    return true;
+}
+
+[[noreturn]] void throwTypeError(const QString& key, const Json& value, const char* wanted) {
+    throw PrefTypeError(QStringLiteral("The setting \"%1\" holds a %2, not a %3")
+                            .arg(key, typeName(value), QLatin1String(wanted))
+                            .toStdString());
+}
+
+// Looks a key up for a typed getter: null when absent, a type error when of another type.
+template <typename Check>
+const Json* typed(const QString& key, Check isWanted, const char* wanted, PrefStore& store) {
+    const Json* value = store.find(key);
+    if (value && !isWanted(*value))
+        throwTypeError(key, *value, wanted);
+    return value;
+}
+
+QString toQString(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+
+QStringList toStringList(const Json& value) {
+    QStringList list;
+    for (const Json& element : value)
+        list.append(toQString(element));
+    return list;
+}
+
+Json toJson(const QStringList& list) {
+    Json array = Json::array();
+    for (const QString& text : list)
+        array.push_back(text.toStdString());
+    return array;
+}
+
+void write(const QString& key, Json value) {
+    PrefStore& store = *state().store;
+    store.set(key, std::move(value));
+    // A failed write is not reported: the value stays in memory and the next write retries.
+    store.flush();
+}
+
+} // namespace
+
+PrefNotInitializedError::PrefNotInitializedError()
+    : std::logic_error("PrefService not initialized.\n"
+                       "Call await PrefService.init() before any other PrefService call.\n"
+                       "For example, first thing in main():\n"
+                       "    PrefService::init();") {}
+
+PrefStore& PrefService::store() {
+    if (!state().store)
+        throw PrefNotInitializedError();
+    return *state().store;
+}
+
+bool PrefService::init(const QString& filePath) {
+    if (state().store)
+        return false;
+    auto store = std::make_unique<PrefStore>(filePath);
+    state().startupProblem = store->load();
+    state().store = std::move(store);
+    return true;
+}
+
+QString PrefService::defaultFilePath() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/settings.json");
+}
+
+std::optional<QString> PrefService::startupProblem() {
+    store();
+    return state().startupProblem;
+}
+
+std::optional<QString> PrefService::getString(const QString& key) {
+    const Json* value = typed(key, [](const Json& v) { return v.is_string(); }, "String", store());
+    return value ? std::optional(toQString(*value)) : std::nullopt;
+}
+
+std::optional<qint64> PrefService::getInt(const QString& key) {
+    const Json* value =
+        typed(key, [](const Json& v) { return v.is_number_integer(); }, "int", store());
+    return value ? std::optional(value->get<qint64>()) : std::nullopt;
+}
+
+std::optional<double> PrefService::getDouble(const QString& key) {
+    const Json* value =
+        typed(key, [](const Json& v) { return v.is_number_float(); }, "double", store());
+    return value ? std::optional(value->get<double>()) : std::nullopt;
+}
+
+std::optional<bool> PrefService::getBool(const QString& key) {
+    const bool negated = key.startsWith(QLatin1Char('!'));
+    const QString storedKey = negated ? key.mid(1) : key;
+    const Json* value =
+        typed(storedKey, [](const Json& v) { return v.is_boolean(); }, "bool", store());
+    if (!value)
+        return std::nullopt;
+    return value->get<bool>() != negated;
+}
+
+std::optional<QStringList> PrefService::getStringList(const QString& key) {
+    const Json* value = typed(key, isStringList, "List<String>", store());
+    return value ? std::optional(toStringList(*value)) : std::nullopt;
+}
+
+QVariant PrefService::get(const QString& key) {
+    const Json* value = store().find(key);
+    if (!value)
+        return {};
+    if (value->is_boolean())
+        return value->get<bool>();
+    if (value->is_number_integer())
+        return QVariant::fromValue(value->get<qint64>());
+    if (value->is_number_float())
+        return value->get<double>();
+    if (value->is_string())
+        return toQString(*value);
+    if (isStringList(*value))
+        return toStringList(*value);
+    return {};
+}
+
+QStringList PrefService::getKeys() { return store().keys(); }
+
+void PrefService::setString(const QString& key, const QString& value) {
+    store();
+    write(key, value.toStdString());
+}
+
+void PrefService::setBool(const QString& key, bool value) {
+    store();
+    write(key, value);
+}
+
+void PrefService::setInt(const QString& key, qint64 value) {
+    store();
+    write(key, value);
+}
+
+void PrefService::setDouble(const QString& key, double value) {
+    store();
+    write(key, value);
+}
+
+void PrefService::setStringList(const QString& key, const QStringList& value) {
+    store();
+    write(key, toJson(value));
+}
+
+void PrefService::setDefaultValues(const QList<std::pair<QString, QVariant>>& values) {
+    PrefStore& target = store();
+    for (const auto& [key, value] : values) {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+            target.set(key, value.toBool());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            target.set(key, value.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+            target.set(key, value.toLongLong());
+            break;
+        case QMetaType::QString:
+            target.set(key, value.toString().toStdString());
+            break;
+        case QMetaType::QStringList:
+            target.set(key, toJson(value.toStringList()));
+            break;
+        default:
+            // Maps, null and lists of variants (as decoded from JSON text) are not written.
+            break;
+        }
+    }
+    target.flush();
+}
+
+void PrefService::remove(const QString& key) {
+    store().remove(key);
+    store().flush();
+}
+
+void PrefService::clear() {
+    store().clear();
+    store().flush();
+}
+
+void PrefService::onNotify(std::function<void()> callback) {
+    store();
+    state().themeSubscribers.push_back(std::move(callback));
+}
+
+void PrefService::notify() {
+    store();
+    // Copy first: a subscriber may add or remove subscribers while it runs.
+    const auto subscribers = state().themeSubscribers;
+    for (const auto& subscriber : subscribers)
+        subscriber();
+}
+
+void PrefService::onNotifyRemove() {
+    store();
+    state().themeSubscribers.clear();
+}
+
+void PrefService::resetForTesting() { state() = ServiceState{}; }
+
+} // namespace velmar

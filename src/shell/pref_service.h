@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace velmar {
+
+class PrefStore;
+
+// Thrown by a typed getter when the key holds a value of another type. Callers may catch it and
+// read the key again with the getter of the type it really holds.
+class PrefTypeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Thrown by every operation but init() before the store has been initialised.
+class PrefNotInitializedError : public std::logic_error {
+public:
+    PrefNotInitializedError();
+};
+
+// The one settings store of a program instance: typed getters and setters by key over values kept
+// in memory and mirrored in one JSON file. Every subsystem reads and writes its keys through it.
+// Single-threaded: use it from the user-interface thread only.
+class PrefService {
+public:
+    // Binds the store to the settings file (the per-user default when no path is given) and loads
+    // it. True on the first call, false on every later one, which changes nothing.
+    static bool init(const QString& filePath = defaultFilePath());
+    static QString defaultFilePath();
+
+    // Set when init() found a settings file it could not read; the file was kept aside and the
+    // program runs with defaults. The text is meant for the user.
+    static std::optional<QString> startupProblem();
+
+    static std::optional<QString> getString(const QString& key);
+    static std::optional<qint64> getInt(const QString& key);
+    static std::optional<double> getDouble(const QString& key);
+    // A key starting with "!" reads the bool stored under the rest of the key and negates it.
+    static std::optional<bool> getBool(const QString& key);
+    static std::optional<QStringList> getStringList(const QString& key);
+    // Any stored value (bool, qlonglong, double, QString or QStringList); invalid when absent.
+    static QVariant get(const QString& key);
+    static QStringList getKeys();
+
+    static void setString(const QString& key, const QString& value);
+    static void setBool(const QString& key, bool value);
+    static void setInt(const QString& key, qint64 value);
+    static void setDouble(const QString& key, double value);
+    static void setStringList(const QString& key, const QStringList& value);
+    // Writes every entry in order by the type it holds: bool, double, integer, text or list of
+    // texts. Entries of any other type (maps, null, lists of variants) are not written.
+    static void setDefaultValues(const QList<std::pair<QString, QVariant>>& values);
+
+    // Removal of one key and clearing of all keys, for the application reset.
+    static void remove(const QString& key);
+    static void clear();
+
+    // Subscribers to theme changes, run by notify() in order of registration.
+    static void onNotify(std::function<void()> callback);
+    static void notify();
+    static void onNotifyRemove();
+
+    // Drops the bound store so that a test can initialise a fresh one.
+    static void resetForTesting();
+
+private:
+    static PrefStore& store();
+};
+
+} // namespace velmar

@@ -1,0 +1,60 @@
+#include "shell/ui/program.h"
+
+#include "platform/keep_awake.h"
+#include "shell/pref_service.h"
+#include "shell/program_arguments.h"
+#include "shell/ui/main_view.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/secondary_window_view.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QTextStream>
+
+namespace velmar {
+
+namespace {
+
+constexpr QSize minimumWindowSize(800, 800);
+constexpr QSize secondaryWindowSize(1280, 720);
+
+RestartableRoot::Builder builderFor(const ProgramRole& role) {
+    if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role))
+        return [role = *secondary] { return std::make_unique<SecondaryWindowView>(role); };
+    return [] { return std::make_unique<MainView>(); };
+}
+
+void centreOnScreen(QWidget& window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
+} // namespace
+
+int runProgram(const QStringList& arguments) {
+    const ProgramRole role = parseProgramArguments(arguments);
+    if (const auto* error = std::get_if<ArgumentError>(&role)) {
+        QTextStream(stderr) << error->message << Qt::endl;
+        return argumentErrorExitCode;
+    }
+
+    PrefService::init();
+    if (const auto problem = PrefService::startupProblem())
+        QTextStream(stderr) << *problem << Qt::endl;
+    const KeepAwake keepAwake;
+
+    RestartableRoot root(builderFor(role));
+    root.setMinimumSize(minimumWindowSize);
+    if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role)) {
+        root.setWindowTitle(secondary->args1);
+        root.resize(secondaryWindowSize);
+        centreOnScreen(root);
+    } else {
+        root.setWindowTitle(QStringLiteral("Velmar"));
+    }
+    QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
+    root.show();
+    return QApplication::exec();
+}
+
+} // namespace velmar

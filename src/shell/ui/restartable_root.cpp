@@ -1,0 +1,33 @@
+#include "shell/ui/restartable_root.h"
+
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+RestartableRoot::RestartableRoot(Builder builder, QWidget* parent)
+    : QWidget(parent), _builder(std::move(builder)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    rebuild();
+}
+
+void RestartableRoot::restart() {
+    if (_restartPending)
+        return;
+    _restartPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _restartPending = false;
+        rebuild();
+    });
+}
+
+void RestartableRoot::rebuild() {
+    delete _content;
+    std::unique_ptr<QWidget> content = _builder();
+    _content = content.release();
+    layout()->addWidget(_content);
+    emit rebuilt(_content);
+}
+
+} // namespace velmar
