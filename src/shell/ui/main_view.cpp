@@ -1,20 +1,77 @@
 #include "shell/ui/main_view.h"
 
-#include <QLabel>
+#include "platform/shell_open.h"
+#include "shell/ui/my_home_page.h"
+#include "shell/ui/splash_build.h"
+#include "shell/ui/work_folder_dialog.h"
+#include "shell/work_folders.h"
+
+#include <QMessageBox>
+#include <QTextStream>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmar {
 
-MainView::MainView(QWidget* parent) : QWidget(parent) {
+StartupServices StartupServices::standard() {
+    return {
+        &velmar::askForWorkFolder,
+        [](const QString& folder) { openWithShell(folder); },
+        [](std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) {
+            QTimer::singleShot(delay, context, std::move(callback));
+        },
+    };
+}
+
+MainView::MainView(StartupServices services, QWidget* parent)
+    : QWidget(parent), _services(std::move(services)) {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("velmar application"), this);
-    title->setObjectName(QStringLiteral("appBarTitle"));
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    showPage(new SplashBuild(this));
+    // The sequence may open dialogs: let the splash be drawn first.
+    QTimer::singleShot(0, this, &MainView::runStartupSequence);
+}
+
+void MainView::runStartupSequence() {
+    _startupDone = true;
+    const std::optional<QString> workFolder = ensureWorkFolder();
+    if (!workFolder) {
+        emit startupAbandoned();
+        return;
+    }
+    WorkFolders::prepareDataFolders(*workFolder);
+    _services.delay(splashDuration, this, [this] {
+        showPage(new MyHomePage(this));
+        emit homePageShown();
+    });
+}
+
+std::optional<QString> MainView::ensureWorkFolder() {
+    if (const auto existing = WorkFolders::existingWorkFolder()) {
+        QTextStream(stdout) << "workspace " << *existing << Qt::endl;
+        return existing;
+    }
+    // Without a usable work folder nothing may be created: a folder relative to the current
+    // directory or at the filesystem root would scatter the user's data.
+    for (;;) {
+        const std::optional<QString> picked = _services.askForWorkFolder(this);
+        if (!picked)
+            return std::nullopt;
+        if (const auto adopted = WorkFolders::adoptPickedFolder(*picked)) {
+            _services.showFolder(*adopted);
+            return adopted;
+        }
+        QMessageBox::warning(this, QStringLiteral("Set Work Directory"),
+                             QStringLiteral("The folder %1 cannot be used: a folder \"%2\" "
+                                            "cannot be created in it. Please choose another one.")
+                                 .arg(*picked, QLatin1String(WorkFolders::DATA_FOLDER_NAME)));
+    }
+}
+
+void MainView::showPage(QWidget* page) {
+    delete _page;
+    _page = page;
+    layout()->addWidget(page);
 }
 
 } // namespace velmar

@@ -1,15 +1,54 @@
 #pragma once
 
+#include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
 
 namespace velmar {
 
-// The main page of the application. For now it shows the application bar with its title only;
-// the page's box link, trace and cards build on it.
+// What the start-up sequence needs from the desktop; tests replace each piece.
+struct StartupServices {
+    // Lets the user pick a work folder; nothing when the user refused to choose one.
+    std::function<std::optional<QString>(QWidget* parent)> askForWorkFolder;
+    // Shows a folder in the desktop's file manager.
+    std::function<void(const QString& folder)> showFolder;
+    // Runs the callback after the delay unless the context object is gone by then.
+    std::function<void(std::chrono::milliseconds, QObject* context, std::function<void()>)> delay;
+
+    static StartupServices standard();
+};
+
+// The home view of the main application: the splash while the start-up sequence makes sure the
+// work folder and the data folders exist, then, 3 s after the folders are ready, the main page.
 class MainView : public QWidget {
     Q_OBJECT
 public:
-    explicit MainView(QWidget* parent = nullptr);
+    static constexpr std::chrono::milliseconds splashDuration{3000};
+
+    explicit MainView(StartupServices services = StartupServices::standard(),
+                      QWidget* parent = nullptr);
+
+    bool startupDone() const { return _startupDone; }
+    QWidget* page() const { return _page; }
+
+signals:
+    // The main page replaced the splash.
+    void homePageShown();
+    // The user gave up choosing a work folder: the application cannot go on.
+    void startupAbandoned();
+
+private:
+    void runStartupSequence();
+    std::optional<QString> ensureWorkFolder();
+    void showPage(QWidget* page);
+
+    StartupServices _services;
+    bool _startupDone = false;
+    QPointer<QWidget> _page;
 };
 
 } // namespace velmar

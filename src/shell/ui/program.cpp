@@ -21,7 +21,12 @@ constexpr QSize secondaryWindowSize(1280, 720);
 RestartableRoot::Builder builderFor(const ProgramRole& role) {
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role))
         return [role = *secondary] { return std::make_unique<SecondaryWindowView>(role); };
-    return [] { return std::make_unique<MainView>(); };
+    return [] {
+        auto view = std::make_unique<MainView>();
+        QObject::connect(view.get(), &MainView::startupAbandoned, qApp, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        return view;
+    };
 }
 
 void centreOnScreen(QWidget& window) {

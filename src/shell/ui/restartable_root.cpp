@@ -1,5 +1,6 @@
 #include "shell/ui/restartable_root.h"
 
+#include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -10,6 +11,21 @@ RestartableRoot::RestartableRoot(Builder builder, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
+}
+
+RestartableRoot* RestartableRoot::of(const QWidget* widget) {
+    return widget ? qobject_cast<RestartableRoot*>(widget->window()) : nullptr;
+}
+
+void RestartableRoot::setCloseRequestHandler(CloseRequestHandler handler) {
+    _closeRequestHandler = std::move(handler);
+}
+
+void RestartableRoot::closeEvent(QCloseEvent* event) {
+    if (_closeRequestHandler && !_closeRequestHandler())
+        event->ignore();
+    else
+        event->accept();
 }
 
 void RestartableRoot::restart() {

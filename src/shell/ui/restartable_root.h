@@ -19,6 +19,14 @@ public:
 
     QWidget* content() const { return _content; }
 
+    // The root window that holds a widget, or null.
+    static RestartableRoot* of(const QWidget* widget);
+
+    // Asked when the user closes the window: true lets it close. The last handler installed
+    // wins; without one the window closes.
+    using CloseRequestHandler = std::function<bool()>;
+    void setCloseRequestHandler(CloseRequestHandler handler);
+
 public slots:
     // Rebuilds the content once control is back in the event loop, so that a widget may ask for a
     // restart from its own handler. The old content is destroyed before the new one is built: it
@@ -28,11 +36,15 @@ public slots:
 signals:
     void rebuilt(QWidget* content);
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void rebuild();
 
     Builder _builder;
     QPointer<QWidget> _content;
+    CloseRequestHandler _closeRequestHandler;
     bool _restartPending = false;
 };
 

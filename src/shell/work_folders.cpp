@@ -1,0 +1,52 @@
+#include "shell/work_folders.h"
+
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmar::WorkFolders {
+
+namespace {
+
+QString join(const QString& folder, const char* name) {
+    return QDir(folder).filePath(QString::fromLatin1(name));
+}
+
+} // namespace
+
+std::optional<QString> existingWorkFolder() {
+    const QString path = PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH)).value_or(QString());
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return std::nullopt;
+    return path;
+}
+
+std::optional<QString> adoptPickedFolder(const QString& picked) {
+    if (picked.isEmpty() || !QDir::isAbsolutePath(picked))
+        return std::nullopt;
+    const QString workFolder = join(picked, DATA_FOLDER_NAME);
+    if (!QDir().mkpath(workFolder))
+        return std::nullopt;
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), workFolder);
+    return workFolder;
+}
+
+QString prepareDataFolders(const QString& workFolder) {
+    const QString localFiles = join(workFolder, LOCAL_FILES_FOLDER_NAME);
+    const QString candidate = join(localFiles, DATA_FOLDER_NAME);
+    const QString databaseFolder = QDir().mkpath(candidate) ? candidate : localFiles;
+    PrefService::setString(QString::fromLatin1(APPL_LOCALPATH), databaseFolder);
+
+    const QString diagnose = diagnoseFolder(workFolder);
+    if (!QFileInfo(diagnose).isDir())
+        QDir().mkdir(diagnose);
+    return databaseFolder;
+}
+
+QString diagnoseFolder(const QString& workFolder) {
+    return workFolder + QLatin1String(DIAGNOSE_FOLDER_SUFFIX);
+}
+
+} // namespace velmar::WorkFolders

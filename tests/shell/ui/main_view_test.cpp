@@ -1,0 +1,100 @@
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/main_view.h"
+#include "shell/ui/my_home_page.h"
+#include "shell/ui/splash_build.h"
+#include "support/temporary_settings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+// Start-up services that record what the sequence asks for and hold back the splash delay.
+struct ScriptedStartup {
+    std::optional<QString> pickedFolder;
+    int folderQuestions = 0;
+    QStringList shownFolders;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delays;
+
+    StartupServices services() {
+        return {
+            [this](QWidget*) {
+                ++folderQuestions;
+                return pickedFolder;
+            },
+            [this](const QString& folder) { shownFolders << folder; },
+            [this](std::chrono::milliseconds delay, QObject*, std::function<void()> callback) {
+                delays.emplace_back(delay, std::move(callback));
+            },
+        };
+    }
+};
+
+void runStartup() { QCoreApplication::processEvents(); }
+
+} // namespace
+
+TEST(MainView, FirstStartAsksForTheWorkFolderAndShowsTheHomePageAfterTheSplash) {
+    test::TemporarySettings settings;
+    QTemporaryDir picked;
+    ScriptedStartup startup;
+    startup.pickedFolder = picked.path();
+
+    MainView view(startup.services());
+    QSignalSpy shown(&view, &MainView::homePageShown);
+    EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));
+    runStartup();
+
+    const QString workFolder = picked.path() + QStringLiteral("/Velmar_data");
+    EXPECT_EQ(startup.folderQuestions, 1);
+    EXPECT_EQ(startup.shownFolders, QStringList{workFolder});
+    EXPECT_TRUE(QFileInfo(workFolder + QStringLiteral("/localFiles/Velmar_data")).isDir());
+    EXPECT_TRUE(QFileInfo(workFolder + QStringLiteral("/Diagnose_Files")).isDir());
+
+    // The folders exist; the splash stays for its full duration.
+    ASSERT_EQ(startup.delays.size(), 1u);
+    EXPECT_EQ(startup.delays.front().first, MainView::splashDuration);
+    EXPECT_EQ(MainView::splashDuration, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));
+    EXPECT_EQ(shown.count(), 0);
+
+    startup.delays.front().second();
+    EXPECT_TRUE(qobject_cast<MyHomePage*>(view.page()));
+    EXPECT_EQ(shown.count(), 1);
+}
+
+TEST(MainView, ExistingWorkFolderIsUsedWithoutAsking) {
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+    ScriptedStartup startup;
+
+    MainView view(startup.services());
+    runStartup();
+    EXPECT_EQ(startup.folderQuestions, 0);
+    EXPECT_TRUE(startup.shownFolders.isEmpty());
+    EXPECT_EQ(PrefService::getString(QString::fromLatin1(APPL_LOCALPATH)),
+              work.path() + QStringLiteral("/localFiles/Velmar_data"));
+    EXPECT_EQ(startup.delays.size(), 1u);
+}
+
+TEST(MainView, RefusingAWorkFolderCreatesNothingAndAbandonsTheStart) {
+    test::TemporarySettings settings;
+    ScriptedStartup startup; // the user closes the dialog without a folder
+
+    MainView view(startup.services());
+    QSignalSpy abandoned(&view, &MainView::startupAbandoned);
+    runStartup();
+    EXPECT_EQ(abandoned.count(), 1);
+    EXPECT_TRUE(startup.delays.empty());
+    EXPECT_FALSE(PrefService::get(QString::fromLatin1(APPL_LOCALPATH)).isValid());
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("localFiles")));
+    EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));
+}
