@@ -183,14 +183,13 @@ bool ApplPort::inputStream() {
 
 void ApplPort::bindSocketInput() {
     QTcpSocket* socket = _socket;
-    QObject::connect(
-        socket, &QTcpSocket::readyRead, this,
-        [this, socket] {
-            const QByteArray chunk = socket->readAll();
-            if (!chunk.isEmpty())
-                emit inputReceived(chunk);
-        },
-        Qt::UniqueConnection);
+    // Bound once per socket, however often the input is asked for.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        const QByteArray chunk = socket->readAll();
+        if (!chunk.isEmpty())
+            emit inputReceived(chunk);
+    });
 }
 
 void ApplPort::startSerialInput() {

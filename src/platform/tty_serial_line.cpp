@@ -5,6 +5,7 @@
 #include <asm/termios.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -29,9 +30,10 @@ SerialLine::OpenStatus TtySerialLine::open(const QString& devicePath) {
         fail(error);
         return error == ENOENT ? OpenStatus::NotFound : OpenStatus::Failed;
     }
-    // No sharing: a second open of the device fails, and a device that is not a tty is refused.
-    if (ioctl(fd, TIOCEXCL) != 0) {
-        fail(errno);
+    // No sharing: a second open of the device fails (the lock also holds against a privileged
+    // process, which the exclusive mode does not stop), and a device that is not a tty is refused.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        fail(errno == EWOULDBLOCK ? EBUSY : errno);
         ::close(fd);
         return OpenStatus::Failed;
     }
