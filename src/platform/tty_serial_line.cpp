@@ -13,9 +13,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cmath>
+
 extern "C" int ioctl(int fd, unsigned long request, ...) noexcept;
 
 namespace velmar {
+
+namespace {
+
+constexpr double SpeedTolerance = 0.02;
+
+} // namespace
 
 TtySerialLine::~TtySerialLine() {
     close();
@@ -66,11 +74,13 @@ bool TtySerialLine::configure(qint64 baud) {
         return fail(errno, QStringLiteral("the driver refuses line speed %1 (%2)")
                                .arg(baud)
                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    // A driver may accept the call and round the speed; the box needs the exact one.
+    // A driver may accept the call and round the speed to what its clock divides; a UART link
+    // works within 2 %, so only a speed further off counts as refused.
     termios2 applied{};
     if (ioctl(_fd, TCGETS2, &applied) != 0)
         return fail(errno);
-    if (applied.c_ospeed != settings.c_ospeed)
+    const double offBy = std::abs(double(applied.c_ospeed) - double(baud)) / double(baud);
+    if (offBy > SpeedTolerance)
         return fail(EINVAL, QStringLiteral("the driver refuses line speed %1 (it offers %2)")
                                 .arg(baud)
                                 .arg(applied.c_ospeed));

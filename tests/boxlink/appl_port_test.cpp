@@ -304,6 +304,25 @@ TEST_F(ApplPortOverSerial, PulsesRtsOnTheTtyAndStopsTheReaderBeforeClosing) {
     EXPECT_FALSE(sendMessageWithSocket(QStringLiteral("RESET_COMMAND"), port.get()));
 }
 
+TEST_F(ApplPortOverSerial, ReconnectingToAnotherPortClosesTheFirstAndKeepsTheInputFlowing) {
+    auto port = connectedPort();
+    ASSERT_TRUE(port->inputStream());
+    QSignalSpy input(port.get(), &ApplPort::inputReceived);
+    auto first = port->serialPort();
+
+    FakeBox secondBox{boxLinkCipher()};
+    PrefService::setString(keys::SERIAL_PORT, secondBox.openPty());
+    QSignalSpy finished(port.get(), &ApplPort::connectFinished);
+    port->connect();
+    ASSERT_TRUE(port->isOpen());
+    EXPECT_NE(port->serialPort(), first);
+    EXPECT_FALSE(first->opened());
+
+    secondBox.send(FakeBox::record(0x42, 1, "reconnected"));
+    ASSERT_TRUE(input.wait(5000));
+    EXPECT_EQ(input.at(0).at(0).toByteArray(), FakeBox::record(0x42, 1, "reconnected"));
+}
+
 TEST_F(ApplPortOverSerial, AMissingStoredPortSaysItCannotOpenAndWritesFail) {
     PrefService::setString(keys::SERIAL_PORT, QStringLiteral("ttyVELMAR_GONE"));
     auto port = connectedPort();
