@@ -28,9 +28,10 @@ void ThemeSwitcher::switchTheme(const AppTheme& theme) {
 }
 
 void ThemeSwitcher::apply() {
-    // Application-wide, so that dialogs, toasts and other windows follow the theme too.
-    QApplication::setPalette(_theme.palette());
+    // Application-wide, so that dialogs, toasts and other windows follow the theme too. The style
+    // sheet first: a new one replaces the application's style, which resets its palette.
     qApp->setStyleSheet(_theme.styleSheet());
+    QApplication::setPalette(_theme.palette());
 }
 
 } // namespace velmar
