@@ -3,6 +3,7 @@
 #include "shell/theme_settings.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_switcher.h"
 #include "support/temporary_settings.h"
 
@@ -41,6 +42,20 @@ TEST(ThemeWidgetsTest, SwitchThemeAppliesAtOnceWithoutARestart) {
     QCoreApplication::processEvents();
     EXPECT_EQ(content->palette().color(QPalette::Window), QColor(0x121212));
     EXPECT_EQ(content->palette().color(QPalette::Highlight), QColor(0x00A086));
+}
+
+TEST(ThemeWidgetsTest, ThemeReachesWidgetsInsideScrollViews) {
+    test::TemporarySettings settings;
+    PrefService::setString(APPL_THEME, QStringLiteral("dark"));
+    auto* label = new QLabel(QStringLiteral("row"));
+    StartUpWid startUp{std::make_unique<StyledScrollView>(label)};
+    startUp.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->palette().color(QPalette::Window), QColor(0x121212));
+
+    startUp.themeSwitcher()->switchTheme(ThemeSettings::pickAccent(3));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->palette().color(QPalette::Highlight), QColor(0xFF9800));
 }
 
 TEST(ThemeWidgetsTest, RestartShowsTheThemeChosenSinceTheLastStart) {

@@ -17,7 +17,7 @@ PreferenceRow::PreferenceRow(const QString& title, const QString& desc, QWidget*
         auto* description = new QLabel(desc, this);
         description->setObjectName(QStringLiteral("desc"));
         description->setWordWrap(true);
-        description->setEnabled(false); // the secondary text colour
+        description->setForegroundRole(QPalette::PlaceholderText); // the theme's greyWeak
         texts->addWidget(description);
     }
     _layout->setContentsMargins(16, 8, 16, 8);

@@ -28,10 +28,11 @@ void ThemeSwitcher::switchTheme(const AppTheme& theme) {
 }
 
 void ThemeSwitcher::apply() {
-    // Application-wide, so that dialogs, toasts and other windows follow the theme too. The style
-    // sheet first: a new one replaces the application's style, which resets its palette.
-    qApp->setStyleSheet(_theme.styleSheet());
+    // Application-wide, so that dialogs, toasts and other windows follow the theme too. The
+    // palette first: a palette set under an application style sheet does not reach the widgets
+    // inside scroll areas, while setting the style sheet afterwards polishes them all again.
     QApplication::setPalette(_theme.palette());
+    qApp->setStyleSheet(_theme.styleSheet());
 }
 
 } // namespace velmar
