@@ -51,14 +51,15 @@ QPalette AppTheme::palette() const {
 }
 
 QString AppTheme::styleSheet() const {
-    // Text fields: one thin underline in the text colour with rounded top corners; selected
-    // text in greyWeak.
+    // Text fields: one thin underline with rounded top corners, in the text colour, in the
+    // primary colour while the field has focus; selected text in greyWeak.
     return QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { selection-background-color: %1; "
                           "selection-color: %2; }\n"
                           "QLineEdit { border: none; border-bottom: 1px solid %2; "
                           "border-top-left-radius: 4px; border-top-right-radius: 4px; "
-                          "background: transparent; }")
-        .arg(greyWeak.name(), txt.name());
+                          "background: transparent; }\n"
+                          "QLineEdit:focus { border-bottom: 2px solid %3; }")
+        .arg(greyWeak.name(), txt.name(), accent1.name());
 }
 
 namespace Konstants {

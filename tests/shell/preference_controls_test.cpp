@@ -138,6 +138,15 @@ TEST_F(PreferenceControlsTest, DropdownShowsAStoredValueOutsideItsEntriesAsPlace
     EXPECT_EQ(row.comboBox()->itemText(0), QStringLiteral("1.0"));
 }
 
+TEST(PreferenceValueTextTest, EntriesAreLabelledWithTheirTextForm) {
+    EXPECT_EQ(preferenceValueText(true), QStringLiteral("true"));
+    EXPECT_EQ(preferenceValueText(QVariant::fromValue(qint64(-3))), QStringLiteral("-3"));
+    EXPECT_EQ(preferenceValueText(1.0), QStringLiteral("1.0"));
+    EXPECT_EQ(preferenceValueText(0.1), QStringLiteral("0.1"));
+    EXPECT_EQ(preferenceValueText(1e21), QStringLiteral("1e+21"));
+    EXPECT_EQ(preferenceValueText(QStringLiteral("Hex")), QStringLiteral("Hex"));
+}
+
 TEST_F(PreferenceControlsTest, ThemeRadioRowsFollowEachOther) {
     QStringList selected;
     auto* light = new RadioPreference(

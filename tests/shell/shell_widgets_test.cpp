@@ -9,6 +9,7 @@
 #include "support/temporary_settings.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -109,6 +110,14 @@ TEST_F(StyledScrollViewTest, DraggingMovesTheContentByTheRatio) {
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(4, 390));
     EXPECT_EQ(view.controller()->value(), 400) << "clamped to the end";
     EXPECT_EQ(bar->thumbRect(), QRectF(0, 200, 8, 200));
+}
+
+TEST_F(StyledScrollViewTest, AnotherChildReplacesTheOldOne) {
+    QPointer<QWidget> old = view.child();
+    auto* replacement = new QWidget;
+    view.setChild(replacement);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(view.child(), replacement);
 }
 
 TEST_F(StyledScrollViewTest, VeryLongContentKeepsASixtyPixelThumb) {

@@ -15,15 +15,15 @@ constexpr int widestBar = 600;
 constexpr std::chrono::seconds errorDuration{6};
 
 QString snackBarStyleSheet() {
+    // Dark on the light theme and light on the dark one; the action in the primary colour.
     const bool lightTheme =
         ThemeSettings::currentThemeName() == QLatin1String(ThemeSettings::lightTheme);
     return QStringLiteral("velmar--SnackBar { background-color: %1; border-radius: 4px; }\n"
                           "QLabel { color: %2; }\n"
-                          "QPushButton { color: %3; background: transparent; border: none; "
-                          "padding: 6px 12px; font-weight: bold; }")
+                          "QPushButton { color: palette(highlight); background: transparent; "
+                          "border: none; padding: 6px 12px; font-weight: bold; }")
         .arg(lightTheme ? QStringLiteral("#323232") : QStringLiteral("#f0f0f0"),
-             lightTheme ? QStringLiteral("#ffffff") : QStringLiteral("#000000"),
-             lightTheme ? QStringLiteral("#9DB7EE") : QStringLiteral("#00695c"));
+             lightTheme ? QStringLiteral("#ffffff") : QStringLiteral("#000000"));
 }
 
 } // namespace

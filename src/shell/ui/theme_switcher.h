@@ -17,7 +17,8 @@ public:
     ThemeSwitcher(const AppTheme& initialTheme, std::unique_ptr<QWidget> child,
                   QWidget* parent = nullptr);
 
-    // The nearest ThemeSwitcher above context (context itself included), or nullptr.
+    // The nearest ThemeSwitcher above context (context itself included), or nullptr. Widgets
+    // that colour themselves by the theme connect to themeSwitched().
     static ThemeSwitcher* of(QWidget* context);
 
     const AppTheme& theme() const { return _theme; }
