@@ -112,6 +112,16 @@ TEST_F(StyledScrollViewTest, DraggingMovesTheContentByTheRatio) {
     EXPECT_EQ(bar->thumbRect(), QRectF(0, 200, 8, 200));
 }
 
+TEST_F(StyledScrollViewTest, SmallDragStepsDoNotAddUpRounding) {
+    setContentHeight(600); // E = 200, V = 400: ratio 1.5
+    StyledScrollbar* bar = view.scrollbar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(4, 10));
+    for (int y = 12; y <= 30; ++y)
+        QTest::mouseMove(bar, QPoint(4, y));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(4, 30));
+    EXPECT_EQ(view.controller()->value(), 30);
+}
+
 TEST_F(StyledScrollViewTest, AnotherChildReplacesTheOldOne) {
     QPointer<QWidget> old = view.child();
     auto* replacement = new QWidget;

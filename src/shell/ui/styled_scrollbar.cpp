@@ -67,9 +67,14 @@ void StyledScrollbar::mouseMoveEvent(QMouseEvent* event) {
         return;
     if (!_dragging && std::abs(y - _pressY) < tapSlop)
         return;
+    if (!_dragging && _controller)
+        _dragOffset = _controller->value();
     const double from = _dragging ? _lastPointerY : _pressY;
     _dragging = true;
-    scrollBy(y - from);
+    // Kept as a real number during the drag, so that many small moves do not add up rounding.
+    _dragOffset = metrics().scrolledBy(_dragOffset, y - from);
+    if (_controller)
+        _controller->setValue(qRound(_dragOffset));
     _lastPointerY = y;
 }
 
@@ -79,19 +84,14 @@ void StyledScrollbar::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     const double y = event->position().y();
-    scrollBy(y - _lastPointerY);
+    if (_controller)
+        _controller->setValue(
+            qRound(metrics().scrolledBy(_controller->value(), y - _lastPointerY)));
     _lastPointerY = y;
 }
 
 void StyledScrollbar::leaveEvent(QEvent*) {
     setHovered(false);
-}
-
-void StyledScrollbar::scrollBy(double delta) {
-    if (!_controller)
-        return;
-    const double offset = metrics().scrolledBy(_controller->value(), delta);
-    _controller->setValue(qRound(offset));
 }
 
 void StyledScrollbar::setHovered(bool hovered) {

@@ -37,12 +37,12 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
-    void scrollBy(double delta);
     void setHovered(bool hovered);
 
     QPointer<QScrollBar> _controller;
     double _lastPointerY = 0;
     double _pressY = 0;
+    double _dragOffset = 0;
     bool _dragging = false;
     bool _hovered = false;
 };
