@@ -1,0 +1,9 @@
+#pragma once
+
+namespace velmar {
+
+// Settings written and read by the application shell.
+inline constexpr auto APPL_THEME = "APPL_THEME"; // "light" or "dark"
+inline constexpr auto COLOR_PAR = "COLOR_PAR";   // -1, or an index into Konstants::kcolors()
+
+} // namespace velmar
