@@ -2,8 +2,10 @@
 
 namespace velmar {
 
-// Settings of the application shell.
-inline constexpr auto APPL_WORK_LOCAL_PATH = "APPL_WORK_LOCAL_PATH";
-inline constexpr auto APPL_LOCALPATH = "APPL_LOCALPATH";
+// Settings written and read by the application shell.
+inline constexpr auto APPL_THEME = "APPL_THEME"; // "light" or "dark"
+inline constexpr auto COLOR_PAR = "COLOR_PAR";   // -1, or an index into Konstants::kcolors()
+inline constexpr auto APPL_WORK_LOCAL_PATH = "APPL_WORK_LOCAL_PATH"; // the chosen work folder
+inline constexpr auto APPL_LOCALPATH = "APPL_LOCALPATH";             // folder of stored databases
 
 } // namespace velmar

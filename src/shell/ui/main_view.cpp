@@ -17,9 +17,6 @@ StartupServices StartupServices::standard() {
     return {
         &velmar::askForWorkFolder,
         [](const QString& folder) { openWithShell(folder); },
-        [](std::chrono::milliseconds delay, QObject* context, std::function<void()> callback) {
-            QTimer::singleShot(delay, context, std::move(callback));
-        },
     };
 }
 
@@ -40,7 +37,7 @@ void MainView::runStartupSequence() {
         return;
     }
     WorkFolders::prepareDataFolders(*workFolder);
-    _services.delay(splashDuration, this, [this] {
+    _services.timers->singleShot(splashDuration, this, [this] {
         showPage(new MyHomePage(this));
         emit homePageShown();
     });

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/timer_source.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -16,8 +18,7 @@ struct StartupServices {
     std::function<std::optional<QString>(QWidget* parent)> askForWorkFolder;
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString& folder)> showFolder;
-    // Runs the callback after the delay unless the context object is gone by then.
-    std::function<void(std::chrono::milliseconds, QObject* context, std::function<void()>)> delay;
+    TimerSource* timers = &TimerSource::system();
 
     static StartupServices standard();
 };

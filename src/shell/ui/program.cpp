@@ -6,10 +6,13 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/secondary_window_view.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/start_up_wid.h"
 
 #include <QApplication>
 #include <QScreen>
 #include <QTextStream>
+#include <QTimer>
 
 namespace velmar {
 
@@ -18,14 +21,17 @@ namespace {
 constexpr QSize minimumWindowSize(800, 800);
 constexpr QSize secondaryWindowSize(1280, 720);
 
+// Both roles build their view inside StartUpWid, so every restart applies the stored theme anew.
 RestartableRoot::Builder builderFor(const ProgramRole& role) {
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role))
-        return [role = *secondary] { return std::make_unique<SecondaryWindowView>(role); };
+        return [role = *secondary] {
+            return std::make_unique<StartUpWid>(std::make_unique<SecondaryWindowView>(role));
+        };
     return [] {
         auto view = std::make_unique<MainView>();
         QObject::connect(view.get(), &MainView::startupAbandoned, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
-        return view;
+        return std::make_unique<StartUpWid>(std::move(view));
     };
 }
 
@@ -44,8 +50,9 @@ int runProgram(const QStringList& arguments) {
     }
 
     PrefService::init();
-    if (const auto problem = PrefService::startupProblem())
-        QTextStream(stderr) << *problem << Qt::endl;
+    const auto startupProblem = PrefService::startupProblem();
+    if (startupProblem)
+        QTextStream(stderr) << *startupProblem << Qt::endl;
     const KeepAwake keepAwake;
 
     RestartableRoot root(builderFor(role));
@@ -59,6 +66,10 @@ int runProgram(const QStringList& arguments) {
     }
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();
+    if (startupProblem)
+        // Once the window has its size, so that the toast finds its place.
+        QTimer::singleShot(
+            0, &root, [&root, problem = *startupProblem] { ShowToast::showToast(problem, &root); });
     return QApplication::exec();
 }
 

@@ -3,6 +3,7 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/my_home_page.h"
 #include "shell/ui/splash_build.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
 #include <QCoreApplication>
@@ -16,12 +17,12 @@ using namespace velmar;
 
 namespace {
 
-// Start-up services that record what the sequence asks for and hold back the splash delay.
+// Start-up services that record what the sequence asks for, on a clock the test moves.
 struct ScriptedStartup {
     std::optional<QString> pickedFolder;
     int folderQuestions = 0;
     QStringList shownFolders;
-    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> delays;
+    test::ManualTimerSource timers;
 
     StartupServices services() {
         return {
@@ -30,9 +31,7 @@ struct ScriptedStartup {
                 return pickedFolder;
             },
             [this](const QString& folder) { shownFolders << folder; },
-            [this](std::chrono::milliseconds delay, QObject*, std::function<void()> callback) {
-                delays.emplace_back(delay, std::move(callback));
-            },
+            &timers,
         };
     }
 };
@@ -58,14 +57,12 @@ TEST(MainView, FirstStartAsksForTheWorkFolderAndShowsTheHomePageAfterTheSplash) 
     EXPECT_TRUE(QFileInfo(workFolder + QStringLiteral("/localFiles/Velmar_data")).isDir());
     EXPECT_TRUE(QFileInfo(workFolder + QStringLiteral("/Diagnose_Files")).isDir());
 
-    // The folders exist; the splash stays for its full duration.
-    ASSERT_EQ(startup.delays.size(), 1u);
-    EXPECT_EQ(startup.delays.front().first, MainView::splashDuration);
-    EXPECT_EQ(MainView::splashDuration, std::chrono::milliseconds(3000));
+    // The folders exist; the splash stays for its full 3 s.
+    startup.timers.advance(std::chrono::milliseconds(2999));
     EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));
     EXPECT_EQ(shown.count(), 0);
 
-    startup.delays.front().second();
+    startup.timers.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(qobject_cast<MyHomePage*>(view.page()));
     EXPECT_EQ(shown.count(), 1);
 }
@@ -82,7 +79,7 @@ TEST(MainView, ExistingWorkFolderIsUsedWithoutAsking) {
     EXPECT_TRUE(startup.shownFolders.isEmpty());
     EXPECT_EQ(PrefService::getString(QString::fromLatin1(APPL_LOCALPATH)),
               work.path() + QStringLiteral("/localFiles/Velmar_data"));
-    EXPECT_EQ(startup.delays.size(), 1u);
+    EXPECT_EQ(startup.timers.pendingCount(), 1u);
 }
 
 TEST(MainView, RefusingAWorkFolderCreatesNothingAndAbandonsTheStart) {
@@ -93,7 +90,7 @@ TEST(MainView, RefusingAWorkFolderCreatesNothingAndAbandonsTheStart) {
     QSignalSpy abandoned(&view, &MainView::startupAbandoned);
     runStartup();
     EXPECT_EQ(abandoned.count(), 1);
-    EXPECT_TRUE(startup.delays.empty());
+    EXPECT_EQ(startup.timers.pendingCount(), 0u);
     EXPECT_FALSE(PrefService::get(QString::fromLatin1(APPL_LOCALPATH)).isValid());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("localFiles")));
     EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));

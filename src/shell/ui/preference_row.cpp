@@ -1,0 +1,48 @@
+#include "shell/ui/preference_row.h"
+
+#include "shell/pref_service.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+PreferenceRow::PreferenceRow(const QString& title, const QString& desc, QWidget* parent)
+    : QWidget(parent), _title(new QLabel(title, this)), _layout(new QHBoxLayout(this)) {
+    auto* texts = new QVBoxLayout;
+    texts->addWidget(_title);
+    if (!desc.isEmpty()) {
+        auto* description = new QLabel(desc, this);
+        description->setObjectName(QStringLiteral("desc"));
+        description->setWordWrap(true);
+        description->setForegroundRole(QPalette::PlaceholderText); // the theme's greyWeak
+        texts->addWidget(description);
+    }
+    _layout->setContentsMargins(16, 8, 16, 8);
+    _layout->addLayout(texts, 1);
+}
+
+QString PreferenceRow::title() const {
+    return _title->text();
+}
+
+std::optional<bool> PreferenceRow::storedBool(const QString& key) {
+    try {
+        return PrefService::getBool(key);
+    } catch (const PrefTypeError&) {
+        return std::nullopt;
+    }
+}
+
+void PreferenceRow::setTrailing(QWidget* control) {
+    _layout->addWidget(control);
+}
+
+void PreferenceRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit tapped();
+}
+
+} // namespace velmar

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+
+namespace velmar {
+
+// The list row the preference controls share: the title, the description below it and the
+// control at the row's end. A click anywhere on the row outside the control is a tap.
+class PreferenceRow : public QWidget {
+    Q_OBJECT
+public:
+    PreferenceRow(const QString& title, const QString& desc, QWidget* parent = nullptr);
+
+    QString title() const;
+
+signals:
+    void tapped();
+
+protected:
+    // The bool stored under key; none when absent or of another type (a hand-edited file), so
+    // that the row shows its default.
+    static std::optional<bool> storedBool(const QString& key);
+
+    void setTrailing(QWidget* control);
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QLabel* _title;
+    QHBoxLayout* _layout;
+};
+
+} // namespace velmar

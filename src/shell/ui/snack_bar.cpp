@@ -1,0 +1,99 @@
+#include "shell/ui/snack_bar.h"
+
+#include "shell/theme_settings.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace velmar {
+
+namespace {
+
+constexpr int widestBar = 600;
+constexpr std::chrono::seconds errorDuration{6};
+
+QString snackBarStyleSheet() {
+    // Dark on the light theme and light on the dark one; the action in the primary colour.
+    const bool lightTheme =
+        ThemeSettings::currentThemeName() == QLatin1String(ThemeSettings::lightTheme);
+    return QStringLiteral("velmar--SnackBar { background-color: %1; border-radius: 4px; }\n"
+                          "QLabel { color: %2; }\n"
+                          "QPushButton { color: palette(highlight); background: transparent; "
+                          "border: none; padding: 6px 12px; font-weight: bold; }")
+        .arg(lightTheme ? QStringLiteral("#323232") : QStringLiteral("#f0f0f0"),
+             lightTheme ? QStringLiteral("#ffffff") : QStringLiteral("#000000"));
+}
+
+} // namespace
+
+SnackBar::SnackBar(const QString& text, const QString& actionText, QWidget* window)
+    : QFrame(window), _label(new QLabel(text, this)), _action(new QPushButton(actionText, this)) {
+    setObjectName(QStringLiteral("snackBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(snackBarStyleSheet());
+    _label->setWordWrap(true);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 8, 8, 8);
+    layout->addWidget(_label, 1);
+    layout->addWidget(_action);
+    connect(_action, &QPushButton::clicked, this, &SnackBar::dismiss);
+    window->installEventFilter(this);
+}
+
+SnackBar* SnackBar::showSnackBar(const QString& text, QWidget* context,
+                                 std::chrono::seconds duration, const QString& actionText,
+                                 TimerSource& timers) {
+    QWidget* window = context->window();
+    delete current(window);
+    auto* bar = new SnackBar(text, actionText, window);
+    bar->place();
+    bar->show();
+    bar->raise();
+    timers.singleShot(duration, bar, [bar] { bar->dismiss(); });
+    return bar;
+}
+
+SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSource& timers) {
+    SnackBar* bar = showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers);
+    QFont font = bar->_label->font();
+    font.setBold(true);
+    font.setPixelSize(15);
+    bar->_label->setFont(font);
+    bar->place();
+    return bar;
+}
+
+SnackBar* SnackBar::current(const QWidget* window) {
+    const auto bars = window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (SnackBar* bar : bars)
+        if (!bar->isHidden())
+            return bar;
+    return nullptr;
+}
+
+QString SnackBar::text() const {
+    return _label->text();
+}
+
+void SnackBar::dismiss() {
+    hide();
+    deleteLater();
+}
+
+bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QFrame::eventFilter(watched, event);
+}
+
+void SnackBar::place() {
+    const QWidget* window = parentWidget();
+    const int width = std::min(window->width() - 2 * margin, widestBar);
+    const int height =
+        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
+    setGeometry((window->width() - width) / 2, window->height() - margin - height, width, height);
+}
+
+} // namespace velmar

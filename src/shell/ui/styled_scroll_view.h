@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QScrollArea;
+class QScrollBar;
+
+namespace velmar {
+
+class StyledScrollbar;
+
+// A vertically scrolling view of one child with the slim styled scrollbar along its right edge
+// in place of the platform's scroll bar.
+class StyledScrollView : public QWidget {
+    Q_OBJECT
+public:
+    explicit StyledScrollView(QWidget* child, QWidget* parent = nullptr);
+
+    // Shows another child; the old one is deleted.
+    void setChild(QWidget* child);
+    QWidget* child() const;
+
+    // The scroll offset and its range (0..E): the scroll area's own, hidden scroll bar.
+    QScrollBar* controller() const;
+    StyledScrollbar* scrollbar() const { return _scrollbar; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QScrollArea* _area;
+    StyledScrollbar* _scrollbar;
+};
+
+} // namespace velmar

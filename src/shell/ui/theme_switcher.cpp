@@ -1,0 +1,38 @@
+#include "shell/ui/theme_switcher.h"
+
+#include <QApplication>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+ThemeSwitcher::ThemeSwitcher(const AppTheme& initialTheme, std::unique_ptr<QWidget> child,
+                             QWidget* parent)
+    : QWidget(parent), _theme(initialTheme) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child.release());
+    apply();
+}
+
+ThemeSwitcher* ThemeSwitcher::of(QWidget* context) {
+    for (QWidget* widget = context; widget; widget = widget->parentWidget())
+        if (auto* switcher = qobject_cast<ThemeSwitcher*>(widget))
+            return switcher;
+    return nullptr;
+}
+
+void ThemeSwitcher::switchTheme(const AppTheme& theme) {
+    _theme = theme;
+    apply();
+    emit themeSwitched();
+}
+
+void ThemeSwitcher::apply() {
+    // Application-wide, so that dialogs, toasts and other windows follow the theme too. The
+    // palette first: a palette set under an application style sheet does not reach the widgets
+    // inside scroll areas, while setting the style sheet afterwards polishes them all again.
+    QApplication::setPalette(_theme.palette());
+    qApp->setStyleSheet(_theme.styleSheet());
+}
+
+} // namespace velmar

@@ -1,0 +1,170 @@
+#include "shell/pref_service.h"
+#include "shell/regex_validator.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/dots_indicator.h"
+#include "shell/ui/formatter_validator.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/styled_scrollbar.h"
+#include "support/temporary_settings.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+class ShellWidgetsTest : public ::testing::Test {
+protected:
+    test::TemporarySettings settings;
+};
+
+TEST_F(ShellWidgetsTest, HexFieldRefusesAWrongCharacterAndSaysWhatItExpects) {
+    QWidget window;
+    window.resize(800, 800);
+    auto* field = new QLineEdit(&window);
+    field->setValidator(new FormatterValidator(std::make_shared<HexSubmitRegexValidator>(), field));
+
+    QTest::keyClicks(field, QStringLiteral("1a"));
+    EXPECT_EQ(field->text(), QStringLiteral("1a")) << "lower case stays lower case";
+    EXPECT_EQ(ShowToast::current(&window), nullptr);
+
+    QTest::keyClicks(field, QStringLiteral("G"));
+    EXPECT_EQ(field->text(), QStringLiteral("1a"));
+    const ShowToast* toast = ShowToast::current(&window);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("Enter Valid Hex Number"));
+
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), QString()) << "deleting the last character is accepted";
+}
+
+class StyledScrollViewTest : public ShellWidgetsTest {
+protected:
+    StyledScrollViewTest() : view(makeContent()) {
+        view.resize(200, 400);
+        view.show();
+    }
+
+    QWidget* makeContent() {
+        auto* content = new QWidget;
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        filler = new QWidget(content);
+        layout->addWidget(filler);
+        return content;
+    }
+
+    void setContentHeight(int height) {
+        filler->setFixedHeight(height);
+        // The new size reaches the scroll area through a chain of posted layout requests.
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::processEvents();
+    }
+
+    QWidget* filler = nullptr;
+    StyledScrollView view;
+};
+
+TEST_F(StyledScrollViewTest, ScrollbarRunsAlongTheRightEdge) {
+    const StyledScrollbar* bar = view.scrollbar();
+    EXPECT_EQ(bar->geometry(), QRect(192, 0, 8, 400));
+}
+
+TEST_F(StyledScrollViewTest, ShortContentFillsTheBarAndDoesNotScroll) {
+    setContentHeight(100);
+    StyledScrollbar* bar = view.scrollbar();
+    EXPECT_EQ(bar->thumbRect(), QRectF(0, 0, 8, 400));
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(4, 10));
+    QTest::mouseMove(bar, QPoint(4, 200));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(4, 200));
+    EXPECT_EQ(view.controller()->value(), 0);
+}
+
+TEST_F(StyledScrollViewTest, DraggingMovesTheContentByTheRatio) {
+    setContentHeight(800); // E = 400, V = 400: ratio 2, thumb 200 long
+    StyledScrollbar* bar = view.scrollbar();
+    ASSERT_EQ(view.controller()->maximum(), 400);
+    EXPECT_EQ(bar->thumbRect(), QRectF(0, 0, 8, 200));
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(4, 50));
+    QTest::mouseMove(bar, QPoint(4, 80));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(4, 80));
+    EXPECT_EQ(view.controller()->value(), 60);
+    EXPECT_EQ(bar->thumbRect(), QRectF(0, 30, 8, 200));
+
+    // A tap moves by its distance from the last pointer position.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(4, 100));
+    EXPECT_EQ(view.controller()->value(), 100);
+    EXPECT_EQ(bar->lastPointerY(), 100);
+
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(4, 100));
+    QTest::mouseMove(bar, QPoint(4, 390));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(4, 390));
+    EXPECT_EQ(view.controller()->value(), 400) << "clamped to the end";
+    EXPECT_EQ(bar->thumbRect(), QRectF(0, 200, 8, 200));
+}
+
+TEST_F(StyledScrollViewTest, SmallDragStepsDoNotAddUpRounding) {
+    setContentHeight(600); // E = 200, V = 400: ratio 1.5
+    StyledScrollbar* bar = view.scrollbar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, QPoint(4, 10));
+    for (int y = 12; y <= 30; ++y)
+        QTest::mouseMove(bar, QPoint(4, y));
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(4, 30));
+    EXPECT_EQ(view.controller()->value(), 30);
+}
+
+TEST_F(StyledScrollViewTest, AnotherChildReplacesTheOldOne) {
+    QPointer<QWidget> old = view.child();
+    auto* replacement = new QWidget;
+    view.setChild(replacement);
+    EXPECT_TRUE(old.isNull());
+    EXPECT_EQ(view.child(), replacement);
+}
+
+TEST_F(StyledScrollViewTest, VeryLongContentKeepsASixtyPixelThumb) {
+    setContentHeight(100000);
+    EXPECT_EQ(view.scrollbar()->thumbRect().height(), 60);
+}
+
+TEST_F(StyledScrollViewTest, ThumbTakesGreyWeakOfTheStoredTheme) {
+    QColor light = view.scrollbar()->thumbColour();
+    EXPECT_EQ(light.rgb(), QColor(0x909F9C).rgb());
+    EXPECT_NEAR(light.alphaF(), 0.85, 0.01);
+
+    PrefService::setString(APPL_THEME, QStringLiteral("dark"));
+    QColor dark = view.scrollbar()->thumbColour();
+    EXPECT_EQ(dark.rgb(), QColor(0xA8B3B0).rgb());
+    EXPECT_NEAR(dark.alphaF(), 0.2 * 0.85, 0.01);
+}
+
+TEST(DotsIndicatorTest, DotsGrowTowardsTheCurrentPageAndReportClicks) {
+    DotsIndicator dots(4);
+    dots.resize(200, 25);
+    EXPECT_EQ(dots.sizeHint(), QSize(100, 25));
+    EXPECT_DOUBLE_EQ(dots.dotDiameter(0), 16) << "page 0 before the view reports one";
+
+    dots.setPage(1.5);
+    EXPECT_GT(dots.dotDiameter(1), 8);
+    EXPECT_LT(dots.dotDiameter(1), 16);
+    EXPECT_DOUBLE_EQ(dots.dotDiameter(1), dots.dotDiameter(2));
+    EXPECT_DOUBLE_EQ(dots.dotDiameter(0), 8);
+    EXPECT_EQ(dots.dotCentre(0), QPointF(62.5, 12.5)) << "a centred row of 25-pixel slots";
+
+    QSignalSpy selected(&dots, &DotsIndicator::pageSelected);
+    QTest::mouseClick(&dots, Qt::LeftButton, {}, dots.dotCentre(2).toPoint());
+    QTest::mouseClick(&dots, Qt::LeftButton, {}, QPoint(10, 12)); // left of the row
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.at(0).at(0).toInt(), 2);
+}
+
+} // namespace
+} // namespace velmar

@@ -1,0 +1,97 @@
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ShowToastTest : public ::testing::Test {
+protected:
+    ShowToastTest() {
+        window.resize(800, 800);
+        child = new QWidget(&window);
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    QWidget window;
+    QWidget* child;
+};
+
+TEST_F(ShowToastTest, NewToastReplacesTheOldOneAndKeepsItsFullTime) {
+    ShowToast* first = ShowToast::showToast(QStringLiteral("first"), child, 3, timers);
+    EXPECT_EQ(first->parentWidget(), &window) << "shown in the context's window";
+    EXPECT_EQ(ShowToast::current(&window), first);
+
+    timers.advance(1s);
+    ShowToast* second = ShowToast::showToast(QStringLiteral("second"), child, 5, timers);
+    EXPECT_EQ(ShowToast::current(&window), second);
+    EXPECT_EQ(window.findChildren<ShowToast*>().size(), 1) << "the first is removed at once";
+
+    timers.advance(2s); // the first toast's 3 s are over: its timer must not touch the second
+    EXPECT_EQ(ShowToast::current(&window), second);
+    timers.advance(2900ms);
+    EXPECT_EQ(ShowToast::current(&window), second);
+    timers.advance(100ms); // 5 s after it was shown
+    EXPECT_EQ(ShowToast::current(&window), nullptr);
+}
+
+TEST_F(ShowToastTest, SitsFiftyPixelsBelowTheTopCentredWithMargins) {
+    ShowToast* toast = ShowToast::showToast(QStringLiteral("short"), child, 3, timers);
+    EXPECT_EQ(toast->y(), 50);
+    EXPECT_NEAR(toast->geometry().center().x(), 400, 1);
+    EXPECT_TRUE(toast->testAttribute(Qt::WA_TransparentForMouseEvents));
+    const int oneLine = toast->height();
+
+    ShowToast* long_ =
+        ShowToast::showToast(QStringLiteral("a long message ").repeated(20), child, 3, timers);
+    EXPECT_EQ(long_->x(), 20);
+    EXPECT_EQ(long_->width(), 760);
+    EXPECT_GT(long_->height(), oneLine) << "a long text wraps";
+
+    window.show();
+    window.resize(600, 800);
+    EXPECT_EQ(long_->width(), 560) << "follows the window's width";
+}
+
+TEST_F(ShowToastTest, DarkOnLightThemeAndLightOnDarkTheme) {
+    ShowToast* light = ShowToast::showToast(QStringLiteral("light"), child, 3, timers);
+    EXPECT_TRUE(
+        light->styleSheet().contains(QStringLiteral("background-color: rgba(0, 0, 0, 222)")));
+    EXPECT_TRUE(light->styleSheet().contains(QStringLiteral("color: #ffffff")));
+    EXPECT_FALSE(PrefService::get(APPL_THEME).isValid()) << "the toast reads, never writes";
+
+    PrefService::setString(APPL_THEME, QStringLiteral("dark"));
+    ShowToast* dark = ShowToast::showToast(QStringLiteral("dark"), child, 3, timers);
+    EXPECT_TRUE(dark->styleSheet().contains(QStringLiteral("background-color: #ffffff")));
+    EXPECT_TRUE(dark->styleSheet().contains(QStringLiteral("color: rgba(0, 0, 0, 222)")));
+    EXPECT_EQ(dark->font().pixelSize(), 15);
+}
+
+TEST_F(ShowToastTest, ErrorSnackBarLastsSixSecondsAndOkClosesIt) {
+    SnackBar* bar = SnackBar::showError(child, QStringLiteral("cannot write"), timers);
+    EXPECT_EQ(bar->text(), QStringLiteral("cannot write"));
+    EXPECT_EQ(bar->actionButton()->text(), QStringLiteral("ok"));
+    EXPECT_GT(bar->y(), 400) << "near the bottom of the window";
+    timers.advance(5900ms);
+    EXPECT_EQ(SnackBar::current(&window), bar);
+    timers.advance(100ms);
+    EXPECT_EQ(SnackBar::current(&window), nullptr);
+
+    SnackBar* again = SnackBar::showError(child, QStringLiteral("again"), timers);
+    again->actionButton()->click();
+    EXPECT_EQ(SnackBar::current(&window), nullptr);
+}
+
+} // namespace
+} // namespace velmar
