@@ -2,11 +2,12 @@
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_context.h"
 #include "boxlink/box_link_keys.h"
-#include "boxlink/command_frame.h"
 #include "boxlink/ui/wifi_connect_dialog.h"
 #include "boxlink/ui/wifi_setup_dialog.h"
 #include "boxlink/wifi_keys.h"
 #include "boxlink/wifi_settings.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
 #include "support/fake_wifi_backend.h"
 #include "support/recording_wifi_notices.h"
 #include "support/temporary_app_data.h"
@@ -46,30 +47,6 @@ QPushButton* button(QWidget* dialog, const QString& text) {
 template <typename T> T* child(QWidget* dialog, const char* name) {
     return dialog->findChild<T*>(QString::fromLatin1(name));
 }
-
-// The page side of the box port: toasts, and the box connect dialog of this subsystem.
-class TestBoxLinkContext : public BoxLinkContext {
-public:
-    TestBoxLinkContext(std::shared_ptr<WifiBackend> backend, WifiNotices& notices)
-        : _backend(std::move(backend)), _notices(notices) {}
-    void showToast(const QString& text) override { toasts += text; }
-    void chooseSerialPort(const QStringList&, const QString&,
-                          std::function<void(SerialPortDialogResult, QString)> done) override {
-        done(SerialPortDialogResult::Dismissed, {});
-    }
-    void openDialogIpConnect(std::function<void(std::optional<QTcpSocket*>)> done) override {
-        dialog = velmar::openDialogIpConnect(nullptr, _backend, _notices, std::move(done));
-        dialog->setBoxTcpPort(boxPort);
-    }
-
-    QStringList toasts;
-    QPointer<SocketConnection> dialog;
-    quint16 boxPort = 0;
-
-private:
-    std::shared_ptr<WifiBackend> _backend;
-    WifiNotices& _notices;
-};
 
 class WifiDialogTest : public ::testing::Test {
 protected:
@@ -252,17 +229,21 @@ TEST_F(ConnectDialogTest, RefreshListsTheNetworksAgainAndCancelGivesNoResult) {
 }
 
 TEST_F(WifiDialogTest, BoxPortTakesTheSocketOfTheConnectDialog) {
-    TestBoxLinkContext context(backend, notices);
-    context.boxPort = box.serverPort();
+    test::FakeBoxLinkContext context;
+    QPointer<SocketConnection> dialog;
+    context.ipAnswer = [&](SocketConnection::Done done) {
+        dialog = openDialogIpConnect(nullptr, backend, notices, std::move(done));
+        dialog->setBoxTcpPort(box.serverPort());
+    };
     PrefService::setBool(STATION_MODE, true);
     ApplPort port(context, 1);
     QSignalSpy finished(&port, &ApplPort::connectFinished);
     port.connect(); // autoconnectBo is absent: the dialog is shown
-    ASSERT_TRUE(context.dialog);
-    QTest::mouseClick(button(context.dialog, QStringLiteral("OK")), Qt::LeftButton);
+    ASSERT_TRUE(dialog);
+    QTest::mouseClick(button(dialog, QStringLiteral("OK")), Qt::LeftButton);
     ASSERT_TRUE(finished.wait(10000));
-    EXPECT_TRUE(port.hasLink());
     EXPECT_TRUE(port.isOpen());
+    EXPECT_EQ(port.socket()->peerPort(), box.serverPort());
 }
 
 namespace {
@@ -272,13 +253,12 @@ protected:
     void SetUp() override {
         WifiDialogTest::SetUp();
         PrefService::setBool(keys::autoconnectBo, true);
-        port.setBoxTcpPort(box.serverPort());
+        port.setBoxTcpPort(fakeBox.listenTcp());
         QSignalSpy finished(&port, &ApplPort::connectFinished);
         port.connect();
         ASSERT_TRUE(finished.wait(10000));
         ASSERT_TRUE(port.isOpen());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return box.hasPendingConnections(); }, 5000));
-        boxSide.reset(box.nextPendingConnection());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return fakeBox.hasPeer(); }, 5000));
     }
 
     WifiSetupDialog* open(ApplPort* through) {
@@ -289,22 +269,15 @@ protected:
 
     void clickOk() { QTest::mouseClick(button(dialog, QStringLiteral("OK")), Qt::LeftButton); }
 
-    // The box receives exactly the command frame of `command`.
+    // The box deciphers exactly one command, `command`.
     void expectCommand(const QString& command) {
-        const QByteArray frame = buildCommandFrame(commandBytes(command), boxLinkCipher());
-        QByteArray received;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                received += boxSide->readAll();
-                return received.size() >= frame.size();
-            },
-            5000));
-        EXPECT_EQ(received, frame) << command.toStdString();
+        ASSERT_TRUE(fakeBox.waitForCommands(1));
+        EXPECT_EQ(fakeBox.commands(), QList<QByteArray>{command.toLatin1()});
     }
 
-    TestBoxLinkContext context{backend, notices};
+    test::FakeBox fakeBox{boxLinkCipher()};
+    test::FakeBoxLinkContext context;
     ApplPort port{context, 1};
-    std::unique_ptr<QTcpSocket> boxSide;
     QPointer<WifiSetupDialog> dialog;
     bool closed = false;
 };
@@ -357,7 +330,7 @@ TEST_F(SetupDialogTest, CredentialsThatWouldCorruptTheCommandAreRefused) {
         EXPECT_EQ(notices.toasts.size(), 1);
     }
     QTest::qWait(100);
-    EXPECT_EQ(boxSide->bytesAvailable(), 0) << "nothing sent";
+    EXPECT_TRUE(fakeBox.received().isEmpty()) << "nothing sent";
     EXPECT_FALSE(closed);
     EXPECT_FALSE(PrefService::getString(VALIDE_IP_SSID_TAG));
     EXPECT_FALSE(PrefService::getString(WIFI_MODE));
