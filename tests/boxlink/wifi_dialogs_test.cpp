@@ -23,6 +23,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,23 @@ TEST_F(ConnectDialogTest, FailedJoinClosesWithoutResult) {
     EXPECT_EQ(notices.toasts, QStringList{QStringLiteral("connection to VELMARBOX not possible ")});
     QTest::qWait(100);
     EXPECT_FALSE(box.hasPendingConnections()) << "no TCP connection after a failed join";
+}
+
+TEST_F(ConnectDialogTest, ClosedDuringTheJoinAnswersOnceAndShowsNothingMore) {
+    backend->listingsUntilConnected = -1;
+    open();
+    dialog->setJoinWait([](std::chrono::milliseconds) {
+        QThread::msleep(20);
+        return true;
+    });
+    QTest::mouseClick(button(dialog, QStringLiteral("OK")), Qt::LeftButton);
+    EXPECT_TRUE(dialog->busy());
+    dialog->reject(); // Escape
+    ASSERT_TRUE(outcome);
+    EXPECT_FALSE(*outcome);
+    QTest::qWait(400);
+    EXPECT_TRUE(notices.toasts.isEmpty());
+    EXPECT_FALSE(box.hasPendingConnections());
 }
 
 TEST_F(ConnectDialogTest, AddressProblems) {

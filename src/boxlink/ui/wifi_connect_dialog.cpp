@@ -102,7 +102,6 @@ void SocketConnection::buildContent() {
 
     _ipField = new QLineEdit(_textControllerIp);
     _ipField->setObjectName(QStringLiteral("ipField"));
-    _ipField->setPlaceholderText(QStringLiteral("Enter Valid IP Adress"));
     connect(_ipField, &QLineEdit::textEdited, this, &SocketConnection::onIpEdited);
     layout->addWidget(new QLabel(QStringLiteral("Enter Valid IP Adress")));
     layout->addWidget(_ipField);
@@ -168,7 +167,8 @@ void SocketConnection::updateRows() {
 }
 
 void SocketConnection::onIpEdited(const QString& text) {
-    static const QRegularExpression ipCharacters(QStringLiteral("^[0-9.]+$"));
+    static const QRegularExpression ipCharacters(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9.]+")));
     if (!text.isEmpty() && !ipCharacters.match(text).hasMatch()) {
         const int cursor = std::max(0, _ipField->cursorPosition() - 1);
         _ipField->setText(_textControllerIp);
@@ -202,7 +202,8 @@ void SocketConnection::onOk() {
     connect(watcher, &QFutureWatcher<int>::finished, this, [this, watcher] {
         watcher->deleteLater();
         _join->stop();
-        onJoinReply(watcher->future().result());
+        if (!_reported) // not closed by the user meanwhile
+            onJoinReply(watcher->future().result());
     });
     watcher->setFuture(_join->start(_wlanNetworkStr, _modeDataStr));
 }
