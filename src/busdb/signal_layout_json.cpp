@@ -23,7 +23,8 @@ nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition
     nlohmann::ordered_json values = nlohmann::ordered_json::object();
     for (const auto& [value, description] : definition.valueDescriptions)
         values[value.toStdString()] = description.toStdString();
-    nlohmann::ordered_json entry;
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(12);
     entry["name"] = definition.name.toStdString();
     entry["startBit"] = definition.startBit;
     entry["length"] = definition.length;
