@@ -8,8 +8,10 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,16 +33,32 @@ const QLatin1String signalPrefix(" SG_");
 const std::string separator("  :   ");
 const std::string reservedName("Reserved_bits_");
 
-std::optional<qint64> decimalInteger(QStringView text) {
+// The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
+// number or not ASCII.
+template <size_t Size>
+bool numberText(QStringView text, std::array<char, Size>& buffer, size_t& length) {
     text = text.trimmed();
     if (text.startsWith(QLatin1Char('+')))
         text = text.mid(1);
-    if (text.isEmpty())
+    if (text.isEmpty() || size_t(text.size()) > Size)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0x7F)
+            return false;
+        buffer[size_t(i)] = char(text[i].unicode());
+    }
+    length = size_t(text.size());
+    return true;
+}
+
+std::optional<qint64> decimalInteger(QStringView text) {
+    std::array<char, 32> buffer;
+    size_t length = 0;
+    if (!numberText(text, buffer, length))
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
     qint64 value = 0;
-    const auto [end, error] = std::from_chars(bytes.cbegin(), bytes.cend(), value, 10);
-    if (error != std::errc() || end != bytes.cend())
+    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + length, value, 10);
+    if (error != std::errc() || end != buffer.data() + length)
         return std::nullopt;
     return value;
 }
@@ -50,18 +68,32 @@ qint64 integerOrZero(QStringView text) {
 }
 
 std::optional<double> decimalDouble(QStringView text) {
-    text = text.trimmed();
-    if (text.startsWith(QLatin1Char('+')))
-        text = text.mid(1);
-    if (text.isEmpty())
+    std::array<char, 64> buffer;
+    size_t length = 0;
+    if (!numberText(text, buffer, length))
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
     double value = 0;
     const auto [end, error] =
-        std::from_chars(bytes.cbegin(), bytes.cend(), value, std::chars_format::general);
-    if (error != std::errc() || end != bytes.cend() || !std::isfinite(value))
+        std::from_chars(buffer.data(), buffer.data() + length, value, std::chars_format::general);
+    if (error != std::errc() || end != buffer.data() + length || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+using Words = QVarLengthArray<QStringView, 16>;
+
+// The words of a line between single blanks; empty words only when keepEmpty.
+Words words(QStringView line, bool keepEmpty) {
+    Words out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != QLatin1Char(' '))
+            continue;
+        if (keepEmpty || i > start)
+            out.append(line.mid(start, i - start));
+        start = i + 1;
+    }
+    return out;
 }
 
 // Truncates toward zero into a 64-bit integer, saturating outside its range.
@@ -154,14 +186,15 @@ std::optional<QList<QPair<QString, QString>>> valueTable(QStringView text) {
 
 Json tableToJson(const QList<QPair<QString, QString>>& table) {
     Json object = Json::object();
+    // valueTable() has merged repeated values, so every key is new.
     for (const auto& [value, description] : table)
-        object[value.toStdString()] = description.toStdString();
+        appendMember(object, utf8(value), utf8(description));
     return object;
 }
 
 // The text after a start-value prefix, with every ";" and double quote removed.
-QString startValueText(QString text) {
-    return text.remove(QLatin1Char(';')).remove(QLatin1Char('"'));
+QString startValueText(QStringView text) {
+    return text.toString().remove(QLatin1Char(';')).remove(QLatin1Char('"'));
 }
 
 // Bytes of a GenMsgStartValue text: successive pairs of hexadecimal digits, filled with zeros
@@ -308,19 +341,19 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         bool recorded = false;
         int line = current + 1;
         for (;;) {
-            QList<QStringView> f;
+            Words f;
             QString syntheticLine;
             bool synthetic = false;
             const int signalLineNumber = line < lines.size() ? line : current;
             if (line < lines.size() && lines.at(line).startsWith(signalPrefix)) {
-                f = QStringView(lines.at(line)).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                f = words(lines.at(line), false);
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
                 syntheticLine =
                     QStringLiteral("SG_ Reserved : 0|") + QString::number(message.messageDlc * 8) +
                     QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') + message.messageSender;
-                f = QStringView(syntheticLine).split(QLatin1Char(' '));
+                f = words(syntheticLine, true);
                 synthetic = true;
             } else {
                 break;
@@ -332,14 +365,16 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             QString multiplexIndicator;
             if (f.at(2) != QLatin1String(":")) {
                 multiplexIndicator = f.at(2).toString();
-                f.removeAt(2);
+                f.remove(2);
             }
             if (f.size() <= 6) {
                 firstLine = false;
                 continue;
             }
             CanSignalObj signal;
-            signal.signalName = f.at(1).toString().remove(QLatin1Char(':'));
+            signal.signalName = f.at(1).toString();
+            if (signal.signalName.contains(QLatin1Char(':')))
+                signal.signalName.remove(QLatin1Char(':'));
             const QStringView bitField = f.at(3);
             const QStringView scaling = f.at(4);
             const QStringView range = f.at(5);
@@ -497,7 +532,7 @@ void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& dir
             break;
         if (signal.startBit > cursor)
             fillGap(signal.startBit - cursor);
-        const std::string name = signal.signalName.toStdString();
+        const std::string name = utf8(signal.signalName);
         if (signal.signalLength <= 32) {
             addLine(name, signal.signalLength,
                     signal.startValue ? hexText(*signal.startValue)
@@ -575,10 +610,10 @@ void DbcFileParser::writeParametesA() {
         for (const CanSignalObj& signal : message.messageSignals) {
             Json values = Json::object();
             values.get_ref<Json::object_t&>().reserve(4);
-            values["signaFactor"] = signal.signaFactor;
-            values["signaoffset"] = signal.signaoffset;
-            values["signalMin"] = signal.signalMin;
-            values["signalMax"] = signal.signalMax;
+            appendMember(values, "signaFactor", signal.signaFactor);
+            appendMember(values, "signaoffset", signal.signaoffset);
+            appendMember(values, "signalMin", signal.signalMin);
+            appendMember(values, "signalMax", signal.signalMax);
             attributes.insertOrAssign(signal.signalName, std::move(values));
         }
         senders.insertOrAssign(QString::number(message.messageId),
