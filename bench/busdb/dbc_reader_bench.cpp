@@ -1,6 +1,8 @@
 // Reading speed of the DBC reader: the largest public test file and generated files of growing
 // size (3000 messages with 30000 signals is about 5 MB), to check the cost stays linear.
+#include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
+#include "busdb/enciphered_json_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +92,23 @@ BENCHMARK(BM_GeneratedFile)
     ->Arg(3000)
     ->Arg(6000)
     ->Unit(benchmark::kMillisecond);
+
+// Reading the bus model back from the stored text of a generated database, as at start.
+void BM_ModelFromStoredText(benchmark::State& state) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parser.parseFile(QStringLiteral("/unused/bench.json"), generatedDbc(int(state.range(0))),
+                         false, QStringLiteral("channel0"), {}, QString());
+    const std::string text = EncipheredJsonFile::toText(result.map);
+    state.counters["MB"] = double(text.size()) / 1e6;
+    for (auto _ : state) {
+        const auto model = BusModelReader::fromStoredObject(
+            EncipheredJsonFile::parse(QByteArray::fromStdString(text)), false);
+        benchmark::DoNotOptimize(model.get());
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_ModelFromStoredText)->Arg(750)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmar
