@@ -464,7 +464,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 }
                 if (table && !_valueTables.contains(signal.signalName))
                     _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
-                message.messageSignals.append(signal);
+                previousStartBit = signal.startBit;
+                message.messageSignals.append(std::move(signal));
             }
             if (!recorded) {
                 for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
@@ -484,7 +485,6 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 _canObjDlc.append(message.messageDlc);
                 recorded = true;
             }
-            previousStartBit = signal.startBit;
             firstLine = false;
         }
 
@@ -495,7 +495,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             [](const CanSignalObj& a, const CanSignalObj& b) { return a.startBit < b.startBit; });
         if (!message.messageSignals.isEmpty()) {
             parseCanStruct(message, message.isSender ? QStringLiteral("TX") : QStringLiteral("RX"));
-            _applCanNodeList.append(message);
+            _applCanNodeList.append(std::move(message));
         }
         current = line;
     }
