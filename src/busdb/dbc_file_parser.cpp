@@ -432,7 +432,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             if (!synthetic) {
                 if (const auto text = index.valueTableText(rawIdText, signal.signalName))
                     table = valueTable(*text);
-                SignalDefinition& definition = signal.definition;
+                SignalDefinition definition;
                 definition.name = signal.signalName;
                 definition.startBit = signal.startBit;
                 definition.length = signal.signalLength;
@@ -447,7 +447,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 definition.unit = f.at(6).toString().remove(QLatin1Char('"'));
                 definition.multiplexIndicator = multiplexIndicator;
                 definition.valueDescriptions = table.value_or(QList<QPair<QString, QString>>());
-                message.signalDefinitions.append(definition);
+                message.signalDefinitions.append(std::move(definition));
             }
 
             // Two signals at the same start bit in a row (multiplexed alternatives): the field
