@@ -240,7 +240,8 @@ QByteArray DbcParseResult::configMessage() const {
     return bytes;
 }
 
-DbcFileParser::DbcFileParser(QString channel) : _channel(std::move(channel)) {}
+DbcFileParser::DbcFileParser(QString channel, QString storePassword)
+    : _channel(std::move(channel)), _storePassword(std::move(storePassword)) {}
 
 DbcFileParser::~DbcFileParser() = default;
 
@@ -670,7 +671,11 @@ std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const
     if (_thisLocalPath.isEmpty())
         return std::nullopt;
     try {
-        EncipheredJsonFile::write(_localSavePath, result, QStringLiteral("Velmar DBC import"));
+        const QString createdBy = QStringLiteral("Velmar DBC import");
+        if (_storePassword.isEmpty())
+            EncipheredJsonFile::write(_localSavePath, result, createdBy);
+        else
+            EncipheredJsonFile::write(_localSavePath, result, createdBy, _storePassword);
     } catch (const StoredFileError& error) {
         qWarning().noquote() << "Storing the database failed:" << error.what();
         return QString::fromUtf8(error.what());
