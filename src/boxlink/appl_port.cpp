@@ -1,0 +1,236 @@
+#include "boxlink/appl_port.h"
+
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_context.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/com_port_detection.h"
+#include "boxlink/command_frame.h"
+#include "boxlink/connect_to_client.h"
+#include "boxlink/serial_port_reader_win.h"
+#include "boxlink/serial_port_win.h"
+#include "shell/pref_service.h"
+
+#include <QDebug>
+#include <QTcpSocket>
+
+namespace velmar {
+
+namespace {
+
+constexpr std::chrono::milliseconds RtsPulse{20};
+const QString SerialFailure = QStringLiteral("can't open the serial communication");
+
+} // namespace
+
+ApplPort::ApplPort(BoxLinkContext& context, int connectionType, QObject* parent)
+    : QObject(parent), _context(context), _connectionType(connectionType), _delay(timerDelay()),
+      _detect(&get_serial_info), _pollInterval(SerialPortReaderWin::PollInterval),
+      _tcpPort(BoxTcpPort) {}
+
+ApplPort::~ApplPort() {
+    close();
+}
+
+bool ApplPort::isSerial() const {
+    return _connectionType == 0;
+}
+
+void ApplPort::connect() {
+    if (isSerial())
+        connectSerial();
+    else
+        connectTcp();
+}
+
+void ApplPort::connectTcp() {
+    const QString address = PrefService::getString(keys::VALIDE_IP_PREF_TAG).value_or(QString());
+    if (!PrefService::getBool(keys::autoconnectBo).value_or(false) ||
+        !isValidIpv4Address(address)) {
+        connectToSocket();
+        return;
+    }
+    connectToClient(
+        address, this,
+        [this, address](QTcpSocket* socket) {
+            if (socket) {
+                _context.showToast(QStringLiteral("connected to VelmarBox ") + address);
+            } else {
+                _context.showToast(QStringLiteral("VelmarBox ") + address +
+                                   QStringLiteral(" not available"));
+                PrefService::setBool(keys::autoconnectBo, false);
+            }
+            setSocket(socket);
+            emit connectFinished();
+        },
+        _tcpPort);
+}
+
+void ApplPort::connectToSocket() {
+    _context.openDialogIpConnect([self = QPointer(this)](std::optional<QTcpSocket*> result) {
+        if (!self) {
+            if (result && *result)
+                delete *result;
+            return;
+        }
+        if (result)
+            self->setSocket(*result);
+        emit self->connectFinished();
+    });
+}
+
+void ApplPort::connectSerial() {
+    const QString stored = PrefService::getString(keys::SERIAL_PORT).value_or(QString());
+    try {
+        if (PrefService::getBool(keys::autoconnectBo).value_or(false) && !stored.isEmpty()) {
+            openSerial(stored);
+            emit connectFinished();
+            return;
+        }
+        openDialogSerialPort(
+            _context, _detect(), [self = QPointer(this)](SerialPortDialogResult result) {
+                if (!self)
+                    return;
+                try {
+                    if (result == SerialPortDialogResult::Started)
+                        self->openSerial(
+                            PrefService::getString(keys::SERIAL_PORT).value_or(QString()));
+                    else if (result == SerialPortDialogResult::Dismissed)
+                        self->_context.showToast(SerialFailure);
+                } catch (const std::exception& error) {
+                    qWarning() << "serial connect:" << error.what();
+                    self->_context.showToast(SerialFailure);
+                }
+                emit self->connectFinished();
+            });
+    } catch (const std::exception& error) {
+        qWarning() << "serial connect:" << error.what();
+        _context.showToast(SerialFailure);
+        emit connectFinished();
+    }
+}
+
+void ApplPort::openSerial(const QString& portName) {
+    // The reader must not poll the line while it is closed and opened again.
+    stopSerialInput();
+    _serialPort = connectToDesctopUsb(devicePathForPort(portName), _context, _detect());
+    if (_listening)
+        startSerialInput();
+}
+
+void ApplPort::setSocket(QTcpSocket* socket) {
+    if (_socket && _socket != socket) {
+        _socket->abort();
+        _socket->deleteLater();
+    }
+    _socket = socket;
+    if (_socket) {
+        _socket->setParent(this);
+        if (_listening)
+            bindSocketInput();
+    }
+}
+
+bool ApplPort::hasLink() const {
+    return isSerial() ? _serialPort != nullptr : !_socket.isNull();
+}
+
+bool ApplPort::isOpen() const {
+    if (isSerial())
+        return _serialPort && _serialPort->opened();
+    return _socket && _socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ApplPort::write(const QString& command, WriteDone done) {
+    return write(commandBytes(command), std::move(done));
+}
+
+bool ApplPort::write(const QByteArray& command, WriteDone done) {
+    const QByteArray frame = buildCommandFrame(command, boxLinkCipher());
+    bool sent = false;
+    if (!isSerial()) {
+        if (isOpen())
+            sent = _socket->write(frame) == frame.size();
+    } else {
+        if (_serialPort)
+            sent = _serialPort->writeBytesFromUint8List(frame);
+        if (needsSerialPause(frame.size())) {
+            _delay(SerialFramePause, this, [done = std::move(done), sent] {
+                if (done)
+                    done(sent);
+            });
+            return sent;
+        }
+    }
+    if (done)
+        done(sent);
+    return sent;
+}
+
+bool ApplPort::inputStream() {
+    if (isSerial()) {
+        if (!_serialPort)
+            return false;
+        if (!_serialReader)
+            startSerialInput();
+    } else {
+        if (!_socket)
+            return false;
+        bindSocketInput();
+    }
+    _listening = true;
+    return true;
+}
+
+void ApplPort::bindSocketInput() {
+    QTcpSocket* socket = _socket;
+    QObject::connect(
+        socket, &QTcpSocket::readyRead, this,
+        [this, socket] {
+            const QByteArray chunk = socket->readAll();
+            if (!chunk.isEmpty())
+                emit inputReceived(chunk);
+        },
+        Qt::UniqueConnection);
+}
+
+void ApplPort::startSerialInput() {
+    _serialReader = std::make_unique<SerialPortReaderWin>(_serialPort, _pollInterval);
+    QObject::connect(_serialReader.get(), &SerialPortReaderWin::chunkReceived, this,
+                     &ApplPort::inputReceived);
+    _serialReader->start();
+}
+
+void ApplPort::stopSerialInput() {
+    if (_serialReader)
+        _serialReader->close();
+    _serialReader.reset();
+}
+
+void ApplPort::setrts(std::function<void()> done) {
+    if (!isSerial() || !_serialPort) {
+        if (done)
+            done();
+        return;
+    }
+    _serialPort->setRts(true);
+    _delay(RtsPulse, this, [port = _serialPort, done = std::move(done)] {
+        port->setRts(false);
+        if (done)
+            done();
+    });
+}
+
+void ApplPort::close() {
+    if (_socket)
+        _socket->close();
+    // The worker stops before the line closes under it.
+    stopSerialInput();
+    if (_serialPort)
+        _serialPort->close();
+}
+
+void ApplPort::setSerialDetection(std::function<QList<USB_INFO>()> detect) {
+    _detect = std::move(detect);
+}
+
+} // namespace velmar
