@@ -14,10 +14,10 @@ struct FoundRecord {
     quint32 identifier = 0;
 };
 
-// Joins the received chunks and cuts the box records out of them. Records are handled as soon as
-// 84 bytes are there, so the last record before a pause does not wait for the next chunk. The
-// bytes kept for the next chunk are only those that can still begin a record, so the buffer never
-// holds more than 83 bytes between chunks.
+// Joins the received chunks and cuts the box records out of them with the box link's scanner.
+// Records are handled as soon as 84 bytes are there, so the last record before a pause does not
+// wait for the next chunk. The scanner keeps for the next chunk only bytes that can still begin a
+// record, so the buffer never holds more than 83 bytes between chunks.
 class BoxRecordAssembler {
 public:
     using Handler = std::function<void(const QByteArray& buffer, const FoundRecord& record)>;

@@ -53,8 +53,6 @@ struct CardServices {
     BoxPortLink* boxPort = nullptr;
     MqttRelaySource* mqtt = nullptr;
     SeedKeyRunner* seedKey = nullptr;
-    // Deciphers the stored seed/key option text.
-    std::function<QString(const QString&)> decipherSeedOption;
     // The value tables of the selected database.
     SignalValueTablesLoader loadSignalComments;
     // Today's local date, for the time of day of relayed frames.

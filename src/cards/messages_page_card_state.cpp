@@ -1,6 +1,8 @@
 #include "cards/messages_page_card_state.h"
 
+#include "boxlink/can_message_handler.h"
 #include "cards/box_parameters.h"
+#include "platform/aes_cbc.h"
 #include "cards/box_record.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
@@ -396,9 +398,13 @@ void MessagesPageCardState::runSeedKeyStep() {
         return;
     }
     const QString stored = card_settings::text(APPL_SEED_OPTION_PATH);
-    const QString option = stored.isEmpty() || !_services.decipherSeedOption
-                               ? QString()
-                               : _services.decipherSeedOption(stored);
+    QString option;
+    try {
+        if (!stored.isEmpty())
+            option = CanMessageHandler::getdecryptedString(stored);
+    } catch (const AesCbcError& error) {
+        qWarning() << "seed/key option text cannot be deciphered:" << error.what();
+    }
     const QString level =
         card_settings::text(SEED_SECURITY_LEVEL_TAG, QStringLiteral("Security 1"))
             .remove(QStringLiteral("Security "));
