@@ -190,6 +190,13 @@ void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
         const int signal = parseIndex(value.mid(slash + 1)).value_or(0);
         if (!hasField(message, signal))
             continue;
+        // The message's own table first: a table looked up by signal name alone could be that of
+        // a signal of the same name in another message.
+        const CardField& field = _model.message(message).fields.value(signal);
+        if (!field.valueTable.isEmpty()) {
+            layout.statisticTables[slot] = field.valueTable;
+            continue;
+        }
         const QVariant table = layout.signalValueTables.value(fieldLineName(message, signal));
         if (!table.isValid())
             continue;

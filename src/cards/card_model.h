@@ -37,6 +37,8 @@ struct CardField {
     std::optional<SignalPosition> position;
     // Set when the database has attributes for the signal.
     std::optional<SignalScaling> scaling;
+    // The signal's own value table (value in decimal to its text), when the database has one.
+    QHash<QString, QString> valueTable;
 };
 
 // One message of the loaded database as the cards read it.

@@ -4,6 +4,7 @@
 #include "cards/messages_page_card_state.h"
 #include "shell/pref_service.h"
 #include "support/fake_box_port.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
 #include <gtest/gtest.h>
