@@ -20,6 +20,23 @@ namespace {
 constexpr std::chrono::milliseconds RtsPulse{20};
 const QString SerialFailure = QStringLiteral("can't open the serial communication");
 
+// Settings of the link; a value of another type counts as absent.
+bool boolSetting(const char* key) {
+    try {
+        return PrefService::getBool(key).value_or(false);
+    } catch (const PrefTypeError&) {
+        return false;
+    }
+}
+
+QString textSetting(const char* key) {
+    try {
+        return PrefService::getString(key).value_or(QString());
+    } catch (const PrefTypeError&) {
+        return {};
+    }
+}
+
 } // namespace
 
 ApplPort::ApplPort(BoxLinkContext& context, int connectionType, QObject* parent)
@@ -43,9 +60,8 @@ void ApplPort::connect() {
 }
 
 void ApplPort::connectTcp() {
-    const QString address = PrefService::getString(keys::VALIDE_IP_PREF_TAG).value_or(QString());
-    if (!PrefService::getBool(keys::autoconnectBo).value_or(false) ||
-        !isValidIpv4Address(address)) {
+    const QString address = textSetting(keys::VALIDE_IP_PREF_TAG);
+    if (!boolSetting(keys::autoconnectBo) || !isValidIpv4Address(address)) {
         connectToSocket();
         return;
     }
@@ -79,29 +95,28 @@ void ApplPort::connectToSocket() {
 }
 
 void ApplPort::connectSerial() {
-    const QString stored = PrefService::getString(keys::SERIAL_PORT).value_or(QString());
+    const QString stored = textSetting(keys::SERIAL_PORT);
     try {
-        if (PrefService::getBool(keys::autoconnectBo).value_or(false) && !stored.isEmpty()) {
+        if (boolSetting(keys::autoconnectBo) && !stored.isEmpty()) {
             openSerial(stored);
             emit connectFinished();
             return;
         }
-        openDialogSerialPort(
-            _context, _detect(), [self = QPointer(this)](SerialPortDialogResult result) {
-                if (!self)
-                    return;
-                try {
-                    if (result == SerialPortDialogResult::Started)
-                        self->openSerial(
-                            PrefService::getString(keys::SERIAL_PORT).value_or(QString()));
-                    else if (result == SerialPortDialogResult::Dismissed)
-                        self->_context.showToast(SerialFailure);
-                } catch (const std::exception& error) {
-                    qWarning() << "serial connect:" << error.what();
-                    self->_context.showToast(SerialFailure);
-                }
-                emit self->connectFinished();
-            });
+        openDialogSerialPort(_context, _detect(),
+                             [self = QPointer(this)](SerialPortDialogResult result) {
+                                 if (!self)
+                                     return;
+                                 try {
+                                     if (result == SerialPortDialogResult::Started)
+                                         self->openSerial(textSetting(keys::SERIAL_PORT));
+                                     else if (result == SerialPortDialogResult::Dismissed)
+                                         self->_context.showToast(SerialFailure);
+                                 } catch (const std::exception& error) {
+                                     qWarning() << "serial connect:" << error.what();
+                                     self->_context.showToast(SerialFailure);
+                                 }
+                                 emit self->connectFinished();
+                             });
     } catch (const std::exception& error) {
         qWarning() << "serial connect:" << error.what();
         _context.showToast(SerialFailure);
@@ -112,7 +127,11 @@ void ApplPort::connectSerial() {
 void ApplPort::openSerial(const QString& portName) {
     // The reader must not poll the line while it is closed and opened again.
     stopSerialInput();
-    _serialPort = connectToDesctopUsb(devicePathForPort(portName), _context, _detect());
+    auto port = connectToDesctopUsb(devicePathForPort(portName), _context, _detect());
+    // A port given up for another one is closed, so the device is free for others again.
+    if (_serialPort && _serialPort != port)
+        _serialPort->close();
+    _serialPort = std::move(port);
     if (_listening)
         startSerialInput();
 }
@@ -183,14 +202,13 @@ bool ApplPort::inputStream() {
 
 void ApplPort::bindSocketInput() {
     QTcpSocket* socket = _socket;
-    QObject::connect(
-        socket, &QTcpSocket::readyRead, this,
-        [this, socket] {
-            const QByteArray chunk = socket->readAll();
-            if (!chunk.isEmpty())
-                emit inputReceived(chunk);
-        },
-        Qt::UniqueConnection);
+    // Bound once per socket, however often the input is asked for.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+        const QByteArray chunk = socket->readAll();
+        if (!chunk.isEmpty())
+            emit inputReceived(chunk);
+    });
 }
 
 void ApplPort::startSerialInput() {

@@ -12,10 +12,15 @@ namespace {
 constexpr auto DefaultKey = "gu62B969QGCVUemp";
 constexpr auto DefaultIv = "A5DBCB2D932C2A8376BF47D14D713F99";
 
-// The setting's text, with its default written when the key is absent.
+// The setting's text, with its default written when the key is absent. A value of another type
+// is left as it is and rejected by the caller's check of the form.
 QString readWithDefault(const char* key, const char* defaultValue) {
-    if (const auto value = PrefService::getString(key))
-        return *value;
+    try {
+        if (const auto value = PrefService::getString(key))
+            return *value;
+    } catch (const PrefTypeError&) {
+        return {};
+    }
     PrefService::setString(key, defaultValue);
     return defaultValue;
 }

@@ -14,16 +14,35 @@ std::chrono::milliseconds writeTimeout(qint64 byteCount) {
     return std::chrono::milliseconds(1000 + 10 * byteCount);
 }
 
+// The process-wide map of ports and the maker of their lines.
+struct PortRegistry {
+    QMutex mutex;
+    std::map<QString, std::shared_ptr<SerialPortWin>> ports;
+    SerialPortWin::LineFactory lineFactory = systemLine;
+
+    static std::unique_ptr<SerialLine> systemLine() { return std::make_unique<TtySerialLine>(); }
+
+    static PortRegistry& instance() {
+        static PortRegistry registry;
+        return registry;
+    }
+};
+
 } // namespace
 
 std::shared_ptr<SerialPortWin> SerialPortWin::get(const QString& devicePath) {
-    static QMutex mutex;
-    static std::map<QString, std::shared_ptr<SerialPortWin>> cache;
-    QMutexLocker locker(&mutex);
-    auto& port = cache[devicePath];
+    auto& registry = PortRegistry::instance();
+    QMutexLocker locker(&registry.mutex);
+    auto& port = registry.ports[devicePath];
     if (!port)
-        port = std::make_shared<SerialPortWin>(devicePath, std::make_unique<TtySerialLine>());
+        port = std::make_shared<SerialPortWin>(devicePath, registry.lineFactory());
     return port;
+}
+
+void SerialPortWin::setLineFactory(LineFactory factory) {
+    auto& registry = PortRegistry::instance();
+    QMutexLocker locker(&registry.mutex);
+    registry.lineFactory = factory ? std::move(factory) : PortRegistry::systemLine;
 }
 
 SerialPortWin::SerialPortWin(QString devicePath, std::unique_ptr<SerialLine> line)

@@ -6,8 +6,8 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 
 namespace velmar {
@@ -37,6 +37,11 @@ public:
 
     // The process-wide object for `devicePath`, on the system's serial line.
     static std::shared_ptr<SerialPortWin> get(const QString& devicePath);
+
+    // Makes the line of every port that get() creates from now on (by default the system's
+    // serial line, also when `factory` is empty); lets tests watch what reaches the line.
+    using LineFactory = std::function<std::unique_ptr<SerialLine>()>;
+    static void setLineFactory(LineFactory factory);
 
     // A port on a line of the caller's choice, outside the process-wide map.
     SerialPortWin(QString devicePath, std::unique_ptr<SerialLine> line);

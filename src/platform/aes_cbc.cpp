@@ -25,6 +25,12 @@ QByteArray AesCbc::encryptBlocks(const QByteArray& plain) const {
     return run(plain, true, false);
 }
 
+QByteArray AesCbc::decryptBlocks(const QByteArray& cipher) const {
+    if (cipher.size() % BlockSize != 0)
+        throw AesCbcError("AES-128-CBC without padding needs whole 16-byte blocks");
+    return run(cipher, false, false);
+}
+
 QByteArray AesCbc::encryptPkcs7(const QByteArray& plain) const {
     return run(plain, true, true);
 }

@@ -23,6 +23,8 @@ public:
 
     // Whole 16-byte blocks in, the same length out; no fill is added.
     QByteArray encryptBlocks(const QByteArray& plain) const;
+    // The reverse of encryptBlocks.
+    QByteArray decryptBlocks(const QByteArray& cipher) const;
     // PKCS#7 fill added before enciphering; the result is one to 16 bytes longer.
     QByteArray encryptPkcs7(const QByteArray& plain) const;
     // Deciphers and removes the PKCS#7 fill; fails on a wrong length or fill.

@@ -5,6 +5,7 @@
 #include <asm/termios.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QElapsedTimer>
@@ -12,9 +13,17 @@
 #include <cerrno>
 #include <cstring>
 
+#include <cmath>
+
 extern "C" int ioctl(int fd, unsigned long request, ...) noexcept;
 
 namespace velmar {
+
+namespace {
+
+constexpr double SpeedTolerance = 0.02;
+
+} // namespace
 
 TtySerialLine::~TtySerialLine() {
     close();
@@ -29,9 +38,10 @@ SerialLine::OpenStatus TtySerialLine::open(const QString& devicePath) {
         fail(error);
         return error == ENOENT ? OpenStatus::NotFound : OpenStatus::Failed;
     }
-    // No sharing: a second open of the device fails, and a device that is not a tty is refused.
-    if (ioctl(fd, TIOCEXCL) != 0) {
-        fail(errno);
+    // No sharing: a second open of the device fails (the lock also holds against a privileged
+    // process, which the exclusive mode does not stop), and a device that is not a tty is refused.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ioctl(fd, TIOCEXCL) != 0) {
+        fail(errno == EWOULDBLOCK ? EBUSY : errno);
         ::close(fd);
         return OpenStatus::Failed;
     }
@@ -64,11 +74,13 @@ bool TtySerialLine::configure(qint64 baud) {
         return fail(errno, QStringLiteral("the driver refuses line speed %1 (%2)")
                                .arg(baud)
                                .arg(QString::fromLocal8Bit(std::strerror(errno))));
-    // A driver may accept the call and round the speed; the box needs the exact one.
+    // A driver may accept the call and round the speed to what its clock divides; a UART link
+    // works within 2 %, so only a speed further off counts as refused.
     termios2 applied{};
     if (ioctl(_fd, TCGETS2, &applied) != 0)
         return fail(errno);
-    if (applied.c_ospeed != settings.c_ospeed)
+    const double offBy = std::abs(double(applied.c_ospeed) - double(baud)) / double(baud);
+    if (offBy > SpeedTolerance)
         return fail(EINVAL, QStringLiteral("the driver refuses line speed %1 (it offers %2)")
                                 .arg(baud)
                                 .arg(applied.c_ospeed));

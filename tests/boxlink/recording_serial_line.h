@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/serial_line.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <memory>
+
+namespace velmar::test {
+
+// A serial line that records the driver's calls and forwards them to a real line when it has
+// one; without one it plays a line that takes at most `writeChunk` bytes a call.
+class RecordingSerialLine : public SerialLine {
+public:
+    explicit RecordingSerialLine(std::unique_ptr<SerialLine> real = {}) : _real(std::move(real)) {}
+
+    OpenStatus open(const QString& path) override {
+        calls.append(QStringLiteral("open"));
+        if (_real)
+            return _real->open(path);
+        _open = openStatus == OpenStatus::Opened;
+        return openStatus;
+    }
+    bool isOpen() const override { return _real ? _real->isOpen() : _open; }
+    bool configure(qint64 baud) override {
+        calls.append(QStringLiteral("configure %1").arg(baud));
+        return _real ? _real->configure(baud) : acceptSpeed;
+    }
+    bool purge() override { return _real ? _real->purge() : true; }
+    qint64 write(const char* data, qint64 size, std::chrono::milliseconds timeout) override {
+        calls.append(QStringLiteral("write %1").arg(size));
+        if (_real)
+            return _real->write(data, size, timeout);
+        const qint64 n = std::min(size, writeChunk);
+        written.append(data, n);
+        return n;
+    }
+    bool setRts(bool on) override {
+        calls.append(on ? QStringLiteral("rts on") : QStringLiteral("rts off"));
+        return _real ? _real->setRts(on) : true;
+    }
+    qint64 bytesQueued() override { return _real ? _real->bytesQueued() : 0; }
+    qint64 read(char* data, qint64 maxSize) override {
+        return _real ? _real->read(data, maxSize) : 0;
+    }
+    void close() override {
+        calls.append(QStringLiteral("close"));
+        if (_real)
+            _real->close();
+        _open = false;
+    }
+    int lastError() const override { return _real ? _real->lastError() : 13; }
+    QString errorString() const override {
+        return _real ? _real->errorString() : QStringLiteral("refused by the fake line");
+    }
+
+    QStringList calls;
+    QByteArray written;
+    OpenStatus openStatus = OpenStatus::Opened;
+    bool acceptSpeed = true;
+    qint64 writeChunk = 1 << 30;
+
+private:
+    std::unique_ptr<SerialLine> _real;
+    bool _open = false;
+};
+
+} // namespace velmar::test

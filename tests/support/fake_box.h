@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/aes_cbc.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class QSocketNotifier;
+class QTcpServer;
+class QTcpSocket;
+
+namespace velmar::test {
+
+// A stand-in for the box: it sits at the far end of the application's link (a TCP server on
+// 127.0.0.1, or the master side of a pseudo-terminal pair whose slave the application opens),
+// deciphers the command frames it receives with the box-link key and vector, records them, and
+// sends box records back.
+class FakeBox : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeBox(AesCbc cipher, QObject* parent = nullptr);
+    ~FakeBox() override;
+
+    // Listens on 127.0.0.1 on a free port and returns it (0 on failure).
+    quint16 listenTcp();
+    // Opens a pseudo-terminal pair and returns the slave's device path (empty on failure).
+    QString openPty();
+
+    bool hasPeer() const;
+    // The raw bytes received, and the commands deciphered from whole frames, in arrival order.
+    const QByteArray& received() const { return _received; }
+    const QList<QByteArray>& frames() const { return _frames; }
+    const QList<QByteArray>& commands() const { return _commands; }
+    // Waits, running the event loop, until `count` commands arrived or `timeoutMs` passed.
+    bool waitForCommands(int count, int timeoutMs = 5000);
+
+    // Sends raw bytes to the application.
+    void send(const QByteArray& bytes);
+
+    // An 84-byte box record with start and end markers, identifier, time stamp, data and flags.
+    static QByteArray record(quint32 id, quint64 timestampUs, const QByteArray& data,
+                             quint8 flags = 0x88);
+
+signals:
+    void commandReceived(const QByteArray& command);
+
+private:
+    void take(const QByteArray& bytes);
+    void readPty();
+
+    AesCbc _cipher;
+    QTcpServer* _server = nullptr;
+    QPointer<QTcpSocket> _peer;
+    int _ptyMaster = -1;
+    int _ptySlave = -1;
+    QSocketNotifier* _ptyNotifier = nullptr;
+    QByteArray _received;
+    QByteArray _pending;
+    QList<QByteArray> _frames;
+    QList<QByteArray> _commands;
+};
+
+} // namespace velmar::test
