@@ -110,7 +110,6 @@ signals:
     void restartRequested();
 
 private:
-
     void readSettings();
     void createCardTexts();
     void createCycleLists();
@@ -157,6 +156,7 @@ private:
     // Read once per received chunk: the notation and RAW_SIGNAL change at the user's pace.
     Notation _notation = Notation::Binary;
     bool _rawSignals = false;
+    QString _rowScratch;
 
     // Receive state.
     QByteArray _greetingBuffer;

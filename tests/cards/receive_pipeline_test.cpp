@@ -11,7 +11,9 @@ namespace {
 
 class ReceivePipeline : public StateFixture {};
 
-QByteArray versionBytes() { return StateFixture::greeting().mid(18, 64); }
+QByteArray versionBytes() {
+    return StateFixture::greeting().mid(18, 64);
+}
 
 class RecordingSeedKey : public SeedKeyRunner {
 public:
@@ -223,8 +225,8 @@ TEST_F(ReceivePipeline, SeedIsCollectedAndHandedToTheSeedKeyStep) {
     EXPECT_EQ(runner.seeds[0], QByteArray(64, 'a') + QByteArray(36, 'b'));
     EXPECT_EQ(runner.level, "3");
     EXPECT_EQ(runner.option, "");
-    EXPECT_EQ(snacks, QStringList{"key is calculated from seed using " + library.fileName() +
-                                  " DLL"});
+    EXPECT_EQ(snacks,
+              QStringList{"key is calculated from seed using " + library.fileName() + " DLL"});
     // Seed bytes after the seed was complete belong to no seed.
     port.receive(boxRecord(box_record::SEED_BYTES, 0, QByteArray(64, 'c'), 0));
     EXPECT_EQ(runner.seeds.size(), 1);

@@ -6,7 +6,8 @@ using namespace velmar;
 using relay_line_parser::parseLine;
 
 TEST(RelayLineParser, ReadsIdentifierFlagsTimeAndData) {
-    const auto line = parseLine(QStringLiteral("0x1A0(RX0)/12:03:44.512034/11 22 33 44 55 66 77 88"));
+    const auto line =
+        parseLine(QStringLiteral("0x1A0(RX0)/12:03:44.512034/11 22 33 44 55 66 77 88"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->identifier, 0x1A0);
     EXPECT_EQ(line->flagText, "RX0");
@@ -33,10 +34,9 @@ TEST(RelayLineParser, EmptyDataIsNoAnswerAndBadTokensAreZero) {
 }
 
 TEST(RelayLineParser, MalformedLinesAreRejected) {
-    for (const char* text : {"0x1A0(RX0)/12:00:00.000", "1A0(RX0)/12:00:00/01",
-                             "0x1A0/12:00:00/01", "0xZZ(RX0)/12:00:00/01",
-                             "0x1A0(RX0)/noon/01", "0x1A0(RX0)/25:00:00/01",
-                             "0x1A0(RX0)/12:00:00.1234567/01", ""})
+    for (const char* text : {"0x1A0(RX0)/12:00:00.000", "1A0(RX0)/12:00:00/01", "0x1A0/12:00:00/01",
+                             "0xZZ(RX0)/12:00:00/01", "0x1A0(RX0)/noon/01",
+                             "0x1A0(RX0)/25:00:00/01", "0x1A0(RX0)/12:00:00.1234567/01", ""})
         EXPECT_FALSE(parseLine(QString::fromLatin1(text))) << text;
 }
 
