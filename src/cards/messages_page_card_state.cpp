@@ -524,7 +524,8 @@ void MessagesPageCardState::updateTimestampe(int index, qint64 timeStamp, bool s
     if (index >= stamps.size() || index >= texts.size())
         return;
     const qint64 previous = stamps[index] == -1 ? timeStamp : stamps[index];
-    texts[index] = cycleText((timeStamp - previous) / 1000);
+    // The box's 64-bit time stamps may wrap; the difference is taken modulo 2^64.
+    texts[index] = cycleText(qint64(quint64(timeStamp) - quint64(previous)) / 1000);
     stamps[index] = timeStamp;
 }
 

@@ -2,6 +2,7 @@
 // diagnostic frames and the watchdog.
 #include "state_fixture.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 using namespace velmar;
@@ -292,4 +293,44 @@ TEST_F(ReceivePipeline, NothingIsHandledAfterDispose) {
     state->onSecondTick();
     state->onSecondTick();
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(ReceivePipeline, RandomBytesAndDamagedRecordsAreHandledSafely) {
+    PrefService::setString("PREF_CAN_NUMBER", "3");
+    PrefService::setString("CAN Variantchannel0BottomNavigationBar1", "2/1");
+    PrefService::setString("CAN Variantchannel0SET_GRID_STAT_ELEMENTS0", "3/2");
+    PrefService::setString("CAN Variantchannel0GAUGE_ELEMENTS0", "3/0");
+    auto state = greetedState();
+    state->onSwitchState({0, 1, 0});
+    QRandomGenerator random(7);
+    const QList<quint32> ids{0x010,
+                             0x050,
+                             0x0A0,
+                             0x100,
+                             0x501,
+                             0x999,
+                             box_record::SEED_BYTES,
+                             box_record::SEED_LENGTH,
+                             box_record::BUS_STATUS};
+    int records = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray chunk;
+        const int kind = random.bounded(3);
+        if (kind == 0) {
+            chunk.resize(random.bounded(1, 200));
+            random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        } else {
+            QByteArray data(64, '\0');
+            random.fillRange(reinterpret_cast<quint32*>(data.data()), 16);
+            chunk = boxRecord(ids[random.bounded(int(ids.size()))], random.generate64(), data,
+                              quint8(random.bounded(256)));
+            ++records;
+            if (kind == 2)
+                chunk = chunk.left(random.bounded(1, 84));
+        }
+        port.receive(chunk);
+        EXPECT_LT(state->pendingBytes(), 84);
+    }
+    EXPECT_GT(eventsOfKind(TraceData).size(), 0);
+    EXPECT_LE(eventsOfKind(TraceData).size(), records);
 }

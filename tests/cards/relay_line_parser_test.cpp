@@ -1,5 +1,7 @@
 #include "cards/relay_line_parser.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -53,4 +55,18 @@ TEST(RelayLineBuffer, DropsAPartialLineThatNeverEnds) {
     buffer.append(QByteArray(RelayLineBuffer::MAX_PARTIAL_LINE + 1, 'x'));
     EXPECT_EQ(buffer.pendingSize(), 0);
     EXPECT_EQ(buffer.append("y\n"), QStringList({"y"}));
+}
+
+TEST(RelayLineParser, RandomTextNeverBreaksTheParser) {
+    QRandomGenerator random(11);
+    const QString alphabet = QStringLiteral("0x1A(RXT)/:. \nG9f-");
+    RelayLineBuffer buffer;
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        for (int i = random.bounded(60); i > 0; --i)
+            text.append(alphabet[random.bounded(int(alphabet.size()))]);
+        for (const QString& line : buffer.append(text.toLatin1()))
+            if (const auto relay = parseLine(line))
+                EXPECT_GE(relay->identifier, 0);
+    }
 }
