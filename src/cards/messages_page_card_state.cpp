@@ -682,6 +682,8 @@ void MessagesPageCardState::onIdOut(const QString& key) {
     }
 }
 
+void MessagesPageCardState::sendbuildMessage() { post({MessageBuilt, 1}); }
+
 void MessagesPageCardState::setCurrentCardIndex(int index) {
     _currentCardIndex = index;
     _messageName = cardTitle(index);

@@ -66,6 +66,9 @@ public:
     void onIdOut(const QString& key);
     // The one-second tick: watchdog and status colours.
     void onSecondTick();
+    // Posts the "message built" event ([15, 1]) after the transmit editor filled the transmit
+    // panel.
+    void sendbuildMessage();
     // The card in focus (the view moves it).
     void setCurrentCardIndex(int index);
 

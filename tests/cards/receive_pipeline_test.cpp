@@ -286,6 +286,12 @@ TEST_F(ReceivePipeline, EventsAreNotKeptForALaterListener) {
     EXPECT_EQ(events[0][7], 2);
 }
 
+TEST_F(ReceivePipeline, MessageBuiltEvent) {
+    auto state = greetedState();
+    state->sendbuildMessage();
+    EXPECT_EQ(events, (QList<CardEvent>{{MessageBuilt, 1}}));
+}
+
 TEST_F(ReceivePipeline, NothingIsHandledAfterDispose) {
     auto state = greetedState();
     state->dispose();
