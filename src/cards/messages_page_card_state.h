@@ -180,7 +180,7 @@ private:
     qint64 _seedLength = 0;
     QByteArray _seedBytes;
 
-    // Card model (Part of the layout and texts).
+    // Card layout and texts.
     CardLayout _layout;
     QList<QStringList> _cardRows;
     QStringList _idTexts;
