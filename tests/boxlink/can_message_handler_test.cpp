@@ -48,8 +48,9 @@ TEST(CheckPatternInArray, FindsRecordsAndTheTailToCarryOver) {
         const auto result = CanMessageHandler::checkPatternInArray(c.buffer, {0x100});
         EXPECT_EQ(result.findedPosInBuffer, c.positions);
         EXPECT_EQ(result.bo_hasRestData, c.hasRest);
-        if (c.hasRest)
+        if (c.hasRest) {
             EXPECT_EQ(result.int_RestDataLenght, c.restOffset);
+        }
     }
 }
 
