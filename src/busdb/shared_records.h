@@ -5,7 +5,8 @@
 
 namespace velmar {
 
-// Plain records that several subsystems pass between them; their makers fill them.
+// Plain records that several subsystems pass between them; their makers fill them. The records
+// of the box link (MessagesParseSeq, USB_INFO) live with it in boxlink/.
 
 enum class isotpStates_t {
     iSOTP_IDLE,
@@ -29,22 +30,6 @@ struct MessageClass {
     int waiRcvCf = 0;
     int fcWaitFrames = 0;
     int cFRest = 0;
-};
-
-// Result of one scan of received box bytes for 84-byte box records.
-struct MessagesParseSeq {
-    QList<int> findedPosInBuffer;
-    QList<int> findedIdPos; // message index, -1 when the identifier is not in the model
-    bool bo_hasRestData = false;
-    int int_RestDataLenght = 0;
-    QList<qint64> int_ExternalMessagId;
-};
-
-// One USB serial device found by the COM-port detection.
-struct USB_INFO {
-    QString portName;
-    QString vid; // hexadecimal digits without "VID_"
-    QString pid; // hexadecimal digits without "PID_"
 };
 
 // Argument of the in-app diagnostic editors.
