@@ -1,5 +1,6 @@
 #include "busdb/ldf_parser_class.h"
 
+#include "busdb/database_registry.h"
 #include "busdb/ldf_database_writer.h"
 #include "busdb/ldf_parse_error.h"
 #include "busdb/ldf_text.h"
@@ -43,7 +44,8 @@ QByteArray LdfParserClass::getSignals(const QStringList& lines, const QString& f
     const QByteArray message = buildLinConfigMessage();
 
     // Only a complete reading reaches the store and the settings.
-    const QString name = databaseNameOf(PrefService::getString(LDF_FILE_PATH).value_or(QString()));
+    const QString name =
+        DatabaseRegistry::databaseName(PrefService::getString(LDF_FILE_PATH).value_or(QString()));
     if (_writer && !name.isEmpty())
         _writer->storeLinDatabase(name, buildMap(message));
     deferPreference(CAN_LIN, QString::fromLatin1(LIN_VARIANT));
@@ -158,12 +160,6 @@ void LdfParserClass::updateLINPreference() {
     deferPreference(LIN_LIST_COUNT, qint64(_frames.size()));
     deferPreference(CAN_LIN, QString::fromLatin1(LIN_VARIANT));
     deferPreference(CAN_LIN_SW, true);
-}
-
-QString LdfParserClass::databaseNameOf(const QString& path) {
-    QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
 }
 
 void LdfParserClass::fail(int lineIndex, const QString& reason) const {

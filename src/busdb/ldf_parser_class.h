@@ -94,9 +94,6 @@ public:
     // The stored LIN database (JSON object, keys in file order) with the given message.
     nlohmann::ordered_json buildMap(const QByteArray& message) const;
 
-    // The database name of an imported file: its file name up to the last ".".
-    static QString databaseNameOf(const QString& path);
-
     // The reader's state, read by tests and by the stored database.
     const QStringList& nadEntries() const { return _nadEntries; }
     const QStringList& scheduleTableNames() const { return _scheduleTableNames; }

@@ -2,6 +2,7 @@
 // the box.
 #include "busdb/ldf_parser_class.h"
 
+#include "busdb/database_registry.h"
 #include "busdb/ldf_parse_error.h"
 #include "busdb/lin_keys.h"
 #include "shell/pref_service.h"
@@ -71,7 +72,8 @@ QByteArray LdfParserClass::buildLinConfigMessage() const {
         names.append(char(c.unicode() & 0xFF));
     const QByteArray fileName =
         tagFileName +
-        databaseNameOf(PrefService::getString(LDF_FILE_PATH).value_or(QString())).toUtf8();
+        DatabaseRegistry::databaseName(PrefService::getString(LDF_FILE_PATH).value_or(QString()))
+            .toUtf8();
 
     qsizetype initSize = 0;
     for (const auto& frame : _frames)

@@ -1,15 +1,10 @@
 #pragma once
 
-// Settings keys that the LDF import writes. Each key is defined once, here.
-namespace velmar {
+// The LIN keys the LDF import writes besides those shared with the other bus database parts
+// (busdb_keys.h: CAN_LIN, LIN_VARIANT, LDF_FILE_PATH, LIN_LIST_COUNT). Each key is defined once.
+#include "busdb/busdb_keys.h"
 
-// Bus variant and its values.
-inline constexpr auto CAN_LIN = "CAN/LIN";
-inline constexpr auto LIN_VARIANT = "LIN Variant";
-// Path of the last imported LDF file; the stored database is named after it.
-inline constexpr auto LDF_FILE_PATH = "LDF_FILE_PATH";
-// Frame count of the first reading; no LIN model is read while it is absent or 0.
-inline constexpr auto LIN_LIST_COUNT = "LIN_LIST_COUNT";
+namespace velmar {
 
 // Kept in the settings file; read by no part of the system.
 inline constexpr auto CAN_LIN_SW = "CAN_LIN_SW";

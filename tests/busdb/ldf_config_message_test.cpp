@@ -116,11 +116,9 @@ TEST_F(LdfConfigMessageTest, TableNamesAreJoinedWithLineFeedsAndEndWithZeroChara
 }
 
 TEST_F(LdfConfigMessageTest, FileNameIsTheBaseNameUpToTheLastDot) {
-    for (const auto& [path, name] :
-         {std::pair{"C:/ldf/door.front.ldf", "door.front"}, std::pair{"C:\\ldf\\x.ldf", "x"},
-          std::pair{"plain", "plain"}, std::pair{"", ""}}) {
-        EXPECT_EQ(LdfParserClass::databaseNameOf(QString::fromLatin1(path)), name) << path;
-    }
+    PrefService::setString(LDF_FILE_PATH, QStringLiteral("C:/ldf/door.front.ldf"));
+    test::LdfImportRun import;
+    EXPECT_TRUE(import.run(smallLdf).endsWith("FILE_NAMEdoor.front"));
 }
 
 TEST_F(LdfConfigMessageTest, GoToSleepSlotWithoutMasterReqGoesOutAsFF) {
