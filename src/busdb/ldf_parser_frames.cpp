@@ -59,6 +59,9 @@ int LdfParserClass::parseFrame(const QStringList& lines, int header) {
     frame.publisher = stripped(fields[1]);
     frame.length = integerText(stripped(before(fields[2], QStringLiteral("{")))).value_or(0);
     requireRange(*frame.length, 0xFF, header, QStringLiteral("the frame length"));
+    // The stored database tells frames with a signal layout by their length above 0.
+    if (*frame.length == 0)
+        fail(header, QStringLiteral("the frame has no data bytes"));
     frame.cycleTime = cycleTimeOf(frame.name, lines);
 
     // The signal lines up to the frame's closing line, laid out by bit offset.
