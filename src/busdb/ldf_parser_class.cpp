@@ -17,6 +17,19 @@ LdfParserClass::LdfParserClass(LdfDatabaseWriter* writer) : _writer(writer) {}
 
 QByteArray LdfParserClass::getSignals(const QStringList& lines, const QString& firstSlaveName,
                                       const QString& masterName, const LinNodeMap& nodeMap) {
+    const QByteArray message = readLinDatabase(lines, firstSlaveName, masterName, nodeMap);
+    // Only a complete reading reaches the store, and the settings follow a stored database.
+    const QString name =
+        DatabaseRegistry::databaseName(PrefService::getString(LDF_FILE_PATH).value_or(QString()));
+    if (_writer && !name.isEmpty())
+        _writer->storeLinDatabase(name, buildMap(message));
+    deferPreference(CAN_LIN, QString::fromLatin1(LIN_VARIANT));
+    commitPreferences();
+    return message;
+}
+
+QByteArray LdfParserClass::readLinDatabase(const QStringList& lines, const QString& firstSlaveName,
+                                           const QString& masterName, const LinNodeMap& nodeMap) {
     _this_nodeList = nodeMap;
     _lines = lines;
     // The diagnostic frames address the last node the tool does not simulate.
@@ -41,16 +54,7 @@ QByteArray LdfParserClass::getSignals(const QStringList& lines, const QString& f
 
     getIdu16(lines);
     getallnad(lines, *_diagSlaveNode);
-    const QByteArray message = buildLinConfigMessage();
-
-    // Only a complete reading reaches the store and the settings.
-    const QString name =
-        DatabaseRegistry::databaseName(PrefService::getString(LDF_FILE_PATH).value_or(QString()));
-    if (_writer && !name.isEmpty())
-        _writer->storeLinDatabase(name, buildMap(message));
-    deferPreference(CAN_LIN, QString::fromLatin1(LIN_VARIANT));
-    commitPreferences();
-    return message;
+    return buildLinConfigMessage();
 }
 
 QStringList LdfParserClass::getLinNodes(const QStringList& lines) {
@@ -233,6 +237,7 @@ void LdfParserClass::useLines(const QStringList& lines) {
     _indexedSize = lines.size();
     _representations.reset();
     _encodings.clear();
+    _encodingHeaders.reset();
     _scheduleLineOfName.reset();
     _nodeIndexBuilt = false;
     _nodeHeaders.clear();

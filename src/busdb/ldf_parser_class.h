@@ -45,6 +45,10 @@ public:
     // Returns the configuration message. Throws LdfParseError; then nothing is stored or set.
     QByteArray getSignals(const QStringList& lines, const QString& firstSlaveName,
                           const QString& masterName, const LinNodeMap& nodeMap);
+    // The reading part of getSignals: every list read and the configuration message built,
+    // nothing stored and no setting written (they wait in pendingPreferences()).
+    QByteArray readLinDatabase(const QStringList& lines, const QString& firstSlaveName,
+                               const QString& masterName, const LinNodeMap& nodeMap);
 
     // Master first, then the slaves in file order; empty without a "Nodes" section or master.
     QStringList getLinNodes(const QStringList& lines);
@@ -221,6 +225,7 @@ private:
     QHash<QString, qsizetype> _signalPositions;
     std::optional<QHash<QString, QString>> _representations;
     QHash<QString, LinSignalEncoding> _encodings;
+    std::optional<QHash<QString, int>> _encodingHeaders;
     std::optional<QHash<QString, int>> _scheduleLineOfName;
     bool _nodeIndexBuilt = false;
     QHash<QString, QList<int>> _nodeHeaders;

@@ -110,14 +110,18 @@ LinSignalEncoding LdfParserClass::signalEncoding(const QString& /*signalName*/,
 LinSignalEncoding LdfParserClass::readEncodingBlock(const QStringList& lines,
                                                     const QString& encodingName) {
     LinSignalEncoding encoding;
-    const int start = sectionStart(lines, QStringLiteral("Signal_encoding_types"));
-    if (start < 0)
-        return encoding;
-    int header = -1;
-    for (int i = start + 1; i < lines.size() && header < 0; ++i) {
-        if (stripped(before(lines[i], QStringLiteral("{"))) == encodingName)
-            header = i;
+    if (!_encodingHeaders) {
+        // The header of an encoding block is the first line after the section start whose text
+        // before "{" is the encoding's name (a name that merely contains it does not count).
+        _encodingHeaders.emplace();
+        const int start = sectionStart(lines, QStringLiteral("Signal_encoding_types"));
+        for (int i = start < 0 ? int(lines.size()) : start + 1; i < lines.size(); ++i) {
+            const QString name = stripped(before(lines[i], QStringLiteral("{")));
+            if (!_encodingHeaders->contains(name))
+                _encodingHeaders->insert(name, i);
+        }
     }
+    const int header = _encodingHeaders->value(encodingName, -1);
     if (header < 0)
         return encoding;
     for (int i = header + 1; i < lines.size(); ++i) {
