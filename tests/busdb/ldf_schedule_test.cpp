@@ -197,7 +197,7 @@ TEST_F(LdfScheduleTest, EventTriggeredFrameAndItsCollisionTable) {
         F1 delay 10 ms;
         F2 delay 10 ms;
     }
-    CollTabLong {
+    Coll {
         F1 delay 10 ms;
     }
 )"),
@@ -211,7 +211,8 @@ TEST_F(LdfScheduleTest, EventTriggeredFrameAndItsCollisionTable) {
     EXPECT_EQ(descriptor.frm_type, 1);
     EXPECT_EQ(descriptor.length, 2);
     EXPECT_EQ(descriptor.frm_response, 16);
-    // Byte 3 holds the number of the table named exactly CollTab (its second table: 3).
+    // Byte 3 holds the number of the table named exactly CollTab (its second table: 3); the
+    // later table "Coll", whose name CollTab merely contains, does not overwrite it.
     EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(descriptor.frame_data.data()), 8),
               hexBytes("02 00 01 03 00 00 00 00"));
     EXPECT_EQ(parser.collisionTableName(), QStringLiteral("CollTab"));
