@@ -132,6 +132,24 @@ TEST_F(LdfConfigMessageTest, GoToSleepSlotWithoutMasterReqGoesOutAsFF) {
                            QStringLiteral("no SlaveResp is scheduled ")}));
 }
 
+TEST_F(LdfConfigMessageTest, DiagnosticSlaveIsTheLastNodeNotSimulated) {
+    QString ldf = smallLdf;
+    ldf.replace(QStringLiteral("Slaves: Slave1;"), QStringLiteral("Slaves: Slave1, Slave2;"));
+    ldf += QStringLiteral("Node_attributes {\n    Slave2 {\n        configured_NAD = 0x22;\n"
+                          "    }\n}\n");
+    test::LdfImportRun allSimulated;
+    allSimulated.run(ldf);
+    EXPECT_EQ(allSimulated.parser.diagSlaveNode(), QStringLiteral("Slave1"));
+    EXPECT_EQ(allSimulated.parser.valueNad(), 0x0A);
+
+    test::LdfImportRun secondNotSimulated;
+    const QByteArray message = secondNotSimulated.run(ldf, {true, true, false});
+    EXPECT_EQ(secondNotSimulated.parser.diagSlaveNode(), QStringLiteral("Slave2"));
+    EXPECT_EQ(secondNotSimulated.parser.valueNad(), 0x22);
+    EXPECT_EQ(PrefService::getInt(NAD_SELECTED), 1);
+    EXPECT_EQ(PrefService::getInt(LIN_NAD), 0x22);
+}
+
 TEST_F(LdfConfigMessageTest, ImportWritesLinSettingsAndStoresTheDatabase) {
     test::RecordingLdfWriter writer;
     test::LdfImportRun import(&writer);
