@@ -13,7 +13,9 @@ namespace velmar {
 
 using namespace ldf;
 
-LdfParserClass::LdfParserClass(LdfDatabaseWriter* writer) : _writer(writer) {}
+LdfParserClass::LdfParserClass() : _writer(&_storedDatabaseWriter) {}
+
+LdfParserClass::LdfParserClass(LdfDatabaseWriter& writer) : _writer(&writer) {}
 
 QByteArray LdfParserClass::getSignals(const QStringList& lines, const QString& firstSlaveName,
                                       const QString& masterName, const LinNodeMap& nodeMap) {
@@ -21,7 +23,7 @@ QByteArray LdfParserClass::getSignals(const QStringList& lines, const QString& f
     // Only a complete reading reaches the store, and the settings follow a stored database.
     const QString name =
         DatabaseRegistry::databaseName(PrefService::getString(LDF_FILE_PATH).value_or(QString()));
-    if (_writer && !name.isEmpty())
+    if (!name.isEmpty())
         _writer->storeLinDatabase(name, buildMap(message));
     deferPreference(CAN_LIN, QString::fromLatin1(LIN_VARIANT));
     commitPreferences();

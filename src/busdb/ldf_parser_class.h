@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busdb/ldf_stored_database_writer.h"
 #include "busdb/lin_frames_elements.h"
 #include "busdb/lin_scheduler_elements.h"
 #include "busdb/lin_signals_elements.h"
@@ -20,8 +21,6 @@
 
 namespace velmar {
 
-class LdfDatabaseWriter;
-
 // Node name to true when the tool simulates that node, in node order (master first).
 using LinNodeMap = QList<std::pair<QString, bool>>;
 
@@ -35,7 +34,12 @@ using LinNodeMap = QList<std::pair<QString, bool>>;
 // special_frames (event-triggered and sporadic), config_message and database_map.
 class LdfParserClass {
 public:
-    explicit LdfParserClass(LdfDatabaseWriter* writer = nullptr);
+    // Stores the database in the database folder (LdfStoredDatabaseWriter).
+    LdfParserClass();
+    // Stores the database through `writer`, which must outlive the reader.
+    explicit LdfParserClass(LdfDatabaseWriter& writer);
+    LdfParserClass(const LdfParserClass&) = delete;
+    LdfParserClass& operator=(const LdfParserClass&) = delete;
 
     // File line number of each prepared line, for error messages (prepared position + 1 without).
     void setFileLineNumbers(QList<int> numbers) { _fileLineNumbers = std::move(numbers); }
@@ -191,6 +195,7 @@ private:
     void parseSporadicFrame(const QStringList& lines, int index);
     QList<qint64> associatedPositions(const QStringList& fields, qsizetype from) const;
 
+    LdfStoredDatabaseWriter _storedDatabaseWriter;
     LdfDatabaseWriter* _writer;
     QList<int> _fileLineNumbers;
 

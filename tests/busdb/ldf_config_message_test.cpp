@@ -152,7 +152,7 @@ TEST_F(LdfConfigMessageTest, DiagnosticSlaveIsTheLastNodeNotSimulated) {
 
 TEST_F(LdfConfigMessageTest, ImportWritesLinSettingsAndStoresTheDatabase) {
     test::RecordingLdfWriter writer;
-    test::LdfImportRun import(&writer);
+    test::LdfImportRun import(writer);
     const QByteArray message = import.run(smallLdf);
 
     EXPECT_EQ(PrefService::getString(CAN_LIN), QStringLiteral("LIN Variant"));

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(LdfImportStoreTest, StoredLinDatabaseLoadsAsTheLinModel) {
     PrefService::setString(LDF_FILE_PATH, QStringLiteral("/data/iso17987.ldf"));
-    test::LdfImportRun import(&writer);
+    test::LdfImportRun import(writer);
     const QByteArray message = import.run(readTestLdf(QStringLiteral("iso17987.ldf")));
 
     EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).names(), QStringList{QStringLiteral("iso17987")});
@@ -59,7 +59,7 @@ TEST_F(LdfImportStoreTest, StoredLinDatabaseLoadsAsTheLinModel) {
 
 TEST_F(LdfImportStoreTest, SporadicFramesHaveNoMessage) {
     PrefService::setString(LDF_FILE_PATH, QStringLiteral("/data/sporadic.ldf"));
-    test::LdfImportRun import(&writer);
+    test::LdfImportRun import(writer);
     import.run(readTestLdf(QStringLiteral("ldf_with_sporadic_frames.ldf")));
     const auto stored = EncipheredJsonFile::read(DatabaseRegistry::filePath("sporadic"));
     EXPECT_EQ(stored["obj_id"].back(), 255);
@@ -74,7 +74,7 @@ TEST_F(LdfImportStoreTest, SporadicFramesHaveNoMessage) {
 TEST_F(LdfImportStoreTest, ReimportReplacesTheFileAndRegistersTheNameOnce) {
     PrefService::setString(LDF_FILE_PATH, QStringLiteral("/data/body.ldf"));
     for (int i = 0; i < 2; ++i) {
-        test::LdfImportRun import(&writer);
+        test::LdfImportRun import(writer);
         import.run(readTestLdf(QString::fromLatin1(i == 0 ? "lin_encoders.ldf" : "iso17987.ldf")));
     }
     EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).names(), QStringList{QStringLiteral("body")});
@@ -91,7 +91,7 @@ TEST_F(LdfImportStoreTest, FailedWriteKeepsTheOldFileAndTheSettings) {
     blocker.close();
     PrefService::setString(APPL_LOCALPATH, blocker.fileName());
     PrefService::setString(CAN_LIN, QStringLiteral("CAN Variant"));
-    test::LdfImportRun import(&writer);
+    test::LdfImportRun import(writer);
     EXPECT_THROW(import.run(readTestLdf(QStringLiteral("iso17987.ldf"))), StoredFileError);
     EXPECT_EQ(PrefService::getString(CAN_LIN), QStringLiteral("CAN Variant"));
     EXPECT_TRUE(DatabaseRegistry(BusVariant::Lin).names().isEmpty());

@@ -202,7 +202,7 @@ protected:
 };
 
 TEST_F(LdfMalformedTest, ValidFileIsStoredAndSwitchesToLin) {
-    test::LdfImportRun import(&writer);
+    test::LdfImportRun import(writer);
     import.run(validLdf);
     EXPECT_TRUE(QFile::exists(databaseFolder() + QStringLiteral("/door.json")));
     EXPECT_EQ(PrefService::getString(CAN_LIN), QStringLiteral("LIN Variant"));
@@ -216,7 +216,7 @@ TEST_P(LdfMalformedTest, EndsTheImportNamingTheLineAndChangesNothing) {
     text.replace(text.indexOf(c.find), c.find.size(), c.replacement);
     const QStringList settingsBefore = PrefService::getKeys();
 
-    test::LdfImportRun import(&writer);
+    test::LdfImportRun import(writer);
     try {
         import.run(text);
         FAIL() << "no error";

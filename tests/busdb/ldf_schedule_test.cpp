@@ -57,19 +57,18 @@ Schedule_tables {
 %2}
 )");
 
+// Reads the schedule of a file with the given extra sections and tables.
+void readSchedule(LdfParserClass& parser, const QString& tables,
+                  const QString& sections = QString()) {
+    const QStringList lines = prepareLdfLines(scheduleLdf.arg(sections, tables)).lines;
+    parser.setNodeMap({{"CEM", true}, {"Slave1", true}, {"Slave10", true}});
+    parser.linScheduleTablesParser(lines);
+}
+
 class LdfScheduleTest : public ::testing::Test {
 protected:
-    // Reads the schedule of a file with the given extra sections and tables.
-    const LdfParserClass& read(const QString& tables, const QString& sections = QString()) {
-        const QStringList lines = prepareLdfLines(scheduleLdf.arg(sections, tables)).lines;
-        parser.setNodeMap({{"CEM", true}, {"Slave1", true}, {"Slave10", true}});
-        parser.linScheduleTablesParser(lines);
-        return parser;
-    }
-    // The data bytes of the first slot of the first table read from one entry line.
-    LinScheduleData slotOf(const QString& entry) {
-        read(QStringLiteral("    T {\n        %1\n    }\n").arg(entry));
-        return parser.scheduleSlots().at(2);
+    void read(const QString& tables, const QString& sections = QString()) {
+        readSchedule(parser, tables, sections);
     }
 
     test::TemporarySettings settings;
@@ -98,9 +97,10 @@ TEST_F(LdfScheduleTest, NodeConfigurationCommandsGiveTheirRequestBytes) {
         {"AssignFrameId { Slave1, F2 } delay 10 ms;", "00 00 00 00 00 00 00 FF"},
     };
     for (const Case& c : cases) {
-        LdfParserClass fresh;
-        std::swap(parser, fresh);
-        const LinScheduleData slot = slotOf(QString::fromLatin1(c.entry));
+        // The first slot of the one table read from the entry line.
+        LdfParserClass reader;
+        readSchedule(reader, QStringLiteral("    T {\n        %1\n    }\n").arg(c.entry));
+        const LinScheduleData slot = reader.scheduleSlots().at(2);
         EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(slot.tlQueueData.data()), 8),
                   hexBytes(c.data))
             << c.entry;

@@ -28,7 +28,8 @@ inline QByteArray hexBytes(const char* spaced) {
 // The import as the import flow runs it: prepared lines, the node list, every node simulated
 // unless `simulated` says otherwise, the first slave and the master as the two names.
 struct LdfImportRun {
-    explicit LdfImportRun(LdfDatabaseWriter* writer = nullptr) : parser(writer) {}
+    LdfImportRun() = default;
+    explicit LdfImportRun(LdfDatabaseWriter& writer) : parser(writer) {}
 
     QByteArray run(const QString& text, const QList<bool>& simulated = {}) {
         const LdfLines prepared = prepareLdfLines(text);

@@ -49,7 +49,7 @@ TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
         const QString text = QString::fromLatin1(source.readAll());
 
         test::RecordingLdfWriter writer;
-        test::LdfImportRun import(&writer);
+        test::LdfImportRun import(writer);
         const QStringList nodes = import.parser.getLinNodes(prepareLdfLines(text).lines);
         if (nodes.size() < 2) {
             // The import flow stops before reading: no master and slave to configure.
