@@ -82,5 +82,38 @@ TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
     }
 }
 
+// Every file with one of its lines left out, and cut short after each line: the reading gives a
+// message or an LdfParseError, never anything else.
+TEST(LdfTestdataTest, DamagedFilesGiveAMessageOrAnError) {
+    test::TemporarySettings settings;
+    PrefService::setString(LDF_FILE_PATH, QStringLiteral("/ldf/damaged.ldf"));
+    const QStringList files =
+        QDir(testdataFolder()).entryList({QStringLiteral("*.ldf")}, QDir::Files, QDir::Name);
+    int errors = 0;
+    for (const QString& file : files) {
+        QFile source(testdataFolder() + u'/' + file);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+        const QStringList lines = prepareLdfLines(source.readAll()).lines;
+        for (int i = 0; i < lines.size(); ++i) {
+            for (const QStringList& damaged :
+                 {QStringList(lines).mid(0, i), QStringList(lines.mid(0, i)) + lines.mid(i + 1)}) {
+                LdfParserClass parser;
+                try {
+                    const QStringList nodes = parser.getLinNodes(damaged);
+                    LinNodeMap nodeMap;
+                    for (const QString& node : nodes)
+                        nodeMap.append({node, node != nodes.value(1)});
+                    const QByteArray message =
+                        parser.readLinDatabase(damaged, nodes.value(1), nodes.value(0), nodeMap);
+                    EXPECT_EQ(lengthField(message), quint32(message.size()));
+                } catch (const LdfParseError&) {
+                    ++errors;
+                }
+            }
+        }
+    }
+    EXPECT_GT(errors, 0);
+}
+
 } // namespace
 } // namespace velmar
