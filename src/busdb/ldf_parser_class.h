@@ -224,8 +224,9 @@ private:
     QStringList _warnings;
 
     // Indexes that keep every lookup linear in the size of the file.
-    const QString* _indexedData = nullptr;
-    qsizetype _indexedSize = -1;
+    // The list they were built from; holding it keeps its buffer from being reused.
+    QStringList _indexedLines;
+    bool _indexed = false;
     QHash<QString, qsizetype> _framePositions;
     QHash<QString, qsizetype> _signalPositions;
     std::optional<QHash<QString, QString>> _representations;
