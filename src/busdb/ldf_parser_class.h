@@ -46,7 +46,8 @@ public:
 
     // The whole import: reads the lines, builds the configuration message, stores the database
     // (through the writer), then writes the LIN settings and switches the bus variant to LIN.
-    // Returns the configuration message. Throws LdfParseError; then nothing is stored or set.
+    // Returns the configuration message. Throws LdfParseError for a malformed file and
+    // StoredFileError when the database cannot be written; then nothing is stored or set.
     QByteArray getSignals(const QStringList& lines, const QString& firstSlaveName,
                           const QString& masterName, const LinNodeMap& nodeMap);
     // The reading part of getSignals: every list read and the configuration message built,
@@ -123,11 +124,9 @@ public:
     // Warnings for the user (shown as toasts by the import flow).
     const QStringList& warnings() const { return _warnings; }
 
-    // For tests: sets the state that getSignals sets before the section readers run.
+    // The node map that getSignals sets before the section readers run (for running a section
+    // reader on its own).
     void setNodeMap(const LinNodeMap& nodeMap) { _this_nodeList = nodeMap; }
-    void setLines(const QStringList& lines) { _lines = lines; }
-    void setBusSpeed(qint64 bitRate) { _busSpeed = bitRate; }
-    void setValueNad(qint64 nad) { _valueNad = nad; }
 
 private:
     struct NadLookup {
