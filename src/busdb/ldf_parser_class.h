@@ -176,6 +176,9 @@ private:
     void buildNodeAttributeIndex(const QStringList& lines);
     QList<LineRange> nodeBlocks(const QString& nodeName, const QStringList& lines);
     NadLookup nadLookup(const QString& nodeName, const QStringList& lines);
+    // getNADdata with the line each value was read from.
+    std::optional<QList<std::pair<QString, int>>> nadDataLookup(const QString& nodeName,
+                                                                const QStringList& lines);
     QList<std::pair<QString, int>> configurableFrameLines(const QString& nodeName,
                                                           const QStringList& lines);
     QString attributeValue(const QStringList& lines, int index) const;
