@@ -54,6 +54,8 @@ MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
       _model(model ? std::move(model) : std::make_shared<CardModel>()), _port(port),
       _filter(filter), _hosts(std::move(hosts)), _timers(timers) {
     auto* layout = new QVBoxLayout(this);
+    // The area is as tall as its parts; the main page scrolls it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addWidget(buildTitleRow());
 
     _pages = new CardPageView(this);

@@ -5,6 +5,9 @@
 #include "cards/ui/card_height.h"
 #include "shell/timer_source.h"
 
+#include "cards/ui/get_messagetogo.h"
+#include "cards/ui/transmit_editor.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -17,12 +20,10 @@ namespace velmar {
 
 class BoxPortLink;
 class CardPageView;
-class GetMessagetogo;
 class LongPressButton;
 class MessageCardWidget;
 class MessagesPageCardState;
 class SharedFilterText;
-class TransmitEditor;
 
 // The card area of the main page: the title of the card in focus with the go-to and height
 // buttons, one card page per message, the hosted services tree, plot page and dashboard, and the
