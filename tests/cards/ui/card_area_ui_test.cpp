@@ -43,7 +43,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(width, 1400);
         area = new MessagesPageCard(*state, std::make_shared<CardModel>(messages, false), &port,
-                                    filter, {}, timers, window.get());
+                                    filter, hosts, timers, window.get());
         area->resize(width, 1400);
         window->show();
         return *area;
@@ -90,6 +90,7 @@ protected:
 
     ManualTimerSource timers;
     SharedFilterText filter;
+    CardAreaHosts hosts;
     std::unique_ptr<MessagesPageCardState> state;
     std::unique_ptr<QWidget> window;
     MessagesPageCard* area = nullptr;
@@ -388,4 +389,27 @@ TEST_F(CardAreaTest, SixteenBitFieldTakesItsWholeRangeInBinary) {
     ASSERT_EQ(port.commands.size(), 1);
     EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel0000200000400FFFF");
     Q_UNUSED(cards);
+}
+
+TEST_F(CardAreaTest, StatisticTilesOpenTheirPagesAndEmpty) {
+    PrefService::setString("CAN Variantchannel0SET_GRID_STAT_ELEMENTS1", "1/0");
+    QStringList opened;
+    hosts.openHeroChart = [&](int tile, const QString& title, const QMap<QString, int>& counts) {
+        opened << QString::number(tile) << title << QString::number(counts.size());
+    };
+    hosts.openGridChooser = [&](int tile, const QString& key) {
+        opened << QString::number(tile) << key;
+    };
+    MessagesPageCard& cards = makeArea();
+    auto* title = static_cast<LongPressButton*>(cards.statisticTitle(1));
+    EXPECT_EQ(title->text(), "Speed");
+    port.receive(canFrame(0x50, 1000, bytes({7, 0, 0, 0, 0, 0, 0, 0})));
+    tap(title);
+    EXPECT_EQ(opened, (QStringList{"1", "Speed", "1"}));
+    cards.findChildren<QToolButton*>("closeTile").at(1)->click();
+    tap(title);
+    EXPECT_EQ(ShowToast::current(window.get())->text(), "no data received for this signal");
+    opened.clear();
+    longPress(cards.statisticTitle(2));
+    EXPECT_EQ(opened, (QStringList{"2", "CAN Variantchannel0SET_GRID_STAT_ELEMENTS2"}));
 }
