@@ -53,9 +53,9 @@ QString messageNamePart(const QString& header) {
 }
 
 QString rowTooltip(int startBit, int width, Notation notation) {
-    return QStringLiteral("start index ") + QString::number(startBit) + QStringLiteral(" ,length ") +
-           QString::number(width) + QStringLiteral("bits") + QStringLiteral(",max  ") +
-           fieldMaximumText(width, notation);
+    return QStringLiteral("start index ") + QString::number(startBit) +
+           QStringLiteral(" ,length ") + QString::number(width) + QStringLiteral("bits") +
+           QStringLiteral(",max  ") + fieldMaximumText(width, notation);
 }
 
 double viewportFraction(double availableWidth) {

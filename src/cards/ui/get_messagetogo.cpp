@@ -25,9 +25,8 @@ QString entryStyle(const QColor& colour) {
 
 } // namespace
 
-GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses,
-                               QStringList identifierKeys, SharedFilterText& filter,
-                               QWidget* parent)
+GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses, QStringList identifierKeys,
+                               SharedFilterText& filter, QWidget* parent)
     : QDialog(parent), _allTitles(std::move(titles)), _statuses(std::move(statuses)),
       _identifierKeys(std::move(identifierKeys)), _filter(filter) {
     setObjectName(QStringLiteral("GetMessagetogo"));

@@ -175,9 +175,8 @@ QWidget* MessagesPageCard::buildStatisticTiles() {
         column->addSpacing(20);
         QWidget* donut = _hosts.sampleDonut ? _hosts.sampleDonut(tile) : nullptr;
         column->addWidget(donut ? donut
-                                : new HostedViewPlaceholder(QStringLiteral("Sample donut %1")
-                                                                .arg(tile),
-                                                            120, frame));
+                                : new HostedViewPlaceholder(
+                                      QStringLiteral("Sample donut %1").arg(tile), 120, frame));
         grid->addWidget(frame, tile / 3, tile % 3);
         _tileTitles[tile] = title;
     }
@@ -267,9 +266,8 @@ void MessagesPageCard::openGoTo() {
 void MessagesPageCard::openTransmitEditor(int index) {
     if (index < 0 || index >= _model->messageCount())
         return;
-    auto* editor =
-        new TransmitEditor(_model->message(index), _state.cardRows().value(index),
-                           _state.idTexts().value(index), _timers, this);
+    auto* editor = new TransmitEditor(_model->message(index), _state.cardRows().value(index),
+                                      _state.idTexts().value(index), _timers, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     connect(editor, &TransmitEditor::copiedToTransmitPanel, this,
             [this](const QString& idText, const QString& dataText) {

@@ -127,9 +127,9 @@ QString TransmitEditor::fieldTooltip(int row) const {
         return {};
     const CardField& field = _message.fields[row];
     return QStringLiteral("maximum value is   ") +
-           card_texts::fieldMaximumText(field.width, notation()) + QStringLiteral(" (start index ") +
-           QString::number(field.cursorBit) + QStringLiteral(" ,length ") +
-           QString::number(field.width) + QStringLiteral("bits)");
+           card_texts::fieldMaximumText(field.width, notation()) +
+           QStringLiteral(" (start index ") + QString::number(field.cursorBit) +
+           QStringLiteral(" ,length ") + QString::number(field.width) + QStringLiteral("bits)");
 }
 
 void TransmitEditor::applyNotation() {

@@ -80,8 +80,8 @@ QByteArray buildData(const CardMessage& message, const QStringList& texts, Notat
 QString buildCommand(const CardMessage& message, const QStringList& texts, Notation notation,
                      bool lin, const QString& channel) {
     const QByteArray data = buildData(message, texts, notation);
-    const QString prefix = lin ? QStringLiteral("SEND_LIN_MESSAGE")
-                               : QStringLiteral("SEND_MESSAGE") + channel;
+    const QString prefix =
+        lin ? QStringLiteral("SEND_LIN_MESSAGE") : QStringLiteral("SEND_MESSAGE") + channel;
     return prefix + QString::number(data.size(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +
            message.idText.trimmed().toUpper().rightJustified(8, QLatin1Char('0')) +
            QString::fromLatin1(data.toHex().toUpper());
@@ -93,9 +93,10 @@ FieldCheck checkField(const CardField& field, qint64 dlc, const QString& text, N
     if (readField(text, notation) <= card_texts::fieldMaximum(field.width))
         return {text, {}};
     const QString maximum = card_texts::fieldMaximumText(field.width, notation);
-    return {maximum, QStringLiteral("maximum value is   ") + maximum + QStringLiteral(" (start index ") +
-                         QString::number(field.cursorBit) + QStringLiteral(" ,length ") +
-                         QString::number(field.width) + QStringLiteral("bits)")};
+    return {maximum, QStringLiteral("maximum value is   ") + maximum +
+                         QStringLiteral(" (start index ") + QString::number(field.cursorBit) +
+                         QStringLiteral(" ,length ") + QString::number(field.width) +
+                         QStringLiteral("bits)")};
 }
 
 } // namespace velmar::transmit_frame

@@ -48,9 +48,9 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     ASSERT_TRUE(port.isOpen());
 
     DbcFileParser parser(QStringLiteral("channel0"));
-    const DbcParseResult result = parser.parseFile(
-        QStringLiteral("/nonexistent/stored.json"), QStringLiteral(":/images/demo_can.dbc"), true,
-        QStringLiteral("channel0"), {}, QString());
+    const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
+                                                   QStringLiteral(":/images/demo_can.dbc"), true,
+                                                   QStringLiteral("channel0"), {}, QString());
     ASSERT_FALSE(result.isError());
     const std::unique_ptr<ParameterCanObj> parameter =
         BusModelReader::fromStoredObject(result.map, false);
@@ -79,7 +79,8 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     timers.advance(40ms);
     MessageCardWidget* card = area->card(engine);
     EXPECT_EQ(card->content().status, MessagesPageCardState::Receiving);
-    EXPECT_TRUE(card->content().rows.contains("EngineSpeed  :    2500")) << card->content().rows.join("|").toStdString();
+    EXPECT_TRUE(card->content().rows.contains("EngineSpeed  :    2500"))
+        << card->content().rows.join("|").toStdString();
 
     // Five quiet ticks after the ones that saw the frame: the card turns stale (orange).
     for (int tick = 0; tick < 10; ++tick)
@@ -95,7 +96,10 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     ASSERT_TRUE(box.waitForCommands(2));
     // The other fields start from the values the card shows: 50, 51.2 (no integer: 0), the
     // reserve bits 127, -100 (no unsigned number: 0) and 5.
-    EXPECT_EQ(box.commands().at(1),
-              QByteArray("SEND_MESSAGEchannel0" "0008" "00000100" "10273200" "7F000500"));
+    EXPECT_EQ(box.commands().at(1), QByteArray("SEND_MESSAGEchannel0"
+                                               "0008"
+                                               "00000100"
+                                               "10273200"
+                                               "7F000500"));
     port.close();
 }

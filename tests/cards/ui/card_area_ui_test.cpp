@@ -320,7 +320,8 @@ TEST_F(CardAreaTest, TransmitEditorSendsTheExampleCommand) {
     editor = openEditor(indexOfId(0x1A0));
     editor->send();
     ASSERT_EQ(port.commands.size(), 2);
-    EXPECT_TRUE(port.commands[1].startsWith("SEND_LIN_MESSAGE0008000001A0")) << port.commands[1].toStdString();
+    EXPECT_TRUE(port.commands[1].startsWith("SEND_LIN_MESSAGE0008000001A0"))
+        << port.commands[1].toStdString();
     Q_UNUSED(cards);
 }
 

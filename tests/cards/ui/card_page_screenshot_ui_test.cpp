@@ -6,8 +6,8 @@
 #include "cards/card_model_builder.h"
 #include "cards/card_test_model.h"
 #include "cards/messages_page_card_state.h"
-#include "cards/ui/messages_page_card.h"
 #include "cards/ui/message_card_widget.h"
+#include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/pref_service.h"
@@ -30,10 +30,9 @@ namespace {
 
 std::shared_ptr<const CardModel> demoModel() {
     DbcFileParser parser(QStringLiteral("channel0"));
-    const DbcParseResult result =
-        parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
-                         QStringLiteral(":/images/demo_can.dbc"), true,
-                         QStringLiteral("channel0"), {}, QString());
+    const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
+                                                   QStringLiteral(":/images/demo_can.dbc"), true,
+                                                   QStringLiteral("channel0"), {}, QString());
     EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
     const std::unique_ptr<ParameterCanObj> parameter =
         BusModelReader::fromStoredObject(result.map, false);
@@ -91,8 +90,7 @@ protected:
 TEST_F(CardPageScreenshot, DemoDatabaseWithRecordedFrames) {
     // A recorded run: EngineData every 10 ms, EngineStatus once.
     for (int i = 0; i < 20; ++i)
-        port.receive(canFrame(0x100, 1000 + 10000 * i,
-                              QByteArray::fromHex("10275a80ff380500")));
+        port.receive(canFrame(0x100, 1000 + 10000 * i, QByteArray::fromHex("10275a80ff380500")));
     port.receive(canFrame(0x101, 5000, QByteArray::fromHex("0232c85a00000000")));
     timers.advance(40ms);
 
@@ -126,5 +124,6 @@ TEST_F(CardPageScreenshot, RawValuesGoBackToTheReferenceBytes) {
             editor->field(r)->setText(QStringLiteral("65336")); // -200 in 16 bits
     editor->send();
     ASSERT_EQ(port.commands.size(), 1);
-    EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel0000800000100" "10275A80FF380500");
+    EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel0000800000100"
+                                "10275A80FF380500");
 }

@@ -64,10 +64,11 @@ TEST(CardHeight, TableForTwelveRows) {
 }
 
 TEST(CardJump, KeysMatchIdentifiersAndNamesExactly) {
-    const CardModel model(
-        {testMessage("Gateway1A0", 0x050, 8, {{"A", 8}}), testMessage("Wide", 0x11A0, 8, {{"A", 8}}),
-         testMessage("Light", 0x1A0, 8, {{"A", 8}}), testMessage("EngineData", 0x100, 8, {{"A", 8}})},
-        false);
+    const CardModel model({testMessage("Gateway1A0", 0x050, 8, {{"A", 8}}),
+                           testMessage("Wide", 0x11A0, 8, {{"A", 8}}),
+                           testMessage("Light", 0x1A0, 8, {{"A", 8}}),
+                           testMessage("EngineData", 0x100, 8, {{"A", 8}})},
+                          false);
     EXPECT_EQ(card_jump::findCardForKey(model, "1A0"), 2);
     EXPECT_EQ(card_jump::findCardForKey(model, "1a0"), 2);
     EXPECT_EQ(card_jump::findCardForKey(model, "000001A0"), 2);
@@ -108,7 +109,8 @@ TEST(TransmitFrame, FieldsLandOnTheirBits) {
     CardMessage nibbles = testMessage("N", 0x1, 1, {{"Low", 4}, {"High", 4}});
     EXPECT_EQ(transmit_frame::buildData(nibbles, {"5", "A"}, Notation::Hex), QByteArray("\xA5", 1));
     // Empty and foreign texts count as 0; only the field's own bits are placed.
-    EXPECT_EQ(transmit_frame::buildData(nibbles, {"", "1FF"}, Notation::Hex), QByteArray("\xF0", 1));
+    EXPECT_EQ(transmit_frame::buildData(nibbles, {"", "1FF"}, Notation::Hex),
+              QByteArray("\xF0", 1));
     EXPECT_EQ(transmit_frame::buildData(nibbles, {"12", "3"}, Notation::Binary),
               QByteArray("\x00", 1));
 }
@@ -118,7 +120,8 @@ TEST(TransmitFrame, SendsExactlyTheDatabaseLength) {
     CardMessage shortMessage = testMessage("Short", 0x222, 2, {{"S", 8}, {"Reserved_bits_0", 24}});
     EXPECT_EQ(transmit_frame::buildCommand(shortMessage, {"7F", "FFFFFF"}, Notation::Hex, false,
                                            "channel0"),
-              "SEND_MESSAGEchannel0000200000222" "7FFF");
+              "SEND_MESSAGEchannel0000200000222"
+              "7FFF");
 }
 
 TEST(TransmitFrame, WideFieldsReachTheirWholeRange) {
@@ -141,8 +144,7 @@ TEST(TransmitFrame, ReadAndWriteFields) {
     EXPECT_EQ(transmit_frame::readField("FF", Notation::Hex), 255u);
     EXPECT_EQ(transmit_frame::readField("101", Notation::Binary), 5u);
     EXPECT_EQ(transmit_frame::readField("12x", Notation::Decimal), 0u);
-    EXPECT_EQ(transmit_frame::readField("99999999999999999999999", Notation::Decimal),
-              ~quint64(0));
+    EXPECT_EQ(transmit_frame::readField("99999999999999999999999", Notation::Decimal), ~quint64(0));
     EXPECT_EQ(transmit_frame::writeField(255, Notation::Hex), "ff");
     EXPECT_EQ(transmit_frame::writeField(5, Notation::Binary), "101");
     EXPECT_EQ(transmit_frame::writeField(255, Notation::Decimal), "255");
@@ -153,7 +155,8 @@ TEST(TransmitFrame, FieldChecks) {
     const auto clamped = transmit_frame::checkField(message.fields[0], 8, "300", Notation::Decimal);
     EXPECT_EQ(clamped.text, "255");
     EXPECT_EQ(clamped.toast, "maximum value is   255 (start index 0 ,length 8bits)");
-    const auto binary = transmit_frame::checkField(message.fields[0], 8, "111111111", Notation::Binary);
+    const auto binary =
+        transmit_frame::checkField(message.fields[0], 8, "111111111", Notation::Binary);
     EXPECT_EQ(binary.text, "11111111");
     const auto fine = transmit_frame::checkField(message.fields[0], 8, "FF", Notation::Hex);
     EXPECT_EQ(fine.text, "FF");
