@@ -224,6 +224,7 @@ void MessagesPageCard::refreshCards() {
 void MessagesPageCard::onPageChanged(int page) {
     _state.setCurrentCardIndex(page);
     _title->setText(_state.messageName());
+    scheduleRefresh(); // cards away from the focus were not refreshed on their frames
     if (!_jumpInProgress)
         _pages->animateToPage(page, SNAP_MS, easeCurve());
 }
@@ -233,6 +234,7 @@ void MessagesPageCard::jumpToCard(int index, JumpKind kind) {
         return;
     _state.setCurrentCardIndex(index);
     _title->setText(_state.messageName());
+    scheduleRefresh();
     _jumpAnimation = -1; // the end of an interrupted jump does not end this one
     _jumpInProgress = true;
     _jumpAnimation = kind == JumpKind::FirstCard
@@ -279,6 +281,9 @@ void MessagesPageCard::openTransmitEditor(int index) {
             _port->write(editor->command());
         refreshCards();
     });
+    // The editor covers the window but for 20 pixels at the sides and the top and 50 below.
+    const QRect frame = window()->geometry();
+    editor->setGeometry(frame.adjusted(20, 20, -20, -50));
     _editor = editor;
     editor->open();
 }

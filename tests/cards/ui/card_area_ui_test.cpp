@@ -414,3 +414,15 @@ TEST_F(CardAreaTest, StatisticTilesOpenTheirPagesAndEmpty) {
     longPress(cards.statisticTitle(2));
     EXPECT_EQ(opened, (QStringList{"2", "CAN Variantchannel0SET_GRID_STAT_ELEMENTS2"}));
 }
+
+TEST_F(CardAreaTest, CardsAwayFromTheFocusShowTheirFramesOnceInFocus) {
+    MessagesPageCard& cards = makeArea();
+    const int late = indexOfId(0x7FF);
+    port.receive(canFrame(0x7FF, 1000, bytes({9, 0, 0, 0, 0, 0, 0, 0})));
+    timers.advance(100ms);
+    EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 0"); // not near the focus
+    cards.onIdOut("7FF");
+    timers.advance(40ms);
+    EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 1");
+    EXPECT_EQ(cards.card(late)->content().status, 1);
+}
