@@ -1,16 +1,15 @@
 #include "cards/ui/message_card_widget.h"
 
 #include "cards/ui/card_texts.h"
+#include "cards/ui/tool_tip_delay.h"
 #include "shell/ui/styled_scroll_view.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -69,19 +68,6 @@ void CardRowsWidget::paintEvent(QPaintEvent* event) {
                          Qt::AlignLeft | Qt::AlignVCenter, _rows[r]);
 }
 
-bool CardRowsWidget::event(QEvent* event) {
-    if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QString text = tooltipOfRow(help->pos().y() / ROW_HEIGHT);
-        if (text.isEmpty())
-            QToolTip::hideText();
-        else
-            QToolTip::showText(help->globalPos(), text, this);
-        return true;
-    }
-    return QWidget::event(event);
-}
-
 MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, TimerSource& timers,
                                      QWidget* parent)
     : QFrame(parent), _index(index), _timers(timers) {
@@ -106,6 +92,9 @@ MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, Time
     layout->addLayout(headingRow);
 
     _rows = new CardRowsWidget(message);
+    ToolTipDelay::install(_rows, ROW_TOOLTIP_MS, timers, [rows = _rows](QPoint at) {
+        return rows->tooltipOfRow(at.y() / CardRowsWidget::ROW_HEIGHT);
+    });
     _scroll = new StyledScrollView(_rows, this);
     layout->addWidget(_scroll, 1);
 

@@ -36,7 +36,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     const CardMessage& _message;
@@ -50,6 +49,8 @@ private:
 class MessageCardWidget : public QFrame {
     Q_OBJECT
 public:
+    static constexpr int ROW_TOOLTIP_MS = 1000;
+
     MessageCardWidget(const CardMessage& message, int index, TimerSource& timers,
                       QWidget* parent = nullptr);
 

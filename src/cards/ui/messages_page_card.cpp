@@ -9,6 +9,7 @@
 #include "cards/ui/get_messagetogo.h"
 #include "cards/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
+#include "cards/ui/tool_tip_delay.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/show_toast.h"
 
@@ -102,6 +103,7 @@ QWidget* MessagesPageCard::buildTitleRow() {
     goTo->setAutoRaise(true);
     goTo->setFixedSize(40, 40);
     goTo->setToolTip(QStringLiteral("go to specific Message Card"));
+    ToolTipDelay::install(goTo, BUTTON_TOOLTIP_MS, _timers);
     connect(goTo, &QToolButton::clicked, this, &MessagesPageCard::openGoTo);
     _minus = new LongPressButton(_timers, row);
     _minus->setText(QStringLiteral("\u2212"));
@@ -110,6 +112,7 @@ QWidget* MessagesPageCard::buildTitleRow() {
     _plus->setText(QStringLiteral("+"));
     _plus->setFixedSize(40, 40);
     _plus->setToolTip(QStringLiteral("long press to expand"));
+    ToolTipDelay::install(_plus, BUTTON_TOOLTIP_MS, _timers);
     const auto rowsInFocus = [this] {
         return int(_state.cardRows().value(_state.currentCardIndex()).size());
     };

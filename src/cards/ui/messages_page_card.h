@@ -36,6 +36,7 @@ public:
     static constexpr int SNAP_MS = 500;
     static constexpr int JUMP_MS = 2000;
     static constexpr int FIRST_CARD_MS = 500;
+    static constexpr int BUTTON_TOOLTIP_MS = 750;
 
     enum class JumpKind { GoTo, IdOut, FirstCard };
 

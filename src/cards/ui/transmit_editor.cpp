@@ -4,6 +4,7 @@
 #include "cards/cards_keys.h"
 #include "cards/ui/card_jump.h"
 #include "cards/ui/card_texts.h"
+#include "cards/ui/tool_tip_delay.h"
 #include "cards/ui/transmit_frame.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
@@ -78,6 +79,9 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     const QColor sendColour = QColor::fromRgb(QRandomGenerator::global()->generate() | 0xFF000000u);
     sendButton->setStyleSheet(QStringLiteral("color: %1;").arg(sendColour.name()));
     connect(sendButton, &QToolButton::clicked, this, &TransmitEditor::send);
+    for (QWidget* tipped : {static_cast<QWidget*>(_rawSwitch),
+                            static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy)})
+        ToolTipDelay::install(tipped, TOOLTIP_MS, _timers);
     for (QWidget* control : {static_cast<QWidget*>(back), static_cast<QWidget*>(_rawSwitch),
                              static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy),
                              static_cast<QWidget*>(sendButton)}) {
@@ -109,6 +113,7 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
         auto* edit = new QLineEdit(rows[r].section(QLatin1Char(':'), 1, 1).trimmed());
         connect(edit, &QLineEdit::textEdited, this,
                 [this, r](const QString& text) { onFieldEdited(r, text); });
+        ToolTipDelay::install(label, TOOLTIP_MS, _timers);
         grid->addWidget(label, r, 0);
         grid->addWidget(edit, r, 1);
         _labels.append(label);

@@ -22,6 +22,8 @@ class ToggleSwitch;
 class TransmitEditor : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int TOOLTIP_MS = 1000;
+
     // `rows`, `idText` and `title` as the card shows them.
     TransmitEditor(const CardMessage& message, const QStringList& rows, const QString& idText,
                    TimerSource& timers = TimerSource::system(), QWidget* parent = nullptr);

@@ -13,11 +13,13 @@
 #include "support/manual_timer_source.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace velmar;
 using namespace velmar::test;
@@ -425,4 +427,29 @@ TEST_F(CardAreaTest, CardsAwayFromTheFocusShowTheirFramesOnceInFocus) {
     timers.advance(40ms);
     EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 1");
     EXPECT_EQ(cards.card(late)->content().status, 1);
+}
+
+TEST_F(CardAreaTest, TooltipsWaitForTheirDelay) {
+    MessagesPageCard& cards = makeArea();
+    const auto ask = [](QWidget* widget, QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
+    };
+    QToolButton* goTo = cards.findChild<QToolButton*>("goTo");
+    ask(goTo, QPoint(5, 5));
+    timers.advance(749ms);
+    EXPECT_FALSE(QToolTip::isVisible());
+    timers.advance(1ms);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "go to specific Message Card");
+
+    CardRowsWidget* rows = cards.card(0)->rowsWidget();
+    const QString rowTip = "start index 8 ,length 32bits,max  11111111111111111111111111111111";
+    ask(rows, QPoint(10, 45)); // the second row
+    timers.advance(999ms);
+    EXPECT_NE(QToolTip::text(), rowTip);
+    timers.advance(1ms);
+    EXPECT_EQ(QToolTip::text(),
+              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+    QToolTip::hideText();
 }
