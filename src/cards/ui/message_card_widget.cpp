@@ -111,6 +111,10 @@ MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, Time
     layout->addLayout(bottomRow);
 }
 
+QScrollBar* MessageCardWidget::rowController() const {
+    return _scroll->controller();
+}
+
 QString MessageCardWidget::headingText() const {
     return _heading->text();
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 class QLabel;
+class QScrollBar;
 
 namespace velmar {
 
@@ -61,6 +62,8 @@ public:
     // How often the card asked to be repainted since it was made.
     int repaintRequests() const { return _repaintRequests; }
     CardRowsWidget* rowsWidget() const { return _rows; }
+    // The scroll offset of the rows.
+    QScrollBar* rowController() const;
     QString headingText() const;
 
 signals:

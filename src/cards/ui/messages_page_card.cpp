@@ -9,6 +9,7 @@
 #include "cards/ui/get_messagetogo.h"
 #include "cards/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
+#include "cards/ui/modal_backdrop.h"
 #include "cards/ui/tool_tip_delay.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/show_toast.h"
@@ -16,6 +17,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -66,6 +68,12 @@ MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
         connect(card, &MessageCardWidget::tapped, this, &MessagesPageCard::openTransmitEditor);
         connect(card, &MessageCardWidget::doubleTapped, this,
                 [this] { jumpToCard(0, JumpKind::FirstCard); });
+        // All cards share one row offset: scrolling the rows of one scrolls them all.
+        connect(card->rowController(), &QScrollBar::valueChanged, this, [this](int offset) {
+            for (MessageCardWidget* other : std::as_const(_cards))
+                if (other->rowController()->value() != offset)
+                    other->rowController()->setValue(offset);
+        });
         _cards.append(card);
         pages.append(card);
     }
@@ -265,6 +273,7 @@ void MessagesPageCard::openGoTo() {
             jumpToKey(*dialog->pickedId(), JumpKind::GoTo);
     });
     _goTo = dialog;
+    ModalBackdrop::cover(dialog);
     dialog->open();
 }
 
@@ -288,6 +297,7 @@ void MessagesPageCard::openTransmitEditor(int index) {
     const QRect frame = window()->geometry();
     editor->setGeometry(frame.adjusted(20, 20, -20, -50));
     _editor = editor;
+    ModalBackdrop::cover(editor);
     editor->open();
 }
 

@@ -6,6 +6,7 @@
 #include "cards/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/messages_page_card.h"
+#include "cards/ui/modal_backdrop.h"
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/show_toast.h"
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -452,4 +454,28 @@ TEST_F(CardAreaTest, TooltipsWaitForTheirDelay) {
     EXPECT_EQ(QToolTip::text(),
               "start index 8 ,length 32bits,max  11111111111111111111111111111111");
     QToolTip::hideText();
+}
+
+TEST_F(CardAreaTest, DialogsDimTheWindowWhileOpen) {
+    MessagesPageCard& cards = makeArea();
+    cards.openGoTo();
+    EXPECT_EQ(window->findChildren<ModalBackdrop*>().size(), 1);
+    cards.goToDialog()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->findChildren<ModalBackdrop*>().isEmpty());
+}
+
+TEST_F(CardAreaTest, RowsOfAllCardsScrollTogether) {
+    messages.append(messages.last());
+    messages.last().id = 0x301;
+    messages.last().idText = "301";
+    MessagesPageCard& cards = makeArea();
+    const int twelve = indexOfId(0x300);
+    cards.onIdOut("300");
+    finishAnimation();
+    QCoreApplication::processEvents();
+    QScrollBar* rows = cards.card(twelve)->rowController();
+    ASSERT_GT(rows->maximum(), 40); // twelve rows of 40 pixels do not fit in 400
+    rows->setValue(40);
+    EXPECT_EQ(cards.card(twelve + 1)->rowController()->value(), 40);
 }
