@@ -76,6 +76,7 @@ MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, Time
 
     auto* headingRow = new QHBoxLayout;
     headingRow->setContentsMargins(8, 8, 8, 8);
+    headingRow->setSpacing(8);
     auto* messageSymbol = greyLabel(this);
     messageSymbol->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16));
     _heading = new QLabel(card_texts::cardHeading(message.header), this);
