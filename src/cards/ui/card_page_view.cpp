@@ -145,7 +145,7 @@ bool CardPageView::eventFilter(QObject* watched, QEvent* event) {
 void CardPageView::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     const int step = delta.x() != 0 ? delta.x() : delta.y();
-    if (step == 0)
+    if (step == 0 || pageCount() == 0)
         return;
     const int target = std::clamp(_currentPage + (step < 0 ? 1 : -1), 0, pageCount() - 1);
     setPosition(target);
