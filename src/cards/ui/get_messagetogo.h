@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+class QLineEdit;
+class QVBoxLayout;
+
+namespace velmar {
+
+class SharedFilterText;
+class StyledScrollView;
+
+// The go-to dialog: the card titles of all messages in their status colours, narrowed by the
+// shared filter text; a tap on an entry closes it with that message's identifier text.
+class GetMessagetogo : public QDialog {
+    Q_OBJECT
+public:
+    // `titles`, `statuses` and `identifierKeys` per message, in message-index order; an
+    // identifier key is what an entry whose title has no identifier piece yields.
+    GetMessagetogo(QStringList titles, QList<int> statuses, QStringList identifierKeys,
+                   SharedFilterText& filter, QWidget* parent = nullptr);
+
+    const QStringList& allTitles() const { return _allTitles; }
+    const QStringList& shownTitles() const { return _shownTitles; }
+    const QList<int>& shownColours() const { return _shownColours; }
+    // The identifier text of the tapped entry; empty until an entry is tapped.
+    const std::optional<QString>& pickedId() const { return _pickedId; }
+    QLineEdit* filterField() const { return _filterField; }
+
+    // Taps entry `shownIndex` of the list.
+    void pick(int shownIndex);
+
+private:
+    void applyFilter(const QString& filter);
+    void rebuildList();
+
+    QStringList _allTitles;
+    QList<int> _statuses;
+    QStringList _identifierKeys;
+    QStringList _shownTitles;
+    QList<int> _shownColours;
+    QList<int> _shownIndexes;
+    std::optional<QString> _pickedId;
+    SharedFilterText& _filter;
+    QLineEdit* _filterField;
+    StyledScrollView* _list;
+};
+
+} // namespace velmar

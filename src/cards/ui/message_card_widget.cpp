@@ -1,0 +1,190 @@
+#include "cards/ui/message_card_widget.h"
+
+#include "cards/ui/card_texts.h"
+#include "cards/ui/tool_tip_delay.h"
+#include "shell/ui/styled_scroll_view.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+constexpr int CARD_MARGIN = 5;
+const QColor GREY(0xFF9E9E9E);
+
+QLabel* greyLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, GREY);
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+CardRowsWidget::CardRowsWidget(const CardMessage& message, QWidget* parent)
+    : QWidget(parent), _message(message) {
+    QFont font = this->font();
+    font.setPixelSize(13);
+    setFont(font);
+}
+
+void CardRowsWidget::setRows(const QStringList& rows, int status) {
+    const bool resized = rows.size() != _rows.size();
+    _rows = rows;
+    _status = status;
+    if (resized) {
+        setFixedHeight(int(_rows.size()) * ROW_HEIGHT);
+        updateGeometry();
+    }
+    update();
+}
+
+QSize CardRowsWidget::sizeHint() const {
+    return {200, int(_rows.size()) * ROW_HEIGHT};
+}
+
+QString CardRowsWidget::tooltipOfRow(int row) const {
+    if (row < 0 || row >= _message.fields.size())
+        return {};
+    const CardField& field = _message.fields[row];
+    return card_texts::rowTooltip(field.cursorBit, field.width, card_texts::cardNotation());
+}
+
+void CardRowsWidget::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setPen(card_texts::statusColour(_status));
+    const int first = std::max(0, event->rect().top() / ROW_HEIGHT);
+    const int last = std::min(int(_rows.size()) - 1, event->rect().bottom() / ROW_HEIGHT);
+    for (int r = first; r <= last; ++r)
+        painter.drawText(QRect(8, r * ROW_HEIGHT, width() - 8, ROW_HEIGHT),
+                         Qt::AlignLeft | Qt::AlignVCenter, _rows[r]);
+}
+
+MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, TimerSource& timers,
+                                     QWidget* parent)
+    : QFrame(parent), _index(index), _timers(timers) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+
+    auto* headingRow = new QHBoxLayout;
+    headingRow->setContentsMargins(8, 8, 8, 8);
+    headingRow->setSpacing(8);
+    auto* messageSymbol = greyLabel(this);
+    messageSymbol->setPixmap(style()->standardIcon(QStyle::SP_FileDialogDetailedView).pixmap(16));
+    _heading = new QLabel(card_texts::cardHeading(message.header), this);
+    QFont headingFont = _heading->font();
+    headingFont.setPixelSize(13);
+    headingFont.setBold(true);
+    headingFont.setUnderline(true);
+    _heading->setFont(headingFont);
+    auto* dots = greyLabel(this);
+    dots->setText(QStringLiteral("\u22EE"));
+    headingRow->addWidget(messageSymbol);
+    headingRow->addWidget(_heading, 1);
+    headingRow->addWidget(dots);
+    layout->addLayout(headingRow);
+
+    _rows = new CardRowsWidget(message);
+    ToolTipDelay::install(_rows, ROW_TOOLTIP_MS, timers, [rows = _rows](QPoint at) {
+        return rows->tooltipOfRow(at.y() / CardRowsWidget::ROW_HEIGHT);
+    });
+    _scroll = new StyledScrollView(_rows, this);
+    layout->addWidget(_scroll, 1);
+
+    auto* bottomRow = new QHBoxLayout;
+    bottomRow->setContentsMargins(8, 4, 8, 8);
+    _counter = greyLabel(this);
+    _dlc = greyLabel(this);
+    _cycle = greyLabel(this);
+    bottomRow->addWidget(_counter);
+    bottomRow->addStretch();
+    bottomRow->addWidget(_dlc);
+    bottomRow->addStretch();
+    bottomRow->addWidget(_cycle);
+    layout->addLayout(bottomRow);
+}
+
+QScrollBar* MessageCardWidget::rowController() const {
+    return _scroll->controller();
+}
+
+QString MessageCardWidget::headingText() const {
+    return _heading->text();
+}
+
+bool MessageCardWidget::setContent(const CardContent& content) {
+    if (content == _content)
+        return false;
+    if (content.rows != _content.rows || content.status != _content.status)
+        _rows->setRows(content.rows, content.status);
+    if (content.counterText != _content.counterText)
+        _counter->setText(content.counterText);
+    if (content.dlcText != _content.dlcText)
+        _dlc->setText(content.dlcText);
+    if (content.cycleText != _content.cycleText)
+        _cycle->setText(content.cycleText);
+    _content = content;
+    ++_repaintRequests;
+    return true;
+}
+
+QRect MessageCardWidget::cardRect() const {
+    const QRect inner = rect().adjusted(CARD_MARGIN, CARD_MARGIN, -CARD_MARGIN, -CARD_MARGIN);
+    const QWidget* top = window();
+    const int widest = top ? top->width() * 7 / 8 : inner.width();
+    if (inner.width() <= widest)
+        return inner;
+    return QRect(inner.left() + (inner.width() - widest) / 2, inner.top(), widest, inner.height());
+}
+
+void MessageCardWidget::resizeEvent(QResizeEvent* event) {
+    const QRect card = cardRect();
+    layout()->setContentsMargins(card.left() + 2, card.top() + 2, width() - card.right() + 1,
+                                 height() - card.bottom() + 1);
+    QFrame::resizeEvent(event);
+}
+
+void MessageCardWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(GREY, 1));
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawRoundedRect(QRectF(cardRect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+}
+
+void MessageCardWidget::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+}
+
+void MessageCardWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (_afterDoubleTap) {
+        _afterDoubleTap = false;
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    const int serial = ++_tapSerial;
+    _timers.singleShot(std::chrono::milliseconds(QApplication::doubleClickInterval()), this,
+                       [this, serial] {
+                           if (serial == _tapSerial)
+                               emit tapped(_index);
+                       });
+}
+
+void MessageCardWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    ++_tapSerial; // the tap of the first click is not a tap of its own
+    _afterDoubleTap = true;
+    emit doubleTapped(_index);
+}
+
+} // namespace velmar

@@ -1,0 +1,326 @@
+#include "cards/ui/messages_page_card.h"
+
+#include "cards/card_services.h"
+#include "cards/card_settings.h"
+#include "cards/cards_keys.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/card_jump.h"
+#include "cards/ui/card_page_view.h"
+#include "cards/ui/get_messagetogo.h"
+#include "cards/ui/long_press_button.h"
+#include "cards/ui/message_card_widget.h"
+#include "cards/ui/modal_backdrop.h"
+#include "cards/ui/tool_tip_delay.h"
+#include "cards/ui/transmit_editor.h"
+#include "shell/ui/show_toast.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+QEasingCurve cubicBezier(double x1, double y1, double x2, double y2) {
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(x1, y1), QPointF(x2, y2), QPointF(1, 1));
+    return curve;
+}
+
+// The toolkit's "ease" and "fast out, slow in" curves.
+QEasingCurve easeCurve() {
+    return cubicBezier(0.25, 0.1, 0.25, 1.0);
+}
+
+QEasingCurve fastOutSlowIn() {
+    return cubicBezier(0.4, 0.0, 0.2, 1.0);
+}
+
+QFont pixelFont(QFont font, int pixels, bool bold, bool underline) {
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+} // namespace
+
+MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
+                                   std::shared_ptr<const CardModel> model, BoxPortLink* port,
+                                   SharedFilterText& filter, CardAreaHosts hosts,
+                                   TimerSource& timers, QWidget* parent)
+    : QWidget(parent), _state(state),
+      _model(model ? std::move(model) : std::make_shared<CardModel>()), _port(port),
+      _filter(filter), _hosts(std::move(hosts)), _timers(timers) {
+    auto* layout = new QVBoxLayout(this);
+    // The area is as tall as its parts; the main page scrolls it.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    layout->addWidget(buildTitleRow());
+
+    _pages = new CardPageView(this);
+    QList<QWidget*> pages;
+    for (int k = 0; k < _model->messageCount(); ++k) {
+        auto* card = new MessageCardWidget(_model->message(k), k, _timers);
+        connect(card, &MessageCardWidget::tapped, this, &MessagesPageCard::openTransmitEditor);
+        connect(card, &MessageCardWidget::doubleTapped, this,
+                [this] { jumpToCard(0, JumpKind::FirstCard); });
+        // All cards share one row offset: scrolling the rows of one scrolls them all.
+        connect(card->rowController(), &QScrollBar::valueChanged, this, [this](int offset) {
+            for (MessageCardWidget* other : std::as_const(_cards))
+                if (other->rowController()->value() != offset)
+                    other->rowController()->setValue(offset);
+        });
+        _cards.append(card);
+        pages.append(card);
+    }
+    _pages->setPages(pages);
+    connect(_pages, &CardPageView::pageChanged, this, &MessagesPageCard::onPageChanged);
+    connect(_pages, &CardPageView::animationEnded, this, [this](int number) {
+        if (number == _jumpAnimation)
+            _jumpInProgress = false;
+    });
+    layout->addWidget(_pages);
+    applyHeight();
+
+    layout->addWidget(hosted(_hosts.diagnoseServices, QStringLiteral("UDS services"), 200));
+    layout->addWidget(hosted(_hosts.chartPage, QStringLiteral("Plot page"), 250));
+    layout->addWidget(hosted(_hosts.dashBoard, QStringLiteral("Dashboard"), 250));
+    auto* counterHeading = new QLabel(QStringLiteral("Signals Counter :"), this);
+    counterHeading->setFont(pixelFont(counterHeading->font(), 25, true, true));
+    layout->addWidget(counterHeading);
+    layout->addWidget(buildStatisticTiles());
+
+    connect(&_state, &MessagesPageCardState::rebuildRequested, this,
+            &MessagesPageCard::scheduleRefresh);
+    refreshCards();
+}
+
+QWidget* MessagesPageCard::buildTitleRow() {
+    auto* row = new QWidget(this);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _title = new QLabel(_state.messageName(), row);
+    _title->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* goTo = new QToolButton(row);
+    goTo->setObjectName(QStringLiteral("goTo"));
+    goTo->setText(QStringLiteral("\u2192"));
+    goTo->setAutoRaise(true);
+    goTo->setFixedSize(40, 40);
+    goTo->setToolTip(QStringLiteral("go to specific Message Card"));
+    ToolTipDelay::install(goTo, BUTTON_TOOLTIP_MS, _timers);
+    connect(goTo, &QToolButton::clicked, this, &MessagesPageCard::openGoTo);
+    _minus = new LongPressButton(_timers, row);
+    _minus->setText(QStringLiteral("\u2212"));
+    _minus->setFixedSize(40, 40);
+    _plus = new LongPressButton(_timers, row);
+    _plus->setText(QStringLiteral("+"));
+    _plus->setFixedSize(40, 40);
+    _plus->setToolTip(QStringLiteral("long press to expand"));
+    ToolTipDelay::install(_plus, BUTTON_TOOLTIP_MS, _timers);
+    const auto rowsInFocus = [this] {
+        return int(_state.cardRows().value(_state.currentCardIndex()).size());
+    };
+    connect(_plus, &LongPressButton::tapped, this, [this, rowsInFocus] {
+        _height.tapPlus(rowsInFocus());
+        applyHeight();
+    });
+    connect(_plus, &LongPressButton::longPressed, this, [this, rowsInFocus] {
+        _height.longPressPlus(rowsInFocus());
+        applyHeight();
+    });
+    connect(_minus, &LongPressButton::tapped, this, [this] {
+        _height.tapMinus();
+        applyHeight();
+    });
+    connect(_minus, &LongPressButton::longPressed, this, [this] {
+        _height.longPressMinus();
+        applyHeight();
+    });
+    layout->addWidget(_title);
+    layout->addWidget(goTo);
+    layout->addStretch();
+    layout->addWidget(_minus);
+    layout->addWidget(_plus);
+    return row;
+}
+
+QWidget* MessagesPageCard::hosted(const std::function<QWidget*()>& factory, const QString& name,
+                                  int height) {
+    if (factory)
+        if (QWidget* view = factory())
+            return view;
+    return new HostedViewPlaceholder(name, height, this);
+}
+
+QWidget* MessagesPageCard::buildStatisticTiles() {
+    auto* tiles = new QWidget(this);
+    auto* grid = new QGridLayout(tiles);
+    const QStringList titles = _state.layout().statisticTitles;
+    for (int tile = 0; tile < int(_tileTitles.size()); ++tile) {
+        auto* frame = new QFrame(tiles);
+        frame->setObjectName(QStringLiteral("statisticTile"));
+        frame->setStyleSheet(QStringLiteral("#statisticTile { border: 1px solid #9E9E9E; "
+                                            "border-radius: 10px; }"));
+        auto* column = new QVBoxLayout(frame);
+        auto* header = new QHBoxLayout;
+        auto* title = new LongPressButton(_timers, frame);
+        title->setText(titles.value(tile, QStringLiteral("long Click to assign Signal :")));
+        title->setFont(pixelFont(title->font(), 12, true, true));
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        connect(title, &LongPressButton::tapped, this, [this, tile] { tapStatisticTitle(tile); });
+        connect(title, &LongPressButton::longPressed, this,
+                [this, tile] { longPressStatisticTitle(tile); });
+        auto* close = new QToolButton(frame);
+        close->setObjectName(QStringLiteral("closeTile"));
+        close->setText(QStringLiteral("\u2715"));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this,
+                [this, tile] { _state.clearStatisticHistogram(tile); });
+        header->addWidget(title, 1);
+        header->addWidget(close);
+        column->addLayout(header);
+        column->addSpacing(20);
+        QWidget* donut = _hosts.sampleDonut ? _hosts.sampleDonut(tile) : nullptr;
+        column->addWidget(donut ? donut
+                                : new HostedViewPlaceholder(
+                                      QStringLiteral("Sample donut %1").arg(tile), 120, frame));
+        grid->addWidget(frame, tile / 3, tile % 3);
+        _tileTitles[tile] = title;
+    }
+    return tiles;
+}
+
+MessageCardWidget* MessagesPageCard::card(int index) const {
+    return _cards.value(index);
+}
+
+QString MessagesPageCard::messageName() const {
+    return _title->text();
+}
+
+int MessagesPageCard::currentCardIndex() const {
+    return _state.currentCardIndex();
+}
+
+void MessagesPageCard::scheduleRefresh() {
+    if (_refreshPending)
+        return;
+    _refreshPending = true;
+    _timers.singleShot(std::chrono::milliseconds(REFRESH_MS), this, [this] {
+        _refreshPending = false;
+        refreshCards();
+    });
+}
+
+void MessagesPageCard::refreshCards() {
+    ++_refreshCount;
+    const auto& rows = _state.cardRows();
+    const auto& counters = _state.frameCounter();
+    const auto& statuses = _state.pagTextcolorint();
+    for (int k = 0; k < _cards.size(); ++k) {
+        CardContent content;
+        content.rows = rows.value(k, _model->message(k).initLines);
+        content.status = statuses.value(k);
+        content.counterText = QStringLiteral("Counter: ") + QString::number(counters.value(k));
+        content.dlcText = _state.dlcTexts().value(k);
+        content.cycleText = _state.cycleTexts().value(k);
+        _cards[k]->setContent(content);
+    }
+}
+
+void MessagesPageCard::onPageChanged(int page) {
+    _state.setCurrentCardIndex(page);
+    _title->setText(_state.messageName());
+    scheduleRefresh(); // cards away from the focus were not refreshed on their frames
+    if (!_jumpInProgress)
+        _pages->animateToPage(page, SNAP_MS, easeCurve());
+}
+
+void MessagesPageCard::jumpToCard(int index, JumpKind kind) {
+    if (index < 0 || index >= _cards.size())
+        return;
+    _state.setCurrentCardIndex(index);
+    _title->setText(_state.messageName());
+    scheduleRefresh();
+    _jumpAnimation = -1; // the end of an interrupted jump does not end this one
+    _jumpInProgress = true;
+    _jumpAnimation = kind == JumpKind::FirstCard
+                         ? _pages->animateToPage(index, FIRST_CARD_MS, fastOutSlowIn())
+                         : _pages->animateToPage(index, JUMP_MS, easeCurve());
+}
+
+void MessagesPageCard::jumpToKey(const QString& key, JumpKind kind) {
+    jumpToCard(card_jump::findCardForKey(*_model, key), kind);
+}
+
+void MessagesPageCard::onIdOut(const QString& key) {
+    jumpToKey(key, JumpKind::IdOut);
+}
+
+void MessagesPageCard::openGoTo() {
+    QStringList keys;
+    for (const QString& idText : _state.idTexts())
+        keys.append(card_jump::identifierKey(idText.section(QLatin1Char(':'), 1)));
+    auto* dialog =
+        new GetMessagetogo(_state.cardTitles(), _state.pagTextcolorint(), keys, _filter, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::finished, this, [this, dialog] {
+        if (dialog->pickedId())
+            jumpToKey(*dialog->pickedId(), JumpKind::GoTo);
+    });
+    _goTo = dialog;
+    ModalBackdrop::cover(dialog);
+    dialog->open();
+}
+
+void MessagesPageCard::openTransmitEditor(int index) {
+    if (index < 0 || index >= _model->messageCount())
+        return;
+    auto* editor = new TransmitEditor(_model->message(index), _state.cardRows().value(index),
+                                      _state.idTexts().value(index), _timers, this);
+    editor->setAttribute(Qt::WA_DeleteOnClose);
+    connect(editor, &TransmitEditor::copiedToTransmitPanel, this,
+            [this](const QString& idText, const QString& dataText) {
+                emit transmitPanelFilled(idText, dataText);
+                _state.sendbuildMessage();
+            });
+    connect(editor, &QDialog::finished, this, [this, editor] {
+        if (!editor->command().isEmpty() && _port)
+            _port->write(editor->command());
+        refreshCards();
+    });
+    // The editor covers the window but for 20 pixels at the sides and the top and 50 below.
+    const QRect frame = window()->geometry();
+    editor->setGeometry(frame.adjusted(20, 20, -20, -50));
+    _editor = editor;
+    ModalBackdrop::cover(editor);
+    editor->open();
+}
+
+void MessagesPageCard::applyHeight() {
+    _pages->setFixedHeight(int(_height.value()));
+}
+
+void MessagesPageCard::tapStatisticTitle(int tile) {
+    const QMap<QString, int>& histogram = _state.statisticHistograms()[tile];
+    if (histogram.isEmpty()) {
+        ShowToast::showToast(QStringLiteral("no data received for this signal"), this,
+                             ShowToast::defaultSeconds, _timers);
+        return;
+    }
+    if (_hosts.openHeroChart)
+        _hosts.openHeroChart(tile, _state.layout().statisticTitles.value(tile), histogram);
+}
+
+void MessagesPageCard::longPressStatisticTitle(int tile) {
+    const QString key = card_settings::variant() + _state.channel() +
+                        QLatin1String(cards_keys::SET_GRID_STAT_ELEMENTS) + QString::number(tile);
+    if (_hosts.openGridChooser)
+        _hosts.openGridChooser(tile, key);
+}
+
+} // namespace velmar

@@ -1,0 +1,213 @@
+#include "cards/ui/transmit_editor.h"
+
+#include "cards/card_settings.h"
+#include "cards/cards_keys.h"
+#include "cards/ui/card_jump.h"
+#include "cards/ui/card_texts.h"
+#include "cards/ui/tool_tip_delay.h"
+#include "cards/ui/transmit_frame.h"
+#include "shell/pref_service.h"
+#include "shell/regex_validator.h"
+#include "shell/ui/formatter_validator.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/toggle_switch.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRandomGenerator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+QLabel* heading(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    font.setUnderline(true);
+    label->setFont(font);
+    return label;
+}
+
+QLabel* greyValue(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    return label;
+}
+
+QToolButton* symbolButton(const QString& name, const QString& symbol, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(symbol);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& rows,
+                               const QString& idText, TimerSource& timers, QWidget* parent)
+    : QDialog(parent), _message(message), _idText(idText), _timers(timers),
+      _notationFlag(card_settings::flag(cards_keys::INTEGER_HEX, true)) {
+    setObjectName(QStringLiteral("TransmitEditor"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 50);
+
+    auto* controls = new QHBoxLayout;
+    auto* back = symbolButton(QStringLiteral("backspace"), QStringLiteral("\u232B"), this);
+    connect(back, &QToolButton::clicked, this, &QDialog::reject);
+    const QColor primary = palette().color(QPalette::Highlight);
+    _rawSwitch = new ToggleSwitch(primary, this);
+    _rawSwitch->setToolTip(QStringLiteral("RAW SIGNAL"));
+    _rawSwitch->setChecked(card_settings::flag(cards_keys::RAW_SIGNAL, false));
+    connect(_rawSwitch, &ToggleSwitch::toggled, this,
+            [](bool on) { PrefService::setBool(cards_keys::RAW_SIGNAL, on); });
+    _notationSwitch = new ToggleSwitch(primary, this);
+    _notationSwitch->setToolTip(QStringLiteral("integer/HEX"));
+    _notationSwitch->setChecked(_notationFlag);
+    connect(_notationSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchNotation);
+    auto* copy = symbolButton(QStringLiteral("copy"), QStringLiteral("\u2398"), this);
+    copy->setToolTip(QStringLiteral("copy to Transmit message Card"));
+    connect(copy, &QToolButton::clicked, this, &TransmitEditor::copyToTransmitPanel);
+    auto* sendButton = symbolButton(QStringLiteral("send"), QStringLiteral("\u27A4"), this);
+    const QColor sendColour = QColor::fromRgb(QRandomGenerator::global()->generate() | 0xFF000000u);
+    sendButton->setStyleSheet(QStringLiteral("color: %1;").arg(sendColour.name()));
+    connect(sendButton, &QToolButton::clicked, this, &TransmitEditor::send);
+    for (QWidget* tipped : {static_cast<QWidget*>(_rawSwitch),
+                            static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy)})
+        ToolTipDelay::install(tipped, TOOLTIP_MS, _timers);
+    for (QWidget* control : {static_cast<QWidget*>(back), static_cast<QWidget*>(_rawSwitch),
+                             static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy),
+                             static_cast<QWidget*>(sendButton)}) {
+        controls->addWidget(control);
+        controls->addStretch();
+    }
+    layout->addLayout(controls);
+
+    layout->addWidget(heading(QStringLiteral("Message Sender:"), this));
+    layout->addWidget(
+        greyValue(message.hasSender ? message.sender : QStringLiteral("sender "), this));
+    layout->addWidget(heading(QStringLiteral("Message Name:"), this));
+    layout->addWidget(greyValue(card_texts::messageNamePart(message.header), this));
+    layout->addWidget(heading(QStringLiteral("ID:"), this));
+    auto* id = greyValue(idText.section(QLatin1Char(':'), 1), this);
+    id->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(id);
+    layout->addWidget(heading(QStringLiteral("Message Signals:"), this));
+
+    auto* lines = new QWidget;
+    auto* grid = new QGridLayout(lines);
+    grid->setContentsMargins(0, 0, 16, 0);
+    for (int r = 0; r < rows.size(); ++r) {
+        auto* label = new QLabel(rows[r].section(QLatin1Char(':'), 0, 0) + QStringLiteral(" :"));
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        QFont font = label->font();
+        font.setPixelSize(13);
+        label->setFont(font);
+        auto* edit = new QLineEdit(rows[r].section(QLatin1Char(':'), 1, 1).trimmed());
+        connect(edit, &QLineEdit::textEdited, this,
+                [this, r](const QString& text) { onFieldEdited(r, text); });
+        ToolTipDelay::install(label, TOOLTIP_MS, _timers);
+        grid->addWidget(label, r, 0);
+        grid->addWidget(edit, r, 1);
+        _labels.append(label);
+        _fields.append(edit);
+    }
+    layout->addWidget(new StyledScrollView(lines, this), 1);
+    applyNotation();
+}
+
+Notation TransmitEditor::notation() const {
+    return card_texts::notationOf(_notationFlag);
+}
+
+QString TransmitEditor::fieldTooltip(int row) const {
+    if (row < 0 || row >= _message.fields.size())
+        return {};
+    const CardField& field = _message.fields[row];
+    return QStringLiteral("maximum value is   ") +
+           card_texts::fieldMaximumText(field.width, notation()) +
+           QStringLiteral(" (start index ") + QString::number(field.cursorBit) +
+           QStringLiteral(" ,length ") + QString::number(field.width) + QStringLiteral("bits)");
+}
+
+void TransmitEditor::applyNotation() {
+    std::shared_ptr<const RegexValidator> rule;
+    if (_notationFlag)
+        rule = std::make_shared<HexSubmitRegexValidator>();
+    else
+        rule = std::make_shared<NumberSubmitRegexValidator>();
+    for (int r = 0; r < _fields.size(); ++r) {
+        QLineEdit* edit = _fields[r];
+        const QValidator* old = edit->validator();
+        edit->setValidator(new FormatterValidator(rule, edit));
+        delete old;
+        const int width = r < _message.fields.size() ? _message.fields[r].width : 0;
+        edit->setMaxLength(card_texts::fieldTextLimit(width, notation()));
+        _labels[r]->setToolTip(fieldTooltip(r));
+    }
+}
+
+void TransmitEditor::onFieldEdited(int row, const QString& text) {
+    if (row >= _message.fields.size())
+        return;
+    const transmit_frame::FieldCheck check =
+        transmit_frame::checkField(_message.fields[row], _message.dlc, text, notation());
+    if (check.text != text)
+        _fields[row]->setText(check.text);
+    if (!check.toast.isEmpty())
+        ShowToast::showToast(check.toast, this, ShowToast::defaultSeconds, _timers);
+}
+
+void TransmitEditor::switchNotation(bool integerHex) {
+    if (integerHex == _notationFlag)
+        return;
+    const Notation before = notation();
+    _notationFlag = integerHex;
+    PrefService::setBool(cards_keys::INTEGER_HEX, integerHex);
+    const Notation after = notation();
+    for (QLineEdit* edit : std::as_const(_fields)) {
+        const quint64 value = transmit_frame::readField(edit->text(), before);
+        // The limit of the new notation first, so that the rewritten text is not cut.
+        edit->setMaxLength(32767);
+        edit->setValidator(nullptr);
+        edit->setText(transmit_frame::writeField(value, after));
+    }
+    if (_notationSwitch->isChecked() != integerHex)
+        _notationSwitch->setChecked(integerHex);
+    applyNotation();
+}
+
+QString TransmitEditor::buildBisValueToString(bool sendFlag) {
+    _notationFlag = card_settings::flag(cards_keys::INTEGER_HEX, true);
+    QStringList texts;
+    for (const QLineEdit* edit : std::as_const(_fields))
+        texts.append(edit->text());
+    if (!sendFlag)
+        return QString::fromLatin1(
+            transmit_frame::buildData(_message, texts, notation()).toHex().toUpper());
+    const bool lin = card_settings::variant() == QLatin1String(cards_keys::LIN_VARIANT);
+    return transmit_frame::buildCommand(
+        _message, texts, notation(), lin,
+        card_settings::text(cards_keys::CAN_CHANNEL, QLatin1String(cards_keys::CHANNEL0)));
+}
+
+void TransmitEditor::send() {
+    _command = buildBisValueToString(true);
+    accept();
+}
+
+void TransmitEditor::copyToTransmitPanel() {
+    const QString data = buildBisValueToString(false);
+    emit copiedToTransmitPanel(card_jump::identifierKey(_idText.section(QLatin1Char(':'), 1)),
+                               data);
+    reject();
+}
+
+} // namespace velmar

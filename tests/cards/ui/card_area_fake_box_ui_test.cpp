@@ -1,0 +1,105 @@
+// The card area on the real box link: the box port over loopback TCP to the fake box, the demo
+// database, frames from the box colouring and filling the cards, and the transmit editor's
+// command arriving at the box.
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_keys.h"
+#include "busdb/bus_model_reader.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/parameter_can_obj.h"
+#include "cards/appl_port_link.h"
+#include "cards/card_model_builder.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/message_card_widget.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "cards/ui/transmit_editor.h"
+#include "shell/pref_service.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/qt_print.h"
+#include "support/temporary_settings.h"
+
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace velmar::test;
+using namespace std::chrono_literals;
+
+TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
+    TemporarySettings settings;
+    PrefService::setBool("integer/HEX", false);
+    PrefService::setBool(keys::autoconnectBo, true);
+    PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
+    FakeBox box(boxLinkCipher());
+    const quint16 boxPort = box.listenTcp();
+    ASSERT_NE(boxPort, 0);
+    FakeBoxLinkContext context;
+    ApplPort port(context, 1);
+    port.setBoxTcpPort(boxPort);
+    QSignalSpy connected(&port, &ApplPort::connectFinished);
+    port.connect();
+    ASSERT_TRUE(connected.count() > 0 || connected.wait(5000));
+    ASSERT_TRUE(port.isOpen());
+
+    DbcFileParser parser(QStringLiteral("channel0"));
+    const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
+                                                   QStringLiteral(":/images/demo_can.dbc"), true,
+                                                   QStringLiteral("channel0"), {}, QString());
+    ASSERT_FALSE(result.isError());
+    const std::unique_ptr<ParameterCanObj> parameter =
+        BusModelReader::fromStoredObject(result.map, false);
+    ASSERT_TRUE(parameter);
+    const auto model = buildCardModel(*parameter, false);
+    const int engine = model->indexOf(0x100);
+    ASSERT_GE(engine, 0);
+
+    ApplPortLink link(port);
+    CardServices services;
+    services.boxPort = &link;
+    services.runSecondTimer = false;
+    MessagesPageCardState state(model, services);
+    state.start();
+    ManualTimerSource timers;
+    SharedFilterText filter;
+    QWidget window;
+    window.resize(1200, 1700);
+    auto* area = new MessagesPageCard(state, model, &link, filter, {}, timers, &window);
+    window.show();
+
+    box.send(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x'));
+    ASSERT_TRUE(box.waitForCommands(1));
+    box.send(FakeBox::record(0x100, 1000, QByteArray::fromHex("10275a80ff380500")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.frameCounter().value(engine) == 1; }, 5000));
+    timers.advance(40ms);
+    MessageCardWidget* card = area->card(engine);
+    EXPECT_EQ(card->content().status, MessagesPageCardState::Receiving);
+    EXPECT_TRUE(card->content().rows.contains("EngineSpeed  :    2500"))
+        << card->content().rows.join("|").toStdString();
+
+    // Five quiet ticks after the ones that saw the frame: the card turns stale (orange).
+    for (int tick = 0; tick < 10; ++tick)
+        state.onSecondTick();
+    timers.advance(40ms);
+    EXPECT_EQ(card->content().status, MessagesPageCardState::Stale);
+
+    area->openTransmitEditor(engine);
+    TransmitEditor* editor = area->transmitEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->field(0)->setText("10000");
+    editor->send();
+    ASSERT_TRUE(box.waitForCommands(2));
+    // The other fields start from the values the card shows: 50, 51.2 (no integer: 0), the
+    // reserve bits 127, -100 (no unsigned number: 0) and 5.
+    EXPECT_EQ(box.commands().at(1), QByteArray("SEND_MESSAGEchannel0"
+                                               "0008"
+                                               "00000100"
+                                               "10273200"
+                                               "7F000500"));
+    port.close();
+}

@@ -1,0 +1,481 @@
+// The card area on the offscreen platform: pages, titles, jumps, heights, the statistic tiles,
+// the go-to dialog, the transmit editor and the refresh limit.
+#include "cards/state_fixture.h"
+#include "cards/ui/card_page_view.h"
+#include "cards/ui/get_messagetogo.h"
+#include "cards/ui/long_press_button.h"
+#include "cards/ui/message_card_widget.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/modal_backdrop.h"
+#include "cards/ui/shared_filter_text.h"
+#include "cards/ui/transmit_editor.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/toggle_switch.h"
+#include "support/manual_timer_source.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPropertyAnimation>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+using namespace velmar;
+using namespace velmar::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class CardAreaTest : public StateFixture {
+protected:
+    CardAreaTest() {
+        // 0x11A0 before 0x1A0: a key matches the identifier, not a part of it.
+        messages.insert(5, testMessage("Wide", 0x11A0, 8, {{"A", 8}, {"Reserved_bits_0", 56}}));
+        QList<TestField> twelve;
+        for (int i = 0; i < 12; ++i)
+            twelve.append({QStringLiteral("S%1").arg(i), 8});
+        messages.append(testMessage("Twelve", 0x300, 8, twelve, "Gateway"));
+    }
+
+    MessagesPageCard& makeArea(int width = 1200) {
+        state = makeState();
+        port.receive(greeting());
+        port.commands.clear();
+        window = std::make_unique<QWidget>();
+        window->resize(width, 1400);
+        area = new MessagesPageCard(*state, std::make_shared<CardModel>(messages, false), &port,
+                                    filter, hosts, timers, window.get());
+        area->resize(width, 1400);
+        window->show();
+        return *area;
+    }
+
+    int indexOfId(qint64 id) const {
+        for (int i = 0; i < messages.size(); ++i)
+            if (messages[i].id == id)
+                return i;
+        return -1;
+    }
+
+    // Ends the running page animation at once.
+    void finishAnimation() {
+        QPropertyAnimation* animation = area->pageView()->animation();
+        if (animation->state() == QAbstractAnimation::Running)
+            animation->setCurrentTime(animation->duration());
+    }
+
+    void press(QWidget* widget, QEvent::Type type, QPointF at) {
+        QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(widget, &event);
+    }
+
+    void tap(LongPressButton* button) {
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    }
+
+    void longPress(QWidget* button) {
+        QTest::mousePress(button, Qt::LeftButton);
+        timers.advance(500ms);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    }
+
+    TransmitEditor* openEditor(int index) {
+        area->openTransmitEditor(index);
+        TransmitEditor* editor = area->transmitEditor();
+        EXPECT_NE(editor, nullptr);
+        return editor;
+    }
+
+    ManualTimerSource timers;
+    SharedFilterText filter;
+    CardAreaHosts hosts;
+    std::unique_ptr<MessagesPageCardState> state;
+    std::unique_ptr<QWidget> window;
+    MessagesPageCard* area = nullptr;
+};
+
+} // namespace
+
+TEST_F(CardAreaTest, ViewportFractionFollowsTheWidth) {
+    MessagesPageCard& cards = makeArea(1200);
+    EXPECT_EQ(cards.pageView()->viewportFraction(), 0.5);
+    // Two cards side by side: the one in focus and the next are both in sight.
+    EXPECT_TRUE(cards.card(0)->isVisible());
+    EXPECT_TRUE(cards.card(1)->isVisible());
+    window->resize(600, 1400);
+    cards.resize(600, 1400);
+    EXPECT_EQ(cards.pageView()->viewportFraction(), 0.8);
+    EXPECT_NEAR(cards.pageView()->pageWidth(), 0.8 * cards.pageView()->width(), 1e-9);
+}
+
+TEST_F(CardAreaTest, TitlesAndHeadings) {
+    MessagesPageCard& cards = makeArea();
+    EXPECT_EQ(cards.messageName(), "Body :   Clock:  0x10");
+    EXPECT_EQ(cards.card(0)->headingText(), "TX Message:");
+    EXPECT_EQ(cards.card(0)->content().dlcText, "DL :8");
+    EXPECT_EQ(cards.card(0)->content().cycleText, "Cycle:  ms ");
+    EXPECT_EQ(cards.card(0)->content().counterText, "Counter: 0");
+    // Without a sender the title starts with "sender " and " : " twice.
+    cards.onIdOut("A0");
+    finishAnimation();
+    EXPECT_EQ(cards.messageName(), "sender  :  :   Door:  0xA0");
+}
+
+TEST_F(CardAreaTest, IdOutJumpsToTheExactIdentifier) {
+    MessagesPageCard& cards = makeArea();
+    cards.onIdOut("1A0");
+    EXPECT_TRUE(cards.jumpInProgress());
+    EXPECT_EQ(cards.pageView()->animation()->duration(), 2000);
+    finishAnimation();
+    EXPECT_FALSE(cards.jumpInProgress());
+    EXPECT_EQ(cards.pageView()->currentPage(), indexOfId(0x1A0));
+    EXPECT_EQ(cards.currentCardIndex(), indexOfId(0x1A0));
+    EXPECT_EQ(cards.messageName(), "sender  :  :   Light:  0x1A0");
+    // A key that is only part of an identifier leaves everything where it is.
+    cards.onIdOut("1A");
+    EXPECT_FALSE(cards.jumpInProgress());
+    EXPECT_EQ(cards.currentCardIndex(), indexOfId(0x1A0));
+}
+
+TEST_F(CardAreaTest, SecondJumpInterruptsTheFirstAndKeepsTheFlag) {
+    MessagesPageCard& cards = makeArea();
+    cards.onIdOut("1A0");
+    cards.onIdOut("7FF");
+    EXPECT_TRUE(cards.jumpInProgress());
+    finishAnimation();
+    EXPECT_FALSE(cards.jumpInProgress());
+    EXPECT_EQ(cards.pageView()->currentPage(), indexOfId(0x7FF));
+    EXPECT_EQ(cards.messageName(), state->cardTitles()[indexOfId(0x7FF)]);
+}
+
+TEST_F(CardAreaTest, GoToPicksLandOnTheirCards) {
+    MessagesPageCard& cards = makeArea();
+    filter.setText("Engine");
+    cards.openGoTo();
+    GetMessagetogo* dialog = cards.goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->filterField()->text(), "Engine");
+    ASSERT_EQ(dialog->shownTitles(), QStringList{"Engine :   Engine:  0x50"});
+    dialog->pick(0);
+    finishAnimation();
+    EXPECT_EQ(cards.currentCardIndex(), indexOfId(0x50));
+
+    // A name pick (no sender) lands on the message of that name, not one containing it.
+    filter.setText("");
+    cards.openGoTo();
+    dialog = cards.goToDialog();
+    const int light = dialog->shownTitles().indexOf("sender  :  :   Light:  0x1A0");
+    ASSERT_GE(light, 0);
+    dialog->pick(light);
+    finishAnimation();
+    EXPECT_EQ(cards.currentCardIndex(), indexOfId(0x1A0));
+}
+
+TEST_F(CardAreaTest, GoToFilterIsSharedAndCaseSensitive) {
+    MessagesPageCard& cards = makeArea();
+    cards.openGoTo();
+    GetMessagetogo* dialog = cards.goToDialog();
+    QTest::keyClicks(dialog->filterField(), "engine");
+    EXPECT_EQ(filter.text(), "engine");
+    EXPECT_EQ(dialog->shownTitles().size(), messages.size()); // nothing matches: all shown
+    dialog->filterField()->clear();
+    QTest::keyClicks(dialog->filterField(), "Engine");
+    EXPECT_EQ(dialog->shownTitles().size(), 1);
+    // The backspace symbol closes with nothing picked; the cards stay.
+    dialog->findChild<QToolButton*>("backspace")->click();
+    EXPECT_FALSE(cards.jumpInProgress());
+    EXPECT_EQ(cards.currentCardIndex(), 0);
+}
+
+TEST_F(CardAreaTest, GoToEntryWithoutIdentifierPieceDoesNotFail) {
+    // "Message" a second time: the title is cut before the identifier.
+    messages.append(testMessage("DiagMessage", 0x7DF, 8, {{"A", 8}}, "Tester"));
+    MessagesPageCard& cards = makeArea();
+    cards.openGoTo();
+    GetMessagetogo* dialog = cards.goToDialog();
+    const int diag = int(dialog->shownTitles().size()) - 1;
+    EXPECT_EQ(dialog->shownTitles()[diag], "Tester :   Diag");
+    dialog->pick(diag);
+    EXPECT_EQ(dialog->pickedId(), "7DF");
+    finishAnimation();
+    EXPECT_EQ(cards.currentCardIndex(), diag);
+}
+
+TEST_F(CardAreaTest, DragPastTheMiddleSettlesOnTheNextCard) {
+    MessagesPageCard& cards = makeArea(600);
+    CardPageView* view = cards.pageView();
+    MessageCardWidget* first = cards.card(0);
+    const QPointF start(first->width() / 2.0, 100);
+    const double pageWidth = view->pageWidth();
+    press(first, QEvent::MouseButtonPress, start);
+    press(first, QEvent::MouseMove, start - QPointF(pageWidth * 0.6, 0));
+    EXPECT_EQ(view->currentPage(), 1);
+    EXPECT_EQ(cards.messageName(), state->cardTitles()[1]);
+    EXPECT_EQ(view->animation()->duration(), 500);
+    EXPECT_EQ(view->animation()->state(), QAbstractAnimation::Running);
+    press(first, QEvent::MouseButtonRelease, start - QPointF(pageWidth * 0.6, 0));
+    finishAnimation();
+    EXPECT_DOUBLE_EQ(view->position(), 1.0);
+    timers.advance(1s);
+    EXPECT_EQ(cards.transmitEditor(), nullptr); // a drag is no tap
+
+    // After a jump has ended, drags snap again.
+    cards.onIdOut("7FF");
+    finishAnimation();
+    MessageCardWidget* last = cards.card(indexOfId(0x7FF));
+    press(last, QEvent::MouseButtonPress, start);
+    press(last, QEvent::MouseMove, start + QPointF(pageWidth * 0.6, 0));
+    EXPECT_EQ(view->animation()->duration(), 500);
+    finishAnimation();
+    EXPECT_DOUBLE_EQ(view->position(), indexOfId(0x7FF) - 1.0);
+}
+
+TEST_F(CardAreaTest, DoubleTapReturnsToTheFirstCard) {
+    MessagesPageCard& cards = makeArea();
+    cards.onIdOut("123");
+    finishAnimation();
+    MessageCardWidget* fifth = cards.card(4);
+    QTest::mouseDClick(fifth, Qt::LeftButton, {}, QPoint(50, 100));
+    EXPECT_EQ(cards.pageView()->animation()->duration(), 500);
+    finishAnimation();
+    EXPECT_EQ(cards.currentCardIndex(), 0);
+    EXPECT_EQ(cards.messageName(), "Body :   Clock:  0x10");
+    timers.advance(1s);
+    EXPECT_EQ(cards.transmitEditor(), nullptr); // a double tap opens no editor
+    QTest::mouseClick(cards.card(0), Qt::LeftButton, {}, QPoint(50, 100));
+    timers.advance(1s);
+    EXPECT_NE(cards.transmitEditor(), nullptr);
+}
+
+TEST_F(CardAreaTest, HeightButtonsFollowTheTable) {
+    MessagesPageCard& cards = makeArea();
+    cards.onIdOut("300");
+    finishAnimation();
+    ASSERT_EQ(state->cardRows()[cards.currentCardIndex()].size(), 12);
+    longPress(cards.plusButton());
+    EXPECT_EQ(cards.cardHeight(), 580);
+    EXPECT_EQ(cards.pageView()->height(), 580);
+    longPress(cards.minusButton());
+    EXPECT_EQ(cards.cardHeight(), 400);
+    for (int i = 0; i < 7; ++i)
+        tap(cards.plusButton());
+    EXPECT_EQ(cards.cardHeight(), 600);
+    tap(cards.minusButton());
+    EXPECT_EQ(cards.cardHeight(), 560);
+}
+
+TEST_F(CardAreaTest, StatisticTiles) {
+    MessagesPageCard& cards = makeArea();
+    tap(static_cast<LongPressButton*>(cards.statisticTitle(0)));
+    ASSERT_NE(ShowToast::current(window.get()), nullptr);
+    EXPECT_EQ(ShowToast::current(window.get())->text(), "no data received for this signal");
+    EXPECT_EQ(static_cast<LongPressButton*>(cards.statisticTitle(2))->text(),
+              "long Click to assign Signal :");
+}
+
+TEST_F(CardAreaTest, StatusColoursAndTooltipsPerCard) {
+    MessagesPageCard& cards = makeArea();
+    port.receive(canFrame(0x50, 1000, bytes({1, 0, 0, 0, 0, 0, 0, 0})));
+    timers.advance(40ms);
+    EXPECT_EQ(cards.card(1)->content().status, 1);
+    EXPECT_EQ(cards.card(0)->content().status, 0);
+    EXPECT_EQ(cards.card(1)->content().counterText, "Counter: 1");
+    EXPECT_EQ(cards.card(0)->rowsWidget()->tooltipOfRow(1),
+              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+}
+
+TEST_F(CardAreaTest, CardsRefreshAtMostThirtyTimesASecondAndOnlyOnChange) {
+    PrefService::setBool("integer/HEX", false);
+    MessagesPageCard& cards = makeArea();
+    const int before = cards.refreshCount();
+    const int paintsBefore = cards.card(1)->repaintRequests();
+    for (int frame = 0; frame < 1000; ++frame) {
+        port.receive(canFrame(0x50, 1000 + frame, bytes({frame & 0xFF, 0, 0, 0, 0, 0, 0, 0})));
+        timers.advance(1ms);
+    }
+    EXPECT_LE(cards.refreshCount() - before, 31);
+    EXPECT_GE(cards.refreshCount() - before, 25);
+    EXPECT_LE(cards.card(1)->repaintRequests() - paintsBefore, 31);
+    // Unchanged data asks for no repaint.
+    const int unchanged = cards.card(0)->repaintRequests();
+    cards.refreshCards();
+    EXPECT_EQ(cards.card(0)->repaintRequests(), unchanged);
+}
+
+TEST_F(CardAreaTest, TransmitEditorSendsTheExampleCommand) {
+    PrefService::setString("CAN_CHANNEL", "channel1");
+    PrefService::setString("NUMBER_TYPE", "Hex");
+    MessagesPageCard& cards = makeArea();
+    TransmitEditor* editor = openEditor(indexOfId(0x1A0));
+    ASSERT_EQ(editor->fieldCount(), 3);
+    editor->field(0)->clear();
+    QTest::keyClicks(editor->field(0), "12");
+    editor->findChild<QToolButton*>("send")->click();
+    ASSERT_EQ(port.commands.size(), 1);
+    EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel10008000001A01200000000000000");
+    // The LIN variant takes the LIN command whatever the channel says.
+    PrefService::setString("CAN/LIN", "LIN Variant");
+    editor = openEditor(indexOfId(0x1A0));
+    editor->send();
+    ASSERT_EQ(port.commands.size(), 2);
+    EXPECT_TRUE(port.commands[1].startsWith("SEND_LIN_MESSAGE0008000001A0"))
+        << port.commands[1].toStdString();
+    Q_UNUSED(cards);
+}
+
+TEST_F(CardAreaTest, TransmitEditorCloseAndCopyWriteNothing) {
+    MessagesPageCard& cards = makeArea();
+    QStringList copied;
+    QObject::connect(&cards, &MessagesPageCard::transmitPanelFilled,
+                     [&](const QString& id, const QString& data) { copied << id << data; });
+    TransmitEditor* editor = openEditor(indexOfId(0x1A0));
+    editor->findChild<QToolButton*>("backspace")->click();
+    editor = openEditor(indexOfId(0x1A0));
+    editor->findChild<QToolButton*>("copy")->click();
+    EXPECT_TRUE(port.commands.isEmpty());
+    EXPECT_EQ(copied, (QStringList{"1A0", "0000000000000000"}));
+    EXPECT_EQ(eventsOfKind(MessageBuilt), (QList<CardEvent>{{MessageBuilt, 1}}));
+}
+
+TEST_F(CardAreaTest, TransmitEditorClampsWithAToast) {
+    PrefService::setBool("integer/HEX", false);
+    MessagesPageCard& cards = makeArea();
+    TransmitEditor* editor = openEditor(indexOfId(0x1A0));
+    editor->field(0)->clear();
+    QTest::keyClicks(editor->field(0), "300");
+    EXPECT_EQ(editor->field(0)->text(), "255");
+    ASSERT_NE(ShowToast::current(editor), nullptr);
+    EXPECT_EQ(ShowToast::current(editor)->text(),
+              "maximum value is   255 (start index 0 ,length 8bits)");
+    // The input filter refuses hexadecimal digits in decimal notation.
+    QTest::keyClicks(editor->field(1), "f");
+    EXPECT_EQ(editor->field(1)->text(), "0");
+    // A 16th character is dropped (the 48-bit field takes 15 decimal digits).
+    editor->field(2)->clear();
+    QTest::keyClicks(editor->field(2), "1234567890123456");
+    EXPECT_EQ(editor->field(2)->text(), "123456789012345");
+    Q_UNUSED(cards);
+}
+
+TEST_F(CardAreaTest, NotationSwitchRewritesTheFields) {
+    PrefService::setBool("integer/HEX", false);
+    PrefService::setString("NUMBER_TYPE", "Hex");
+    MessagesPageCard& cards = makeArea();
+    TransmitEditor* editor = openEditor(indexOfId(0x1A0));
+    editor->field(0)->setText("255");
+    editor->notationSwitch()->click();
+    EXPECT_TRUE(editor->notationFlag());
+    EXPECT_EQ(PrefService::getBool("integer/HEX"), true);
+    EXPECT_EQ(editor->field(0)->text(), "ff");
+    editor->notationSwitch()->click();
+    EXPECT_EQ(editor->field(0)->text(), "255");
+    EXPECT_EQ(PrefService::getBool("integer/HEX"), false);
+    // Binary notation: a 16-bit field takes all sixteen ones.
+    PrefService::remove("NUMBER_TYPE");
+    editor->switchNotation(true);
+    EXPECT_EQ(editor->field(0)->text(), "11111111");
+    Q_UNUSED(cards);
+}
+
+TEST_F(CardAreaTest, SixteenBitFieldTakesItsWholeRangeInBinary) {
+    messages.append(testMessage("Word", 0x400, 2, {{"Value", 16}, {"Reserved_bits_0", 16}}));
+    MessagesPageCard& cards = makeArea(); // NUMBER_TYPE unset: binary
+    TransmitEditor* editor = openEditor(int(messages.size()) - 1);
+    editor->field(0)->clear();
+    QTest::keyClicks(editor->field(0), QString(16, '1'));
+    EXPECT_EQ(editor->field(0)->text(), QString(16, '1'));
+    editor->send();
+    ASSERT_EQ(port.commands.size(), 1);
+    EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel0000200000400FFFF");
+    Q_UNUSED(cards);
+}
+
+TEST_F(CardAreaTest, StatisticTilesOpenTheirPagesAndEmpty) {
+    PrefService::setString("CAN Variantchannel0SET_GRID_STAT_ELEMENTS1", "1/0");
+    QStringList opened;
+    hosts.openHeroChart = [&](int tile, const QString& title, const QMap<QString, int>& counts) {
+        opened << QString::number(tile) << title << QString::number(counts.size());
+    };
+    hosts.openGridChooser = [&](int tile, const QString& key) {
+        opened << QString::number(tile) << key;
+    };
+    MessagesPageCard& cards = makeArea();
+    auto* title = static_cast<LongPressButton*>(cards.statisticTitle(1));
+    EXPECT_EQ(title->text(), "Speed");
+    port.receive(canFrame(0x50, 1000, bytes({7, 0, 0, 0, 0, 0, 0, 0})));
+    tap(title);
+    EXPECT_EQ(opened, (QStringList{"1", "Speed", "1"}));
+    cards.findChildren<QToolButton*>("closeTile").at(1)->click();
+    tap(title);
+    EXPECT_EQ(ShowToast::current(window.get())->text(), "no data received for this signal");
+    opened.clear();
+    longPress(cards.statisticTitle(2));
+    EXPECT_EQ(opened, (QStringList{"2", "CAN Variantchannel0SET_GRID_STAT_ELEMENTS2"}));
+}
+
+TEST_F(CardAreaTest, CardsAwayFromTheFocusShowTheirFramesOnceInFocus) {
+    MessagesPageCard& cards = makeArea();
+    const int late = indexOfId(0x7FF);
+    port.receive(canFrame(0x7FF, 1000, bytes({9, 0, 0, 0, 0, 0, 0, 0})));
+    timers.advance(100ms);
+    EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 0"); // not near the focus
+    cards.onIdOut("7FF");
+    timers.advance(40ms);
+    EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 1");
+    EXPECT_EQ(cards.card(late)->content().status, 1);
+}
+
+TEST_F(CardAreaTest, TooltipsWaitForTheirDelay) {
+    MessagesPageCard& cards = makeArea();
+    const auto ask = [](QWidget* widget, QPoint at) {
+        QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &help);
+    };
+    QToolButton* goTo = cards.findChild<QToolButton*>("goTo");
+    ask(goTo, QPoint(5, 5));
+    timers.advance(749ms);
+    EXPECT_FALSE(QToolTip::isVisible());
+    timers.advance(1ms);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), "go to specific Message Card");
+
+    CardRowsWidget* rows = cards.card(0)->rowsWidget();
+    const QString rowTip = "start index 8 ,length 32bits,max  11111111111111111111111111111111";
+    ask(rows, QPoint(10, 45)); // the second row
+    timers.advance(999ms);
+    EXPECT_NE(QToolTip::text(), rowTip);
+    timers.advance(1ms);
+    EXPECT_EQ(QToolTip::text(),
+              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+    QToolTip::hideText();
+}
+
+TEST_F(CardAreaTest, DialogsDimTheWindowWhileOpen) {
+    MessagesPageCard& cards = makeArea();
+    cards.openGoTo();
+    EXPECT_EQ(window->findChildren<ModalBackdrop*>().size(), 1);
+    cards.goToDialog()->reject();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window->findChildren<ModalBackdrop*>().isEmpty());
+}
+
+TEST_F(CardAreaTest, RowsOfAllCardsScrollTogether) {
+    messages.append(messages.last());
+    messages.last().id = 0x301;
+    messages.last().idText = "301";
+    MessagesPageCard& cards = makeArea();
+    const int twelve = indexOfId(0x300);
+    cards.onIdOut("300");
+    finishAnimation();
+    QCoreApplication::processEvents();
+    QScrollBar* rows = cards.card(twelve)->rowController();
+    ASSERT_GT(rows->maximum(), 40); // twelve rows of 40 pixels do not fit in 400
+    rows->setValue(40);
+    EXPECT_EQ(cards.card(twelve + 1)->rowController()->value(), 40);
+}
