@@ -1,6 +1,7 @@
 #include "cards/messages_page_card_state.h"
 
 #include "boxlink/can_message_handler.h"
+#include "cards/card_jump.h"
 #include "cards/box_parameters.h"
 #include "cards/box_record.h"
 #include "cards/card_settings.h"
@@ -673,13 +674,11 @@ void MessagesPageCardState::onSwitchState(const QList<qint64>& entry) {
 // --- focus and timer ---
 
 void MessagesPageCardState::onIdOut(const QString& key) {
-    for (int i = 0; i < _model->messageCount(); ++i) {
-        if (_model->message(i).header.contains(key)) {
-            setCurrentCardIndex(i);
-            emit focusRequested(i);
-            return;
-        }
-    }
+    const int index = card_jump::findCardForKey(*_model, key);
+    if (index < 0)
+        return;
+    setCurrentCardIndex(index);
+    emit focusRequested(index);
 }
 
 void MessagesPageCardState::sendbuildMessage() { post({MessageBuilt, 1}); }

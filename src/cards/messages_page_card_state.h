@@ -61,8 +61,8 @@ public:
     void buildmessage(const QString& text);
     // One entry of the switch-state stream: [0, switch number, state].
     void onSwitchState(const QList<qint64>& entry);
-    // One identifier key of the trace sheet: the first message whose header contains it gets the
-    // focus.
+    // One identifier key of the trace sheet: the message with exactly that identifier (or name)
+    // gets the focus.
     void onIdOut(const QString& key);
     // The one-second tick: watchdog and status colours.
     void onSecondTick();

@@ -1,6 +1,6 @@
 #include "cards/ui/card_page_view.h"
 
-#include "cards/ui/card_texts.h"
+#include "cards/card_texts.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 #include "cards/ui/get_messagetogo.h"
 
-#include "cards/ui/card_jump.h"
-#include "cards/ui/card_texts.h"
+#include "cards/card_jump.h"
+#include "cards/card_texts.h"
 #include "cards/ui/shared_filter_text.h"
 #include "shell/ui/styled_scroll_view.h"
 

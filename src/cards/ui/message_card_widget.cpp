@@ -1,6 +1,6 @@
 #include "cards/ui/message_card_widget.h"
 
-#include "cards/ui/card_texts.h"
+#include "cards/card_texts.h"
 #include "cards/ui/tool_tip_delay.h"
 #include "shell/ui/styled_scroll_view.h"
 

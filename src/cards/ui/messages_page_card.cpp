@@ -4,7 +4,7 @@
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 #include "cards/messages_page_card_state.h"
-#include "cards/ui/card_jump.h"
+#include "cards/card_jump.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
 #include "cards/ui/long_press_button.h"

@@ -2,7 +2,7 @@
 
 #include "cards/card_model.h"
 #include "cards/ui/card_area_hosts.h"
-#include "cards/ui/card_height.h"
+#include "cards/card_height.h"
 #include "shell/timer_source.h"
 
 #include "cards/ui/get_messagetogo.h"

@@ -2,10 +2,10 @@
 
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
-#include "cards/ui/card_jump.h"
-#include "cards/ui/card_texts.h"
+#include "cards/card_jump.h"
+#include "cards/card_texts.h"
 #include "cards/ui/tool_tip_delay.h"
-#include "cards/ui/transmit_frame.h"
+#include "cards/transmit_frame.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"

@@ -1,9 +1,9 @@
 // The card area's texts, jumps, height table and transmit frames, without widgets.
 #include "cards/card_test_model.h"
-#include "cards/ui/card_height.h"
-#include "cards/ui/card_jump.h"
-#include "cards/ui/card_texts.h"
-#include "cards/ui/transmit_frame.h"
+#include "cards/card_height.h"
+#include "cards/card_jump.h"
+#include "cards/card_texts.h"
+#include "cards/transmit_frame.h"
 #include "shell/pref_service.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"

@@ -1,6 +1,6 @@
-#include "cards/ui/transmit_frame.h"
+#include "cards/transmit_frame.h"
 
-#include "cards/ui/card_texts.h"
+#include "cards/card_texts.h"
 
 namespace velmar::transmit_frame {
 

@@ -1,4 +1,4 @@
-#include "cards/ui/card_height.h"
+#include "cards/card_height.h"
 
 namespace velmar {
 

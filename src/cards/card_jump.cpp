@@ -1,6 +1,6 @@
-#include "cards/ui/card_jump.h"
+#include "cards/card_jump.h"
 
-#include "cards/ui/card_texts.h"
+#include "cards/card_texts.h"
 
 #include <QRegularExpression>
 #include <QStringList>

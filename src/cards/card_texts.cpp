@@ -1,4 +1,4 @@
-#include "cards/ui/card_texts.h"
+#include "cards/card_texts.h"
 
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
