@@ -1,0 +1,226 @@
+#include "boxlink/mqtt_client.h"
+
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+
+#include <mosquitto.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace velmar {
+
+namespace {
+
+Q_LOGGING_CATEGORY(mqttLog, "velmar.mqtt")
+
+// The MQTT 3.1 connection-refused code "server unavailable".
+constexpr int CONNACK_BROKER_UNAVAILABLE = 3;
+
+void initLibrary() {
+    static std::once_flag once;
+    std::call_once(once, [] { mosquitto_lib_init(); });
+}
+
+QString errorText(int code) {
+    return QString::fromUtf8(mosquitto_strerror(code));
+}
+
+} // namespace
+
+QByteArray mqttPayload(const QString& text) {
+    QByteArray payload;
+    payload.reserve(text.size());
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        payload.append(static_cast<char>(code & 0xFF));
+        if (code > 0xFF)
+            payload.append(static_cast<char>(code >> 8));
+    }
+    return payload;
+}
+
+QString mqttClientIdentifier() {
+    static const QString letters =
+        QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    auto* random = QRandomGenerator::global();
+    const int letterCount = random->bounded(11);
+    QString identifier;
+    for (int i = 0; i < 10; ++i)
+        identifier += i < letterCount ? letters.at(random->bounded(letters.size()))
+                                      : QChar(u'0' + random->bounded(10));
+    std::shuffle(identifier.begin(), identifier.end(), *random);
+    return identifier;
+}
+
+MqttClient::MqttClient(MqttBrokerSettings broker, QObject* parent)
+    : QObject(parent), _broker(std::move(broker)), _clientIdentifier(mqttClientIdentifier()) {
+    _connectTimeout.setSingleShot(true);
+    _connectTimeout.setInterval(CONNECT_TIMEOUT_MS);
+    connect(&_connectTimeout, &QTimer::timeout, this, [this] {
+        qCInfo(mqttLog) << "EXAMPLE::client exception - no answer from the broker";
+        stopNetwork();
+        finishConnect(false);
+    });
+}
+
+MqttClient::~MqttClient() {
+    stopNetwork();
+}
+
+void MqttClient::connectToBroker() {
+    initLibrary();
+    stopNetwork();
+    _connectPending = true;
+    _lastConnackCode = 0;
+    _mosquitto = mosquitto_new(_clientIdentifier.toUtf8().constData(), false, this);
+    if (!_mosquitto) {
+        qCInfo(mqttLog) << "EXAMPLE::client exception - cannot create the client";
+        finishConnectLater();
+        return;
+    }
+    mosquitto_int_option(_mosquitto, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V31);
+    mosquitto_connect_callback_set(_mosquitto, &MqttClient::onConnect);
+    mosquitto_disconnect_callback_set(_mosquitto, &MqttClient::onDisconnect);
+    mosquitto_subscribe_callback_set(_mosquitto, &MqttClient::onSubscribe);
+    mosquitto_message_callback_set(_mosquitto, &MqttClient::onMessage);
+
+    int result = MOSQ_ERR_SUCCESS;
+    if (_broker.usesLogin()) {
+        result = mosquitto_int_option(_mosquitto, MOSQ_OPT_TLS_USE_OS_CERTS, 1);
+        if (result == MOSQ_ERR_SUCCESS)
+            result = mosquitto_username_pw_set(_mosquitto, _broker.user.toUtf8().constData(),
+                                               _broker.password.toUtf8().constData());
+    }
+    qCInfo(mqttLog) << "EXAMPLE::Mosquitto client connecting....";
+    if (result == MOSQ_ERR_SUCCESS)
+        result = mosquitto_connect_async(_mosquitto, _broker.host.toUtf8().constData(),
+                                         _broker.port, KEEP_ALIVE_SECONDS);
+    if (result == MOSQ_ERR_SUCCESS)
+        result = mosquitto_loop_start(_mosquitto);
+    if (result != MOSQ_ERR_SUCCESS) {
+        qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -" << errorText(result);
+        stopNetwork();
+        finishConnectLater();
+        return;
+    }
+    _connectTimeout.start();
+}
+
+bool MqttClient::subscribe() {
+    if (!_connected)
+        return false;
+    return mosquitto_subscribe(_mosquitto, nullptr, _broker.topic.toUtf8().constData(), 0) ==
+           MOSQ_ERR_SUCCESS;
+}
+
+bool MqttClient::publish(const QString& text) {
+    if (!_connected)
+        return false;
+    const QByteArray payload = mqttPayload(text);
+    return mosquitto_publish(_mosquitto, nullptr, _broker.topic.toUtf8().constData(),
+                             static_cast<int>(payload.size()), payload.constData(), 2,
+                             false) == MOSQ_ERR_SUCCESS;
+}
+
+// The callbacks below run on libmosquitto's network thread: they only post to this object. The
+// posts cannot outlive it, since the destructor ends that thread before the object goes.
+
+void MqttClient::onConnect(mosquitto* mosq, void* self, int returnCode) {
+    if (returnCode != 0)
+        mosquitto_disconnect(mosq); // no automatic retry
+    auto* client = static_cast<MqttClient*>(self);
+    QMetaObject::invokeMethod(
+        client, [client, returnCode] { client->handleConnect(returnCode); }, Qt::QueuedConnection);
+}
+
+void MqttClient::onDisconnect(mosquitto* mosq, void* self, int returnCode) {
+    // Ends libmosquitto's loop instead of letting it reconnect.
+    mosquitto_disconnect(mosq);
+    auto* client = static_cast<MqttClient*>(self);
+    QMetaObject::invokeMethod(
+        client, [client, returnCode] { client->handleDisconnect(returnCode); },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onSubscribe(mosquitto*, void* self, int, int, const int*) {
+    auto* client = static_cast<MqttClient*>(self);
+    QMetaObject::invokeMethod(
+        client,
+        [client] {
+            qCInfo(mqttLog).noquote()
+                << "EXAMPLE::Subscription confirmed for topic" << client->topic();
+            emit client->subscribed(client->topic());
+        },
+        Qt::QueuedConnection);
+}
+
+void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
+    auto* client = static_cast<MqttClient*>(self);
+    const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+    QMetaObject::invokeMethod(
+        client, [client, payload] { emit client->messageReceived(payload); }, Qt::QueuedConnection);
+}
+
+void MqttClient::handleConnect(int returnCode) {
+    if (!_connectPending)
+        return; // answered after a time-out: that attempt is over
+    _lastConnackCode = returnCode;
+    if (returnCode != 0) {
+        qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -"
+                                  << QString::fromUtf8(mosquitto_connack_string(returnCode));
+        finishConnect(false);
+        return;
+    }
+    qCInfo(mqttLog) << "EXAMPLE::OnConnected client callback - Client connection was sucessful";
+    _connected = true;
+    finishConnect(true);
+}
+
+void MqttClient::handleDisconnect(int returnCode) {
+    qCInfo(mqttLog) << "EXAMPLE::OnDisconnected client callback - Client disconnection";
+    if (_lastConnackCode == CONNACK_BROKER_UNAVAILABLE)
+        qCInfo(mqttLog) << "EXAMPLE::OnDisconnected callback is solicited, this is correct";
+    const bool wasConnected = _connected;
+    _connected = false;
+    if (_connectPending) {
+        qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -" << errorText(returnCode);
+        finishConnect(false);
+    }
+    if (wasConnected)
+        emit disconnected();
+}
+
+void MqttClient::finishConnect(bool connected) {
+    if (!_connectPending)
+        return;
+    _connectPending = false;
+    _connectTimeout.stop();
+    if (connected)
+        qCInfo(mqttLog).noquote() << "EXAMPLE::Mosquitto client connected" << _clientIdentifier;
+    else
+        qCInfo(mqttLog).noquote()
+            << "EXAMPLE::ERROR Mosquitto client connection failed - disconnecting, status is"
+            << (_lastConnackCode != 0
+                    ? QString::fromUtf8(mosquitto_connack_string(_lastConnackCode))
+                    : QStringLiteral("not connected"));
+    emit connectFinished(connected);
+}
+
+void MqttClient::finishConnectLater() {
+    // The outcome always arrives after connectToBroker has returned, as it does from the network.
+    QMetaObject::invokeMethod(
+        this, [this] { finishConnect(false); }, Qt::QueuedConnection);
+}
+
+void MqttClient::stopNetwork() {
+    if (!_mosquitto)
+        return;
+    mosquitto_disconnect(_mosquitto);
+    mosquitto_loop_stop(_mosquitto, false);
+    mosquitto_destroy(_mosquitto);
+    _mosquitto = nullptr;
+    _connected = false;
+}
+
+} // namespace velmar

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "boxlink/mqtt_server_tag.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+struct mosquitto;
+struct mosquitto_message;
+
+namespace velmar {
+
+// The payload of a published text: each UTF-16 code unit up to 255 as one byte, any other as two
+// bytes, low byte first.
+QByteArray mqttPayload(const QString& text);
+
+// A fresh client identifier: 10 characters, a random count (0 to 10) of letters of both cases,
+// the rest decimal digits, shuffled.
+QString mqttClientIdentifier();
+
+// One MQTT 3.1 ("MQIsdp", level 3) connection through libmosquitto: keep-alive 120 s, no clean
+// session, no will, login and TLS (system trust store) exactly when user and password are both
+// set. libmosquitto's network thread only posts its events to this object, whose signals are
+// emitted on the thread the object lives in (the user-interface thread). A lost connection is not
+// re-established.
+class MqttClient : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int KEEP_ALIVE_SECONDS = 120;
+    // Gives up when the broker neither accepts nor refuses within this time.
+    static constexpr int CONNECT_TIMEOUT_MS = 15000;
+
+    explicit MqttClient(MqttBrokerSettings broker, QObject* parent = nullptr);
+    // Disconnects and waits for the network thread to end.
+    ~MqttClient() override;
+
+    // Starts connecting; connectFinished tells the outcome, always after this call has returned.
+    void connectToBroker();
+    // Subscribes to the topic with QoS 0 (at most once).
+    bool subscribe();
+    // Publishes text on the topic with QoS 2 (exactly once), not retained; false when not
+    // connected or refused by the library.
+    bool publish(const QString& text);
+
+    bool isConnected() const { return _connected; }
+    QString clientIdentifier() const { return _clientIdentifier; }
+    QString topic() const { return _broker.topic; }
+
+signals:
+    // Once per connectToBroker: whether the broker accepted the connection.
+    void connectFinished(bool connected);
+    void disconnected();
+    void subscribed(const QString& topic);
+    // The payload of one message received on the topic.
+    void messageReceived(const QByteArray& payload);
+
+private:
+    static void onConnect(mosquitto*, void* self, int returnCode);
+    static void onDisconnect(mosquitto*, void* self, int returnCode);
+    static void onSubscribe(mosquitto*, void* self, int, int, const int*);
+    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+
+    void handleConnect(int returnCode);
+    void handleDisconnect(int returnCode);
+    void finishConnect(bool connected);
+    void finishConnectLater();
+    void stopNetwork();
+
+    MqttBrokerSettings _broker;
+    QString _clientIdentifier;
+    mosquitto* _mosquitto = nullptr;
+    bool _connected = false;
+    bool _connectPending = false;
+    int _lastConnackCode = 0;
+    QTimer _connectTimeout;
+};
+
+} // namespace velmar

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace velmar {
+
+// The local relay server: every TCP client that connects receives the relay lines of this
+// instance, so that a second instance can follow the box traffic without a box. Nothing is ever
+// read from a client. Address and port come from the settings (default 127.0.0.1:4040).
+//
+// A client whose peer has gone is dropped, and so is a client that does not read: once more than
+// sendBufferLimit() bytes wait for it, it is cut off rather than buffered without bound.
+class Server : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr qint64 DEFAULT_SEND_BUFFER_LIMIT = 4 * 1024 * 1024;
+
+    explicit Server(QObject* parent = nullptr);
+    ~Server() override;
+
+    // Binds and starts accepting. Returns whether the server listens; on failure the reason is
+    // logged and kept in errorString().
+    bool start();
+    // Closes the listening socket; connected clients keep their connections.
+    void stop();
+
+    // Takes one accepted connection (once; the server becomes its parent).
+    void onRequest(QTcpSocket* socket);
+    // Writes text (UTF-8) to every client, in the order they connected.
+    void broadCast(const QString& text);
+
+    bool running() const { return _running; }
+    QString errorString() const { return _errorString; }
+    QString portTemp() const { return _portTemp; }
+    quint16 serverPort() const;
+    qsizetype clientCount() const { return _clients.size(); }
+
+    qint64 sendBufferLimit() const { return _sendBufferLimit; }
+    void setSendBufferLimit(qint64 bytes) { _sendBufferLimit = bytes; }
+
+signals:
+    void clientDropped(const QString& reason);
+
+private:
+    void drop(QTcpSocket* socket, const QString& reason);
+    void fail(const QString& reason);
+
+    QTcpServer* _server = nullptr;
+    bool _running = false;
+    QList<QTcpSocket*> _clients;
+    QString _portTemp;
+    QString _errorString;
+    qint64 _sendBufferLimit = DEFAULT_SEND_BUFFER_LIMIT;
+};
+
+} // namespace velmar

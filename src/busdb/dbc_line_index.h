@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmar {
+
+// The lines of one DBC file with, from a single pass, the lines the reader looks up per message
+// and per signal: bus type, bit rate, signal and message start values, message attributes,
+// signal comments and value tables. Lookups are hashed, so reading a file costs time in
+// proportion to its size.
+class DbcLineIndex {
+public:
+    // Reads the file at fileName (ISO-8859-1; lines end at "\n", "\r\n" or "\r") when isPath,
+    // else splits the text fileName at "\n". Throws DbcParseError when the file cannot be read.
+    DbcLineIndex(const QString& fileName, bool isPath);
+
+    const QStringList& lines() const { return _lines; }
+
+    // Text after `BA_ "BusType"` / `BA_ "Baudrate"` of the first such line.
+    const std::optional<QString>& busTypeText() const { return _busType; }
+    const std::optional<QString>& baudrateText() const { return _baudrate; }
+
+    // Text after `BA_ "GenSigStartValue" SG_ <id> <signal>` of the first line for that signal.
+    std::optional<QString> signalStartValue(const QString& id, const QString& signal) const;
+    // Text after `BA_ "GenMsgStartValue" BO_ <id> ` of the first line for that message.
+    std::optional<QString> messageStartValue(const QString& id) const;
+    // Lines beginning "BA_ " that contain " BO_ <rawId> ", in file order.
+    QList<int> messageAttributeLines(const QString& rawId) const;
+    // The first `CM_ SG_ <id> <signal>` line.
+    std::optional<int> signalCommentLine(const QString& id, const QString& signal) const;
+    // The first `VAL_ <rawId> <signal>` line and the text that follows the signal name.
+    std::optional<QString> valueTableText(const QString& rawId, const QString& signal) const;
+
+private:
+    void readLines(const QString& fileName, bool isPath);
+    void index();
+
+    QStringList _lines;
+    std::optional<QString> _busType;
+    std::optional<QString> _baudrate;
+    QHash<QString, QString> _signalStartValues;
+    QHash<QString, QString> _messageStartValues;
+    QHash<QString, QList<int>> _messageAttributes;
+    QHash<QString, int> _signalComments;
+    QHash<QString, QString> _valueTables;
+};
+
+} // namespace velmar

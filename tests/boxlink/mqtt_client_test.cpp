@@ -1,0 +1,238 @@
+#include "boxlink/mqtt_client_appl.h"
+#include "boxlink/mqtt_keys.h"
+#include "boxlink/mqtt_server_tag.h"
+#include "support/mosquitto_broker.h"
+#include "support/temporary_app_data.h"
+#include "support/temporary_settings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+const QString SUBSCRIBER = QStringLiteral("Subscribe ");
+const QString PUBLISHER = QString::fromLatin1(MQTT_VARIANT_PUBLISH);
+
+class MqttClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!test::MosquittoBroker::isInstalled())
+            GTEST_SKIP() << "mosquitto is not installed at " << test::MosquittoBroker::BINARY
+                         << " (Debian package mosquitto)";
+    }
+
+    static void useBroker(quint16 port, const QString& topic) {
+        PrefService::setString(QString::fromLatin1(MQTT_SERVER_TAG),
+                               QStringLiteral("127.0.0.1/%1///%2").arg(port).arg(topic));
+    }
+
+    // Runs mqttMainTask and waits for its outcome.
+    static bool runTask(MqttClientAppl& holder, const QString& variant) {
+        QSignalSpy finished(&holder, &MqttClientAppl::mqttMainTaskFinished);
+        holder.mqttMainTask(variant);
+        if (!finished.wait(20000))
+            return false;
+        return finished.takeFirst().at(0).toBool();
+    }
+
+    static bool waitForSubscription(MqttClientAppl& holder) {
+        QSignalSpy subscribed(holder.myMqttClient(), &MqttClient::subscribed);
+        return subscribed.wait(10000);
+    }
+
+    test::TemporaryAppData appData;
+    test::TemporarySettings settings;
+};
+
+} // namespace
+
+TEST(MqttPayload, CodeUnitsUpTo255AreOneByteOthersTwoLowFirst) {
+    EXPECT_EQ(mqttPayload(QString::fromLatin1(MQTT_GREETING)), QByteArray("Hallo From Velmar"));
+    EXPECT_EQ(mqttPayload(QStringLiteral("\u00ff\u20ac!")), QByteArray("\xff\xac\x20!", 4));
+    EXPECT_EQ(mqttPayload(QString()), QByteArray());
+}
+
+TEST(MqttClientIdentifier, TenLettersOrDigitsFreshEachTime) {
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9]{10}$"));
+    QSet<QString> seen;
+    for (int i = 0; i < 200; ++i) {
+        const QString identifier = mqttClientIdentifier();
+        EXPECT_TRUE(form.match(identifier).hasMatch()) << identifier.toStdString();
+        seen.insert(identifier);
+    }
+    EXPECT_GT(seen.size(), 190);
+}
+
+TEST_F(MqttClientTest, PublisherReachesSubscriberOverMqtt31) {
+    test::MosquittoBroker broker;
+    ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
+    useBroker(broker.port(), QStringLiteral("Room7"));
+
+    MqttClientAppl subscriber;
+    ASSERT_TRUE(runTask(subscriber, SUBSCRIBER));
+    ASSERT_TRUE(waitForSubscription(subscriber));
+    QSignalSpy received(subscriber.myMqttClient(), &MqttClient::messageReceived);
+
+    MqttClientAppl publisher;
+    ASSERT_TRUE(runTask(publisher, PUBLISHER));
+    EXPECT_EQ(publisher.mqttTopic(), QStringLiteral("Room7"));
+    QSignalSpy publisherReceived(publisher.myMqttClient(), &MqttClient::messageReceived);
+    ASSERT_TRUE(publisher.myMqttClient()->publish(QString::fromLatin1(MQTT_GREETING)));
+    ASSERT_TRUE(
+        publisher.myMqttClient()->publish(QStringLiteral("0x1A(RX0)/12:00:00.000/01 02\n")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 10000));
+    EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("Hallo From Velmar"));
+    EXPECT_EQ(received.at(1).at(0).toByteArray(), QByteArray("0x1A(RX0)/12:00:00.000/01 02\n"));
+    QTest::qWait(200);
+    EXPECT_TRUE(publisherReceived.isEmpty()) << "the publisher variant never subscribes";
+
+    // The broker saw MQTT 3.1 (p1), no clean session (c0) and a keep-alive of 120 s.
+    const QString log = broker.output();
+    for (const MqttClientAppl* holder : {&subscriber, &publisher})
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("as %1 (p1, c0, k120)").arg(holder->myMqttClient()->clientIdentifier())))
+            << log.toStdString();
+}
+
+TEST_F(MqttClientTest, NewTaskDisconnectsThePreviousClient) {
+    test::MosquittoBroker broker;
+    ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
+    useBroker(broker.port(), QStringLiteral("Room0"));
+
+    MqttClientAppl holder;
+    ASSERT_TRUE(runTask(holder, PUBLISHER));
+    QPointer<MqttClient> first = holder.myMqttClient();
+    const QString firstIdentifier = first->clientIdentifier();
+    ASSERT_TRUE(runTask(holder, PUBLISHER));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_NE(holder.myMqttClient()->clientIdentifier(), firstIdentifier);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return broker.output().contains(
+                QStringLiteral("Client %1 disconnected.").arg(firstIdentifier));
+        },
+        5000));
+}
+
+TEST_F(MqttClientTest, UnusablePortOrAbsentBrokerGivesAnUnconnectedClient) {
+    QTcpServer probe; // a free port nobody listens on
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    for (const QString& tag :
+         {QStringLiteral("127.0.0.1/abc///"), QStringLiteral("127.0.0.1/%1///").arg(closedPort)}) {
+        PrefService::setString(QString::fromLatin1(MQTT_SERVER_TAG), tag);
+        MqttClientAppl holder;
+        EXPECT_FALSE(runTask(holder, SUBSCRIBER)) << tag.toStdString();
+        EXPECT_FALSE(holder.isConnected());
+        EXPECT_FALSE(holder.myMqttClient()->publish(QStringLiteral("x")));
+    }
+}
+
+TEST_F(MqttClientTest, BrokerGoneLeavesTheClientDisconnected) {
+    auto broker = std::make_unique<test::MosquittoBroker>();
+    ASSERT_TRUE(broker->isRunning());
+    useBroker(broker->port(), QStringLiteral("Room0"));
+    MqttClientAppl holder;
+    ASSERT_TRUE(runTask(holder, PUBLISHER));
+    QSignalSpy disconnected(holder.myMqttClient(), &MqttClient::disconnected);
+    broker.reset();
+    ASSERT_TRUE(disconnected.wait(10000));
+    EXPECT_FALSE(holder.isConnected());
+    EXPECT_FALSE(holder.myMqttClient()->publish(QStringLiteral("x")));
+}
+
+// TLS with login: a broker with a self-signed certificate (trusted through the system store's
+// SSL_CERT_FILE override) and a password file.
+class MqttTlsTest : public MqttClientTest {
+protected:
+    void SetUp() override {
+        MqttClientTest::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
+                                    {QStringLiteral("req"), QStringLiteral("-x509"),
+                                     QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                                     QStringLiteral("-nodes"), QStringLiteral("-days"),
+                                     QStringLiteral("1"), QStringLiteral("-subj"),
+                                     QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                                     QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                                     QStringLiteral("-keyout"), file(QStringLiteral("key.pem")),
+                                     QStringLiteral("-out"), file(QStringLiteral("cert.pem"))}),
+                  0);
+        ASSERT_EQ(
+            QProcess::execute(QStringLiteral("mosquitto_passwd"),
+                              {QStringLiteral("-b"), QStringLiteral("-c"),
+                               file(QStringLiteral("passwd")), QStringLiteral("velmar"), password}),
+            0);
+        _previousCertFile = qgetenv("SSL_CERT_FILE");
+        qputenv("SSL_CERT_FILE", file(QStringLiteral("cert.pem")).toLocal8Bit());
+    }
+    void TearDown() override {
+        if (_previousCertFile.isEmpty())
+            qunsetenv("SSL_CERT_FILE");
+        else
+            qputenv("SSL_CERT_FILE", _previousCertFile);
+    }
+
+    QString file(const QString& name) const { return _certificates.filePath(name); }
+
+    QStringList brokerConfig() const {
+        return {QStringLiteral("certfile ") + file(QStringLiteral("cert.pem")),
+                QStringLiteral("keyfile ") + file(QStringLiteral("key.pem")),
+                QStringLiteral("password_file ") + file(QStringLiteral("passwd")),
+                QStringLiteral("allow_anonymous false")};
+    }
+
+    const QString password = QStringLiteral("t0p-s3cret");
+
+private:
+    QTemporaryDir _certificates;
+    QByteArray _previousCertFile;
+};
+
+TEST_F(MqttTlsTest, LoginTravelsOverTlsAndThePasswordStaysProtected) {
+    test::MosquittoBroker broker(brokerConfig());
+    ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
+    ASSERT_TRUE(
+        MqttServerTag::write({QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("velmar"),
+                              password, QStringLiteral("secure")}));
+
+    MqttClientAppl subscriber;
+    ASSERT_TRUE(runTask(subscriber, SUBSCRIBER)) << broker.output().toStdString();
+    ASSERT_TRUE(waitForSubscription(subscriber));
+    QSignalSpy received(subscriber.myMqttClient(), &MqttClient::messageReceived);
+    MqttClientAppl publisher;
+    ASSERT_TRUE(runTask(publisher, PUBLISHER));
+    ASSERT_TRUE(publisher.myMqttClient()->publish(QString::fromLatin1(MQTT_GREETING)));
+    ASSERT_TRUE(received.wait(10000));
+    EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("Hallo From Velmar"));
+
+    QFile stored(settings.filePath());
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(stored.readAll().contains(password.toUtf8()));
+}
+
+TEST_F(MqttTlsTest, WrongPasswordOrPlainConnectionIsRefused) {
+    test::MosquittoBroker broker(brokerConfig());
+    ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
+    const QList<MqttBrokerSettings> refused = {
+        {QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("velmar"),
+         QStringLiteral("wrong"), QStringLiteral("secure")},
+        // User without password: no login and no TLS, which a TLS listener refuses.
+        {QStringLiteral("127.0.0.1"), broker.port(), QStringLiteral("velmar"), QString(),
+         QStringLiteral("secure")},
+    };
+    for (const MqttBrokerSettings& settings : refused) {
+        ASSERT_TRUE(MqttServerTag::write(settings));
+        MqttClientAppl holder;
+        EXPECT_FALSE(runTask(holder, SUBSCRIBER));
+        EXPECT_FALSE(holder.isConnected());
+    }
+}

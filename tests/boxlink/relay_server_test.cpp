@@ -1,0 +1,149 @@
+#include "boxlink/relay_keys.h"
+#include "boxlink/relay_server.h"
+#include "support/temporary_settings.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+class RelayServerTest : public ::testing::Test {
+protected:
+    // The server on a free loopback port chosen by the system.
+    bool startOnFreePort() {
+        PrefService::setString(QString::fromLatin1(LOCAL_SERVER_PORT), QStringLiteral("0"));
+        return server.start();
+    }
+
+    std::unique_ptr<QTcpSocket> connectClient() {
+        auto socket = std::make_unique<QTcpSocket>();
+        const qsizetype before = server.clientCount();
+        socket->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        EXPECT_TRUE(socket->waitForConnected(5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == before + 1; }, 5000));
+        return socket;
+    }
+
+    static QByteArray readUntil(QTcpSocket& socket, qsizetype size) {
+        QByteArray data;
+        (void)QTest::qWaitFor(
+            [&] {
+                data += socket.readAll();
+                return data.size() >= size;
+            },
+            10000);
+        return data;
+    }
+
+    test::TemporarySettings settings;
+    Server server;
+};
+
+} // namespace
+
+TEST_F(RelayServerTest, DefaultsAreLoopbackPort4040) {
+    const bool listening = server.start();
+    EXPECT_EQ(server.portTemp(), QStringLiteral("4040"));
+    if (listening)
+        EXPECT_EQ(server.serverPort(), 4040);
+    else // another program holds the port on this machine
+        EXPECT_TRUE(server.errorString().contains(QStringLiteral("127.0.0.1:4040")))
+            << server.errorString().toStdString();
+}
+
+TEST_F(RelayServerTest, BindFailuresAreReportedToTheCaller) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost));
+    const QList<std::pair<QString, QString>> cases = {
+        {QStringLiteral("127.0.0.1"), QStringLiteral("40a0")},
+        {QStringLiteral("127.0.0.1"), QStringLiteral("70000")},
+        {QStringLiteral("127.0.0.1"), QString::number(holder.serverPort())},
+        {QStringLiteral("not an address"), QStringLiteral("0")},
+    };
+    for (const auto& [address, port] : cases) {
+        PrefService::setString(QString::fromLatin1(LOCAL_SERVER_IP), address);
+        PrefService::setString(QString::fromLatin1(LOCAL_SERVER_PORT), port);
+        EXPECT_FALSE(server.start()) << address.toStdString() << ":" << port.toStdString();
+        EXPECT_FALSE(server.running());
+        EXPECT_FALSE(server.errorString().isEmpty());
+        server.stop(); // does nothing on a server that never bound
+    }
+}
+
+TEST_F(RelayServerTest, TwoClientsReceiveTheLinesInOrder) {
+    ASSERT_TRUE(startOnFreePort());
+    auto first = connectClient();
+    auto second = connectClient();
+    QByteArray expected;
+    for (int i = 0; i < 50; ++i) {
+        const QString line = QStringLiteral("0x1%1(RX0)/12:00:00.%2/01 02 03\n").arg(i).arg(i);
+        server.broadCast(line);
+        expected += line.toUtf8();
+    }
+    EXPECT_EQ(readUntil(*first, expected.size()), expected);
+    EXPECT_EQ(readUntil(*second, expected.size()), expected);
+}
+
+TEST_F(RelayServerTest, ClientThatConnectsTwiceIsListedTwiceAndDroppedOnDisconnect) {
+    ASSERT_TRUE(startOnFreePort());
+    auto first = connectClient();
+    auto second = connectClient();
+    EXPECT_EQ(server.clientCount(), 2);
+
+    first->disconnectFromHost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 1; }, 5000));
+    server.broadCast(QStringLiteral("after\n"));
+    EXPECT_EQ(readUntil(*second, 6), QByteArray("after\n"));
+}
+
+TEST_F(RelayServerTest, ClientThatDoesNotReadIsDroppedWhileOthersKeepReceiving) {
+    ASSERT_TRUE(startOnFreePort());
+    server.setSendBufferLimit(256 * 1024);
+    auto reader = connectClient();
+    auto stalled = connectClient();
+    stalled->setReadBufferSize(1024); // stops taking data from the system once 1 KiB waits
+    QSignalSpy dropped(&server, &Server::clientDropped);
+
+    const QString line = QString(1023, u'x') + u'\n';
+    QByteArray received;
+    qint64 sent = 0;
+    for (int i = 0; i < 40000 && dropped.isEmpty(); ++i) {
+        server.broadCast(line);
+        sent += line.size();
+        received += reader->readAll();
+        if (i % 64 == 0)
+            QTest::qWait(1);
+    }
+    ASSERT_EQ(dropped.size(), 1) << "the stalled client should have been cut off";
+    EXPECT_EQ(server.clientCount(), 1);
+    received += readUntil(*reader, sent - received.size());
+    EXPECT_EQ(received.size(), sent);
+    // Once it reads again it finds its connection ended.
+    stalled->setReadBufferSize(0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            stalled->readAll();
+            return stalled->state() == QAbstractSocket::UnconnectedState;
+        },
+        5000));
+}
+
+TEST_F(RelayServerTest, StopClosesTheListenerButKeepsClients) {
+    ASSERT_TRUE(startOnFreePort());
+    const quint16 port = server.serverPort();
+    auto client = connectClient();
+    server.stop();
+    EXPECT_FALSE(server.running());
+
+    QTcpSocket late;
+    late.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(late.waitForConnected(2000));
+    server.broadCast(QStringLiteral("still here\n"));
+    EXPECT_EQ(readUntil(*client, 11), QByteArray("still here\n"));
+}
