@@ -2,6 +2,7 @@
 
 #include "busdb/can_il_message_class.h"
 #include "busdb/can_node_ojc.h"
+#include "busdb/json_object_builder.h"
 #include "busdb/parameter_can_obj.h"
 
 #include <QByteArray>
@@ -44,7 +45,10 @@ public:
 // is indexed once, so the cost grows linearly with its size.
 class DbcFileParser {
 public:
-    explicit DbcFileParser(QString channel = QString());
+    // storePassword: the password of the stored file. The settings store belongs to the
+    // user-interface thread, so a parse job on a worker gets filePassword() read there; when it
+    // is empty the password is read from the settings as the file is written.
+    explicit DbcFileParser(QString channel = QString(), QString storePassword = QString());
     ~DbcFileParser();
     DbcFileParser(const DbcFileParser&) = delete;
     DbcFileParser& operator=(const DbcFileParser&) = delete;
@@ -82,9 +86,10 @@ private:
     void writeParametesD();
     void writeSignalLayout();
     QByteArray buildConfigMessage() const;
-    std::optional<QString> saveSignalValues() const;
+    std::optional<QString> saveSignalValues(const nlohmann::ordered_json& result) const;
 
     QString _channel;
+    QString _storePassword;
     QMap<QString, bool> _nodeMap;
     nlohmann::ordered_json _result;
     QList<CanNodeOjc> _applCanNodeList;
@@ -95,10 +100,11 @@ private:
     QString _localSavePath;
     QList<qint64> _canObjId;
     QList<qint64> _canObjDlc;
-    QStringList _headerList;
-    QList<QStringList> _fieldLines;
-    QList<QStringList> _initLines;
-    nlohmann::ordered_json _valueTables = nlohmann::ordered_json::object();
+    // Header, field-line and initial-value lists, kept in their stored JSON form.
+    nlohmann::ordered_json _headerList;
+    nlohmann::ordered_json _fieldLines;
+    nlohmann::ordered_json _initLines;
+    JsonObjectBuilder _valueTables;
     QList<CanIlMessageClass> _ilMessages;
 };
 
