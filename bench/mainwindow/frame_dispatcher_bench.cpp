@@ -95,7 +95,7 @@ void BM_DispatchLiveFrames(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * EVENTS);
     state.counters["relay_sendings"] = double(server.sendings) / double(state.iterations());
-    state.counters["relay_MB"] = double(server.characters) / double(state.iterations()) / 1e6;
+    state.counters["relay_Mchars"] = double(server.characters) / double(state.iterations()) / 1e6;
     state.counters["records"] = double(records) / 16.0 / double(state.iterations());
 }
 
