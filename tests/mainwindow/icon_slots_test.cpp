@@ -53,6 +53,14 @@ TEST_F(IconSlotsTest, ToggleSendsTheDatabaseLengthOnly) {
     feed({gridStatus(3, 10, {0x0F, 0xF0, 0, 0})});
     ASSERT_EQ(port.sent.size(), 1);
     EXPECT_EQ(port.sent[0], "SEND_MESSAGEchannel1000200000300F00F");
+
+    PrefService::setString(CAN_LIN, LIN_VARIANT);
+    dispatcher();
+    assign(0, 3, 0);
+    icons().iconToggleRequests[0] = true;
+    feed({gridStatus(3, 10, {0x0F, 0xF0, 0, 0})});
+    ASSERT_EQ(port.sent.size(), 2);
+    EXPECT_EQ(port.sent[1], "SEND_LIN_MESSAGE000200000300F00F");
 }
 
 TEST_F(IconSlotsTest, NoPortNothingSentButRequestConsumed) {
