@@ -1,0 +1,29 @@
+#pragma once
+
+#include "busdb/ordered_map.h"
+#include "busdb/parameter_can_obj.h"
+
+#include <QStringList>
+
+#include <memory>
+
+namespace velmar {
+
+// Holder of the current bus model, handed down the view tree (ParaProvider). parameter is null
+// when no usable database is stored and selected.
+class ClassIdsObj {
+public:
+    std::shared_ptr<const ParameterCanObj> parameter;
+
+    // Reads the model of the selected database (DbcFileParser::fnGetListData for the channel in
+    // CAN_CHANNEL), keeps it in parameter (also when null) with its UDS service lists, and returns
+    // it. Throws StoredFileError / ModelReadError when the selected file cannot be deciphered or
+    // parsed; parameter then keeps its previous model.
+    std::shared_ptr<const ParameterCanObj> getParameter();
+
+    // The four UDS service groups from the settings "DIAG_LIST0" to "DIAG_LIST3", each with its
+    // default when the setting is absent. Reads the settings at every call.
+    static OrderedMap<QString, QStringList> fnGetListDataDiagnostic();
+};
+
+} // namespace velmar

@@ -1,0 +1,704 @@
+#include "busdb/dbc_file_parser.h"
+
+#include "busdb/bus_model_reader.h"
+#include "busdb/can_config_message.h"
+#include "busdb/dbc_line_index.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/signal_layout_json.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace velmar {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Longest message the reader lays out; far above CAN FD's 64 bytes and J1939's 1785, low
+// enough that a mistyped length cannot make the reader produce millions of filler lines.
+constexpr qint64 maxMessageLength = 4096;
+constexpr qint64 initialBufferBits = 64 * 8;
+constexpr qint64 bit31 = qint64(1) << 31;
+
+const QLatin1String messagePrefix("BO_ ");
+const QLatin1String signalPrefix(" SG_");
+const std::string separator("  :   ");
+const std::string reservedName("Reserved_bits_");
+
+// The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
+// number or not ASCII.
+template <size_t Size>
+bool numberText(QStringView text, std::array<char, Size>& buffer, size_t& length) {
+    text = text.trimmed();
+    if (text.startsWith(QLatin1Char('+')))
+        text = text.mid(1);
+    if (text.isEmpty() || size_t(text.size()) > Size)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0x7F)
+            return false;
+        buffer[size_t(i)] = char(text[i].unicode());
+    }
+    length = size_t(text.size());
+    return true;
+}
+
+std::optional<qint64> decimalInteger(QStringView text) {
+    std::array<char, 32> buffer;
+    size_t length = 0;
+    if (!numberText(text, buffer, length))
+        return std::nullopt;
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + length, value, 10);
+    if (error != std::errc() || end != buffer.data() + length)
+        return std::nullopt;
+    return value;
+}
+
+qint64 integerOrZero(QStringView text) {
+    return decimalInteger(text).value_or(0);
+}
+
+std::optional<double> decimalDouble(QStringView text) {
+    std::array<char, 64> buffer;
+    size_t length = 0;
+    if (!numberText(text, buffer, length))
+        return std::nullopt;
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(buffer.data(), buffer.data() + length, value, std::chars_format::general);
+    if (error != std::errc() || end != buffer.data() + length || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+using Words = QVarLengthArray<QStringView, 16>;
+
+// The words of a line between single blanks; empty words only when keepEmpty.
+Words words(QStringView line, bool keepEmpty) {
+    Words out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != QLatin1Char(' '))
+            continue;
+        if (keepEmpty || i > start)
+            out.append(line.mid(start, i - start));
+        start = i + 1;
+    }
+    return out;
+}
+
+// Truncates toward zero into a 64-bit integer, saturating outside its range.
+qint64 truncated(double value) {
+    if (value >= 9.2233720368547758e18)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9.2233720368547758e18)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
+qint64 wrappingAdd(qint64 a, qint64 b) {
+    return qint64(quint64(a) + quint64(b));
+}
+
+qint64 wrappingMultiply(qint64 a, qint64 b) {
+    return qint64(quint64(a) * quint64(b));
+}
+
+QString hexText(qint64 value) {
+    return value < 0 ? QLatin1Char('-') + QString::number(-quint64(value), 16).toUpper()
+                     : QString::number(value, 16).toUpper();
+}
+
+[[noreturn]] void reject(int lineNumber, const QString& problem, const QString& line) {
+    throw DbcParseError(QStringLiteral("Line %1 of the DBC file %2: \"%3\"")
+                            .arg(lineNumber + 1)
+                            .arg(problem, line.left(120))
+                            .toStdString());
+}
+
+// "text before the first separator" / "text after it up to the next end mark", the way the
+// signal line's bit, scaling and range fields are cut.
+QStringView before(QStringView text, QChar separator) {
+    const qsizetype at = text.indexOf(separator);
+    return at < 0 ? text : text.left(at);
+}
+
+QStringView between(QStringView text, QChar separator, QChar endMark) {
+    const QStringView after = text.mid(text.indexOf(separator) + 1);
+    qsizetype end = after.indexOf(endMark);
+    const qsizetype secondSeparator = after.indexOf(separator);
+    if (end < 0 || (secondSeparator >= 0 && secondSeparator < end))
+        end = secondSeparator;
+    return end < 0 ? after : after.left(end);
+}
+
+// A value table: pairs of a whole number (sign kept) and its quoted description, up to ";" or
+// the line end. Nullopt when the pairs do not line up (a number without a description, text
+// that is not a number, an unterminated quote).
+std::optional<QList<QPair<QString, QString>>> valueTable(QStringView text) {
+    QList<QPair<QString, QString>> table;
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+    };
+    for (;;) {
+        skipBlanks();
+        if (i >= text.size() || text[i] == QLatin1Char(';'))
+            return table;
+        const qsizetype numberStart = i;
+        while (i < text.size() && !text[i].isSpace() && text[i] != QLatin1Char('"'))
+            ++i;
+        const QStringView number = text.mid(numberStart, i - numberStart);
+        const QStringView digits =
+            number.startsWith(QLatin1Char('-')) || number.startsWith(QLatin1Char('+'))
+                ? number.mid(1)
+                : number;
+        if (digits.isEmpty() ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            return std::nullopt;
+        skipBlanks();
+        if (i >= text.size() || text[i] != QLatin1Char('"'))
+            return std::nullopt;
+        const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+        if (close < 0)
+            return std::nullopt;
+        const QString key = number.toString();
+        const QString description = text.mid(i + 1, close - i - 1).trimmed().toString();
+        const auto existing = std::find_if(table.begin(), table.end(),
+                                           [&](const auto& pair) { return pair.first == key; });
+        if (existing != table.end())
+            existing->second = description;
+        else
+            table.append({key, description});
+        i = close + 1;
+    }
+}
+
+Json tableToJson(const QList<QPair<QString, QString>>& table) {
+    Json object = Json::object();
+    // valueTable() has merged repeated values, so every key is new.
+    for (const auto& [value, description] : table)
+        appendMember(object, utf8(value), utf8(description));
+    return object;
+}
+
+// The text after a start-value prefix, with every ";" and double quote removed.
+QString startValueText(QStringView text) {
+    return text.toString().remove(QLatin1Char(';')).remove(QLatin1Char('"'));
+}
+
+// Bytes of a GenMsgStartValue text: successive pairs of hexadecimal digits, filled with zeros
+// to a multiple of four bytes.
+QByteArray startBytes(const QString& text) {
+    const auto hexDigit = [](QChar c) {
+        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+               (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+    };
+    QByteArray bytes;
+    for (qsizetype i = 0; i + 1 < text.size();) {
+        if (hexDigit(text[i]) && hexDigit(text[i + 1])) {
+            bytes.append(char(QStringView(text).mid(i, 2).toInt(nullptr, 16)));
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+    while (bytes.size() % 4 != 0)
+        bytes.append('\0');
+    return bytes;
+}
+
+} // namespace
+
+bool DbcParseResult::isError() const {
+    return !map.contains("VelmarBoxData");
+}
+
+QString DbcParseResult::errorText() const {
+    if (!isError() || map.empty())
+        return QString();
+    return QString::fromStdString(map.begin().key());
+}
+
+QByteArray DbcParseResult::configMessage() const {
+    QByteArray bytes;
+    if (isError())
+        return bytes;
+    for (const Json& value : map.at("VelmarBoxData"))
+        bytes.append(char(value.get<int>()));
+    return bytes;
+}
+
+DbcFileParser::DbcFileParser(QString channel) : _channel(std::move(channel)) {}
+
+DbcFileParser::~DbcFileParser() = default;
+
+DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& fileName,
+                                        bool isStringList, const QString& stringReturned,
+                                        const QMap<QString, bool>& nodeList,
+                                        const QString& localPath) {
+    _localSavePath = fileSave;
+    _thisChannel = stringReturned;
+    _nodeMap = nodeList;
+    _thisLocalPath = localPath;
+    DbcParseResult result;
+    try {
+        result.map = parseLocal(fileName, isStringList);
+    } catch (const std::exception& error) {
+        qWarning().noquote() << "DBC import failed:" << error.what();
+        result.map = Json::object();
+        result.map[error.what()] = -1;
+        return result;
+    }
+    result.saveError = saveSignalValues(result.map);
+    return result;
+}
+
+Json DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
+    const DbcLineIndex index(fileName, isStringList);
+    _result = Json::object();
+    // Growing the top-level object would copy the large lists already in it.
+    _result.get_ref<Json::object_t&>().reserve(12);
+    _busType = index.busTypeText() ? index.busTypeText()
+                                         ->trimmed()
+                                         .section(QLatin1Char(';'), 0, 0)
+                                         .remove(QLatin1Char('"'))
+                                   : QStringLiteral("CAN");
+    if (_thisChannel == QLatin1String("channel0") && _busType.contains(QLatin1String("CAN FD"))) {
+        _result["CAN_CHANNEL"] = "CAN FD";
+        _thisChannel = QStringLiteral("channel1");
+    } else {
+        _result["CAN_CHANNEL"] = "CAN";
+    }
+    buildbasicData(index);
+    if (_applCanNodeList.isEmpty())
+        throw DbcParseError("The DBC file holds no message: nothing to store.");
+    buildIlMessages();
+    writeParametesA();
+    writeParametesC();
+    writeParametesD();
+    const QByteArray config = buildConfigMessage();
+    Json bytes = Json::array();
+    for (const char byte : config)
+        bytes.push_back(static_cast<unsigned char>(byte));
+    _result["VelmarBoxData"] = std::move(bytes);
+    writeSignalLayout();
+    return std::exchange(_result, Json::object());
+}
+
+void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
+    _applCanNodeList.clear();
+    _canObjId.clear();
+    _canObjDlc.clear();
+    _headerList = Json::array();
+    _fieldLines = Json::array();
+    _initLines = Json::array();
+    _valueTables = {};
+    _baudrate = index.baudrateText()
+                    ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
+                    : QStringLiteral("500000");
+
+    const QStringList& lines = index.lines();
+    int current = 0;
+    while (current < lines.size()) {
+        const QString& messageLine = lines.at(current);
+        if (!messageLine.startsWith(messagePrefix)) {
+            ++current;
+            continue;
+        }
+        const QStringList fields = messageLine.split(QLatin1Char(' '));
+        if (fields.size() < 5)
+            reject(current, QStringLiteral("the message line has fewer than five fields"),
+                   messageLine);
+        CanNodeOjc message;
+        const QString rawIdText = fields.at(1);
+        message.messageRawId = integerOrZero(rawIdText);
+        message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
+        message.messageName = fields.at(2);
+        message.messageDlc = integerOrZero(fields.at(3));
+        message.messageSender = fields.at(4);
+        message.isSender = _nodeMap.value(message.messageSender, true);
+        if (message.messageDlc > maxMessageLength)
+            reject(current,
+                   QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength),
+                   messageLine);
+        const QString idNumber = QString::number(message.messageRawId);
+        QMap<QString, qint64> attributes;
+
+        bool firstLine = true;
+        std::optional<qint64> previousStartBit;
+        bool recorded = false;
+        int line = current + 1;
+        for (;;) {
+            Words f;
+            QString syntheticLine;
+            bool synthetic = false;
+            const int signalLineNumber = line < lines.size() ? line : current;
+            if (line < lines.size() && lines.at(line).startsWith(signalPrefix)) {
+                f = words(lines.at(line), false);
+                ++line;
+            } else if (firstLine) {
+                // A message without signal lines is one signal "Reserved" over all its bytes.
+                syntheticLine =
+                    QStringLiteral("SG_ Reserved : 0|") + QString::number(message.messageDlc * 8) +
+                    QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') + message.messageSender;
+                f = words(syntheticLine, true);
+                synthetic = true;
+            } else {
+                break;
+            }
+            const QString& sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
+            if (f.size() < 3)
+                reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
+                       sourceLine);
+            QString multiplexIndicator;
+            if (f.at(2) != QLatin1String(":")) {
+                multiplexIndicator = f.at(2).toString();
+                f.remove(2);
+            }
+            if (f.size() <= 6) {
+                firstLine = false;
+                continue;
+            }
+            CanSignalObj signal;
+            signal.signalName = f.at(1).toString();
+            if (signal.signalName.contains(QLatin1Char(':')))
+                signal.signalName.remove(QLatin1Char(':'));
+            const QStringView bitField = f.at(3);
+            const QStringView scaling = f.at(4);
+            const QStringView range = f.at(5);
+            if (!bitField.contains(QLatin1Char('|')))
+                reject(signalLineNumber, QStringLiteral("the signal's bit field lacks \"|\""),
+                       sourceLine);
+            if (!scaling.contains(QLatin1Char(',')) || !scaling.contains(QLatin1Char('(')))
+                reject(signalLineNumber,
+                       QStringLiteral("the signal's scaling lacks \"(\" or \",\""), sourceLine);
+            if (!range.contains(QLatin1Char('|')) || !range.contains(QLatin1Char('[')))
+                reject(signalLineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""),
+                       sourceLine);
+            signal.startBit =
+                integerOrZero(before(before(bitField, QLatin1Char('|')), QLatin1Char('@')));
+            signal.signalLength =
+                integerOrZero(between(bitField, QLatin1Char('|'), QLatin1Char('@')));
+            if (signal.startBit < 0 || signal.signalLength < 0)
+                reject(signalLineNumber,
+                       QStringLiteral("the signal's start bit or length is negative"), sourceLine);
+            signal.signaFactor =
+                decimalDouble(before(scaling, QLatin1Char(',')).toString().remove(QLatin1Char('(')))
+                    .value_or(1.0);
+            signal.signaoffset =
+                decimalDouble(between(scaling, QLatin1Char(','), QLatin1Char(')'))).value_or(0.0);
+            const QStringView lowPart = before(range, QLatin1Char('|'));
+            const qsizetype bracket = lowPart.indexOf(QLatin1Char('['));
+            signal.signalMin =
+                bracket < 0 ? 0.0
+                            : decimalDouble(before(lowPart.mid(bracket + 1), QLatin1Char('[')))
+                                  .value_or(0.0);
+            signal.signalMax =
+                decimalDouble(between(range, QLatin1Char('|'), QLatin1Char(']'))).value_or(0.0);
+
+            // Start value: the signal's own attribute, else the message's start bytes.
+            if (const auto text = index.signalStartValue(idNumber, signal.signalName)) {
+                const qint64 value = integerOrZero(startValueText(*text));
+                signal.startValue =
+                    wrappingAdd(wrappingMultiply(value, truncated(signal.signaFactor)),
+                                truncated(signal.signaoffset));
+            } else if (const auto messageText = index.messageStartValue(idNumber)) {
+                const QByteArray bytes = startBytes(startValueText(*messageText));
+                const qint64 bitCount = qint64(bytes.size()) * 8;
+                quint64 value = 0;
+                for (qint64 k = 0; k < signal.signalLength; ++k) {
+                    const qint64 b = signal.startBit + k;
+                    if (b >= bitCount)
+                        break;
+                    if (((static_cast<unsigned char>(bytes[b / 8]) >> (b % 8)) & 1) && k < 64)
+                        value |= quint64(1) << k;
+                }
+                signal.startValue = wrappingAdd(qint64(value), truncated(signal.signaoffset));
+            }
+
+            std::optional<QList<QPair<QString, QString>>> table;
+            if (!synthetic) {
+                if (const auto text = index.valueTableText(rawIdText, signal.signalName))
+                    table = valueTable(*text);
+                SignalDefinition& definition = signal.definition;
+                definition.name = signal.signalName;
+                definition.startBit = signal.startBit;
+                definition.length = signal.signalLength;
+                const qsizetype at = bitField.indexOf(QLatin1Char('@'));
+                if (at >= 0 && at + 1 < bitField.size() && bitField[at + 1] == QLatin1Char('0'))
+                    definition.byteOrder = SignalDefinition::ByteOrder::BigEndian;
+                definition.isSigned = at >= 0 && bitField.mid(at).contains(QLatin1Char('-'));
+                definition.factor = signal.signaFactor;
+                definition.offset = signal.signaoffset;
+                definition.minimum = signal.signalMin;
+                definition.maximum = signal.signalMax;
+                definition.unit = f.at(6).toString().remove(QLatin1Char('"'));
+                definition.multiplexIndicator = multiplexIndicator;
+                definition.valueDescriptions = table.value_or(QList<QPair<QString, QString>>());
+                message.signalDefinitions.append(definition);
+            }
+
+            // Two signals at the same start bit in a row (multiplexed alternatives): the field
+            // lines keep the first.
+            if (previousStartBit != signal.startBit) {
+                if (const auto comment = index.signalCommentLine(idNumber, signal.signalName)) {
+                    const QString& commentLine = lines.at(*comment);
+                    const qsizetype open = commentLine.indexOf(QLatin1Char('"'));
+                    if (open < 0)
+                        reject(*comment, QStringLiteral("the signal comment has no text in quotes"),
+                               commentLine);
+                    const qsizetype close = commentLine.indexOf(QLatin1Char('"'), open + 1);
+                    signal.comment = commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1);
+                }
+                if (table && !_valueTables.contains(signal.signalName))
+                    _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
+                message.messageSignals.append(signal);
+            }
+            if (!recorded) {
+                for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
+                    const QString& text = lines.at(attributeLine);
+                    QString valueText = text.section(QLatin1Char(' '), -1);
+                    valueText.remove(QLatin1Char(';'));
+                    QString rest = text;
+                    rest.remove(QLatin1String("BA_ "))
+                        .remove(QLatin1String("BO_ ") + rawIdText)
+                        .remove(QLatin1Char(';'))
+                        .remove(QLatin1Char('"'));
+                    const QString name = rest.section(QLatin1Char(' '), 0, 0);
+                    if (valueText.size() < 10 && !attributes.contains(name))
+                        attributes.insert(name, integerOrZero(valueText));
+                }
+                _canObjId.append(message.messageId);
+                _canObjDlc.append(message.messageDlc);
+                recorded = true;
+            }
+            previousStartBit = signal.startBit;
+            firstLine = false;
+        }
+
+        if (!attributes.isEmpty())
+            message.dictAttributesValues.append(attributes);
+        std::stable_sort(
+            message.messageSignals.begin(), message.messageSignals.end(),
+            [](const CanSignalObj& a, const CanSignalObj& b) { return a.startBit < b.startBit; });
+        if (!message.messageSignals.isEmpty()) {
+            parseCanStruct(message, message.isSender ? QStringLiteral("TX") : QStringLiteral("RX"));
+            _applCanNodeList.append(message);
+        }
+        current = line;
+    }
+}
+
+void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& direction) {
+    _headerList.push_back((direction + QStringLiteral(" CAN Message  ") + message.messageName +
+                           QStringLiteral("  0x") +
+                           QString::number(message.messageId, 16).toUpper())
+                              .toStdString());
+    // The lines go straight into the result's JSON text form (UTF-8), the way they are stored.
+    Json fields = Json::array();
+    Json inits = Json::array();
+    const auto addLine = [&](const std::string& name, qint64 width, const std::string& value) {
+        fields.push_back(name + separator + std::to_string(width));
+        inits.push_back(name + separator + value);
+    };
+    qint64 cursor = 0;
+    int reserve = 0;
+    const auto fillGap = [&](qint64 gap) {
+        while (gap > 32) {
+            addLine(reservedName + std::to_string(reserve++), 32, "0");
+            gap -= 32;
+        }
+        addLine(reservedName + std::to_string(reserve++), gap, "0");
+    };
+    for (const CanSignalObj& signal : message.messageSignals) {
+        // Start bit and length are non-negative and the length is bounded, so the end fits.
+        const qint64 end =
+            signal.startBit > std::numeric_limits<qint64>::max() - signal.signalLength
+                ? std::numeric_limits<qint64>::max()
+                : signal.startBit + signal.signalLength;
+        if (message.messageDlc < end / 8)
+            break;
+        if (signal.startBit > cursor)
+            fillGap(signal.startBit - cursor);
+        const std::string name = utf8(signal.signalName);
+        if (signal.signalLength <= 32) {
+            addLine(name, signal.signalLength,
+                    signal.startValue ? hexText(*signal.startValue)
+                                            .rightJustified(signal.signalLength, QLatin1Char('0'))
+                                            .toStdString()
+                                      : std::string("0"));
+        } else {
+            qint64 remaining = signal.signalLength;
+            int piece = 0;
+            while (remaining > 32) {
+                addLine(name + std::to_string(piece++), 32, "0");
+                remaining -= 32;
+            }
+            addLine(name + std::to_string(piece), remaining, "0");
+        }
+        cursor = end;
+    }
+    const qint64 total = std::max<qint64>(message.messageDlc, 4) * 8;
+    if (cursor < total)
+        fillGap(total - cursor);
+    _fieldLines.push_back(std::move(fields));
+    _initLines.push_back(std::move(inits));
+}
+
+void DbcFileParser::buildIlMessages() {
+    _ilMessages.clear();
+    for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
+        if (message.dictAttributesValues.isEmpty() || !message.isSender)
+            continue;
+        const QMap<QString, qint64>& attributes = message.dictAttributesValues.first();
+        CanIlMessageClass record;
+        for (const CanSignalObj& signal : message.messageSignals) {
+            quint64 value = quint64(signal.startValue.value_or(0));
+            const bool negative = signal.startValue.value_or(0) < 0;
+            qint64 bit = signal.startBit;
+            for (qint64 k = 0; k < signal.signalLength; ++k, ++bit) {
+                if (value == 0)
+                    break; // no bit left to set
+                if (value & 1) {
+                    if (bit >= initialBufferBits)
+                        throw DbcParseError(
+                            QStringLiteral("The start value of signal %1 in message %2 reaches "
+                                           "past the 64 data bytes.")
+                                .arg(signal.signalName, message.messageName)
+                                .toStdString());
+                    record.initValuesBuffer[size_t(bit / 8)] |= quint8(1 << (bit % 8));
+                }
+                value = negative ? (value >> 1) | (quint64(1) << 63) : value >> 1;
+            }
+        }
+        if (!attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) &&
+            !attributes.contains(QStringLiteral("GenMsgCycleTime")))
+            continue;
+        record.canIdIl = message.messageId;
+        record.dlc = message.messageDlc;
+        record.genMsgCycleTime = attributes.value(QStringLiteral("GenMsgCycleTime"));
+        record.genMsgCycleTimeFast = attributes.value(QStringLiteral("GenMsgCycleTimeFast"));
+        record.genMsgDelayTime = attributes.value(QStringLiteral("GenMsgDelayTime"));
+        record.genMsgILSupport = attributes.value(QStringLiteral("GenMsgILSupport"));
+        record.genMsgStartDelayTime = attributes.value(QStringLiteral("GenMsgStartDelayTime"));
+        record.nmMessage = attributes.value(QStringLiteral("NmMessage"));
+        record.nmhMessage = attributes.value(QStringLiteral("NmhMessage"));
+        if (record.genMsgILSupport > 0 || record.nmMessage > 0 || record.nmhMessage > 0 ||
+            record.genMsgCycleTime > 0 || record.genMsgCycleTimeFast > 0)
+            _ilMessages.append(record);
+    }
+}
+
+void DbcFileParser::writeParametesA() {
+    _result["obj_id"] = Json(std::vector<qint64>(_canObjId.begin(), _canObjId.end()));
+    _result["obj_dlc"] = Json(std::vector<qint64>(_canObjDlc.begin(), _canObjDlc.end()));
+    JsonObjectBuilder attributes;
+    JsonObjectBuilder senders;
+    for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
+        for (const CanSignalObj& signal : message.messageSignals) {
+            Json values = Json::object();
+            values.get_ref<Json::object_t&>().reserve(4);
+            appendMember(values, "signaFactor", signal.signaFactor);
+            appendMember(values, "signaoffset", signal.signaoffset);
+            appendMember(values, "signalMin", signal.signalMin);
+            appendMember(values, "signalMax", signal.signalMax);
+            attributes.insertOrAssign(signal.signalName, std::move(values));
+        }
+        senders.insertOrAssign(QString::number(message.messageId),
+                               message.messageSender.toStdString());
+    }
+    _result["CanSignalAttr"] = attributes.take();
+    _result["node_sender"] = senders.take();
+}
+
+void DbcFileParser::writeParametesC() {
+    _result["Header_Map"] = std::move(_headerList);
+}
+
+void DbcFileParser::writeParametesD() {
+    _result["Data_Map"] = std::move(_fieldLines);
+    _result["Init_Data_Map"] = std::move(_initLines);
+    _result["Signals_Values_Map"] = _valueTables.take();
+}
+
+void DbcFileParser::writeSignalLayout() {
+    Json layout = Json::array();
+    for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
+        Json signalList = Json::array();
+        for (const SignalDefinition& definition : message.signalDefinitions)
+            signalList.push_back(signalDefinitionToJson(definition));
+        layout.push_back(std::move(signalList));
+    }
+    _result[CAN_SIGNAL_LAYOUT] = std::move(layout);
+}
+
+QByteArray DbcFileParser::buildConfigMessage() const {
+    const QString fileName = QFileInfo(_localSavePath).fileName();
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        throw DbcParseError(QStringLiteral("The stored database path \"%1\" has no extension.")
+                                .arg(_localSavePath)
+                                .toStdString());
+    CanConfigMessage config;
+    config.channel = _thisChannel;
+    config.baudrate = _baudrate;
+    config.busType = _busType;
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        if (message.isRealReceiver)
+            config.receiveIds.append(message.messageId);
+        if (message.isSender)
+            config.sendIds.append(message.messageId);
+    }
+    config.ilMessages = _ilMessages;
+    config.databaseName = fileName.left(dot);
+    return config.build();
+}
+
+std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const {
+    if (_thisLocalPath.isEmpty())
+        return std::nullopt;
+    try {
+        EncipheredJsonFile::write(_localSavePath, result, QStringLiteral("Velmar DBC import"));
+    } catch (const StoredFileError& error) {
+        qWarning().noquote() << "Storing the database failed:" << error.what();
+        return QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList) {
+    const DbcLineIndex index(fileName, isStringList);
+    const QStringList& lines = index.lines();
+    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+        return line.contains(QLatin1String("BU_:"));
+    });
+    if (nodeLine == lines.end())
+        throw DbcParseError("The DBC file has no node list (no \"BU_:\" line).");
+    QStringList nodes = nodeLine->split(QLatin1Char(' '));
+    for (const QString& line : lines) {
+        if (!line.startsWith(messagePrefix))
+            continue;
+        const QString sender = line.section(QLatin1Char(' '), -1);
+        if (!nodes.contains(sender))
+            nodes.prepend(sender);
+    }
+    return nodes;
+}
+
+std::unique_ptr<ParameterCanObj> DbcFileParser::fnGetListData() {
+    return BusModelReader::read();
+}
+
+} // namespace velmar

@@ -1,0 +1,159 @@
+#include "busdb/dbc_line_index.h"
+
+#include "busdb/dbc_file_parser.h"
+
+#include <QFile>
+
+namespace velmar {
+
+namespace {
+
+const QLatin1String busTypePrefix("BA_ \"BusType\"");
+const QLatin1String baudratePrefix("BA_ \"Baudrate\"");
+const QLatin1String signalStartPrefix("BA_ \"GenSigStartValue\" SG_ ");
+const QLatin1String messageStartPrefix("BA_ \"GenMsgStartValue\" BO_ ");
+const QLatin1String attributePrefix("BA_ ");
+const QLatin1String attributeMessageMark(" BO_ ");
+const QLatin1String commentPrefix("CM_ SG_ ");
+const QLatin1String valuePrefix("VAL_ ");
+
+// The word of text that starts at from and ends before the next blank (or ";" when
+// stopAtSemicolon); from is moved past it.
+QStringView word(QStringView text, qsizetype& from, bool stopAtSemicolon) {
+    const qsizetype start = from;
+    while (from < text.size() && text[from] != QLatin1Char(' ') &&
+           !(stopAtSemicolon && text[from] == QLatin1Char(';')))
+        ++from;
+    return text.mid(start, from - start);
+}
+
+// "<id> <name><rest>" after a prefix: the id, the name and the rest.
+struct IdNameRest {
+    QStringView id;
+    QStringView name;
+    QStringView rest;
+};
+
+std::optional<IdNameRest> splitIdName(QStringView text) {
+    qsizetype position = 0;
+    const QStringView id = word(text, position, false);
+    if (id.isEmpty() || position >= text.size())
+        return std::nullopt;
+    ++position; // the one blank between id and name
+    const QStringView name = word(text, position, true);
+    if (name.isEmpty())
+        return std::nullopt;
+    return IdNameRest{id, name, text.mid(position)};
+}
+
+// The first line for a key wins.
+template <typename Hash, typename Key, typename Value>
+void insertFirst(Hash& hash, const Key& key, const Value& value) {
+    if (!hash.contains(key))
+        hash.insert(key, value);
+}
+
+} // namespace
+
+DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath) {
+    readLines(fileName, isPath);
+    index();
+}
+
+void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
+    if (!isPath) {
+        _lines = fileName.split(QLatin1Char('\n'));
+        return;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
+                                .arg(fileName, file.errorString())
+                                .toStdString());
+    const QString text = QString::fromLatin1(file.readAll());
+    if (file.error() != QFileDevice::NoError)
+        throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
+                                .arg(fileName, file.errorString())
+                                .toStdString());
+    qsizetype start = 0;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            continue;
+        _lines.append(text.mid(start, i - start));
+        if (c == QLatin1Char('\r') && i + 1 < size && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < size)
+        _lines.append(text.mid(start));
+}
+
+void DbcLineIndex::index() {
+    for (int number = 0; number < _lines.size(); ++number) {
+        const QStringView line = _lines.at(number);
+        if (line.startsWith(attributePrefix)) {
+            if (!_busType && line.startsWith(busTypePrefix))
+                _busType = line.mid(busTypePrefix.size()).toString();
+            if (!_baudrate && line.startsWith(baudratePrefix))
+                _baudrate = line.mid(baudratePrefix.size()).toString();
+            if (line.startsWith(signalStartPrefix)) {
+                if (const auto parts = splitIdName(line.mid(signalStartPrefix.size())))
+                    insertFirst(_signalStartValues, SignalKey{parts->id, parts->name}, parts->rest);
+            }
+            if (line.startsWith(messageStartPrefix)) {
+                const QStringView rest = line.mid(messageStartPrefix.size());
+                qsizetype position = 0;
+                const QStringView id = word(rest, position, false);
+                if (position < rest.size())
+                    insertFirst(_messageStartValues, id, rest.mid(position + 1));
+            }
+            const qsizetype mark = line.indexOf(attributeMessageMark);
+            if (mark >= 0) {
+                qsizetype position = mark + attributeMessageMark.size();
+                const QStringView rawId = word(line, position, false);
+                if (position < line.size())
+                    _messageAttributes[rawId].append(number);
+            }
+        } else if (line.startsWith(commentPrefix)) {
+            if (const auto parts = splitIdName(line.mid(commentPrefix.size())))
+                insertFirst(_signalComments, SignalKey{parts->id, parts->name}, number);
+        } else if (line.startsWith(valuePrefix)) {
+            if (const auto parts = splitIdName(line.mid(valuePrefix.size())))
+                insertFirst(_valueTables, SignalKey{parts->id, parts->name}, parts->rest);
+        }
+    }
+}
+
+std::optional<QStringView> DbcLineIndex::signalStartValue(QStringView id,
+                                                          QStringView signal) const {
+    const auto it = _signalStartValues.constFind(SignalKey{id, signal});
+    return it == _signalStartValues.cend() ? std::nullopt : std::optional<QStringView>(*it);
+}
+
+std::optional<QStringView> DbcLineIndex::messageStartValue(QStringView id) const {
+    const auto it = _messageStartValues.constFind(id);
+    return it == _messageStartValues.cend() ? std::nullopt : std::optional<QStringView>(*it);
+}
+
+QList<int> DbcLineIndex::messageAttributeLines(QStringView rawId) const {
+    return _messageAttributes.value(rawId);
+}
+
+std::optional<int> DbcLineIndex::signalCommentLine(QStringView id, QStringView signal) const {
+    const auto it = _signalComments.constFind(SignalKey{id, signal});
+    return it == _signalComments.cend() ? std::nullopt : std::optional<int>(*it);
+}
+
+std::optional<QStringView> DbcLineIndex::valueTableText(QStringView rawId,
+                                                        QStringView signal) const {
+    const auto it = _valueTables.constFind(SignalKey{rawId, signal});
+    return it == _valueTables.cend() ? std::nullopt : std::optional<QStringView>(*it);
+}
+
+size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed) {
+    return qHashMulti(seed, key.id, key.name);
+}
+
+} // namespace velmar

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace velmar {
+
+// Raised when an enciphered JSON file cannot be read or written; what() is meant for the user.
+class StoredFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// JSON text kept in an AES Crypt container under the system's file password (filePassword()).
+// Keys keep their order; the text is written with two blanks of indentation per level, UTF-8.
+class EncipheredJsonFile {
+public:
+    // Deciphers and parses the file. Throws StoredFileError for a missing or unreadable file, a
+    // wrong password, a damaged container or text that is not JSON.
+    static nlohmann::ordered_json read(const QString& path);
+
+    // Writes the file through a temporary file renamed over the old one; the old file stays
+    // intact when writing fails. createdBy names the writing component ("CREATED_BY").
+    // Throws StoredFileError.
+    static void write(const QString& path, const nlohmann::ordered_json& value,
+                      const QString& createdBy);
+
+    // Parses deciphered bytes (see plainTextToUtf8) as JSON; throws StoredFileError.
+    static nlohmann::ordered_json parse(const QByteArray& plain);
+
+    // Deciphered bytes to text: UTF-16 (big- or little-endian) when they start with the
+    // byte-order mark FE FF or FF FE, UTF-8 otherwise. Returned as UTF-8 for the JSON parser.
+    static std::string plainTextToUtf8(const QByteArray& plain);
+
+    // The JSON text as written: two-blank indentation, UTF-8.
+    static std::string toText(const nlohmann::ordered_json& value);
+};
+
+} // namespace velmar

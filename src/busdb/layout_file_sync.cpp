@@ -1,0 +1,104 @@
+#include "busdb/layout_file_sync.h"
+
+#include "busdb/busdb_keys.h"
+#include "busdb/database_registry.h"
+#include "busdb/enciphered_json_file.h"
+#include "shell/pref_service.h"
+
+#include <QFileInfo>
+
+#include <array>
+
+namespace velmar {
+
+namespace {
+
+struct LayoutList {
+    const char* fileKey;
+    const char* element;
+    int firstSlot;
+    int fixedCount; // -1: one entry per message of the model
+};
+
+constexpr std::array<LayoutList, 5> layoutLists{{
+    {"SET_ICON_ELEMENTSList", ICON_ELEMENTS, 0, 30},
+    {"SET_PLOT_ELEMENTSList", SET_PLOT_ELEMENTS, 0, -1},
+    {"SET_GAUGE_ELEMENTSList", GAUGE_ELEMENTS, 0, 6},
+    {"BottomNavigationBarPARList", BOTTOM_NAVIGATION_BAR, 1, 4},
+    {"SET_GRID_STAT_ELEMENTSList", SET_GRID_STAT_ELEMENTS, 0, 6},
+}};
+
+QString settingKey(const QString& prefix, const LayoutList& list, int slot) {
+    return prefix + QLatin1String(list.element) + QString::number(slot);
+}
+
+// The selected database's file when the folder is set and the file exists.
+std::optional<QString> existingSelectedFile() {
+    const DatabaseRegistry registry(DatabaseRegistry::forLayout());
+    const std::optional<QString> path = registry.selectedFilePath();
+    if (!path || !QFileInfo::exists(*path))
+        return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+QString LayoutFileSync::settingPrefix() {
+    const std::optional<QString> variant = PrefService::getString(CAN_LIN);
+    if (!variant)
+        return QLatin1String(CAN_VARIANT) + QLatin1String(CHANNEL0);
+    const QString channel = *variant == QLatin1String(CAN_VARIANT)
+                                ? PrefService::getString(CAN_CHANNEL).value_or(CHANNEL0)
+                                : QString::fromLatin1(CHANNEL0);
+    return *variant + channel;
+}
+
+void LayoutFileSync::saveSettingTofile(int messageCount) {
+    if (messageCount < 0)
+        return;
+    const std::optional<QString> path = existingSelectedFile();
+    if (!path)
+        return;
+    nlohmann::ordered_json root = EncipheredJsonFile::read(*path);
+    if (!root.is_object())
+        throw StoredFileError(QStringLiteral("%1 does not hold a database.")
+                                  .arg(QFileInfo(*path).fileName())
+                                  .toStdString());
+    const QString prefix = settingPrefix();
+    for (const LayoutList& list : layoutLists) {
+        const int count = list.fixedCount < 0 ? messageCount : list.fixedCount;
+        nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+        for (int i = 0; i < count; ++i) {
+            const QVariant value = PrefService::get(settingKey(prefix, list, list.firstSlot + i));
+            entries.push_back(value.typeId() == QMetaType::QString ? value.toString().toStdString()
+                                                                   : std::string());
+        }
+        root[list.fileKey] = std::move(entries);
+    }
+    EncipheredJsonFile::write(*path, root, QStringLiteral("Velmar layout"));
+}
+
+void LayoutFileSync::initSettingTofile() {
+    const std::optional<QString> path = existingSelectedFile();
+    if (!path)
+        return;
+    const nlohmann::ordered_json root = EncipheredJsonFile::read(*path);
+    if (!root.is_object())
+        throw StoredFileError(QStringLiteral("%1 does not hold a database.")
+                                  .arg(QFileInfo(*path).fileName())
+                                  .toStdString());
+    const QString prefix = settingPrefix();
+    for (const LayoutList& list : layoutLists) {
+        const auto entries = root.find(list.fileKey);
+        if (entries == root.end() || !entries->is_array())
+            continue;
+        int slot = list.firstSlot;
+        for (const auto& entry : *entries) {
+            PrefService::setString(
+                settingKey(prefix, list, slot++),
+                entry.is_string() ? QString::fromStdString(entry.get<std::string>()) : QString());
+        }
+    }
+}
+
+} // namespace velmar

@@ -1,0 +1,46 @@
+#include "busdb/signal_definition.h"
+
+namespace velmar {
+
+namespace {
+
+bool bitAt(QByteArrayView data, qint64 position) {
+    if (position < 0 || position >= qint64(data.size()) * 8)
+        return false;
+    return (static_cast<unsigned char>(data[position / 8]) >> (position % 8)) & 1;
+}
+
+} // namespace
+
+quint64 SignalDefinition::rawBits(QByteArrayView data) const {
+    const qint64 bits = std::min<qint64>(std::max<qint64>(length, 0), 64);
+    quint64 value = 0;
+    if (byteOrder == ByteOrder::LittleEndian) {
+        for (qint64 k = 0; k < bits; ++k)
+            if (bitAt(data, startBit + k))
+                value |= quint64(1) << k;
+        return value;
+    }
+    // Motorola: the start bit is the most significant bit; the next bit is the one below it in
+    // the same byte, or bit 7 of the following byte after bit 0.
+    qint64 position = startBit;
+    for (qint64 k = 0; k < bits; ++k) {
+        value = (value << 1) | (bitAt(data, position) ? 1 : 0);
+        position = position % 8 == 0 ? position + 15 : position - 1;
+    }
+    return value;
+}
+
+qint64 SignalDefinition::rawValue(QByteArrayView data) const {
+    const quint64 bits = rawBits(data);
+    if (!isSigned || length <= 0 || length >= 64)
+        return qint64(bits);
+    const quint64 signBit = quint64(1) << (length - 1);
+    return qint64((bits ^ signBit) - signBit);
+}
+
+double SignalDefinition::physicalValue(QByteArrayView data) const {
+    return double(rawValue(data)) * factor + offset;
+}
+
+} // namespace velmar

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace velmar {
+
+// One signal of a message as the database really defines it, kept beside the field lines so
+// that a frame can be decoded with the signal's true position, byte order and sign. A DBC signal
+// keeps its start bit as written: for Intel (little-endian, "@1") the lowest bit, for Motorola
+// (big-endian, "@0") the most significant bit, bit b being bit b mod 8 of byte b div 8.
+struct SignalDefinition {
+    enum class ByteOrder { LittleEndian, BigEndian };
+
+    QString name;
+    qint64 startBit = 0;
+    qint64 length = 0;
+    ByteOrder byteOrder = ByteOrder::LittleEndian;
+    bool isSigned = false;
+    double factor = 1.0;
+    double offset = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    QString unit;
+    // "M" for the multiplexor, "m" and a number for a multiplexed signal, empty otherwise.
+    QString multiplexIndicator;
+    // Raw value as written (decimal, sign kept) and its description, in file order.
+    QList<QPair<QString, QString>> valueDescriptions;
+
+    // The raw bits of the signal, least significant first; bits beyond the data read as 0 and
+    // bits past 64 are dropped.
+    quint64 rawBits(QByteArrayView data) const;
+    // rawBits sign-extended from the signal's length when the signal is signed.
+    qint64 rawValue(QByteArrayView data) const;
+    // rawValue × factor + offset.
+    double physicalValue(QByteArrayView data) const;
+
+    bool operator==(const SignalDefinition&) const = default;
+};
+
+} // namespace velmar

@@ -1,0 +1,253 @@
+#include "platform/aes_crypt.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <memory>
+
+namespace velmar {
+
+namespace {
+
+constexpr int blockSize = 16;
+constexpr int keySize = 32;
+constexpr int hmacSize = 32;
+constexpr int keyDerivationRounds = 8192;
+constexpr char formatVersion = 2;
+constexpr int sessionBlockSize = blockSize + keySize; // enciphered IV and session key
+
+const char* const wrongPasswordOrDamaged =
+    "The enciphered file cannot be opened: the password is wrong or the file is damaged.";
+
+// Wipes secret bytes when they go out of scope.
+class SecretBytes {
+public:
+    explicit SecretBytes(QByteArray bytes) : _bytes(std::move(bytes)) {}
+    ~SecretBytes() { OPENSSL_cleanse(_bytes.data(), _bytes.size()); }
+    SecretBytes(const SecretBytes&) = delete;
+    SecretBytes& operator=(const SecretBytes&) = delete;
+    const QByteArray& bytes() const { return _bytes; }
+    QByteArray& bytes() { return _bytes; }
+
+private:
+    QByteArray _bytes;
+};
+
+const unsigned char* bytesOf(const QByteArray& data) {
+    return reinterpret_cast<const unsigned char*>(data.constData());
+}
+
+QByteArray utf16LittleEndian(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xFF));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+QByteArray randomBytes(int count) {
+    QByteArray bytes(count, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(bytes.data()), count) != 1)
+        throw AesCryptError("The system gave no random numbers to encipher the file.");
+    return bytes;
+}
+
+// The AES Crypt key derivation: 32 bytes starting as the IV padded with zeros, then hashed
+// 8192 times together with the UTF-16LE password.
+QByteArray deriveKey(const QByteArray& iv, const QString& password) {
+    SecretBytes passwordBytes(utf16LittleEndian(password));
+    QByteArray digest(keySize, '\0');
+    std::copy(iv.begin(), iv.end(), digest.begin());
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    EVP_MD_CTX_free);
+    auto* out = reinterpret_cast<unsigned char*>(digest.data());
+    for (int round = 0; round < keyDerivationRounds; ++round) {
+        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+            EVP_DigestUpdate(context.get(), out, keySize) != 1 ||
+            EVP_DigestUpdate(context.get(), passwordBytes.bytes().constData(),
+                             size_t(passwordBytes.bytes().size())) != 1 ||
+            EVP_DigestFinal_ex(context.get(), out, nullptr) != 1)
+            throw AesCryptError("The file password could not be prepared.");
+    }
+    return digest;
+}
+
+QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
+    QByteArray mac(hmacSize, '\0');
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), key.size(), bytesOf(data), size_t(data.size()),
+              reinterpret_cast<unsigned char*>(mac.data()), &length) ||
+        length != hmacSize)
+        throw AesCryptError("The file's seal could not be computed.");
+    return mac;
+}
+
+// AES-256-CBC without padding; the format pads the body itself.
+QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, const QByteArray& data,
+                     bool encipher) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                            EVP_CIPHER_CTX_free);
+    QByteArray out(data.size() + blockSize, '\0');
+    int written = 0;
+    int finalWritten = 0;
+    auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, bytesOf(key), bytesOf(iv),
+                          encipher ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+        EVP_CipherUpdate(context.get(), outBytes, &written, bytesOf(data), int(data.size())) != 1 ||
+        EVP_CipherFinal_ex(context.get(), outBytes + written, &finalWritten) != 1)
+        throw AesCryptError("The file could not be enciphered or deciphered.");
+    out.resize(written + finalWritten);
+    return out;
+}
+
+bool sameBytes(const QByteArray& a, const QByteArray& b) {
+    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), a.size()) == 0;
+}
+
+QByteArray extension(const QByteArray& identifier, const QByteArray& value) {
+    const QByteArray content = identifier + '\0' + value;
+    QByteArray block;
+    block.append(char((content.size() >> 8) & 0xFF));
+    block.append(char(content.size() & 0xFF));
+    return block + content;
+}
+
+void checkRandomness(const AesCrypt::Randomness& randomness) {
+    if (randomness.publicIv.size() != blockSize || randomness.sessionIv.size() != blockSize ||
+        randomness.sessionKey.size() != keySize)
+        throw AesCryptError("Invalid session values for enciphering a file.");
+}
+
+} // namespace
+
+QByteArray AesCrypt::encrypt(const QByteArray& plain, const QString& password,
+                             const QString& createdBy) {
+    Randomness randomness{randomBytes(blockSize), randomBytes(blockSize), randomBytes(keySize)};
+    QByteArray container = encrypt(plain, password, createdBy, randomness);
+    OPENSSL_cleanse(randomness.sessionKey.data(), randomness.sessionKey.size());
+    return container;
+}
+
+QByteArray AesCrypt::encrypt(const QByteArray& plain, const QString& password,
+                             const QString& createdBy, const Randomness& randomness) {
+    checkRandomness(randomness);
+    QByteArray out("AES");
+    out.append(formatVersion);
+    out.append('\0');
+    const QByteArray creator = createdBy.toUtf8().left(0xFFFF - 11);
+    out.append(extension("CREATED_BY", creator));
+    // A free extension of 128 bytes, as the reference writer leaves for later editing.
+    out.append(char(0x00));
+    out.append(char(0x80));
+    out.append(QByteArray(128, '\0'));
+    out.append(QByteArray(2, '\0'));
+
+    out.append(randomness.publicIv);
+    SecretBytes derivedKey(deriveKey(randomness.publicIv, password));
+    SecretBytes session(randomness.sessionIv + randomness.sessionKey);
+    const QByteArray sessionBlock =
+        aes256Cbc(derivedKey.bytes(), randomness.publicIv, session.bytes(), true);
+    out.append(sessionBlock);
+    out.append(hmacSha256(derivedKey.bytes(), sessionBlock));
+
+    const int remainder = int(plain.size() % blockSize);
+    QByteArray padded = plain;
+    if (remainder != 0)
+        padded.append(QByteArray(blockSize - remainder, char(blockSize - remainder)));
+    const QByteArray body = aes256Cbc(randomness.sessionKey, randomness.sessionIv, padded, true);
+    OPENSSL_cleanse(padded.data(), padded.size());
+    out.append(body);
+    out.append(char(remainder));
+    out.append(hmacSha256(randomness.sessionKey, body));
+    return out;
+}
+
+QByteArray AesCrypt::decrypt(const QByteArray& container, const QString& password) {
+    if (container.size() < 5 || !container.startsWith("AES"))
+        throw AesCryptError("The file is not an enciphered file of this application.");
+    if (container.at(3) != formatVersion)
+        throw AesCryptError(QStringLiteral("The enciphered file has format version %1; only "
+                                           "version 2 can be read.")
+                                .arg(int(static_cast<unsigned char>(container.at(3))))
+                                .toStdString());
+    const QByteArray truncated = "The enciphered file is damaged (it ends too early).";
+    qsizetype position = 5;
+    for (;;) {
+        if (position + 2 > container.size())
+            throw AesCryptError(truncated.toStdString());
+        const int length = (static_cast<unsigned char>(container.at(position)) << 8) |
+                           static_cast<unsigned char>(container.at(position + 1));
+        position += 2;
+        if (length == 0)
+            break;
+        position += length;
+    }
+    const qsizetype headerEnd = position + blockSize + sessionBlockSize + hmacSize;
+    // After the header: body blocks, one size byte and the body's HMAC.
+    if (headerEnd + 1 + hmacSize > container.size() ||
+        (container.size() - headerEnd - 1 - hmacSize) % blockSize != 0)
+        throw AesCryptError(truncated.toStdString());
+
+    const QByteArray publicIv = container.mid(position, blockSize);
+    const QByteArray sessionBlock = container.mid(position + blockSize, sessionBlockSize);
+    const QByteArray sessionMac = container.mid(position + blockSize + sessionBlockSize, hmacSize);
+    SecretBytes derivedKey(deriveKey(publicIv, password));
+    if (!sameBytes(hmacSha256(derivedKey.bytes(), sessionBlock), sessionMac))
+        throw AesCryptError(wrongPasswordOrDamaged);
+    SecretBytes session(aes256Cbc(derivedKey.bytes(), publicIv, sessionBlock, false));
+    const QByteArray sessionIv = session.bytes().left(blockSize);
+    SecretBytes sessionKey(session.bytes().mid(blockSize, keySize));
+
+    const qsizetype bodySize = container.size() - headerEnd - 1 - hmacSize;
+    const QByteArray body = container.mid(headerEnd, bodySize);
+    const int remainder = static_cast<unsigned char>(container.at(headerEnd + bodySize)) & 0x0F;
+    const QByteArray bodyMac = container.mid(headerEnd + bodySize + 1, hmacSize);
+    if (!sameBytes(hmacSha256(sessionKey.bytes(), body), bodyMac))
+        throw AesCryptError("The enciphered file is damaged: its content fails the check.");
+    if (bodySize == 0 && remainder != 0)
+        throw AesCryptError("The enciphered file is damaged: its length field is wrong.");
+    QByteArray plain = aes256Cbc(sessionKey.bytes(), sessionIv, body, false);
+    if (remainder != 0)
+        plain.chop(blockSize - remainder);
+    return plain;
+}
+
+QByteArray AesCrypt::readFile(const QString& path, const QString& password) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw AesCryptError(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    const QByteArray container = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw AesCryptError(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    try {
+        return decrypt(container, password);
+    } catch (const AesCryptError& error) {
+        throw AesCryptError(QStringLiteral("%1: %2")
+                                .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
+                                .toStdString());
+    }
+}
+
+void AesCrypt::writeFile(const QString& path, const QByteArray& plain, const QString& password,
+                         const QString& createdBy) {
+    const QByteArray container = encrypt(plain, password, createdBy);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(container) != container.size() ||
+        !file.commit())
+        throw AesCryptError(
+            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+} // namespace velmar
