@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmar {
+
+// The lines of an LDF as its reader takes them, with the file line number of each so that an
+// error can name where it is.
+struct LdfLines {
+    QStringList lines;
+    QList<int> fileLineNumbers;
+};
+
+// Splits the text at line feeds (a carriage return before one is dropped) and drops every line
+// that is empty after trimming or that begins, after trimming, with "/*" or "//". The remaining
+// lines are kept as they are, indentation and trailing comments included.
+LdfLines prepareLdfLines(const QString& text);
+
+// The file's bytes read as ISO-8859-1 (one character per byte), then prepared as above.
+LdfLines prepareLdfLines(const QByteArray& latin1Content);
+
+} // namespace velmar
