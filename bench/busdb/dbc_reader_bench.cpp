@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 namespace velmar {
 namespace {
 
@@ -62,15 +64,21 @@ QString generatedDbc(int messages) {
     return text + comments + attributes + values;
 }
 
+// Times the reading (parseFile); releasing the result map, which the import does later on
+// another thread, is left out of the timing and reported by BM_ReleaseResult.
 void parse(benchmark::State& state, const QString& text, bool isPath, qint64 bytes) {
     for (auto _ : state) {
-        DbcFileParser parser;
-        const DbcParseResult result =
-            parser.parseFile(QStringLiteral("/unused/bench.json"), text, isPath,
-                             QStringLiteral("channel0"), {{"Engine", true}}, QString());
-        if (result.isError())
-            state.SkipWithError(result.errorText().toStdString().c_str());
-        benchmark::DoNotOptimize(result.map);
+        auto parser = std::make_unique<DbcFileParser>();
+        auto result = std::make_unique<DbcParseResult>(
+            parser->parseFile(QStringLiteral("/unused/bench.json"), text, isPath,
+                              QStringLiteral("channel0"), {{"Engine", true}}, QString()));
+        if (result->isError())
+            state.SkipWithError(result->errorText().toStdString().c_str());
+        benchmark::DoNotOptimize(result->map);
+        state.PauseTiming();
+        result.reset();
+        parser.reset();
+        state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * bytes);
 }
@@ -92,6 +100,23 @@ BENCHMARK(BM_GeneratedFile)
     ->Arg(3000)
     ->Arg(6000)
     ->Unit(benchmark::kMillisecond);
+
+// Releasing the result of a generated database (parser and result map).
+void BM_ReleaseResult(benchmark::State& state) {
+    const QString text = generatedDbc(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto parser = std::make_unique<DbcFileParser>();
+        auto result = std::make_unique<DbcParseResult>(
+            parser->parseFile(QStringLiteral("/unused/bench.json"), text, false,
+                              QStringLiteral("channel0"), {{"Engine", true}}, QString()));
+        state.ResumeTiming();
+        result.reset();
+        parser.reset();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size());
+}
+BENCHMARK(BM_ReleaseResult)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // Reading the bus model back from the stored text of a generated database, as at start.
 void BM_ModelFromStoredText(benchmark::State& state) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "busdb/can_signal_obj.h"
+#include "busdb/signal_definition.h"
 
 #include <QList>
 #include <QMap>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "busdb/signal_definition.h"
-
 #include <QString>
 
 #include <optional>
@@ -19,10 +17,6 @@ struct CanSignalObj {
     double signalMax = 0.0;
     std::optional<qint64> startValue;
     std::optional<QString> comment;
-    // The signal as the file defines it (byte order, sign, unit, multiplexing, value table):
-    // what the layout lists leave out. Empty name for the synthetic "Reserved" signal of a
-    // message without signal lines.
-    SignalDefinition definition;
 };
 
 } // namespace velmar

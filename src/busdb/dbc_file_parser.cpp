@@ -240,7 +240,8 @@ QByteArray DbcParseResult::configMessage() const {
     return bytes;
 }
 
-DbcFileParser::DbcFileParser(QString channel) : _channel(std::move(channel)) {}
+DbcFileParser::DbcFileParser(QString channel, QString storePassword)
+    : _channel(std::move(channel)), _storePassword(std::move(storePassword)) {}
 
 DbcFileParser::~DbcFileParser() = default;
 
@@ -432,7 +433,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             if (!synthetic) {
                 if (const auto text = index.valueTableText(rawIdText, signal.signalName))
                     table = valueTable(*text);
-                SignalDefinition& definition = signal.definition;
+                SignalDefinition definition;
                 definition.name = signal.signalName;
                 definition.startBit = signal.startBit;
                 definition.length = signal.signalLength;
@@ -447,7 +448,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 definition.unit = f.at(6).toString().remove(QLatin1Char('"'));
                 definition.multiplexIndicator = multiplexIndicator;
                 definition.valueDescriptions = table.value_or(QList<QPair<QString, QString>>());
-                message.signalDefinitions.append(definition);
+                message.signalDefinitions.append(std::move(definition));
             }
 
             // Two signals at the same start bit in a row (multiplexed alternatives): the field
@@ -464,7 +465,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 }
                 if (table && !_valueTables.contains(signal.signalName))
                     _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
-                message.messageSignals.append(signal);
+                previousStartBit = signal.startBit;
+                message.messageSignals.append(std::move(signal));
             }
             if (!recorded) {
                 for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
@@ -484,7 +486,6 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 _canObjDlc.append(message.messageDlc);
                 recorded = true;
             }
-            previousStartBit = signal.startBit;
             firstLine = false;
         }
 
@@ -495,7 +496,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             [](const CanSignalObj& a, const CanSignalObj& b) { return a.startBit < b.startBit; });
         if (!message.messageSignals.isEmpty()) {
             parseCanStruct(message, message.isSender ? QStringLiteral("TX") : QStringLiteral("RX"));
-            _applCanNodeList.append(message);
+            _applCanNodeList.append(std::move(message));
         }
         current = line;
     }
@@ -670,7 +671,11 @@ std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const
     if (_thisLocalPath.isEmpty())
         return std::nullopt;
     try {
-        EncipheredJsonFile::write(_localSavePath, result, QStringLiteral("Velmar DBC import"));
+        const QString createdBy = QStringLiteral("Velmar DBC import");
+        if (_storePassword.isEmpty())
+            EncipheredJsonFile::write(_localSavePath, result, createdBy);
+        else
+            EncipheredJsonFile::write(_localSavePath, result, createdBy, _storePassword);
     } catch (const StoredFileError& error) {
         qWarning().noquote() << "Storing the database failed:" << error.what();
         return QString::fromUtf8(error.what());

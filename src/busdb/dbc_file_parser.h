@@ -45,7 +45,10 @@ public:
 // is indexed once, so the cost grows linearly with its size.
 class DbcFileParser {
 public:
-    explicit DbcFileParser(QString channel = QString());
+    // storePassword: the password of the stored file. The settings store belongs to the
+    // user-interface thread, so a parse job on a worker gets filePassword() read there; when it
+    // is empty the password is read from the settings as the file is written.
+    explicit DbcFileParser(QString channel = QString(), QString storePassword = QString());
     ~DbcFileParser();
     DbcFileParser(const DbcFileParser&) = delete;
     DbcFileParser& operator=(const DbcFileParser&) = delete;
@@ -86,6 +89,7 @@ private:
     std::optional<QString> saveSignalValues(const nlohmann::ordered_json& result) const;
 
     QString _channel;
+    QString _storePassword;
     QMap<QString, bool> _nodeMap;
     nlohmann::ordered_json _result;
     QList<CanNodeOjc> _applCanNodeList;

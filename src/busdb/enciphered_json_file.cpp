@@ -62,9 +62,13 @@ nlohmann::ordered_json EncipheredJsonFile::read(const QString& path) {
 
 void EncipheredJsonFile::write(const QString& path, const nlohmann::ordered_json& value,
                                const QString& createdBy) {
+    write(path, value, createdBy, filePassword());
+}
+
+void EncipheredJsonFile::write(const QString& path, const nlohmann::ordered_json& value,
+                               const QString& createdBy, const QString& password) {
     try {
-        AesCrypt::writeFile(path, QByteArray::fromStdString(toText(value)), filePassword(),
-                            createdBy);
+        AesCrypt::writeFile(path, QByteArray::fromStdString(toText(value)), password, createdBy);
     } catch (const AesCryptError& error) {
         throw StoredFileError(error.what());
     }

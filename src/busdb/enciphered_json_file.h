@@ -28,6 +28,9 @@ public:
     // Throws StoredFileError.
     static void write(const QString& path, const nlohmann::ordered_json& value,
                       const QString& createdBy);
+    // The same with the password given, for workers, which must not read the settings store.
+    static void write(const QString& path, const nlohmann::ordered_json& value,
+                      const QString& createdBy, const QString& password);
 
     // Parses deciphered bytes (see plainTextToUtf8) as JSON; throws StoredFileError.
     static nlohmann::ordered_json parse(const QByteArray& plain);

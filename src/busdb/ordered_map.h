@@ -25,9 +25,6 @@ public:
     const QList<Key>& keys() const { return _keys; }
     qsizetype size() const { return _keys.size(); }
     bool isEmpty() const { return _keys.isEmpty(); }
-    bool operator==(const OrderedMap& other) const {
-        return _keys == other._keys && _values == other._values;
-    }
 
 private:
     QList<Key> _keys;

@@ -1,6 +1,7 @@
 #include "busdb/dbc_file_parser.h"
 
 #include "busdb/enciphered_json_file.h"
+#include "platform/aes_crypt.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
@@ -373,6 +374,12 @@ TEST(DbcFileParserTest, StoresTheResultAndAFailedParseKeepsTheStoredFile) {
     const QString elsewhere = folder.filePath("Other.json");
     noFolder.parseFile(elsewhere, "BO_ 1 A: 8 N\n", false, "channel0", {}, QString());
     EXPECT_FALSE(QFile::exists(elsewhere));
+
+    // A parse job on a worker is given the password; the file opens with the same one.
+    DbcFileParser worker(QString(), QStringLiteral("job password"));
+    const QString workerFile = folder.filePath("Worker.json");
+    worker.parseFile(workerFile, "BO_ 1 A: 8 N\n", false, "channel0", {}, folder.path());
+    EXPECT_NO_THROW(AesCrypt::readFile(workerFile, QStringLiteral("job password")));
 
     DbcFileParser unwritable;
     const DbcParseResult unsaved =

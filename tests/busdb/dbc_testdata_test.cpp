@@ -79,5 +79,26 @@ TEST(DbcTestdataTest, EveryFileGivesAModelOrAClearError) {
     EXPECT_GE(models, 70);
 }
 
+// Cut files (a download or copy that stopped early) give a model or an error, never a crash.
+TEST(DbcTestdataTest, TruncatedFilesNeverCrash) {
+    const QDir folder(QStringLiteral(VELMAR_TESTDATA_DIR "/dbc"));
+    for (const QString& name : folder.entryList({"*.dbc", "*.DBC"}, QDir::Files, QDir::Name)) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromLatin1(file.readAll());
+        for (int part = 1; part < 8; ++part) {
+            SCOPED_TRACE(QStringLiteral("%1 cut at %2/8").arg(name).arg(part).toStdString());
+            DbcFileParser parser;
+            const DbcParseResult result = parser.parseFile(
+                QStringLiteral("/unused/Cut.json"), text.left(text.size() * part / 8), false,
+                QStringLiteral("channel0"), {}, QString());
+            if (result.isError())
+                EXPECT_FALSE(result.errorText().isEmpty());
+            else
+                EXPECT_TRUE(BusModelReader::fromStoredObject(result.map, false));
+        }
+    }
+}
+
 } // namespace
 } // namespace velmar
