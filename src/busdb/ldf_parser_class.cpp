@@ -233,10 +233,11 @@ void LdfParserClass::commitPreferences() const {
 }
 
 void LdfParserClass::useLines(const QStringList& lines) {
-    if (lines.constData() == _indexedData && lines.size() == _indexedSize)
+    if (_indexed && lines.constData() == _indexedLines.constData() &&
+        lines.size() == _indexedLines.size())
         return;
-    _indexedData = lines.constData();
-    _indexedSize = lines.size();
+    _indexed = true;
+    _indexedLines = lines;
     _representations.reset();
     _encodings.clear();
     _encodingHeaders.reset();

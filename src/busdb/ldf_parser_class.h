@@ -46,7 +46,8 @@ public:
 
     // The whole import: reads the lines, builds the configuration message, stores the database
     // (through the writer), then writes the LIN settings and switches the bus variant to LIN.
-    // Returns the configuration message. Throws LdfParseError; then nothing is stored or set.
+    // Returns the configuration message. Throws LdfParseError for a malformed file and
+    // StoredFileError when the database cannot be written; then nothing is stored or set.
     QByteArray getSignals(const QStringList& lines, const QString& firstSlaveName,
                           const QString& masterName, const LinNodeMap& nodeMap);
     // The reading part of getSignals: every list read and the configuration message built,
@@ -123,11 +124,9 @@ public:
     // Warnings for the user (shown as toasts by the import flow).
     const QStringList& warnings() const { return _warnings; }
 
-    // For tests: sets the state that getSignals sets before the section readers run.
+    // The node map that getSignals sets before the section readers run (for running a section
+    // reader on its own).
     void setNodeMap(const LinNodeMap& nodeMap) { _this_nodeList = nodeMap; }
-    void setLines(const QStringList& lines) { _lines = lines; }
-    void setBusSpeed(qint64 bitRate) { _busSpeed = bitRate; }
-    void setValueNad(qint64 nad) { _valueNad = nad; }
 
 private:
     struct NadLookup {
@@ -177,6 +176,9 @@ private:
     void buildNodeAttributeIndex(const QStringList& lines);
     QList<LineRange> nodeBlocks(const QString& nodeName, const QStringList& lines);
     NadLookup nadLookup(const QString& nodeName, const QStringList& lines);
+    // getNADdata with the line each value was read from.
+    std::optional<QList<std::pair<QString, int>>> nadDataLookup(const QString& nodeName,
+                                                                const QStringList& lines);
     QList<std::pair<QString, int>> configurableFrameLines(const QString& nodeName,
                                                           const QStringList& lines);
     QString attributeValue(const QStringList& lines, int index) const;
@@ -224,8 +226,9 @@ private:
     QStringList _warnings;
 
     // Indexes that keep every lookup linear in the size of the file.
-    const QString* _indexedData = nullptr;
-    qsizetype _indexedSize = -1;
+    // The list they were built from; holding it keeps its buffer from being reused.
+    QStringList _indexedLines;
+    bool _indexed = false;
     QHash<QString, qsizetype> _framePositions;
     QHash<QString, qsizetype> _signalPositions;
     std::optional<QHash<QString, QString>> _representations;

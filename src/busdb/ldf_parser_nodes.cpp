@@ -76,19 +76,30 @@ QString LdfParserClass::getNAD(const QString& nodeName, const QStringList& lines
 
 std::optional<QStringList> LdfParserClass::getNADdata(const QString& nodeName,
                                                       const QStringList& lines) {
-    QStringList values;
+    const auto values = nadDataLookup(nodeName, lines);
+    if (!values)
+        return std::nullopt;
+    QStringList texts;
+    for (const auto& [text, line] : *values)
+        texts.append(text);
+    return texts;
+}
+
+std::optional<QList<std::pair<QString, int>>>
+LdfParserClass::nadDataLookup(const QString& nodeName, const QStringList& lines) {
+    QList<std::pair<QString, int>> values;
     for (const LineRange& block : nodeBlocks(nodeName, lines)) {
         for (int i = block.first; i < block.end; ++i) {
             const QString& line = lines[i];
             if (line.contains(QStringLiteral("configured_NAD")) ||
                 line.contains(QStringLiteral("initial_NAD"))) {
-                values.append(attributeDigits(attributeValue(lines, i)));
+                values.append({attributeDigits(attributeValue(lines, i)), i});
             } else if (line.contains(QStringLiteral("product_id"))) {
                 const QStringList fields = attributeValue(lines, i).split(u',');
                 if (fields.size() < 2)
                     fail(i, QStringLiteral("product_id needs a supplier and a function id"));
-                values.append(attributeDigits(fields[0]));
-                values.append(attributeDigits(fields[1]));
+                values.append({attributeDigits(fields[0]), i});
+                values.append({attributeDigits(fields[1]), i});
                 return values;
             }
         }

@@ -163,14 +163,15 @@ void LdfParserClass::readScheduleEntry(const QStringList& lines, int index,
     switch (command) {
     case Command::AssignNAD: {
         const QString node = stripped(arguments.join(u','));
-        if (const auto values = getNADdata(node, lines)) {
+        if (const auto values = nadDataLookup(node, lines)) {
             if (values->size() < 4)
                 fail(index, QStringLiteral("AssignNAD needs configured_NAD, initial_NAD and "
                                            "product_id of %1")
                                 .arg(node));
             const auto hex = [&](int k, qint64 maximum) {
-                const qint64 value = hexText(values->at(k)).value_or(0);
-                requireRange(value, maximum, index, QStringLiteral("an attribute of %1").arg(node));
+                const auto& [text, line] = values->at(k);
+                const qint64 value = hexText(text).value_or(0);
+                requireRange(value, maximum, line, QStringLiteral("the value %1").arg(text));
                 return value;
             };
             const qint64 supplier = hex(2, 0xFFFF);
