@@ -1,0 +1,22 @@
+#include "cards/appl_port_link.h"
+
+#include "boxlink/appl_port.h"
+
+namespace velmar {
+
+bool ApplPortLink::listening() const {
+    return _port.listening();
+}
+
+QMetaObject::Connection ApplPortLink::takeInput(QObject* receiver,
+                                                std::function<void(const QByteArray&)> onChunk) {
+    if (!_port.inputStream())
+        return {};
+    return QObject::connect(&_port, &ApplPort::inputReceived, receiver, std::move(onChunk));
+}
+
+void ApplPortLink::write(const QString& command) {
+    _port.write(command);
+}
+
+} // namespace velmar

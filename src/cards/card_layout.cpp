@@ -1,0 +1,209 @@
+#include "cards/card_layout.h"
+
+#include "cards/card_settings.h"
+#include "cards/cards_keys.h"
+#include "shell/pref_service.h"
+
+#include <QVariant>
+
+namespace velmar {
+
+namespace {
+
+const QString UNASSIGNED_TITLE = QStringLiteral("long Click to assign Signal :");
+
+// A decimal index; nullopt when the text is not a number.
+std::optional<int> parseIndex(const QString& text) {
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+QHash<QString, QString> toTextMap(const QVariantMap& map) {
+    QHash<QString, QString> texts;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    return texts;
+}
+
+} // namespace
+
+CardLayoutLoader::CardLayoutLoader(const CardModel& model, QString variant, QString channel)
+    : _model(model), _variant(std::move(variant)), _channel(std::move(channel)) {}
+
+QString CardLayoutLoader::layoutKey(const char* element, int slot) const {
+    return _variant + _channel + QLatin1String(element) + QString::number(slot);
+}
+
+CardLayout CardLayoutLoader::load(const SignalValueTablesLoader& valueTables) const {
+    CardLayout layout;
+    layout.signalValueTables = getSignalComments(valueTables);
+    layout.bottomBar = getlistOfBottomNavigation();
+    layout.icons = getlistOfIconsMessage();
+    layout.gauges = getlistOfGaugeMessage();
+    layout.diagResponseId = getdiagnoseid();
+    layout.plots = getPlotNumber();
+    getGridNames(layout);
+    getGridNamescomments(layout);
+    return layout;
+}
+
+QVariantMap CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) const {
+    if (valueTables) {
+        if (std::optional<QVariantMap> tables = valueTables())
+            return *tables;
+    }
+    QVariantMap placeholders;
+    for (int i = 0; i < ICON_SLOTS; ++i)
+        placeholders.insert(QStringLiteral("signal") + QString::number(i),
+                            QVariantMap{{QString::number(i), QStringLiteral("no signal")}});
+    return placeholders;
+}
+
+bool CardLayoutLoader::hasField(int message, int signal) const {
+    return _model.contains(message) && signal >= 0 &&
+           signal < _model.message(message).fieldLines.size();
+}
+
+QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
+    QList<BottomBarSlot> switches;
+    for (int number = 1; number <= BOTTOM_BAR_SWITCHES; ++number) {
+        const QString value =
+            card_settings::text(layoutKey(cards_keys::BOTTOM_NAVIGATION_BAR, number));
+        const qsizetype slash = value.indexOf(QLatin1Char('/'));
+        if (value.isEmpty() || slash < 0)
+            continue;
+        const int message = parseIndex(value.left(slash)).value_or(0);
+        const int signal =
+            parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0)).value_or(0);
+        if (hasField(message, signal))
+            switches.append(BottomBarSlot{number, {message, signal}});
+    }
+    return switches;
+}
+
+std::optional<SlotAssignment> CardLayoutLoader::readSingleSlot(const char* element,
+                                                               int slot) const {
+    const QString value = card_settings::text(layoutKey(element, slot));
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    if (value.isEmpty() || slash <= 0)
+        return std::nullopt;
+    // A message index that is not a number names no message: the slot stays unassigned.
+    const std::optional<int> message = parseIndex(value.left(slash));
+    if (!message)
+        return std::nullopt;
+    return SlotAssignment{*message, parseIndex(value.mid(slash + 1)).value_or(0)};
+}
+
+QList<SlotAssignment> CardLayoutLoader::getlistOfIconsMessage() const {
+    QList<SlotAssignment> icons;
+    for (int slot = 0; slot < ICON_SLOTS; ++slot)
+        if (const auto assignment = readSingleSlot(cards_keys::ICON_ELEMENTS, slot))
+            icons.append(*assignment);
+    return icons;
+}
+
+std::array<std::optional<SlotAssignment>, GAUGE_SLOTS>
+CardLayoutLoader::getlistOfGaugeMessage() const {
+    std::array<std::optional<SlotAssignment>, GAUGE_SLOTS> gauges;
+    for (int slot = 0; slot < GAUGE_SLOTS; ++slot)
+        gauges[slot] = readSingleSlot(cards_keys::GAUGE_ELEMENTS, slot);
+    return gauges;
+}
+
+qint64 CardLayoutLoader::getdiagnoseid() const {
+    constexpr qint64 fallback = 0x501;
+    const QString tag = card_settings::text(cards_keys::ISOTP_TAG, QStringLiteral("0x501"));
+    if (!tag.contains(QLatin1Char('/')))
+        return fallback;
+    const QStringList parts = tag.split(QLatin1Char('/'));
+    if (parts.size() < 4)
+        return fallback;
+    const QString channel =
+        card_settings::text(cards_keys::CAN_CHANNEL, QString::fromLatin1(cards_keys::CHANNEL0));
+    QString id = channel == QLatin1String(cards_keys::CHANNEL0) ? parts[1] : parts[3];
+    bool ok = false;
+    const qint64 value = id.remove(QLatin1String("0x")).trimmed().toLongLong(&ok, 16);
+    return ok ? value : fallback;
+}
+
+QList<SlotAssignment> CardLayoutLoader::getPlotNumber() const {
+    QList<SlotAssignment> plots;
+    for (int slot = 0; slot < _model.messageCount(); ++slot) {
+        const QString value = card_settings::text(layoutKey(cards_keys::SET_PLOT_ELEMENTS, slot));
+        const qsizetype slash = value.indexOf(QLatin1Char('/'));
+        if (value.isEmpty() || slash <= 0)
+            continue;
+        const QStringList signalIndexes =
+            value.mid(slash + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        if (signalIndexes.isEmpty())
+            continue;
+        // A plot sample carries only the plot number, so a plot is fed by the first signal it
+        // lists.
+        plots.append(SlotAssignment{parseIndex(value.left(slash)).value_or(0),
+                                    parseIndex(signalIndexes.first()).value_or(0)});
+    }
+    return plots;
+}
+
+QString CardLayoutLoader::readGridValue(int slot) const {
+    const QVariant value = PrefService::get(layoutKey(cards_keys::SET_GRID_STAT_ELEMENTS, slot));
+    if (value.typeId() == QMetaType::QStringList) {
+        const QStringList list = value.toStringList();
+        return list.isEmpty() ? QString() : list.first();
+    }
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QString CardLayoutLoader::fieldLineName(int message, int signal) const {
+    return _model.message(message).fieldLines[signal].section(QLatin1Char(':'), 0, 0).trimmed();
+}
+
+void CardLayoutLoader::getGridNames(CardLayout& layout) const {
+    layout.statisticTitles = QStringList(STATISTIC_TILES, UNASSIGNED_TITLE);
+    for (int slot = 0; slot < STATISTIC_TILES; ++slot) {
+        const QString value = readGridValue(slot);
+        const qsizetype slash = value.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const int message = parseIndex(value.left(slash)).value_or(0);
+        const int signal = parseIndex(value.mid(slash + 1)).value_or(0);
+        if (!_model.contains(message))
+            continue;
+        layout.statisticSlots[slot] = SlotAssignment{message, signal};
+        if (hasField(message, signal))
+            layout.statisticTitles[slot] = fieldLineName(message, signal);
+    }
+}
+
+void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
+    const QHash<QString, QString> placeholder{{QStringLiteral("0"), QStringLiteral("digit")},
+                                              {QStringLiteral("1"), QStringLiteral("digit")}};
+    for (int slot = 0; slot < STATISTIC_TILES; ++slot) {
+        layout.statisticTables[slot] = placeholder;
+        const QString value = readGridValue(slot);
+        const qsizetype slash = value.indexOf(QLatin1Char('/'));
+        if (slash < 0)
+            continue;
+        const int message = parseIndex(value.left(slash)).value_or(0);
+        const int signal = parseIndex(value.mid(slash + 1)).value_or(0);
+        if (!hasField(message, signal))
+            continue;
+        // The message's own table first: a table looked up by signal name alone could be that of
+        // a signal of the same name in another message.
+        const CardField& field = _model.message(message).fields.value(signal);
+        if (!field.valueTable.isEmpty()) {
+            layout.statisticTables[slot] = field.valueTable;
+            continue;
+        }
+        const QVariant table = layout.signalValueTables.value(fieldLineName(message, signal));
+        if (!table.isValid())
+            continue;
+        QVariantMap entries = table.toMap();
+        if (_model.isLin())
+            entries = entries.value(QStringLiteral("logical_value")).toMap();
+        layout.statisticTables[slot] = toTextMap(entries);
+    }
+}
+
+} // namespace velmar

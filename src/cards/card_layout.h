@@ -1,0 +1,86 @@
+#pragma once
+
+#include "cards/card_model.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace velmar {
+
+// A layout element's assignment: a field (signal index, counted over the message's field lines)
+// of a message.
+struct SlotAssignment {
+    int message = 0;
+    int signal = 0;
+    friend bool operator==(const SlotAssignment&, const SlotAssignment&) = default;
+};
+
+struct BottomBarSlot {
+    int switchNumber = 0; // 1 to 4
+    SlotAssignment assignment;
+    friend bool operator==(const BottomBarSlot&, const BottomBarSlot&) = default;
+};
+
+// Statistic tiles, gauges and bottom-bar switches of the layout.
+inline constexpr int STATISTIC_TILES = 6;
+inline constexpr int GAUGE_SLOTS = 6;
+inline constexpr int ICON_SLOTS = 30;
+inline constexpr int BOTTOM_BAR_SWITCHES = 4;
+
+// What the layout settings assign to the dashboard of the current variant and channel, read once
+// when the card state starts.
+struct CardLayout {
+    QVariantMap signalValueTables;
+    QList<BottomBarSlot> bottomBar;
+    QList<SlotAssignment> icons;
+    std::array<std::optional<SlotAssignment>, GAUGE_SLOTS> gauges;
+    qint64 diagResponseId = 0x501;
+    QList<SlotAssignment> plots; // position = plot number
+    std::array<std::optional<SlotAssignment>, STATISTIC_TILES> statisticSlots;
+    QStringList statisticTitles;
+    std::array<QHash<QString, QString>, STATISTIC_TILES> statisticTables;
+};
+
+// The value tables of the selected database ("Signals_Values_Map"): signal name to a map from
+// value text to its text (LDF: to a map with "logical_value" and "physical_value"); nullopt when
+// nothing is stored. Supplied by the bus databases.
+using SignalValueTablesLoader = std::function<std::optional<QVariantMap>()>;
+
+// The loaders of the card layout, reading the settings store.
+class CardLayoutLoader {
+public:
+    // `variant` and `channel` as the card state resolved them (channel0 for LIN).
+    CardLayoutLoader(const CardModel& model, QString variant, QString channel);
+
+    CardLayout load(const SignalValueTablesLoader& valueTables) const;
+
+    QVariantMap getSignalComments(const SignalValueTablesLoader& valueTables) const;
+    QList<BottomBarSlot> getlistOfBottomNavigation() const;
+    QList<SlotAssignment> getlistOfIconsMessage() const;
+    std::array<std::optional<SlotAssignment>, GAUGE_SLOTS> getlistOfGaugeMessage() const;
+    qint64 getdiagnoseid() const;
+    QList<SlotAssignment> getPlotNumber() const;
+    void getGridNames(CardLayout& layout) const;
+    void getGridNamescomments(CardLayout& layout) const;
+
+    QString layoutKey(const char* element, int slot) const;
+
+private:
+    std::optional<SlotAssignment> readSingleSlot(const char* element, int slot) const;
+    QString readGridValue(int slot) const;
+    bool hasField(int message, int signal) const;
+    QString fieldLineName(int message, int signal) const;
+
+    const CardModel& _model;
+    QString _variant;
+    QString _channel;
+};
+
+} // namespace velmar

@@ -1,0 +1,58 @@
+#include "cards/card_model.h"
+
+#include <algorithm>
+
+namespace velmar {
+
+CardModel::CardModel(QList<CardMessage> messages, bool isLin)
+    : _messages(std::move(messages)), _isLin(isLin) {
+    _ids.reserve(_messages.size());
+    for (int i = 0; i < _messages.size(); ++i) {
+        _ids.append(_messages[i].id);
+        _firstIndex.insert(_messages[i].id, _firstIndex.value(_messages[i].id, i));
+    }
+}
+
+} // namespace velmar
+
+namespace velmar {
+
+namespace {
+
+QString withoutWhiteSpace(const QString& text) {
+    QString result;
+    result.reserve(text.size());
+    for (QChar c : text)
+        if (!c.isSpace())
+            result.append(c);
+    return result;
+}
+
+} // namespace
+
+CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idText,
+                            QStringList fieldLines, QStringList initLines,
+                            const QList<qint64>& widths) {
+    CardMessage message;
+    message.header = std::move(header);
+    message.id = id;
+    message.dlc = dlc;
+    message.idText = std::move(idText);
+    message.fieldLines = std::move(fieldLines);
+    message.initLines = std::move(initLines);
+    qint64 cursor = 0;
+    for (int i = 0; i < message.initLines.size(); ++i) {
+        CardField field;
+        const QString& line = message.initLines[i];
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        field.namePart = colon < 0 ? line : line.left(colon);
+        field.name = withoutWhiteSpace(field.namePart);
+        field.width = i < widths.size() ? int(std::clamp<qint64>(widths[i], 0, 4096)) : 0;
+        field.cursorBit = int(std::min<qint64>(cursor, 1 << 20));
+        cursor += field.width;
+        message.fields.append(field);
+    }
+    return message;
+}
+
+} // namespace velmar

@@ -1,0 +1,172 @@
+#include "cards/signal_decoder.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace velmar {
+
+DecodedValue DecodedValue::ofReal(double value) {
+    // 2^63 is exactly representable; values in [-2^63, 2^63) convert without overflow.
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (std::isfinite(value) && std::trunc(value) == value && value >= -twoTo63 && value < twoTo63)
+        return ofSigned(qint64(value));
+    return DecodedValue(Type::Real, 0, 0, value);
+}
+
+double DecodedValue::toDouble() const {
+    switch (_type) {
+    case Type::Signed:
+        return double(_s);
+    case Type::Unsigned:
+        return double(_u);
+    case Type::Real:
+        break;
+    }
+    return _r;
+}
+
+QString DecodedValue::toText(Notation notation, int width) const {
+    QString text;
+    appendText(text, notation, width);
+    return text;
+}
+
+void DecodedValue::appendText(QString& out, Notation notation, int width) const {
+    char text[96];
+    char* const last = text + sizeof text;
+    std::to_chars_result end{};
+    if (_type == Type::Real) {
+        // 15 significant digits: enough for any scaled value, and 0.1 × 3 shows as 0.3.
+        end = std::to_chars(text, last, _r, std::chars_format::general, 15);
+    } else if (notation == Notation::Decimal) {
+        end = _type == Type::Signed ? std::to_chars(text, last, _s) : std::to_chars(text, last, _u);
+    } else {
+        const bool negative = _type == Type::Signed && _s < 0;
+        const quint64 magnitude =
+            _type == Type::Unsigned ? _u : (negative ? 0 - quint64(_s) : quint64(_s));
+        char digits[72];
+        const auto digitsEnd = std::to_chars(digits, digits + sizeof digits, magnitude,
+                                             notation == Notation::Hex ? 16 : 2);
+        const qsizetype count = digitsEnd.ptr - digits;
+        const qsizetype padding = std::max<qsizetype>(std::max(width, 0) / 4 - count, 0);
+        if (negative)
+            out.append(QLatin1Char('-'));
+        out.append(QString(padding, QLatin1Char('0')));
+        for (char* c = digits; c != digitsEnd.ptr; ++c)
+            *c = char(std::toupper(uchar(*c)));
+        out.append(QLatin1StringView(digits, count));
+        return;
+    }
+    out.append(QLatin1StringView(text, end.ptr - text));
+}
+
+namespace signal_decoder {
+
+quint64 littleEndianBits(const QByteArray& data, int startBit, int width) {
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype size = data.size();
+    width = std::min(width, 64);
+    quint64 value = 0;
+    int taken = 0;
+    qint64 bit = startBit;
+    while (taken < width) {
+        const qint64 byte = bit >> 3;
+        if (byte >= size || bit < 0)
+            break;
+        const int offset = int(bit & 7);
+        const int count = std::min(8 - offset, width - taken);
+        const quint64 chunk = (bytes[byte] >> offset) & ((1u << count) - 1);
+        value |= chunk << taken;
+        taken += count;
+        bit += count;
+    }
+    return value;
+}
+
+quint64 bigEndianBits(const QByteArray& data, int startBit, int length) {
+    if (startBit < 0 || length <= 0)
+        return 0;
+    const auto* bytes = reinterpret_cast<const uchar*>(data.constData());
+    const qsizetype size = data.size();
+    // Position counted from the most significant bit of byte 0 onwards, so that the signal's
+    // bits are consecutive positions, most significant first.
+    qint64 position = qint64(startBit / 8) * 8 + (7 - startBit % 8);
+    quint64 value = 0;
+    int remaining = length;
+    while (remaining > 0) {
+        const qint64 byte = position >> 3;
+        const int offset = int(position & 7);
+        const int count = std::min(8 - offset, remaining);
+        const uint source = byte < size ? bytes[byte] : 0;
+        const quint64 chunk = (source >> (8 - offset - count)) & ((1u << count) - 1);
+        value = (value << count) | chunk;
+        remaining -= count;
+        position += count;
+    }
+    return value;
+}
+
+qint64 signExtend(quint64 bits, int length) {
+    if (length <= 0)
+        return 0;
+    if (length < 64 && (bits >> (length - 1)) & 1)
+        bits |= ~quint64(0) << length;
+    return qint64(bits);
+}
+
+namespace {
+
+quint64 maskTo(quint64 bits, int width) {
+    return width >= 64 ? bits : bits & ((quint64(1) << width) - 1);
+}
+
+quint64 positionBits(const SignalPosition& position, const QByteArray& data) {
+    const quint64 bits = position.bigEndian
+                             ? bigEndianBits(data, position.startBit, position.length)
+                             : littleEndianBits(data, position.startBit, position.length);
+    return maskTo(bits, position.length);
+}
+
+} // namespace
+
+DecodedValue rawValue(const CardField& field, const QByteArray& data) {
+    if (field.position) {
+        const quint64 bits = positionBits(*field.position, data);
+        if (field.position->isSigned)
+            return DecodedValue::ofSigned(signExtend(bits, field.position->length));
+        return DecodedValue::ofUnsigned(bits);
+    }
+    return DecodedValue::ofSigned(qint64(littleEndianBits(data, field.cursorBit, field.width)));
+}
+
+qint64 rawInteger(const CardField& field, const QByteArray& data) {
+    if (field.position) {
+        const quint64 bits = positionBits(*field.position, data);
+        return field.position->isSigned ? signExtend(bits, field.position->length) : qint64(bits);
+    }
+    return qint64(maskTo(littleEndianBits(data, field.cursorBit, field.width), field.width));
+}
+
+DecodedValue cardValue(const CardField& field, const QByteArray& data, bool rawSignals) {
+    const DecodedValue raw = rawValue(field, data);
+    if (rawSignals || !field.scaling)
+        return raw;
+    const SignalScaling& scaling = *field.scaling;
+    double value = raw.toDouble() * scaling.factor + scaling.offset;
+    const bool noRange = scaling.minimum == 0.0 && scaling.maximum == 0.0;
+    if (!noRange) {
+        if (scaling.minimum && value < *scaling.minimum)
+            value = *scaling.minimum;
+        if (scaling.maximum && value > *scaling.maximum)
+            value = *scaling.maximum;
+    }
+    // Unscaled integers keep all 64 bits (a double holds only 53).
+    if (scaling.factor == 1.0 && scaling.offset == 0.0 && value == raw.toDouble())
+        return raw;
+    return DecodedValue::ofReal(value);
+}
+
+} // namespace signal_decoder
+} // namespace velmar

@@ -1,0 +1,178 @@
+// The relay subscriber: relay lines from the local server or the broker become kind-3 events
+// and feed the cards.
+#include "state_fixture.h"
+
+#include "boxlink/mqtt_client_appl.h"
+#include "boxlink/mqtt_keys.h"
+#include "cards/mqtt_relay_subscriber.h"
+#include "support/mosquitto_broker.h"
+#include "support/temporary_app_data.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace velmar;
+using namespace velmar::test;
+
+namespace {
+
+constexpr int LIGHT = 5;
+const QString LINE = QStringLiteral("0x1A0(RX0)/12:03:44.512034/11 22 33 44 55 66 77 88");
+
+CardEvent lightEvent(const QByteArray& time, const QByteArray& data, int channel) {
+    return withBytes(withBytes({RelayedTrace, time.size()}, time) << 0x1A0 << data.size(), data)
+           << channel << LIGHT;
+}
+
+class CountingMqtt : public MqttRelaySource {
+public:
+    void subscribe(const QString& variant, QObject*,
+                   std::function<void(const QByteArray&)> onPayload) override {
+        variants.append(variant);
+        deliver = std::move(onPayload);
+    }
+    QStringList variants;
+    std::function<void(const QByteArray&)> deliver;
+};
+
+class RelaySubscriber : public StateFixture {
+protected:
+    RelaySubscriber() { PrefService::setBool("integer/HEX", false); }
+};
+
+} // namespace
+
+TEST_F(RelaySubscriber, LineBecomesATraceTextEventAndFeedsTheCard) {
+    auto state = makeState(false);
+    state->buildmessage(LINE + "\n");
+    EXPECT_EQ(events, QList<CardEvent>{lightEvent("12:03:44.512034",
+                                                  QByteArray::fromHex("1122334455667788"), 0)});
+    EXPECT_EQ(events[0].size(), 15 + 8 + 6);
+    EXPECT_EQ(state->cardRows()[LIGHT][0], "Switch  :    17");
+    EXPECT_EQ(state->cardRows()[LIGHT][1], "Beam  :    34");
+
+    events.clear();
+    state->buildmessage("0x1A0(TX1)/12:00:00.000/01");
+    EXPECT_EQ(events, QList<CardEvent>{lightEvent("12:00:00.000", bytes({1}), 1)});
+}
+
+TEST_F(RelaySubscriber, NoAnswerLineFeedsOnlyTheTraceAndTheBottomBar) {
+    PrefService::setString("CAN Variantchannel0BottomNavigationBar1", "7/0");
+    auto state = makeState(false);
+    state->buildmessage("0x7FF(RX0)/12:00:00.000/");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0][0], RelayedTrace);
+    EXPECT_EQ(events[0].mid(15, 9), (withBytes({8}, "NOANSWER")));
+    EXPECT_EQ(events[1], withBytes({BottomBarValue, 7}, "NOANSWER"));
+    EXPECT_EQ(state->frameCounter()[7], 0);
+}
+
+TEST_F(RelaySubscriber, BadLinesAreSkippedAlone) {
+    PrefService::setString("PREF_CAN_NUMBER", "8");
+    auto state = makeState(false);
+    state->buildmessage("0x1A0(RX0)/12:00:00.000\n"    // two fields
+                        "0x333(RX0)/12:00:00.000/01\n" // not in the database
+                        "0x1A0(RX0)/12:00:00.100/G1 02\n"
+                        "garbage\n"
+                        "0x1A0(RX0)/half past/01\n"
+                        "0x1A0(RX0)/12:00:00.200/03");
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0], lightEvent("12:00:00.100", bytes({0, 2}), 0));
+    EXPECT_EQ(events[1], lightEvent("12:00:00.200", bytes({3}), 0));
+    EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 100 ms ");
+}
+
+TEST_F(RelaySubscriber, SubscriberPostsOneNoDataEvent) {
+    PrefService::setString("LOCAL_SERVER_VARIANT", "Subscribe ");
+    PrefService::setString("_controllerLocalServerPort", "1"); // nobody listens
+    auto state = makeState();
+    EXPECT_FALSE(port.listening()); // the box port is not read
+    for (int i = 0; i < 6; ++i)
+        state->onSecondTick();
+    EXPECT_EQ(eventsOfKind(NoData).size(), 1);
+}
+
+TEST_F(RelaySubscriber, LocalServerLinesSplitAcrossChunksAreJoined) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    CountingMqtt mqttSource;
+    mqtt = &mqttSource;
+    PrefService::setString("LOCAL_SERVER_VARIANT", "Subscribe ");
+    PrefService::setString("_controllerLocalServerPort", QString::number(server.serverPort()));
+    PrefService::setBool("MQTT_SERVER_ENABLE", true);
+    PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe ");
+    auto state = makeState();
+    EXPECT_TRUE(state->isLocalServerSubscriber());
+    EXPECT_TRUE(mqttSource.variants.isEmpty());
+
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QTcpSocket* client = server.nextPendingConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->localSocket() != nullptr; }, 5000));
+    client->write(LINE.left(30).toLatin1());
+    client->flush();
+    QTest::qWait(50);
+    client->write(LINE.mid(30).toLatin1() + "\n0x1A0(RX0)/12:00:01/01\n");
+    client->flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, 5000));
+    EXPECT_EQ(events[0], lightEvent("12:03:44.512034", QByteArray::fromHex("1122334455667788"), 0));
+    EXPECT_EQ(events[1], lightEvent("12:00:01", bytes({1}), 0));
+    state->dispose();
+}
+
+TEST_F(RelaySubscriber, UnreachableLocalServerIsReported) {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 closedPort = probe.serverPort();
+    probe.close();
+    PrefService::setString("LOCAL_SERVER_VARIANT", "Subscribe ");
+    PrefService::setString("_controllerLocalServerPort", QString::number(closedPort));
+    auto state = makeState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 8000));
+    EXPECT_EQ(state->localSocket(), nullptr);
+}
+
+TEST_F(RelaySubscriber, MqttPayloadIsOneWholeText) {
+    CountingMqtt mqttSource;
+    mqtt = &mqttSource;
+    PrefService::setBool("LOCAL_SERVER_ENABLE", false);
+    PrefService::setBool("MQTT_SERVER_ENABLE", true);
+    PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe ");
+    auto state = makeState();
+    EXPECT_TRUE(state->isMqttSubscriber());
+    ASSERT_EQ(mqttSource.variants, QStringList{"Subscribe "});
+    mqttSource.deliver(LINE.toLatin1()); // no line end: the payload is whole
+    mqttSource.deliver("Hallo From Velmar");
+    EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(RelaySubscriber, MqttSubscriberThroughARealBroker) {
+    if (!MosquittoBroker::isInstalled())
+        GTEST_SKIP() << "mosquitto is not installed";
+    TemporaryAppData appData;
+    MosquittoBroker broker;
+    ASSERT_TRUE(broker.isRunning());
+    PrefService::setString(QString::fromLatin1(MQTT_SERVER_TAG),
+                           QStringLiteral("127.0.0.1/%1///RoomCards").arg(broker.port()));
+    PrefService::setBool("LOCAL_SERVER_ENABLE", false);
+    PrefService::setBool("MQTT_SERVER_ENABLE", true);
+    PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe");
+
+    MqttClientAppl subscriberHolder;
+    MqttRelaySubscriber source(subscriberHolder);
+    mqtt = &source;
+    QSignalSpy finished(&subscriberHolder, &MqttClientAppl::mqttMainTaskFinished);
+    auto state = makeState();
+    ASSERT_TRUE(finished.wait(20000));
+    ASSERT_TRUE(finished.takeFirst().at(0).toBool());
+    QSignalSpy subscribed(subscriberHolder.myMqttClient(), &MqttClient::subscribed);
+    ASSERT_TRUE(subscribed.count() > 0 || subscribed.wait(10000));
+
+    MqttClientAppl publisher;
+    QSignalSpy published(&publisher, &MqttClientAppl::mqttMainTaskFinished);
+    publisher.mqttMainTask("Publish");
+    ASSERT_TRUE(published.wait(20000));
+    ASSERT_TRUE(publisher.myMqttClient()->publish(LINE + "\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 10000));
+    EXPECT_EQ(events[0], lightEvent("12:03:44.512034", QByteArray::fromHex("1122334455667788"), 0));
+}
