@@ -229,19 +229,24 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(first->state().relayServer(), nullptr);
     const QPointer<QObject> oldPort = first->state().applPort();
+    // Once the link is up the message cards take its input.
+    ASSERT_NE(first->state().cards(), nullptr);
+    EXPECT_TRUE(first->state().applPort()->listening());
+    const qsizetype commandsBefore = box.commands().size();
 
     first->state().restartAppl(true);
     timers.advance(1999ms);
     QTest::qWait(50);
-    EXPECT_TRUE(box.commands().isEmpty()); // the 2 s wait comes first
+    EXPECT_EQ(box.commands().size(), commandsBefore); // the 2 s wait comes first
     timers.advance(1ms);
-    ASSERT_TRUE(box.waitForCommands(1));
-    EXPECT_EQ(box.commands().at(0), QByteArray("RESET_COMMAND"));
+    ASSERT_TRUE(box.waitForCommands(commandsBefore + 1));
+    EXPECT_EQ(box.commands().last(), QByteArray("RESET_COMMAND"));
     EXPECT_FALSE(line->calls.contains(QStringLiteral("rts on")));
     timers.advance(1000ms);
     EXPECT_TRUE(line->calls.contains(QStringLiteral("rts on")));
     ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
-    const qsizetype write = line->calls.indexOf(QStringLiteral("write 52"));
+    const qsizetype write = line->calls.lastIndexOf(QStringLiteral("write 52"),
+                                                    line->calls.indexOf(QStringLiteral("rts on")));
     const qsizetype on = line->calls.indexOf(QStringLiteral("rts on"));
     const qsizetype off = line->calls.indexOf(QStringLiteral("rts off"));
     EXPECT_LT(write, on);

@@ -16,6 +16,10 @@
 #include "busdb/layout_file_sync.h"
 #include "busdb/ldf_import_flow.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/appl_port_link.h"
+#include "cards/card_model_builder.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/mqtt_relay_subscriber.h"
 #include "shell/home/home_page_keys.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
@@ -98,8 +102,8 @@ void MyHomePageState::initState() {
     // 17: a fixed local midnight; only the time of day derived from it is shown.
     _timeSpanClass = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     _timeSpanClass2 = _timeSpanClass;
-    startMqtt();                                                                       // 18
-    connect(this, &MyHomePageState::cardEvent, this, [this](const QList<int>& event) { // 19
+    startMqtt();                                                                      // 18
+    connect(this, &MyHomePageState::cardEvent, this, [this](const CardEvent& event) { // 19
         if (_env.cardEventHandler)
             _env.cardEventHandler(event);
     });
@@ -175,6 +179,8 @@ void MyHomePageState::getApplPort() {
     connect(
         _applPort, &ApplPort::connectFinished, this,
         [this] {
+            _connectAttempted = true;
+            startCards();
             if (_env.isShown())
                 emit rebuildRequested();
         },
@@ -212,6 +218,42 @@ void MyHomePageState::didChangeDependencies() {
     if (!_parameter)
         return importDemoDatabase();
     getSignalComments();
+    if (isRelaySubscriber() || _connectAttempted || _applPort->hasLink())
+        startCards();
+}
+
+void MyHomePageState::startCards() {
+    if (_cards || !_parameter || _disposed)
+        return;
+    const bool lin = text(CAN_LIN, QString()) == QLatin1String(LIN_VARIANT);
+    CardServices services;
+    if (_applPort && _applPort->hasLink() && !isRelaySubscriber()) {
+        _portLink = std::make_unique<ApplPortLink>(*_applPort);
+        services.boxPort = _portLink.get();
+    }
+    _mqttRelay = std::make_unique<MqttRelaySubscriber>(MqttClientAppl::client());
+    services.mqtt = _mqttRelay.get();
+    services.boxSilent = &_boxSilent;
+    services.loadSignalComments =
+        [values = _storedValueTables ? _applCanSignalsValues
+                                     : nlohmann::ordered_json()]() -> std::optional<QVariantMap> {
+        if (values.is_null() || !values.is_object())
+            return std::nullopt;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(values.dump()))
+            .object()
+            .toVariantMap();
+    };
+    _cards = new MessagesPageCardState(buildCardModel(*_parameter, lin), std::move(services), this);
+    connect(_cards, &MessagesPageCardState::cardEvent, this, &MyHomePageState::cardEvent);
+    connect(this, &MyHomePageState::switchState, _cards, &MessagesPageCardState::onSwitchState);
+    connect(this, &MyHomePageState::idOut, _cards, &MessagesPageCardState::onIdOut);
+    connect(_cards, &MessagesPageCardState::toastRequested, this,
+            [this](const QString& note, int) { emit toastRequested(note); });
+    connect(_cards, &MessagesPageCardState::rebuildRequested, this,
+            &MyHomePageState::rebuildRequested);
+    // The box changed the bus variant: the interface is built anew for it.
+    connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
+    _cards->start();
 }
 
 QObject* MyHomePageState::startImport(bool lin) {
@@ -295,6 +337,7 @@ void MyHomePageState::getSignalComments() {
                     QString::fromUtf8(error.what()));
         }
     }
+    _storedValueTables = !_applCanSignalsValues.is_null();
     if (_applCanSignalsValues.is_null()) {
         for (int i = 0; i < 30; ++i)
             _applCanSignalsValues["signal" + std::to_string(i)][std::to_string(i)] = "no signal";
@@ -377,6 +420,11 @@ void MyHomePageState::dispose() {
     disconnect(this, &MyHomePageState::sheetSize, nullptr, nullptr);
     _streamsClosed = true;
     delete _import;
+    if (_cards) {
+        _cards->dispose();
+        delete _cards;
+    }
+    _portLink.reset();
     if (_applPort) {
         _applPort->close();
         delete _applPort;

@@ -4,6 +4,8 @@
 #include "boxlink/mqtt_client.h"
 #include "boxlink/relay_server.h"
 #include "busdb/import_dialogs.h"
+#include "cards/card_event.h"
+#include "cards/messages_page_card_state.h"
 #include "shell/timer_source.h"
 
 #include <QDateTime>
@@ -21,7 +23,9 @@
 
 namespace velmar {
 
+class ApplPortLink;
 class BoxLinkContext;
+class MqttRelaySubscriber;
 class ClassIdsObj;
 class ParameterCanObj;
 
@@ -37,15 +41,15 @@ struct HomePageEnvironment {
     // Adjusts the new box link before it is used (tests: pauses, serial detection).
     std::function<void(ApplPort&)> preparePort;
     // The frame dispatcher of the main window, handed every card event in arrival order.
-    std::function<void(const QList<int>&)> cardEventHandler;
+    std::function<void(const CardEvent&)> cardEventHandler;
 };
 
 // The main page's state (_MyHomePageState) without its widgets: it owns, for the page's life,
-// the box link, the local relay server, the MQTT client's greeting, the loaded bus model and
-// the page's streams (Qt signals), runs the ordered initialisation, loads the model (importing
-// the demo database when there is none), and ends everything in dispose(). A restart is asked
-// of the window through restartRequested(): the window then destroys the page and builds a new
-// one.
+// the box link, the local relay server, the MQTT client's greeting, the loaded bus model, the
+// receive side of the message cards and the page's streams (Qt signals), runs the ordered
+// initialisation, loads the model (importing the demo database when there is none), and ends
+// everything in dispose(). A restart is asked of the window through restartRequested(): the window
+// then destroys the page and builds a new one.
 class MyHomePageState : public QObject {
     Q_OBJECT
 public:
@@ -95,19 +99,23 @@ public:
     bool boClientConnected() const { return _boClientConnected; }
     void setBoClientConnected(bool connected) { _boClientConnected = connected; }
     bool isRelaySubscriber() const;
+    // The receive side of the message cards; made once a model is loaded and the box link has
+    // had its first connection attempt (at once for a relay subscriber).
+    MessagesPageCardState* cards() const { return _cards; }
+    bool boxSilent() const { return _boxSilent; }
     bool streamsClosed() const { return _streamsClosed; }
     bool disposed() const { return _disposed; }
 
 signals:
     // The page's streams; dispose() closes all but the last two.
-    void cardEvent(const QList<int>& event);
+    void cardEvent(const velmar::CardEvent& event);
     void liveRecord(const QStringList& record);
     void bulkRecords(const QList<QStringList>& rows);
     void udsResponse(const QList<int>& response);
     void protocolData(const QList<int>& data);
     void diagnoseResponse(const QString& text);
     void sheetSize(double size);
-    void switchState(const QList<int>& state);
+    void switchState(const QList<qint64>& state);
     void idOut(const QString& key);
 
     // Asks the window to draw the page again.
@@ -125,6 +133,7 @@ private:
     void importDemoDatabase();
     void demoImportEnded(bool imported);
     void getSignalComments();
+    void startCards();
     void saveLayoutIfChanged();
     int loadedMessageCount() const;
     QObject* startImport(bool lin);
@@ -139,6 +148,12 @@ private:
     std::optional<QStringList> _udsServices;
     nlohmann::ordered_json _applCanSignalsValues;
     QPointer<QObject> _import;
+    std::unique_ptr<ApplPortLink> _portLink;
+    std::unique_ptr<MqttRelaySubscriber> _mqttRelay;
+    QPointer<MessagesPageCardState> _cards;
+    bool _boxSilent = false;
+    bool _storedValueTables = false; // the value tables came from the stored database
+    bool _connectAttempted = false;
 
     QString _therme;
     bool _mqttEnabled = false;
