@@ -71,6 +71,20 @@ FrameDispatcher::FrameDispatcher(std::shared_ptr<const CardModel> model,
                                  : QLatin1String(cards_keys::SEND_MESSAGE) +
                                        card_settings::text(CAN_CHANNEL, QLatin1String(CHANNEL0));
     _notificationId = readNotificationId();
+    reloadFrameSettings();
+}
+
+void FrameDispatcher::reloadFrameSettings() {
+    const QString variant = card_settings::text(CAN_LIN);
+    const QString channel = card_settings::text(CAN_CHANNEL, QLatin1String(CHANNEL0));
+    _frameSettings.linVariant = variant == QLatin1String(LIN_VARIANT);
+    // The LIN variant, and an unset variant, show the frames of both channels.
+    for (int c = 0; c < 2; ++c)
+        _frameSettings.showsChannel[c] =
+            _frameSettings.linVariant || variant.isEmpty() || channel.endsWith(QChar(u'0' + c));
+    _frameSettings.linBaudRate = card_settings::number(cards_keys::LIN_BAUDRATE, 19200);
+    _frameSettings.notificationEnabled =
+        card_settings::flag(mainwindow_keys::NOTIFICATION_PREF_TAG, false);
 }
 
 FrameDispatcher::~FrameDispatcher() = default;
@@ -197,9 +211,7 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
         return false;
     }
     const std::span<const qint64> data = elements(event, 10, n);
-    const QString channelSetting = card_settings::text(CAN_CHANNEL, QLatin1String(CHANNEL0));
-    const QString variant = card_settings::text(CAN_LIN);
-    const bool lin = variant == QLatin1String(LIN_VARIANT);
+    const bool lin = _frameSettings.linVariant;
 
     _timeSpan = t;
     TraceRecord record = rec::emptyTraceRecord();
@@ -208,7 +220,7 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
     if (lin) {
         const qint64 w1 = event[1], w2 = event[2], w3 = event[3], w4 = event[4], w5 = event[5],
                      w6 = event[6];
-        const qint64 baudRate = card_settings::number(cards_keys::LIN_BAUDRATE, 19200);
+        const qint64 baudRate = _frameSettings.linBaudRate;
         record[rec::LinBreak] = QString::number(w1) + QStringLiteral("us");
         record[rec::LinBaudRate] = rec::linBaudRateText(w2, baudRate);
         if (baudRate > 0)
@@ -254,7 +266,7 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
     record[rec::MessageIndex] = QString::number(index);
 
     const QString relay = rec::relayLine(record);
-    if (channelSetting.endsWith(QChar(u'0' + channel)) || lin || variant.isEmpty())
+    if (_frameSettings.showsChannel[channel])
         emit liveRecord(record);
     _relayBatch->append(relay);
     return rebuild;

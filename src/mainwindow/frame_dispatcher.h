@@ -78,6 +78,11 @@ public:
     // Sends the relay lines still collected (when the page ends).
     void flushRelay();
 
+    // Reads again the settings that live frames use (bus variant, channel, LIN baud rate,
+    // notification switch). They are read when the page starts; every change of them restarts
+    // the page, and a caller that changes one without a restart calls this.
+    void reloadFrameSettings();
+
     // --- state the page's views read ---
     IconSlots& iconSlots() { return _iconSlots; }
     const IconSlots& iconSlots() const { return _iconSlots; }
@@ -132,7 +137,15 @@ private:
     const Clock* _clock;
     std::unique_ptr<RelayBatch> _relayBatch;
 
-    // Read when the page starts.
+    // Read when the page starts: looking them up for every frame would cost more than the rest
+    // of the frame's handling on a busy bus.
+    struct FrameSettings {
+        bool linVariant = false;
+        std::array<bool, 2> showsChannel{};
+        qint64 linBaudRate = 19200;
+        bool notificationEnabled = false;
+    };
+    FrameSettings _frameSettings;
     QString _sendPrefix;
     qint64 _notificationId = NO_NOTIFICATION;
 

@@ -38,10 +38,13 @@ void RelayBatch::flush() {
 void RelayBatch::send(qint64 now) {
     _mqttCounter = now;
     _flushTimer->stop();
-    // Taken and emptied before any sink runs, so a line added meanwhile starts a new batch.
-    const QString text = std::exchange(_relayBatch, QString());
+    // Taken and emptied before any sink runs, so a line added meanwhile starts a new batch. The
+    // two buffers take turns, so a busy bus does not allocate a fresh batch every 200 ms.
+    QString text = std::exchange(_relayBatch, std::move(_spareBatch));
     for (RelaySink* sink : std::as_const(_sinks))
         sink->send(text);
+    text.resize(0);
+    _spareBatch = std::move(text);
 }
 
 } // namespace velmar

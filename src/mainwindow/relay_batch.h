@@ -46,6 +46,7 @@ private:
     std::unique_ptr<OneShotTimer> _flushTimer;
     QList<RelaySink*> _sinks;
     QString _relayBatch;
+    QString _spareBatch;
     qint64 _mqttCounter = -1;
     qint64 _lastLineMs = 0;
 };

@@ -70,11 +70,21 @@ QString timeOfDayText(qint64 micros) {
 }
 
 QString identifierKey(qint64 identifier, bool received, int channel) {
-    QString key = QStringLiteral("0x");
-    key += QString::number(quint64(quint32(identifier)), 16).toUpper().rightJustified(2, u'0');
-    key += received ? QStringLiteral("(RX") : QStringLiteral("(TX");
-    key += QChar(u'0' + channel);
-    key += QLatin1Char(')');
+    const quint32 id = quint32(identifier);
+    int digits = 2;
+    while (digits < 8 && (id >> (4 * digits)) != 0)
+        ++digits;
+    QString key(digits + 8, Qt::Uninitialized);
+    QChar* out = key.data();
+    *out++ = u'0';
+    *out++ = u'x';
+    for (int digit = digits - 1; digit >= 0; --digit)
+        *out++ = QLatin1Char(HEX_DIGITS[id >> (4 * digit) & 0x0F]);
+    *out++ = u'(';
+    *out++ = received ? u'R' : u'T';
+    *out++ = u'X';
+    *out++ = QChar(u'0' + channel);
+    *out++ = u')';
     return key;
 }
 

@@ -97,6 +97,7 @@ TEST_F(DispatcherTest, LinFields) {
     // A configured baud rate of 0 and a timing word of 0 leave the rate fields empty.
     records.clear();
     PrefService::setString(cards_keys::LIN_BAUDRATE, "0");
+    dispatcherUnderTest().reloadFrameSettings();
     feed({liveFrame(0x5, 30, EIGHT, 0x88, 0, {750, 0, 30, 400, 100, 1})});
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0][rec::LinBaudRate], "");
