@@ -74,7 +74,7 @@ QString identifierKey(qint64 identifier, bool received, int channel) {
     int digits = 2;
     while (digits < 8 && (id >> (4 * digits)) != 0)
         ++digits;
-    QString key(digits + 8, Qt::Uninitialized);
+    QString key(digits + 7, Qt::Uninitialized);
     QChar* out = key.data();
     *out++ = u'0';
     *out++ = u'x';

@@ -7,6 +7,7 @@
 #include "platform/desktop_notifier.h"
 #include "shell/pref_service.h"
 #include "support/fake_clock.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
 #include <QObject>

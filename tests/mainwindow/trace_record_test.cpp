@@ -1,4 +1,5 @@
 #include "mainwindow/trace_record.h"
+#include "support/qt_print.h"
 
 #include <gtest/gtest.h>
 
