@@ -7,7 +7,7 @@ packages=(
     cmake ninja-build g++ make pkg-config
     qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev
     libxkbcommon-dev libgl-dev libegl-dev
-    libssl-dev libmosquitto-dev mosquitto nlohmann-json3-dev
+    libssl-dev openssl libmosquitto-dev mosquitto nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     canmatrix-utils python3-lxml
 )

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <thread>
 
 namespace velmar {
 
@@ -53,10 +54,16 @@ QString mqttClientIdentifier() {
     return identifier;
 }
 
+// What libmosquitto's callbacks hold of the client; see post().
+struct MqttClient::CallbackTarget {
+    std::mutex mutex;
+    MqttClient* client;
+};
+
 MqttClient::MqttClient(MqttBrokerSettings broker, QObject* parent)
     : QObject(parent), _broker(std::move(broker)), _clientIdentifier(mqttClientIdentifier()) {
     _connectTimeout.setSingleShot(true);
-    _connectTimeout.setInterval(CONNECT_TIMEOUT_MS);
+    _connectTimeout.setInterval(CONNECT_TIMEOUT);
     connect(&_connectTimeout, &QTimer::timeout, this, [this] {
         qCInfo(mqttLog) << "EXAMPLE::client exception - no answer from the broker";
         stopNetwork();
@@ -73,8 +80,11 @@ void MqttClient::connectToBroker() {
     stopNetwork();
     _connectPending = true;
     _lastConnackCode = 0;
-    _mosquitto = mosquitto_new(_clientIdentifier.toUtf8().constData(), false, this);
+    _callbackTarget = new CallbackTarget{{}, this};
+    _mosquitto = mosquitto_new(_clientIdentifier.toUtf8().constData(), false, _callbackTarget);
     if (!_mosquitto) {
+        delete _callbackTarget;
+        _callbackTarget = nullptr;
         qCInfo(mqttLog) << "EXAMPLE::client exception - cannot create the client";
         finishConnectLater();
         return;
@@ -123,43 +133,41 @@ bool MqttClient::publish(const QString& text) {
                              false) == MOSQ_ERR_SUCCESS;
 }
 
-// The callbacks below run on libmosquitto's network thread: they only post to this object. The
-// posts cannot outlive it, since the destructor ends that thread before the object goes.
+// The callbacks below run on libmosquitto's network thread. They reach the object only through
+// its CallbackTarget, which the object clears under the lock before it lets go of the network; a
+// post that is still queued when the object is deleted is dropped by Qt.
+template <typename Handle> void MqttClient::post(void* target, Handle handle) {
+    auto* callbackTarget = static_cast<CallbackTarget*>(target);
+    const std::lock_guard lock(callbackTarget->mutex);
+    if (MqttClient* client = callbackTarget->client)
+        QMetaObject::invokeMethod(
+            client, [client, handle = std::move(handle)] { handle(client); }, Qt::QueuedConnection);
+}
 
-void MqttClient::onConnect(mosquitto* mosq, void* self, int returnCode) {
+void MqttClient::onConnect(mosquitto* mosq, void* target, int returnCode) {
     if (returnCode != 0)
         mosquitto_disconnect(mosq); // no automatic retry
-    auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(
-        client, [client, returnCode] { client->handleConnect(returnCode); }, Qt::QueuedConnection);
+    post(target, [returnCode](MqttClient* client) { client->handleConnect(returnCode); });
 }
 
-void MqttClient::onDisconnect(mosquitto* mosq, void* self, int returnCode) {
+void MqttClient::onDisconnect(mosquitto* mosq, void* target, int returnCode) {
     // Ends libmosquitto's loop instead of letting it reconnect.
     mosquitto_disconnect(mosq);
-    auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(
-        client, [client, returnCode] { client->handleDisconnect(returnCode); },
-        Qt::QueuedConnection);
+    post(target, [returnCode](MqttClient* client) { client->handleDisconnect(returnCode); });
 }
 
-void MqttClient::onSubscribe(mosquitto*, void* self, int, int, const int*) {
-    auto* client = static_cast<MqttClient*>(self);
-    QMetaObject::invokeMethod(
-        client,
-        [client] {
-            qCInfo(mqttLog).noquote()
-                << "EXAMPLE::Subscription confirmed for topic" << client->topic();
-            emit client->subscribed(client->topic());
-        },
-        Qt::QueuedConnection);
+void MqttClient::onSubscribe(mosquitto*, void* target, int, int, const int*) {
+    post(target, [](MqttClient* client) {
+        qCInfo(mqttLog).noquote() << "EXAMPLE::Subscription confirmed for topic" << client->topic();
+        emit client->subscribed(client->topic());
+    });
 }
 
-void MqttClient::onMessage(mosquitto*, void* self, const mosquitto_message* message) {
-    auto* client = static_cast<MqttClient*>(self);
-    const QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
-    QMetaObject::invokeMethod(
-        client, [client, payload] { emit client->messageReceived(payload); }, Qt::QueuedConnection);
+void MqttClient::onMessage(mosquitto*, void* target, const mosquitto_message* message) {
+    QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
+    post(target, [payload = std::move(payload)](MqttClient* client) {
+        emit client->messageReceived(payload);
+    });
 }
 
 void MqttClient::handleConnect(int returnCode) {
@@ -216,10 +224,20 @@ void MqttClient::finishConnectLater() {
 void MqttClient::stopNetwork() {
     if (!_mosquitto)
         return;
-    mosquitto_disconnect(_mosquitto);
-    mosquitto_loop_stop(_mosquitto, false);
-    mosquitto_destroy(_mosquitto);
+    {
+        const std::lock_guard lock(_callbackTarget->mutex);
+        _callbackTarget->client = nullptr;
+    }
+    // Joining the network thread can take as long as a connection attempt to a host that never
+    // answers; it is done off this thread.
+    std::thread([mosq = _mosquitto, target = _callbackTarget] {
+        mosquitto_disconnect(mosq);
+        mosquitto_loop_stop(mosq, false);
+        mosquitto_destroy(mosq);
+        delete target;
+    }).detach();
     _mosquitto = nullptr;
+    _callbackTarget = nullptr;
     _connected = false;
 }
 

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+
 struct mosquitto;
 struct mosquitto_message;
 
@@ -31,10 +33,11 @@ class MqttClient : public QObject {
 public:
     static constexpr int KEEP_ALIVE_SECONDS = 120;
     // Gives up when the broker neither accepts nor refuses within this time.
-    static constexpr int CONNECT_TIMEOUT_MS = 15000;
+    static constexpr std::chrono::milliseconds CONNECT_TIMEOUT{15000};
 
     explicit MqttClient(MqttBrokerSettings broker, QObject* parent = nullptr);
-    // Disconnects and waits for the network thread to end.
+    // Disconnects; the network thread ends in the background, so that a broker that does not
+    // answer never blocks the caller.
     ~MqttClient() override;
 
     // Starts connecting; connectFinished tells the outcome, always after this call has returned.
@@ -46,6 +49,9 @@ public:
     bool publish(const QString& text);
 
     bool isConnected() const { return _connected; }
+    void setConnectTimeout(std::chrono::milliseconds timeout) {
+        _connectTimeout.setInterval(timeout);
+    }
     QString clientIdentifier() const { return _clientIdentifier; }
     QString topic() const { return _broker.topic; }
 
@@ -58,10 +64,14 @@ signals:
     void messageReceived(const QByteArray& payload);
 
 private:
-    static void onConnect(mosquitto*, void* self, int returnCode);
-    static void onDisconnect(mosquitto*, void* self, int returnCode);
-    static void onSubscribe(mosquitto*, void* self, int, int, const int*);
-    static void onMessage(mosquitto*, void* self, const mosquitto_message* message);
+    struct CallbackTarget;
+
+    static void onConnect(mosquitto*, void* target, int returnCode);
+    static void onDisconnect(mosquitto*, void* target, int returnCode);
+    static void onSubscribe(mosquitto*, void* target, int, int, const int*);
+    static void onMessage(mosquitto*, void* target, const mosquitto_message* message);
+    // Runs `handle` on this object's thread, unless the object has let go of the network.
+    template <typename Handle> static void post(void* target, Handle handle);
 
     void handleConnect(int returnCode);
     void handleDisconnect(int returnCode);
@@ -72,6 +82,7 @@ private:
     MqttBrokerSettings _broker;
     QString _clientIdentifier;
     mosquitto* _mosquitto = nullptr;
+    CallbackTarget* _callbackTarget = nullptr;
     bool _connected = false;
     bool _connectPending = false;
     int _lastConnackCode = 0;

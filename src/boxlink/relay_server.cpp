@@ -68,6 +68,10 @@ void Server::stop() {
     _running = false;
 }
 
+QHostAddress Server::serverAddress() const {
+    return _server ? _server->serverAddress() : QHostAddress();
+}
+
 quint16 Server::serverPort() const {
     return _server ? _server->serverPort() : 0;
 }

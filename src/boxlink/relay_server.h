@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -38,6 +39,7 @@ public:
     bool running() const { return _running; }
     QString errorString() const { return _errorString; }
     QString portTemp() const { return _portTemp; }
+    QHostAddress serverAddress() const;
     quint16 serverPort() const;
     qsizetype clientCount() const { return _clients.size(); }
 

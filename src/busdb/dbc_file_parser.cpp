@@ -8,8 +8,10 @@
 
 #include <QDebug>
 #include <QFileInfo>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -28,19 +30,35 @@ constexpr qint64 bit31 = qint64(1) << 31;
 
 const QLatin1String messagePrefix("BO_ ");
 const QLatin1String signalPrefix(" SG_");
-const QLatin1String fieldSeparator("  :   ");
-const QLatin1String reservedName("Reserved_bits_");
+const std::string separator("  :   ");
+const std::string reservedName("Reserved_bits_");
 
-std::optional<qint64> decimalInteger(QStringView text) {
+// The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
+// number or not ASCII.
+template <size_t Size>
+bool numberText(QStringView text, std::array<char, Size>& buffer, size_t& length) {
     text = text.trimmed();
     if (text.startsWith(QLatin1Char('+')))
         text = text.mid(1);
-    if (text.isEmpty())
+    if (text.isEmpty() || size_t(text.size()) > Size)
+        return false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() > 0x7F)
+            return false;
+        buffer[size_t(i)] = char(text[i].unicode());
+    }
+    length = size_t(text.size());
+    return true;
+}
+
+std::optional<qint64> decimalInteger(QStringView text) {
+    std::array<char, 32> buffer;
+    size_t length = 0;
+    if (!numberText(text, buffer, length))
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
     qint64 value = 0;
-    const auto [end, error] = std::from_chars(bytes.cbegin(), bytes.cend(), value, 10);
-    if (error != std::errc() || end != bytes.cend())
+    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + length, value, 10);
+    if (error != std::errc() || end != buffer.data() + length)
         return std::nullopt;
     return value;
 }
@@ -50,18 +68,32 @@ qint64 integerOrZero(QStringView text) {
 }
 
 std::optional<double> decimalDouble(QStringView text) {
-    text = text.trimmed();
-    if (text.startsWith(QLatin1Char('+')))
-        text = text.mid(1);
-    if (text.isEmpty())
+    std::array<char, 64> buffer;
+    size_t length = 0;
+    if (!numberText(text, buffer, length))
         return std::nullopt;
-    const QByteArray bytes = text.toLatin1();
     double value = 0;
     const auto [end, error] =
-        std::from_chars(bytes.cbegin(), bytes.cend(), value, std::chars_format::general);
-    if (error != std::errc() || end != bytes.cend() || !std::isfinite(value))
+        std::from_chars(buffer.data(), buffer.data() + length, value, std::chars_format::general);
+    if (error != std::errc() || end != buffer.data() + length || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+using Words = QVarLengthArray<QStringView, 16>;
+
+// The words of a line between single blanks; empty words only when keepEmpty.
+Words words(QStringView line, bool keepEmpty) {
+    Words out;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && line[i] != QLatin1Char(' '))
+            continue;
+        if (keepEmpty || i > start)
+            out.append(line.mid(start, i - start));
+        start = i + 1;
+    }
+    return out;
 }
 
 // Truncates toward zero into a 64-bit integer, saturating outside its range.
@@ -84,14 +116,6 @@ qint64 wrappingMultiply(qint64 a, qint64 b) {
 QString hexText(qint64 value) {
     return value < 0 ? QLatin1Char('-') + QString::number(-quint64(value), 16).toUpper()
                      : QString::number(value, 16).toUpper();
-}
-
-QString fieldLine(const QString& name, qint64 width) {
-    return name + fieldSeparator + QString::number(width);
-}
-
-QString initLine(const QString& name, const QString& value) {
-    return name + fieldSeparator + value;
 }
 
 [[noreturn]] void reject(int lineNumber, const QString& problem, const QString& line) {
@@ -162,14 +186,15 @@ std::optional<QList<QPair<QString, QString>>> valueTable(QStringView text) {
 
 Json tableToJson(const QList<QPair<QString, QString>>& table) {
     Json object = Json::object();
+    // valueTable() has merged repeated values, so every key is new.
     for (const auto& [value, description] : table)
-        object[value.toStdString()] = description.toStdString();
+        appendMember(object, utf8(value), utf8(description));
     return object;
 }
 
 // The text after a start-value prefix, with every ";" and double quote removed.
-QString startValueText(QString text) {
-    return text.remove(QLatin1Char(';')).remove(QLatin1Char('"'));
+QString startValueText(QStringView text) {
+    return text.toString().remove(QLatin1Char(';')).remove(QLatin1Char('"'));
 }
 
 // Bytes of a GenMsgStartValue text: successive pairs of hexadecimal digits, filled with zeros
@@ -236,13 +261,15 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
         result.map[error.what()] = -1;
         return result;
     }
-    result.saveError = saveSignalValues();
+    result.saveError = saveSignalValues(result.map);
     return result;
 }
 
 Json DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     const DbcLineIndex index(fileName, isStringList);
     _result = Json::object();
+    // Growing the top-level object would copy the large lists already in it.
+    _result.get_ref<Json::object_t&>().reserve(12);
     _busType = index.busTypeText() ? index.busTypeText()
                                          ->trimmed()
                                          .section(QLatin1Char(';'), 0, 0)
@@ -267,17 +294,17 @@ Json DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
         bytes.push_back(static_cast<unsigned char>(byte));
     _result["VelmarBoxData"] = std::move(bytes);
     writeSignalLayout();
-    return _result;
+    return std::exchange(_result, Json::object());
 }
 
 void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     _applCanNodeList.clear();
     _canObjId.clear();
     _canObjDlc.clear();
-    _headerList.clear();
-    _fieldLines.clear();
-    _initLines.clear();
-    _valueTables = Json::object();
+    _headerList = Json::array();
+    _fieldLines = Json::array();
+    _initLines = Json::array();
+    _valueTables = {};
     _baudrate = index.baudrateText()
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
@@ -314,17 +341,19 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         bool recorded = false;
         int line = current + 1;
         for (;;) {
-            QStringList f;
+            Words f;
+            QString syntheticLine;
             bool synthetic = false;
             const int signalLineNumber = line < lines.size() ? line : current;
             if (line < lines.size() && lines.at(line).startsWith(signalPrefix)) {
-                f = lines.at(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                f = words(lines.at(line), false);
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
-                f = (QStringLiteral("SG_ Reserved : 0|") + QString::number(message.messageDlc * 8) +
-                     QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') + message.messageSender)
-                        .split(QLatin1Char(' '));
+                syntheticLine =
+                    QStringLiteral("SG_ Reserved : 0|") + QString::number(message.messageDlc * 8) +
+                    QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') + message.messageSender;
+                f = words(syntheticLine, true);
                 synthetic = true;
             } else {
                 break;
@@ -335,15 +364,17 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                        sourceLine);
             QString multiplexIndicator;
             if (f.at(2) != QLatin1String(":")) {
-                multiplexIndicator = f.at(2);
-                f.removeAt(2);
+                multiplexIndicator = f.at(2).toString();
+                f.remove(2);
             }
             if (f.size() <= 6) {
                 firstLine = false;
                 continue;
             }
             CanSignalObj signal;
-            signal.signalName = QString(f.at(1)).remove(QLatin1Char(':'));
+            signal.signalName = f.at(1).toString();
+            if (signal.signalName.contains(QLatin1Char(':')))
+                signal.signalName.remove(QLatin1Char(':'));
             const QStringView bitField = f.at(3);
             const QStringView scaling = f.at(4);
             const QStringView range = f.at(5);
@@ -397,7 +428,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 signal.startValue = wrappingAdd(qint64(value), truncated(signal.signaoffset));
             }
 
+            std::optional<QList<QPair<QString, QString>>> table;
             if (!synthetic) {
+                if (const auto text = index.valueTableText(rawIdText, signal.signalName))
+                    table = valueTable(*text);
                 SignalDefinition& definition = signal.definition;
                 definition.name = signal.signalName;
                 definition.startBit = signal.startBit;
@@ -410,11 +444,9 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 definition.offset = signal.signaoffset;
                 definition.minimum = signal.signalMin;
                 definition.maximum = signal.signalMax;
-                definition.unit = QString(f.at(6)).remove(QLatin1Char('"'));
+                definition.unit = f.at(6).toString().remove(QLatin1Char('"'));
                 definition.multiplexIndicator = multiplexIndicator;
-                if (const auto text = index.valueTableText(rawIdText, signal.signalName))
-                    definition.valueDescriptions =
-                        valueTable(*text).value_or(QList<QPair<QString, QString>>());
+                definition.valueDescriptions = table.value_or(QList<QPair<QString, QString>>());
                 message.signalDefinitions.append(definition);
             }
 
@@ -430,11 +462,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                     const qsizetype close = commentLine.indexOf(QLatin1Char('"'), open + 1);
                     signal.comment = commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1);
                 }
-                if (!synthetic && !_valueTables.contains(signal.signalName.toStdString())) {
-                    if (const auto text = index.valueTableText(rawIdText, signal.signalName))
-                        if (const auto table = valueTable(*text))
-                            _valueTables[signal.signalName.toStdString()] = tableToJson(*table);
-                }
+                if (table && !_valueTables.contains(signal.signalName))
+                    _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
                 message.messageSignals.append(signal);
             }
             if (!recorded) {
@@ -473,22 +502,25 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
 }
 
 void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& direction) {
-    _headerList.append(direction + QStringLiteral(" CAN Message  ") + message.messageName +
-                       QStringLiteral("  0x") + QString::number(message.messageId, 16).toUpper());
-    QStringList fields;
-    QStringList inits;
+    _headerList.push_back((direction + QStringLiteral(" CAN Message  ") + message.messageName +
+                           QStringLiteral("  0x") +
+                           QString::number(message.messageId, 16).toUpper())
+                              .toStdString());
+    // The lines go straight into the result's JSON text form (UTF-8), the way they are stored.
+    Json fields = Json::array();
+    Json inits = Json::array();
+    const auto addLine = [&](const std::string& name, qint64 width, const std::string& value) {
+        fields.push_back(name + separator + std::to_string(width));
+        inits.push_back(name + separator + value);
+    };
     qint64 cursor = 0;
     int reserve = 0;
     const auto fillGap = [&](qint64 gap) {
         while (gap > 32) {
-            fields.append(fieldLine(reservedName + QString::number(reserve), 32));
-            inits.append(initLine(reservedName + QString::number(reserve), QStringLiteral("0")));
-            ++reserve;
+            addLine(reservedName + std::to_string(reserve++), 32, "0");
             gap -= 32;
         }
-        fields.append(fieldLine(reservedName + QString::number(reserve), gap));
-        inits.append(initLine(reservedName + QString::number(reserve), QStringLiteral("0")));
-        ++reserve;
+        addLine(reservedName + std::to_string(reserve++), gap, "0");
     };
     for (const CanSignalObj& signal : message.messageSignals) {
         // Start bit and length are non-negative and the length is bounded, so the end fits.
@@ -500,33 +532,29 @@ void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& dir
             break;
         if (signal.startBit > cursor)
             fillGap(signal.startBit - cursor);
+        const std::string name = utf8(signal.signalName);
         if (signal.signalLength <= 32) {
-            fields.append(fieldLine(signal.signalName, signal.signalLength));
-            inits.append(initLine(signal.signalName,
-                                  signal.startValue
-                                      ? hexText(*signal.startValue)
+            addLine(name, signal.signalLength,
+                    signal.startValue ? hexText(*signal.startValue)
                                             .rightJustified(signal.signalLength, QLatin1Char('0'))
-                                      : QStringLiteral("0")));
+                                            .toStdString()
+                                      : std::string("0"));
         } else {
             qint64 remaining = signal.signalLength;
             int piece = 0;
             while (remaining > 32) {
-                fields.append(fieldLine(signal.signalName + QString::number(piece), 32));
-                inits.append(
-                    initLine(signal.signalName + QString::number(piece), QStringLiteral("0")));
-                ++piece;
+                addLine(name + std::to_string(piece++), 32, "0");
                 remaining -= 32;
             }
-            fields.append(fieldLine(signal.signalName + QString::number(piece), remaining));
-            inits.append(initLine(signal.signalName + QString::number(piece), QStringLiteral("0")));
+            addLine(name + std::to_string(piece), remaining, "0");
         }
         cursor = end;
     }
     const qint64 total = std::max<qint64>(message.messageDlc, 4) * 8;
     if (cursor < total)
         fillGap(total - cursor);
-    _fieldLines.append(fields);
-    _initLines.append(inits);
+    _fieldLines.push_back(std::move(fields));
+    _initLines.push_back(std::move(inits));
 }
 
 void DbcFileParser::buildIlMessages() {
@@ -576,45 +604,33 @@ void DbcFileParser::buildIlMessages() {
 void DbcFileParser::writeParametesA() {
     _result["obj_id"] = Json(std::vector<qint64>(_canObjId.begin(), _canObjId.end()));
     _result["obj_dlc"] = Json(std::vector<qint64>(_canObjDlc.begin(), _canObjDlc.end()));
-    Json attributes = Json::object();
-    Json senders = Json::object();
+    JsonObjectBuilder attributes;
+    JsonObjectBuilder senders;
     for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
         for (const CanSignalObj& signal : message.messageSignals) {
-            Json values;
-            values["signaFactor"] = signal.signaFactor;
-            values["signaoffset"] = signal.signaoffset;
-            values["signalMin"] = signal.signalMin;
-            values["signalMax"] = signal.signalMax;
-            attributes[signal.signalName.toStdString()] = std::move(values);
+            Json values = Json::object();
+            values.get_ref<Json::object_t&>().reserve(4);
+            appendMember(values, "signaFactor", signal.signaFactor);
+            appendMember(values, "signaoffset", signal.signaoffset);
+            appendMember(values, "signalMin", signal.signalMin);
+            appendMember(values, "signalMax", signal.signalMax);
+            attributes.insertOrAssign(signal.signalName, std::move(values));
         }
-        senders[QString::number(message.messageId).toStdString()] =
-            message.messageSender.toStdString();
+        senders.insertOrAssign(QString::number(message.messageId),
+                               message.messageSender.toStdString());
     }
-    _result["CanSignalAttr"] = std::move(attributes);
-    _result["node_sender"] = std::move(senders);
+    _result["CanSignalAttr"] = attributes.take();
+    _result["node_sender"] = senders.take();
 }
 
 void DbcFileParser::writeParametesC() {
-    Json headers = Json::array();
-    for (const QString& header : std::as_const(_headerList))
-        headers.push_back(header.toStdString());
-    _result["Header_Map"] = std::move(headers);
+    _result["Header_Map"] = std::move(_headerList);
 }
 
 void DbcFileParser::writeParametesD() {
-    const auto lists = [](const QList<QStringList>& source) {
-        Json out = Json::array();
-        for (const QStringList& lines : source) {
-            Json entry = Json::array();
-            for (const QString& line : lines)
-                entry.push_back(line.toStdString());
-            out.push_back(std::move(entry));
-        }
-        return out;
-    };
-    _result["Data_Map"] = lists(_fieldLines);
-    _result["Init_Data_Map"] = lists(_initLines);
-    _result["Signals_Values_Map"] = _valueTables;
+    _result["Data_Map"] = std::move(_fieldLines);
+    _result["Init_Data_Map"] = std::move(_initLines);
+    _result["Signals_Values_Map"] = _valueTables.take();
 }
 
 void DbcFileParser::writeSignalLayout() {
@@ -650,11 +666,11 @@ QByteArray DbcFileParser::buildConfigMessage() const {
     return config.build();
 }
 
-std::optional<QString> DbcFileParser::saveSignalValues() const {
+std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const {
     if (_thisLocalPath.isEmpty())
         return std::nullopt;
     try {
-        EncipheredJsonFile::write(_localSavePath, _result, QStringLiteral("Velmar DBC import"));
+        EncipheredJsonFile::write(_localSavePath, result, QStringLiteral("Velmar DBC import"));
     } catch (const StoredFileError& error) {
         qWarning().noquote() << "Storing the database failed:" << error.what();
         return QString::fromUtf8(error.what());

@@ -2,6 +2,7 @@
 
 #include "busdb/can_il_message_class.h"
 #include "busdb/can_node_ojc.h"
+#include "busdb/json_object_builder.h"
 #include "busdb/parameter_can_obj.h"
 
 #include <QByteArray>
@@ -82,7 +83,7 @@ private:
     void writeParametesD();
     void writeSignalLayout();
     QByteArray buildConfigMessage() const;
-    std::optional<QString> saveSignalValues() const;
+    std::optional<QString> saveSignalValues(const nlohmann::ordered_json& result) const;
 
     QString _channel;
     QMap<QString, bool> _nodeMap;
@@ -95,10 +96,11 @@ private:
     QString _localSavePath;
     QList<qint64> _canObjId;
     QList<qint64> _canObjDlc;
-    QStringList _headerList;
-    QList<QStringList> _fieldLines;
-    QList<QStringList> _initLines;
-    nlohmann::ordered_json _valueTables = nlohmann::ordered_json::object();
+    // Header, field-line and initial-value lists, kept in their stored JSON form.
+    nlohmann::ordered_json _headerList;
+    nlohmann::ordered_json _fieldLines;
+    nlohmann::ordered_json _initLines;
+    JsonObjectBuilder _valueTables;
     QList<CanIlMessageClass> _ilMessages;
 };
 

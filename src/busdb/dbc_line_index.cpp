@@ -17,10 +17,6 @@ const QLatin1String attributeMessageMark(" BO_ ");
 const QLatin1String commentPrefix("CM_ SG_ ");
 const QLatin1String valuePrefix("VAL_ ");
 
-QString key(QStringView first, QStringView second) {
-    return first.toString() + QLatin1Char(' ') + second.toString();
-}
-
 // The word of text that starts at from and ends before the next blank (or ";" when
 // stopAtSemicolon); from is moved past it.
 QStringView word(QStringView text, qsizetype& from, bool stopAtSemicolon) {
@@ -48,6 +44,13 @@ std::optional<IdNameRest> splitIdName(QStringView text) {
     if (name.isEmpty())
         return std::nullopt;
     return IdNameRest{id, name, text.mid(position)};
+}
+
+// The first line for a key wins.
+template <typename Hash, typename Key, typename Value>
+void insertFirst(Hash& hash, const Key& key, const Value& value) {
+    if (!hash.contains(key))
+        hash.insert(key, value);
 }
 
 } // namespace
@@ -89,74 +92,68 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
 
 void DbcLineIndex::index() {
     for (int number = 0; number < _lines.size(); ++number) {
-        const QString& line = _lines.at(number);
+        const QStringView line = _lines.at(number);
         if (line.startsWith(attributePrefix)) {
             if (!_busType && line.startsWith(busTypePrefix))
-                _busType = line.mid(busTypePrefix.size());
+                _busType = line.mid(busTypePrefix.size()).toString();
             if (!_baudrate && line.startsWith(baudratePrefix))
-                _baudrate = line.mid(baudratePrefix.size());
+                _baudrate = line.mid(baudratePrefix.size()).toString();
             if (line.startsWith(signalStartPrefix)) {
-                if (const auto parts =
-                        splitIdName(QStringView(line).mid(signalStartPrefix.size()))) {
-                    const QString startKey = key(parts->id, parts->name);
-                    if (!_signalStartValues.contains(startKey))
-                        _signalStartValues.insert(startKey, parts->rest.toString());
-                }
+                if (const auto parts = splitIdName(line.mid(signalStartPrefix.size())))
+                    insertFirst(_signalStartValues, SignalKey{parts->id, parts->name}, parts->rest);
             }
             if (line.startsWith(messageStartPrefix)) {
-                const QStringView rest = QStringView(line).mid(messageStartPrefix.size());
+                const QStringView rest = line.mid(messageStartPrefix.size());
                 qsizetype position = 0;
                 const QStringView id = word(rest, position, false);
-                if (position < rest.size() && !_messageStartValues.contains(id.toString()))
-                    _messageStartValues.insert(id.toString(), rest.mid(position + 1).toString());
+                if (position < rest.size())
+                    insertFirst(_messageStartValues, id, rest.mid(position + 1));
             }
             const qsizetype mark = line.indexOf(attributeMessageMark);
             if (mark >= 0) {
                 qsizetype position = mark + attributeMessageMark.size();
                 const QStringView rawId = word(line, position, false);
                 if (position < line.size())
-                    _messageAttributes[rawId.toString()].append(number);
+                    _messageAttributes[rawId].append(number);
             }
         } else if (line.startsWith(commentPrefix)) {
-            if (const auto parts = splitIdName(QStringView(line).mid(commentPrefix.size()))) {
-                const QString commentKey = key(parts->id, parts->name);
-                if (!_signalComments.contains(commentKey))
-                    _signalComments.insert(commentKey, number);
-            }
+            if (const auto parts = splitIdName(line.mid(commentPrefix.size())))
+                insertFirst(_signalComments, SignalKey{parts->id, parts->name}, number);
         } else if (line.startsWith(valuePrefix)) {
-            if (const auto parts = splitIdName(QStringView(line).mid(valuePrefix.size()))) {
-                const QString valueKey = key(parts->id, parts->name);
-                if (!_valueTables.contains(valueKey))
-                    _valueTables.insert(valueKey, parts->rest.toString());
-            }
+            if (const auto parts = splitIdName(line.mid(valuePrefix.size())))
+                insertFirst(_valueTables, SignalKey{parts->id, parts->name}, parts->rest);
         }
     }
 }
 
-std::optional<QString> DbcLineIndex::signalStartValue(const QString& id,
-                                                      const QString& signal) const {
-    const auto it = _signalStartValues.constFind(id + QLatin1Char(' ') + signal);
-    return it == _signalStartValues.cend() ? std::nullopt : std::optional<QString>(*it);
+std::optional<QStringView> DbcLineIndex::signalStartValue(QStringView id,
+                                                          QStringView signal) const {
+    const auto it = _signalStartValues.constFind(SignalKey{id, signal});
+    return it == _signalStartValues.cend() ? std::nullopt : std::optional<QStringView>(*it);
 }
 
-std::optional<QString> DbcLineIndex::messageStartValue(const QString& id) const {
+std::optional<QStringView> DbcLineIndex::messageStartValue(QStringView id) const {
     const auto it = _messageStartValues.constFind(id);
-    return it == _messageStartValues.cend() ? std::nullopt : std::optional<QString>(*it);
+    return it == _messageStartValues.cend() ? std::nullopt : std::optional<QStringView>(*it);
 }
 
-QList<int> DbcLineIndex::messageAttributeLines(const QString& rawId) const {
+QList<int> DbcLineIndex::messageAttributeLines(QStringView rawId) const {
     return _messageAttributes.value(rawId);
 }
 
-std::optional<int> DbcLineIndex::signalCommentLine(const QString& id, const QString& signal) const {
-    const auto it = _signalComments.constFind(id + QLatin1Char(' ') + signal);
+std::optional<int> DbcLineIndex::signalCommentLine(QStringView id, QStringView signal) const {
+    const auto it = _signalComments.constFind(SignalKey{id, signal});
     return it == _signalComments.cend() ? std::nullopt : std::optional<int>(*it);
 }
 
-std::optional<QString> DbcLineIndex::valueTableText(const QString& rawId,
-                                                    const QString& signal) const {
-    const auto it = _valueTables.constFind(rawId + QLatin1Char(' ') + signal);
-    return it == _valueTables.cend() ? std::nullopt : std::optional<QString>(*it);
+std::optional<QStringView> DbcLineIndex::valueTableText(QStringView rawId,
+                                                        QStringView signal) const {
+    const auto it = _valueTables.constFind(SignalKey{rawId, signal});
+    return it == _valueTables.cend() ? std::nullopt : std::optional<QStringView>(*it);
+}
+
+size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed) {
+    return qHashMulti(seed, key.id, key.name);
 }
 
 } // namespace velmar

@@ -26,15 +26,24 @@ public:
     const std::optional<QString>& baudrateText() const { return _baudrate; }
 
     // Text after `BA_ "GenSigStartValue" SG_ <id> <signal>` of the first line for that signal.
-    std::optional<QString> signalStartValue(const QString& id, const QString& signal) const;
+    std::optional<QStringView> signalStartValue(QStringView id, QStringView signal) const;
     // Text after `BA_ "GenMsgStartValue" BO_ <id> ` of the first line for that message.
-    std::optional<QString> messageStartValue(const QString& id) const;
+    std::optional<QStringView> messageStartValue(QStringView id) const;
     // Lines beginning "BA_ " that contain " BO_ <rawId> ", in file order.
-    QList<int> messageAttributeLines(const QString& rawId) const;
+    QList<int> messageAttributeLines(QStringView rawId) const;
     // The first `CM_ SG_ <id> <signal>` line.
-    std::optional<int> signalCommentLine(const QString& id, const QString& signal) const;
-    // The first `VAL_ <rawId> <signal>` line and the text that follows the signal name.
-    std::optional<QString> valueTableText(const QString& rawId, const QString& signal) const;
+    std::optional<int> signalCommentLine(QStringView id, QStringView signal) const;
+    // The text that follows the signal name in the first `VAL_ <rawId> <signal>` line.
+    std::optional<QStringView> valueTableText(QStringView rawId, QStringView signal) const;
+
+    // A message identifier and a signal name as written in a line; views into the lines.
+    struct SignalKey {
+        QStringView id;
+        QStringView name;
+        bool operator==(const SignalKey& other) const {
+            return id == other.id && name == other.name;
+        }
+    };
 
 private:
     void readLines(const QString& fileName, bool isPath);
@@ -43,11 +52,14 @@ private:
     QStringList _lines;
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
-    QHash<QString, QString> _signalStartValues;
-    QHash<QString, QString> _messageStartValues;
-    QHash<QString, QList<int>> _messageAttributes;
-    QHash<QString, int> _signalComments;
-    QHash<QString, QString> _valueTables;
+    // Keys and texts are views into _lines, which the index owns and never changes.
+    QHash<SignalKey, QStringView> _signalStartValues;
+    QHash<QStringView, QStringView> _messageStartValues;
+    QHash<QStringView, QList<int>> _messageAttributes;
+    QHash<SignalKey, int> _signalComments;
+    QHash<SignalKey, QStringView> _valueTables;
 };
+
+size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed = 0);
 
 } // namespace velmar

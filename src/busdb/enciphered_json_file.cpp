@@ -1,6 +1,7 @@
 #include "busdb/enciphered_json_file.h"
 
 #include "busdb/file_password.h"
+#include "busdb/json_text_reader.h"
 #include "platform/aes_crypt.h"
 
 #include <QFileInfo>
@@ -32,6 +33,15 @@ std::string EncipheredJsonFile::toText(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+nlohmann::ordered_json EncipheredJsonFile::parse(const QByteArray& plain) {
+    try {
+        return parseOrderedJson(plainTextToUtf8(plain));
+    } catch (const nlohmann::json::exception& error) {
+        throw StoredFileError(
+            QStringLiteral("the text is not valid JSON (%1).").arg(error.what()).toStdString());
+    }
+}
+
 nlohmann::ordered_json EncipheredJsonFile::read(const QString& path) {
     if (!QFileInfo::exists(path))
         throw StoredFileError(
@@ -43,11 +53,10 @@ nlohmann::ordered_json EncipheredJsonFile::read(const QString& path) {
         throw StoredFileError(error.what());
     }
     try {
-        return nlohmann::ordered_json::parse(plainTextToUtf8(plain));
-    } catch (const nlohmann::json::exception& error) {
-        throw StoredFileError(QStringLiteral("%1 does not hold valid JSON text (%2).")
-                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
-                                  .toStdString());
+        return parse(plain);
+    } catch (const StoredFileError& error) {
+        throw StoredFileError(
+            QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error.what()).toStdString());
     }
 }
 

@@ -29,6 +29,9 @@ public:
     static void write(const QString& path, const nlohmann::ordered_json& value,
                       const QString& createdBy);
 
+    // Parses deciphered bytes (see plainTextToUtf8) as JSON; throws StoredFileError.
+    static nlohmann::ordered_json parse(const QByteArray& plain);
+
     // Deciphered bytes to text: UTF-16 (big- or little-endian) when they start with the
     // byte-order mark FE FF or FF FE, UTF-8 otherwise. Returned as UTF-8 for the JSON parser.
     static std::string plainTextToUtf8(const QByteArray& plain);

@@ -8,7 +8,7 @@ namespace velmar {
 namespace {
 // The built-in default, chosen once here; installations may set APPL_FILE_PASSWORD instead.
 // Files written under one password open only under the same one.
-constexpr auto defaultFilePassword = "Velmar-enciphered-files-9Qz4Lt7Wm2Xk5R"; // 39 characters
+constexpr auto defaultFilePassword = "Velmar-enciphered-files-9Qz4Lt7Wm2Xk5Rb"; // 39 characters
 } // namespace
 
 QString filePassword() {

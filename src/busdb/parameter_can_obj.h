@@ -30,13 +30,7 @@ public:
     // Header text to the message's field lines ("name  :   width") and initial-value lines.
     OrderedMap<QString, QStringList> listDataChild;
     OrderedMap<QString, QStringList> listDatainit;
-    QStringList _listDataHeader;
     QList<qint64> dictionaryMessageIds;
-    QList<qint64> _dictionaryMessagedlc;
-    // Upper-case hexadecimal, at least two digits.
-    QStringList _dictionaryMessageIdsIdsString;
-    // Per message index the width in bits of each field line.
-    QList<QList<qint64>> _dictionaryMessageIdsBits;
     // "DiagnosticSessionControl", "ReadDataByIdentifier", "WriteDataByIdentifier",
     // "WriteDataByIdentifier_switch"; filled by ClassIdsObj::getParameter.
     OrderedMap<QString, QStringList> dictionaryDiagnoseList;
@@ -50,6 +44,8 @@ public:
     // signal layout (LIN), one little-endian unsigned entry per field line at its running bit.
     QList<QList<SignalDefinition>> signalDefinitions;
 
+    // Header text, data length, identifier text (upper-case hexadecimal, at least two digits)
+    // and field-line widths per message index.
     const QStringList& listDataHeader() const { return _listDataHeader; }
     const QList<qint64>& dictionaryMessagedlc() const { return _dictionaryMessagedlc; }
     const QStringList& dictionaryMessageIdsIdsString() const {
@@ -65,6 +61,14 @@ public:
     // The signal shown by field line fieldLine of a message (matched by name), or null for a
     // filler line, a piece of a split signal or an index out of range.
     const SignalDefinition* signalForField(int messageIndex, int fieldLine) const;
+
+private:
+    friend class BusModelReader;
+
+    QStringList _listDataHeader;
+    QList<qint64> _dictionaryMessagedlc;
+    QStringList _dictionaryMessageIdsIdsString;
+    QList<QList<qint64>> _dictionaryMessageIdsBits;
 };
 
 } // namespace velmar

@@ -1,5 +1,7 @@
 #include "busdb/signal_layout_json.h"
 
+#include "busdb/json_object_builder.h"
+
 #include <cmath>
 
 namespace velmar {
@@ -20,24 +22,31 @@ double numberOr(const nlohmann::ordered_json& entry, const char* key, double fal
 } // namespace
 
 nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition) {
-    nlohmann::ordered_json values = nlohmann::ordered_json::object();
-    for (const auto& [value, description] : definition.valueDescriptions)
-        values[value.toStdString()] = description.toStdString();
-    nlohmann::ordered_json entry;
-    entry["name"] = definition.name.toStdString();
-    entry["startBit"] = definition.startBit;
-    entry["length"] = definition.length;
-    entry["byteOrder"] = definition.byteOrder == SignalDefinition::ByteOrder::BigEndian
-                             ? bigEndianText
-                             : littleEndianText;
-    entry["signed"] = definition.isSigned;
-    entry["factor"] = finiteOrNull(definition.factor);
-    entry["offset"] = finiteOrNull(definition.offset);
-    entry["minimum"] = finiteOrNull(definition.minimum);
-    entry["maximum"] = finiteOrNull(definition.maximum);
-    entry["unit"] = definition.unit.toStdString();
-    entry["multiplexer"] = definition.multiplexIndicator.toStdString();
-    entry["values"] = std::move(values);
+    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
+    entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(12);
+    appendMember(entry, "name", utf8(definition.name));
+    appendMember(entry, "startBit", definition.startBit);
+    appendMember(entry, "length", definition.length);
+    appendMember(entry, "byteOrder",
+                 definition.byteOrder == SignalDefinition::ByteOrder::BigEndian ? bigEndianText
+                                                                                : littleEndianText);
+    appendMember(entry, "signed", definition.isSigned);
+    appendMember(entry, "factor", finiteOrNull(definition.factor));
+    appendMember(entry, "offset", finiteOrNull(definition.offset));
+    appendMember(entry, "minimum", finiteOrNull(definition.minimum));
+    appendMember(entry, "maximum", finiteOrNull(definition.maximum));
+    // Empty texts and tables are left out; a reader takes them as empty.
+    if (!definition.unit.isEmpty())
+        appendMember(entry, "unit", utf8(definition.unit));
+    if (!definition.multiplexIndicator.isEmpty())
+        appendMember(entry, "multiplexer", utf8(definition.multiplexIndicator));
+    if (!definition.valueDescriptions.isEmpty()) {
+        nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        // The reader has already merged repeated values, so every key is new.
+        for (const auto& [value, description] : definition.valueDescriptions)
+            appendMember(values, utf8(value), utf8(description));
+        appendMember(entry, "values", std::move(values));
+    }
     return entry;
 }
 

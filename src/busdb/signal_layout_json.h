@@ -9,7 +9,8 @@ namespace velmar {
 // Key of the stored DBC database file that keeps, per message (same order as "obj_id"), the list
 // of its signals with their real positions: objects with "name", "startBit", "length",
 // "byteOrder" ("little_endian" or "big_endian"), "signed", "factor", "offset", "minimum",
-// "maximum", "unit", "multiplexer" and "values" (raw value as written to its description).
+// "maximum" and, when not empty, "unit", "multiplexer" and "values" (raw value as written to its
+// description).
 inline constexpr auto CAN_SIGNAL_LAYOUT = "CanSignalLayout";
 
 nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition);

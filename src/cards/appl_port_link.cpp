@@ -4,7 +4,9 @@
 
 namespace velmar {
 
-bool ApplPortLink::listening() const { return _port.listening(); }
+bool ApplPortLink::listening() const {
+    return _port.listening();
+}
 
 QMetaObject::Connection ApplPortLink::takeInput(QObject* receiver,
                                                 std::function<void(const QByteArray&)> onChunk) {
@@ -13,6 +15,8 @@ QMetaObject::Connection ApplPortLink::takeInput(QObject* receiver,
     return QObject::connect(&_port, &ApplPort::inputReceived, receiver, std::move(onChunk));
 }
 
-void ApplPortLink::write(const QString& command) { _port.write(command); }
+void ApplPortLink::write(const QString& command) {
+    _port.write(command);
+}
 
 } // namespace velmar

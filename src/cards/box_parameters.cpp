@@ -18,10 +18,9 @@ constexpr quint32 KEEP_WORD = 0xFFFFFFFF;
 
 const QStringList CAN_BAUDRATES{"25KBITS",  "50KBITS ", "100KBITS", "125KBITS",
                                 "250KBITS", "500KBITS", "800KBITS", "1MBITS"};
-const QStringList CAN_FD_BAUDRATES{"CAN DATA 500K", "CAN DATA 833K", "CAN DATA 1M",
-                                   "CAN DATA 1M5",  "CAN DATA 2M",   "CAN DATA 3M",
-                                   "CAN DATA 4M",   "CAN DATA 5M",   "CAN DATA 6M7",
-                                   "CAN DATA 8M",   "CAN DATA 10M"};
+const QStringList CAN_FD_BAUDRATES{"CAN DATA 500K", "CAN DATA 833K", "CAN DATA 1M", "CAN DATA 1M5",
+                                   "CAN DATA 2M",   "CAN DATA 3M",   "CAN DATA 4M", "CAN DATA 5M",
+                                   "CAN DATA 6M7",  "CAN DATA 8M",   "CAN DATA 10M"};
 const QStringList PAYLOADS{"CAN_PLSIZE_8",  "CAN_PLSIZE_12", "CAN_PLSIZE_16", "CAN_PLSIZE_20",
                            "CAN_PLSIZE_24", "CAN_PLSIZE_32", "CAN_PLSIZE_48", "CAN_PLSIZE_64"};
 const QStringList NOMINAL_BAUDRATES{"CAN 125K", "CAN 250K", "CAN 500K", "CAN 1000K"};

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <array>
 
 namespace velmar::box_record {
@@ -40,7 +41,7 @@ inline constexpr quint64 NOANSWER = 0x524557534E414F4EULL;
 
 // Byte count of a data-length code (low nibble of the flags byte); CAN FD codes 9..15.
 inline int lengthOfCode(int code) {
-    static constexpr std::array<int, 16> lengths{0,  1,  2,  3,  4,  5,  6,  7,
+    static constexpr std::array<int, 16> lengths{0, 1,  2,  3,  4,  5,  6,  7,
                                                  8, 12, 16, 20, 24, 32, 48, 64};
     return lengths[code & 0x0F];
 }
@@ -66,6 +67,8 @@ inline QByteArray paddedData(const QByteArray& data, qint64 databaseLength) {
     if (isNoAnswer(data))
         return data.left(8);
     const qint64 longest = std::max<qint64>(std::max<qint64>(databaseLength, 0), data.size());
+    if (longest == data.size() && longest % 4 == 0)
+        return data;
     QByteArray padded = data;
     padded.resize((longest + 3) / 4 * 4, '\0');
     return padded;

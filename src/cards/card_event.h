@@ -11,10 +11,10 @@ namespace velmar {
 using CardEvent = QList<qint64>;
 
 enum CardEventKind : qint64 {
-    GridStatus = 0,   // message index, signal index, time stamp, padded data
-    TraceData = 1,    // six LIN timing words, time stamp, identifier, n, data(n), flags, index
-    RelayedTrace = 3, // t, time text bytes(t), identifier, n, data(n), channel, index
-    BoxVersion = 4,   // version bytes
+    GridStatus = 0,     // message index, signal index, time stamp, padded data
+    TraceData = 1,      // six LIN timing words, time stamp, identifier, n, data(n), flags, index
+    RelayedTrace = 3,   // t, time text bytes(t), identifier, n, data(n), channel, index
+    BoxVersion = 4,     // version bytes
     BottomBarValue = 5, // message index, padded data
     BoxInformation = 6, // 64 data bytes
     StatusFlags = 7,    // reserved for the main window; not posted by the cards

@@ -74,8 +74,8 @@ QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
         if (value.isEmpty() || slash < 0)
             continue;
         const int message = parseIndex(value.left(slash)).value_or(0);
-        const int signal = parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0))
-                               .value_or(0);
+        const int signal =
+            parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0)).value_or(0);
         if (hasField(message, signal))
             switches.append(BottomBarSlot{number, {message, signal}});
     }
@@ -141,14 +141,13 @@ QList<SlotAssignment> CardLayoutLoader::getPlotNumber() const {
         // A plot sample carries only the plot number, so a plot is fed by the first signal it
         // lists.
         plots.append(SlotAssignment{parseIndex(value.left(slash)).value_or(0),
-                      parseIndex(signalIndexes.first()).value_or(0)});
+                                    parseIndex(signalIndexes.first()).value_or(0)});
     }
     return plots;
 }
 
 QString CardLayoutLoader::readGridValue(int slot) const {
-    const QVariant value =
-        PrefService::get(layoutKey(cards_keys::SET_GRID_STAT_ELEMENTS, slot));
+    const QVariant value = PrefService::get(layoutKey(cards_keys::SET_GRID_STAT_ELEMENTS, slot));
     if (value.typeId() == QMetaType::QStringList) {
         const QStringList list = value.toStringList();
         return list.isEmpty() ? QString() : list.first();

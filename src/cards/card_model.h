@@ -46,8 +46,8 @@ struct CardMessage {
     QString header;
     qint64 id = 0;
     qint64 dlc = 0;
-    QString idText;          // upper-case hexadecimal without "0x"
-    QString sender;          // sending node; empty when the database names none
+    QString idText; // upper-case hexadecimal without "0x"
+    QString sender; // sending node; empty when the database names none
     bool hasSender = false;
     QStringList fieldLines;  // "name  :   width"
     QStringList initLines;   // "name  :   value"

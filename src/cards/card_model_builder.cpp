@@ -7,8 +7,7 @@ namespace velmar {
 namespace {
 
 std::optional<SignalScaling> scalingOf(const ParameterCanObj& parameter,
-                                       const SignalDefinition* definition,
-                                       const QString& name) {
+                                       const SignalDefinition* definition, const QString& name) {
     // The definition belongs to this very message; the attribute map is keyed by name alone, so
     // a signal name used in two messages would take the other message's scaling there.
     if (definition && parameter.signalAttributes)
@@ -35,8 +34,9 @@ std::shared_ptr<const CardModel> buildCardModel(const ParameterCanObj& parameter
         const qint64 id = parameter.dictionaryMessageIds[index];
         CardMessage message = makeCardMessage(
             header, id, parameter.dictionaryMessagedlc().value(index),
-            parameter.dictionaryMessageIdsIdsString().value(index), parameter.listDataChild.value(header),
-            parameter.listDatainit.value(header), parameter.dictionaryMessageIdsBits().value(index));
+            parameter.dictionaryMessageIdsIdsString().value(index),
+            parameter.listDataChild.value(header), parameter.listDatainit.value(header),
+            parameter.dictionaryMessageIdsBits().value(index));
         const QString idKey = QString::number(id);
         message.hasSender = parameter.NodeSender.contains(idKey);
         message.sender = parameter.NodeSender.value(idKey);
@@ -44,10 +44,10 @@ std::shared_ptr<const CardModel> buildCardModel(const ParameterCanObj& parameter
             CardField& field = message.fields[line];
             const SignalDefinition* definition = parameter.signalForField(index, line);
             if (definition && definition->length > 0)
-                field.position = SignalPosition{
-                    int(definition->startBit), int(definition->length),
-                    definition->byteOrder == SignalDefinition::ByteOrder::BigEndian,
-                    definition->isSigned};
+                field.position =
+                    SignalPosition{int(definition->startBit), int(definition->length),
+                                   definition->byteOrder == SignalDefinition::ByteOrder::BigEndian,
+                                   definition->isSigned};
             field.scaling = scalingOf(parameter, definition, field.name);
             if (definition)
                 for (const auto& [value, text] : definition->valueDescriptions)

@@ -42,9 +42,8 @@ public:
 class SeedKeyRunner {
 public:
     virtual ~SeedKeyRunner() = default;
-    virtual void runDll(const QByteArray& seed, const QString& libraryPath,
-                        const QString& option, const QString& level,
-                        std::function<void()> done) = 0;
+    virtual void runDll(const QByteArray& seed, const QString& libraryPath, const QString& option,
+                        const QString& level, std::function<void()> done) = 0;
 };
 
 // Everything the receive side of the cards reaches outside itself. Each may be left empty: no box

@@ -2,10 +2,10 @@
 
 #include "boxlink/can_message_handler.h"
 #include "cards/box_parameters.h"
-#include "platform/aes_cbc.h"
 #include "cards/box_record.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
+#include "platform/aes_cbc.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -24,10 +24,16 @@ constexpr int VERSION_LENGTH = 64;
 constexpr qint64 DEFAULT_CYCLE_ENTRIES = 1000;
 
 QString cycleText(qint64 milliseconds) {
-    return QStringLiteral("Cycle: ") + QString::number(milliseconds) + QStringLiteral(" ms ");
+    const QString number = QString::number(milliseconds);
+    QString text;
+    text.reserve(11 + number.size());
+    text.append(QLatin1String("Cycle: ")).append(number).append(QLatin1String(" ms "));
+    return text;
 }
 
-QString latin1(const char* text) { return QString::fromLatin1(text); }
+QString latin1(const char* text) {
+    return QString::fromLatin1(text);
+}
 
 void appendBytes(CardEvent& event, const QByteArray& bytes) {
     for (char byte : bytes)
@@ -64,7 +70,9 @@ MessagesPageCardState::MessagesPageCardState(std::shared_ptr<const CardModel> mo
     : QObject(parent), _model(model ? std::move(model) : std::make_shared<CardModel>()),
       _services(std::move(services)) {}
 
-MessagesPageCardState::~MessagesPageCardState() { dispose(); }
+MessagesPageCardState::~MessagesPageCardState() {
+    dispose();
+}
 
 void MessagesPageCardState::start() {
     if (_started || _disposed)
@@ -98,9 +106,9 @@ void MessagesPageCardState::readSettings() {
     _variant = card_settings::variant();
     _channel = card_settings::channel();
     _localSubscriber = _enableLocalSetting && _serverListenOnly != QLatin1String(PUBLISH);
-    _mqttSubscriber = !_localSubscriber && card_settings::flag(MQTT_SERVER_ENABLE, false) &&
-                      card_settings::text(MQTT_SERVER_VARIANT, latin1(PUBLISH)) !=
-                          QLatin1String(PUBLISH);
+    _mqttSubscriber =
+        !_localSubscriber && card_settings::flag(MQTT_SERVER_ENABLE, false) &&
+        card_settings::text(MQTT_SERVER_VARIANT, latin1(PUBLISH)) != QLatin1String(PUBLISH);
 }
 
 void MessagesPageCardState::createCardTexts() {
@@ -118,12 +126,14 @@ QString MessagesPageCardState::cardTitle(int index) const {
         return {};
     const CardMessage& message = _model->message(index);
     const QString sender = message.hasSender ? message.sender : QStringLiteral("sender  : ");
-    return sender + QStringLiteral(" : ") + message.header.split(QStringLiteral("Message")).value(1);
+    return sender + QStringLiteral(" : ") +
+           message.header.split(QStringLiteral("Message")).value(1);
 }
 
 void MessagesPageCardState::createCycleLists() {
     if (_variant == QLatin1String(cards_keys::CAN_VARIANT)) {
-        const qint64 count = std::max<qint64>(card_settings::number(cards_keys::PREF_CAN_NUMBER, 0), 0);
+        const qint64 count =
+            std::max<qint64>(card_settings::number(cards_keys::PREF_CAN_NUMBER, 0), 0);
         const qint64 texts = count == 0 ? DEFAULT_CYCLE_ENTRIES : count;
         _olTimeStampString0 = QStringList(texts, EMPTY_CYCLE_TEXT);
         _olTimeStampString1 = QStringList(texts, EMPTY_CYCLE_TEXT);
@@ -181,7 +191,8 @@ void MessagesPageCardState::connectToServer(const QString& host, quint16 port) {
         socket->abort();
         socket->deleteLater();
     };
-    connect(timeout, &QTimer::timeout, this, [fail] { fail(QStringLiteral("connection timed out")); });
+    connect(timeout, &QTimer::timeout, this,
+            [fail] { fail(QStringLiteral("connection timed out")); });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, timeout, fail] {
         if (socket->state() == QAbstractSocket::ConnectedState || _localSocket == socket)
             return; // an ended connection after it was made: the state simply has no more input
@@ -242,10 +253,10 @@ void MessagesPageCardState::onComingData(const QByteArray& chunk) {
     if (!_services.boxPort)
         return;
     readDisplaySettings();
-    _assembler.append(chunk, _model->ids(), [this](const QByteArray& buffer,
-                                                  const FoundRecord& record) {
-        updateGuiWithNewFrame(buffer, record);
-    });
+    _assembler.append(chunk, _model->ids(),
+                      [this](const QByteArray& buffer, const FoundRecord& record) {
+                          updateGuiWithNewFrame(buffer, record);
+                      });
     finishRun();
 }
 
@@ -405,9 +416,8 @@ void MessagesPageCardState::runSeedKeyStep() {
     } catch (const AesCbcError& error) {
         qWarning() << "seed/key option text cannot be deciphered:" << error.what();
     }
-    const QString level =
-        card_settings::text(SEED_SECURITY_LEVEL_TAG, QStringLiteral("Security 1"))
-            .remove(QStringLiteral("Security "));
+    const QString level = card_settings::text(SEED_SECURITY_LEVEL_TAG, QStringLiteral("Security 1"))
+                              .remove(QStringLiteral("Security "));
     if (!_services.seedKey) {
         qWarning() << "no seed/key helper: the seed is not answered";
         return;
@@ -426,7 +436,8 @@ void MessagesPageCardState::handleBoxFrame(const QByteArray& buffer, const Found
     const quint8 flags = quint8(bytes[box_record::FLAGS_OFFSET]);
     const qint64 timeStamp = qint64(box_record::readU64(bytes + box_record::TIME_STAMP_OFFSET));
     const int count = box_record::lengthOfCode(flags);
-    const QByteArray data(bytes + box_record::DATA_OFFSET, count);
+    // A view into the record: everything below copies what it keeps.
+    const QByteArray data = QByteArray::fromRawData(bytes + box_record::DATA_OFFSET, count);
     const bool lin = _variant == QLatin1String(cards_keys::LIN_VARIANT);
     const int index = record.messageIndex;
 
@@ -513,7 +524,8 @@ void MessagesPageCardState::updateTimestampe(int index, qint64 timeStamp, bool s
     if (index >= stamps.size() || index >= texts.size())
         return;
     const qint64 previous = stamps[index] == -1 ? timeStamp : stamps[index];
-    texts[index] = cycleText((timeStamp - previous) / 1000);
+    // The box's 64-bit time stamps may wrap; the difference is taken modulo 2^64.
+    texts[index] = cycleText(qint64(quint64(timeStamp) - quint64(previous)) / 1000);
     stamps[index] = timeStamp;
 }
 
@@ -530,10 +542,16 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
         const CardField& field = message.fields[i];
         const DecodedValue value = signal_decoder::cardValue(field, padded, _rawSignals);
         sendDataToChart(index, i, value);
-        QString text = field.namePart + QStringLiteral(":    ") + value.toText(_notation, field.width);
-        if (nearFocus && text != rows[i])
+        // Built in a reused buffer; a row is rewritten only when its text changed.
+        _rowScratch.truncate(0);
+        _rowScratch.append(field.namePart).append(QLatin1String(":    "));
+        value.appendText(_rowScratch, _notation, field.width);
+        if (_rowScratch == rows[i])
+            continue;
+        if (nearFocus)
             _needsRebuild = true;
-        rows[i] = std::move(text);
+        rows[i].truncate(0);
+        rows[i].append(_rowScratch);
     }
 }
 
@@ -549,9 +567,8 @@ const CardField* MessagesPageCardState::field(const SlotAssignment& assignment) 
     if (!_model->contains(assignment.message))
         return nullptr;
     const QList<CardField>& fields = _model->message(assignment.message).fields;
-    return assignment.signal >= 0 && assignment.signal < fields.size()
-               ? &fields[assignment.signal]
-               : nullptr;
+    return assignment.signal >= 0 && assignment.signal < fields.size() ? &fields[assignment.signal]
+                                                                       : nullptr;
 }
 
 void MessagesPageCardState::sendDataToGridWidgetStatus(int index, const QByteArray& padded,
@@ -664,6 +681,8 @@ void MessagesPageCardState::onIdOut(const QString& key) {
         }
     }
 }
+
+void MessagesPageCardState::sendbuildMessage() { post({MessageBuilt, 1}); }
 
 void MessagesPageCardState::setCurrentCardIndex(int index) {
     _currentCardIndex = index;

@@ -66,6 +66,9 @@ public:
     void onIdOut(const QString& key);
     // The one-second tick: watchdog and status colours.
     void onSecondTick();
+    // Posts the "message built" event ([15, 1]) after the transmit editor filled the transmit
+    // panel.
+    void sendbuildMessage();
     // The card in focus (the view moves it).
     void setCurrentCardIndex(int index);
 
@@ -110,7 +113,6 @@ signals:
     void restartRequested();
 
 private:
-
     void readSettings();
     void createCardTexts();
     void createCycleLists();
@@ -157,6 +159,7 @@ private:
     // Read once per received chunk: the notation and RAW_SIGNAL change at the user's pace.
     Notation _notation = Notation::Binary;
     bool _rawSignals = false;
+    QString _rowScratch;
 
     // Receive state.
     QByteArray _greetingBuffer;
@@ -177,7 +180,7 @@ private:
     qint64 _seedLength = 0;
     QByteArray _seedBytes;
 
-    // Card model (Part of the layout and texts).
+    // Card layout and texts.
     CardLayout _layout;
     QList<QStringList> _cardRows;
     QStringList _idTexts;

@@ -11,10 +11,10 @@ namespace velmar {
 // One frame read back from a relay line "0x1A0(RX0)/12:03:44.512034/11 22 33".
 struct RelayLine {
     qint64 identifier = 0;
-    QString flagText;     // "RX0", "TX1"
-    QString timeText;     // "12:03:44.512034"
+    QString flagText;       // "RX0", "TX1"
+    QString timeText;       // "12:03:44.512034"
     qint64 microsOfDay = 0; // the time text as microseconds since midnight
-    QByteArray data;      // "NOANSWER" when the line carries no bytes
+    QByteArray data;        // "NOANSWER" when the line carries no bytes
     // 0 when the flag text holds the digit "0", else 1.
     int channel() const { return flagText.contains(QLatin1Char('0')) ? 0 : 1; }
 };

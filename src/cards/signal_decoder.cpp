@@ -1,5 +1,7 @@
 #include "cards/signal_decoder.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -26,17 +28,38 @@ double DecodedValue::toDouble() const {
 }
 
 QString DecodedValue::toText(Notation notation, int width) const {
-    if (_type == Type::Real)
-        return QString::number(_r, 'g', 15);
-    if (notation == Notation::Decimal)
-        return _type == Type::Signed ? QString::number(_s) : QString::number(_u);
-    const bool negative = _type == Type::Signed && _s < 0;
-    const quint64 magnitude =
-        _type == Type::Unsigned ? _u : (negative ? 0 - quint64(_s) : quint64(_s));
-    QString digits = notation == Notation::Hex ? QString::number(magnitude, 16).toUpper()
-                                               : QString::number(magnitude, 2);
-    digits = digits.rightJustified(std::max(width, 0) / 4, QLatin1Char('0'));
-    return negative ? QLatin1Char('-') + digits : digits;
+    QString text;
+    appendText(text, notation, width);
+    return text;
+}
+
+void DecodedValue::appendText(QString& out, Notation notation, int width) const {
+    char text[96];
+    char* const last = text + sizeof text;
+    std::to_chars_result end{};
+    if (_type == Type::Real) {
+        // 15 significant digits: enough for any scaled value, and 0.1 × 3 shows as 0.3.
+        end = std::to_chars(text, last, _r, std::chars_format::general, 15);
+    } else if (notation == Notation::Decimal) {
+        end = _type == Type::Signed ? std::to_chars(text, last, _s) : std::to_chars(text, last, _u);
+    } else {
+        const bool negative = _type == Type::Signed && _s < 0;
+        const quint64 magnitude =
+            _type == Type::Unsigned ? _u : (negative ? 0 - quint64(_s) : quint64(_s));
+        char digits[72];
+        const auto digitsEnd = std::to_chars(digits, digits + sizeof digits, magnitude,
+                                             notation == Notation::Hex ? 16 : 2);
+        const qsizetype count = digitsEnd.ptr - digits;
+        const qsizetype padding = std::max<qsizetype>(std::max(width, 0) / 4 - count, 0);
+        if (negative)
+            out.append(QLatin1Char('-'));
+        out.append(QString(padding, QLatin1Char('0')));
+        for (char* c = digits; c != digitsEnd.ptr; ++c)
+            *c = char(std::toupper(uchar(*c)));
+        out.append(QLatin1StringView(digits, count));
+        return;
+    }
+    out.append(QLatin1StringView(text, end.ptr - text));
 }
 
 namespace signal_decoder {

@@ -29,6 +29,8 @@ public:
     // width / 4 characters, negative ones written "-" and the magnitude. A value with a fraction
     // is always written in decimal, since the other notations cannot show it.
     QString toText(Notation notation, int width) const;
+    // Appends the same text to `out`, without allocating when `out` has room.
+    void appendText(QString& out, Notation notation, int width) const;
 
     friend bool operator==(const DecodedValue&, const DecodedValue&) = default;
 

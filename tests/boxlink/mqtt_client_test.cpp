@@ -5,11 +5,17 @@
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace velmar;
 
@@ -133,6 +139,51 @@ TEST_F(MqttClientTest, UnusablePortOrAbsentBrokerGivesAnUnconnectedClient) {
         EXPECT_FALSE(holder.isConnected());
         EXPECT_FALSE(holder.myMqttClient()->publish(QStringLiteral("x")));
     }
+}
+
+// A loopback port whose accept queue is full: further connection attempts get no answer, as with
+// a host behind a firewall that drops them.
+class SilentPort {
+public:
+    SilentPort() {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(_listener, 0);
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        _port = ntohs(address.sin_port);
+        for (auto& filler : _fillers) {
+            filler = std::make_unique<QTcpSocket>();
+            filler->connectToHost(QHostAddress::LocalHost, _port);
+            filler->waitForConnected(500);
+        }
+    }
+    ~SilentPort() { ::close(_listener); }
+    quint16 port() const { return _port; }
+
+private:
+    int _listener = -1;
+    quint16 _port = 0;
+    std::unique_ptr<QTcpSocket> _fillers[2];
+};
+
+TEST_F(MqttClientTest, UnansweredConnectTimesOutWithoutBlocking) {
+    SilentPort silent;
+    auto client = std::make_unique<MqttClient>(MqttBrokerSettings{
+        QStringLiteral("127.0.0.1"), silent.port(), {}, {}, QStringLiteral("t")});
+    client->setConnectTimeout(std::chrono::milliseconds(300));
+    QSignalSpy finished(client.get(), &MqttClient::connectFinished);
+    client->connectToBroker();
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+
+    QElapsedTimer clock;
+    clock.start();
+    client.reset();
+    EXPECT_LT(clock.elapsed(), 1000) << "ending the client must not wait for the network";
 }
 
 TEST_F(MqttClientTest, BrokerGoneLeavesTheClientDisconnected) {

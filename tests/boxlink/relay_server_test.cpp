@@ -48,13 +48,14 @@ protected:
 } // namespace
 
 TEST_F(RelayServerTest, DefaultsAreLoopbackPort4040) {
-    const bool listening = server.start();
+    // Port 4040 itself is not bound here: other programs on this machine may use it.
+    PrefService::setString(QString::fromLatin1(LOCAL_SERVER_IP), QStringLiteral("no address"));
+    EXPECT_FALSE(server.start());
     EXPECT_EQ(server.portTemp(), QStringLiteral("4040"));
-    if (listening)
-        EXPECT_EQ(server.serverPort(), 4040);
-    else // another program holds the port on this machine
-        EXPECT_TRUE(server.errorString().contains(QStringLiteral("127.0.0.1:4040")))
-            << server.errorString().toStdString();
+
+    PrefService::remove(QString::fromLatin1(LOCAL_SERVER_IP));
+    ASSERT_TRUE(startOnFreePort());
+    EXPECT_EQ(server.serverAddress(), QHostAddress(QHostAddress::LocalHost));
 }
 
 TEST_F(RelayServerTest, BindFailuresAreReportedToTheCaller) {

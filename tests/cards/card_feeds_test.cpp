@@ -136,7 +136,8 @@ TEST_F(CardFeeds, StatisticHistograms) {
     for (int value : {0, 3})
         port.receive(canFrame(0x7FF, 1, bytes({value})));
     EXPECT_EQ(state->statisticHistograms()[0], (QMap<QString, int>{{"1 On", 2}, {"0 Off", 1}}));
-    EXPECT_EQ(state->statisticHistograms()[1], (QMap<QString, int>{{"0 digit", 2}, {"5 digit", 1}}));
+    EXPECT_EQ(state->statisticHistograms()[1],
+              (QMap<QString, int>{{"0 digit", 2}, {"5 digit", 1}}));
     EXPECT_EQ(state->statisticHistograms()[2], (QMap<QString, int>{{"3 digit", 1}}));
     state->clearStatisticHistogram(0);
     EXPECT_TRUE(state->statisticHistograms()[0].isEmpty());
@@ -171,8 +172,10 @@ TEST_F(CardFeeds, SwitchResendSetsTheFieldAndSendsTheDatabaseLength) {
     state->onSwitchState({0, 1, 0});
     state->onSwitchState({1, 3, 0}); // not a switch entry
     port.receive(canFrame(0x1A0, 1, bytes({1, 0, 0, 0, 0, 0, 0, 0})));
-    EXPECT_EQ(port.commands,
-              QStringList{"SEND_MESSAGEchannel0" "0008" "000001A0" "01FF000000000000"});
+    EXPECT_EQ(port.commands, QStringList{"SEND_MESSAGEchannel0"
+                                         "0008"
+                                         "000001A0"
+                                         "01FF000000000000"});
     EXPECT_EQ(eventsOfKind(BottomBarValue).size(), 1);
     // Sent once: the next frame is not sent back.
     port.receive(canFrame(0x1A0, 2, bytes({1, 0, 0, 0, 0, 0, 0, 0})));
@@ -182,7 +185,10 @@ TEST_F(CardFeeds, SwitchResendSetsTheFieldAndSendsTheDatabaseLength) {
     port.commands.clear();
     state->onSwitchState({0, 3, 1});
     port.receive(canFrame(0x0A0, 3, bytes({1, 0xFF, 3})));
-    EXPECT_EQ(port.commands, QStringList{"SEND_MESSAGEchannel0" "0006" "000000A0" "010003000000"});
+    EXPECT_EQ(port.commands, QStringList{"SEND_MESSAGEchannel0"
+                                         "0006"
+                                         "000000A0"
+                                         "010003000000"});
 }
 
 TEST_F(CardFeeds, SwitchWaitsForARealFrame) {

@@ -49,8 +49,7 @@ TEST_F(CardLayoutTest, IconsGaugesAndPlotsKeepTheirOrder) {
     set("ICON_ELEMENTS", 5, "2/0");
     set("ICON_ELEMENTS", 7, "x/0"); // message index not a number: unassigned
     set("ICON_ELEMENTS", 8, "/3");
-    EXPECT_EQ(loader().getlistOfIconsMessage(),
-              (QList<SlotAssignment>{{0, 1}, {2, 0}}));
+    EXPECT_EQ(loader().getlistOfIconsMessage(), (QList<SlotAssignment>{{0, 1}, {2, 0}}));
 
     set("GAUGE_ELEMENTS", 0, "0/0");
     set("GAUGE_ELEMENTS", 2, "1/0");
@@ -85,8 +84,7 @@ TEST_F(CardLayoutTest, StatisticTilesTakeTitlesAndValueTables) {
     EXPECT_EQ(layout.statisticTables[0].value("1"), "Open");
     EXPECT_EQ(layout.statisticSlots[1], (SlotAssignment{0, 1}));
     EXPECT_EQ(layout.statisticTitles[1], "Gear");
-    EXPECT_EQ(layout.statisticTables[1],
-              (QHash<QString, QString>{{"0", "digit"}, {"1", "digit"}}));
+    EXPECT_EQ(layout.statisticTables[1], (QHash<QString, QString>{{"0", "digit"}, {"1", "digit"}}));
     EXPECT_FALSE(layout.statisticSlots[2]);
     EXPECT_EQ(layout.statisticTitles[2], "long Click to assign Signal :");
 }

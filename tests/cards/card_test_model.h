@@ -30,9 +30,9 @@ inline CardMessage testMessage(const QString& name, qint64 id, qint64 dlc,
         widths.append(field.width);
     }
     const QString idText = QString::number(id, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-    CardMessage message = makeCardMessage(
-        QStringLiteral("TX CAN Message  ") + name + QStringLiteral(":  0x") + idText, id, dlc,
-        idText, fieldLines, initLines, widths);
+    CardMessage message = makeCardMessage(QStringLiteral("TX CAN Message  ") + name +
+                                              QStringLiteral(":  0x") + idText,
+                                          id, dlc, idText, fieldLines, initLines, widths);
     for (int i = 0; i < fields.size(); ++i) {
         message.fields[i].position = fields[i].position;
         message.fields[i].scaling = fields[i].scaling;

@@ -28,7 +28,8 @@ namespace {
 std::shared_ptr<const CardModel> modelOfDbc(const char* fileName) {
     DbcFileParser parser(QStringLiteral("channel0"));
     const DbcParseResult result =
-        parser.parseFile(QStringLiteral("/nonexistent/stored.json"), QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/") + fileName, true,
+        parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
+                         QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/") + fileName, true,
                          QStringLiteral("channel0"), {}, QString());
     EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
     const std::unique_ptr<ParameterCanObj> parameter =
@@ -137,7 +138,7 @@ TEST(CardsEndToEnd, SignedSignalsOfARealDatabase) {
     port.feed(FakeBox::record(10, 1, QByteArray::fromHex("ff000016d4009640"), 0x88));
     const QStringList& rows = state.cardRows()[message];
     const QList<std::pair<const char*, const char*>> expected{
-        {"s7", "-1"}, {"s8big", "-128"}, {"s9", "-256"}, {"s8", "5"},
+        {"s7", "-1"}, {"s8big", "-128"}, {"s9", "-256"},    {"s8", "5"},
         {"s3", "-3"}, {"s3big", "-2"},   {"s10big", "300"}, {"s7big", "-64"}};
     for (const auto& [name, value] : expected)
         EXPECT_EQ(rowValue(rows, name), value) << name;

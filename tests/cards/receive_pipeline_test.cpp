@@ -2,6 +2,7 @@
 // diagnostic frames and the watchdog.
 #include "state_fixture.h"
 
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 using namespace velmar;
@@ -11,7 +12,9 @@ namespace {
 
 class ReceivePipeline : public StateFixture {};
 
-QByteArray versionBytes() { return StateFixture::greeting().mid(18, 64); }
+QByteArray versionBytes() {
+    return StateFixture::greeting().mid(18, 64);
+}
 
 class RecordingSeedKey : public SeedKeyRunner {
 public:
@@ -223,8 +226,8 @@ TEST_F(ReceivePipeline, SeedIsCollectedAndHandedToTheSeedKeyStep) {
     EXPECT_EQ(runner.seeds[0], QByteArray(64, 'a') + QByteArray(36, 'b'));
     EXPECT_EQ(runner.level, "3");
     EXPECT_EQ(runner.option, "");
-    EXPECT_EQ(snacks, QStringList{"key is calculated from seed using " + library.fileName() +
-                                  " DLL"});
+    EXPECT_EQ(snacks,
+              QStringList{"key is calculated from seed using " + library.fileName() + " DLL"});
     // Seed bytes after the seed was complete belong to no seed.
     port.receive(boxRecord(box_record::SEED_BYTES, 0, QByteArray(64, 'c'), 0));
     EXPECT_EQ(runner.seeds.size(), 1);
@@ -283,6 +286,12 @@ TEST_F(ReceivePipeline, EventsAreNotKeptForALaterListener) {
     EXPECT_EQ(events[0][7], 2);
 }
 
+TEST_F(ReceivePipeline, MessageBuiltEvent) {
+    auto state = greetedState();
+    state->sendbuildMessage();
+    EXPECT_EQ(events, (QList<CardEvent>{{MessageBuilt, 1}}));
+}
+
 TEST_F(ReceivePipeline, NothingIsHandledAfterDispose) {
     auto state = greetedState();
     state->dispose();
@@ -290,4 +299,44 @@ TEST_F(ReceivePipeline, NothingIsHandledAfterDispose) {
     state->onSecondTick();
     state->onSecondTick();
     EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(ReceivePipeline, RandomBytesAndDamagedRecordsAreHandledSafely) {
+    PrefService::setString("PREF_CAN_NUMBER", "3");
+    PrefService::setString("CAN Variantchannel0BottomNavigationBar1", "2/1");
+    PrefService::setString("CAN Variantchannel0SET_GRID_STAT_ELEMENTS0", "3/2");
+    PrefService::setString("CAN Variantchannel0GAUGE_ELEMENTS0", "3/0");
+    auto state = greetedState();
+    state->onSwitchState({0, 1, 0});
+    QRandomGenerator random(7);
+    const QList<quint32> ids{0x010,
+                             0x050,
+                             0x0A0,
+                             0x100,
+                             0x501,
+                             0x999,
+                             box_record::SEED_BYTES,
+                             box_record::SEED_LENGTH,
+                             box_record::BUS_STATUS};
+    int records = 0;
+    for (int round = 0; round < 2000; ++round) {
+        QByteArray chunk;
+        const int kind = random.bounded(3);
+        if (kind == 0) {
+            chunk.resize(random.bounded(1, 200));
+            random.fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        } else {
+            QByteArray data(64, '\0');
+            random.fillRange(reinterpret_cast<quint32*>(data.data()), 16);
+            chunk = boxRecord(ids[random.bounded(int(ids.size()))], random.generate64(), data,
+                              quint8(random.bounded(256)));
+            ++records;
+            if (kind == 2)
+                chunk = chunk.left(random.bounded(1, 84));
+        }
+        port.receive(chunk);
+        EXPECT_LT(state->pendingBytes(), 84);
+    }
+    EXPECT_GT(eventsOfKind(TraceData).size(), 0);
+    EXPECT_LE(eventsOfKind(TraceData).size(), records);
 }

@@ -1,12 +1,15 @@
 #include "cards/relay_line_parser.h"
 
+#include <QRandomGenerator>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
 using relay_line_parser::parseLine;
 
 TEST(RelayLineParser, ReadsIdentifierFlagsTimeAndData) {
-    const auto line = parseLine(QStringLiteral("0x1A0(RX0)/12:03:44.512034/11 22 33 44 55 66 77 88"));
+    const auto line =
+        parseLine(QStringLiteral("0x1A0(RX0)/12:03:44.512034/11 22 33 44 55 66 77 88"));
     ASSERT_TRUE(line);
     EXPECT_EQ(line->identifier, 0x1A0);
     EXPECT_EQ(line->flagText, "RX0");
@@ -33,10 +36,9 @@ TEST(RelayLineParser, EmptyDataIsNoAnswerAndBadTokensAreZero) {
 }
 
 TEST(RelayLineParser, MalformedLinesAreRejected) {
-    for (const char* text : {"0x1A0(RX0)/12:00:00.000", "1A0(RX0)/12:00:00/01",
-                             "0x1A0/12:00:00/01", "0xZZ(RX0)/12:00:00/01",
-                             "0x1A0(RX0)/noon/01", "0x1A0(RX0)/25:00:00/01",
-                             "0x1A0(RX0)/12:00:00.1234567/01", ""})
+    for (const char* text : {"0x1A0(RX0)/12:00:00.000", "1A0(RX0)/12:00:00/01", "0x1A0/12:00:00/01",
+                             "0xZZ(RX0)/12:00:00/01", "0x1A0(RX0)/noon/01",
+                             "0x1A0(RX0)/25:00:00/01", "0x1A0(RX0)/12:00:00.1234567/01", ""})
         EXPECT_FALSE(parseLine(QString::fromLatin1(text))) << text;
 }
 
@@ -53,4 +55,18 @@ TEST(RelayLineBuffer, DropsAPartialLineThatNeverEnds) {
     buffer.append(QByteArray(RelayLineBuffer::MAX_PARTIAL_LINE + 1, 'x'));
     EXPECT_EQ(buffer.pendingSize(), 0);
     EXPECT_EQ(buffer.append("y\n"), QStringList({"y"}));
+}
+
+TEST(RelayLineParser, RandomTextNeverBreaksTheParser) {
+    QRandomGenerator random(11);
+    const QString alphabet = QStringLiteral("0x1A(RXT)/:. \nG9f-");
+    RelayLineBuffer buffer;
+    for (int round = 0; round < 5000; ++round) {
+        QString text;
+        for (int i = random.bounded(60); i > 0; --i)
+            text.append(alphabet[random.bounded(int(alphabet.size()))]);
+        for (const QString& line : buffer.append(text.toLatin1()))
+            if (const auto relay = parseLine(line))
+                EXPECT_GE(relay->identifier, 0);
+    }
 }

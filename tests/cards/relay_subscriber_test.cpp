@@ -47,7 +47,7 @@ TEST_F(RelaySubscriber, LineBecomesATraceTextEventAndFeedsTheCard) {
     auto state = makeState(false);
     state->buildmessage(LINE + "\n");
     EXPECT_EQ(events, QList<CardEvent>{lightEvent("12:03:44.512034",
-                                                   QByteArray::fromHex("1122334455667788"), 0)});
+                                                  QByteArray::fromHex("1122334455667788"), 0)});
     EXPECT_EQ(events[0].size(), 15 + 8 + 6);
     EXPECT_EQ(state->cardRows()[LIGHT][0], "Switch  :    17");
     EXPECT_EQ(state->cardRows()[LIGHT][1], "Beam  :    34");
@@ -71,7 +71,7 @@ TEST_F(RelaySubscriber, NoAnswerLineFeedsOnlyTheTraceAndTheBottomBar) {
 TEST_F(RelaySubscriber, BadLinesAreSkippedAlone) {
     PrefService::setString("PREF_CAN_NUMBER", "8");
     auto state = makeState(false);
-    state->buildmessage("0x1A0(RX0)/12:00:00.000\n"  // two fields
+    state->buildmessage("0x1A0(RX0)/12:00:00.000\n"    // two fields
                         "0x333(RX0)/12:00:00.000/01\n" // not in the database
                         "0x1A0(RX0)/12:00:00.100/G1 02\n"
                         "garbage\n"

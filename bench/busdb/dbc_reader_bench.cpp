@@ -1,0 +1,114 @@
+// Reading speed of the DBC reader: the largest public test file and generated files of growing
+// size (3000 messages with 30000 signals is about 5 MB), to check the cost stays linear.
+#include "busdb/bus_model_reader.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/enciphered_json_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <benchmark/benchmark.h>
+
+namespace velmar {
+namespace {
+
+// A DBC text of `messages` messages with ten signals each, with the lines the reader looks up
+// per message and signal: attributes, start values, comments and value tables.
+QString generatedDbc(int messages) {
+    QString text = QStringLiteral("VERSION \"\"\n\nBS_:\n\nBU_: Gateway Engine Body\n\n");
+    QString attributes;
+    QString comments;
+    QString values;
+    for (int m = 0; m < messages; ++m) {
+        const int id = 0x100 + m;
+        text += QStringLiteral("BO_ %1 Message_%2: 8 %3\n")
+                    .arg(id)
+                    .arg(m)
+                    .arg(m % 2 ? "Engine" : "Body");
+        for (int s = 0; s < 10; ++s) {
+            const bool motorola = s % 3 == 0;
+            text += QStringLiteral(" SG_ Signal_%1_%2 : %3|%4@%5%6 (0.125,-40) [-40|1000] "
+                                   "\"unit\" Gateway,Body\n")
+                        .arg(m)
+                        .arg(s)
+                        .arg(motorola ? s * 6 + 5 : s * 6)
+                        .arg(6)
+                        .arg(motorola ? 0 : 1)
+                        .arg(s % 2 ? '-' : '+');
+            if (s % 2 == 0)
+                comments += QStringLiteral("CM_ SG_ %1 Signal_%2_%3 \"Signal comment\";\n")
+                                .arg(id)
+                                .arg(m)
+                                .arg(s);
+            if (s % 3 == 0)
+                attributes += QStringLiteral("BA_ \"GenSigStartValue\" SG_ %1 Signal_%2_%3 %4;\n")
+                                  .arg(id)
+                                  .arg(m)
+                                  .arg(s)
+                                  .arg(s);
+            if (s % 2 == 1)
+                values += QStringLiteral("VAL_ %1 Signal_%2_%3 0 \"Off\" 1 \"On\" 2 \"Error\" "
+                                         "3 \"Not available\" ;\n")
+                              .arg(id)
+                              .arg(m)
+                              .arg(s);
+        }
+        text += QLatin1Char('\n');
+        attributes +=
+            QStringLiteral("BA_ \"GenMsgCycleTime\" BO_ %1 %2;\n").arg(id).arg(10 + m % 90);
+        attributes += QStringLiteral("BA_ \"GenMsgILSupport\" BO_ %1 1;\n").arg(id);
+    }
+    return text + comments + attributes + values;
+}
+
+void parse(benchmark::State& state, const QString& text, bool isPath, qint64 bytes) {
+    for (auto _ : state) {
+        DbcFileParser parser;
+        const DbcParseResult result =
+            parser.parseFile(QStringLiteral("/unused/bench.json"), text, isPath,
+                             QStringLiteral("channel0"), {{"Engine", true}}, QString());
+        if (result.isError())
+            state.SkipWithError(result.errorText().toStdString().c_str());
+        benchmark::DoNotOptimize(result.map);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void BM_LargestTestFile(benchmark::State& state) {
+    const QString path = QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/vehicle.dbc");
+    parse(state, path, true, QFileInfo(path).size());
+}
+BENCHMARK(BM_LargestTestFile)->Unit(benchmark::kMillisecond);
+
+void BM_GeneratedFile(benchmark::State& state) {
+    const QString text = generatedDbc(int(state.range(0)));
+    state.counters["MB"] = double(text.size()) / 1e6;
+    parse(state, text, false, text.size());
+}
+BENCHMARK(BM_GeneratedFile)
+    ->Arg(750)
+    ->Arg(1500)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Unit(benchmark::kMillisecond);
+
+// Reading the bus model back from the stored text of a generated database, as at start.
+void BM_ModelFromStoredText(benchmark::State& state) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parser.parseFile(QStringLiteral("/unused/bench.json"), generatedDbc(int(state.range(0))),
+                         false, QStringLiteral("channel0"), {}, QString());
+    const std::string text = EncipheredJsonFile::toText(result.map);
+    state.counters["MB"] = double(text.size()) / 1e6;
+    for (auto _ : state) {
+        const auto model = BusModelReader::fromStoredObject(
+            EncipheredJsonFile::parse(QByteArray::fromStdString(text)), false);
+        benchmark::DoNotOptimize(model.get());
+    }
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_ModelFromStoredText)->Arg(750)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmar

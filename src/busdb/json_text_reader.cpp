@@ -1,0 +1,130 @@
+#include "busdb/json_text_reader.h"
+
+#include <QtGlobal>
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace velmar {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Objects up to this size look for a repeated key one by one; larger ones keep a hash.
+constexpr size_t linearKeySearchLimit = 32;
+
+class OrderedJsonBuilder {
+public:
+    using number_integer_t = Json::number_integer_t;
+    using number_unsigned_t = Json::number_unsigned_t;
+    using number_float_t = Json::number_float_t;
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    bool null() { return place(Json()); }
+    bool boolean(bool value) { return place(Json(value)); }
+    bool number_integer(number_integer_t value) { return place(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return place(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) { return place(Json(value)); }
+    bool string(string_t& value) { return place(Json(std::move(value))); }
+    bool binary(binary_t& value) { return place(Json::binary(std::move(value))); }
+
+    bool start_object(std::size_t) {
+        Json* object = insert(Json::object());
+        _stack.push_back({object, nullptr});
+        return true;
+    }
+    bool key(string_t& key) {
+        _pendingKey = std::move(key);
+        return true;
+    }
+    bool end_object() {
+        _stack.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) {
+        Json* array = insert(Json::array());
+        _stack.push_back({array, nullptr});
+        return true;
+    }
+    bool end_array() {
+        _stack.pop_back();
+        return true;
+    }
+    // A template, so that the concrete exception (parse_error, ...) is thrown, not its base.
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception& error) {
+        throw error;
+    }
+
+    Json take() { return std::move(_root); }
+
+private:
+    struct Frame {
+        Json* value;
+        std::unique_ptr<std::unordered_map<std::string, size_t>> keys;
+    };
+
+    bool place(Json value) {
+        insert(std::move(value));
+        return true;
+    }
+
+    // Puts value into the open array or object (or makes it the root) and returns where it is.
+    // Containers on the stack stay in place: only the innermost open one grows.
+    Json* insert(Json value) {
+        if (_stack.empty()) {
+            _root = std::move(value);
+            return &_root;
+        }
+        Frame& frame = _stack.back();
+        if (frame.value->is_array()) {
+            auto& array = frame.value->get_ref<Json::array_t&>();
+            array.push_back(std::move(value));
+            return &array.back();
+        }
+        auto& object = frame.value->get_ref<Json::object_t&>();
+        if (const auto existing = find(frame, object); existing != object.size()) {
+            (object.begin() + qsizetype(existing))->second = std::move(value);
+            return &(object.begin() + qsizetype(existing))->second;
+        }
+        if (frame.keys)
+            frame.keys->emplace(_pendingKey, object.size());
+        object.Container::emplace_back(std::move(_pendingKey), std::move(value));
+        return &object.back().second;
+    }
+
+    // Position of the pending key in the object, or its size when the key is new.
+    size_t find(Frame& frame, const Json::object_t& object) {
+        if (!frame.keys && object.size() >= linearKeySearchLimit) {
+            frame.keys = std::make_unique<std::unordered_map<std::string, size_t>>();
+            for (size_t i = 0; i < object.size(); ++i)
+                frame.keys->emplace((object.begin() + qsizetype(i))->first, i);
+        }
+        if (frame.keys) {
+            const auto it = frame.keys->find(_pendingKey);
+            return it == frame.keys->end() ? object.size() : it->second;
+        }
+        for (size_t i = 0; i < object.size(); ++i)
+            if ((object.begin() + qsizetype(i))->first == _pendingKey)
+                return i;
+        return object.size();
+    }
+
+    Json _root;
+    std::vector<Frame> _stack;
+    std::string _pendingKey;
+};
+
+} // namespace
+
+nlohmann::ordered_json parseOrderedJson(std::string_view text) {
+    OrderedJsonBuilder builder;
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return builder.take();
+}
+
+} // namespace velmar

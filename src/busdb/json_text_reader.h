@@ -1,0 +1,16 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <string_view>
+
+namespace velmar {
+
+// Parses JSON text into key-ordered JSON. nlohmann's own parser inserts every object member
+// through the ordered map's one-by-one key search, which takes seconds for the large objects of
+// a big database ("CanSignalAttr" with tens of thousands of keys); this reader keeps that cost
+// linear. A repeated key keeps its first place and takes the last value, as with nlohmann.
+// Throws nlohmann::json::parse_error for text that is not JSON.
+nlohmann::ordered_json parseOrderedJson(std::string_view text);
+
+} // namespace velmar

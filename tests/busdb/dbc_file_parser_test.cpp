@@ -1,0 +1,394 @@
+#include "busdb/dbc_file_parser.h"
+
+#include "busdb/enciphered_json_file.h"
+#include "support/temporary_settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ::testing::ElementsAre;
+
+DbcParseResult parseText(const QString& text, const QMap<QString, bool>& nodes = {},
+                         const QString& channel = QStringLiteral("channel0"),
+                         DbcFileParser* parser = nullptr) {
+    DbcFileParser local;
+    DbcFileParser& used = parser ? *parser : local;
+    return used.parseFile(QStringLiteral("/unused/Body.json"), text, false, channel, nodes,
+                          QString());
+}
+
+std::vector<std::string> strings(const Json& list) {
+    return list.get<std::vector<std::string>>();
+}
+
+TEST(DbcFileParserTest, ResultMapKeysAndMessageTexts) {
+    const DbcParseResult result =
+        parseText("BU_: ECU\n"
+                  "BO_ 496 Engine: 8 ECU\n"
+                  " SG_ Speed : 0|16@1+ (0.5,-40) [0|250] \"km/h\" Vector__XXX\n"
+                  " SG_ Gear : 24|4@1+ (1,0) [0|8] \"\" Vector__XXX\n");
+    ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
+    std::vector<std::string> keys;
+    for (const auto& item : result.map.items())
+        keys.push_back(item.key());
+    EXPECT_THAT(keys, ElementsAre("CAN_CHANNEL", "obj_id", "obj_dlc", "CanSignalAttr",
+                                  "node_sender", "Header_Map", "Data_Map", "Init_Data_Map",
+                                  "Signals_Values_Map", "VelmarBoxData", "CanSignalLayout"));
+    EXPECT_EQ(result.map["CAN_CHANNEL"], "CAN");
+    EXPECT_EQ(result.map["obj_id"], Json({496}));
+    EXPECT_EQ(result.map["obj_dlc"], Json({8}));
+    EXPECT_EQ(result.map["node_sender"], Json({{"496", "ECU"}}));
+    EXPECT_EQ(result.map["Header_Map"][0], "TX CAN Message  Engine:  0x1F0");
+    EXPECT_THAT(strings(result.map["Data_Map"][0]),
+                ElementsAre("Speed  :   16", "Reserved_bits_0  :   8", "Gear  :   4",
+                            "Reserved_bits_1  :   32", "Reserved_bits_2  :   4"));
+    EXPECT_THAT(strings(result.map["Init_Data_Map"][0]),
+                ElementsAre("Speed  :   0", "Reserved_bits_0  :   0", "Gear  :   0",
+                            "Reserved_bits_1  :   0", "Reserved_bits_2  :   0"));
+    const Json& speed = result.map["CanSignalAttr"]["Speed"];
+    EXPECT_EQ(speed.dump(),
+              R"({"signaFactor":0.5,"signaoffset":-40.0,"signalMin":0.0,"signalMax":250.0})");
+}
+
+TEST(DbcFileParserTest, FieldLinesFollowTheMessageLayoutRules) {
+    struct Case {
+        const char* name;
+        const char* dbc;
+        std::vector<std::string> fieldLines;
+    };
+    const Case cases[] = {
+        {"2-byte message filled to 32 bits",
+         "BO_ 1 A: 2 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n",
+         {"S  :   8", "Reserved_bits_0  :   24"}},
+        {"64-bit signal split in two",
+         "BO_ 1 A: 8 N\n SG_ S : 0|64@1+ (1,0) [0|0] \"\" X\n",
+         {"S0  :   32", "S1  :   32"}},
+        {"gaps between signals",
+         "BO_ 1 A: 4 N\n SG_ P : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Q : 16|8@1+ (1,0) [0|0] \"\" X\n",
+         {"P  :   8", "Reserved_bits_0  :   8", "Q  :   8", "Reserved_bits_1  :   8"}},
+        {"signal a byte past the length gets no line",
+         "BO_ 1 A: 8 N\n SG_ P : 0|8@1+ (1,0) [0|0] \"\" X\n SG_ Q : 64|8@1+ (1,0) [0|0] \"\" X\n",
+         {"P  :   8", "Reserved_bits_0  :   32", "Reserved_bits_1  :   24"}},
+        {"signal lines sorted by start bit",
+         "BO_ 1 A: 4 N\n SG_ Q : 8|8@1+ (1,0) [0|0] \"\" X\n SG_ P : 0|8@1+ (1,0) [0|0] \"\" X\n",
+         {"P  :   8", "Q  :   8", "Reserved_bits_0  :   16"}},
+        {"multiplexed signals at one start bit keep the first",
+         "BO_ 1 A: 2 N\n SG_ M : 0|8@1+ (1,0) [0|0] \"\" X\n"
+         " SG_ X0 m0 : 8|8@1+ (1,0) [0|0] \"\" X\n SG_ X1 m1 : 8|8@1+ (1,0) [0|0] \"\" X\n",
+         {"M  :   8", "X0  :   8", "Reserved_bits_0  :   16"}},
+        {"a short signal line is skipped without ending the message",
+         "BO_ 1 A: 4 N\n SG_ bad : 0|8@1+\n SG_ P : 8|8@1+ (1,0) [0|0] \"\" X\n",
+         {"Reserved_bits_0  :   8", "P  :   8", "Reserved_bits_1  :   16"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbcParseResult result = parseText(QString::fromLatin1(c.dbc));
+        ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
+        EXPECT_EQ(strings(result.map["Data_Map"][0]), c.fieldLines);
+        EXPECT_EQ(result.map["Init_Data_Map"][0].size(), c.fieldLines.size());
+    }
+}
+
+TEST(DbcFileParserTest, MessageWithoutSignalsAndLastLineOfFile) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parseText("BO_ 16 Empty: 2 N\nBO_ 17 Last: 1 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X", {},
+                  QStringLiteral("channel0"), &parser);
+    ASSERT_FALSE(result.isError());
+    EXPECT_EQ(result.map["obj_id"], Json({16, 17}));
+    EXPECT_THAT(strings(result.map["Data_Map"][0]),
+                ElementsAre("Reserved  :   16", "Reserved_bits_0  :   16"));
+    EXPECT_THAT(strings(result.map["Data_Map"][1]),
+                ElementsAre("S  :   8", "Reserved_bits_0  :   24"));
+    // The synthetic signal is no real signal of the database.
+    EXPECT_TRUE(parser.appl_can_node_list()[0].signalDefinitions.isEmpty());
+    EXPECT_EQ(result.map["CanSignalLayout"][0], Json::array());
+}
+
+TEST(DbcFileParserTest, ExtendedIdentifiersAreFoundByTheirWrittenNumber) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parseText("BO_ 2147484672 Ext: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 2147484672 50;\n"
+                  "BA_ \"GenSigStartValue\" SG_ 2147484672 S 7;\n"
+                  "VAL_ 2147484672 S 1 \"on\" 0 \"off\" ;\n",
+                  {}, QStringLiteral("channel0"), &parser);
+    ASSERT_FALSE(result.isError());
+    EXPECT_EQ(result.map["obj_id"], Json({1024}));
+    EXPECT_EQ(result.map["Header_Map"][0], "TX CAN Message  Ext:  0x400");
+    EXPECT_EQ(result.map["Init_Data_Map"][0][0], "S  :   00000007");
+    EXPECT_EQ(result.map["Signals_Values_Map"], Json({{"S", {{"1", "on"}, {"0", "off"}}}}));
+    ASSERT_EQ(parser.ilMessages().size(), 1);
+    EXPECT_EQ(parser.ilMessages()[0].canIdIl, 1024);
+    EXPECT_EQ(parser.ilMessages()[0].genMsgCycleTime, 50);
+}
+
+TEST(DbcFileParserTest, StartValues) {
+    struct Case {
+        const char* name;
+        const char* extraLines;
+        const char* initLine;
+    };
+    const Case cases[] = {
+        {"signal start value times the truncated factor plus offset",
+         "BA_ \"GenSigStartValue\" SG_ 5 S 3;\n", "S  :   0000000B"}, // 3 × 2 + 5 = 11
+        {"message start bytes at the signal's bits, offset added",
+         "BA_ \"GenMsgStartValue\" BO_ 5 \"0102\";\n", "S  :   00000007"}, // byte 1 = 2, + 5
+        {"no start value", "", "S  :   0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbcParseResult result =
+            parseText(QStringLiteral("BO_ 5 M: 4 N\n SG_ S : 8|8@1+ (2.9,5.7) [0|0] \"\" X\n") +
+                      QString::fromLatin1(c.extraLines));
+        ASSERT_FALSE(result.isError());
+        EXPECT_EQ(result.map["Init_Data_Map"][0][1], c.initLine);
+    }
+}
+
+TEST(DbcFileParserTest, ValueTablesKeepSignsAndDigitsAndFollowTheirMessage) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parseText("BO_ 1 First: 8 N\n SG_ Gear : 0|8@1- (1,0) [0|0] \"\" X\n"
+                  "BO_ 2 Second: 8 N\n SG_ Gear : 0|8@1+ (2,0) [0|0] \"\" X\n SG_ Bad : 8|8@1+ "
+                  "(1,0) [0|0] \"\" X\n"
+                  "VAL_ 2 Gear 0 \"P\" 1 \"R\" ;\n"
+                  "VAL_ 1 Gear -1 \"reverse 2\" 0 \"neutral\" 3 \"gear 3 ; top\" ;\n"
+                  "VAL_ 2 Bad 0 \"a\" 1 ;\n",
+                  {}, QStringLiteral("channel0"), &parser);
+    ASSERT_FALSE(result.isError());
+    // First message in the file wins the name-keyed map; attributes come from the last.
+    EXPECT_EQ(result.map["Signals_Values_Map"],
+              Json({{"Gear", {{"-1", "reverse 2"}, {"0", "neutral"}, {"3", "gear 3 ; top"}}}}));
+    EXPECT_EQ(result.map["CanSignalAttr"]["Gear"]["signaFactor"], 2.0);
+    // Per message, each signal keeps its own table.
+    const auto& nodes = parser.appl_can_node_list();
+    EXPECT_EQ(nodes[1].signalDefinitions[0].valueDescriptions,
+              (QList<QPair<QString, QString>>{{"0", "P"}, {"1", "R"}}));
+    EXPECT_TRUE(nodes[1].signalDefinitions[1].valueDescriptions.isEmpty());
+    EXPECT_EQ(result.map["CanSignalLayout"][0][0]["values"]["-1"], "reverse 2");
+}
+
+TEST(DbcFileParserTest, KeepsRealPositionByteOrderAndSign) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parseText("BO_ 496 ExampleMessage: 8 PCM1\n"
+                  " SG_ Temperature : 0|12@0- (0.01,250) [229.52|270.47] \"degK\"  PCM1,FOO\n"
+                  " SG_ AverageRadius : 6|6@0+ (0.1,0) [0|5] \"m\" Vector__XXX\n"
+                  " SG_ Enable : 7|1@0+ (1,0) [0|0] \"-\" Vector__XXX\n",
+                  {}, QStringLiteral("channel0"), &parser);
+    ASSERT_FALSE(result.isError());
+    const QList<SignalDefinition>& signalList = parser.appl_can_node_list()[0].signalDefinitions;
+    ASSERT_EQ(signalList.size(), 3);
+    EXPECT_EQ(signalList[0].byteOrder, SignalDefinition::ByteOrder::BigEndian);
+    EXPECT_TRUE(signalList[0].isSigned);
+    EXPECT_EQ(signalList[0].unit, "degK");
+    // Enable 1 (bit 7), AverageRadius 32 (bits 6..1), Temperature -591 as 12 bits from bit 0 of
+    // byte 0 (most significant) through byte 1 into bits 7..5 of byte 2.
+    const QByteArray frame = QByteArray::fromHex("c1b6200000000000");
+    EXPECT_EQ(signalList[2].rawValue(frame), 1);
+    EXPECT_EQ(signalList[1].rawValue(frame), 32);
+    EXPECT_EQ(signalList[0].rawValue(frame), -591);
+    EXPECT_NEAR(signalList[0].physicalValue(frame), 244.09, 1e-9);
+}
+
+TEST(DbcFileParserTest, BusTypeChannelAndBitRate) {
+    struct Case {
+        const char* name;
+        const char* lines;
+        const char* channel;
+        const char* canChannel;
+        const char* configChannel;
+        QByteArray rate;
+        char fdFlag;
+    };
+    const Case cases[] = {
+        {"classic CAN defaults", "", "channel0", "CAN", "channel0", QByteArray::fromHex("20a10700"),
+         0},
+        {"CAN FD on channel 0 moves to channel 1", "BA_ \"BusType\" \"CAN FD\";\n", "channel0",
+         "CAN FD", "channel1", QByteArray::fromHex("20a10700"), 1},
+        {"CAN FD on channel 1", "BA_ \"BusType\" \"CAN FD\";\n", "channel1", "CAN", "channel1",
+         QByteArray::fromHex("20a10700"), 1},
+        {"bit rate", "BA_ \"Baudrate\" 250000;\n", "channel0", "CAN", "channel0",
+         QByteArray::fromHex("90d00300"), 0},
+        {"quoted bit rate is no number", "BA_ \"Baudrate\" \"250000\";\n", "channel0", "CAN",
+         "channel0", QByteArray::fromHex("20a10700"), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbcParseResult result =
+            parseText(QStringLiteral("BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n") +
+                          QString::fromLatin1(c.lines),
+                      {}, QString::fromLatin1(c.channel));
+        ASSERT_FALSE(result.isError());
+        EXPECT_EQ(result.map["CAN_CHANNEL"], c.canChannel);
+        const QByteArray config = result.configMessage();
+        EXPECT_EQ(config.left(21), QByteArray("CONFIG_CAN_ID") + c.configChannel);
+        EXPECT_EQ(config.mid(25, 4), c.rate);
+        EXPECT_EQ(config.at(29), c.fdFlag);
+    }
+}
+
+TEST(DbcFileParserTest, InteractionLayerRecords) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parseText("BO_ 768 C: 8 Box\n SG_ S : 8|8@1+ (1,0) [0|0] \"\" X\n"
+                  "BO_ 256 A: 8 Box\n SG_ N : 0|4@1- (1,0) [0|0] \"\" X\n SG_ W : 8|64@1+ (1,0) "
+                  "[0|0] \"\" X\n"
+                  "BO_ 512 B: 8 Box\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                  "BO_ 1024 Delay: 8 Box\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                  "BO_ 1280 Zero: 8 Box\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                  "BO_ 1536 Received: 8 Other\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 768 100;\n"
+                  "BA_ \"GenSigStartValue\" SG_ 768 S 90;\n"
+                  "BA_ \"GenMsgCycleTimeFast\" BO_ 256 10;\n"
+                  "BA_ \"NmMessage\" BO_ 256 1;\n"
+                  "BA_ \"GenSigStartValue\" SG_ 256 N -1;\n"
+                  "BA_ \"GenMsgStartValue\" BO_ 256 \"0000000000000080\";\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 512 20;\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 512 99;\n"
+                  "BA_ \"GenMsgDelayTime\" BO_ 1024 5;\n"
+                  "BA_ \"GenMsgStartDelayTime\" BO_ 1024 5;\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 1280 0;\n"
+                  "BA_ \"GenMsgILSupport\" BO_ 1280 0;\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 1536 100;\n",
+                  {{"Box", true}, {"Other", false}}, QStringLiteral("channel0"), &parser);
+    ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
+    const QList<CanIlMessageClass>& records = parser.ilMessages();
+    ASSERT_EQ(records.size(), 3); // file order: 768, 256, 512
+    EXPECT_EQ(records[0].canIdIl, 768);
+    EXPECT_EQ(records[0].genMsgCycleTime, 100);
+    EXPECT_EQ(records[0].initValuesBuffer[1], 0x5A);
+    EXPECT_EQ(records[0].initValuesBuffer[0], 0);
+    EXPECT_EQ(records[1].canIdIl, 256);
+    EXPECT_EQ(records[1].genMsgCycleTimeFast, 10);
+    EXPECT_EQ(records[1].nmMessage, 1);
+    EXPECT_EQ(records[1].genMsgCycleTime, 0);
+    EXPECT_EQ(records[1].initValuesBuffer[0], 0x0F); // 4-bit signal with start value -1
+    // 64-bit signal at bit 8 from the start bytes: bit 63 of the bytes is bit 55 of the signal.
+    EXPECT_EQ(records[1].initValuesBuffer[7], 0x80);
+    EXPECT_EQ(records[2].genMsgCycleTime, 20); // the first line of an attribute wins
+    // Send list in file order; the box does not send message 1536.
+    const QByteArray config = result.configMessage();
+    EXPECT_EQ(config.mid(37, 4), QByteArray::fromHex("00030000"));
+    EXPECT_EQ(config.mid(57, 4), QByteArray::fromHex("ffffffff"));
+    // Records sorted by identifier: 256, 512, 768.
+    EXPECT_EQ(config.mid(61, 4), QByteArray::fromHex("00010000"));
+    EXPECT_EQ(config.mid(161, 4), QByteArray::fromHex("00020000"));
+    EXPECT_EQ(config.mid(261, 4), QByteArray::fromHex("00030000"));
+}
+
+TEST(DbcFileParserTest, TheConfigurationExampleIsByteExact) {
+    const DbcParseResult result =
+        parseText("BU_: ECU BOX\n"
+                  "BO_ 256 First: 8 ECU\n SG_ A : 8|8@1+ (1,0) [0|255] \"\" BOX\n"
+                  "BO_ 512 Second: 8 ECU\n SG_ B : 0|8@1+ (1,0) [0|0] \"\" BOX\n"
+                  "BA_ \"GenMsgCycleTime\" BO_ 256 100;\n"
+                  "BA_ \"GenSigStartValue\" SG_ 256 A 90;\n",
+                  {{"ECU", true}});
+    ASSERT_FALSE(result.isError());
+    QByteArray expected("CONFIG_CAN_IDchannel0");
+    expected += QByteArray::fromHex("a2000000" // total length 162
+                                    "20a10700" // 500000 bit/s
+                                    "00000000" // classic CAN
+                                    "ffffffff" // no receive identifiers
+                                    "00010000" // send 0x100
+                                    "00020000" // send 0x200
+                                    "ffffffff" // end of send identifiers
+                                    "00010000" // record: identifier
+                                    "64000000" // cycle time 100
+                                    "00000000000000000000000000000000000000000000000008000000");
+    QByteArray initial(64, '\0');
+    initial[1] = char(0x5A);
+    expected += initial;
+    expected += "FILE_NAMEBody";
+    ASSERT_EQ(expected.size(), 162);
+    EXPECT_EQ(result.configMessage(), expected);
+    EXPECT_EQ(result.map["VelmarBoxData"].size(), 162u);
+}
+
+TEST(DbcFileParserTest, BadInputGivesAClearError) {
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"empty text", ""},
+        {"no message", "VERSION \"\"\nBU_: A\n"},
+        {"message line too short", "BO_ 1 A: 8\n"},
+        {"bit field without bar", "BO_ 1 A: 8 N\n SG_ S : 0-8@1+ (1,0) [0|0] \"\" X\n"},
+        {"scaling without comma", "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1) [0|0] \"\" X\n"},
+        {"range without bracket", "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) 0|0 \"\" X\n"},
+        {"comment without quotes",
+         "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\nCM_ SG_ 1 S none;\n"},
+        {"start value past 64 bytes",
+         "BO_ 1 A: 8 N\n SG_ S : 600|8@1+ (1,0) [0|0] \"\" X\nBA_ \"GenMsgCycleTime\" BO_ 1 10;\n"
+         "BA_ \"GenSigStartValue\" SG_ 1 S 1;\n"},
+        {"absurd message length", "BO_ 1 A: 99999999999 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"},
+        {"negative start bit",
+         "BO_ 1 A: 8 N\n SG_ S : -9000000000000000000|8@1+ (1,0) [0|0] \"\" X\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DbcParseResult result = parseText(c.text);
+        EXPECT_TRUE(result.isError());
+        EXPECT_FALSE(result.errorText().isEmpty());
+        EXPECT_EQ(result.map.size(), 1u);
+        EXPECT_EQ(result.map.begin().value(), -1);
+        EXPECT_TRUE(result.configMessage().isEmpty());
+    }
+    DbcFileParser parser;
+    const DbcParseResult unreadable =
+        parser.parseFile("/x/Body.json", "/no/such/file.dbc", true, "channel0", {}, QString());
+    EXPECT_TRUE(unreadable.isError());
+    EXPECT_TRUE(unreadable.errorText().contains("cannot be read"));
+}
+
+TEST(DbcFileParserTest, StoresTheResultAndAFailedParseKeepsTheStoredFile) {
+    test::TemporarySettings settings;
+    QTemporaryDir folder;
+    const QString stored = folder.filePath("Body.json");
+    DbcFileParser first;
+    const DbcParseResult good =
+        first.parseFile(stored, "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n", false,
+                        "channel0", {}, folder.path());
+    ASSERT_FALSE(good.isError());
+    EXPECT_FALSE(good.saveError.has_value());
+    EXPECT_EQ(EncipheredJsonFile::read(stored), good.map);
+
+    DbcFileParser second;
+    const DbcParseResult bad =
+        second.parseFile(stored, "BO_ 1 A: 8\n", false, "channel0", {}, folder.path());
+    EXPECT_TRUE(bad.isError());
+    EXPECT_EQ(EncipheredJsonFile::read(stored), good.map);
+
+    DbcFileParser noFolder;
+    const QString elsewhere = folder.filePath("Other.json");
+    noFolder.parseFile(elsewhere, "BO_ 1 A: 8 N\n", false, "channel0", {}, QString());
+    EXPECT_FALSE(QFile::exists(elsewhere));
+
+    DbcFileParser unwritable;
+    const DbcParseResult unsaved =
+        unwritable.parseFile(folder.filePath("missing/Body.json"), "BO_ 1 A: 8 N\n", false,
+                             "channel0", {}, folder.path());
+    EXPECT_FALSE(unsaved.isError());
+    EXPECT_TRUE(unsaved.saveError.has_value());
+}
+
+TEST(DbcFileParserTest, ReadNodes) {
+    DbcFileParser parser;
+    EXPECT_EQ(parser.readNodes("BU_: PCM1 FOO\nBO_ 1 A: 8 PCM1\nBO_ 2 B: 8 BAR\n", false),
+              QStringList({"BAR", "BU_:", "PCM1", "FOO"}));
+    EXPECT_THROW(parser.readNodes("BO_ 1 A: 8 PCM1\n", false), DbcParseError);
+    EXPECT_THROW(parser.readNodes("/no/such.dbc", true), DbcParseError);
+}
+
+} // namespace
+} // namespace velmar

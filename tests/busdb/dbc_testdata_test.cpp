@@ -1,0 +1,83 @@
+// Every public DBC file of the test data either gives a model whose message and signal counts
+// match the file, or a clear error; none crashes or hangs.
+#include "busdb/bus_model_reader.h"
+#include "busdb/dbc_file_parser.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+struct FileCounts {
+    int messages = 0;
+    QList<int> signalsPerMessage;
+};
+
+// Counts "BO_ " lines and the " SG_" lines that follow each, independently of the reader.
+FileCounts countInFile(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll())
+                                  .replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                  .split('\n');
+    FileCounts counts;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(QLatin1String("BO_ ")))
+            continue;
+        ++counts.messages;
+        int signalCount = 0;
+        while (i + 1 < lines.size() && lines[i + 1].startsWith(QLatin1String(" SG_"))) {
+            ++signalCount;
+            ++i;
+        }
+        counts.signalsPerMessage.append(signalCount);
+    }
+    return counts;
+}
+
+TEST(DbcTestdataTest, EveryFileGivesAModelOrAClearError) {
+    const QDir folder(QStringLiteral(VELMAR_TESTDATA_DIR "/dbc"));
+    const QStringList files = folder.entryList({"*.dbc", "*.DBC"}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 80);
+    int models = 0;
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = folder.filePath(name);
+        DbcFileParser parser;
+        const DbcParseResult result =
+            parser.parseFile(QStringLiteral("/nonexistent/") + name + QStringLiteral(".json"), path,
+                             true, QStringLiteral("channel0"), {}, QString());
+        const FileCounts counts = countInFile(path);
+        if (result.isError()) {
+            EXPECT_FALSE(result.errorText().isEmpty());
+            std::printf("%s: %s\n", qPrintable(name), qPrintable(result.errorText()));
+            continue;
+        }
+        ++models;
+        const auto model = BusModelReader::fromStoredObject(result.map, false);
+        ASSERT_TRUE(model);
+        EXPECT_EQ(model->messageCount(), counts.messages);
+        // Signals per message, matched through the sorted identifiers of the model.
+        QMultiMap<qint64, int> fileSignals;
+        const auto& nodes = parser.appl_can_node_list();
+        ASSERT_EQ(nodes.size(), counts.messages);
+        for (qsizetype m = 0; m < nodes.size(); ++m)
+            EXPECT_EQ(nodes[m].signalDefinitions.size(), counts.signalsPerMessage[m])
+                << nodes[m].messageName.toStdString();
+        int modelSignals = 0;
+        for (const auto& definitions : model->signalDefinitions)
+            modelSignals += int(definitions.size());
+        int fileSignalCount = 0;
+        for (const int c : counts.signalsPerMessage)
+            fileSignalCount += c;
+        EXPECT_EQ(modelSignals, fileSignalCount);
+    }
+    EXPECT_GE(models, 70);
+}
+
+} // namespace
+} // namespace velmar

@@ -1,0 +1,321 @@
+// Stored database files, the registry, the layout lists and the bus model read from them.
+#include "busdb/bus_model_reader.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
+#include "busdb/database_registry.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/file_password.h"
+#include "busdb/layout_file_sync.h"
+#include "platform/aes_crypt.h"
+#include "support/temporary_settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringEncoder>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using ::testing::ElementsAre;
+
+// A settings store with a database folder.
+class StoredDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override { PrefService::setString(APPL_LOCALPATH, _settings.folder()); }
+
+    QString pathOf(const QString& name) const { return DatabaseRegistry::filePath(name); }
+
+    void store(const QString& name, const Json& root) const {
+        EncipheredJsonFile::write(pathOf(name), root, QStringLiteral("test"));
+    }
+
+    void select(BusVariant variant, const QStringList& names, const QString& selected) const {
+        const bool lin = variant == BusVariant::Lin;
+        PrefService::setStringList(lin ? LIN_DATABASES : CAN_DATABASES, names);
+        PrefService::setString(lin ? LIN_DATABASES_SELECTED : CAN_DATABASES_SELECTED, selected);
+    }
+
+    static Json canDatabase(const std::vector<qint64>& ids) {
+        Json root;
+        root["CAN_CHANNEL"] = "CAN";
+        root["obj_id"] = ids;
+        root["obj_dlc"] = std::vector<qint64>(ids.size(), 8);
+        root["CanSignalAttr"] = {{"S",
+                                  {{"signaFactor", 0.5},
+                                   {"signaoffset", nullptr},
+                                   {"signalMin", 0.0},
+                                   {"signalMax", 10.0}}}};
+        Json senders = Json::object();
+        Json headers = Json::array();
+        Json fields = Json::array();
+        Json inits = Json::array();
+        for (size_t p = 0; p < ids.size(); ++p) {
+            senders[std::to_string(ids[p])] = "ECU";
+            headers.push_back("TX CAN Message  M" + std::to_string(p) + ":  0x" +
+                              std::to_string(ids[p]));
+            fields.push_back({"S  :   8", "Reserved_bits_0  :   x"});
+            inits.push_back({"S  :   0", "Reserved_bits_0  :   0"});
+        }
+        root["node_sender"] = senders;
+        root["Header_Map"] = headers;
+        root["Data_Map"] = fields;
+        root["Init_Data_Map"] = inits;
+        return root;
+    }
+
+    test::TemporarySettings _settings;
+};
+
+TEST_F(StoredDatabaseTest, ModelOrdersMessagesByIdentifierKeepingFileOrderForEqualOnes) {
+    store("body", canDatabase({0x200, 0x100, 0x200, 0x0A, 0x18FEEB00}));
+    select(BusVariant::Can, {"body"}, "body");
+    const auto model = BusModelReader::read();
+    ASSERT_TRUE(model);
+    EXPECT_THAT(model->dictionaryMessageIds, ElementsAre(0x0A, 0x100, 0x200, 0x200, 0x18FEEB00));
+    EXPECT_THAT(model->dictionaryMessageIdsIdsString(),
+                ElementsAre("0A", "100", "200", "200", "18FEEB00"));
+    EXPECT_THAT(model->listDataHeader(),
+                ElementsAre("TX CAN Message  M3:  0x10", "TX CAN Message  M1:  0x256",
+                            "TX CAN Message  M0:  0x512", "TX CAN Message  M2:  0x512",
+                            "TX CAN Message  M4:  0x419359488"));
+    EXPECT_EQ(model->listDatainit.keys(), model->listDataHeader());
+    // A width that is no number counts as 0.
+    EXPECT_THAT(model->dictionaryMessageIdsBits()[0], ElementsAre(8, 0));
+    ASSERT_TRUE(model->signalAttributes);
+    EXPECT_EQ(model->signalAttributes->size(), 1);
+    const SignalAttributeValues s = model->signalAttributes->value("S");
+    EXPECT_EQ(s.signaFactor, 0.5);
+    EXPECT_FALSE(s.signaoffset.has_value());
+    EXPECT_EQ(model->NodeSender.value("256"), "ECU");
+    EXPECT_EQ(model->messageIndexOf(0x200), 2);
+    EXPECT_EQ(model->messageIndexOf(0x300), -1);
+}
+
+TEST_F(StoredDatabaseTest, LinModelLeavesOutFramesWithoutLayout) {
+    // Frames: unconditional 0x10, event-triggered 0x3A (length 0, no layout entry), diagnostic
+    // 0x3C, then two sporadic frames without identifier (255).
+    Json root;
+    root["VARIANT"] = "LIN";
+    root["Data_Map"] = {{"A  :  8"}, {"D  :  64"}};
+    root["Init_Data_Map"] = {{"A  :  0"}, {"D  :  0"}};
+    root["Header_Map"] = {"TX Message Front :  0x10", "TX Message MasterReq :  0x3C"};
+    root["node_sender"] = {{"16", "Master"}, {"58", ""}, {"60", "Master"}, {"255", "Slave"}};
+    root["obj_id"] = {16, 58, 60, 255, 255};
+    root["obj_dlc"] = {1, 0, 8, 0, 0};
+    root["SCHEDULER_LIST"] = Json::array();
+    store("lin", root);
+    select(BusVariant::Lin, {"lin"}, "lin");
+    PrefService::setString(CAN_LIN, LIN_VARIANT);
+    EXPECT_FALSE(BusModelReader::read()) << "no frame count yet";
+    PrefService::setInt(LIN_LIST_COUNT, 3);
+    const auto model = BusModelReader::read();
+    ASSERT_TRUE(model);
+    EXPECT_THAT(model->dictionaryMessageIds, ElementsAre(0x10, 0x3C));
+    EXPECT_THAT(model->listDataHeader(),
+                ElementsAre("TX Message Front :  0x10", "TX Message MasterReq :  0x3C"));
+    EXPECT_EQ(model->NodeSender.value("255"), "Master");
+    EXPECT_FALSE(model->signalAttributes.has_value());
+    // Without a stored signal layout each field line is a little-endian field at its bit.
+    ASSERT_EQ(model->signalDefinitions[1].size(), 1);
+    EXPECT_EQ(model->signalDefinitions[1][0].length, 64);
+    EXPECT_EQ(model->signalForField(0, 0)->name, "A");
+}
+
+TEST_F(StoredDatabaseTest, NoModelWithoutASelectedRegisteredFile) {
+    store("body", canDatabase({1}));
+    select(BusVariant::Can, {"body"}, "other");
+    EXPECT_FALSE(BusModelReader::read());
+    select(BusVariant::Can, {}, "body");
+    EXPECT_FALSE(BusModelReader::read());
+    select(BusVariant::Can, {"body"}, "body");
+    PrefService::setString(APPL_LOCALPATH, "");
+    EXPECT_FALSE(BusModelReader::read());
+}
+
+TEST_F(StoredDatabaseTest, MissingSelectedFileRepairsOnlyItsVariantsRegistry) {
+    store("second", canDatabase({1}));
+    select(BusVariant::Can, {"gone", "second"}, "gone");
+    select(BusVariant::Lin, {"lin1", "lin2"}, "lin1");
+    EXPECT_FALSE(BusModelReader::read());
+    EXPECT_EQ(PrefService::getStringList(CAN_DATABASES), QStringList({"second"}));
+    EXPECT_EQ(PrefService::getString(CAN_DATABASES_SELECTED), "second");
+    EXPECT_EQ(PrefService::getStringList(LIN_DATABASES), QStringList({"lin1", "lin2"}));
+
+    select(BusVariant::Can, {"gone"}, "gone");
+    EXPECT_FALSE(BusModelReader::read());
+    EXPECT_EQ(PrefService::getStringList(CAN_DATABASES), QStringList({"gone"}));
+    EXPECT_EQ(PrefService::getString(CAN_DATABASES_SELECTED), "gone");
+
+    PrefService::setString(CAN_LIN, LIN_VARIANT);
+    PrefService::setInt(LIN_LIST_COUNT, 4);
+    select(BusVariant::Can, {"gone", "second"}, "gone");
+    EXPECT_FALSE(BusModelReader::read());
+    EXPECT_EQ(PrefService::getStringList(LIN_DATABASES), QStringList({"lin2"}));
+    EXPECT_EQ(PrefService::getStringList(CAN_DATABASES), QStringList({"gone", "second"}));
+}
+
+TEST_F(StoredDatabaseTest, UnreadableStoredFilesAreErrorsAndTheHolderKeepsItsModel) {
+    store("body", canDatabase({1}));
+    select(BusVariant::Can, {"body", "broken"}, "body");
+    ClassIdsObj holder;
+    const auto first = holder.getParameter();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->dictionaryDiagnoseList.size(), 4);
+
+    select(BusVariant::Can, {"body", "broken"}, "broken");
+    QFile file(pathOf("broken"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not enciphered");
+    file.close();
+    EXPECT_THROW(holder.getParameter(), StoredFileError);
+    EXPECT_EQ(holder.parameter, first);
+
+    Json missingKey = canDatabase({1});
+    missingKey.erase("Data_Map");
+    store("broken", missingKey);
+    EXPECT_THROW(holder.getParameter(), ModelReadError);
+    Json wrongType = canDatabase({1});
+    wrongType["obj_id"] = "one";
+    store("broken", wrongType);
+    EXPECT_THROW(holder.getParameter(), ModelReadError);
+    EXPECT_EQ(holder.parameter, first);
+
+    AesCrypt::writeFile(pathOf("broken"), "{}", "another password", "test");
+    try {
+        holder.getParameter();
+        FAIL() << "no error";
+    } catch (const StoredFileError& error) {
+        EXPECT_NE(std::string(error.what()).find("password is wrong"), std::string::npos);
+    }
+}
+
+TEST_F(StoredDatabaseTest, DiagnosticListsComeFromSettingsOrDefaults) {
+    PrefService::setStringList("DIAG_LIST2", {});
+    PrefService::setStringList("DIAG_LIST1", {"- UDS Service DID : 22 F1 90 "});
+    const auto lists = ClassIdsObj::fnGetListDataDiagnostic();
+    EXPECT_THAT(lists.keys(), ElementsAre("DiagnosticSessionControl", "ReadDataByIdentifier",
+                                          "WriteDataByIdentifier", "WriteDataByIdentifier_switch"));
+    EXPECT_EQ(lists.value("DiagnosticSessionControl").size(), 4);
+    EXPECT_EQ(lists.value("ReadDataByIdentifier"), QStringList({"- UDS Service DID : 22 F1 90 "}));
+    EXPECT_TRUE(lists.value("WriteDataByIdentifier").isEmpty());
+    EXPECT_EQ(lists.value("WriteDataByIdentifier_switch"),
+              QStringList({"- UDS Service DID : 2E FF F0"}));
+}
+
+TEST_F(StoredDatabaseTest, ImportedDbcGivesAModelThatDecodesWithRealPositions) {
+    const QString name = DatabaseRegistry::databaseName("/somewhere/Body.dbc");
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parser.parseFile(pathOf(name),
+                         "BO_ 496 Example: 8 PCM1\n"
+                         " SG_ Temperature : 0|12@0- (0.01,250) [229.52|270.47] \"degK\" FOO\n"
+                         " SG_ Enable : 7|1@0+ (1,0) [0|0] \"-\" Vector__XXX\n"
+                         "VAL_ 496 Enable 0 \"Disabled\" 1 \"Enabled\" ;\n",
+                         false, "channel0", {}, DatabaseRegistry::folder());
+    ASSERT_FALSE(result.isError());
+    DatabaseRegistry(BusVariant::Can).registerImport(name);
+    ClassIdsObj holder;
+    const auto model = holder.getParameter();
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->messageCount(), 1);
+    const QStringList& lines = *model->listDataChild.find(model->listDataHeader()[0]);
+    ASSERT_EQ(lines[0], "Temperature  :   12");
+    const SignalDefinition* temperature = model->signalForField(0, 0);
+    ASSERT_TRUE(temperature);
+    EXPECT_EQ(temperature->byteOrder, SignalDefinition::ByteOrder::BigEndian);
+    EXPECT_NEAR(temperature->physicalValue(QByteArray::fromHex("c1b620")), 244.09, 1e-9);
+    // Motorola fields overlap in the little-endian line layout: Enable follows at line 1.
+    const SignalDefinition* enable = model->signalForField(0, 1);
+    ASSERT_TRUE(enable);
+    EXPECT_EQ(enable->valueDescriptions.value(1).second, "Enabled");
+    EXPECT_FALSE(model->signalForField(0, 2)) << "a filler line has no signal";
+}
+
+TEST_F(StoredDatabaseTest, RegistryRegistersOnceAndOnlyWithAFolder) {
+    const DatabaseRegistry registry(BusVariant::Can);
+    registry.registerImport("Body");
+    registry.registerImport("Chassis");
+    registry.registerImport("Body");
+    EXPECT_EQ(registry.names(), QStringList({"Body", "Chassis"}));
+    EXPECT_EQ(registry.selected(), "Body");
+    PrefService::setString(APPL_LOCALPATH, "");
+    DatabaseRegistry(BusVariant::Lin).registerImport("lin");
+    EXPECT_FALSE(PrefService::getStringList(LIN_DATABASES).has_value());
+    EXPECT_EQ(DatabaseRegistry::databaseName("images/demo_can.dbc"), "demo_can");
+    EXPECT_EQ(DatabaseRegistry::databaseName("C:/x/a.b.ldf"), "a.b");
+    EXPECT_EQ(DatabaseRegistry::databaseName("noext"), "noext");
+}
+
+TEST_F(StoredDatabaseTest, LayoutListsMoveBetweenSettingsAndFile) {
+    store("body", canDatabase({1}));
+    select(BusVariant::Can, {"body"}, "body");
+    PrefService::setString(CAN_CHANNEL, CHANNEL1);
+    // With "CAN/LIN" unset the prefix is "CAN Variant" and "channel0" whatever the channel.
+    EXPECT_EQ(LayoutFileSync::settingPrefix(), "CAN Variantchannel0");
+    const QStringList before = PrefService::getKeys();
+    LayoutFileSync::initSettingTofile();
+    EXPECT_EQ(PrefService::getKeys(), before) << "a freshly imported file has no layout lists";
+
+    PrefService::setString(CAN_LIN, CAN_VARIANT);
+    EXPECT_EQ(LayoutFileSync::settingPrefix(), "CAN Variantchannel1");
+    PrefService::setString("CAN Variantchannel1ICON_ELEMENTS3", "0/1");
+    PrefService::setString("CAN Variantchannel1BottomNavigationBar1", "2/0");
+    PrefService::setString("CAN Variantchannel1SET_PLOT_ELEMENTS11", "11/2;3");
+    LayoutFileSync::saveSettingTofile(12);
+    const Json root = EncipheredJsonFile::read(pathOf("body"));
+    EXPECT_EQ(root["SET_ICON_ELEMENTSList"].size(), 30u);
+    EXPECT_EQ(root["SET_ICON_ELEMENTSList"][3], "0/1");
+    EXPECT_EQ(root["SET_ICON_ELEMENTSList"][0], "");
+    EXPECT_EQ(root["SET_PLOT_ELEMENTSList"].size(), 12u);
+    EXPECT_EQ(root["SET_PLOT_ELEMENTSList"][11], "11/2;3");
+    EXPECT_EQ(root["SET_GAUGE_ELEMENTSList"].size(), 6u);
+    EXPECT_EQ(root["BottomNavigationBarPARList"], Json({"2/0", "", "", ""}));
+    EXPECT_EQ(root["SET_GRID_STAT_ELEMENTSList"].size(), 6u);
+    EXPECT_EQ(root["obj_id"], Json({1})) << "other keys stay";
+
+    Json withLists = root;
+    withLists["BottomNavigationBarPARList"] = {"a/1", "b/2", "c/3", "d/4"};
+    store("body", withLists);
+    PrefService::setString(CAN_LIN, LIN_VARIANT);
+    select(BusVariant::Lin, {"body"}, "body");
+    LayoutFileSync::initSettingTofile();
+    EXPECT_EQ(PrefService::getString("LIN Variantchannel0BottomNavigationBar1"), "a/1");
+    EXPECT_EQ(PrefService::getString("LIN Variantchannel0BottomNavigationBar4"), "d/4");
+    EXPECT_EQ(PrefService::getString("LIN Variantchannel0ICON_ELEMENTS3"), "0/1");
+}
+
+TEST_F(StoredDatabaseTest, JsonTextIsOrderedIndentedAndUtf16WithAByteOrderMark) {
+    Json root;
+    root["z"] = 1;
+    root["a"] = {1, 2};
+    EXPECT_EQ(EncipheredJsonFile::toText(root),
+              "{\n  \"z\": 1,\n  \"a\": [\n    1,\n    2\n  ]\n}");
+    store("ordered", root);
+    EXPECT_EQ(EncipheredJsonFile::read(pathOf("ordered")).dump(), R"({"z":1,"a":[1,2]})");
+
+    const QString text = QString::fromUtf8("{\"name\": \"Zündung ✓\"}");
+    for (const auto encoding : {QStringConverter::Utf16LE, QStringConverter::Utf16BE}) {
+        QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+        AesCrypt::writeFile(pathOf("utf16"), encoder.encode(text), filePassword(), "test");
+        EXPECT_EQ(EncipheredJsonFile::read(pathOf("utf16"))["name"], "Zündung ✓");
+    }
+    AesCrypt::writeFile(pathOf("text"), "no json", filePassword(), "test");
+    EXPECT_THROW(EncipheredJsonFile::read(pathOf("text")), StoredFileError);
+    EXPECT_THROW(EncipheredJsonFile::read(pathOf("absent")), StoredFileError);
+}
+
+TEST_F(StoredDatabaseTest, FilePasswordIsASettingWithADefault) {
+    EXPECT_EQ(filePassword().size(), 39);
+    store("body", canDatabase({1}));
+    PrefService::setString(APPL_FILE_PASSWORD, "another one");
+    EXPECT_EQ(filePassword(), "another one");
+    EXPECT_THROW(EncipheredJsonFile::read(pathOf("body")), StoredFileError);
+}
+
+} // namespace
+} // namespace velmar
