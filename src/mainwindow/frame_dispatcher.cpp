@@ -164,7 +164,7 @@ bool FrameDispatcher::onGridStatus(const CardEvent& event) {
         _boxStatus.bottomSwitchStates[0] = 0;
         rebuild = true;
     }
-    if (!hasModel())
+    if (!knownMessage(event[1]))
         return rebuild;
     QByteArray data(event.size() - 4, Qt::Uninitialized);
     for (qsizetype i = 4; i < event.size(); ++i)
@@ -205,7 +205,7 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
     const qint64 identifier = event[8];
     const qint64 flags = event[event.size() - 2];
     const qint64 index = event[event.size() - 1];
-    if (index != -1 && !(_model && _model->contains(int(index)))) {
+    if (index != -1 && !knownMessage(index)) {
         qWarning() << "card event of kind 1 dropped: message index" << index
                    << "is not in the loaded database";
         return false;
@@ -323,7 +323,7 @@ bool FrameDispatcher::onRelayedTrace(const CardEvent& event) {
         return false;
     }
     const qint64 index = event.last();
-    if (!(_model && _model->contains(int(index)))) {
+    if (!knownMessage(index)) {
         qWarning() << "card event of kind 3 dropped: message index" << index
                    << "is not in the loaded database";
         return false;

@@ -130,6 +130,10 @@ private:
     void showReceiveError(const TraceRecord& record);
     void sendToggledFrame(int messageIndex, const QByteArray& data);
     bool hasModel() const { return _model && _model->messageCount() > 0; }
+    // Whether an event's message index names a message of the loaded database.
+    bool knownMessage(qint64 index) const {
+        return _model && index >= 0 && index < _model->messageCount();
+    }
 
     std::shared_ptr<const CardModel> _model;
     DispatcherServices _services;

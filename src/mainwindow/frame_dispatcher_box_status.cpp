@@ -56,11 +56,9 @@ bool FrameDispatcher::onBoxVersion(const CardEvent& event) {
 }
 
 bool FrameDispatcher::onBottomBarValue(const CardEvent& event) {
-    if (!hasPayload(event, 2) || !hasModel())
+    if (!hasPayload(event, 2) || !knownMessage(event[1]))
         return false;
     const int index = int(event[1]);
-    if (!_model->contains(index))
-        return false;
     const QByteArray data = bytesOf(event, 2, event.size());
     const CardMessage& message = _model->message(index);
     bool rebuild = false;

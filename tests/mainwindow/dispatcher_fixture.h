@@ -27,8 +27,14 @@ public:
 
 class RecordingSink : public RelaySink {
 public:
-    void send(const QString& text) override { texts.append(text); }
+    void send(const QString& text) override {
+        texts.append(text);
+        if (duringSend)
+            std::exchange(duringSend, {})();
+    }
     QStringList texts;
+    // Runs once inside the next send, as a sink that lets other work run while it writes.
+    std::function<void()> duringSend;
 };
 
 class RecordingNotifier : public DesktopNotifier {

@@ -168,6 +168,19 @@ TEST_F(DispatcherTest, RelayBatchesAndFlushTimer) {
     EXPECT_TRUE(relayPending().isEmpty());
 }
 
+TEST_F(DispatcherTest, FrameArrivingWhileTheBatchIsSentStartsANewBatch) {
+    dispatcher();
+    server.duringSend = [this] { feed({liveFrame(0x5, 2'000'000, {2}, 0x81, 0)}); };
+    feed({liveFrame(0x5, 1'000'000, {1}, 0x81, 0)});
+    EXPECT_EQ(server.texts, QStringList{"0x05(RX0)/00:00:01.000/01\n"});
+    EXPECT_EQ(mqtt.texts, server.texts) << "both get the batch as it was taken";
+    EXPECT_EQ(records.size(), 2);
+    clock.advance(200);
+    EXPECT_EQ(server.texts,
+              (QStringList{"0x05(RX0)/00:00:01.000/01\n", "0x05(RX0)/00:00:02.000/02\n"}));
+    EXPECT_EQ(mqtt.texts, server.texts);
+}
+
 TEST_F(DispatcherTest, RelayedFramesKeepTheirTime) {
     PrefService::setString(CAN_CHANNEL, "channel1"); // relayed frames have no channel filter
     dispatcher();
@@ -244,6 +257,7 @@ TEST_F(DispatcherTest, ShortOrInconsistentEventsAreDropped) {
     CardEvent truncated = liveFrame(0x5, 10, EIGHT, 0x88, 0);
     truncated.removeAt(12); // one data byte fewer than its count
     CardEvent unknownIndex = liveFrame(0x5, 10, EIGHT, 0x88, 99);
+    CardEvent wrappingIndex = liveFrame(0x5, 10, EIGHT, 0x88, (qint64(1) << 32) + 1);
     CardEvent relayedTooShort = relayedFrame("12:00:00.000", 0x5, {1, 2}, 0, 0);
     relayedTooShort.removeLast();
     feed({truncated,

@@ -76,6 +76,11 @@ TEST_F(IconSlotsTest, OnlySlotsOfTheMessageInSlotOrder) {
     EXPECT_EQ(icons().iconValues[0], 3);
     EXPECT_EQ(icons().iconValues[5], 5);
     EXPECT_EQ(icons().iconValues[7], 9) << "a slot of another message keeps its state";
+    // An index beyond the database never lands on a message by wrapping around.
+    CardEvent beyond = gridStatus(LAMP, 20, {0x3F, 0, 0, 0, 0, 0, 0, 0});
+    beyond[1] = (qint64(1) << 32) + LAMP;
+    feed({beyond});
+    EXPECT_EQ(icons().iconValues[5], 5);
     for (int slot : {1, 2, 3, 4, 6})
         EXPECT_EQ(icons().iconLastValues[slot], IconSlots::NONE) << slot;
 }
