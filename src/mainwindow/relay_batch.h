@@ -1,0 +1,54 @@
+#pragma once
+
+#include "mainwindow/clock.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace velmar {
+
+// Where a relay batch goes: the local relay server's clients or the MQTT broker. A sink that is
+// not running or not connected drops the text.
+class RelaySink {
+public:
+    virtual ~RelaySink() = default;
+    virtual void send(const QString& text) = 0;
+};
+
+// The relay lines of live frames, sent in batches: a line that comes more than 199 ms after the
+// last sending goes out at once together with the lines collected before it; otherwise it waits.
+// Lines never wait for ever: a single-shot flush runs 200 ms after the last line, so the lines of
+// the last frames before a pause are sent without a further frame.
+class RelayBatch {
+public:
+    static constexpr qint64 PACING_MS = 199;
+    static constexpr int FLUSH_DELAY_MS = 200;
+
+    RelayBatch(const Clock& clock, std::unique_ptr<OneShotTimer> flushTimer);
+
+    void addSink(RelaySink* sink) { _sinks.append(sink); }
+
+    // Appends one line (with its line feed) and sends the batch when it is due.
+    void append(const QString& line);
+    // Sends what is collected now (the page calls it when it ends).
+    void flush();
+
+    const QString& pending() const { return _relayBatch; }
+    qint64 lastSendingMs() const { return _mqttCounter; }
+
+private:
+    void send(qint64 now);
+    void onFlushTimer();
+
+    const Clock& _clock;
+    std::unique_ptr<OneShotTimer> _flushTimer;
+    QList<RelaySink*> _sinks;
+    QString _relayBatch;
+    QString _spareBatch;
+    qint64 _mqttCounter = -1;
+    qint64 _lastLineMs = 0;
+};
+
+} // namespace velmar

@@ -1,0 +1,18 @@
+#include "mainwindow/relay_sinks.h"
+
+#include "boxlink/mqtt_client_appl.h"
+#include "boxlink/relay_server.h"
+
+namespace velmar {
+
+void ServerRelaySink::send(const QString& text) {
+    if (_server.running())
+        _server.broadCast(text);
+}
+
+void MqttRelaySink::send(const QString& text) {
+    if (_holder.isConnected())
+        _holder.myMqttClient()->publish(text);
+}
+
+} // namespace velmar

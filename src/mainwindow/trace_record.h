@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <span>
+
+namespace velmar {
+
+// One frame as the trace sheet shows it: 16 texts, empty where a kind does not fill a position.
+// The live record stream also carries the box-information records ("ODHINFODATA", 9 texts) and
+// the NFC records ("ODHINFODATANFCUID", 3 texts), so a record is a plain list of texts.
+using TraceRecord = QStringList;
+
+namespace trace_record {
+
+inline constexpr int SIZE = 16;
+inline constexpr auto KIND_TRACE = "TRACEDATA";
+
+// Positions of a TraceRecord.
+enum Position {
+    Kind = 0,
+    TimeOfDay = 1,
+    IdentifierKey = 2,
+    DataHex = 3,
+    MessageIndex = 4,
+    DataAscii = 5,
+    ByteCount = 6,
+    DeltaTime = 7,
+    RawTimeStamp = 8,
+    LinBreak = 9,
+    LinBaudRate = 10,
+    LinHeaderTime = 11,
+    LinResponseTime = 12,
+    LinChecksum = 13,
+    DataDecimal = 14,
+    DataBinary = 15,
+};
+
+// The hexadecimal text of the eight "NOANSWER" bytes, sent for a frame that got no answer.
+inline constexpr auto NOANSWER_HEX = "4E-4F-41-4E-53-57-45-52";
+
+// A record of 16 empty texts but position 0, "TRACEDATA".
+TraceRecord emptyTraceRecord();
+
+// t microseconds after midnight as "hh:mm:ss.zzz", followed by three more digits only when the
+// microseconds within the millisecond are not zero. Whole days are dropped; a negative span is
+// taken back from midnight.
+QString timeOfDayText(qint64 micros);
+
+// "0x" + identifier in upper-case hexadecimal (at least 2 digits) + "(RX"/"(TX" + channel + ")".
+QString identifierKey(qint64 identifier, bool received, int channel);
+
+// The four data texts, each byte's text joined by "-". Bytes are taken modulo 256.
+QString buildMessageDataString(std::span<const qint64> bytes);        // "0A-FF"
+QString buildMessageAsciiDataString(std::span<const qint64> bytes);   // "" for NOANSWER
+QString buildMessageDataIntegerString(std::span<const qint64> bytes); // "10-255"
+QString buildMessageDataBinaryString(std::span<const qint64> bytes);  // "1010-11111111"
+
+// The LIN baud-rate text "b (d%)" for the timing word w2 and the configured baud rate; empty
+// when w2 or the baud rate is not above 0.
+QString linBaudRateText(qint64 w2, qint64 linBaudRate);
+
+// The relay line of a record: key "/" time of day "/" data bytes separated by blanks, line feed.
+QString relayLine(const TraceRecord& record);
+
+} // namespace trace_record
+} // namespace velmar
