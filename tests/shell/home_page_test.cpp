@@ -232,6 +232,17 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     // Once the link is up the message cards take its input.
     ASSERT_NE(first->state().cards(), nullptr);
     EXPECT_TRUE(first->state().applPort()->listening());
+    // Box records go through the cards and the frame dispatcher onto the live record stream.
+    QList<QStringList> records;
+    QObject::connect(&first->state(), &MyHomePageState::liveRecord,
+                     [&](const QStringList& record) { records.append(record); });
+    box.send(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x'));
+    ASSERT_TRUE(box.waitForCommands(1));
+    EXPECT_EQ(box.commands().at(0), QByteArray("START_SENDINGchannel0"));
+    box.send(
+        test::FakeBox::record(0x100, 1'000'000, QByteArray::fromHex("a00f5a0000000000"), 0x88));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.isEmpty(); }, 5000));
+    EXPECT_TRUE(records.at(0).contains(QStringLiteral("0x100(RX0)")));
     const qsizetype commandsBefore = box.commands().size();
 
     first->state().restartAppl(true);

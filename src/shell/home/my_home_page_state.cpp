@@ -20,6 +20,10 @@
 #include "cards/card_model_builder.h"
 #include "cards/messages_page_card_state.h"
 #include "cards/mqtt_relay_subscriber.h"
+#include "mainwindow/box_command_sink.h"
+#include "mainwindow/frame_dispatcher.h"
+#include "mainwindow/relay_sinks.h"
+#include "platform/freedesktop_notifier.h"
 #include "shell/home/home_page_keys.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
@@ -104,8 +108,8 @@ void MyHomePageState::initState() {
     _timeSpanClass2 = _timeSpanClass;
     startMqtt();                                                                      // 18
     connect(this, &MyHomePageState::cardEvent, this, [this](const CardEvent& event) { // 19
-        if (_env.cardEventHandler)
-            _env.cardEventHandler(event);
+        if (_dispatcher)
+            _dispatcher->onDataMessageCardToHomeWidget(event);
     });
     // 20: the icon pages' scroll controllers belong to the page's widgets.
 }
@@ -243,7 +247,9 @@ void MyHomePageState::startCards() {
             .object()
             .toVariantMap();
     };
-    _cards = new MessagesPageCardState(buildCardModel(*_parameter, lin), std::move(services), this);
+    const std::shared_ptr<const CardModel> model = buildCardModel(*_parameter, lin);
+    startDispatcher(model);
+    _cards = new MessagesPageCardState(model, std::move(services), this);
     connect(_cards, &MessagesPageCardState::cardEvent, this, &MyHomePageState::cardEvent);
     connect(this, &MyHomePageState::switchState, _cards, &MessagesPageCardState::onSwitchState);
     connect(this, &MyHomePageState::idOut, _cards, &MessagesPageCardState::onIdOut);
@@ -254,6 +260,33 @@ void MyHomePageState::startCards() {
     // The box changed the bus variant: the interface is built anew for it.
     connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
     _cards->start();
+}
+
+void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
+    DispatcherServices services;
+    if (_applPort && !isRelaySubscriber()) {
+        _commandSink = std::make_unique<ApplPortCommandSink>(*_applPort);
+        services.boxPort = _commandSink.get();
+    }
+    if (_relayServer)
+        _relaySinks.push_back(std::make_unique<ServerRelaySink>(*_relayServer));
+    if (_mqttEnabled && _mqttVariant == QLatin1String(home_keys::PUBLISH))
+        _relaySinks.push_back(std::make_unique<MqttRelaySink>(MqttClientAppl::client()));
+    for (const auto& sink : _relaySinks)
+        services.relaySinks.append(sink.get());
+    _notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral("Velmar"));
+    services.notifier = _notifier.get();
+    services.boxSilent = &_boxSilent;
+    _dispatcher = new FrameDispatcher(std::move(model), std::move(services), this);
+    connect(_dispatcher, &FrameDispatcher::liveRecord, this, &MyHomePageState::liveRecord);
+    connect(_dispatcher, &FrameDispatcher::rebuildRequested, this,
+            &MyHomePageState::rebuildRequested);
+    connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
+    connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);
+    connect(_dispatcher, &FrameDispatcher::protocolData, this, &MyHomePageState::protocolData);
+    connect(
+        _dispatcher, &FrameDispatcher::snackBarRequested, this,
+        [this](const velmar::SnackBar& bar) { emit snackBarRequested(bar.text, bar.durationMs); });
 }
 
 QObject* MyHomePageState::startImport(bool lin) {
@@ -425,6 +458,13 @@ void MyHomePageState::dispose() {
         delete _cards;
     }
     _portLink.reset();
+    if (_dispatcher) {
+        _dispatcher->flushRelay();
+        delete _dispatcher;
+        _dispatcher = nullptr;
+    }
+    _relaySinks.clear();
+    _commandSink.reset();
     if (_applPort) {
         _applPort->close();
         delete _applPort;

@@ -20,10 +20,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace velmar {
 
+class ApplPortCommandSink;
 class ApplPortLink;
+class FrameDispatcher;
+class FreedesktopNotifier;
+class RelaySink;
 class BoxLinkContext;
 class MqttRelaySubscriber;
 class ClassIdsObj;
@@ -40,8 +45,6 @@ struct HomePageEnvironment {
     std::function<bool()> isShown = [] { return true; };
     // Adjusts the new box link before it is used (tests: pauses, serial detection).
     std::function<void(ApplPort&)> preparePort;
-    // The frame dispatcher of the main window, handed every card event in arrival order.
-    std::function<void(const CardEvent&)> cardEventHandler;
 };
 
 // The main page's state (_MyHomePageState) without its widgets: it owns, for the page's life,
@@ -102,6 +105,8 @@ public:
     // The receive side of the message cards; made once a model is loaded and the box link has
     // had its first connection attempt (at once for a relay subscriber).
     MessagesPageCardState* cards() const { return _cards; }
+    // The frame dispatcher that takes the card events; made with the cards.
+    FrameDispatcher* dispatcher() const { return _dispatcher; }
     bool boxSilent() const { return _boxSilent; }
     bool streamsClosed() const { return _streamsClosed; }
     bool disposed() const { return _disposed; }
@@ -111,8 +116,8 @@ signals:
     void cardEvent(const velmar::CardEvent& event);
     void liveRecord(const QStringList& record);
     void bulkRecords(const QList<QStringList>& rows);
-    void udsResponse(const QList<int>& response);
-    void protocolData(const QList<int>& data);
+    void udsResponse(const velmar::CardEvent& response);
+    void protocolData(const velmar::CardEvent& data);
     void diagnoseResponse(const QString& text);
     void sheetSize(double size);
     void switchState(const QList<qint64>& state);
@@ -124,6 +129,7 @@ signals:
     void restartRequested();
     void toastRequested(const QString& text);
     void messageRequested(const QString& title, const QString& text);
+    void snackBarRequested(const QString& text, int milliseconds);
 
 private:
     void readUdsServices();
@@ -134,6 +140,7 @@ private:
     void demoImportEnded(bool imported);
     void getSignalComments();
     void startCards();
+    void startDispatcher(std::shared_ptr<const CardModel> model);
     void saveLayoutIfChanged();
     int loadedMessageCount() const;
     QObject* startImport(bool lin);
@@ -151,6 +158,10 @@ private:
     std::unique_ptr<ApplPortLink> _portLink;
     std::unique_ptr<MqttRelaySubscriber> _mqttRelay;
     QPointer<MessagesPageCardState> _cards;
+    std::unique_ptr<ApplPortCommandSink> _commandSink;
+    std::vector<std::unique_ptr<RelaySink>> _relaySinks;
+    std::unique_ptr<FreedesktopNotifier> _notifier;
+    FrameDispatcher* _dispatcher = nullptr;
     bool _boxSilent = false;
     bool _storedValueTables = false; // the value tables came from the stored database
     bool _connectAttempted = false;

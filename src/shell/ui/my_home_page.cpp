@@ -70,6 +70,13 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
     connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
     connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToast);
+    connect(_state, &MyHomePageState::snackBarRequested, this,
+            [this](const QString& text, int milliseconds) {
+                SnackBar::showSnackBar(text, this,
+                                       std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::milliseconds(milliseconds)),
+                                       QStringLiteral("ok"));
+            });
     connect(_state, &MyHomePageState::messageRequested, this,
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
