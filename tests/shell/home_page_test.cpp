@@ -4,6 +4,8 @@
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
 #include "boxlink/com_port_detection.h"
+#include "boxlink/mqtt_client_appl.h"
+#include "boxlink/mqtt_keys.h"
 #include "boxlink/recording_serial_line.h"
 #include "boxlink/relay_keys.h"
 #include "boxlink/relay_server.h"
@@ -25,7 +27,9 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
+#include "support/mosquitto_broker.h"
 #include "support/scripted_import_dialogs.h"
+#include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
 #include <gtest/gtest.h>
@@ -358,6 +362,35 @@ TEST_F(HomePageStateTest, DisposeClosesTheStreamsAndStoresTheDrawer) {
     EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerName)),
               QStringList{"default_diagnose"});
     EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerType)), QStringList{"UDS"});
+}
+
+TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
+    if (!test::MosquittoBroker::isInstalled())
+        GTEST_SKIP() << "mosquitto is not installed";
+    test::TemporaryAppData appData;
+    test::MosquittoBroker broker;
+    ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
+    PrefService::setString(key(MQTT_SERVER_TAG),
+                           QStringLiteral("127.0.0.1/%1///Room3").arg(broker.port()));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+
+    MqttClientAppl listener;
+    QSignalSpy ready(&listener, &MqttClientAppl::mqttMainTaskFinished);
+    listener.mqttMainTask(QStringLiteral("Subscribe"));
+    ASSERT_TRUE(ready.wait(20000));
+    QSignalSpy subscribed(listener.myMqttClient(), &MqttClient::subscribed);
+    ASSERT_TRUE(subscribed.wait(10000));
+    QSignalSpy received(listener.myMqttClient(), &MqttClient::messageReceived);
+
+    PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    for (int start = 1; start <= 2; ++start) {
+        auto state = makeState();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == start; }, 20000));
+        EXPECT_EQ(received.last().at(0).toByteArray(), QByteArray("Hallo From Velmar"));
+        EXPECT_NE(state->mqttConnection(), nullptr);
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(received.size(), 2);
 }
 
 } // namespace
