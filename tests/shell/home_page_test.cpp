@@ -364,6 +364,50 @@ TEST_F(HomePageStateTest, DisposeClosesTheStreamsAndStoresTheDrawer) {
     EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerType)), QStringList{"UDS"});
 }
 
+TEST_F(HomePageStateTest, RestartTimingFollowsTheKindAndTheUnsavedLayout) {
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    struct Case {
+        bool hard;
+        bool configChanged;
+        std::chrono::milliseconds until;
+    };
+    // Hard: 2 s wait (or the layout saved instead), "RESET_COMMAND", 1 s, RTS pulse.
+    for (const Case& c :
+         {Case{false, false, 0ms}, Case{true, false, 3000ms}, Case{true, true, 1000ms}}) {
+        PrefService::setBool(key(CONFIG_CHANGER), c.configChanged);
+        auto state = makeState();
+        state->setWindowSize(640, 480);
+        QSignalSpy restart(state.get(), &MyHomePageState::restartRequested);
+        state->restartAppl(c.hard);
+        if (c.until > 0ms) {
+            timers.advance(c.until - 1ms);
+            EXPECT_EQ(restart.count(), 0) << c.hard << c.configChanged;
+            timers.advance(1ms);
+        }
+        EXPECT_EQ(restart.count(), 1) << c.hard << c.configChanged;
+        EXPECT_EQ(PrefService::getBool(key(CONFIG_CHANGER)), false);
+        EXPECT_EQ(PrefService::getDouble(key(home_keys::contextHeigth)), 480.0);
+        EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), 640.0);
+    }
+}
+
+TEST_F(HomePageStateTest, WithoutADatabaseTheLinVariantImportsTheDemoLdfAndRestartsSoftly) {
+    QTemporaryDir databases;
+    PrefService::setString(key(APPL_LOCALPATH), databases.path());
+    PrefService::setString(key(CAN_LIN), key(LIN_VARIANT));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    auto state = makeState();
+    QSignalSpy restart(state.get(), &MyHomePageState::restartRequested);
+    state->didChangeDependencies();
+    EXPECT_EQ(PrefService::getString(key(LDF_FILE_PATH)), key(DEMO_LIN_ASSET));
+    timers.advance(3999ms);
+    EXPECT_EQ(restart.count(), 0);
+    timers.advance(1ms);
+    EXPECT_EQ(restart.count(), 1);
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).selected(), QStringLiteral("demo_lin"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
 TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
     if (!test::MosquittoBroker::isInstalled())
         GTEST_SKIP() << "mosquitto is not installed";
