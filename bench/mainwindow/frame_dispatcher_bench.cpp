@@ -41,8 +41,9 @@ std::shared_ptr<const CardModel> benchModel() {
     return std::make_shared<CardModel>(std::move(messages), false);
 }
 
-// Frames of 8 random bytes on random known identifiers, 250 us apart, half on each channel.
-QList<CardEvent> benchEvents(int count) {
+// Frames of 8 random bytes on random known identifiers, 250 us apart; with `bothChannels` every
+// second frame is on channel 1 (not shown on the channel-0 trace, still relayed).
+QList<CardEvent> benchEvents(int count, bool bothChannels) {
     std::mt19937 random(7);
     QList<CardEvent> events;
     events.reserve(count);
@@ -51,26 +52,31 @@ QList<CardEvent> benchEvents(int count) {
         CardEvent event{TraceData, 0, 0, 0, 0, 0, 0, 1'000'000 + qint64(i) * 250, 0x100 + index, 8};
         for (int b = 0; b < 8; ++b)
             event << qint64(random() & 0xFF);
-        event << (0x88 | (i % 2 ? 0x10 : 0)) << index;
+        event << (0x88 | (bothChannels && i % 2 ? 0x10 : 0)) << index;
         events.append(std::move(event));
     }
     return events;
 }
 
-void BM_DispatchLiveFrames(benchmark::State& state) {
-    int argc = 1;
-    char name[] = "bench";
-    char* argv[] = {name};
-    QCoreApplication app(argc, argv);
-    QTemporaryDir folder;
-    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
-    // A store as full as a real one: the settings read per frame are found among ~100 keys.
+// The application object and a settings store as full as a real one (the settings read per
+// frame are found among ~100 keys), made once for all runs.
+void setUpOnce() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name};
+    static QCoreApplication app(argc, argv);
+    static QTemporaryDir folder;
+    if (!PrefService::init(folder.filePath(QStringLiteral("settings.json"))))
+        return;
     for (int i = 0; i < 100; ++i)
         PrefService::setString(QStringLiteral("SETTING_%1").arg(i), QStringLiteral("value"));
     PrefService::setString(CAN_LIN, CAN_VARIANT);
     PrefService::setString(CAN_CHANNEL, CHANNEL0);
+}
 
-    const QList<CardEvent> events = benchEvents(EVENTS);
+void BM_DispatchLiveFrames(benchmark::State& state) {
+    setUpOnce();
+    const QList<CardEvent> events = benchEvents(EVENTS, state.range(0) == 1);
     CountingSink server;
     CountingSink mqtt;
     qint64 records = 0;
@@ -89,10 +95,11 @@ void BM_DispatchLiveFrames(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * EVENTS);
     state.counters["relay_sendings"] = double(server.sendings) / double(state.iterations());
-    state.counters["relay_MB"] = double(server.characters) / double(state.iterations()) / 1e6;
+    state.counters["relay_Mchars"] = double(server.characters) / double(state.iterations()) / 1e6;
     state.counters["records"] = double(records) / 16.0 / double(state.iterations());
 }
 
 } // namespace
 
-BENCHMARK(BM_DispatchLiveFrames)->Unit(benchmark::kMillisecond)->Iterations(3);
+// 0: every frame on channel 0 (all shown); 1: half of them on channel 1.
+BENCHMARK(BM_DispatchLiveFrames)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);

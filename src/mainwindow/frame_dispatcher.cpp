@@ -22,15 +22,6 @@ std::span<const qint64> elements(const CardEvent& event, qsizetype from, qsizety
     return {event.constData() + from, size_t(count)};
 }
 
-// Drops an event whose payload is shorter than its kind needs.
-bool hasPayload(const CardEvent& event, qsizetype needed) {
-    if (event.size() >= needed)
-        return true;
-    qWarning() << "card event of kind" << event.value(0) << "dropped: it has" << event.size()
-               << "elements, at least" << needed << "needed";
-    return false;
-}
-
 bool isLinVariant() {
     return card_settings::text(CAN_LIN) == QLatin1String(LIN_VARIANT);
 }
@@ -88,6 +79,14 @@ void FrameDispatcher::reloadFrameSettings() {
 }
 
 FrameDispatcher::~FrameDispatcher() = default;
+
+bool FrameDispatcher::hasPayload(const CardEvent& event, qsizetype needed) {
+    if (event.size() >= needed)
+        return true;
+    qWarning() << "card event of kind" << event.value(0) << "dropped: it has" << event.size()
+               << "elements, at least" << needed << "needed";
+    return false;
+}
 
 void FrameDispatcher::flushRelay() {
     _relayBatch->flush();

@@ -125,6 +125,8 @@ private:
     bool onMessageBuilt(const CardEvent& event);
     bool onConfigurationRequest();
 
+    // False, with a console line, when the event is shorter than its kind needs.
+    static bool hasPayload(const CardEvent& event, qsizetype needed);
     bool calcuBusLoad(qint64 timeStamp);
     void addNotification(const QString& idText, const QString& timeText);
     void showReceiveError(const TraceRecord& record);

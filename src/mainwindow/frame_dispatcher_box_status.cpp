@@ -15,14 +15,6 @@ namespace velmar {
 
 namespace {
 
-bool hasPayload(const CardEvent& event, qsizetype needed) {
-    if (event.size() >= needed)
-        return true;
-    qWarning() << "card event of kind" << event.value(0) << "dropped: it has" << event.size()
-               << "elements, at least" << needed << "needed";
-    return false;
-}
-
 QByteArray bytesOf(const CardEvent& event, qsizetype from, qsizetype to) {
     QByteArray bytes;
     bytes.reserve(to - from);
