@@ -17,6 +17,8 @@ StartupServices StartupServices::standard() {
     return {
         &velmar::askForWorkFolder,
         [](const QString& folder) { openWithShell(folder); },
+        &TimerSource::system(),
+        [](QWidget* parent) { return new MyHomePage({}, parent); },
     };
 }
 
@@ -38,7 +40,7 @@ void MainView::runStartupSequence() {
     }
     WorkFolders::prepareDataFolders(*workFolder);
     _services.timers->singleShot(splashDuration, this, [this] {
-        showPage(new MyHomePage(this));
+        showPage(_services.makeHomePage ? _services.makeHomePage(this) : new MyHomePage({}, this));
         emit homePageShown();
     });
 }

@@ -19,6 +19,8 @@ struct StartupServices {
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString& folder)> showFolder;
     TimerSource* timers = &TimerSource::system();
+    // Makes the main page once the splash has had its time.
+    std::function<QWidget*(QWidget* parent)> makeHomePage;
 
     static StartupServices standard();
 };

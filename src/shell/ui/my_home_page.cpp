@@ -1,20 +1,162 @@
 #include "shell/ui/my_home_page.h"
 
+#include "boxlink/appl_port.h"
+#include "boxlink/ui/serial_port_dialog.h"
+#include "boxlink/ui/wifi_connect_dialog.h"
+#include "boxlink/wifi_nmcli_backend.h"
+#include "busdb/class_ids_obj.h"
+#include "busdb/database_registry.h"
+#include "busdb/parameter_can_obj.h"
+#include "busdb/ui/database_chooser_dialog.h"
+#include "busdb/ui/import_dialogs_widgets.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "shell/ui/splash_build.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmar {
 
-MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
+MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
+    : QWidget(parent), _setup(std::move(setup)) {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(QStringLiteral("velmar application"), this);
-    title->setObjectName(QStringLiteral("appBarTitle"));
-    QFont font = title->font();
+    auto* titleLabel = new QLabel(QString::fromLatin1(title), this);
+    titleLabel->setObjectName(QStringLiteral("appBarTitle"));
+    QFont font = titleLabel->font();
     font.setPointSizeF(font.pointSizeF() * 1.4);
     font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
+    titleLabel->setFont(font);
+    layout->addWidget(titleLabel);
+
+    _database = new QLabel(this);
+    _database->setObjectName(QStringLiteral("database"));
+    layout->addWidget(_database);
+
+    auto* menu = new QHBoxLayout;
+    const auto addButton = [this, menu](const QString& text, auto slot) {
+        auto* button = new QPushButton(text, this);
+        connect(button, &QPushButton::clicked, this, slot);
+        menu->addWidget(button);
+    };
+    addButton(QStringLiteral("import DBC"), [this] { _state->importDbc(); });
+    addButton(QStringLiteral("import LDF"), [this] { _state->importLdf(); });
+    addButton(QStringLiteral("select database"), [this] { selectDataBase(); });
+    addButton(QStringLiteral("connect"), [this] { _state->applPort()->connect(); });
+    addButton(QStringLiteral("restart application"), [this] { _state->restartAppl(true); });
+    menu->addStretch();
+    layout->addLayout(menu);
     layout->addStretch();
+
+    if (!_setup.dialogs) {
+        _ownDialogs = std::make_unique<ImportDialogsWidgets>(
+            this, [this](const QString& text) { showToast(text); });
+        _setup.dialogs = _ownDialogs.get();
+    }
+    HomePageEnvironment environment;
+    environment.boxLink = _setup.boxLink ? _setup.boxLink : this;
+    environment.dialogs = _setup.dialogs;
+    environment.timers = _setup.timers;
+    environment.preparePort = _setup.preparePort;
+    environment.installCloseHandler = [this] { installCloseHandler(); };
+    environment.isShown = [page = QPointer<MyHomePage>(this)] { return !page.isNull(); };
+    // Every page has its own model holder, so a restart reads the model anew.
+    _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
+    connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
+    connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToast);
+    connect(_state, &MyHomePageState::snackBarRequested, this,
+            [this](const QString& text, int milliseconds) {
+                SnackBar::showSnackBar(text, this,
+                                       std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::milliseconds(milliseconds)),
+                                       QStringLiteral("ok"));
+            });
+    connect(_state, &MyHomePageState::messageRequested, this,
+            [this](const QString& caption, const QString& text) {
+                _setup.dialogs->showMessage(caption, text);
+            });
+    connect(_state, &MyHomePageState::restartRequested, this, [this] {
+        if (auto* root = RestartableRoot::of(this))
+            root->restart();
+    });
+    _state->initState();
+    showModel();
+    // After the first frame: the model load (with the demo import) and the box connection.
+    QTimer::singleShot(0, this, [this] {
+        _state->didChangeDependencies();
+        _state->getApplPort();
+    });
+}
+
+MyHomePage::~MyHomePage() {
+    // The dialogs may be in use by an import the state ends: end the state first.
+    delete _state;
+}
+
+void MyHomePage::installCloseHandler() {
+    auto* root = RestartableRoot::of(this);
+    if (!root)
+        return;
+    root->setCloseRequestHandler([page = QPointer<MyHomePage>(this), root] {
+        if (!page)
+            return confirmClose(root);
+        const bool yes =
+            page->_setup.confirmClose ? page->_setup.confirmClose(root) : confirmClose(root);
+        if (yes && page)
+            page->_state->closeConfirmed();
+        return yes;
+    });
+}
+
+void MyHomePage::showModel() {
+    const auto& model = _state->parameter();
+    if (!model) {
+        _database->setText(QStringLiteral("please import DBC or LDF file"));
+        return;
+    }
+    const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
+    _database->setText(
+        QStringLiteral("%1: %2 messages").arg(name.value_or(QString())).arg(model->messageCount()));
+}
+
+void MyHomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _state->setWindowSize(width(), height());
+}
+
+void MyHomePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    installCloseHandler();
+}
+
+void MyHomePage::selectDataBase() {
+    DatabaseChooserDialog::selectDataBase(this, *_setup.dialogs, [this](const QString& text) {
+        SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
+    });
+}
+
+void MyHomePage::showToast(const QString& text) {
+    if (isVisible())
+        ShowToast::showToast(text, this);
+}
+
+void MyHomePage::showErrorSnackBar(const QString& text) {
+    SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
+}
+
+void MyHomePage::chooseSerialPort(const QStringList& offered, const QString& preselected,
+                                  std::function<void(SerialPortDialogResult, QString)> done) {
+    SerialPortDialog::choose(this, offered, preselected, std::move(done));
+}
+
+void MyHomePage::openDialogIpConnect(std::function<void(std::optional<QTcpSocket*>)> done) {
+    velmar::openDialogIpConnect(this, std::make_shared<WifiNmcliBackend>(), *this, std::move(done));
 }
 
 } // namespace velmar

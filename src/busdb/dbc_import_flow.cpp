@@ -1,0 +1,205 @@
+#include "busdb/dbc_import_flow.h"
+
+#include "busdb/busdb_keys.h"
+#include "busdb/database_registry.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/import_keys.h"
+#include "busdb/layout_file_sync.h"
+#include "shell/pref_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+namespace velmar {
+
+namespace {
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QString importChannel() {
+    return PrefService::getString(key(CAN_CHANNEL)).value_or(key(CHANNEL_CHOICE_DEFAULT));
+}
+
+void console(const QString& text) {
+    QTextStream(stdout) << text << Qt::endl;
+}
+
+} // namespace
+
+DbcImportFlow::DbcImportFlow(ImportEnvironment environment, QObject* parent)
+    : QObject(parent), _env(std::move(environment)) {
+    connect(&_parseRunner, &CountdownTimer::resultReady, this, &DbcImportFlow::acceptResult);
+    connect(&_converter, &ArxmlConverter::finished, this,
+            [this](const QStringList& paths, const QString& error) {
+                _env.dialogs->closeProgress();
+                if (paths.isEmpty()) {
+                    _env.dialogs->showMessage(QStringLiteral("ARXML conversion"), error);
+                    end(false);
+                    return;
+                }
+                std::optional<QString> chosen = paths.first();
+                if (paths.size() > 1)
+                    chosen = _env.dialogs->openMultipledbc(paths);
+                if (!chosen) {
+                    end(false);
+                    return;
+                }
+                parse_dbc(*chosen);
+            });
+}
+
+void DbcImportFlow::getDBCFilePath() {
+    QString path = PrefService::getString(key(DBC_FILE_PATH)).value_or(QString());
+    bool chooseNew = path.isEmpty();
+    if (!chooseNew) {
+        const std::optional<bool> answer = _env.dialogs->openOldFile();
+        if (!answer)
+            return end(false);
+        chooseNew = *answer;
+    }
+    if (chooseNew)
+        path = _env.dialogs->getFilePathAppl(QStringLiteral("select a dbc File"),
+                                             {QStringLiteral(".dbc"), QStringLiteral(".arxml")});
+    // Case as written: "Engine.DBC" is refused like a cancelled picker's empty path.
+    if (path.endsWith(QLatin1String(".arxml")))
+        return convertArxml(path);
+    if (!path.endsWith(QLatin1String(".dbc"))) {
+        _env.dialogs->showToast(QStringLiteral("Please select DBC or arxml file"));
+        return end(false);
+    }
+    parse_dbc(path);
+}
+
+void DbcImportFlow::convertArxml(const QString& arxmlPath) {
+    _env.dialogs->showProgress(QStringLiteral("convert ARXML to DBC:"),
+                               QStringLiteral("please wait...\nit may take minutes..."), [this] {
+                                   _converter.cancel();
+                                   end(false);
+                               });
+    _converter.start(arxmlPath);
+}
+
+void DbcImportFlow::importAsset(const QString& assetPath) {
+    QFile asset(QStringLiteral(":/") + assetPath);
+    if (!asset.open(QIODevice::ReadOnly))
+        return fail(QStringLiteral("the asset %1 cannot be read").arg(assetPath));
+    run(QString::fromLatin1(asset.readAll()), false, assetPath, false);
+}
+
+void DbcImportFlow::parse_dbc(const QString& path) {
+    run(path, true, path, true);
+}
+
+void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& storedPath,
+                        bool interactive) {
+    PrefService::setString(key(DBC_FILE_PATH), storedPath);
+    QStringList nodes;
+    try {
+        DbcFileParser reader(importChannel());
+        for (const QString& node : reader.readNodes(pathOrText, isPath)) {
+            QString bare = node;
+            bare.remove(QRegularExpression(QStringLiteral("\\s")));
+            if (!bare.isEmpty() && !node.contains(QLatin1String("BU_:")))
+                nodes.append(node);
+        }
+    } catch (const std::exception& error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+    if (nodes.isEmpty())
+        return fail(QStringLiteral("the DBC names no node"));
+
+    QMap<QString, bool> selection;
+    for (const QString& node : nodes)
+        selection.insert(node, true);
+    if (interactive) {
+        const auto chosen = _env.dialogs->buildNodeListDialog(nodes, selection, true);
+        if (!chosen)
+            return end(false);
+        selection = *chosen;
+        _env.channelS = importChannel();
+    }
+
+    _fileSave = DatabaseRegistry::filePath(DatabaseRegistry::databaseName(storedPath));
+    if (_fileSave.isEmpty())
+        return fail(QStringLiteral("no database folder"));
+
+    _env.writeCommand(key(STOP_ALL_TASKS));
+    _stopSent = true;
+    if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
+        try {
+            LayoutFileSync::saveSettingTofile(_env.loadedMessageCount);
+        } catch (const std::exception& error) {
+            console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
+        }
+        PrefService::setBool(key(CONFIG_CHANGER), false);
+    }
+
+    _parseRunner.start(pathOrText, isPath, importChannel(), selection, _fileSave);
+    _env.dialogs->showProgress(QStringLiteral("Node Configuration:"),
+                               QStringLiteral("please wait...\nit may take minutes..."), [this] {
+                                   _parseRunner.stop();
+                                   fail(QStringLiteral("the import was cancelled"));
+                               });
+}
+
+void DbcImportFlow::acceptResult(const DbcParseResult& result) {
+    _env.dialogs->closeProgress();
+    _parseRunner.stop();
+    if (result.isError())
+        return fail(result.errorText());
+    try {
+        EncipheredJsonFile::write(_fileSave, result.map, QStringLiteral("Velmar DBC import"));
+    } catch (const StoredFileError& error) {
+        // Nothing is registered or sent for a database that is not stored.
+        _env.dialogs->showMessage(QStringLiteral("DBC import"),
+                                  QStringLiteral("The database could not be stored: %1")
+                                      .arg(QString::fromUtf8(error.what())));
+        return end(false);
+    }
+
+    // WriteCanPref
+    const QString canFd = QString::fromStdString(result.map.value("CAN_CHANNEL", std::string()));
+    PrefService::setString(
+        key(PREF_CAN_NUMBER),
+        QString::number(result.map.value("obj_dlc", nlohmann::ordered_json::array()).size()));
+    _env.sendList(result.configMessage());
+    if (canFd == QLatin1String("CAN FD"))
+        PrefService::setString(key(CAN_CHANNEL), key(CHANNEL1));
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    DatabaseRegistry(BusVariant::Can)
+        .registerImport(DatabaseRegistry::databaseName(
+            PrefService::getString(key(DBC_FILE_PATH)).value_or(QString())));
+
+    if (_env.loadedMessageCount >= 0)
+        resetLayoutSettings(PrefService::getString(key(CAN_LIN)).value_or(key(CAN_VARIANT)) +
+                                _env.channelS,
+                            _env.loadedMessageCount, false);
+    end(true);
+}
+
+void DbcImportFlow::fail(const QString& consoleText) {
+    console(QStringLiteral("Error while picking the file: ") + consoleText);
+    if (_stopSent) {
+        // The box has stopped its tasks and gets no new configuration: say so.
+        _env.dialogs->showToast(QStringLiteral("can't parse dbc file "));
+        _env.dialogs->showMessage(
+            QStringLiteral("DBC import"),
+            QStringLiteral("The box was told to stop all tasks, but no new configuration was "
+                           "loaded: %1")
+                .arg(consoleText));
+    }
+    end(false);
+}
+
+void DbcImportFlow::end(bool imported) {
+    if (_ended)
+        return;
+    _ended = true;
+    emit finished(imported);
+}
+
+} // namespace velmar

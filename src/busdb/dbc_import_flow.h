@@ -1,0 +1,48 @@
+#pragma once
+
+#include "busdb/arxml_converter.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/dbc_parse_runner.h"
+#include "busdb/import_environment.h"
+
+#include <QObject>
+#include <QString>
+
+namespace velmar {
+
+// One DBC import: the file choice (ARXML through the converter), the node dialog,
+// "STOP_ALL_TASKS", the parse worker behind the progress dialog, then, for an accepted result,
+// the stored file, the configuration message to the box, the bus settings and the registry.
+// finished() ends every path exactly once. One object serves one import.
+class DbcImportFlow : public QObject {
+    Q_OBJECT
+public:
+    explicit DbcImportFlow(ImportEnvironment environment, QObject* parent = nullptr);
+
+    // The user's import: asks for the file (or the last one), then parse_dbc.
+    void getDBCFilePath();
+    // The demo import: the asset's text, every node simulated, no dialog but the progress.
+    void importAsset(const QString& assetPath);
+    // The import of a DBC file (also a dropped one, or the DBC chosen after a conversion).
+    void parse_dbc(const QString& path);
+
+signals:
+    // imported: the database is stored, registered and its configuration sent.
+    void finished(bool imported);
+
+private:
+    void convertArxml(const QString& arxmlPath);
+    void run(const QString& pathOrText, bool isPath, const QString& storedPath, bool interactive);
+    void acceptResult(const DbcParseResult& result);
+    void fail(const QString& consoleText);
+    void end(bool imported);
+
+    ImportEnvironment _env;
+    CountdownTimer _parseRunner;
+    ArxmlConverter _converter;
+    QString _fileSave;
+    bool _stopSent = false;
+    bool _ended = false;
+};
+
+} // namespace velmar

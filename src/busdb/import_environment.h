@@ -1,0 +1,32 @@
+#pragma once
+
+#include "busdb/import_dialogs.h"
+#include "shell/timer_source.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+namespace velmar {
+
+// What an import needs of the main page: its dialogs, its box link and the model it has loaded.
+struct ImportEnvironment {
+    ImportDialogs* dialogs = nullptr;
+    // A text command to the box ("STOP_ALL_TASKS"); false when it did not leave.
+    std::function<bool(const QString&)> writeCommand;
+    // A configuration message to the box (sendListWithSocket); false when it did not leave.
+    std::function<bool(const QByteArray&)> sendList;
+    // Messages of the model the page has loaded, -1 without one (for the layout reset).
+    int loadedMessageCount = -1;
+    // The page's channel (channelS) for the layout settings.
+    QString channelS = QStringLiteral("channel0");
+    TimerSource* timers = &TimerSource::system();
+};
+
+// Sets the layout settings of `prefix` so that element k shows message k with no signal: icons
+// 0 to 29, plots for each of `plotCount` messages, gauges 0 to 5, bottom bar 1 to 4 and, when
+// `gridTiles`, the four grid tiles.
+void resetLayoutSettings(const QString& prefix, int plotCount, bool gridTiles);
+
+} // namespace velmar

@@ -1,0 +1,152 @@
+#include "busdb/ldf_import_flow.h"
+
+#include "busdb/busdb_keys.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/import_keys.h"
+#include "busdb/layout_file_sync.h"
+#include "busdb/ldf_parse_error.h"
+#include "busdb/ldf_parser_class.h"
+#include "shell/pref_service.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace velmar {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+void console(const QString& text) {
+    QTextStream(stdout) << text << Qt::endl;
+}
+
+LinNodeMap allSimulated(const QStringList& nodes) {
+    LinNodeMap map;
+    for (const QString& node : nodes)
+        map.append({node, true});
+    return map;
+}
+
+} // namespace
+
+LdfImportFlow::LdfImportFlow(ImportEnvironment environment, QObject* parent)
+    : QObject(parent), _env(std::move(environment)) {}
+
+QString LdfImportFlow::getLinFilePath() {
+    QString path = PrefService::getString(key(LDF_FILE_PATH)).value_or(QString());
+    bool chooseNew = path.isEmpty();
+    if (!chooseNew) {
+        const std::optional<bool> answer = _env.dialogs->openOldFile();
+        if (!answer)
+            return {};
+        chooseNew = *answer;
+    }
+    if (chooseNew)
+        path = _env.dialogs->getFilePathAppl(QStringLiteral("select a ldf File"),
+                                             {QStringLiteral(".ldf")});
+    if (!path.endsWith(QLatin1String(".ldf"))) {
+        _env.dialogs->showToast(QStringLiteral("Please select LDf file"));
+        return {};
+    }
+    if (!QFileInfo::exists(path)) {
+        _env.dialogs->showToast(QStringLiteral("file not exist"));
+        return {};
+    }
+    PrefService::setString(key(LDF_FILE_PATH), path);
+    return path;
+}
+
+void LdfImportFlow::parse_ldf(const QString& path) {
+    PrefService::setString(key(LDF_FILE_PATH), path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        console(QStringLiteral("The LDF file %1 cannot be read.").arg(path));
+        return end(false);
+    }
+    const LdfLines lines = prepareLdfLines(file.readAll());
+    const QStringList nodes = LdfParserClass().getLinNodes(lines.lines);
+    if (nodes.size() < 2)
+        return end(false);
+
+    QMap<QString, bool> selection;
+    for (const QString& node : nodes)
+        selection.insert(node, true);
+    const auto chosen = _env.dialogs->buildNodeListDialog(nodes, selection, false);
+    if (!chosen)
+        return end(false);
+    LinNodeMap nodeMap;
+    for (const QString& node : nodes)
+        nodeMap.append({node, chosen->value(node, true)});
+
+    if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
+        try {
+            LayoutFileSync::saveSettingTofile(_env.loadedMessageCount);
+        } catch (const std::exception& error) {
+            console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
+        }
+        PrefService::setBool(key(CONFIG_CHANGER), false);
+    }
+    _env.writeCommand(key(STOP_ALL_TASKS));
+    _env.dialogs->showProgress(QString(),
+                               QStringLiteral("configures nodes\nit may take minutes..."), {});
+    _env.timers->singleShot(2000ms, this, [this, lines, nodes, nodeMap] {
+        if (!readAndSend(lines, nodes, nodeMap))
+            return end(false);
+        resetLayoutSettings(LayoutFileSync::settingPrefix(), _env.loadedMessageCount, true);
+        end(true);
+    });
+}
+
+void LdfImportFlow::load_default_ldf(const QString& assetPath) {
+    QFile asset(QStringLiteral(":/") + assetPath);
+    if (!asset.open(QIODevice::ReadOnly)) {
+        console(QStringLiteral("The asset %1 cannot be read.").arg(assetPath));
+        return end(false);
+    }
+    const LdfLines lines = prepareLdfLines(asset.readAll());
+    const QStringList nodes = LdfParserClass().getLinNodes(lines.lines);
+    if (nodes.size() < 2)
+        return end(false);
+    _env.dialogs->showProgress(QString(),
+                               QStringLiteral("configures VelmarBox\nit may take minutes..."), {});
+    _env.timers->singleShot(2000ms, this, [this, lines, nodes] {
+        if (!readAndSend(lines, nodes, allSimulated(nodes)))
+            return end(false);
+        _env.timers->singleShot(2000ms, this, [this] { end(true); });
+    });
+}
+
+bool LdfImportFlow::readAndSend(const LdfLines& lines, const QStringList& nodes,
+                                const LinNodeMap& nodeMap) {
+    QByteArray message;
+    try {
+        LdfParserClass reader;
+        reader.setFileLineNumbers(lines.fileLineNumbers);
+        message = reader.getSignals(lines.lines, nodes.at(1), nodes.at(0), nodeMap);
+    } catch (const std::exception& error) {
+        _env.dialogs->closeProgress();
+        // The reader stores nothing and leaves the bus variant as it was.
+        _env.dialogs->showMessage(QStringLiteral("LDF import"),
+                                  QStringLiteral("The LDF file could not be imported: %1")
+                                      .arg(QString::fromUtf8(error.what())));
+        return false;
+    }
+    _env.dialogs->closeProgress();
+    _env.sendList(message);
+    return true;
+}
+
+void LdfImportFlow::end(bool imported) {
+    if (_ended)
+        return;
+    _ended = true;
+    emit finished(imported);
+}
+
+} // namespace velmar

@@ -1,0 +1,98 @@
+#include "busdb/ui/import_dialogs_widgets.h"
+
+#include "busdb/ui/node_list_dialog.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velmar {
+
+ImportDialogsWidgets::ImportDialogsWidgets(QWidget* parent,
+                                           std::function<void(const QString&)> toast)
+    : _parent(parent), _toast(std::move(toast)) {}
+
+ImportDialogsWidgets::~ImportDialogsWidgets() {
+    closeProgress();
+}
+
+std::optional<bool> ImportDialogsWidgets::openOldFile() {
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Use Last file:"),
+                         QStringLiteral("Use Last file:"), QMessageBox::NoButton, _parent);
+    QPushButton* newFile = question.addButton(QStringLiteral("new file"), QMessageBox::AcceptRole);
+    QPushButton* lastFile =
+        question.addButton(QStringLiteral("last file"), QMessageBox::RejectRole);
+    question.addButton(QMessageBox::Cancel);
+    question.exec();
+    if (question.clickedButton() == newFile)
+        return true;
+    if (question.clickedButton() == lastFile)
+        return false;
+    return std::nullopt;
+}
+
+QString ImportDialogsWidgets::getFilePathAppl(const QString& title, const QStringList& extensions) {
+    QString folder = PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH))
+                         .value_or(QString())
+                         .replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList patterns;
+    for (const QString& extension : extensions)
+        patterns.append(QLatin1Char('*') + extension);
+    return QFileDialog::getOpenFileName(_parent, title, folder,
+                                        title + QStringLiteral(" (") + patterns.join(' ') +
+                                            QLatin1Char(')'));
+}
+
+std::optional<QMap<QString, bool>>
+ImportDialogsWidgets::buildNodeListDialog(const QStringList& nodes,
+                                          const QMap<QString, bool>& selection, bool isCan) {
+    NodeListDialog dialog(nodes, selection, isCan, _parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selection();
+}
+
+std::optional<QString> ImportDialogsWidgets::openMultipledbc(const QStringList& paths) {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(_parent, QStringLiteral("select a dbc File"),
+                                                 QStringLiteral("DBC :"), paths, 0, false, &ok);
+    return ok ? std::optional<QString>(chosen) : std::nullopt;
+}
+
+void ImportDialogsWidgets::showProgress(const QString& title, const QString& text,
+                                        std::function<void()> onDismissed) {
+    closeProgress();
+    _progress = new QProgressDialog(text, onDismissed ? QStringLiteral("cancel") : QString(), 0, 0,
+                                    _parent);
+    _progress->setWindowTitle(title);
+    _progress->setWindowModality(Qt::WindowModal);
+    _progress->setMinimumDuration(0);
+    _progress->setAttribute(Qt::WA_DeleteOnClose);
+    if (onDismissed)
+        QObject::connect(_progress, &QProgressDialog::canceled, _progress,
+                         [dismissed = std::move(onDismissed)] { dismissed(); });
+    _progress->show();
+}
+
+void ImportDialogsWidgets::closeProgress() {
+    if (!_progress)
+        return;
+    _progress->disconnect();
+    _progress->close();
+    _progress = nullptr;
+}
+
+void ImportDialogsWidgets::showToast(const QString& text) {
+    _toast(text);
+}
+
+void ImportDialogsWidgets::showMessage(const QString& title, const QString& text) {
+    auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, _parent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+} // namespace velmar

@@ -1,0 +1,478 @@
+#include "shell/home/my_home_page_state.h"
+
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/mqtt_client.h"
+#include "boxlink/mqtt_client_appl.h"
+#include "boxlink/mqtt_keys.h"
+#include "boxlink/relay_server.h"
+#include "boxlink/send_operations.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
+#include "busdb/database_registry.h"
+#include "busdb/dbc_import_flow.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/import_keys.h"
+#include "busdb/layout_file_sync.h"
+#include "busdb/ldf_import_flow.h"
+#include "busdb/parameter_can_obj.h"
+#include "cards/appl_port_link.h"
+#include "cards/card_model_builder.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/mqtt_relay_subscriber.h"
+#include "mainwindow/box_command_sink.h"
+#include "mainwindow/frame_dispatcher.h"
+#include "mainwindow/relay_sinks.h"
+#include "platform/freedesktop_notifier.h"
+#include "shell/home/home_page_keys.h"
+#include "shell/pref_service.h"
+#include "shell/theme_settings.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkInformation>
+#include <QTextStream>
+
+namespace velmar {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+bool flag(const char* name, bool fallback) {
+    return PrefService::getBool(key(name)).value_or(fallback);
+}
+
+QString text(const char* name, const QString& fallback) {
+    return PrefService::getString(key(name)).value_or(fallback);
+}
+
+void console(const QString& line) {
+    QTextStream(stdout) << line << Qt::endl;
+}
+
+} // namespace
+
+MyHomePageState::MyHomePageState(HomePageEnvironment environment,
+                                 std::shared_ptr<ClassIdsObj> classIds, QObject* parent)
+    : QObject(parent), _env(std::move(environment)), _classIds(std::move(classIds)) {
+    if (!_classIds)
+        _classIds = std::make_shared<ClassIdsObj>();
+}
+
+MyHomePageState::~MyHomePageState() {
+    dispose();
+}
+
+void MyHomePageState::initState() {
+    readUdsServices(); // 1
+    // 2, 3: window messages of secondary windows and the firmware file watcher belong to the
+    // main window's code.
+    readWatchedId(); // 4
+    try {            // 5
+        LayoutFileSync::initSettingTofile();
+    } catch (const std::exception& error) {
+        console(QStringLiteral("Reading the layout failed: ") + QString::fromUtf8(error.what()));
+    }
+    // 6: the application's data files are installed by the settings page's code.
+    if (_env.installCloseHandler) // 7
+        _env.installCloseHandler();
+    _therme = ThemeSettings::currentThemeName(); // 8
+    _mqttEnabled = flag(home_keys::MQTT_SERVER_ENABLE, false);
+    _mqttVariant = text(home_keys::MQTT_SERVER_VARIANT, key(home_keys::PUBLISH));
+    _localServerVariant = text(home_keys::LOCAL_SERVER_VARIANT, key(home_keys::PUBLISH));
+    _localServerEnabled = flag(home_keys::LOCAL_SERVER_ENABLE, true);
+    if (_localServerEnabled && _localServerVariant == QLatin1String(home_keys::PUBLISH))
+        initServer();                                                              // 9
+    _connectionType = PrefService::getInt(key(keys::CONNECTION_TYPE)).value_or(0); // 10
+    _applPort = new ApplPort(*_env.boxLink, _connectionType, this);                // 11
+    if (_env.preparePort)
+        _env.preparePort(*_applPort);
+    // 12: the window calls getApplPort() once its first frame is drawn.
+    _channelS = text(CAN_LIN, QString()) == QLatin1String(CAN_VARIANT) // 13
+                    ? text(CAN_CHANNEL, key(CHANNEL0))
+                    : key(CHANNEL0);
+    _iconBarCount = PrefService::getInt(key(home_keys::numberOfIconBar)).value_or(6); // 14
+    _drawerName = PrefService::getStringList(key(home_keys::drawerName)).value_or(_drawerName);
+    _drawerType = PrefService::getStringList(key(home_keys::drawerType)).value_or(_drawerType);
+    getdiagnoseid();     // 15
+    watchReachability(); // 16
+    // 17: a fixed local midnight; only the time of day derived from it is shown.
+    _timeSpanClass = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+    _timeSpanClass2 = _timeSpanClass;
+    startMqtt();                                                                      // 18
+    connect(this, &MyHomePageState::cardEvent, this, [this](const CardEvent& event) { // 19
+        if (_dispatcher)
+            _dispatcher->onDataMessageCardToHomeWidget(event);
+    });
+    // 20: the icon pages' scroll controllers belong to the page's widgets.
+}
+
+void MyHomePageState::readUdsServices() {
+    const QString path = text(home_keys::UDS_APPL_DLL_CONFIG_LOCAL_PATH, QString());
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue list = document.object().value(QLatin1String(home_keys::UDS_SERVICES));
+    if (!document.isObject() || !list.isArray())
+        return;
+    QStringList services;
+    for (const QJsonValue& entry : list.toArray()) {
+        if (!entry.isString())
+            return;
+        services.append(entry.toString());
+    }
+    _udsServices = services;
+}
+
+void MyHomePageState::readWatchedId() {
+    QString id = text(home_keys::NOTIFICATION_ID, QString());
+    id.remove(QLatin1String("0x"));
+    bool ok = false;
+    const int value = id.toInt(&ok, 16);
+    _watchedId = ok ? value : -1;
+}
+
+void MyHomePageState::watchReachability() {
+    if (!QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability))
+        return;
+    connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
+            [this](QNetworkInformation::Reachability reachability) {
+                if (!_env.isShown())
+                    return;
+                if (reachability == QNetworkInformation::Reachability::Online)
+                    emit toastRequested(QStringLiteral("Data connection is available."));
+                else if (reachability == QNetworkInformation::Reachability::Disconnected)
+                    emit toastRequested(QStringLiteral("You are disconnected from the internet."));
+            });
+}
+
+void MyHomePageState::startMqtt() {
+    if (_mqttEnabled && _mqttVariant == QLatin1String(home_keys::PUBLISH)) {
+        MqttClientAppl& appl = MqttClientAppl::client();
+        connect(
+            &appl, &MqttClientAppl::mqttMainTaskFinished, this,
+            [this, &appl](bool connected) {
+                if (!connected || !appl.myMqttClient())
+                    return;
+                _mqttConnection = appl.myMqttClient();
+                _mqttConnection->publish(key(MQTT_GREETING));
+            },
+            Qt::SingleShotConnection);
+        appl.mqttMainTask(_mqttVariant);
+    } else if (isRelaySubscriber() && _env.isShown()) {
+        emit rebuildRequested();
+    }
+}
+
+bool MyHomePageState::isRelaySubscriber() const {
+    return (_mqttEnabled && _mqttVariant != QLatin1String(home_keys::PUBLISH)) ||
+           (_localServerEnabled && _localServerVariant != QLatin1String(home_keys::PUBLISH));
+}
+
+void MyHomePageState::getApplPort() {
+    if (_disposed || _boClientConnected || isRelaySubscriber() || !_applPort)
+        return;
+    connect(
+        _applPort, &ApplPort::connectFinished, this,
+        [this] {
+            _connectAttempted = true;
+            startCards();
+            if (_env.isShown())
+                emit rebuildRequested();
+        },
+        Qt::SingleShotConnection);
+    _applPort->connect();
+}
+
+void MyHomePageState::getdiagnoseid() {
+    if (text(CAN_LIN, QString()) == QLatin1String(LIN_VARIANT))
+        _sendPrefix = key(home_keys::SEND_LIN_MESSAGE);
+    else
+        _sendPrefix = key(home_keys::SEND_MESSAGE) + text(CAN_CHANNEL, key(CHANNEL0));
+}
+
+void MyHomePageState::initServer() {
+    _relayServer = new Server(this);
+    if (!_relayServer->start())
+        console(QStringLiteral("The local relay server did not start: ") +
+                _relayServer->errorString());
+}
+
+void MyHomePageState::didChangeDependencies() {
+    _therme = ThemeSettings::currentThemeName();
+    std::shared_ptr<const ParameterCanObj> model;
+    try {
+        model = _classIds->getParameter();
+    } catch (const std::exception& error) {
+        // A stored database that cannot be read is reported; no demo replaces it.
+        emit messageRequested(QStringLiteral("Database"), QString::fromUtf8(error.what()));
+        return;
+    }
+    if (model)
+        _parameter = model;
+    emit rebuildRequested();
+    if (!_parameter)
+        return importDemoDatabase();
+    getSignalComments();
+    if (isRelaySubscriber() || _connectAttempted || _applPort->hasLink())
+        startCards();
+}
+
+void MyHomePageState::startCards() {
+    if (_cards || !_parameter || _disposed)
+        return;
+    const bool lin = text(CAN_LIN, QString()) == QLatin1String(LIN_VARIANT);
+    CardServices services;
+    if (_applPort && _applPort->hasLink() && !isRelaySubscriber()) {
+        _portLink = std::make_unique<ApplPortLink>(*_applPort);
+        services.boxPort = _portLink.get();
+    }
+    _mqttRelay = std::make_unique<MqttRelaySubscriber>(MqttClientAppl::client());
+    services.mqtt = _mqttRelay.get();
+    services.boxSilent = &_boxSilent;
+    services.loadSignalComments =
+        [values = _storedValueTables ? _applCanSignalsValues
+                                     : nlohmann::ordered_json()]() -> std::optional<QVariantMap> {
+        if (values.is_null() || !values.is_object())
+            return std::nullopt;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(values.dump()))
+            .object()
+            .toVariantMap();
+    };
+    const std::shared_ptr<const CardModel> model = buildCardModel(*_parameter, lin);
+    startDispatcher(model);
+    _cards = new MessagesPageCardState(model, std::move(services), this);
+    connect(_cards, &MessagesPageCardState::cardEvent, this, &MyHomePageState::cardEvent);
+    connect(this, &MyHomePageState::switchState, _cards, &MessagesPageCardState::onSwitchState);
+    connect(this, &MyHomePageState::idOut, _cards, &MessagesPageCardState::onIdOut);
+    connect(_cards, &MessagesPageCardState::toastRequested, this,
+            [this](const QString& note, int) { emit toastRequested(note); });
+    connect(_cards, &MessagesPageCardState::rebuildRequested, this,
+            &MyHomePageState::rebuildRequested);
+    // The box changed the bus variant: the interface is built anew for it.
+    connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
+    _cards->start();
+}
+
+void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
+    DispatcherServices services;
+    if (_applPort && !isRelaySubscriber()) {
+        _commandSink = std::make_unique<ApplPortCommandSink>(*_applPort);
+        services.boxPort = _commandSink.get();
+    }
+    if (_relayServer)
+        _relaySinks.push_back(std::make_unique<ServerRelaySink>(*_relayServer));
+    if (_mqttEnabled && _mqttVariant == QLatin1String(home_keys::PUBLISH))
+        _relaySinks.push_back(std::make_unique<MqttRelaySink>(MqttClientAppl::client()));
+    for (const auto& sink : _relaySinks)
+        services.relaySinks.append(sink.get());
+    _notifier = std::make_unique<FreedesktopNotifier>(QStringLiteral("Velmar"));
+    services.notifier = _notifier.get();
+    services.boxSilent = &_boxSilent;
+    _dispatcher = new FrameDispatcher(std::move(model), std::move(services), this);
+    connect(_dispatcher, &FrameDispatcher::liveRecord, this, &MyHomePageState::liveRecord);
+    connect(_dispatcher, &FrameDispatcher::rebuildRequested, this,
+            &MyHomePageState::rebuildRequested);
+    connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
+    connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);
+    connect(_dispatcher, &FrameDispatcher::protocolData, this, &MyHomePageState::protocolData);
+    connect(
+        _dispatcher, &FrameDispatcher::snackBarRequested, this,
+        [this](const velmar::SnackBar& bar) { emit snackBarRequested(bar.text, bar.durationMs); });
+}
+
+QObject* MyHomePageState::startImport(bool lin) {
+    ImportEnvironment environment;
+    environment.dialogs = _env.dialogs;
+    environment.timers = _env.timers;
+    environment.loadedMessageCount = loadedMessageCount();
+    environment.channelS = _channelS;
+    environment.writeCommand = [port = _applPort](const QString& command) {
+        return port && port->write(command);
+    };
+    environment.sendList = [port = _applPort](const QByteArray& bytes) {
+        return sendListWithSocket(bytes, port.data());
+    };
+    delete _import;
+    if (lin)
+        _import = new LdfImportFlow(std::move(environment), this);
+    else
+        _import = new DbcImportFlow(std::move(environment), this);
+    return _import;
+}
+
+void MyHomePageState::importDemoDatabase() {
+    if (text(CAN_LIN, QString()) == QLatin1String(LIN_VARIANT)) {
+        PrefService::setString(key(LDF_FILE_PATH), key(DEMO_LIN_ASSET));
+        auto* flow = static_cast<LdfImportFlow*>(startImport(true));
+        connect(flow, &LdfImportFlow::finished, this, &MyHomePageState::demoImportEnded);
+        flow->load_default_ldf(key(DEMO_LIN_ASSET));
+    } else {
+        auto* flow = static_cast<DbcImportFlow*>(startImport(false));
+        connect(flow, &DbcImportFlow::finished, this, &MyHomePageState::demoImportEnded);
+        flow->importAsset(key(DEMO_CAN_ASSET));
+    }
+}
+
+void MyHomePageState::demoImportEnded(bool imported) {
+    // Restart only when the restarted page will find the database: otherwise every start would
+    // import and restart again.
+    QString problem;
+    if (imported) {
+        try {
+            if (!ClassIdsObj().getParameter())
+                problem = QStringLiteral("The imported demo database is not stored.");
+        } catch (const std::exception& error) {
+            problem = QString::fromUtf8(error.what());
+        }
+    } else {
+        problem = QStringLiteral("The demo database could not be imported.");
+    }
+    if (!problem.isEmpty()) {
+        emit messageRequested(QStringLiteral("Demo database"),
+                              problem + QStringLiteral(" Please import a DBC or LDF file."));
+        return;
+    }
+    restartAppl(false);
+}
+
+void MyHomePageState::importDbc() {
+    auto* flow = static_cast<DbcImportFlow*>(startImport(false));
+    flow->getDBCFilePath();
+}
+
+void MyHomePageState::importLdf() {
+    auto* flow = static_cast<LdfImportFlow*>(startImport(true));
+    const QString path = flow->getLinFilePath();
+    if (!path.isEmpty())
+        flow->parse_ldf(path);
+}
+
+void MyHomePageState::getSignalComments() {
+    _applCanSignalsValues = nlohmann::ordered_json();
+    const std::optional<QString> path =
+        DatabaseRegistry(DatabaseRegistry::forLayout()).selectedFilePath();
+    if (path && QFile::exists(*path)) {
+        try {
+            const nlohmann::ordered_json stored = EncipheredJsonFile::read(*path);
+            if (stored.contains("Signals_Values_Map"))
+                _applCanSignalsValues = stored["Signals_Values_Map"];
+        } catch (const std::exception& error) {
+            console(QStringLiteral("Reading the value tables failed: ") +
+                    QString::fromUtf8(error.what()));
+        }
+    }
+    _storedValueTables = !_applCanSignalsValues.is_null();
+    if (_applCanSignalsValues.is_null()) {
+        for (int i = 0; i < 30; ++i)
+            _applCanSignalsValues["signal" + std::to_string(i)][std::to_string(i)] = "no signal";
+    }
+}
+
+int MyHomePageState::loadedMessageCount() const {
+    return _parameter ? int(_parameter->messageCount()) : -1;
+}
+
+void MyHomePageState::saveLayoutIfChanged() {
+    if (!PrefService::getBool(key(CONFIG_CHANGER)).value_or(false))
+        return;
+    try {
+        LayoutFileSync::saveSettingTofile(loadedMessageCount());
+    } catch (const std::exception& error) {
+        console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
+    }
+    PrefService::setBool(key(CONFIG_CHANGER), false);
+}
+
+void MyHomePageState::setWindowSize(double width, double height) {
+    _windowWidth = width;
+    _windowHeight = height;
+}
+
+void MyHomePageState::restartAppl(bool hard) {
+    if (_restarting || _disposed)
+        return;
+    _restarting = true;
+    PrefService::setDouble(key(home_keys::contextwidth), _windowWidth);
+    PrefService::setDouble(key(home_keys::contextHeigth), _windowHeight);
+    const auto rebuild = [this] {
+        // The diagnostic parameter memory is cleared by the diagnostics' code with the rebuild.
+        if (_env.isShown())
+            emit restartRequested();
+        _restarting = false;
+    };
+    if (!hard)
+        return rebuild();
+    const auto resetBox = [this, rebuild] {
+        if (!_applPort || isRelaySubscriber())
+            return rebuild();
+        _applPort->write(key(home_keys::RESET_COMMAND));
+        _env.timers->singleShot(1000ms, this, [this, rebuild] {
+            if (_connectionType == 0 && _applPort)
+                _applPort->setrts(rebuild);
+            else
+                rebuild();
+        });
+    };
+    if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
+        saveLayoutIfChanged();
+        resetBox();
+    } else {
+        _env.timers->singleShot(2000ms, this, resetBox);
+    }
+}
+
+void MyHomePageState::closeConfirmed() {
+    PrefService::setDouble(key(home_keys::contextwidth), _windowWidth);
+    PrefService::setDouble(key(home_keys::contextHeigth), _windowHeight + 60);
+    saveLayoutIfChanged();
+}
+
+void MyHomePageState::dispose() {
+    if (_disposed)
+        return;
+    _disposed = true;
+    saveLayoutIfChanged();
+    PrefService::setStringList(key(home_keys::drawerName), _drawerName);
+    PrefService::setStringList(key(home_keys::drawerType), _drawerType);
+    // Closing a stream: nobody hears it any more.
+    disconnect(this, &MyHomePageState::cardEvent, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::liveRecord, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::bulkRecords, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::udsResponse, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::protocolData, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::diagnoseResponse, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::sheetSize, nullptr, nullptr);
+    _streamsClosed = true;
+    delete _import;
+    if (_cards) {
+        _cards->dispose();
+        delete _cards;
+    }
+    _portLink.reset();
+    if (_dispatcher) {
+        _dispatcher->flushRelay();
+        delete _dispatcher;
+        _dispatcher = nullptr;
+    }
+    _relaySinks.clear();
+    _commandSink.reset();
+    if (_applPort) {
+        _applPort->close();
+        delete _applPort;
+    }
+    if (_relayServer) {
+        _relayServer->stop();
+        delete _relayServer;
+    }
+}
+
+} // namespace velmar

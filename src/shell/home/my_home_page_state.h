@@ -1,0 +1,192 @@
+#pragma once
+
+#include "boxlink/appl_port.h"
+#include "boxlink/mqtt_client.h"
+#include "boxlink/relay_server.h"
+#include "busdb/import_dialogs.h"
+#include "cards/card_event.h"
+#include "cards/messages_page_card_state.h"
+#include "shell/timer_source.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace velmar {
+
+class ApplPortCommandSink;
+class ApplPortLink;
+class FrameDispatcher;
+class FreedesktopNotifier;
+class RelaySink;
+class BoxLinkContext;
+class MqttRelaySubscriber;
+class ClassIdsObj;
+class ParameterCanObj;
+
+// What the main page's logic needs of its window; tests hand in fakes.
+struct HomePageEnvironment {
+    BoxLinkContext* boxLink = nullptr; // toasts and the box connect dialogs
+    ImportDialogs* dialogs = nullptr;  // the import questions and overlays
+    TimerSource* timers = &TimerSource::system();
+    // Installs the window-close handler (initialisation step 7).
+    std::function<void()> installCloseHandler;
+    // Whether the page is still shown (rebuilds and restarts only then).
+    std::function<bool()> isShown = [] { return true; };
+    // Adjusts the new box link before it is used (tests: pauses, serial detection).
+    std::function<void(ApplPort&)> preparePort;
+};
+
+// The main page's state (_MyHomePageState) without its widgets: it owns, for the page's life,
+// the box link, the local relay server, the MQTT client's greeting, the loaded bus model, the
+// receive side of the message cards and the page's streams (Qt signals), runs the ordered
+// initialisation, loads the model (importing the demo database when there is none), and ends
+// everything in dispose(). A restart is asked of the window through restartRequested(): the window
+// then destroys the page and builds a new one.
+class MyHomePageState : public QObject {
+    Q_OBJECT
+public:
+    MyHomePageState(HomePageEnvironment environment, std::shared_ptr<ClassIdsObj> classIds,
+                    QObject* parent = nullptr);
+    ~MyHomePageState() override;
+
+    // Initialisation in its order; the box link connects later, from getApplPort().
+    void initState();
+    // Loads the bus model; without one imports the demo database and restarts softly.
+    void didChangeDependencies();
+    // Saves what must survive, closes the streams, the box link and the relay server. Runs once.
+    void dispose();
+
+    // Connects the box link unless the instance is a relay subscriber or the box has answered.
+    void getApplPort();
+    void getdiagnoseid();
+    void initServer();
+    // Hard: saves the layout or waits 2 s, "RESET_COMMAND", 1 s, RTS pulse on serial. Then (also
+    // for a soft restart) asks the window to rebuild.
+    void restartAppl(bool hard);
+    // The window-close question was answered "Yes": stores the window size and the layout.
+    void closeConfirmed();
+
+    // The user's imports and the database chooser's follow-up (from the page's menu).
+    void importDbc();
+    void importLdf();
+
+    void setWindowSize(double width, double height);
+
+    // Owned objects and settings copies.
+    ApplPort* applPort() const { return _applPort; }
+    Server* relayServer() const { return _relayServer; }
+    MqttClient* mqttConnection() const { return _mqttConnection; }
+    const std::shared_ptr<const ParameterCanObj>& parameter() const { return _parameter; }
+    const std::optional<QStringList>& udsServices() const { return _udsServices; }
+    const nlohmann::ordered_json& applCanSignalsValues() const { return _applCanSignalsValues; }
+    int watchedId() const { return _watchedId; }
+    const QString& sendPrefix() const { return _sendPrefix; }
+    const QString& channelS() const { return _channelS; }
+    const QString& therme() const { return _therme; }
+    int connectionType() const { return _connectionType; }
+    int iconBarCount() const { return _iconBarCount; }
+    const QStringList& drawerName() const { return _drawerName; }
+    const QStringList& drawerType() const { return _drawerType; }
+    const QDateTime& timeSpanClass() const { return _timeSpanClass; }
+    bool boClientConnected() const { return _boClientConnected; }
+    void setBoClientConnected(bool connected) { _boClientConnected = connected; }
+    bool isRelaySubscriber() const;
+    // The receive side of the message cards; made once a model is loaded and the box link has
+    // had its first connection attempt (at once for a relay subscriber).
+    MessagesPageCardState* cards() const { return _cards; }
+    // The frame dispatcher that takes the card events; made with the cards.
+    FrameDispatcher* dispatcher() const { return _dispatcher; }
+    bool boxSilent() const { return _boxSilent; }
+    bool streamsClosed() const { return _streamsClosed; }
+    bool disposed() const { return _disposed; }
+
+signals:
+    // The page's streams; dispose() closes all but the last two.
+    void cardEvent(const velmar::CardEvent& event);
+    void liveRecord(const QStringList& record);
+    void bulkRecords(const QList<QStringList>& rows);
+    void udsResponse(const velmar::CardEvent& response);
+    void protocolData(const velmar::CardEvent& data);
+    void diagnoseResponse(const QString& text);
+    void sheetSize(double size);
+    void switchState(const QList<qint64>& state);
+    void idOut(const QString& key);
+
+    // Asks the window to draw the page again.
+    void rebuildRequested();
+    // Asks the window to rebuild the whole interface (the page is destroyed).
+    void restartRequested();
+    void toastRequested(const QString& text);
+    void messageRequested(const QString& title, const QString& text);
+    void snackBarRequested(const QString& text, int milliseconds);
+
+private:
+    void readUdsServices();
+    void readWatchedId();
+    void watchReachability();
+    void startMqtt();
+    void importDemoDatabase();
+    void demoImportEnded(bool imported);
+    void getSignalComments();
+    void startCards();
+    void startDispatcher(std::shared_ptr<const CardModel> model);
+    void saveLayoutIfChanged();
+    int loadedMessageCount() const;
+    QObject* startImport(bool lin);
+
+    HomePageEnvironment _env;
+    std::shared_ptr<ClassIdsObj> _classIds;
+
+    QPointer<ApplPort> _applPort;
+    QPointer<Server> _relayServer;
+    QPointer<MqttClient> _mqttConnection;
+    std::shared_ptr<const ParameterCanObj> _parameter;
+    std::optional<QStringList> _udsServices;
+    nlohmann::ordered_json _applCanSignalsValues;
+    QPointer<QObject> _import;
+    std::unique_ptr<ApplPortLink> _portLink;
+    std::unique_ptr<MqttRelaySubscriber> _mqttRelay;
+    QPointer<MessagesPageCardState> _cards;
+    std::unique_ptr<ApplPortCommandSink> _commandSink;
+    std::vector<std::unique_ptr<RelaySink>> _relaySinks;
+    std::unique_ptr<FreedesktopNotifier> _notifier;
+    FrameDispatcher* _dispatcher = nullptr;
+    bool _boxSilent = false;
+    bool _storedValueTables = false; // the value tables came from the stored database
+    bool _connectAttempted = false;
+
+    QString _therme;
+    bool _mqttEnabled = false;
+    QString _mqttVariant = QStringLiteral("Publish");
+    bool _localServerEnabled = false;
+    QString _localServerVariant = QStringLiteral("Publish");
+    int _connectionType = 0;
+    QString _channelS;
+    int _iconBarCount = 6;
+    QStringList _drawerName{QStringLiteral("default_diagnose")};
+    QStringList _drawerType{QStringLiteral("UDS")};
+    int _watchedId = -1;
+    QString _sendPrefix;
+    QDateTime _timeSpanClass;
+    QDateTime _timeSpanClass2;
+    bool _boClientConnected = false;
+    double _windowWidth = 100;
+    double _windowHeight = 500;
+
+    bool _streamsClosed = false;
+    bool _disposed = false;
+    bool _restarting = false;
+};
+
+} // namespace velmar

@@ -1,0 +1,445 @@
+// The DBC, ARXML and LDF import flows and the database chooser, driven through scripted dialogs
+// against the fake box over TCP.
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/connect_to_client.h"
+#include "boxlink/send_operations.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/database_chooser.h"
+#include "busdb/database_registry.h"
+#include "busdb/dbc_import_flow.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/import_keys.h"
+#include "busdb/ldf_import_flow.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+const QByteArray demoDbc = readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+
+class ImportFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(demoDbc.isEmpty());
+        databases = work.filePath(QStringLiteral("localFiles/Velmar_data"));
+        ASSERT_TRUE(QDir().mkpath(databases));
+        PrefService::setString(key(APPL_LOCALPATH), databases);
+        PrefService::setString(QStringLiteral("APPL_WORK_LOCAL_PATH"), work.path());
+
+        const quint16 boxPort = box.listenTcp();
+        ASSERT_NE(boxPort, 0);
+        context.ipAnswer = [boxPort](auto done) {
+            connectToClient(
+                QStringLiteral("127.0.0.1"), nullptr, [done](QTcpSocket* socket) { done(socket); },
+                boxPort);
+        };
+        port = std::make_unique<ApplPort>(context, 1);
+        QSignalSpy connected(port.get(), &ApplPort::connectFinished);
+        port->connect();
+        ASSERT_TRUE(connected.count() > 0 || connected.wait(5000));
+        ASSERT_TRUE(port->isOpen());
+    }
+
+    ImportEnvironment environment(int loadedMessageCount = -1) {
+        ImportEnvironment env;
+        env.dialogs = &dialogs;
+        env.timers = &timers;
+        env.loadedMessageCount = loadedMessageCount;
+        env.writeCommand = [this](const QString& command) { return port->write(command); };
+        env.sendList = [this](const QByteArray& bytes) {
+            return sendListWithSocket(bytes, port.get());
+        };
+        return env;
+    }
+
+    // Runs a DBC import to its end; returns whether it reports the database imported.
+    bool importDbc(const std::function<void(DbcImportFlow&)>& start, int loaded = -1) {
+        DbcImportFlow flow(environment(loaded));
+        QSignalSpy finished(&flow, &DbcImportFlow::finished);
+        start(flow);
+        if (finished.isEmpty() && !finished.wait(20000))
+            return false;
+        return finished.at(0).at(0).toBool();
+    }
+
+    QString userFile(const QString& name, const QByteArray& content) {
+        const QString path = work.filePath(name);
+        writeFile(path, content);
+        return path;
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    QString databases;
+    test::FakeBox box{boxLinkCipher()};
+    test::FakeBoxLinkContext context;
+    std::unique_ptr<ApplPort> port;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+};
+
+TEST_F(ImportFlowTest, ADbcImportThroughTheDialogsStopsTheBoxThenSendsTheConfiguration) {
+    PrefService::setString(key(CAN_LIN), key(LIN_VARIANT));
+    dialogs.pickedFile = userFile(QStringLiteral("Powertrain.dbc"), demoDbc);
+    dialogs.untickedNodes = {QStringLiteral("GW")};
+
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+
+    EXPECT_EQ(dialogs.oldFileQuestions, 0); // no last file yet
+    EXPECT_EQ(dialogs.pickerTitles, QStringList{"select a dbc File"});
+    EXPECT_TRUE(dialogs.nodeDialogIsCan);
+    EXPECT_TRUE(dialogs.shownNodes.contains(QStringLiteral("ECM")));
+    EXPECT_EQ(dialogs.progressTexts,
+              QStringList{"Node Configuration:|please wait...\nit may take minutes..."});
+    EXPECT_FALSE(dialogs.progressOpen);
+
+    ASSERT_TRUE(box.waitForCommands(2));
+    EXPECT_EQ(box.commands().at(0), QByteArray("STOP_ALL_TASKS"));
+    const QString stored = databases + QStringLiteral("/Powertrain.json");
+    const nlohmann::ordered_json database = EncipheredJsonFile::read(stored);
+    DbcParseResult stored_result;
+    stored_result.map = database;
+    EXPECT_EQ(box.commands().at(1), stored_result.configMessage());
+    EXPECT_EQ(PrefService::getString(key(PREF_CAN_NUMBER)),
+              QString::number(database["obj_dlc"].size()));
+    EXPECT_EQ(PrefService::getString(key(CAN_LIN)), key(CAN_VARIANT));
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("Powertrain"));
+    EXPECT_EQ(PrefService::getString(key(DBC_FILE_PATH)), dialogs.pickedFile);
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+
+    // A second import in the same life runs its own worker; the last file is offered.
+    dialogs.useNewFile = false;
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    EXPECT_EQ(dialogs.oldFileQuestions, 1);
+    ASSERT_TRUE(box.waitForCommands(4));
+    EXPECT_EQ(box.commands().at(2), QByteArray("STOP_ALL_TASKS"));
+    EXPECT_EQ(box.commands().at(3), box.commands().at(1));
+}
+
+TEST_F(ImportFlowTest, FilesOtherThanDbcOrArxmlAndAClosedNodeDialogChangeNothingOnTheBox) {
+    for (const QString& picked : {QStringLiteral("Engine.DBC"), QString()}) {
+        dialogs.pickedFile = picked;
+        EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+        EXPECT_EQ(dialogs.toasts.takeLast(), QStringLiteral("Please select DBC or arxml file"));
+    }
+    dialogs.nodeDialogOk = false;
+    dialogs.pickedFile = userFile(QStringLiteral("Body.dbc"), demoDbc);
+    EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    // Without nodes the import ends before any dialog.
+    dialogs.nodeDialogOk = true;
+    dialogs.pickedFile = userFile(QStringLiteral("Empty.dbc"), "VERSION \"\"\nBU_:\n");
+    EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    EXPECT_EQ(dialogs.nodeDialogs, 1);
+
+    QTest::qWait(100);
+    EXPECT_TRUE(box.commands().isEmpty());
+    EXPECT_TRUE(QDir(databases).isEmpty());
+    EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
+}
+
+TEST_F(ImportFlowTest, AFailedParseSaysSoAndKeepsTheStoredDatabaseAndTheLayout) {
+    ASSERT_TRUE(importDbc([&](DbcImportFlow& flow) {
+        flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
+    }));
+    const QString stored = databases + QStringLiteral("/Chassis.json");
+    const QByteArray before = readAll(stored);
+    const QString icon = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0");
+    PrefService::setString(icon, QStringLiteral("3/1"));
+
+    // Same name, now without a message: the parse fails.
+    EXPECT_FALSE(importDbc(
+        [&](DbcImportFlow& flow) {
+            flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), "VERSION \"\"\nBU_: A B\n"));
+        },
+        20));
+    EXPECT_EQ(readAll(stored), before);
+    EXPECT_EQ(PrefService::getString(icon), QStringLiteral("3/1"));
+    EXPECT_EQ(dialogs.toasts.last(), QStringLiteral("can't parse dbc file "));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("stop all tasks")));
+    ASSERT_TRUE(box.waitForCommands(3));
+    EXPECT_EQ(box.commands().at(2), QByteArray("STOP_ALL_TASKS"));
+    QTest::qWait(100);
+    EXPECT_EQ(box.commands().size(), 3); // no configuration after the failure
+
+    // A good import with a model loaded resets the layout: element k shows message k.
+    ASSERT_TRUE(importDbc(
+        [&](DbcImportFlow& flow) {
+            flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
+        },
+        20));
+    EXPECT_EQ(PrefService::getString(icon), QStringLiteral("0/"));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS19")),
+              QStringLiteral("19/"));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0BottomNavigationBar4")),
+              QStringLiteral("4/"));
+}
+
+TEST_F(ImportFlowTest, ADismissedProgressDialogDropsTheResultAndStoresNothing) {
+    dialogs.onProgressShown = [this] {
+        if (dialogs.dismissProgress)
+            dialogs.dismissProgress();
+    };
+    EXPECT_FALSE(importDbc([&](DbcImportFlow& flow) {
+        flow.parse_dbc(userFile(QStringLiteral("Cancelled.dbc"), demoDbc));
+    }));
+    QTest::qWait(500); // the worker finishes in the background; its result must go nowhere
+    EXPECT_FALSE(QFile::exists(databases + QStringLiteral("/Cancelled.json")));
+    EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
+    ASSERT_TRUE(box.waitForCommands(1));
+    EXPECT_EQ(box.commands().size(), 1); // only "STOP_ALL_TASKS"
+}
+
+TEST_F(ImportFlowTest, AStoredFileThatCannotBeWrittenIsNotReportedAsImported) {
+    // A folder where the file should go: the write fails.
+    ASSERT_TRUE(QDir(databases).mkdir(QStringLiteral("Blocked.json")));
+    EXPECT_FALSE(importDbc([&](DbcImportFlow& flow) {
+        flow.parse_dbc(userFile(QStringLiteral("Blocked.dbc"), demoDbc));
+    }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("could not be stored")));
+    EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
+    QTest::qWait(100);
+    EXPECT_EQ(box.commands().size(), 1);
+}
+
+TEST_F(ImportFlowTest, TheDemoImportSimulatesEveryNodeWithoutADialog) {
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.importAsset(key(DEMO_CAN_ASSET)); }));
+    EXPECT_EQ(dialogs.nodeDialogs, 0);
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("demo_can"));
+    EXPECT_EQ(PrefService::getString(key(DBC_FILE_PATH)), key(DEMO_CAN_ASSET));
+    EXPECT_TRUE(QFile::exists(databases + QStringLiteral("/demo_can.json")));
+}
+
+// A converter stand-in that records its arguments and writes two DBC files into the output's
+// folder, named after the input.
+QString fakeConverter(const QString& folder) {
+    const QString script = folder + QStringLiteral("/fake-canconvert");
+    QFile file(script);
+    file.open(QIODevice::WriteOnly);
+    file.write("#!/bin/sh\n"
+               "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
+               "out_dir=$(dirname \"$3\"); base=$(basename \"$3\" .dbc)\n"
+               "cp \"$(dirname \"$0\")/source.dbc\" \"$out_dir/${base}_Body.dbc\"\n"
+               "cp \"$(dirname \"$0\")/source.dbc\" \"$out_dir/${base}_Chassis.dbc\"\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFile::ExeOwner);
+    return script;
+}
+
+TEST_F(ImportFlowTest, AnArxmlFileGoesThroughTheConverterAndTheChosenClusterIsImported) {
+    QTemporaryDir tools;
+    writeFile(tools.filePath(QStringLiteral("source.dbc")), demoDbc);
+    PrefService::setString(key(ARXML_CONVERTER_PATH), fakeConverter(tools.path()));
+    dialogs.pickedFile = userFile(QStringLiteral("Vehicle.arxml"), "<AUTOSAR/>");
+    const QString output = work.filePath(QStringLiteral("arxml_Vehicle"));
+    dialogs.chosenDbc = output + QStringLiteral("/Vehicle_Chassis.dbc");
+
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    EXPECT_EQ(readAll(tools.filePath(QStringLiteral("arguments.txt"))),
+              QStringLiteral("-s\n%1\n%2/Vehicle.dbc\n").arg(dialogs.pickedFile, output).toUtf8());
+    EXPECT_EQ(dialogs.offeredDbcs, (QStringList{output + QStringLiteral("/Vehicle_Body.dbc"),
+                                                output + QStringLiteral("/Vehicle_Chassis.dbc")}));
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("Vehicle_Chassis"));
+}
+
+TEST_F(ImportFlowTest, AMissingConverterEndsTheImportWithAMessage) {
+    PrefService::setString(key(ARXML_CONVERTER_PATH), work.filePath(QStringLiteral("no-such")));
+    dialogs.pickedFile = userFile(QStringLiteral("Vehicle.arxml"), "<AUTOSAR/>");
+    EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("cannot be started")));
+    EXPECT_TRUE(box.commands().isEmpty());
+}
+
+TEST_F(ImportFlowTest, TheRealCanconvertTurnsAnArxmlFileBackIntoADatabase) {
+    const QString canconvert = QStandardPaths::findExecutable(QStringLiteral("canconvert"));
+    if (canconvert.isEmpty())
+        GTEST_SKIP() << "canconvert (canmatrix-utils) is not installed";
+    // The ARXML is made from our demo DBC by the same program.
+    const QString source = userFile(QStringLiteral("Source.dbc"), demoDbc);
+    const QString arxml = work.filePath(QStringLiteral("Demo.arxml"));
+    QProcess make;
+    make.start(canconvert, {QStringLiteral("-s"), source, arxml});
+    ASSERT_TRUE(make.waitForFinished(60000));
+    ASSERT_TRUE(QFile::exists(arxml)) << make.readAllStandardError().toStdString();
+    dialogs.pickedFile = arxml;
+    dialogs.chosenDbc = std::nullopt; // one cluster: no choice asked
+
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }))
+        << dialogs.messages.join('\n').toStdString();
+    const auto selected = DatabaseRegistry(BusVariant::Can).selected();
+    ASSERT_TRUE(selected.has_value());
+    const nlohmann::ordered_json database =
+        EncipheredJsonFile::read(DatabaseRegistry::filePath(*selected));
+    EXPECT_GE(database["obj_id"].size(), 10u);
+}
+
+// ---- LDF ----
+
+TEST_F(ImportFlowTest, TheDemoLdfImportSendsTheConfigurationAndSwitchesToLin) {
+    PrefService::setString(key(LDF_FILE_PATH), key(DEMO_LIN_ASSET));
+    LdfImportFlow flow(environment());
+    QSignalSpy finished(&flow, &LdfImportFlow::finished);
+    flow.load_default_ldf(key(DEMO_LIN_ASSET));
+    EXPECT_TRUE(dialogs.progressOpen);
+    timers.advance(2000ms);
+    EXPECT_FALSE(dialogs.progressOpen);
+    EXPECT_TRUE(finished.isEmpty()); // 2 s after the message
+    timers.advance(2000ms);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    ASSERT_TRUE(box.waitForCommands(1));
+    EXPECT_EQ(PrefService::getString(key(CAN_LIN)), key(LIN_VARIANT));
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).selected(), QStringLiteral("demo_lin"));
+    EXPECT_EQ(dialogs.nodeDialogs, 0);
+}
+
+TEST_F(ImportFlowTest, AFailedLdfImportKeepsTheVariantTheRegistryAndTheLayout) {
+    QByteArray ldf = readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
+    ldf.replace("AssignNAD { SeatModule } delay 10 ms", "AssignNAD { SeatModule } delay ten ms");
+    const QString path = userFile(QStringLiteral("Broken.ldf"), ldf);
+    const QString icon = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0");
+    PrefService::setString(icon, QStringLiteral("3/1"));
+    dialogs.pickedFile = path;
+
+    LdfImportFlow flow(environment(5));
+    QSignalSpy finished(&flow, &LdfImportFlow::finished);
+    ASSERT_EQ(flow.getLinFilePath(), path);
+    flow.parse_ldf(path);
+    EXPECT_EQ(dialogs.shownNodes, (QStringList{"Gateway", "SeatModule", "MirrorModule"}));
+    EXPECT_FALSE(dialogs.nodeDialogIsCan);
+    timers.advance(2000ms);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_FALSE(dialogs.progressOpen);
+    EXPECT_EQ(dialogs.messages.size(), 1);
+    EXPECT_FALSE(PrefService::getString(key(CAN_LIN)).has_value());
+    EXPECT_TRUE(DatabaseRegistry(BusVariant::Lin).names().isEmpty());
+    EXPECT_EQ(PrefService::getString(icon), QStringLiteral("3/1"));
+    ASSERT_TRUE(box.waitForCommands(1));
+    EXPECT_EQ(box.commands().at(0), QByteArray("STOP_ALL_TASKS"));
+}
+
+TEST_F(ImportFlowTest, TheLdfFileChoiceRefusesWrongAndMissingFiles) {
+    LdfImportFlow flow(environment());
+    dialogs.pickedFile = work.filePath(QStringLiteral("a.txt"));
+    EXPECT_EQ(flow.getLinFilePath(), QString());
+    dialogs.pickedFile = work.filePath(QStringLiteral("gone.ldf"));
+    EXPECT_EQ(flow.getLinFilePath(), QString());
+    EXPECT_EQ(dialogs.toasts, (QStringList{"Please select LDf file", "file not exist"}));
+}
+
+// ---- database chooser ----
+
+class DatabaseChooserTest : public ImportFlowTest {
+protected:
+    void storeCan(const QString& name) {
+        nlohmann::ordered_json object = {{"obj_id", nlohmann::ordered_json::array()}};
+        EncipheredJsonFile::write(DatabaseRegistry::filePath(name), object, "test");
+    }
+};
+
+TEST_F(DatabaseChooserTest, AVanishedFileIsDroppedAndTheSelectionKept) {
+    for (const char* name : {"A", "B", "C"})
+        storeCan(QString::fromLatin1(name));
+    PrefService::setStringList(key(CAN_DATABASES), {"A", "B", "C"});
+    PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("B"));
+    QFile::remove(DatabaseRegistry::filePath(QStringLiteral("A")));
+
+    DatabaseChooser chooser;
+    ASSERT_TRUE(chooser.prepare());
+    EXPECT_EQ(chooser.names(), (QStringList{"B", "C"}));
+    EXPECT_EQ(chooser.currentChoice(), QStringLiteral("B"));
+    EXPECT_EQ(chooser.select(), QStringLiteral("B"));
+    EXPECT_EQ(PrefService::getStringList(key(CAN_DATABASES)), (QStringList{"B", "C"}));
+
+    // A file that vanishes while the dialog is open: refused, and the choice moves on.
+    chooser.setCurrentChoice(QStringLiteral("C"));
+    QFile::remove(DatabaseRegistry::filePath(QStringLiteral("C")));
+    EXPECT_EQ(chooser.select(), std::nullopt);
+    EXPECT_EQ(chooser.names(), QStringList{"B"});
+    EXPECT_EQ(chooser.currentChoice(), QStringLiteral("B"));
+}
+
+TEST_F(DatabaseChooserTest, UnregisteredFilesOfTheVariantAreRegistered) {
+    storeCan(QStringLiteral("A"));
+    storeCan(QStringLiteral("Extra"));
+    storeCan(QStringLiteral("internalFile"));
+    EncipheredJsonFile::write(DatabaseRegistry::filePath(QStringLiteral("Lin1")),
+                              {{"SCHEDULER_LIST", nlohmann::ordered_json::array()}}, "test");
+    writeFile(DatabaseRegistry::filePath(QStringLiteral("Garbage")), "not enciphered");
+    PrefService::setStringList(key(CAN_DATABASES), {"A"});
+
+    DatabaseChooser chooser;
+    ASSERT_TRUE(chooser.prepare());
+    EXPECT_EQ(chooser.names(), (QStringList{"A", "Extra"}));
+}
+
+TEST_F(DatabaseChooserTest, LoadCopiesACheckedFileIntoTheFolderOrRefusesIt) {
+    storeCan(QStringLiteral("A"));
+    PrefService::setStringList(key(CAN_DATABASES), {"A"});
+    QTemporaryDir outside;
+    const QString good = outside.filePath(QStringLiteral("Fleet.json"));
+    EncipheredJsonFile::write(good, {{"obj_id", nlohmann::ordered_json::array()}}, "test");
+    const QString lin = outside.filePath(QStringLiteral("Seats.json"));
+    EncipheredJsonFile::write(lin, {{"SCHEDULER_LIST", nlohmann::ordered_json::array()}}, "test");
+    const QString garbage = outside.filePath(QStringLiteral("Garbage.json"));
+    writeFile(garbage, "{}");
+
+    DatabaseChooser chooser;
+    ASSERT_TRUE(chooser.prepare());
+    for (const QString& refused : {lin, garbage}) {
+        const auto result = chooser.load(refused);
+        EXPECT_FALSE(result.name.has_value());
+        EXPECT_FALSE(result.error.isEmpty());
+    }
+    EXPECT_EQ(PrefService::getStringList(key(CAN_DATABASES)), QStringList{"A"});
+
+    const auto result = chooser.load(good);
+    EXPECT_EQ(result.name, QStringLiteral("Fleet"));
+    EXPECT_EQ(readAll(DatabaseRegistry::filePath(QStringLiteral("Fleet"))), readAll(good));
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("Fleet"));
+    EXPECT_EQ(PrefService::getStringList(key(CAN_DATABASES)), (QStringList{"A", "Fleet"}));
+}
+
+TEST_F(DatabaseChooserTest, NoRegisteredDatabaseMeansNoDialog) {
+    storeCan(QStringLiteral("A"));
+    DatabaseChooser chooser;
+    EXPECT_FALSE(chooser.prepare());
+}
+
+} // namespace
+} // namespace velmar

@@ -1,0 +1,441 @@
+// The main page's life: the first start with the demo import, restarts that rebuild everything,
+// the hard restart's box reset and the window-close question.
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/com_port_detection.h"
+#include "boxlink/mqtt_client_appl.h"
+#include "boxlink/mqtt_keys.h"
+#include "boxlink/recording_serial_line.h"
+#include "boxlink/relay_keys.h"
+#include "boxlink/relay_server.h"
+#include "boxlink/serial_port_win.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/database_registry.h"
+#include "busdb/dbc_import_flow.h"
+#include "busdb/import_keys.h"
+#include "busdb/parameter_can_obj.h"
+#include "platform/tty_serial_line.h"
+#include "shell/home/home_page_keys.h"
+#include "shell/home/my_home_page_state.h"
+#include "shell/pref_service.h"
+#include "shell/ui/main_view.h"
+#include "shell/ui/my_home_page.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/splash_build.h"
+#include "shell/ui/start_up_wid.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/mosquitto_broker.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_app_data.h"
+#include "support/temporary_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class HomePageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        relayPort = freePort();
+        PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(relayPort));
+    }
+
+    HomePageSetup setup() {
+        HomePageSetup result;
+        result.dialogs = &dialogs;
+        result.boxLink = &context;
+        result.timers = &timers;
+        result.preparePort = [this](ApplPort& port) {
+            port.setSerialDetection([] { return QList<USB_INFO>{}; });
+            port.setReaderPollInterval(5ms);
+            ++portsMade;
+        };
+        result.confirmClose = [this](QWidget*) { return closeAnswer; };
+        return result;
+    }
+
+    MyHomePage* page() const { return root ? root->findChild<MyHomePage*>() : nullptr; }
+
+    // Waits until the root has been rebuilt `count` times in all.
+    bool waitForRebuilds(QSignalSpy& rebuilt, int count) {
+        return QTest::qWaitFor([&] { return rebuilt.count() >= count; }, 20000);
+    }
+
+    // Stores and selects the demo database so that pages start with a model.
+    void importDemo() {
+        QDir().mkpath(work.filePath(QStringLiteral("db")));
+        PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+        ImportEnvironment env;
+        env.dialogs = &dialogs;
+        env.writeCommand = [](const QString&) { return false; };
+        env.sendList = [](const QByteArray&) { return false; };
+        DbcImportFlow flow(env);
+        QSignalSpy finished(&flow, &DbcImportFlow::finished);
+        flow.importAsset(key(DEMO_CAN_ASSET));
+        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(finished.at(0).at(0).toBool());
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    test::FakeBoxLinkContext context;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+    quint16 relayPort = 0;
+    int portsMade = 0;
+    bool closeAnswer = true;
+    std::unique_ptr<RestartableRoot> root;
+};
+
+TEST_F(HomePageTest, FirstStartImportsTheDemoRestartsOnceAndShowsTheDatabase) {
+    QTemporaryDir picked;
+    int folderQuestions = 0;
+    StartupServices services;
+    services.askForWorkFolder = [&](QWidget*) {
+        ++folderQuestions;
+        return std::optional<QString>(picked.path());
+    };
+    services.showFolder = [](const QString&) {};
+    services.timers = &timers;
+    services.makeHomePage = [this](QWidget* parent) { return new MyHomePage(setup(), parent); };
+
+    root = std::make_unique<RestartableRoot>(
+        [services] { return std::make_unique<MainView>(services); });
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    root->show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(folderQuestions, 1);
+    const QString databases = picked.path() + QStringLiteral("/Velmar_data/localFiles/Velmar_data");
+    EXPECT_TRUE(QFileInfo(databases).isDir());
+
+    timers.advance(2999ms);
+    EXPECT_EQ(page(), nullptr);
+    timers.advance(1ms);
+    ASSERT_NE(page(), nullptr);
+
+    // The demo import runs on its worker, then the page asks for one soft restart.
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1)) << dialogs.messages.join('\n').toStdString();
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("demo_can"));
+    EXPECT_TRUE(QFileInfo::exists(databases + QStringLiteral("/demo_can.json")));
+    EXPECT_EQ(dialogs.nodeDialogs, 0);
+
+    // The restarted view has its work folder: no question, splash for 3 s, then the database.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page(), nullptr);
+    timers.advance(3000ms);
+    ASSERT_NE(page(), nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page()->state().parameter());
+    EXPECT_EQ(
+        page()->findChild<QLabel*>(QStringLiteral("database"))->text(),
+        QStringLiteral("demo_can: %1 messages").arg(page()->state().parameter()->messageCount()));
+    EXPECT_EQ(folderQuestions, 1);
+    QTest::qWait(200);
+    EXPECT_EQ(rebuilt.count(), 1);
+}
+
+TEST_F(HomePageTest, AFailingDemoImportStopsWithAMessageInsteadOfRestarting) {
+    // No database folder: the demo cannot be stored.
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }, 20000));
+    EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Demo database")));
+    QTest::qWait(200);
+    EXPECT_EQ(rebuilt.count(), 0);
+    EXPECT_FALSE(page()->state().parameter());
+}
+
+TEST_F(HomePageTest, RestartsRebuildEverythingAndReleaseTheRelayPort) {
+    importDemo();
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    for (int round = 0; round < 4; ++round) {
+        MyHomePage* current = page();
+        ASSERT_NE(current, nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(current->state().parameter());
+        Server* server = current->state().relayServer();
+        ASSERT_NE(server, nullptr);
+        EXPECT_TRUE(server->running()) << "round " << round;
+        EXPECT_EQ(server->serverPort(), relayPort);
+        const QPointer<QObject> oldPort = current->state().applPort();
+        const QPointer<QObject> oldServer = server;
+        const QPointer<MyHomePage> oldPage = current;
+
+        const bool hard = round % 2 == 1; // the TCP link has no box: nothing to reset
+        current->state().restartAppl(hard);
+        if (hard)
+            timers.advance(3000ms);
+        ASSERT_TRUE(waitForRebuilds(rebuilt, round + 1));
+        EXPECT_TRUE(oldPage.isNull());
+        EXPECT_TRUE(oldPort.isNull());
+        EXPECT_TRUE(oldServer.isNull());
+        EXPECT_NE(page(), current);
+    }
+    EXPECT_EQ(portsMade, 5);
+    root.reset();
+    QTcpServer again;
+    EXPECT_TRUE(again.listen(QHostAddress::LocalHost, relayPort))
+        << again.errorString().toStdString();
+}
+
+TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuilding) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    test::RecordingSerialLine* line = nullptr;
+    SerialPortWin::setLineFactory([&line] {
+        auto recording =
+            std::make_unique<test::RecordingSerialLine>(std::make_unique<TtySerialLine>());
+        line = recording.get();
+        return recording;
+    });
+    PrefService::setBool(keys::autoconnectBo, true);
+    // A path no other test put in the process-wide port map.
+    PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/pts/./../pts/") + pty.mid(9));
+    PrefService::setInt(keys::CONNECTION_TYPE, 0);
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    MyHomePage* first = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state().applPort()->isOpen(); }, 5000))
+        << context.toasts.join(", ").toStdString();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(first->state().relayServer(), nullptr);
+    const QPointer<QObject> oldPort = first->state().applPort();
+    // Once the link is up the message cards take its input.
+    ASSERT_NE(first->state().cards(), nullptr);
+    EXPECT_TRUE(first->state().applPort()->listening());
+    // Box records go through the cards and the frame dispatcher onto the live record stream.
+    QList<QStringList> records;
+    QObject::connect(&first->state(), &MyHomePageState::liveRecord,
+                     [&](const QStringList& record) { records.append(record); });
+    box.send(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x'));
+    ASSERT_TRUE(box.waitForCommands(1));
+    EXPECT_EQ(box.commands().at(0), QByteArray("START_SENDINGchannel0"));
+    box.send(
+        test::FakeBox::record(0x100, 1'000'000, QByteArray::fromHex("a00f5a0000000000"), 0x88));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records.isEmpty(); }, 5000));
+    EXPECT_TRUE(records.at(0).contains(QStringLiteral("0x100(RX0)")));
+    const qsizetype commandsBefore = box.commands().size();
+
+    first->state().restartAppl(true);
+    timers.advance(1999ms);
+    QTest::qWait(50);
+    EXPECT_EQ(box.commands().size(), commandsBefore); // the 2 s wait comes first
+    timers.advance(1ms);
+    ASSERT_TRUE(box.waitForCommands(commandsBefore + 1));
+    EXPECT_EQ(box.commands().last(), QByteArray("RESET_COMMAND"));
+    EXPECT_FALSE(line->calls.contains(QStringLiteral("rts on")));
+    timers.advance(1000ms);
+    EXPECT_TRUE(line->calls.contains(QStringLiteral("rts on")));
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    const qsizetype write = line->calls.lastIndexOf(QStringLiteral("write 52"),
+                                                    line->calls.indexOf(QStringLiteral("rts on")));
+    const qsizetype on = line->calls.indexOf(QStringLiteral("rts on"));
+    const qsizetype off = line->calls.indexOf(QStringLiteral("rts off"));
+    EXPECT_LT(write, on);
+    EXPECT_LT(on, off);
+    EXPECT_LT(off, line->calls.lastIndexOf(QStringLiteral("close")));
+    EXPECT_TRUE(oldPort.isNull());
+    EXPECT_NE(page()->state().applPort(), nullptr);
+    root.reset();
+    SerialPortWin::setLineFactory({});
+}
+
+TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
+    importDemo();
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    root->resize(900, 700);
+    root->show();
+    QCoreApplication::processEvents();
+    const double height = page()->height();
+
+    closeAnswer = false;
+    EXPECT_FALSE(root->close());
+    EXPECT_FALSE(PrefService::getDouble(key(home_keys::contextHeigth)).has_value());
+    closeAnswer = true;
+    EXPECT_TRUE(root->close());
+    EXPECT_EQ(PrefService::getDouble(key(home_keys::contextHeigth)), height + 60);
+    EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), double(page()->width()));
+}
+
+// ---- the page's logic without a window ----
+
+class HomePageStateTest : public ::testing::Test {
+protected:
+    std::unique_ptr<MyHomePageState> makeState() {
+        HomePageEnvironment env;
+        env.boxLink = &context;
+        env.dialogs = &dialogs;
+        env.timers = &timers;
+        auto state = std::make_unique<MyHomePageState>(env, nullptr);
+        state->initState();
+        return state;
+    }
+    test::TemporarySettings settings;
+    test::FakeBoxLinkContext context;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+};
+
+TEST_F(HomePageStateTest, TheWatchedIdentifierIsReadAsHexadecimal) {
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    const QList<std::pair<std::optional<QString>, int>> cases = {{QStringLiteral("0x1A2"), 418},
+                                                                 {QStringLiteral("7ff"), 2047},
+                                                                 {QStringLiteral("zz"), -1},
+                                                                 {std::nullopt, -1}};
+    for (const auto& [text, expected] : cases) {
+        if (text)
+            PrefService::setString(key(home_keys::NOTIFICATION_ID), *text);
+        else
+            PrefService::remove(key(home_keys::NOTIFICATION_ID));
+        EXPECT_EQ(makeState()->watchedId(), expected) << text.value_or("absent").toStdString();
+    }
+}
+
+TEST_F(HomePageStateTest, TheSendPrefixFollowsTheVariantAndChannel) {
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    EXPECT_EQ(makeState()->sendPrefix(), QStringLiteral("SEND_MESSAGEchannel0"));
+    PrefService::setString(key(CAN_CHANNEL), QStringLiteral("channel1"));
+    EXPECT_EQ(makeState()->sendPrefix(), QStringLiteral("SEND_MESSAGEchannel1"));
+    PrefService::setString(key(CAN_LIN), key(LIN_VARIANT));
+    auto lin = makeState();
+    EXPECT_EQ(lin->sendPrefix(), QStringLiteral("SEND_LIN_MESSAGE"));
+    EXPECT_EQ(lin->channelS(), QStringLiteral("channel0"));
+}
+
+TEST_F(HomePageStateTest, ASubscriberStartsNoServerAndOpensNoBoxLink) {
+    PrefService::setString(key(home_keys::LOCAL_SERVER_VARIANT), QStringLiteral("Subscribe "));
+    auto state = makeState();
+    EXPECT_TRUE(state->isRelaySubscriber());
+    EXPECT_EQ(state->relayServer(), nullptr);
+    ASSERT_NE(state->applPort(), nullptr);
+    state->getApplPort();
+    EXPECT_EQ(context.ipDialogs + context.serialDialogs, 0);
+    EXPECT_FALSE(state->applPort()->hasLink());
+}
+
+TEST_F(HomePageStateTest, DisposeClosesTheStreamsAndStoresTheDrawer) {
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    auto state = makeState();
+    int heard = 0;
+    QObject::connect(state.get(), &MyHomePageState::liveRecord, [&] { ++heard; });
+    emit state->liveRecord({QStringLiteral("x")});
+    state->dispose();
+    emit state->liveRecord({QStringLiteral("y")});
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(state->streamsClosed());
+    EXPECT_EQ(state->applPort(), nullptr);
+    EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerName)),
+              QStringList{"default_diagnose"});
+    EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerType)), QStringList{"UDS"});
+}
+
+TEST_F(HomePageStateTest, RestartTimingFollowsTheKindAndTheUnsavedLayout) {
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    struct Case {
+        bool hard;
+        bool configChanged;
+        std::chrono::milliseconds until;
+    };
+    // Hard: 2 s wait (or the layout saved instead), "RESET_COMMAND", 1 s, RTS pulse.
+    for (const Case& c :
+         {Case{false, false, 0ms}, Case{true, false, 3000ms}, Case{true, true, 1000ms}}) {
+        PrefService::setBool(key(CONFIG_CHANGER), c.configChanged);
+        auto state = makeState();
+        state->setWindowSize(640, 480);
+        QSignalSpy restart(state.get(), &MyHomePageState::restartRequested);
+        state->restartAppl(c.hard);
+        if (c.until > 0ms) {
+            timers.advance(c.until - 1ms);
+            EXPECT_EQ(restart.count(), 0) << c.hard << c.configChanged;
+            timers.advance(1ms);
+        }
+        EXPECT_EQ(restart.count(), 1) << c.hard << c.configChanged;
+        EXPECT_EQ(PrefService::getBool(key(CONFIG_CHANGER)), false);
+        EXPECT_EQ(PrefService::getDouble(key(home_keys::contextHeigth)), 480.0);
+        EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), 640.0);
+    }
+}
+
+TEST_F(HomePageStateTest, WithoutADatabaseTheLinVariantImportsTheDemoLdfAndRestartsSoftly) {
+    QTemporaryDir databases;
+    PrefService::setString(key(APPL_LOCALPATH), databases.path());
+    PrefService::setString(key(CAN_LIN), key(LIN_VARIANT));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    auto state = makeState();
+    QSignalSpy restart(state.get(), &MyHomePageState::restartRequested);
+    state->didChangeDependencies();
+    EXPECT_EQ(PrefService::getString(key(LDF_FILE_PATH)), key(DEMO_LIN_ASSET));
+    timers.advance(3999ms);
+    EXPECT_EQ(restart.count(), 0);
+    timers.advance(1ms);
+    EXPECT_EQ(restart.count(), 1);
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).selected(), QStringLiteral("demo_lin"));
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+}
+
+TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
+    if (!test::MosquittoBroker::isInstalled())
+        GTEST_SKIP() << "mosquitto is not installed";
+    test::TemporaryAppData appData;
+    test::MosquittoBroker broker;
+    ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
+    PrefService::setString(key(MQTT_SERVER_TAG),
+                           QStringLiteral("127.0.0.1/%1///Room3").arg(broker.port()));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+
+    MqttClientAppl listener;
+    QSignalSpy ready(&listener, &MqttClientAppl::mqttMainTaskFinished);
+    listener.mqttMainTask(QStringLiteral("Subscribe"));
+    ASSERT_TRUE(ready.wait(20000));
+    QSignalSpy subscribed(listener.myMqttClient(), &MqttClient::subscribed);
+    ASSERT_TRUE(subscribed.wait(10000));
+    QSignalSpy received(listener.myMqttClient(), &MqttClient::messageReceived);
+
+    PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    for (int start = 1; start <= 2; ++start) {
+        auto state = makeState();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == start; }, 20000));
+        EXPECT_EQ(received.last().at(0).toByteArray(), QByteArray("Hallo From Velmar"));
+        EXPECT_NE(state->mqttConnection(), nullptr);
+    }
+    QTest::qWait(200);
+    EXPECT_EQ(received.size(), 2);
+}
+
+} // namespace
+} // namespace velmar
