@@ -1,6 +1,9 @@
 #pragma once
 
-// Settings keys that the bus databases read and write. Each key is defined once, here.
+// Settings keys that the bus databases read and write. Each key is defined once, here; the
+// folders (APPL_LOCALPATH, APPL_WORK_LOCAL_PATH) are the shell's, in shell/shell_keys.h.
+#include "shell/shell_keys.h"
+
 namespace velmar {
 
 // Bus variant and its values.
@@ -12,9 +15,6 @@ inline constexpr auto LIN_VARIANT = "LIN Variant";
 inline constexpr auto CAN_CHANNEL = "CAN_CHANNEL";
 inline constexpr auto CHANNEL0 = "channel0";
 inline constexpr auto CHANNEL1 = "channel1";
-
-// Folder of the stored database files.
-inline constexpr auto APPL_LOCALPATH = "APPL_LOCALPATH";
 
 // Database registry; both selection keys end with one blank.
 inline constexpr auto CAN_DATABASES = "CAN_DATABASES";

@@ -56,7 +56,7 @@ protected:
         databases = work.filePath(QStringLiteral("localFiles/Velmar_data"));
         ASSERT_TRUE(QDir().mkpath(databases));
         PrefService::setString(key(APPL_LOCALPATH), databases);
-        PrefService::setString(QStringLiteral("APPL_WORK_LOCAL_PATH"), work.path());
+        PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
 
         const quint16 boxPort = box.listenTcp();
         ASSERT_NE(boxPort, 0);
