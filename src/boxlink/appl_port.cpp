@@ -40,7 +40,7 @@ QString textSetting(const char* key) {
 } // namespace
 
 ApplPort::ApplPort(BoxLinkContext& context, int connectionType, QObject* parent)
-    : QObject(parent), _context(context), _connectionType(connectionType), _delay(timerDelay()),
+    : QObject(parent), _context(context), _connectionType(connectionType),
       _detect(&get_serial_info), _pollInterval(SerialPortReaderWin::PollInterval),
       _tcpPort(BoxTcpPort) {}
 
@@ -173,7 +173,7 @@ bool ApplPort::write(const QByteArray& command, WriteDone done) {
         if (_serialPort)
             sent = _serialPort->writeBytesFromUint8List(frame);
         if (needsSerialPause(frame.size())) {
-            _delay(SerialFramePause, this, [done = std::move(done), sent] {
+            _timers->singleShot(SerialFramePause, this, [done = std::move(done), sent] {
                 if (done)
                     done(sent);
             });
@@ -231,7 +231,7 @@ void ApplPort::setrts(std::function<void()> done) {
         return;
     }
     _serialPort->setRts(true);
-    _delay(RtsPulse, this, [port = _serialPort, done = std::move(done)] {
+    _timers->singleShot(RtsPulse, this, [port = _serialPort, done = std::move(done)] {
         port->setRts(false);
         if (done)
             done();

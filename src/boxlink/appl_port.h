@@ -1,6 +1,6 @@
 #pragma once
 
-#include "boxlink/delay.h"
+#include "shell/timer_source.h"
 
 #include <QByteArray>
 #include <QList>
@@ -72,8 +72,8 @@ public:
     // Ends the link: on serial the reader worker stops first, then the port closes.
     void close();
 
-    // Replaces the 200 ms and 20 ms pauses, for tests.
-    void setDelay(Delay delay) { _delay = std::move(delay); }
+    // Replaces the timers of the 200 ms and 20 ms pauses, for tests.
+    void setTimerSource(TimerSource& timers) { _timers = &timers; }
     // Replaces the serial device detection (by default the system's serial ports).
     void setSerialDetection(std::function<QList<USB_INFO>()> detect);
     // Replaces the serial reader's polling interval (200 ms), for tests.
@@ -106,7 +106,7 @@ private:
     QPointer<QTcpSocket> _socket;
     std::shared_ptr<SerialPortWin> _serialPort;
     std::unique_ptr<SerialPortReaderWin> _serialReader;
-    Delay _delay;
+    TimerSource* _timers = &TimerSource::system();
     std::function<QList<USB_INFO>()> _detect;
     std::chrono::milliseconds _pollInterval;
     quint16 _tcpPort;

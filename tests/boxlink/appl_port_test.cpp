@@ -26,12 +26,11 @@ using test::FakeBox;
 using test::FakeBoxLinkContext;
 
 // Records the pauses instead of waiting; run() ends them.
-struct RecordedDelays {
-    Delay delay() {
-        return [this](std::chrono::milliseconds ms, QObject*, std::function<void()> callback) {
-            durations.append(int(ms.count()));
-            pending.append(std::move(callback));
-        };
+struct RecordedDelays : TimerSource {
+    void singleShot(std::chrono::milliseconds ms, QObject*,
+                    std::function<void()> callback) override {
+        durations.append(int(ms.count()));
+        pending.append(std::move(callback));
     }
     void run() {
         auto callbacks = std::move(pending);
@@ -74,7 +73,7 @@ protected:
 
 TEST_F(ApplPortOverTcp, SendsTheEncipheredFrameToTheBoxAndDeliversItsRecords) {
     ApplPort port(context, 1);
-    port.setDelay(delays.delay());
+    port.setTimerSource(delays);
     connectPort(port);
     ASSERT_TRUE(port.isOpen());
     EXPECT_EQ(context.ipDialogs, 1);
@@ -191,7 +190,7 @@ TEST_F(ApplPortTest, SendOperationsWithoutAPortOrLinkReportFailure) {
 
     for (int type : {0, 1}) {
         ApplPort neverOpened(context, type);
-        neverOpened.setDelay(delays.delay());
+        neverOpened.setTimerSource(delays);
         EXPECT_FALSE(neverOpened.hasLink());
         EXPECT_FALSE(sendListWithSocket(QByteArray(3, 'x'), &neverOpened));
         EXPECT_FALSE(neverOpened.inputStream());
@@ -214,7 +213,7 @@ protected:
 
     std::unique_ptr<ApplPort> connectedPort() {
         auto port = std::make_unique<ApplPort>(context, 0);
-        port->setDelay(delays.delay());
+        port->setTimerSource(delays);
         port->setReaderPollInterval(5ms);
         port->setSerialDetection([] { return QList<USB_INFO>{}; });
         QSignalSpy finished(port.get(), &ApplPort::connectFinished);
