@@ -20,6 +20,9 @@
 #include "shell/home/my_home_page_state.h"
 #include "shell/pref_service.h"
 #include "shell/ui/main_view.h"
+#include "cards/ui/card_page_view.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
 #include "shell/ui/my_home_page.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
@@ -203,6 +206,27 @@ TEST_F(HomePageTest, RestartsRebuildEverythingAndReleaseTheRelayPort) {
     QTcpServer again;
     EXPECT_TRUE(again.listen(QHostAddress::LocalHost, relayPort))
         << again.errorString().toStdString();
+}
+
+TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
+    importDemo();
+    SharedFilterText filter;
+    HomePageSetup withCards = setup();
+    withCards.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
+        return new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(), filter,
+                                    {}, TimerSource::system(), parent);
+    };
+    root = std::make_unique<RestartableRoot>(
+        [withCards] { return std::make_unique<MyHomePage>(withCards); });
+    MyHomePage* current = page();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->findChild<MessagesPageCard*>(), nullptr);
+
+    // The first connection attempt ends without a box; then the cards start.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->state().cards() != nullptr; }, 10000));
+    auto* cards = current->findChild<MessagesPageCard*>();
+    ASSERT_NE(cards, nullptr);
+    EXPECT_EQ(cards->pageView()->pageCount(), current->state().parameter()->messageCount());
 }
 
 TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuilding) {

@@ -247,9 +247,9 @@ void MyHomePageState::startCards() {
             .object()
             .toVariantMap();
     };
-    const std::shared_ptr<const CardModel> model = buildCardModel(*_parameter, lin);
-    startDispatcher(model);
-    _cards = new MessagesPageCardState(model, std::move(services), this);
+    _cardModel = buildCardModel(*_parameter, lin);
+    startDispatcher(_cardModel);
+    _cards = new MessagesPageCardState(_cardModel, std::move(services), this);
     connect(_cards, &MessagesPageCardState::cardEvent, this, &MyHomePageState::cardEvent);
     connect(this, &MyHomePageState::switchState, _cards, &MessagesPageCardState::onSwitchState);
     connect(this, &MyHomePageState::idOut, _cards, &MessagesPageCardState::onIdOut);
@@ -260,7 +260,10 @@ void MyHomePageState::startCards() {
     // The box changed the bus variant: the interface is built anew for it.
     connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
     _cards->start();
+    emit cardsStarted();
 }
+
+BoxPortLink* MyHomePageState::boxPortLink() const { return _portLink.get(); }
 
 void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     DispatcherServices services;

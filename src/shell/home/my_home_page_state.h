@@ -105,6 +105,9 @@ public:
     // The receive side of the message cards; made once a model is loaded and the box link has
     // had its first connection attempt (at once for a relay subscriber).
     MessagesPageCardState* cards() const { return _cards; }
+    // What the card area shows and writes to, once the cards have started.
+    std::shared_ptr<const CardModel> cardModel() const { return _cardModel; }
+    BoxPortLink* boxPortLink() const;
     // The frame dispatcher that takes the card events; made with the cards.
     FrameDispatcher* dispatcher() const { return _dispatcher; }
     bool boxSilent() const { return _boxSilent; }
@@ -130,6 +133,8 @@ signals:
     void toastRequested(const QString& text);
     void messageRequested(const QString& title, const QString& text);
     void snackBarRequested(const QString& text, int milliseconds);
+    // The receive side of the cards runs: the card area can be shown.
+    void cardsStarted();
 
 private:
     void readUdsServices();
@@ -158,6 +163,7 @@ private:
     std::unique_ptr<ApplPortLink> _portLink;
     std::unique_ptr<MqttRelaySubscriber> _mqttRelay;
     QPointer<MessagesPageCardState> _cards;
+    std::shared_ptr<const CardModel> _cardModel;
     std::unique_ptr<ApplPortCommandSink> _commandSink;
     std::vector<std::unique_ptr<RelaySink>> _relaySinks;
     std::unique_ptr<FreedesktopNotifier> _notifier;

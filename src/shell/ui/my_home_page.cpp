@@ -52,7 +52,9 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     addButton(QStringLiteral("restart application"), [this] { _state->restartAppl(true); });
     menu->addStretch();
     layout->addLayout(menu);
-    layout->addStretch();
+    _cardAreaSlot = new QVBoxLayout;
+    _cardAreaSlot->addStretch(); // keeps the page at the top until the card area fills it
+    layout->addLayout(_cardAreaSlot, 1);
 
     if (!_setup.dialogs) {
         _ownDialogs = std::make_unique<ImportDialogsWidgets>(
@@ -69,6 +71,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     // Every page has its own model holder, so a restart reads the model anew.
     _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
     connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
+    connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
     connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToast);
     connect(_state, &MyHomePageState::snackBarRequested, this,
             [this](const QString& text, int milliseconds) {
@@ -123,6 +126,13 @@ void MyHomePage::showModel() {
     const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
     _database->setText(
         QStringLiteral("%1: %2 messages").arg(name.value_or(QString())).arg(model->messageCount()));
+}
+
+void MyHomePage::showCardArea() {
+    if (!_setup.cardArea || _cardArea)
+        return;
+    _cardArea = _setup.cardArea(*_state, this);
+    _cardAreaSlot->insertWidget(0, _cardArea, 1);
 }
 
 void MyHomePage::resizeEvent(QResizeEvent* event) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace velmar {
 
@@ -23,6 +24,8 @@ struct HomePageSetup {
     std::function<void(ApplPort&)> preparePort;
     // The answer to "Do you want to close?"; null: the question as a dialog.
     std::function<bool(QWidget* parent)> confirmClose;
+    // Builds the message card area once the cards have started; null: the page shows none.
+    std::function<QWidget*(MyHomePageState& state, QWidget* parent)> cardArea;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState; the page shows
@@ -57,11 +60,14 @@ protected:
 private:
     void installCloseHandler();
     void showModel();
+    void showCardArea();
 
     HomePageSetup _setup;
     std::unique_ptr<ImportDialogs> _ownDialogs;
     MyHomePageState* _state = nullptr;
     QLabel* _database = nullptr;
+    QVBoxLayout* _cardAreaSlot = nullptr;
+    QWidget* _cardArea = nullptr;
 };
 
 } // namespace velmar

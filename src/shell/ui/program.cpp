@@ -22,13 +22,17 @@ constexpr QSize minimumWindowSize(800, 800);
 constexpr QSize secondaryWindowSize(1280, 720);
 
 // Both roles build their view inside StartUpWid, so every restart applies the stored theme anew.
-RestartableRoot::Builder builderFor(const ProgramRole& role) {
+RestartableRoot::Builder builderFor(const ProgramRole& role, const HomePageSetup& pageSetup) {
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role))
         return [role = *secondary] {
             return std::make_unique<StartUpWid>(std::make_unique<SecondaryWindowView>(role));
         };
-    return [] {
-        auto view = std::make_unique<MainView>();
+    return [pageSetup] {
+        StartupServices services = StartupServices::standard();
+        services.makeHomePage = [pageSetup](QWidget* parent) {
+            return new MyHomePage(pageSetup, parent);
+        };
+        auto view = std::make_unique<MainView>(std::move(services));
         QObject::connect(view.get(), &MainView::startupAbandoned, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         return std::make_unique<StartUpWid>(std::move(view));
@@ -42,7 +46,7 @@ void centreOnScreen(QWidget& window) {
 
 } // namespace
 
-int runProgram(const QStringList& arguments) {
+int runProgram(const QStringList& arguments, const HomePageSetup& pageSetup) {
     const ProgramRole role = parseProgramArguments(arguments);
     if (const auto* error = std::get_if<ArgumentError>(&role)) {
         QTextStream(stderr) << error->message << Qt::endl;
@@ -55,7 +59,7 @@ int runProgram(const QStringList& arguments) {
         QTextStream(stderr) << *startupProblem << Qt::endl;
     const KeepAwake keepAwake;
 
-    RestartableRoot root(builderFor(role));
+    RestartableRoot root(builderFor(role, pageSetup));
     root.setMinimumSize(minimumWindowSize);
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role)) {
         root.setWindowTitle(secondary->args1);

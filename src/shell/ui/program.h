@@ -1,11 +1,14 @@
 #pragma once
 
+#include "shell/ui/my_home_page.h"
+
 #include <QStringList>
 
 namespace velmar {
 
 // Runs one instance of the program in the role its arguments choose (main application or
-// secondary window) and returns its exit code. The application object must exist.
-int runProgram(const QStringList& arguments);
+// secondary window) and returns its exit code. The application object must exist. Every main
+// page the instance builds is made with `pageSetup`.
+int runProgram(const QStringList& arguments, const HomePageSetup& pageSetup = {});
 
 } // namespace velmar
