@@ -22,34 +22,14 @@ QStringList definitionFields(const QString& line) {
 
 void LdfParserClass::eventFramesParser(const QStringList& lines) {
     useLines(lines);
-    const QString keyword = QStringLiteral("Event_triggered_frames");
-    for (int start = sectionStart(lines, keyword); start >= 0;
-         start = sectionStart(lines, keyword, start + 1)) {
-        for (int i = start + 1; i < lines.size(); ++i) {
-            if (lines[i].startsWith(u'}'))
-                break;
-            if (isLoneBrace(lines[i]))
-                i = skipLoneBrace(lines, i);
-            if (lines[i].contains(u':'))
-                parseEventTriggeredFrame(lines, i);
-        }
-    }
+    readDefinitionsOfEveryBlock(lines, QStringLiteral("Event_triggered_frames"),
+                                [&](int i) { parseEventTriggeredFrame(lines, i); });
 }
 
 void LdfParserClass::sporadicFramesParser(const QStringList& lines) {
     useLines(lines);
-    const QString keyword = QStringLiteral("Sporadic_frames");
-    for (int start = sectionStart(lines, keyword); start >= 0;
-         start = sectionStart(lines, keyword, start + 1)) {
-        for (int i = start + 1; i < lines.size(); ++i) {
-            if (lines[i].startsWith(u'}'))
-                break;
-            if (isLoneBrace(lines[i]))
-                i = skipLoneBrace(lines, i);
-            if (lines[i].contains(u':'))
-                parseSporadicFrame(lines, i);
-        }
-    }
+    readDefinitionsOfEveryBlock(lines, QStringLiteral("Sporadic_frames"),
+                                [&](int i) { parseSporadicFrame(lines, i); });
 }
 
 QList<qint64> LdfParserClass::associatedPositions(const QStringList& fields, qsizetype from) const {
