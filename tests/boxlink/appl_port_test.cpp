@@ -44,6 +44,19 @@ struct RecordedDelays : TimerSource {
 
 class ApplPortTest : public ::testing::Test {
 protected:
+    // Gathers what the port delivered (`input` spies on inputReceived) into `arrived` until it
+    // holds `size` bytes; false when it does not within 5 s.
+    static bool waitForInput(const QSignalSpy& input, qsizetype size, QByteArray& arrived) {
+        return QTest::qWaitFor(
+            [&] {
+                arrived.clear();
+                for (const auto& chunk : input)
+                    arrived.append(chunk.at(0).toByteArray());
+                return arrived.size() >= size;
+            },
+            5000);
+    }
+
     test::TemporarySettings settings;
     FakeBoxLinkContext context;
     FakeBox box{boxLinkCipher()};
@@ -100,14 +113,7 @@ TEST_F(ApplPortOverTcp, SendsTheEncipheredFrameToTheBoxAndDeliversItsRecords) {
         FakeBox::record(0x123, 42, "ABCDEFGH") + FakeBox::record(0x7FF, 43, "12345678");
     box.send(records);
     QByteArray arrived;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            arrived.clear();
-            for (const auto& chunk : input)
-                arrived.append(chunk.at(0).toByteArray());
-            return arrived.size() >= records.size();
-        },
-        5000));
+    ASSERT_TRUE(waitForInput(input, records.size(), arrived));
     EXPECT_EQ(arrived, records);
 }
 
@@ -260,14 +266,7 @@ TEST_F(ApplPortOverSerial, RecordsFromTheBoxArriveOnTheInputStream) {
         records.append(FakeBox::record(id, id * 100, QByteArray(8, char(id))));
     box.send(records);
     QByteArray arrived;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            arrived.clear();
-            for (const auto& chunk : input)
-                arrived.append(chunk.at(0).toByteArray());
-            return arrived.size() >= records.size();
-        },
-        5000));
+    ASSERT_TRUE(waitForInput(input, records.size(), arrived));
     EXPECT_EQ(arrived, records);
     for (const auto& chunk : input)
         EXPECT_GE(chunk.at(0).toByteArray().size(), 84);
