@@ -204,6 +204,9 @@ private:
     void parseEventTriggeredFrame(const QStringList& lines, int index);
     void parseSporadicFrame(const QStringList& lines, int index);
     QList<qint64> associatedPositions(const QStringList& fields, qsizetype from) const;
+    // The descriptor's data: the number of associated frames, then the first seven positions.
+    void putAssociatedPositions(lin_frame_struct& descriptor, const QList<qint64>& positions,
+                                int index) const;
 
     LdfStoredDatabaseWriter _storedDatabaseWriter;
     LdfDatabaseWriter* _writer;

@@ -40,6 +40,19 @@ QList<qint64> LdfParserClass::associatedPositions(const QStringList& fields, qsi
     return positions;
 }
 
+void LdfParserClass::putAssociatedPositions(lin_frame_struct& descriptor,
+                                            const QList<qint64>& positions, int index) const {
+    descriptor.frame_data[0] = std::uint8_t(positions.size());
+    for (qsizetype k = 0; k < positions.size() && k < maxPositions; ++k) {
+        const qint64 position = positions[k];
+        if (position > 0xFF)
+            fail(index, QStringLiteral("the associated frame position %1 does not fit the box's "
+                                       "8-bit field")
+                            .arg(position));
+        descriptor.frame_data[k + 1] = std::uint8_t(position);
+    }
+}
+
 void LdfParserClass::parseEventTriggeredFrame(const QStringList& lines, int index) {
     const QString& line = lines[index];
     const QStringList fields = definitionFields(line);
@@ -68,15 +81,7 @@ void LdfParserClass::parseEventTriggeredFrame(const QStringList& lines, int inde
     descriptor.flagBytes = 0;
     if (descriptor.length.value_or(0) >= 8)
         qInfo() << "eventFramesParser length is more then 8";
-    descriptor.frame_data[0] = std::uint8_t(frame.specialFrameName.size());
-    for (qsizetype k = 0; k < frame.specialFrameName.size() && k < maxPositions; ++k) {
-        const qint64 position = frame.specialFrameName[k];
-        if (position > 0xFF)
-            fail(index, QStringLiteral("the associated frame position %1 does not fit the box's "
-                                       "8-bit field")
-                            .arg(position));
-        descriptor.frame_data[k + 1] = std::uint8_t(position);
-    }
+    putAssociatedPositions(descriptor, frame.specialFrameName, index);
     _collisionTableName = stripped(fields[0]);
     _eventDescriptorIndex = _frameDescriptors.size();
     appendFrame(frame, descriptor, identifier);
@@ -102,15 +107,7 @@ void LdfParserClass::parseSporadicFrame(const QStringList& lines, int index) {
     descriptor.dataOffset = 0;
     descriptor.flag_offset = 0;
     descriptor.flagBytes = 0;
-    descriptor.frame_data[0] = std::uint8_t(frame.specialFrameName.size());
-    for (qsizetype k = 0; k < frame.specialFrameName.size(); ++k) {
-        const qint64 position = frame.specialFrameName[k];
-        if (position > 0xFF)
-            fail(index, QStringLiteral("the associated frame position %1 does not fit the box's "
-                                       "8-bit field")
-                            .arg(position));
-        descriptor.frame_data[k + 1] = std::uint8_t(position);
-    }
+    putAssociatedPositions(descriptor, frame.specialFrameName, index);
     appendFrame(frame, descriptor, 255);
 }
 
