@@ -6,7 +6,6 @@
 #include "boxlink/connect_to_client.h"
 #include "boxlink/send_operations.h"
 #include "boxlink/serial_port_win.h"
-#include "platform/tty_serial_line.h"
 #include "recording_serial_line.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -274,12 +273,7 @@ TEST_F(ApplPortOverSerial, RecordsFromTheBoxArriveOnTheInputStream) {
 
 TEST_F(ApplPortOverSerial, PulsesRtsOnTheTtyAndStopsTheReaderBeforeClosing) {
     test::RecordingSerialLine* line = nullptr;
-    SerialPortWin::setLineFactory([&line] {
-        auto recording =
-            std::make_unique<test::RecordingSerialLine>(std::make_unique<TtySerialLine>());
-        line = recording.get();
-        return recording;
-    });
+    test::recordRealSerialLines(line);
     // A path that no earlier test put in the process-wide map, so the recording line is used.
     PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/pts/../pts/") + ptyPath.mid(9));
     auto port = connectedPort();
