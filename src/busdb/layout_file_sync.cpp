@@ -41,6 +41,16 @@ std::optional<QString> existingSelectedFile() {
     return path;
 }
 
+// The stored database at `path`; a file that holds no JSON object is not one.
+nlohmann::ordered_json readDatabaseObject(const QString& path) {
+    nlohmann::ordered_json root = EncipheredJsonFile::read(path);
+    if (!root.is_object())
+        throw StoredFileError(QStringLiteral("%1 does not hold a database.")
+                                  .arg(QFileInfo(path).fileName())
+                                  .toStdString());
+    return root;
+}
+
 } // namespace
 
 QString LayoutFileSync::settingPrefix() {
@@ -59,11 +69,7 @@ void LayoutFileSync::saveSettingTofile(int messageCount) {
     const std::optional<QString> path = existingSelectedFile();
     if (!path)
         return;
-    nlohmann::ordered_json root = EncipheredJsonFile::read(*path);
-    if (!root.is_object())
-        throw StoredFileError(QStringLiteral("%1 does not hold a database.")
-                                  .arg(QFileInfo(*path).fileName())
-                                  .toStdString());
+    nlohmann::ordered_json root = readDatabaseObject(*path);
     const QString prefix = settingPrefix();
     for (const LayoutList& list : layoutLists) {
         const int count = list.fixedCount < 0 ? messageCount : list.fixedCount;
@@ -82,11 +88,7 @@ void LayoutFileSync::initSettingTofile() {
     const std::optional<QString> path = existingSelectedFile();
     if (!path)
         return;
-    const nlohmann::ordered_json root = EncipheredJsonFile::read(*path);
-    if (!root.is_object())
-        throw StoredFileError(QStringLiteral("%1 does not hold a database.")
-                                  .arg(QFileInfo(*path).fileName())
-                                  .toStdString());
+    const nlohmann::ordered_json root = readDatabaseObject(*path);
     const QString prefix = settingPrefix();
     for (const LayoutList& list : layoutLists) {
         const auto entries = root.find(list.fileKey);

@@ -193,6 +193,29 @@ int LdfParserClass::skipLoneBrace(const QStringList& lines, int index) const {
     return index + 1;
 }
 
+void LdfParserClass::readDefinitions(const QStringList& lines, int start,
+                                     const std::function<int(int)>& parse) const {
+    for (int i = start + 1; i < lines.size(); ++i) {
+        if (lines[i].startsWith(u'}'))
+            break;
+        if (isLoneBrace(lines[i]))
+            i = skipLoneBrace(lines, i);
+        if (lines[i].contains(u':'))
+            i = parse(i);
+    }
+}
+
+void LdfParserClass::readDefinitionsOfEveryBlock(const QStringList& lines, const QString& keyword,
+                                                 const std::function<void(int)>& parse) const {
+    for (int start = sectionStart(lines, keyword); start >= 0;
+         start = sectionStart(lines, keyword, start + 1)) {
+        readDefinitions(lines, start, [&](int i) {
+            parse(i);
+            return i;
+        });
+    }
+}
+
 void LdfParserClass::requireRange(qint64 value, qint64 maximum, int lineIndex,
                                   const QString& what) const {
     if (value < 0 || value > maximum)

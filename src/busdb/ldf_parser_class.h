@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -143,6 +144,13 @@ private:
     QString lineLabel(int lineIndex) const;
     // The line to read in place of a lone brace line at `index` (the line after it).
     int skipLoneBrace(const QStringList& lines, int index) const;
+    // Hands every definition line (one holding ":") of the block that opens at `start` to
+    // `parse`, which returns the last line it read, up to the block's closing line.
+    void readDefinitions(const QStringList& lines, int start,
+                         const std::function<int(int)>& parse) const;
+    // readDefinitions over every block that opens with `keyword`, for a parse that reads one line.
+    void readDefinitionsOfEveryBlock(const QStringList& lines, const QString& keyword,
+                                     const std::function<void(int)>& parse) const;
     // Fails unless 0 <= value <= maximum; one-byte and 16-bit fields of the box never wrap.
     void requireRange(qint64 value, qint64 maximum, int lineIndex, const QString& what) const;
     void deferPreference(const QString& key, const QVariant& value);
@@ -196,6 +204,9 @@ private:
     void parseEventTriggeredFrame(const QStringList& lines, int index);
     void parseSporadicFrame(const QStringList& lines, int index);
     QList<qint64> associatedPositions(const QStringList& fields, qsizetype from) const;
+    // The descriptor's data: the number of associated frames, then the first seven positions.
+    void putAssociatedPositions(lin_frame_struct& descriptor, const QList<qint64>& positions,
+                                int index) const;
 
     LdfStoredDatabaseWriter _storedDatabaseWriter;
     LdfDatabaseWriter* _writer;

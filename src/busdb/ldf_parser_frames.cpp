@@ -27,14 +27,7 @@ void LdfParserClass::framesParser(const QStringList& lines) {
     const int start = sectionStart(lines, QStringLiteral("Frames"));
     if (start < 0)
         return;
-    for (int i = start + 1; i < lines.size(); ++i) {
-        if (lines[i].startsWith(u'}'))
-            break;
-        if (isLoneBrace(lines[i]))
-            i = skipLoneBrace(lines, i);
-        if (lines[i].contains(u':'))
-            i = parseFrame(lines, i);
-    }
+    readDefinitions(lines, start, [&](int i) { return parseFrame(lines, i); });
 }
 
 qint64 LdfParserClass::frameIdentifier(const QString& field) {
@@ -169,14 +162,8 @@ void LdfParserClass::framesDiagParser(const QString& diagSlave, const QString& m
     const int start = sectionStart(lines, QStringLiteral("Diagnostic_frames"));
     if (start < 0)
         return;
-    for (int i = start + 1; i < lines.size(); ++i) {
-        if (lines[i].startsWith(u'}'))
-            break;
-        if (isLoneBrace(lines[i]))
-            i = skipLoneBrace(lines, i);
-        if (lines[i].contains(u':'))
-            i = parseDiagnosticFrame(lines, i, diagSlave, masterName);
-    }
+    readDefinitions(lines, start,
+                    [&](int i) { return parseDiagnosticFrame(lines, i, diagSlave, masterName); });
 }
 
 int LdfParserClass::parseDiagnosticFrame(const QStringList& lines, int header,

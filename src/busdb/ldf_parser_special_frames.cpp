@@ -22,34 +22,14 @@ QStringList definitionFields(const QString& line) {
 
 void LdfParserClass::eventFramesParser(const QStringList& lines) {
     useLines(lines);
-    const QString keyword = QStringLiteral("Event_triggered_frames");
-    for (int start = sectionStart(lines, keyword); start >= 0;
-         start = sectionStart(lines, keyword, start + 1)) {
-        for (int i = start + 1; i < lines.size(); ++i) {
-            if (lines[i].startsWith(u'}'))
-                break;
-            if (isLoneBrace(lines[i]))
-                i = skipLoneBrace(lines, i);
-            if (lines[i].contains(u':'))
-                parseEventTriggeredFrame(lines, i);
-        }
-    }
+    readDefinitionsOfEveryBlock(lines, QStringLiteral("Event_triggered_frames"),
+                                [&](int i) { parseEventTriggeredFrame(lines, i); });
 }
 
 void LdfParserClass::sporadicFramesParser(const QStringList& lines) {
     useLines(lines);
-    const QString keyword = QStringLiteral("Sporadic_frames");
-    for (int start = sectionStart(lines, keyword); start >= 0;
-         start = sectionStart(lines, keyword, start + 1)) {
-        for (int i = start + 1; i < lines.size(); ++i) {
-            if (lines[i].startsWith(u'}'))
-                break;
-            if (isLoneBrace(lines[i]))
-                i = skipLoneBrace(lines, i);
-            if (lines[i].contains(u':'))
-                parseSporadicFrame(lines, i);
-        }
-    }
+    readDefinitionsOfEveryBlock(lines, QStringLiteral("Sporadic_frames"),
+                                [&](int i) { parseSporadicFrame(lines, i); });
 }
 
 QList<qint64> LdfParserClass::associatedPositions(const QStringList& fields, qsizetype from) const {
@@ -58,6 +38,19 @@ QList<qint64> LdfParserClass::associatedPositions(const QStringList& fields, qsi
     for (qsizetype k = from; k < fields.size(); ++k)
         positions.append(framePosition(stripped(fields[k])));
     return positions;
+}
+
+void LdfParserClass::putAssociatedPositions(lin_frame_struct& descriptor,
+                                            const QList<qint64>& positions, int index) const {
+    descriptor.frame_data[0] = std::uint8_t(positions.size());
+    for (qsizetype k = 0; k < positions.size() && k < maxPositions; ++k) {
+        const qint64 position = positions[k];
+        if (position > 0xFF)
+            fail(index, QStringLiteral("the associated frame position %1 does not fit the box's "
+                                       "8-bit field")
+                            .arg(position));
+        descriptor.frame_data[k + 1] = std::uint8_t(position);
+    }
 }
 
 void LdfParserClass::parseEventTriggeredFrame(const QStringList& lines, int index) {
@@ -88,15 +81,7 @@ void LdfParserClass::parseEventTriggeredFrame(const QStringList& lines, int inde
     descriptor.flagBytes = 0;
     if (descriptor.length.value_or(0) >= 8)
         qInfo() << "eventFramesParser length is more then 8";
-    descriptor.frame_data[0] = std::uint8_t(frame.specialFrameName.size());
-    for (qsizetype k = 0; k < frame.specialFrameName.size() && k < maxPositions; ++k) {
-        const qint64 position = frame.specialFrameName[k];
-        if (position > 0xFF)
-            fail(index, QStringLiteral("the associated frame position %1 does not fit the box's "
-                                       "8-bit field")
-                            .arg(position));
-        descriptor.frame_data[k + 1] = std::uint8_t(position);
-    }
+    putAssociatedPositions(descriptor, frame.specialFrameName, index);
     _collisionTableName = stripped(fields[0]);
     _eventDescriptorIndex = _frameDescriptors.size();
     appendFrame(frame, descriptor, identifier);
@@ -122,15 +107,7 @@ void LdfParserClass::parseSporadicFrame(const QStringList& lines, int index) {
     descriptor.dataOffset = 0;
     descriptor.flag_offset = 0;
     descriptor.flagBytes = 0;
-    descriptor.frame_data[0] = std::uint8_t(frame.specialFrameName.size());
-    for (qsizetype k = 0; k < frame.specialFrameName.size(); ++k) {
-        const qint64 position = frame.specialFrameName[k];
-        if (position > 0xFF)
-            fail(index, QStringLiteral("the associated frame position %1 does not fit the box's "
-                                       "8-bit field")
-                            .arg(position));
-        descriptor.frame_data[k + 1] = std::uint8_t(position);
-    }
+    putAssociatedPositions(descriptor, frame.specialFrameName, index);
     appendFrame(frame, descriptor, 255);
 }
 

@@ -155,6 +155,15 @@ QString CardLayoutLoader::readGridValue(int slot) const {
     return value.typeId() == QMetaType::QString ? value.toString() : QString();
 }
 
+std::optional<SlotAssignment> CardLayoutLoader::gridAssignment(int slot) const {
+    const QString value = readGridValue(slot);
+    const qsizetype slash = value.indexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return std::nullopt;
+    return SlotAssignment{parseIndex(value.left(slash)).value_or(0),
+                          parseIndex(value.mid(slash + 1)).value_or(0)};
+}
+
 QString CardLayoutLoader::fieldLineName(int message, int signal) const {
     return _model.message(message).fieldLines[signal].section(QLatin1Char(':'), 0, 0).trimmed();
 }
@@ -162,15 +171,13 @@ QString CardLayoutLoader::fieldLineName(int message, int signal) const {
 void CardLayoutLoader::getGridNames(CardLayout& layout) const {
     layout.statisticTitles = QStringList(STATISTIC_TILES, UNASSIGNED_TITLE);
     for (int slot = 0; slot < STATISTIC_TILES; ++slot) {
-        const QString value = readGridValue(slot);
-        const qsizetype slash = value.indexOf(QLatin1Char('/'));
-        if (slash < 0)
+        const std::optional<SlotAssignment> assigned = gridAssignment(slot);
+        if (!assigned)
             continue;
-        const int message = parseIndex(value.left(slash)).value_or(0);
-        const int signal = parseIndex(value.mid(slash + 1)).value_or(0);
+        const auto [message, signal] = *assigned;
         if (!_model.contains(message))
             continue;
-        layout.statisticSlots[slot] = SlotAssignment{message, signal};
+        layout.statisticSlots[slot] = *assigned;
         if (hasField(message, signal))
             layout.statisticTitles[slot] = fieldLineName(message, signal);
     }
@@ -181,12 +188,10 @@ void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
                                               {QStringLiteral("1"), QStringLiteral("digit")}};
     for (int slot = 0; slot < STATISTIC_TILES; ++slot) {
         layout.statisticTables[slot] = placeholder;
-        const QString value = readGridValue(slot);
-        const qsizetype slash = value.indexOf(QLatin1Char('/'));
-        if (slash < 0)
+        const std::optional<SlotAssignment> assigned = gridAssignment(slot);
+        if (!assigned)
             continue;
-        const int message = parseIndex(value.left(slash)).value_or(0);
-        const int signal = parseIndex(value.mid(slash + 1)).value_or(0);
+        const auto [message, signal] = *assigned;
         if (!hasField(message, signal))
             continue;
         // The message's own table first: a table looked up by signal name alone could be that of

@@ -75,6 +75,8 @@ public:
 private:
     std::optional<SlotAssignment> readSingleSlot(const char* element, int slot) const;
     QString readGridValue(int slot) const;
+    // The message and signal that grid tile `slot` names ("message/signal"), if it names one.
+    std::optional<SlotAssignment> gridAssignment(int slot) const;
     bool hasField(int message, int signal) const;
     QString fieldLineName(int message, int signal) const;
 

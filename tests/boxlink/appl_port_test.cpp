@@ -6,7 +6,6 @@
 #include "boxlink/connect_to_client.h"
 #include "boxlink/send_operations.h"
 #include "boxlink/serial_port_win.h"
-#include "platform/tty_serial_line.h"
 #include "recording_serial_line.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -44,6 +43,19 @@ struct RecordedDelays : TimerSource {
 
 class ApplPortTest : public ::testing::Test {
 protected:
+    // Gathers what the port delivered (`input` spies on inputReceived) into `arrived` until it
+    // holds `size` bytes; false when it does not within 5 s.
+    static bool waitForInput(const QSignalSpy& input, qsizetype size, QByteArray& arrived) {
+        return QTest::qWaitFor(
+            [&] {
+                arrived.clear();
+                for (const auto& chunk : input)
+                    arrived.append(chunk.at(0).toByteArray());
+                return arrived.size() >= size;
+            },
+            5000);
+    }
+
     test::TemporarySettings settings;
     FakeBoxLinkContext context;
     FakeBox box{boxLinkCipher()};
@@ -100,14 +112,7 @@ TEST_F(ApplPortOverTcp, SendsTheEncipheredFrameToTheBoxAndDeliversItsRecords) {
         FakeBox::record(0x123, 42, "ABCDEFGH") + FakeBox::record(0x7FF, 43, "12345678");
     box.send(records);
     QByteArray arrived;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            arrived.clear();
-            for (const auto& chunk : input)
-                arrived.append(chunk.at(0).toByteArray());
-            return arrived.size() >= records.size();
-        },
-        5000));
+    ASSERT_TRUE(waitForInput(input, records.size(), arrived));
     EXPECT_EQ(arrived, records);
 }
 
@@ -260,14 +265,7 @@ TEST_F(ApplPortOverSerial, RecordsFromTheBoxArriveOnTheInputStream) {
         records.append(FakeBox::record(id, id * 100, QByteArray(8, char(id))));
     box.send(records);
     QByteArray arrived;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            arrived.clear();
-            for (const auto& chunk : input)
-                arrived.append(chunk.at(0).toByteArray());
-            return arrived.size() >= records.size();
-        },
-        5000));
+    ASSERT_TRUE(waitForInput(input, records.size(), arrived));
     EXPECT_EQ(arrived, records);
     for (const auto& chunk : input)
         EXPECT_GE(chunk.at(0).toByteArray().size(), 84);
@@ -275,12 +273,7 @@ TEST_F(ApplPortOverSerial, RecordsFromTheBoxArriveOnTheInputStream) {
 
 TEST_F(ApplPortOverSerial, PulsesRtsOnTheTtyAndStopsTheReaderBeforeClosing) {
     test::RecordingSerialLine* line = nullptr;
-    SerialPortWin::setLineFactory([&line] {
-        auto recording =
-            std::make_unique<test::RecordingSerialLine>(std::make_unique<TtySerialLine>());
-        line = recording.get();
-        return recording;
-    });
+    test::recordRealSerialLines(line);
     // A path that no earlier test put in the process-wide map, so the recording line is used.
     PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/pts/../pts/") + ptyPath.mid(9));
     auto port = connectedPort();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "boxlink/serial_port_win.h"
 #include "platform/serial_line.h"
+#include "platform/tty_serial_line.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -65,5 +67,15 @@ private:
     std::unique_ptr<SerialLine> _real;
     bool _open = false;
 };
+
+// From now on every port the serial driver opens runs on a recording line over the real tty;
+// `line` is set to the last one made (the port owns it). Undo with setLineFactory({}).
+inline void recordRealSerialLines(RecordingSerialLine*& line) {
+    SerialPortWin::setLineFactory([&line] {
+        auto recording = std::make_unique<RecordingSerialLine>(std::make_unique<TtySerialLine>());
+        line = recording.get();
+        return recording;
+    });
+}
 
 } // namespace velmar::test

@@ -1,21 +1,13 @@
 // The whole receive road with the real parts: a DBC file read by the DBC reader into the bus
 // model, the box port over loopback TCP to the fake box, and the card state on top.
-#include "boxlink/appl_port.h"
-#include "boxlink/box_link_cipher.h"
-#include "boxlink/box_link_keys.h"
-#include "busdb/bus_model_reader.h"
-#include "busdb/dbc_file_parser.h"
-#include "busdb/parameter_can_obj.h"
 #include "cards/appl_port_link.h"
-#include "cards/card_model_builder.h"
+#include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
 #include "shell/pref_service.h"
-#include "support/fake_box.h"
-#include "support/fake_box_context.h"
+#include "support/box_port_over_tcp.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -26,25 +18,7 @@ using namespace velmar::test;
 namespace {
 
 std::shared_ptr<const CardModel> modelOfDbc(const char* fileName) {
-    DbcFileParser parser(QStringLiteral("channel0"));
-    const DbcParseResult result =
-        parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
-                         QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/") + fileName, true,
-                         QStringLiteral("channel0"), {}, QString());
-    EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
-    const std::unique_ptr<ParameterCanObj> parameter =
-        BusModelReader::fromStoredObject(result.map, false);
-    if (!parameter)
-        return std::make_shared<CardModel>();
-    return buildCardModel(*parameter, false);
-}
-
-// The decimal value of the row of field `name`.
-QString rowValue(const QStringList& rows, const QString& name) {
-    for (const QString& row : rows)
-        if (row.section(QLatin1Char(':'), 0, 0).trimmed() == name)
-            return row.section(QLatin1Char(':'), 1).trimmed();
-    return QStringLiteral("<no row>");
+    return cardModelOfDbc(QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/") + fileName);
 }
 
 QByteArray greeting() {
@@ -56,18 +30,10 @@ QByteArray greeting() {
 TEST(CardsEndToEnd, BoxOverTcpToDecodedCards) {
     TemporarySettings settings;
     PrefService::setBool("integer/HEX", false);
-    PrefService::setBool(keys::autoconnectBo, true);
-    PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
-    FakeBox box(boxLinkCipher());
-    const quint16 boxPort = box.listenTcp();
-    ASSERT_NE(boxPort, 0);
-    FakeBoxLinkContext context;
-    ApplPort port(context, 1);
-    port.setBoxTcpPort(boxPort);
-    QSignalSpy connected(&port, &ApplPort::connectFinished);
-    port.connect();
-    ASSERT_TRUE(connected.count() > 0 || connected.wait(5000));
-    ASSERT_TRUE(port.isOpen());
+    BoxPortOverTcp tcp;
+    ASSERT_NO_FATAL_FAILURE(tcp.connect());
+    FakeBox& box = tcp.box;
+    ApplPort& port = tcp.port;
 
     const auto model = modelOfDbc("motohawk.dbc");
     const int example = model->indexOf(496);

@@ -15,7 +15,6 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
-#include "platform/tty_serial_line.h"
 #include "shell/home/home_page_keys.h"
 #include "shell/home/my_home_page_state.h"
 #include "shell/pref_service.h"
@@ -235,12 +234,7 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     const QString pty = box.openPty();
     ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
-    SerialPortWin::setLineFactory([&line] {
-        auto recording =
-            std::make_unique<test::RecordingSerialLine>(std::make_unique<TtySerialLine>());
-        line = recording.get();
-        return recording;
-    });
+    test::recordRealSerialLines(line);
     PrefService::setBool(keys::autoconnectBo, true);
     // A path no other test put in the process-wide port map.
     PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/pts/./../pts/") + pty.mid(9));

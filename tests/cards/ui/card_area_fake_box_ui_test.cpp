@@ -1,9 +1,6 @@
 // The card area on the real box link: the box port over loopback TCP to the fake box, the demo
 // database, frames from the box colouring and filling the cards, and the transmit editor's
 // command arriving at the box.
-#include "boxlink/appl_port.h"
-#include "boxlink/box_link_cipher.h"
-#include "boxlink/box_link_keys.h"
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
 #include "busdb/parameter_can_obj.h"
@@ -15,14 +12,12 @@
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/pref_service.h"
-#include "support/fake_box.h"
-#include "support/fake_box_context.h"
+#include "support/box_port_over_tcp.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
 #include <QLineEdit>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,18 +29,10 @@ using namespace std::chrono_literals;
 TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     TemporarySettings settings;
     PrefService::setBool("integer/HEX", false);
-    PrefService::setBool(keys::autoconnectBo, true);
-    PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
-    FakeBox box(boxLinkCipher());
-    const quint16 boxPort = box.listenTcp();
-    ASSERT_NE(boxPort, 0);
-    FakeBoxLinkContext context;
-    ApplPort port(context, 1);
-    port.setBoxTcpPort(boxPort);
-    QSignalSpy connected(&port, &ApplPort::connectFinished);
-    port.connect();
-    ASSERT_TRUE(connected.count() > 0 || connected.wait(5000));
-    ASSERT_TRUE(port.isOpen());
+    BoxPortOverTcp tcp;
+    ASSERT_NO_FATAL_FAILURE(tcp.connect());
+    FakeBox& box = tcp.box;
+    ApplPort& port = tcp.port;
 
     DbcFileParser parser(QStringLiteral("channel0"));
     const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"),

@@ -1,10 +1,7 @@
 // The card area on the demo CAN database fed by recorded frames: the decoded values on the cards,
 // and a screenshot saved under the build folder for review.
-#include "busdb/bus_model_reader.h"
-#include "busdb/dbc_file_parser.h"
-#include "busdb/parameter_can_obj.h"
-#include "cards/card_model_builder.h"
 #include "cards/card_test_model.h"
+#include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/messages_page_card.h"
@@ -29,23 +26,7 @@ using namespace std::chrono_literals;
 namespace {
 
 std::shared_ptr<const CardModel> demoModel() {
-    DbcFileParser parser(QStringLiteral("channel0"));
-    const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
-                                                   QStringLiteral(":/images/demo_can.dbc"), true,
-                                                   QStringLiteral("channel0"), {}, QString());
-    EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
-    const std::unique_ptr<ParameterCanObj> parameter =
-        BusModelReader::fromStoredObject(result.map, false);
-    if (!parameter)
-        return std::make_shared<CardModel>();
-    return buildCardModel(*parameter, false);
-}
-
-QString rowValue(const QStringList& rows, const QString& name) {
-    for (const QString& row : rows)
-        if (row.section(QLatin1Char(':'), 0, 0).trimmed() == name)
-            return row.section(QLatin1Char(':'), 1).trimmed();
-    return QStringLiteral("<no row>");
+    return cardModelOfDbc(QStringLiteral(":/images/demo_can.dbc"));
 }
 
 QByteArray greeting() {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "busdb/bus_model_reader.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/parameter_can_obj.h"
+#include "cards/card_model_builder.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace velmar::test {
+
+// The cards of the DBC file at `path` as the application builds them: read by the DBC reader on
+// channel 0 and turned into the bus model. A file that does not read is a test failure and gives
+// a model without cards.
+inline std::shared_ptr<const CardModel> cardModelOfDbc(const QString& path) {
+    DbcFileParser parser(QStringLiteral("channel0"));
+    const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"), path,
+                                                   true, QStringLiteral("channel0"), {}, QString());
+    EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
+    const std::unique_ptr<ParameterCanObj> parameter =
+        BusModelReader::fromStoredObject(result.map, false);
+    if (!parameter)
+        return std::make_shared<CardModel>();
+    return buildCardModel(*parameter, false);
+}
+
+// The decimal value of the row of field `name`.
+inline QString rowValue(const QStringList& rows, const QString& name) {
+    for (const QString& row : rows)
+        if (row.section(QLatin1Char(':'), 0, 0).trimmed() == name)
+            return row.section(QLatin1Char(':'), 1).trimmed();
+    return QStringLiteral("<no row>");
+}
+
+} // namespace velmar::test
