@@ -91,6 +91,9 @@ public:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         _process.setProcessEnvironment(environment);
         QObject::connect(&_process, &QProcess::readyReadStandardOutput, [this] { take(); });
+        // Read as it comes, so that a full pipe never stops the driver.
+        QObject::connect(&_process, &QProcess::readyReadStandardError,
+                         [this] { _console += _process.readAllStandardError(); });
         _process.start(QStringLiteral(HOME_PAGE_DRIVER),
                        {settingsFile(), QString::number(boxPort), QString::number(DRIVER_RUN_MS)});
     }
