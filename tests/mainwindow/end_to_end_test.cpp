@@ -3,8 +3,6 @@
 // local relay server with a plain TCP client, a real mosquitto broker with a subscriber, and a
 // second card state and dispatcher that follow the first one as relay subscriber.
 #include "boxlink/appl_port.h"
-#include "boxlink/box_link_cipher.h"
-#include "boxlink/box_link_keys.h"
 #include "boxlink/mqtt_client.h"
 #include "boxlink/mqtt_client_appl.h"
 #include "boxlink/mqtt_keys.h"
@@ -20,8 +18,9 @@
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/relay_sinks.h"
 #include "shell/pref_service.h"
+#include "cards/dbc_card_model.h"
+#include "support/box_port_over_tcp.h"
 #include "support/fake_box.h"
-#include "support/fake_box_context.h"
 #include "support/mosquitto_broker.h"
 #include "support/qt_print.h"
 #include "support/temporary_app_data.h"
@@ -41,17 +40,7 @@ namespace rec = velmar::trace_record;
 namespace {
 
 std::shared_ptr<const CardModel> demoModel() {
-    DbcFileParser parser(QStringLiteral("channel0"));
-    const DbcParseResult result =
-        parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
-                         QStringLiteral(VELMAR_SOURCE_DIR "/tests/mainwindow/data/demo_can.dbc"),
-                         true, QStringLiteral("channel0"), {}, QString());
-    EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
-    const std::unique_ptr<ParameterCanObj> parameter =
-        BusModelReader::fromStoredObject(result.map, false);
-    if (!parameter)
-        return std::make_shared<CardModel>();
-    return buildCardModel(*parameter, false);
+    return cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
 }
 
 quint16 freePort() {
@@ -92,8 +81,6 @@ TEST(MainWindowEndToEnd, BoxFramesToTraceRecordsRelayAndSubscriber) {
     PrefService::setBool("integer/HEX", false);
     PrefService::setString(CAN_LIN, CAN_VARIANT);
     PrefService::setString(CAN_CHANNEL, CHANNEL0);
-    PrefService::setBool(keys::autoconnectBo, true);
-    PrefService::setString(keys::VALIDE_IP_PREF_TAG, "127.0.0.1");
     PrefService::setBool("LOCAL_SERVER_ENABLE", true);
     PrefService::setString("LOCAL_SERVER_VARIANT", "Publish");
     PrefService::setString(LOCAL_SERVER_PORT, QString::number(relayPort));
@@ -134,16 +121,10 @@ TEST(MainWindowEndToEnd, BoxFramesToTraceRecordsRelayAndSubscriber) {
                      [&](const QByteArray& payload) { mqttText += payload; });
 
     // The first instance on the box.
-    FakeBox box(boxLinkCipher());
-    const quint16 boxPort = box.listenTcp();
-    ASSERT_NE(boxPort, 0);
-    FakeBoxLinkContext context;
-    ApplPort port(context, 1);
-    port.setBoxTcpPort(boxPort);
-    QSignalSpy connected(&port, &ApplPort::connectFinished);
-    port.connect();
-    ASSERT_TRUE(connected.count() > 0 || connected.wait(5000));
-    ASSERT_TRUE(port.isOpen());
+    BoxPortOverTcp link;
+    ASSERT_NO_FATAL_FAILURE(link.connect());
+    FakeBox& box = link.box;
+    ApplPort& port = link.port;
     ApplPortLink cardsPort(port);
     ApplPortCommandSink commandPort(port);
     bool boxSilent = false;
