@@ -22,10 +22,12 @@ constexpr QSize minimumWindowSize(800, 800);
 constexpr QSize secondaryWindowSize(1280, 720);
 
 // Both roles build their view inside StartUpWid, so every restart applies the stored theme anew.
-RestartableRoot::Builder builderFor(const ProgramRole& role, const HomePageSetup& pageSetup) {
+RestartableRoot::Builder builderFor(const ProgramRole& role, const HomePageSetup& pageSetup,
+                                    const SecondaryWindowContent& secondaryContent) {
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role))
-        return [role = *secondary] {
-            return std::make_unique<StartUpWid>(std::make_unique<SecondaryWindowView>(role));
+        return [role = *secondary, secondaryContent] {
+            return std::make_unique<StartUpWid>(
+                std::make_unique<SecondaryWindowView>(role, secondaryContent));
         };
     return [pageSetup] {
         StartupServices services = StartupServices::standard();
@@ -46,7 +48,8 @@ void centreOnScreen(QWidget& window) {
 
 } // namespace
 
-int runProgram(const QStringList& arguments, const HomePageSetup& pageSetup) {
+int runProgram(const QStringList& arguments, const HomePageSetup& pageSetup,
+               const SecondaryWindowContent& secondaryContent) {
     const ProgramRole role = parseProgramArguments(arguments);
     if (const auto* error = std::get_if<ArgumentError>(&role)) {
         QTextStream(stderr) << error->message << Qt::endl;
@@ -59,7 +62,7 @@ int runProgram(const QStringList& arguments, const HomePageSetup& pageSetup) {
         QTextStream(stderr) << *startupProblem << Qt::endl;
     const KeepAwake keepAwake;
 
-    RestartableRoot root(builderFor(role, pageSetup));
+    RestartableRoot root(builderFor(role, pageSetup, secondaryContent));
     root.setMinimumSize(minimumWindowSize);
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role)) {
         root.setWindowTitle(secondary->args1);

@@ -4,14 +4,22 @@
 
 #include <QWidget>
 
+#include <functional>
+
 namespace velmar {
 
-// The content of a secondary window: one diagnostic editor. Until the editors are built it says
-// which editor and handler the window stands for.
+// Builds the content of a secondary window for its role (the diagnostics' editor host).
+using SecondaryWindowContent =
+    std::function<QWidget*(const SecondaryWindowRole& role, QWidget* parent)>;
+
+// A secondary window: one diagnostic editor, whose host the program hands in as `content`.
+// Without one it only says which editor and handler the window stands for.
 class SecondaryWindowView : public QWidget {
     Q_OBJECT
 public:
-    explicit SecondaryWindowView(SecondaryWindowRole role, QWidget* parent = nullptr);
+    explicit SecondaryWindowView(SecondaryWindowRole role,
+                                 const SecondaryWindowContent& content = {},
+                                 QWidget* parent = nullptr);
 
     const SecondaryWindowRole& role() const { return _role; }
 

@@ -1,0 +1,165 @@
+#include "diagnostics/diagnose_service_file.h"
+
+#include "diagnostics/diagnostics_keys.h"
+#include "shell/pref_service.h"
+#include "shell/work_folders.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSaveFile>
+
+namespace velmar {
+
+QStringList DiagnoseServiceFileContent::layout() const {
+    QStringList names;
+    for (const DiagnoseParamerClass& entry : data)
+        names.append(DataBlockLayout::layoutName(entry.titelParameterDiagnose));
+    return names;
+}
+
+namespace DiagnoseServiceFile {
+
+namespace {
+
+using nlohmann::ordered_json;
+
+QString toQString(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A key's text form; "null" when absent.
+QString textOf(const ordered_json& object, const char* key) {
+    const auto it = object.find(key);
+    if (it == object.end())
+        return QStringLiteral("null");
+    return toQString(it->is_string() ? it->get<std::string>() : it->dump());
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+} // namespace
+
+bool isSafeEntryName(const QString& name) {
+    return !name.trimmed().isEmpty() && !name.contains(QLatin1Char('/')) &&
+           !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0)) &&
+           name != QLatin1String(".") && name != QLatin1String("..");
+}
+
+QString folder() {
+    return WorkFolders::diagnoseFolder(
+        PrefService::getString(QLatin1String(APPL_WORK_LOCAL_PATH)).value_or(QString()));
+}
+
+std::optional<QString> pathFor(const QString& entryName) {
+    if (!isSafeEntryName(entryName))
+        return std::nullopt;
+    return folder() + entryName + QStringLiteral(".json");
+}
+
+std::optional<ordered_json> readObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString text = QString::fromLatin1(file.readAll());
+    ordered_json object = ordered_json::parse(text.toStdString(), nullptr, false);
+    if (object.is_discarded() || !object.is_object())
+        return std::nullopt;
+    return object;
+}
+
+bool writeObject(const QString& path, const ordered_json& object) {
+    const QString text = QString::fromStdString(object.dump(2));
+    for (const QChar c : text) {
+        if (c.unicode() > 0xFF) {
+            qWarning() << "service file" << path << "not saved: a text is not ISO-8859-1";
+            return false;
+        }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toLatin1()) < 0 || !file.commit()) {
+        qWarning() << "service file" << path << "not saved:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::optional<DiagnoseServiceFileContent> fromObject(const ordered_json& object) {
+    DiagnoseServiceFileContent content;
+    content.protocol = textOf(object, "PROTOCOL");
+    content.readService = textOf(object, "ReadService");
+    content.writeService = textOf(object, "WriteService");
+    content.handler = textOf(object, "Handler");
+    content.lengthInBytes = textOf(object, "LengthInBytes");
+    if (const auto hex = object.find("data_hex_format"); hex != object.end()) {
+        if (!hex->is_boolean())
+            return std::nullopt;
+        content.dataHexFormat = hex->get<bool>();
+    }
+    const auto data = object.find("data");
+    if (data == object.end() || !data->is_object())
+        return std::nullopt;
+    for (const auto& [key, value] : data->items()) {
+        if (!value.is_string())
+            return std::nullopt;
+        bool ok = false;
+        const qint64 number =
+            toQString(value.get<std::string>()).toLongLong(&ok, content.dataHexFormat ? 16 : 10);
+        if (!ok)
+            return std::nullopt;
+        content.data.append({toQString(key), number});
+    }
+    return content;
+}
+
+std::optional<DiagnoseServiceFileContent> read(const QString& path) {
+    const auto object = readObject(path);
+    return object ? fromObject(*object) : std::nullopt;
+}
+
+ordered_json toObject(const DiagnoseServiceFileContent& content) {
+    const bool uds = content.protocol == QLatin1String(diagnostics_keys::UDS_PROTOCOL);
+    ordered_json object = ordered_json::object();
+    object["PROTOCOL"] = utf8(content.protocol);
+    if (uds) {
+        object["ReadService"] = utf8(content.readService);
+        object["WriteService"] = utf8(content.writeService);
+    } else {
+        object["Handler"] = utf8(content.handler);
+    }
+    object["LengthInBytes"] = utf8(content.lengthInBytes);
+    object["data_hex_format"] = content.dataHexFormat;
+    object["__NOTE__"] = NOTE_TEXT;
+    ordered_json data = ordered_json::object();
+    // A repeated title keeps the place of its first entry and the value of its last.
+    for (const DiagnoseParamerClass& entry : content.data)
+        data[utf8(entry.titelParameterDiagnose)] = utf8(
+            DataBlockLayout::fileValueText(entry.valueParameterDiagnose, content.dataHexFormat));
+    object["data"] = std::move(data);
+    return object;
+}
+
+bool write(const QString& path, const DiagnoseServiceFileContent& content) {
+    return writeObject(path, toObject(content));
+}
+
+DiagnoseServiceFileContent udsDefault(bool hex) {
+    DiagnoseServiceFileContent content;
+    content.protocol = QLatin1String(diagnostics_keys::UDS_PROTOCOL);
+    content.readService = QStringLiteral("22F010");
+    content.writeService = QStringLiteral("2EF010");
+    content.lengthInBytes = QStringLiteral("50");
+    content.dataHexFormat = hex;
+    for (int i = 0; i < 50; ++i) {
+        const QString number =
+            hex ? QString::number(i, 16).toUpper().rightJustified(2, QLatin1Char('0'))
+                : QString::number(i);
+        content.data.append({QStringLiteral("Byte%1_sig8:").arg(number), 255});
+    }
+    return content;
+}
+
+} // namespace DiagnoseServiceFile
+
+} // namespace velmar

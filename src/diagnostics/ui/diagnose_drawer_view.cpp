@@ -1,0 +1,195 @@
+#include "diagnostics/ui/diagnose_drawer_view.h"
+
+#include "diagnostics/diagnose_service_file.h"
+#include "diagnostics/diagnostics_keys.h"
+#include "shell/pref_service.h"
+#include "shell/ui/show_toast.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+constexpr int headerRadius = 80;
+constexpr int wideWindow = 500;
+
+QPixmap roundIcon() {
+    const QPixmap source = QPixmap(QStringLiteral(":/images/icon.png"))
+                               .scaled(2 * headerRadius, 2 * headerRadius,
+                                       Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QPixmap round(2 * headerRadius, 2 * headerRadius);
+    round.fill(Qt::transparent);
+    QPainter painter(&round);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath circle;
+    circle.addEllipse(round.rect());
+    painter.setClipPath(circle);
+    painter.drawPixmap(0, 0, source);
+    return round;
+}
+
+QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& name,
+                        const QString& toolTip = {}) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(parent->style()->standardIcon(icon));
+    button->setObjectName(name);
+    button->setToolTip(toolTip);
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+DiagnoseDrawerView::DiagnoseDrawerView(QWidget* parent, TimerSource& timers)
+    : QWidget(parent), _timers(timers) {
+    auto* layout = new QVBoxLayout(this);
+    auto* picture = new QLabel(this);
+    picture->setPixmap(roundIcon());
+    picture->setAlignment(Qt::AlignCenter);
+    layout->addWidget(picture);
+    layout->addWidget(new QLabel(QStringLiteral("Diagnose Window : "), this));
+
+    auto* icons = new QHBoxLayout;
+    icons->setSpacing(20);
+    auto* close = iconButton(this, QStyle::SP_DialogCloseButton, QStringLiteral("editMode"));
+    auto* import = iconButton(this, QStyle::SP_DialogOpenButton, QStringLiteral("import"),
+                              QStringLiteral("import from Diagnose_Files Directory"));
+    auto* add = iconButton(this, QStyle::SP_FileDialogNewFolder, QStringLiteral("add"));
+    connect(close, &QToolButton::clicked, this, &DiagnoseDrawerView::toggleEditMode);
+    connect(import, &QToolButton::clicked, this, &DiagnoseDrawerView::importEntries);
+    connect(add, &QToolButton::clicked, this, &DiagnoseDrawerView::addEntry);
+    icons->addWidget(close);
+    icons->addWidget(import);
+    icons->addWidget(add);
+    icons->addStretch();
+    layout->addLayout(icons);
+
+    _entries = new QVBoxLayout;
+    layout->addLayout(_entries);
+    layout->addStretch();
+    rebuild();
+}
+
+std::optional<std::pair<QString, QString>> DiagnoseDrawerView::buildeditList2(QWidget* parent,
+                                                                              const QString& name) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("Edit  Name:"));
+    auto* form = new QFormLayout(&dialog);
+    auto* field = new QLineEdit(name, &dialog);
+    field->setObjectName(QStringLiteral("serviceName"));
+    field->setPlaceholderText(QStringLiteral("service name"));
+    form->addRow(QStringLiteral("service name"), field);
+    auto* protocol = new QComboBox(&dialog);
+    protocol->setObjectName(QStringLiteral("protocol"));
+    protocol->addItems({QLatin1String(diagnostics_keys::UDS_PROTOCOL),
+                        QLatin1String(diagnostics_keys::RAW_BYTES_PROTOCOL)});
+    form->addRow(QStringLiteral("Protocol:      "), protocol);
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("cancel"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("ok"), QDialogButtonBox::AcceptRole);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return std::pair{protocol->currentText(), field->text()};
+}
+
+void DiagnoseDrawerView::toggleEditMode() {
+    _drawerEditMode = !_drawerEditMode;
+    rebuild();
+}
+
+void DiagnoseDrawerView::addEntry() {
+    const auto answer = buildeditList2(this, QStringLiteral("add new service"));
+    if (!answer)
+        return;
+    report(_drawer.add(answer->second, answer->first));
+    rebuild();
+}
+
+void DiagnoseDrawerView::importEntries() {
+    _drawer.importFromFolder();
+    rebuild();
+}
+
+void DiagnoseDrawerView::editEntry(qsizetype index) {
+    if (_drawerEditMode) {
+        _drawer.remove(index);
+    } else {
+        const auto answer = buildeditList2(this, _drawer.drawerName().at(index));
+        if (!answer)
+            return;
+        report(_drawer.rename(index, answer->second, answer->first));
+    }
+    rebuild();
+}
+
+void DiagnoseDrawerView::openEntry(qsizetype index) {
+    emit closeRequested();
+    const DiagnoseEntry entry = _drawer.entry(index);
+    const auto path = DiagnoseServiceFile::pathFor(entry.name);
+    if (!path) {
+        report(DiagnoseDrawer::Refusal::UnsafeName);
+        return;
+    }
+    if (QFile::exists(*path) && !DiagnoseServiceFile::readObject(*path)) {
+        ShowToast::showToast(QStringLiteral("file  ") + *path + QStringLiteral("   is corrupted"),
+                             this, ShowToast::defaultSeconds, _timers);
+        return;
+    }
+    emit entryOpened(entry);
+}
+
+void DiagnoseDrawerView::report(DiagnoseDrawer::Refusal refusal) {
+    if (refusal != DiagnoseDrawer::Refusal::None)
+        ShowToast::showToast(DiagnoseDrawer::refusalText(refusal), this, ShowToast::defaultSeconds,
+                             _timers);
+}
+
+QWidget* DiagnoseDrawerView::entryTile(qsizetype index) {
+    auto* tile = new QWidget(this);
+    auto* row = new QHBoxLayout(tile);
+    auto* name = new QPushButton(_drawer.drawerName().at(index), tile);
+    name->setFlat(true);
+    name->setObjectName(QStringLiteral("entry%1").arg(index));
+    QFont font = name->font();
+    font.setBold(true);
+    font.setPointSize(window()->width() >= wideWindow ? 17 : 14);
+    name->setFont(font);
+    auto* edit = iconButton(
+        tile, _drawerEditMode ? QStyle::SP_DialogDiscardButton : QStyle::SP_FileDialogDetailedView,
+        QStringLiteral("edit%1").arg(index));
+    connect(name, &QPushButton::clicked, this, [this, index] { openEntry(index); });
+    connect(edit, &QToolButton::clicked, this, [this, index] { editEntry(index); });
+    row->addWidget(name, 1);
+    row->addWidget(edit);
+    return tile;
+}
+
+void DiagnoseDrawerView::rebuild() {
+    // Later: the tile whose icon asked for the rebuild is still in its click handler.
+    while (QLayoutItem* item = _entries->takeAt(0)) {
+        item->widget()->hide();
+        item->widget()->deleteLater();
+        delete item;
+    }
+    for (qsizetype i = 0; i < _drawer.size(); ++i)
+        _entries->addWidget(entryTile(i));
+}
+
+} // namespace velmar

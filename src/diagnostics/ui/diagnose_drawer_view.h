@@ -1,0 +1,55 @@
+#pragma once
+
+#include "diagnostics/diagnose_drawer.h"
+#include "shell/timer_source.h"
+
+#include <QWidget>
+
+#include <optional>
+#include <utility>
+
+class QVBoxLayout;
+
+namespace velmar {
+
+// The main page's drawer of diagnose entries: a header, a row of icons (edit mode, import, add)
+// and one tile per entry. A tap on a tile opens the entry; the tile's icon renames it, or deletes
+// it in edit mode. Refused names are reported with a toast. An entry whose service file is
+// corrupted does not open.
+class DiagnoseDrawerView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DiagnoseDrawerView(QWidget* parent = nullptr,
+                                TimerSource& timers = TimerSource::system());
+
+    DiagnoseDrawer& drawer() { return _drawer; }
+    bool drawerEditMode() const { return _drawerEditMode; }
+
+    // The edit dialog (buildeditList2): [type, name] on "ok", nothing on "cancel".
+    static std::optional<std::pair<QString, QString>> buildeditList2(QWidget* parent,
+                                                                     const QString& name);
+
+    // What the icons and tiles do, callable without pointer input.
+    void toggleEditMode();
+    void addEntry();
+    void importEntries();
+    void editEntry(qsizetype index); // rename, or delete in edit mode
+    void openEntry(qsizetype index);
+
+signals:
+    // The entry's editor is to open (its service file is readable or missing).
+    void entryOpened(const velmar::DiagnoseEntry& entry);
+    void closeRequested();
+
+private:
+    void rebuild();
+    void report(DiagnoseDrawer::Refusal refusal);
+    QWidget* entryTile(qsizetype index);
+
+    DiagnoseDrawer _drawer;
+    TimerSource& _timers;
+    bool _drawerEditMode = false;
+    QVBoxLayout* _entries;
+};
+
+} // namespace velmar

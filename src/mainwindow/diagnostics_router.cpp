@@ -1,0 +1,142 @@
+#include "mainwindow/diagnostics_router.h"
+
+#include "diagnostics/secondary_windows.h"
+#include "diagnostics/uds_callback_library.h"
+#include "diagnostics/window_client.h"
+#include "mainwindow/box_command_sink.h"
+
+namespace velmar {
+
+namespace {
+
+constexpr qint64 NEGATIVE_RESPONSE = 0x7F;
+
+QString hexByte(qint64 byte) {
+    return QString::number(byte & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+}
+
+bool isEditorResponse(qint64 first) {
+    return first == 0x22 || first == 0x2E || first == 0x50 || first == 0x62 || first == 0x6E;
+}
+
+} // namespace
+
+DiagnosticsRouter::DiagnosticsRouter(Services services, QObject* parent)
+    : QObject(parent), _services(std::move(services)) {
+    Q_ASSERT(_services.instance);
+    if (SecondaryWindows* windows = _services.windows) {
+        connect(windows, &SecondaryWindows::makeActive, this, &DiagnosticsRouter::onMakeActive);
+        connect(windows, &SecondaryWindows::windowClosed, this, &DiagnosticsRouter::onWindowClosed);
+        connect(windows, &SecondaryWindows::dataToSend, this,
+                &DiagnosticsRouter::sendWindowCommand);
+    }
+}
+
+QString DiagnosticsRouter::hexAsciiText(const QList<qint64>& bytes) {
+    QStringList hex;
+    QString ascii;
+    for (qint64 byte : bytes) {
+        hex.append(hexByte(byte));
+        ascii += QChar(char16_t(byte & 0xFF));
+    }
+    return QStringLiteral("HEX : ") + hex.join(QLatin1Char('-')) + QStringLiteral("\nASCII: ") +
+           ascii;
+}
+
+void DiagnosticsRouter::onDiagnosticFrame(const CardEvent& event) {
+    QList<int> frame;
+    frame.reserve(event.size() - 3);
+    for (qsizetype i = 3; i < event.size(); ++i)
+        frame.append(int(event.at(i) & 0xFF));
+    _isoTp.IsoTp_receive(frame);
+    if (!_isoTp.getIsoTpFinischState())
+        return;
+    const QList<int> message = _isoTp.totalReceivedByted();
+    _isoTp.isoTpInit();
+    if (message.size() > 1)
+        handleResponse(CardEvent(message.begin(), message.end()));
+}
+
+void DiagnosticsRouter::handleResponse(QList<qint64> response) {
+    bool forUserLibrary = false;
+    if (_services.udsServices) {
+        const QList<int> bytes(response.begin(), response.end());
+        forUserLibrary = udsServiceMatches(*_services.udsServices, bytes);
+        if (forUserLibrary && _services.userLibrary)
+            _services.userLibrary->getddl(bytes, int(bytes.size()));
+    }
+
+    const qint64 first = response.first();
+    if (first == NEGATIVE_RESPONSE) {
+        const QString codes = hexByte(response.at(1)) + QLatin1Char(' ') + hexByte(response.last());
+        emit toastRequested(QStringLiteral("negativ response ") + codes, TOAST_SECONDS);
+        emit diagnoseResponse(codes);
+    } else if (isEditorResponse(first)) {
+        response[0] = first & 0x3F;
+        const int header = std::max(_services.instance->serviceHeaderLength, 0);
+        const CardEvent data = response.size() < header ? response : response.mid(header);
+        if (data.isEmpty())
+            return;
+        deliver(_udsWindowId, response, true);
+        if (_services.instance->myDiagnoseParamerEEPROM.eepromState ==
+                diagnoseStates::idleDiagnose &&
+            !forUserLibrary)
+            buildSnack(hexAsciiText(data));
+    } else if (first >= 0xF1 && first <= 0xF7) {
+        buildSnack(hexAsciiText(response.mid(1)));
+    }
+}
+
+void DiagnosticsRouter::onProtocolData(const CardEvent& event) {
+    deliver(_protocolWindowId, event.mid(1), false);
+}
+
+void DiagnosticsRouter::deliver(int receiver, const CardEvent& bytes, bool uds) {
+    if (receiver < 0) {
+        if (uds)
+            emit udsResponse(bytes);
+        else
+            emit protocolData(bytes);
+    } else if (receiver != NO_RECEIVER && _services.windows) {
+        _services.windows->sendData(receiver, bytes);
+    }
+    // The main window's own id: "Data" to itself is ignored.
+}
+
+void DiagnosticsRouter::buildSnack(const QString& text) {
+    emit snackRequested(text);
+    emit diagnoseResponse(text);
+}
+
+void DiagnosticsRouter::entryOpened() {
+    _udsWindowId = OWN_EDITOR;
+    _protocolWindowId = OWN_EDITOR;
+}
+
+void DiagnosticsRouter::windowOpened(const DiagnoseEntry& entry, int windowId) {
+    if (entry.isUds())
+        _udsWindowId = windowId;
+    else
+        _protocolWindowId = windowId;
+}
+
+void DiagnosticsRouter::onMakeActive(const QString& kind, int windowId) {
+    if (kind == QLatin1String(WindowClient::UDS_EDITOR))
+        _udsWindowId = windowId;
+    else
+        _protocolWindowId = windowId;
+}
+
+void DiagnosticsRouter::onWindowClosed(int windowId) {
+    if (_udsWindowId == windowId)
+        _udsWindowId = NO_RECEIVER;
+    if (_protocolWindowId == windowId)
+        _protocolWindowId = NO_RECEIVER;
+}
+
+void DiagnosticsRouter::sendWindowCommand(const QString& command) {
+    if (_services.boxPort)
+        _services.boxPort->sendList(command.toLatin1());
+}
+
+} // namespace velmar

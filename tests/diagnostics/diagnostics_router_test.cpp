@@ -1,0 +1,177 @@
+#include "mainwindow/diagnostics_router.h"
+
+#include "diagnostics/secondary_windows.h"
+#include "diagnostics/uds_callback_library.h"
+#include "mainwindow/box_command_sink.h"
+#include "support/temporary_settings.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+constexpr int waitMs = 10000;
+
+class RecordingSink : public BoxCommandSink {
+public:
+    bool sendList(const QByteArray& bytes) override {
+        sent.append(bytes);
+        return true;
+    }
+    QList<QByteArray> sent;
+};
+
+class DiagnosticsRouterTest : public ::testing::Test {
+protected:
+    void makeRouter(std::optional<QStringList> services = std::nullopt) {
+        router = std::make_unique<DiagnosticsRouter>(DiagnosticsRouter::Services{
+            &instance, &sink, &windows, &userLibrary, std::move(services)});
+        udsResponses = std::make_unique<QSignalSpy>(router.get(), &DiagnosticsRouter::udsResponse);
+        snacks = std::make_unique<QSignalSpy>(router.get(), &DiagnosticsRouter::snackRequested);
+        texts = std::make_unique<QSignalSpy>(router.get(), &DiagnosticsRouter::diagnoseResponse);
+        toasts = std::make_unique<QSignalSpy>(router.get(), &DiagnosticsRouter::toastRequested);
+    }
+    // A single-frame response on the diagnostic identifier, as the cards post it.
+    void receive(const QList<qint64>& message) {
+        CardEvent event{8, 0x7E8, 8, message.size()};
+        event += message;
+        while (event.size() < 11)
+            event.append(0);
+        router->onDiagnosticFrame(event);
+    }
+
+    test::TemporarySettings settings;
+    DiagnoseInstance instance;
+    RecordingSink sink;
+    SecondaryWindows windows{QStringLiteral(WINDOW_PEER_PROGRAM)};
+    UdsCallbackLibrary userLibrary;
+    std::unique_ptr<DiagnosticsRouter> router;
+    std::unique_ptr<QSignalSpy> udsResponses, snacks, texts, toasts;
+};
+
+TEST_F(DiagnosticsRouterTest, PositiveResponseGoesToThePagesEditorWithASnackBar) {
+    makeRouter();
+    router->entryOpened();
+    instance.serviceHeaderLength = 3;
+    receive({0x62, 0xF0, 0x10, 0x41, 0x42});
+    ASSERT_EQ(udsResponses->size(), 1);
+    EXPECT_EQ(udsResponses->first().at(0).value<CardEvent>(),
+              (CardEvent{0x22, 0xF0, 0x10, 0x41, 0x42}));
+    ASSERT_EQ(snacks->size(), 1);
+    EXPECT_EQ(snacks->first().at(0).toString(), QStringLiteral("HEX : 41-42\nASCII: AB"));
+    EXPECT_EQ(texts->first().at(0).toString(), QStringLiteral("HEX : 41-42\nASCII: AB"));
+
+    // While a block transfer is under way the editor speaks for itself.
+    instance.myDiagnoseParamerEEPROM.eepromState = diagnoseStates::kickSensorEPROMreadAll;
+    receive({0x62, 0xF0, 0x10, 0x41, 0x42});
+    EXPECT_EQ(udsResponses->size(), 2);
+    EXPECT_EQ(snacks->size(), 1);
+}
+
+TEST_F(DiagnosticsRouterTest, ResponsesWithoutDataOrWithoutAReceiverReachNoEditor) {
+    makeRouter();
+    instance.serviceHeaderLength = 5;
+    router->entryOpened();
+    receive({0x62, 0xF0, 0x10, 0x41, 0x42}); // header only
+    EXPECT_TRUE(udsResponses->isEmpty());
+    EXPECT_TRUE(snacks->isEmpty());
+
+    DiagnosticsRouter fresh({&instance, nullptr, nullptr, nullptr, std::nullopt});
+    QSignalSpy freshResponses(&fresh, &DiagnosticsRouter::udsResponse);
+    QSignalSpy freshSnacks(&fresh, &DiagnosticsRouter::snackRequested);
+    instance.serviceHeaderLength = 3;
+    fresh.onDiagnosticFrame({8, 0x7E8, 8, 5, 0x62, 0xF0, 0x10, 0x41, 0x42, 0, 0});
+    EXPECT_TRUE(freshResponses.isEmpty()); // the main window's own id takes nothing
+    EXPECT_EQ(freshSnacks.size(), 1);
+}
+
+TEST_F(DiagnosticsRouterTest, NegativeAndBoxResponses) {
+    makeRouter();
+    router->entryOpened();
+    receive({0x7F, 0x22, 0x31});
+    ASSERT_EQ(toasts->size(), 1);
+    EXPECT_EQ(toasts->first().at(0).toString(), QStringLiteral("negativ response 22 31"));
+    EXPECT_EQ(texts->first().at(0).toString(), QStringLiteral("22 31"));
+    receive({0x7F, 0x22});
+    EXPECT_EQ(toasts->last().at(0).toString(), QStringLiteral("negativ response 22 22"));
+    EXPECT_TRUE(udsResponses->isEmpty());
+
+    receive({0xF3, 0x41, 0x42});
+    ASSERT_EQ(snacks->size(), 1);
+    EXPECT_EQ(snacks->first().at(0).toString(), QStringLiteral("HEX : 41-42\nASCII: AB"));
+    EXPECT_TRUE(udsResponses->isEmpty());
+
+    receive({0x62}); // one byte: nothing
+    receive({0x01, 0x02});
+    EXPECT_EQ(snacks->size(), 1);
+}
+
+TEST_F(DiagnosticsRouterTest, ResponsesToAConfiguredServiceGoToTheUserLibraryWithoutSnackBar) {
+    PrefService::setString(QStringLiteral("UDS_APPL_DLL_LOCAL_PATH"),
+                           QStringLiteral(FAKE_UDS_CALLBACK_LIBRARY));
+    makeRouter(QStringList{"F010"});
+    router->entryOpened();
+    instance.serviceHeaderLength = 3;
+    receive({0x62, 0xF0, 0x10, 0x41, 0x42});
+    EXPECT_EQ(udsResponses->size(), 1);
+    EXPECT_TRUE(snacks->isEmpty());
+
+    makeRouter(QStringList{"22F010"}); // its pairs meet F0, 10, 41: no match
+    router->entryOpened();
+    receive({0x62, 0xF0, 0x10, 0x41, 0x42});
+    EXPECT_EQ(snacks->size(), 1);
+}
+
+TEST_F(DiagnosticsRouterTest, ReassemblesMultiFrameResponses) {
+    makeRouter();
+    router->entryOpened();
+    router->onDiagnosticFrame({8, 0x7E8, 8, 0x10, 0x0A, 0x62, 0xF1, 0x90, 0x41, 0x42, 0x43});
+    EXPECT_TRUE(udsResponses->isEmpty());
+    router->onDiagnosticFrame({8, 0x7E8, 8, 0x21, 0x44, 0x45, 0x46, 0x47, 0xAA, 0xAA, 0xAA});
+    ASSERT_EQ(udsResponses->size(), 1);
+    EXPECT_EQ(udsResponses->first().at(0).value<CardEvent>().size(), 10);
+}
+
+TEST_F(DiagnosticsRouterTest, ProtocolDataFollowsItsOwnReceiver) {
+    makeRouter();
+    QSignalSpy protocol(router.get(), &DiagnosticsRouter::protocolData);
+    CardEvent record{17};
+    for (int i = 0; i < 64; ++i)
+        record.append(i);
+    router->onProtocolData(record);
+    EXPECT_TRUE(protocol.isEmpty());
+    router->entryOpened();
+    router->onProtocolData(record);
+    ASSERT_EQ(protocol.size(), 1);
+    EXPECT_EQ(protocol.first().at(0).value<CardEvent>(), record.mid(1));
+}
+
+// A real secondary window: it gets the responses of its kind, its commands reach the box, and
+// once it has closed it gets nothing.
+TEST_F(DiagnosticsRouterTest, ASecondaryWindowReceivesUntilItCloses) {
+    makeRouter();
+    router->entryOpened();
+    const DiagnoseEntry entry{QStringLiteral("engine"), QStringLiteral("UDS"), -1};
+    const auto id = windows.openWindow(entry);
+    ASSERT_TRUE(id);
+    router->windowOpened(entry, *id);
+    EXPECT_EQ(router->udsWindowId(), *id);
+    EXPECT_EQ(router->protocolWindowId(), DiagnosticsRouter::OWN_EDITOR);
+
+    instance.serviceHeaderLength = 3;
+    receive({0x62, 0xF0, 0x10, 0x41});
+    EXPECT_TRUE(udsResponses->isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.sent.isEmpty(); }, waitMs));
+    EXPECT_EQ(sink.sent.first(), QByteArray("engine:22F01041"));
+
+    QSignalSpy closed(&windows, &SecondaryWindows::windowClosed);
+    windows.sendData(*id, {0xFF, 0xFF});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, waitMs));
+    EXPECT_EQ(router->udsWindowId(), DiagnosticsRouter::NO_RECEIVER);
+}
+
+} // namespace
+} // namespace velmar
