@@ -38,7 +38,7 @@ public:
 };
 
 // The seed/key step of the diagnostics: computes the key for `seed` with the user's library and
-// sends it to the box, then runs `done` (also after a failure, which it reports itself).
+// sends it to the box, then runs `done`; a failure it reports itself, and `done` does not run.
 class SeedKeyRunner {
 public:
     virtual ~SeedKeyRunner() = default;

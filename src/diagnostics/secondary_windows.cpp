@@ -12,6 +12,7 @@ namespace velmar {
 namespace {
 
 constexpr auto MULTI_WINDOW = "multi_window";
+constexpr int windowEndMs = 1000;
 
 } // namespace
 
@@ -20,12 +21,16 @@ SecondaryWindows::SecondaryWindows(QString program, QObject* parent)
       _program(program.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(program)) {}
 
 SecondaryWindows::~SecondaryWindows() {
-    // The windows live on after the main window; only our ends of the links go.
+    // Without the main window's end of the link a window receives nothing and its commands reach
+    // no box: the windows are asked to end, and ended when they do not.
     for (Window& window : _windows) {
         window.process->disconnect(this);
         if (window.socket)
             window.socket->disconnect(this);
+        window.process->terminate();
     }
+    for (Window& window : _windows)
+        window.process->waitForFinished(windowEndMs);
 }
 
 QString SecondaryWindows::serverName() const {

@@ -25,7 +25,8 @@ namespace velmar {
 // and announces it first. The main window has id 0; windows count up from 1.
 //
 // Messages: "Data" goes to a window (sendData); "DataToSend" and "MAKE_ACTIVE" come from a window
-// and leave as signals. A window that ends is forgotten and reported by windowClosed().
+// and leave as signals. A window that ends is forgotten and reported by windowClosed(); the
+// windows end with this object, so its owner should outlive the main page's restarts.
 // Single-threaded.
 class SecondaryWindows : public QObject {
     Q_OBJECT

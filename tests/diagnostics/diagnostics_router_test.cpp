@@ -3,6 +3,7 @@
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/uds_callback_library.h"
 #include "mainwindow/box_command_sink.h"
+#include "mainwindow/seed_key_link.h"
 #include "support/temporary_settings.h"
 
 #include <QSignalSpy>
@@ -171,6 +172,36 @@ TEST_F(DiagnosticsRouterTest, ASecondaryWindowReceivesUntilItCloses) {
     windows.sendData(*id, {0xFF, 0xFF});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, waitMs));
     EXPECT_EQ(router->udsWindowId(), DiagnosticsRouter::NO_RECEIVER);
+}
+
+class RecordingPort : public BoxPortLink {
+public:
+    bool listening() const override { return false; }
+    QMetaObject::Connection takeInput(QObject*, std::function<void(const QByteArray&)>) override {
+        return {};
+    }
+    void write(const QString& command) override { written.append(command); }
+    QStringList written;
+};
+
+// The cards' seed/key step: their success notice only follows a key that was sent.
+TEST(SeedKeyLinkTest, DoneRunsOnlyWhenTheKeyWasSent) {
+    RecordingPort port;
+    SeedKeyHelper helper(QStringLiteral(FAKE_SEED_KEY_PROGRAM));
+    SeedKeyLink link(helper, &port);
+    QSignalSpy errors(&helper, &SeedKeyHelper::errorNotice);
+    for (const char* exitCode : {"0", "3"}) {
+        qputenv("FAKE_SEED_KEY_OUTPUT", "BEEF");
+        qputenv("FAKE_SEED_KEY_EXIT", exitCode);
+        bool done = false;
+        link.runDll(QByteArray::fromHex("0102"), QStringLiteral("lib.so"), {}, QStringLiteral("1"),
+                    [&] { done = true; });
+        const bool ended = QTest::qWaitFor([&] { return done || !errors.isEmpty(); }, waitMs);
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(done, QByteArray(exitCode) == "0");
+    }
+    EXPECT_EQ(port.written, QStringList{"KEY_SEED_COMMAND0002BEEF"});
+    EXPECT_EQ(errors.size(), 1);
 }
 
 } // namespace
