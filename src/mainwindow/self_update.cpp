@@ -94,8 +94,8 @@ SelfUpdate::SelfUpdate(Question openDialogDownload, QObject* parent)
       _openFolder([](const QString& folder) { openWithShell(folder); }) {}
 
 std::optional<std::array<qint64, 3>> SelfUpdate::parseVersion(const QString& version) {
-    static const QRegularExpression form(
-        QStringLiteral("^([0-9]{1,9})\\.([0-9]{1,9})\\.([0-9]{1,9})$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{1,9})\\.([0-9]{1,9})\\.([0-9]{1,9})")));
     const QRegularExpressionMatch match = form.match(version);
     if (!match.hasMatch())
         return std::nullopt;

@@ -142,11 +142,11 @@ const std::set<QString>& knownKeys() {
 
 // Keys built from parts: the layout of each variant and channel, and the UDS service groups.
 bool isBuiltKey(const QString& key) {
-    static const QRegularExpression built(
-        QStringLiteral("^(?:(?:CAN Variant|LIN Variant)(?:channel[01])?"
+    static const QRegularExpression built(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:CAN Variant|LIN Variant)(?:channel[01])?"
                        "(?:ICON_ELEMENTS|GAUGE_ELEMENTS|SET_PLOT_ELEMENTS|"
                        "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)[0-9]{1,2}"
-                       "|DIAG_LIST[0-3])$"));
+                       "|DIAG_LIST[0-3]")));
     return built.match(key).hasMatch();
 }
 

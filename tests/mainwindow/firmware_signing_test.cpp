@@ -80,7 +80,7 @@ struct SigningFixture : ::testing::Test {
         FirmwareSigner signer;
         QSignalSpy finished(&signer, &FirmwareSigner::finished);
         signer.ge_uid(image);
-        if (!finished.wait(10000))
+        if (finished.isEmpty() && !finished.wait(10000))
             return QStringLiteral("no answer");
         return finished.at(0).at(0).toString();
     }
