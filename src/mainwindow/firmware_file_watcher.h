@@ -21,7 +21,7 @@ class FirmwareFileWatcher : public QObject {
     Q_OBJECT
 public:
     static constexpr int POLL_INTERVAL_MS = 1000;
-    // Asks "do you want to update?" and calls back with true for "OK".
+    // Asks "do you want to update?" (openDialogFlash) and calls back exactly once, true for "OK".
     using Question = std::function<void(std::function<void(bool)> answer)>;
 
     FirmwareFileWatcher(FirmwareImageFlow& flow, Question openDialogFlash,

@@ -42,7 +42,8 @@ struct UpdateDocument {
 class SelfUpdate : public QObject {
     Q_OBJECT
 public:
-    // Asks whether to download: the title and the release notes; calls back true for "Yes".
+    // Asks whether to download: the title and the release notes; calls back exactly once, true
+    // for "Yes" and false for "No" or a dialog closed another way.
     using Question = std::function<void(const QString& title, const QStringList& notes,
                                         std::function<void(bool)> answer)>;
     using ProgramStarter = std::function<bool(const QString& program, const QStringList& args)>;
