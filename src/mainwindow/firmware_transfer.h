@@ -56,8 +56,8 @@ public:
     static QString progressCaption(const QString& name, double fraction, qint64 remainingMs);
     // Hours, two-digit minutes, two-digit seconds, a point and six digits of microseconds.
     static QString formatDuration(qint64 milliseconds);
-    // The bytes the box takes per millisecond-tenth for the time estimate: 6 on the LIN variant or
-    // the first channel, the CAN FD payload of isoTp_payload on the second, else 7.
+    // The divisor k of the remaining time, (total - taken) x 10 / k milliseconds: 6 on the LIN
+    // variant or the first channel, the byte count of isoTp_payload on the second, else 7.
     static int bytesPerStep();
 
 signals:
