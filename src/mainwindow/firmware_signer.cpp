@@ -1,0 +1,142 @@
+#include "mainwindow/firmware_signer.h"
+
+#include "busdb/file_password.h"
+#include "mainwindow/firmware_keys.h"
+#include "mainwindow/mainwindow_keys.h"
+#include "platform/aes_crypt.h"
+#include "shell/pref_service.h"
+#include "shell/timer_source.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace velmar {
+
+namespace fk = firmware_keys;
+
+namespace {
+
+constexpr auto KEY_FILE_NAME = "temp.pem";
+
+QString hwVersion() {
+    return PrefService::getString(QString::fromLatin1(mainwindow_keys::HW_VERSION))
+        .value_or(QString::fromLatin1(fk::HW_VERSION_DEFAULT));
+}
+
+bool firstGeneration() {
+    return hwVersion() < QLatin1String(fk::SECOND_GENERATION_HW_VERSION);
+}
+
+} // namespace
+
+FirmwareSigner::FirmwareSigner(QObject* parent)
+    : QObject(parent), _timers(&TimerSource::system()) {}
+
+FirmwareSigner::~FirmwareSigner() {
+    if (_process) {
+        _process->disconnect(this);
+        _process->kill();
+        _process->waitForFinished(1000);
+    }
+}
+
+QString FirmwareSigner::signedCopyPath(const QString& imagePath) {
+    const QFileInfo image(imagePath);
+    return image.path() + u'/' + image.fileName().remove(QStringLiteral(".bin")) +
+           QStringLiteral("_signed.bin");
+}
+
+QString FirmwareSigner::signingSchemeVersion() {
+    return firstGeneration() ? QStringLiteral("1") : QStringLiteral("2");
+}
+
+QString FirmwareSigner::signingKeyFile() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QString::fromLatin1(firstGeneration() ? fk::SIGNING_KEY_FIRST_GENERATION
+                                                        : fk::SIGNING_KEY_LATER_GENERATIONS));
+}
+
+QString FirmwareSigner::signingTool() {
+    const auto tool = PrefService::getString(QString::fromLatin1(fk::FIRMWARE_SIGNING_TOOL));
+    return tool && !tool->isEmpty() ? *tool
+                                    : QString::fromLatin1(fk::FIRMWARE_SIGNING_TOOL_DEFAULT);
+}
+
+void FirmwareSigner::ge_uid(const QString& imagePath) {
+    if (_process)
+        return;
+    _outputPath = signedCopyPath(imagePath);
+    if (QFileInfo::exists(_outputPath) && !QFile::remove(_outputPath)) {
+        qWarning() << "firmware signing: cannot delete the old signed copy" << _outputPath;
+        return end(false);
+    }
+    if (!writeKeyFile())
+        return end(false);
+    const QString keyPath = _keyFolder->filePath(QString::fromLatin1(KEY_FILE_NAME));
+    _process = new QProcess(this);
+    _process->setProcessChannelMode(QProcess::ForwardedChannels);
+    connect(_process, &QProcess::finished, this, &FirmwareSigner::toolEnded);
+    connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) {
+            qWarning() << "firmware signing: the tool cannot be started:" << signingTool();
+            end(false);
+        }
+    });
+    _process->start(signingTool(), {QStringLiteral("sign_data"), QStringLiteral("--version"),
+                                    signingSchemeVersion(), QStringLiteral("--keyfile"), keyPath,
+                                    QStringLiteral("--output"), _outputPath, imagePath});
+    const QPointer<QProcess> started = _process;
+    _timers->singleShot(std::chrono::milliseconds(TOOL_TIMEOUT_MS), this, [this, started] {
+        if (started && started == _process) {
+            qWarning() << "firmware signing: the tool did not end in time";
+            end(false);
+        }
+    });
+}
+
+bool FirmwareSigner::writeKeyFile() {
+    const QString source = signingKeyFile();
+    if (!QFileInfo::exists(source)) {
+        qWarning() << "firmware signing: no signing key" << source;
+        return false;
+    }
+    try {
+        const QByteArray pem = AesCrypt::readFile(source, filePassword());
+        _keyFolder = std::make_unique<QTemporaryDir>(); // created private to the user
+        QFile key(_keyFolder->filePath(QString::fromLatin1(KEY_FILE_NAME)));
+        if (!_keyFolder->isValid() || !key.open(QIODevice::WriteOnly) ||
+            !key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+            key.write(pem) != pem.size())
+            return false;
+        return true;
+    } catch (const AesCryptError& error) {
+        qWarning() << "firmware signing:" << error.what();
+        return false;
+    }
+}
+
+void FirmwareSigner::toolEnded(int exitCode, QProcess::ExitStatus status) {
+    end(status == QProcess::NormalExit && exitCode == 0 && QFileInfo::exists(_outputPath));
+}
+
+void FirmwareSigner::end(bool ok) {
+    if (_process) {
+        _process->disconnect(this);
+        if (_process->state() != QProcess::NotRunning) {
+            _process->kill();
+            _process->waitForFinished(1000);
+        }
+        _process->deleteLater();
+        _process = nullptr;
+    }
+    _keyFolder.reset();
+    if (!ok)
+        QFile::remove(_outputPath);
+    emit finished(QString::fromLatin1(ok ? fk::WAS_OK : fk::WAS_NOT_OK));
+}
+
+} // namespace velmar
