@@ -1,4 +1,4 @@
-// The plot page under load: 8 plots fed 10,000 samples per second in all (a batch of 10 every
+// The plot page under load: 8 plots fed 10,000 samples per second in all (what is due, every
 // millisecond), shown on the offscreen platform with its own 200 ms tick and frame pacing. Each
 // iteration runs one real second of the event loop; its time is the user-interface thread's CPU
 // time in that second, and "busy_percent" its share of the second.
@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -54,24 +55,30 @@ void BM_PlotPageUnderLoad(benchmark::State& run) {
     page.show();
     QCoreApplication::processEvents();
 
-    int sample = 0;
+    // Every timeout delivers the samples due by then, so the rate holds when timeouts come late.
+    qint64 sample = 0;
+    QElapsedTimer clock;
+    clock.start();
     QTimer feed;
     feed.setTimerType(Qt::PreciseTimer);
     QObject::connect(&feed, &QTimer::timeout, [&] {
-        for (int i = 0; i < SAMPLES_PER_SECOND / 1000 * BATCH_MS; ++i, ++sample)
-            page.takeSample(0, sample % PLOTS, 1000 + 500 * std::sin(sample / 400.0));
+        const qint64 due = clock.elapsed() * SAMPLES_PER_SECOND / 1000;
+        for (; sample < due; ++sample)
+            page.takeSample(0, int(sample % PLOTS), 1000 + 500 * std::sin(double(sample) / 400.0));
     });
     feed.start(BATCH_MS);
     double busy = 0;
     int redraws = 0;
     for (auto _ : run) {
         const int redrawsBefore = page.redrawCount();
-        const int samplesBefore = sample;
+        const qint64 samplesBefore = sample;
         const double cpuBefore = threadCpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        while (wall.elapsed() < 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        // Waits in the event loop as the application does, so that idle time costs no CPU.
+        QEventLoop second;
+        QTimer::singleShot(1000, &second, &QEventLoop::quit);
+        second.exec();
         const double cpu = threadCpuSeconds() - cpuBefore;
         run.SetIterationTime(cpu);
         busy = 100.0 * cpu / (double(wall.elapsed()) / 1000.0);

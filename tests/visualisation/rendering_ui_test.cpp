@@ -161,9 +161,9 @@ TEST_F(ChartPageTest, ControlsSliderPauseAndPaging) {
     page.takeSample(0, 0, 5);
     EXPECT_EQ(page.state().plots()[0].points.size(), 1u);
     // The icon changes at the next redraw.
-    EXPECT_EQ(page.pauseButton()->text(), QStringLiteral("\u23F8"));
+    EXPECT_FALSE(page.pauseShowsPlay());
     page.redraw();
-    EXPECT_EQ(page.pauseButton()->text(), QStringLiteral("\u25B6"));
+    EXPECT_TRUE(page.pauseShowsPlay());
     page.showPage(1);
     EXPECT_EQ(page.state().currentPage(), 1);
     EXPECT_EQ(page.slider()->value(), 100); // plot 1 has its own zoom
@@ -189,6 +189,8 @@ TEST(DashBoardUi, TilesGaugesAndMeanings) {
     board->takeSample(1, 3, 90);
     EXPECT_EQ(qobject_cast<SpeedometerAppl*>(board->gauge(0))->value(), 120);
     EXPECT_EQ(board->meaningText(0), QStringLiteral("value is set"));
+    window.resize(501, board->sizeHint().height());
+    board->resize(window.size());
     window.show();
     QCoreApplication::processEvents();
     QImage image(window.size(), QImage::Format_ARGB32);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -210,7 +211,9 @@ QWidget* ChartPage::buildControls() {
         scheduleRedraw();
     });
     layout->addWidget(_slider, 1);
-    _pause = iconButton(QStringLiteral("\u23F8"), QStringLiteral("pause"), row);
+    _pause = iconButton(QString(), QStringLiteral("pause"), row);
+    _pause->setIconSize(QSize(32, 32));
+    showPauseIcon();
     connect(_pause, &QToolButton::clicked, this, [this] { _state.togglePause(); });
     layout->addWidget(_pause);
     if (paging) {
@@ -220,6 +223,14 @@ QWidget* ChartPage::buildControls() {
         layout->addWidget(next);
     }
     return row;
+}
+
+void ChartPage::showPauseIcon() {
+    if (!_pause)
+        return;
+    _showsPlay = _state.paused();
+    _pause->setIcon(
+        style()->standardIcon(_showsPlay ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
 }
 
 void ChartPage::showPage(int page) {
@@ -255,8 +266,7 @@ void ChartPage::scheduleRedraw() {
 void ChartPage::redraw() {
     _redrawPending = false;
     ++_redrawCount;
-    if (_pause)
-        _pause->setText(_state.paused() ? QStringLiteral("\u25B6") : QStringLiteral("\u23F8"));
+    showPauseIcon();
     const int page = _state.currentPage();
     if (page < 0 || page >= _series.size() || page >= _state.plotCount())
         return;

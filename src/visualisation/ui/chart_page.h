@@ -36,6 +36,8 @@ public:
     QChartView* chartView(int plot) const;
     QSlider* slider() const { return _slider; }
     QToolButton* pauseButton() const { return _pause; }
+    // The pause control shows the play icon (it changes at the page's next redraw).
+    bool pauseShowsPlay() const { return _showsPlay; }
     QToolButton* addButton() const { return _add; }
     QToolButton* removeButton() const { return _remove; }
 
@@ -56,6 +58,7 @@ private:
     QWidget* buildHeader();
     QWidget* buildControls();
     void scheduleRedraw();
+    void showPauseIcon();
     void addPlot();
     void removePlot();
     void rebuildInterface();
@@ -71,6 +74,7 @@ private:
     QToolButton* _add = nullptr;
     QToolButton* _remove = nullptr;
     bool _redrawPending = false;
+    bool _showsPlay = false;
     int _redrawCount = 0;
     int _tickTimer = 0;
     int _tickNumber = 0;

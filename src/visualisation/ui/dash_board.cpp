@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QTimerEvent>
 #include <QVBoxLayout>
 
@@ -48,13 +47,10 @@ DashBoard::DashBoard(SignalCatalog catalog, QVariantMap valueTables, SharedFilte
     font.setUnderline(true);
     heading->setFont(font);
     layout->addWidget(heading);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget(scroll);
+    // The grid is as tall as its tiles; the card area around it scrolls.
+    auto* content = new QWidget(this);
     _grid = new QGridLayout(content);
-    scroll->setWidget(content);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(content);
     for (int slot = 0; slot < DashBoardState::GAUGES; ++slot) {
         Tile& tile = _tiles[slot];
         auto* frame = new QFrame(content);
@@ -72,10 +68,8 @@ DashBoard::DashBoard(SignalCatalog catalog, QVariantMap valueTables, SharedFilte
         tile.meaning->setAlignment(Qt::AlignCenter);
         column->addWidget(tile.name);
         column->addSpacing(20);
-        column->addStretch(1);
         column->addWidget(tile.meaning);
     }
-    setMinimumHeight(600);
     applyWindowWidth(window() ? window()->width() : 0);
 }
 
@@ -96,10 +90,11 @@ void DashBoard::buildGauge(int slot) {
                                          GaugeTextStyle{Qt::black, 20, true}, tile.frame);
     tile.gauge->setObjectName(QStringLiteral("gauge%1").arg(slot));
     tile.gauge->setContentsMargins(20, 20, 20, 20);
-    tile.gauge->setMinimumSize(160, 160);
+    tile.gauge->setFixedHeight(GAUGE_HEIGHT);
+    tile.gauge->setMinimumWidth(GAUGE_HEIGHT / 2);
     tile.gauge->installEventFilter(this);
     auto* column = static_cast<QVBoxLayout*>(tile.frame->layout());
-    column->insertWidget(2, tile.gauge, 1, Qt::AlignHCenter);
+    column->insertWidget(2, tile.gauge, 1);
     tile.gaugeColumns = _columns;
 }
 

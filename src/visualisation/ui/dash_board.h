@@ -25,6 +25,7 @@ class DashBoard : public QWidget {
 public:
     static constexpr int WIDE_WINDOW = 500;
     static constexpr int LONG_PRESS_MS = 500;
+    static constexpr int GAUGE_HEIGHT = 240;
 
     DashBoard(SignalCatalog catalog, QVariantMap valueTables, SharedFilterLink filter = {},
               QWidget* parent = nullptr);
