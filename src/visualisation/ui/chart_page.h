@@ -54,6 +54,9 @@ signals:
     // The layout changed: the interface is rebuilt (also done through the restartable root).
     void layoutChanged();
 
+protected:
+    void timerEvent(QTimerEvent* event) override;
+
 private:
     QWidget* buildHeader();
     QWidget* buildControls();
@@ -78,9 +81,6 @@ private:
     int _redrawCount = 0;
     int _tickTimer = 0;
     int _tickNumber = 0;
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
 };
 
 } // namespace velmar

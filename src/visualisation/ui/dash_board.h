@@ -43,6 +43,7 @@ public slots:
     void takeSample(int kind, int slot, double value);
 
 protected:
+    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -66,9 +67,6 @@ private:
     int _columns = 0;
     int _pressedSlot = -1;
     int _pressTimer = 0;
-
-protected:
-    void timerEvent(QTimerEvent* event) override;
 };
 
 } // namespace velmar
