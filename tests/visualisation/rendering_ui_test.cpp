@@ -18,6 +18,7 @@
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
+#include <QPointer>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -140,6 +141,7 @@ TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
     EXPECT_EQ(page.series(0)->count(), 1); // nothing drawn yet: one redraw per frame
     QTRY_COMPARE(page.redrawCount(), before + 1);
     EXPECT_EQ(page.series(0)->count(), 51);
+    EXPECT_EQ(page.shownTitle(0), QStringLiteral("S0_1\n"));
     QImage image(page.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     page.render(&image);
@@ -169,6 +171,63 @@ TEST_F(ChartPageTest, ControlsSliderPauseAndPaging) {
     EXPECT_EQ(page.slider()->value(), 100); // plot 1 has its own zoom
     ASSERT_NE(page.removeButton(), nullptr);
     EXPECT_EQ(page.addButton()->toolTip(), QStringLiteral("add signal to the plotter"));
+}
+
+TEST_F(ChartPageTest, AddOpensTheChooserForTheNextPlotKey) {
+    QWidget window;
+    auto* page = new ChartPage(test::smallCatalog(), {}, {}, &window);
+    window.show();
+    bool rebuilt = false;
+    QObject::connect(page, &ChartPage::layoutChanged, [&rebuilt] { rebuilt = true; });
+    page->addButton()->click();
+    auto* chooser = window.findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->state().preferenceKey(),
+              QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS2"));
+    EXPECT_EQ(chooser->heading(), QStringLiteral("Select Plot Element :"));
+    EXPECT_EQ(chooser->nameKey(), QStringLiteral("SET_PLOT_ELEMENTS_NAME"));
+    // Leaving without a change rebuilds nothing; a change does.
+    chooser->reject();
+    EXPECT_FALSE(rebuilt);
+    page->addButton()->click();
+    chooser = nullptr;
+    for (auto* open : window.findChildren<PlotElementsWidget*>())
+        if (open->isVisible())
+            chooser = open;
+    ASSERT_NE(chooser, nullptr);
+    chooser->tapSignal(2, 3);
+    chooser->reject();
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS2")),
+              QStringLiteral("2/3"));
+}
+
+TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
+    test::TemporarySettings settings;
+    QWidget window;
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, &window);
+    window.resize(800, 900);
+    window.show();
+    QTest::mousePress(board->tile(4), Qt::LeftButton);
+    QPointer<PlotElementsWidget> chooser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = window.findChild<PlotElementsWidget*>();
+            return !chooser.isNull();
+        },
+        3000));
+    QTest::mouseRelease(board->tile(4), Qt::LeftButton);
+    EXPECT_EQ(chooser->state().preferenceKey(),
+              QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS4"));
+    EXPECT_EQ(chooser->heading(), QStringLiteral("Select Gauge Element :"));
+    // A short tap opens nothing.
+    chooser->reject();
+    QTest::mouseClick(board->tile(1), Qt::LeftButton);
+    QTest::qWait(DashBoard::LONG_PRESS_MS + 100);
+    int visible = 0;
+    for (auto* open : window.findChildren<PlotElementsWidget*>())
+        visible += open->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 0);
 }
 
 TEST(DashBoardUi, TilesGaugesAndMeanings) {

@@ -128,10 +128,6 @@ ChartPage::ChartPage(SignalCatalog catalog, QVariantMap valueTables, SharedFilte
         chart->addSeries(series);
         chart->legend()->hide();
         chart->setBackgroundVisible(false);
-        QFont titleFont = chart->titleFont();
-        titleFont.setPixelSize(14);
-        chart->setTitleFont(titleFont);
-        chart->setTitleBrush(text);
         for (Qt::Alignment side : {Qt::AlignBottom, Qt::AlignLeft}) {
             auto* axis = new QValueAxis;
             QFont labels = axis->labelsFont();
@@ -150,6 +146,15 @@ ChartPage::ChartPage(SignalCatalog catalog, QVariantMap valueTables, SharedFilte
                                  .arg(p));
         auto* frameLayout = new QVBoxLayout(frame);
         frameLayout->setContentsMargins(4, 28, 4, 4);
+        // The title above the chart, at its start (a chart's own title is always centred).
+        auto* title = new QLabel(frame);
+        title->setObjectName(QStringLiteral("plotTitle"));
+        QFont titleFont = title->font();
+        titleFont.setPixelSize(14);
+        title->setFont(titleFont);
+        title->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(text.name()));
+        frameLayout->addWidget(title);
+        _titles.append(title);
         auto* view = new PlotChartView(chart, series, frame);
         frameLayout->addWidget(view);
         _pages->addWidget(frame);
@@ -166,6 +171,10 @@ ChartPage::ChartPage(SignalCatalog catalog, QVariantMap valueTables, SharedFilte
 
 QChartView* ChartPage::chartView(int plot) const {
     return _views.value(plot);
+}
+
+QString ChartPage::shownTitle(int plot) const {
+    return plot >= 0 && plot < _titles.size() ? _titles[plot]->text() : QString();
 }
 
 QWidget* ChartPage::buildHeader() {
@@ -283,7 +292,8 @@ void ChartPage::redraw() {
     QLineSeries* series = _series[page];
     series->replace(points);
     QChart* chart = series->chart();
-    chart->setTitle(plot.title);
+    if (_titles[page]->text() != plot.title)
+        _titles[page]->setText(plot.title);
     if (!_views[page]->followsData() || points.isEmpty())
         return;
     // Axes that are not bound to zero: the data's range with a little room.

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class QChartView;
+class QLabel;
 class QLineSeries;
 class QSlider;
 class QStackedWidget;
@@ -34,6 +35,7 @@ public:
     int redrawCount() const { return _redrawCount; }
     QLineSeries* series(int plot) const { return _series.value(plot); }
     QChartView* chartView(int plot) const;
+    QString shownTitle(int plot) const;
     QSlider* slider() const { return _slider; }
     QToolButton* pauseButton() const { return _pause; }
     // The pause control shows the play icon (it changes at the page's next redraw).
@@ -71,6 +73,7 @@ private:
     QString _theme;
     QList<QLineSeries*> _series;
     QList<PlotChartView*> _views;
+    QList<QLabel*> _titles;
     QStackedWidget* _pages = nullptr;
     QSlider* _slider = nullptr;
     QToolButton* _pause = nullptr;
