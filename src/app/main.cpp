@@ -1,3 +1,4 @@
+#include "app/card_area_views.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/ui/diagnose_window_host.h"
@@ -14,8 +15,12 @@ int main(int argc, char* argv[]) {
     velmar::SharedFilterText filter;
     velmar::HomePageSetup pageSetup;
     pageSetup.cardArea = [&filter](velmar::MyHomePageState& state, QWidget* parent) {
-        return new velmar::MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
-                                            filter, {}, velmar::TimerSource::system(), parent);
+        auto* views = velmar::makeVisualisationViews(state, filter);
+        auto* area = new velmar::MessagesPageCard(
+            *state.cards(), state.cardModel(), state.boxPortLink(), filter,
+            velmar::visualisationHosts(*views), velmar::TimerSource::system(), parent);
+        velmar::setCardArea(*views, area);
+        return area;
     };
     return velmar::runProgram(QApplication::arguments().mid(1), pageSetup,
                               velmar::makeDiagnoseWindowContent);

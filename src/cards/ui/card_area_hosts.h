@@ -10,7 +10,8 @@ namespace velmar {
 
 // The views of other subsystems that the card area hosts: the UDS services tree, the plot page,
 // the dashboard, the statistic tiles' sample donuts, the statistic page and the signal chooser.
-// Each left empty is shown as a placeholder that names the view.
+// The composition root fills them, so that the cards include none of those subsystems. Each left
+// empty is shown as a placeholder that names the view (or, for the pages, does nothing).
 struct CardAreaHosts {
     std::function<QWidget*()> diagnoseServices;
     std::function<QWidget*()> chartPage;

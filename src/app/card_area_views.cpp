@@ -1,0 +1,48 @@
+#include "app/card_area_views.h"
+
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/shared_filter_text.h"
+#include "shell/home/my_home_page_state.h"
+#include "visualisation/ui/visualisation_views.h"
+
+#include "busdb/parameter_can_obj.h"
+
+namespace velmar {
+
+VisualisationViews* makeVisualisationViews(MyHomePageState& state, SharedFilterText& filter) {
+    const bool lin = state.cardModel() && state.cardModel()->isLin();
+    SignalCatalog catalog = state.parameter()
+                                ? SignalCatalog::fromParameter(*state.parameter(), lin)
+                                : SignalCatalog{{}, lin};
+    SharedFilterLink link{[&filter] { return filter.text(); },
+                          [&filter](const QString& text) { filter.setText(text); }};
+    auto* views =
+        new VisualisationViews(std::move(catalog), state.cards()->layout().signalValueTables, link);
+    QObject::connect(state.cards(), &MessagesPageCardState::chartSample, views,
+                     [views](const ChartSample& sample) {
+                         views->takeSample(sample.kind, sample.slot, sample.value);
+                     });
+    return views;
+}
+
+CardAreaHosts visualisationHosts(VisualisationViews& views) {
+    CardAreaHosts hosts;
+    hosts.chartPage = [&views] { return views.chartPage(); };
+    hosts.dashBoard = [&views] { return views.dashBoard(); };
+    hosts.sampleDonut = [&views](int tile) { return views.sampleDonut(tile); };
+    hosts.openHeroChart = [&views](int tile, const QString& title,
+                                   const QMap<QString, int>& histogram) {
+        views.openHeroChart(tile, title, histogram);
+    };
+    hosts.openGridChooser = [&views](int tile, const QString& key) {
+        views.openGridChooser(tile, key);
+    };
+    return hosts;
+}
+
+void setCardArea(VisualisationViews& views, QWidget* cardArea) {
+    views.setParent(cardArea);
+    views.setHost(cardArea);
+}
+
+} // namespace velmar

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cards/ui/card_area_hosts.h"
+
+class QWidget;
+
+namespace velmar {
+
+class MyHomePageState;
+class SharedFilterText;
+class VisualisationViews;
+
+// The signal visualisation's views for the card area of `state`: fed by the cards' chart samples,
+// reading the loaded bus model and value tables, sharing the application's filter text. Owned by
+// the card area once setCardArea() has run.
+VisualisationViews* makeVisualisationViews(MyHomePageState& state, SharedFilterText& filter);
+// The card area's hosted views made by `views`.
+CardAreaHosts visualisationHosts(VisualisationViews& views);
+// Hands `views` to the card area that hosts them: it owns them and the pages open over it.
+void setCardArea(VisualisationViews& views, QWidget* cardArea);
+
+} // namespace velmar

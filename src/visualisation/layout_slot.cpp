@@ -1,0 +1,81 @@
+#include "visualisation/layout_slot.h"
+
+#include "shell/pref_service.h"
+#include "visualisation/visualisation_keys.h"
+
+namespace velmar {
+
+namespace keys = visualisation_keys;
+
+QString layoutVariant() {
+    return readLayoutValue(QLatin1String(keys::CAN_LIN), QLatin1String(keys::CAN_VARIANT));
+}
+
+QString layoutChannel() {
+    if (layoutVariant() != QLatin1String(keys::CAN_VARIANT))
+        return QLatin1String(keys::CHANNEL0);
+    return readLayoutValue(QLatin1String(keys::CAN_CHANNEL), QLatin1String(keys::CHANNEL0));
+}
+
+QString layoutKey(const char* family, int slot) {
+    return layoutVariant() + layoutChannel() + QLatin1String(family) + QString::number(slot);
+}
+
+LayoutSlotValue LayoutSlotValue::parse(const QString& text) {
+    LayoutSlotValue value;
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    value.hasSlash = slash >= 0;
+    if (!value.hasSlash) {
+        value.messagePart = text;
+        return value;
+    }
+    value.messagePart = text.left(slash);
+    value.signalParts = text.mid(slash + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return value;
+}
+
+std::optional<int> LayoutSlotValue::message() const {
+    if (!hasSlash)
+        return std::nullopt;
+    bool ok = false;
+    const int index = messagePart.toInt(&ok);
+    return ok ? std::optional<int>(index) : std::nullopt;
+}
+
+int decimalOrZero(const QString& text) {
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok ? value : 0;
+}
+
+QString readLayoutValue(const QString& key, const QString& fallback) {
+    try {
+        return PrefService::getString(key).value_or(fallback);
+    } catch (const PrefTypeError&) {
+        return fallback;
+    }
+}
+
+std::optional<ValueTable> valueTableOf(const QVariantMap& valueTables, const QString& signalName,
+                                       bool lin) {
+    const auto entry = valueTables.constFind(signalName);
+    if (entry == valueTables.cend())
+        return std::nullopt;
+    QVariantMap map = entry->toMap();
+    if (lin && map.contains(QStringLiteral("logical_value")))
+        map = map.value(QStringLiteral("logical_value")).toMap();
+    ValueTable table;
+    for (auto it = map.cbegin(); it != map.cend(); ++it)
+        table.append({it.key(), it.value().toString()});
+    return table;
+}
+
+QVariantMap placeholderValueTables() {
+    QVariantMap tables;
+    for (int i = 0; i < 30; ++i)
+        tables.insert(QStringLiteral("signal") + QString::number(i),
+                      QVariantMap{{QString::number(i), QStringLiteral("no signal")}});
+    return tables;
+}
+
+} // namespace velmar

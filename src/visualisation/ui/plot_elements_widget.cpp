@@ -1,0 +1,143 @@
+#include "visualisation/ui/plot_elements_widget.h"
+
+#include "visualisation/material_colours.h"
+#include "visualisation/ui/page_route.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QSet>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+constexpr int MESSAGE_ROLE = Qt::UserRole;
+constexpr int SIGNAL_ROLE = Qt::UserRole + 1;
+
+} // namespace
+
+PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString heading,
+                                       QString preferenceKey, QString nameKey, int index,
+                                       SharedFilterLink filter, QWidget* parent)
+    : QDialog(parent), _state(catalog, std::move(preferenceKey)), _heading(std::move(heading)),
+      _nameKey(std::move(nameKey)), _index(index), _filterLink(std::move(filter)) {
+    setWindowTitle(_heading);
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Message list"), this);
+    QFont font = title->font();
+    font.setPixelSize(25);
+    font.setBold(true);
+    font.setUnderline(true);
+    title->setFont(font);
+    title->setStyleSheet(QStringLiteral("color: #F44336;"));
+    _filter = new QLineEdit(this);
+    _filter->setPlaceholderText(QStringLiteral("filter"));
+    _filter->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                       QLineEdit::LeadingPosition);
+    auto* undo = new QToolButton(this);
+    undo->setObjectName(QStringLiteral("undo"));
+    undo->setText(QStringLiteral("\u21B6"));
+    undo->setStyleSheet(QStringLiteral("color: #F44336; font-size: 36px;"));
+    undo->setAutoRaise(true);
+    connect(undo, &QToolButton::clicked, this, &PlotElementsWidget::reject);
+    row->addWidget(title);
+    row->addWidget(_filter, 1);
+    row->addWidget(undo);
+    layout->addLayout(row);
+
+    _list = new QTreeWidget(this);
+    _list->setHeaderHidden(true);
+    _list->setColumnCount(1);
+    _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _list->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 12px; } "
+                       "QScrollBar::handle:vertical { border-radius: 6px; background: #9E9E9E; }"));
+    layout->addWidget(_list, 1);
+    connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
+        if (item->parent())
+            tapSignal(item->data(0, MESSAGE_ROLE).toInt(), item->data(0, SIGNAL_ROLE).toInt());
+    });
+
+    const QString text = _filterLink.text ? _filterLink.text() : QString();
+    _filter->setText(text);
+    _state.applyFilter(text);
+    connect(_filter, &QLineEdit::textChanged, this, [this](const QString& changed) {
+        if (_filterLink.setText)
+            _filterLink.setText(changed);
+        _state.applyFilter(changed);
+        buildTiles();
+    });
+    buildTiles();
+}
+
+void PlotElementsWidget::buildTiles() {
+    // Remember which messages are open while the page lives.
+    QSet<int> expanded;
+    for (int i = 0; i < _list->topLevelItemCount(); ++i)
+        if (_list->topLevelItem(i)->isExpanded())
+            expanded.insert(_list->topLevelItem(i)->data(0, MESSAGE_ROLE).toInt());
+    _list->clear();
+    for (const ExpansionListItems& message : _state.visibleItems()) {
+        auto* item = new QTreeWidgetItem(_list, QStringList{message.title});
+        item->setData(0, MESSAGE_ROLE, message.messageIndex);
+        item->setIcon(0, style()->standardIcon(QStyle::SP_FileIcon));
+        for (const ExpansionListItems& signal : message.children) {
+            auto* child = new QTreeWidgetItem(item, QStringList{signal.title});
+            child->setData(0, MESSAGE_ROLE, signal.messageIndex);
+            child->setData(0, SIGNAL_ROLE, signal.ownIndex);
+            QFont font = child->font(0);
+            font.setPixelSize(15);
+            child->setFont(0, font);
+        }
+        item->setExpanded(expanded.contains(message.messageIndex));
+    }
+    refreshMarks();
+}
+
+void PlotElementsWidget::refreshMarks() {
+    const QBrush marked(material::lightGreen());
+    const QBrush plain = palette().brush(QPalette::Base);
+    const QList<ExpansionListItems>& visible = _state.visibleItems();
+    for (int i = 0; i < _list->topLevelItemCount() && i < visible.size(); ++i) {
+        QTreeWidgetItem* item = _list->topLevelItem(i);
+        const ExpansionListItems& message = _state.allItems()[visible[i].messageIndex];
+        bool anyMarked = false;
+        for (int k = 0; k < item->childCount() && k < message.children.size(); ++k) {
+            const bool selected = message.children[k].selected;
+            anyMarked = anyMarked || selected;
+            item->child(k)->setBackground(0, selected ? marked : plain);
+            item->child(k)->setSelected(selected);
+        }
+        item->setBackground(0, anyMarked ? marked : plain);
+    }
+}
+
+void PlotElementsWidget::tapSignal(int message, int signal) {
+    _state.tapSignal(message, signal);
+    refreshMarks();
+}
+
+void PlotElementsWidget::reject() {
+    const bool changed = _state.leave();
+    emit finishedWithChange(changed);
+    QDialog::reject();
+}
+
+void openSignalChooser(QWidget* over, const SignalCatalog& catalog, const QString& preferenceKey,
+                       const QString& heading, const QString& nameKey, int index,
+                       SharedFilterLink filter, std::function<void(bool)> done) {
+    auto* page = new PlotElementsWidget(catalog, heading, preferenceKey, nameKey, index,
+                                        std::move(filter), over ? over->window() : nullptr);
+    if (done)
+        QObject::connect(page, &PlotElementsWidget::finishedWithChange, page, std::move(done));
+    pushPageRoute(page, over);
+}
+
+} // namespace velmar

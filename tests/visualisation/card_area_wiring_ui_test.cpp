@@ -1,0 +1,122 @@
+// The composition root's wiring of the visualisation into the card area, on a main page with the
+// demo database: the hosted plot page and dashboard, the cards' chart samples reaching them, the
+// statistic tiles' pies, statistic page and chooser.
+#include "app/card_area_views.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/dbc_import_flow.h"
+#include "busdb/import_keys.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/long_press_button.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "shell/home/my_home_page_state.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/my_home_page.h"
+#include "shell/ui/restartable_root.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_settings.h"
+#include "visualisation/ui/chart_page.h"
+#include "visualisation/ui/dash_board.h"
+#include "visualisation/ui/donut_pie_chart.h"
+#include "visualisation/ui/hero_chart_widget.h"
+#include "visualisation/ui/plot_elements_widget.h"
+#include "visualisation/ui/speedometer_appl.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+class CardAreaWiringTest : public ::testing::Test {
+protected:
+    void importDemo() {
+        QDir().mkpath(work.filePath(QStringLiteral("db")));
+        PrefService::setString(QLatin1String(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+        ImportEnvironment env;
+        env.dialogs = &dialogs;
+        env.writeCommand = [](const QString&) { return false; };
+        env.sendList = [](const QByteArray&) { return false; };
+        DbcImportFlow flow(env);
+        QSignalSpy finished(&flow, &DbcImportFlow::finished);
+        flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
+        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(finished.at(0).at(0).toBool());
+    }
+
+    MessagesPageCard* startPage() {
+        HomePageSetup setup;
+        setup.dialogs = &dialogs;
+        setup.boxLink = &context;
+        setup.timers = &timers;
+        setup.preparePort = [](ApplPort&) {};
+        setup.cardArea = [this](MyHomePageState& state, QWidget* parent) {
+            auto* views = makeVisualisationViews(state, filter);
+            auto* area =
+                new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(), filter,
+                                     visualisationHosts(*views), TimerSource::system(), parent);
+            setCardArea(*views, area);
+            return area;
+        };
+        root = std::make_unique<RestartableRoot>(
+            [setup] { return std::make_unique<MyHomePage>(setup); });
+        root->resize(1200, 900);
+        root->show();
+        auto* page = root->findChild<MyHomePage*>();
+        if (!page || !QTest::qWaitFor([&] { return page->state().cards() != nullptr; }, 10000))
+            return nullptr;
+        cards = page->state().cards();
+        return root->findChild<MessagesPageCard*>();
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    test::FakeBoxLinkContext context;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+    SharedFilterText filter;
+    std::unique_ptr<RestartableRoot> root;
+    MessagesPageCardState* cards = nullptr;
+};
+
+TEST_F(CardAreaWiringTest, TheCardAreaHostsTheVisualisation) {
+    importDemo();
+    PrefService::setString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS0"),
+                           QStringLiteral("0/0"));
+    PrefService::setString(QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS0"),
+                           QStringLiteral("0/0"));
+    MessagesPageCard* area = startPage();
+    ASSERT_NE(area, nullptr);
+    auto* plots = area->findChild<ChartPage*>();
+    auto* board = area->findChild<DashBoard*>();
+    ASSERT_NE(plots, nullptr);
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(plots->state().plotCount(), 1);
+    EXPECT_EQ(area->findChildren<DonutPieChart*>().size(), 6);
+
+    emit cards->chartSample({ChartSample::Plot, 0, 42});
+    emit cards->chartSample({ChartSample::Gauge, 0, 7});
+    EXPECT_EQ(plots->state().plots()[0].points.back().value, 42);
+    EXPECT_EQ(board->state().gauge(0).value, 7);
+
+    // A long press on a statistic title opens the chooser for its key over the window.
+    emit static_cast<LongPressButton*>(area->statisticTitle(2))->longPressed();
+    auto* chooser = root->findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->state().preferenceKey(),
+              QStringLiteral("CAN Variantchannel0SET_GRID_STAT_ELEMENTS2"));
+    EXPECT_EQ(chooser->heading(), QStringLiteral("Select Grid Element :"));
+    chooser->reject();
+    root.reset();
+}
+
+} // namespace

@@ -1,0 +1,291 @@
+// The painted instruments, the plot page, the dashboard and the chooser as widgets. Each gauge
+// and a plot page are also saved as PNGs under the build folder for review.
+#include "catalog_fixture.h"
+#include "shell/pref_service.h"
+#include "support/temporary_settings.h"
+#include "visualisation/material_colours.h"
+#include "visualisation/ui/chart_page.h"
+#include "visualisation/ui/dash_board.h"
+#include "visualisation/ui/digital_number.h"
+#include "visualisation/ui/donut_pie_chart.h"
+#include "visualisation/ui/kdgaugeview_appl.h"
+#include "visualisation/ui/line_animated.h"
+#include "visualisation/ui/plot_elements_widget.h"
+#include "visualisation/ui/speedometer_appl.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPointer>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+QImage render(QWidget& widget, QSize size) {
+    widget.resize(size);
+    widget.show();
+    QCoreApplication::processEvents();
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    widget.render(&image);
+    return image;
+}
+
+void save(const QImage& image, const char* name) {
+    const QString path = QStringLiteral(VELMAR_SCREENSHOT_DIR "/") + QLatin1String(name);
+    EXPECT_TRUE(image.save(path)) << path.toStdString();
+}
+
+int countPixels(const QImage& image, const std::function<bool(QColor)>& match) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += match(image.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
+bool near(QColor a, QColor b, int tolerance = 40) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           tolerance;
+}
+
+TEST(SpeedometerRendering, NeedlePointsWhereTheValueSays) {
+    // Maximum 100, value 50: the needle at 0.10 + 0.5 = 0.6 turns from straight down, clockwise,
+    // that is up and a little to the right of the centre.
+    SpeedometerAppl gauge(50, material::grey(), 100);
+    QImage image = render(gauge, {400, 400});
+    save(image, "speedometer_max100_value50.png");
+    const double turn = 0.6 * 2 * M_PI;
+    // A point on the needle, half way to its tip (unturned direction (0, 1)).
+    const QPointF onNeedle(200 - 0.25 * 400 * std::sin(turn), 200 + 0.25 * 400 * std::cos(turn));
+    EXPECT_TRUE(near(image.pixelColor(onNeedle.toPoint()), material::grey()))
+        << image.pixelColor(onNeedle.toPoint()).name().toStdString();
+    // Lit bars near the zero (lower left), none near the end (lower right).
+    SpeedometerAppl other(150, material::redAccent(), 150);
+    save(render(other, {400, 400}), "speedometer_max150_value150.png");
+    SpeedometerAppl large(1500, QColor(82, 200, 255), 1000);
+    save(render(large, {400, 400}), "speedometer_max1000_value1500.png");
+}
+
+TEST(ArcGaugeRendering, FillsInTheThresholdColour) {
+    KdgaugeviewAppl gauge({material::orange(), material::indigo(), material::red()}, {40, 80, 100},
+                          100, 90, GaugeTextStyle{});
+    const QImage image = render(gauge, {400, 300});
+    save(image, "arc_gauge_value90.png");
+    EXPECT_GT(countPixels(image, [](QColor c) { return near(c, material::indigo(), 20); }), 500);
+    KdgaugeviewAppl over({material::orange(), material::indigo(), material::red()}, {40, 80, 100},
+                         100, 150, GaugeTextStyle{});
+    save(render(over, {300, 300}), "arc_gauge_value150.png");
+}
+
+TEST(DigitRendering, DigitsColonAndLine) {
+    DigitalNumber number(-42, 2, 40, Qt::black);
+    EXPECT_EQ(number.sizeHint(), QSize(3 * 20 + 2 * 4, 40));
+    QImage image = render(number, number.sizeHint());
+    save(image, "digits_minus42.png");
+    // Repainting keeps the minus.
+    const QImage again = render(number, number.sizeHint());
+    EXPECT_EQ(image, again);
+    EXPECT_TRUE(near(image.pixelColor(10, 18), Qt::black)); // the minus at the centre line
+    DigitalColon colon(40, Qt::black);
+    EXPECT_EQ(colon.sizeHint(), QSize(20, 40));
+    LineAnimated line(Qt::blue);
+    EXPECT_EQ(line.progress(), 0);
+    line.advanceTo(4000);
+    EXPECT_EQ(line.progress(), 1);
+    const QImage full = render(line, {100, 20});
+    EXPECT_TRUE(near(full.pixelColor(95, 10), Qt::blue));
+    line.advanceTo(8000);
+    EXPECT_EQ(line.progress(), 0);
+}
+
+TEST(PieRendering, HeroPieOfOneEntry) {
+    test::TemporarySettings settings;
+    DonutPieChart2 pie({{QStringLiteral("3 digit"), 4}}, 0xFF2196F3);
+    ASSERT_EQ(pie.slices().size(), 1);
+    auto* series = qobject_cast<QPieSeries*>(pie.chart()->series().value(0));
+    ASSERT_NE(series, nullptr);
+    EXPECT_EQ(series->slices()[0]->label(), QStringLiteral("3 digit : 4"));
+    EXPECT_EQ(series->slices()[0]->labelColor(), QColor(244, 67, 54));
+    save(render(pie, {400, 300}), "statistic_pie.png");
+}
+
+class ChartPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefService::setString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS0"),
+                               QStringLiteral("0/1"));
+        PrefService::setString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS1"),
+                               QStringLiteral("1/2"));
+    }
+    test::TemporarySettings settings;
+};
+
+TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
+    ChartPage page(test::smallCatalog(), {});
+    page.resize(900, 650);
+    page.show();
+    for (int i = 1; i <= 50; ++i)
+        page.takeSample(0, 0, 100 + 10 * std::sin(i / 5.0) * i / 5);
+    const int before = page.redrawCount();
+    EXPECT_EQ(page.series(0)->count(), 1); // nothing drawn yet: one redraw per frame
+    QTRY_COMPARE(page.redrawCount(), before + 1);
+    EXPECT_EQ(page.series(0)->count(), 51);
+    EXPECT_EQ(page.shownTitle(0), QStringLiteral("S0_1\n"));
+    QImage image(page.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    page.render(&image);
+    save(image, "plot_page.png");
+    // An odd tick stores samples without a redraw.
+    page.setTick(1);
+    page.takeSample(0, 0, 1);
+    QTest::qWait(3 * ChartPage::FRAME_MS);
+    EXPECT_EQ(page.redrawCount(), before + 1);
+}
+
+TEST_F(ChartPageTest, ControlsSliderPauseAndPaging) {
+    ChartPage page(test::smallCatalog(), {});
+    EXPECT_EQ(page.slider()->value(), 100);
+    page.slider()->setValue(10);
+    EXPECT_DOUBLE_EQ(page.state().window(0), 50);
+    page.pauseButton()->click();
+    EXPECT_TRUE(page.state().paused());
+    page.takeSample(0, 0, 5);
+    EXPECT_EQ(page.state().plots()[0].points.size(), 1u);
+    // The icon changes at the next redraw.
+    EXPECT_FALSE(page.pauseShowsPlay());
+    page.redraw();
+    EXPECT_TRUE(page.pauseShowsPlay());
+    page.showPage(1);
+    EXPECT_EQ(page.state().currentPage(), 1);
+    EXPECT_EQ(page.slider()->value(), 100); // plot 1 has its own zoom
+    ASSERT_NE(page.removeButton(), nullptr);
+    EXPECT_EQ(page.addButton()->toolTip(), QStringLiteral("add signal to the plotter"));
+}
+
+TEST_F(ChartPageTest, AddOpensTheChooserForTheNextPlotKey) {
+    QWidget window;
+    auto* page = new ChartPage(test::smallCatalog(), {}, {}, &window);
+    window.show();
+    bool rebuilt = false;
+    QObject::connect(page, &ChartPage::layoutChanged, [&rebuilt] { rebuilt = true; });
+    page->addButton()->click();
+    auto* chooser = window.findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->state().preferenceKey(),
+              QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS2"));
+    EXPECT_EQ(chooser->heading(), QStringLiteral("Select Plot Element :"));
+    EXPECT_EQ(chooser->nameKey(), QStringLiteral("SET_PLOT_ELEMENTS_NAME"));
+    // Leaving without a change rebuilds nothing; a change does.
+    chooser->reject();
+    EXPECT_FALSE(rebuilt);
+    page->addButton()->click();
+    chooser = nullptr;
+    for (auto* open : window.findChildren<PlotElementsWidget*>())
+        if (open->isVisible())
+            chooser = open;
+    ASSERT_NE(chooser, nullptr);
+    chooser->tapSignal(2, 3);
+    chooser->reject();
+    EXPECT_TRUE(rebuilt);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS2")),
+              QStringLiteral("2/3"));
+}
+
+TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
+    test::TemporarySettings settings;
+    QWidget window;
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, &window);
+    window.resize(800, 900);
+    window.show();
+    QTest::mousePress(board->tile(4), Qt::LeftButton);
+    QPointer<PlotElementsWidget> chooser;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            chooser = window.findChild<PlotElementsWidget*>();
+            return !chooser.isNull();
+        },
+        3000));
+    QTest::mouseRelease(board->tile(4), Qt::LeftButton);
+    EXPECT_EQ(chooser->state().preferenceKey(),
+              QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS4"));
+    EXPECT_EQ(chooser->heading(), QStringLiteral("Select Gauge Element :"));
+    // A short tap opens nothing.
+    chooser->reject();
+    QTest::mouseClick(board->tile(1), Qt::LeftButton);
+    QTest::qWait(DashBoard::LONG_PRESS_MS + 100);
+    int visible = 0;
+    for (auto* open : window.findChildren<PlotElementsWidget*>())
+        visible += open->isVisible() ? 1 : 0;
+    EXPECT_EQ(visible, 0);
+}
+
+TEST(DashBoardUi, TilesGaugesAndMeanings) {
+    test::TemporarySettings settings;
+    PrefService::setString(QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS0"),
+                           QStringLiteral("0/0"));
+    QWidget window;
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, &window);
+    window.resize(501, 900);
+    board->resize(501, 900);
+    board->applyWindowWidth(501);
+    EXPECT_EQ(board->columns(), 3);
+    EXPECT_TRUE(qobject_cast<SpeedometerAppl*>(board->gauge(2)));
+    EXPECT_TRUE(qobject_cast<KdgaugeviewAppl*>(board->gauge(3)));
+    EXPECT_EQ(qobject_cast<SpeedometerAppl*>(board->gauge(2))->color(), QColor(82, 200, 255));
+    EXPECT_EQ(board->meaningText(1), QStringLiteral("value is not set"));
+    board->takeSample(1, 0, 120);
+    board->takeSample(1, 3, 90);
+    EXPECT_EQ(qobject_cast<SpeedometerAppl*>(board->gauge(0))->value(), 120);
+    EXPECT_EQ(board->meaningText(0), QStringLiteral("value is set"));
+    window.resize(501, board->sizeHint().height());
+    board->resize(window.size());
+    window.show();
+    QCoreApplication::processEvents();
+    QImage image(window.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    window.render(&image);
+    save(image, "dashboard.png");
+    board->applyWindowWidth(500);
+    EXPECT_EQ(board->columns(), 2);
+    EXPECT_EQ(board->shownTiles(), 4);
+    EXPECT_TRUE(qobject_cast<SpeedometerAppl*>(board->gauge(1)));
+    EXPECT_TRUE(qobject_cast<KdgaugeviewAppl*>(board->gauge(2)));
+    EXPECT_FALSE(board->tile(4)->isVisibleTo(&window));
+}
+
+TEST(ChooserUi, TapWritesTheKeyAndTheFilterIsShared) {
+    test::TemporarySettings settings;
+    const QString key = QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS0");
+    QString shared = QStringLiteral("Msg3");
+    PlotElementsWidget chooser(
+        test::smallCatalog(), QStringLiteral("Select Gauge Element :"), key,
+        QStringLiteral("SET_GAUGE_ELEMENTS_NAME"), 0,
+        {[&shared] { return shared; }, [&shared](const QString& text) { shared = text; }});
+    EXPECT_EQ(chooser.filterField()->text(), QStringLiteral("Msg3"));
+    ASSERT_EQ(chooser.list()->topLevelItemCount(), 1);
+    bool changed = false;
+    QObject::connect(&chooser, &PlotElementsWidget::finishedWithChange,
+                     [&changed](bool value) { changed = value; });
+    QTreeWidgetItem* signal = chooser.list()->topLevelItem(0)->child(4);
+    emit chooser.list()->itemClicked(signal, 0);
+    EXPECT_EQ(PrefService::getString(key), QStringLiteral("3/4"));
+    EXPECT_EQ(signal->background(0).color(), material::lightGreen());
+    chooser.filterField()->setText(QString());
+    EXPECT_EQ(shared, QString());
+    EXPECT_EQ(chooser.list()->topLevelItemCount(), 5);
+    chooser.reject();
+    EXPECT_TRUE(changed);
+}
+
+} // namespace
