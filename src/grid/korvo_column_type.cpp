@@ -109,6 +109,39 @@ QVariant KorvoColumnType::makeCompareValue(const QVariant& value) const {
     return toNumber(korvoValueText(value));
 }
 
+KorvoColumnType::SortKey KorvoColumnType::sortKey(const QVariant& value) const {
+    SortKey key;
+    key.present = value.isValid();
+    if (!key.present)
+        return key;
+    switch (_kind) {
+    case Kind::Number:
+        key.number =
+            isNumeric(value) ? value.toDouble() : toNumber(korvoValueText(value)).toDouble();
+        break;
+    case Kind::Select:
+        key.number = double(_items.indexOf(korvoValueText(value)));
+        break;
+    case Kind::Text:
+        if (const QString* text = stringIn(value)) {
+            key.text = *text;
+        } else {
+            key.converted = value.toString();
+            key.text = key.converted;
+        }
+        break;
+    }
+    return key;
+}
+
+int KorvoColumnType::compareKeys(const SortKey& a, const SortKey& b) const {
+    if (!a.present || !b.present)
+        return a.present == b.present ? 0 : (a.present ? 1 : -1);
+    if (_kind == Kind::Text)
+        return sign(a.text.compare(b.text, Qt::CaseSensitive));
+    return compareDoubles(a.number, b.number);
+}
+
 QVariant KorvoColumnType::applyFormat(const QVariant& value) const {
     if (!isNumber())
         return value;

@@ -31,6 +31,19 @@ public:
     // The value a cell sorts by (cached by the cell).
     QVariant makeCompareValue(const QVariant& value) const;
 
+    // compare() reduced to plain data, for sorting many rows: compareKeys(sortKey(a), sortKey(b))
+    // equals compare(a, b). A text key views the value's own characters, so it is valid only
+    // while that value lives unchanged.
+    struct SortKey {
+        bool present = false;
+        double number = 0;
+        QStringView text;
+        QString converted; // the text of a value that is not one (Qt strings keep their data when
+                           // moved)
+    };
+    SortKey sortKey(const QVariant& value) const;
+    int compareKeys(const SortKey& a, const SortKey& b) const;
+
     // True for numbers: a cell's value is formatted once, when it is first read.
     bool applyFormatOnInit() const { return isNumber(); }
     // Numbers: the "#,###" text; other kinds: the value unchanged.

@@ -317,18 +317,17 @@ void KorvoGridStateManager::updateBeforeColumnSort() {
 }
 
 void KorvoGridStateManager::sortRows(KorvoColumn* column, bool descending) {
-    static const QVariant absent;
     const KorvoColumnType& type = column->type;
     const QString& field = column->field;
-    // Each row's sorting value is looked up once; the sort is stable, so rows with equal values
-    // keep their order (the trace relies on it for frames with equal keys).
+    // Each row's sorting key is taken once; the sort is stable, so rows with equal values keep
+    // their order (the trace relies on it for frames with equal keys).
     _rowList.sortBy(
         [&](KorvoRow* const& row) {
             const KorvoCell* cell = row->cell(field);
-            return cell ? &cell->valueForSorting() : &absent;
+            return cell ? type.sortKey(cell->valueForSorting()) : KorvoColumnType::SortKey{};
         },
-        [&](const QVariant* a, const QVariant* b) {
-            return descending ? type.compare(*b, *a) : type.compare(*a, *b);
+        [&](const KorvoColumnType::SortKey& a, const KorvoColumnType::SortKey& b) {
+            return descending ? type.compareKeys(b, a) : type.compareKeys(a, b);
         });
 }
 

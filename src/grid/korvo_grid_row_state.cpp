@@ -39,7 +39,6 @@ std::optional<bool> KorvoGridStateManager::tristateCheckedRow() const {
 std::vector<KorvoRow*> KorvoGridStateManager::adoptRows(Rows rows) {
     std::vector<KorvoRow*> adopted;
     adopted.reserve(rows.size());
-    _ownedRows.reserve(_rowList.originalLength() + rows.size());
     for (auto& row : rows) {
         if (row)
             adopted.push_back(_ownedRows.adopt(std::move(row)));

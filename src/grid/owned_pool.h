@@ -17,7 +17,6 @@ public:
     void destroy(const T* object) { _objects.erase(object); }
     void clear() { _objects.clear(); }
     bool owns(const T* object) const { return _objects.contains(object); }
-    void reserve(std::size_t count) { _objects.reserve(count); }
 
 private:
     std::unordered_map<const T*, std::unique_ptr<T>> _objects;
