@@ -86,8 +86,9 @@ void KorvoGridStateManager::insertAdoptedRows(qint64 rowIdx, std::vector<KorvoRo
 }
 
 void KorvoGridStateManager::insertRows(qint64 rowIdx, Rows rows, bool notify) {
-    const qint64 count = qint64(rows.size());
-    insertAdoptedRows(rowIdx, adoptRows(std::move(rows)));
+    std::vector<KorvoRow*> added = adoptRows(std::move(rows));
+    const qint64 count = qint64(added.size());
+    insertAdoptedRows(rowIdx, std::move(added));
     if (_currentCell)
         updateCurrentCellPosition(false);
     if (_currentSelectingPosition && _currentSelectingPosition->rowIdx >= rowIdx)
@@ -109,13 +110,12 @@ void KorvoGridStateManager::appendRows(Rows rows) {
 }
 
 void KorvoGridStateManager::prependRows(Rows rows) {
-    const qint64 count = qint64(rows.size());
+    std::vector<KorvoRow*> added = adoptRows(std::move(rows));
+    const qint64 count = qint64(added.size());
     double offset = 0;
-    for (const auto& row : rows) {
-        if (row)
-            offset += row->heigth().value_or(DEFAULT_ROW_HEIGHT) + 1; // and the row's border
-    }
-    insertAdoptedRows(0, adoptRows(std::move(rows)));
+    for (const KorvoRow* row : added)
+        offset += row->heigth().value_or(DEFAULT_ROW_HEIGHT) + 1; // and the row's border
+    insertAdoptedRows(0, std::move(added));
     if (_currentCell && _currentCellPosition) {
         setCurrentCellPosition(KorvoGridCellPosition{_currentCellPosition->columnIdx,
                                                      _currentCellPosition->rowIdx + count},

@@ -74,6 +74,20 @@ TEST(RowState, AppendNumbersOnAndPublishesOnce) {
     EXPECT_EQ(events[0].operations(), QList<Op>{Op::appendRows});
 }
 
+TEST(RowState, MissingRowsAreSkipped) {
+    auto grid = manager({"a"});
+    grid.setCurrentSelectingPosition(KorvoGridCellPosition{0, 0});
+    auto rows = gridRows({"x"});
+    rows.push_back(nullptr);
+    grid.insertRows(0, std::move(rows));
+    EXPECT_EQ(allNames(grid), "x,a");
+    EXPECT_EQ(grid.currentSelectingPosition()->rowIdx, 1);
+    KorvoGridStateManager::Rows none;
+    none.push_back(nullptr);
+    grid.appendRows(std::move(none));
+    EXPECT_EQ(sortIdxs(grid), (Numbers{0, 1}));
+}
+
 TEST(RowState, AppendAfterLastRowNumberedNine) {
     auto grid = manager({"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"});
     grid.appendRows(gridRows({"x", "y"}));
