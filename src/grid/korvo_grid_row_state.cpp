@@ -180,11 +180,10 @@ void KorvoGridStateManager::removeAllRows(bool notify) {
     notifyListeners(notify, Op::removeAllRows);
 }
 
-void KorvoGridStateManager::setRowChecked(const KorvoRow* row, bool flag, bool notify) {
-    const qsizetype index = _rowList.indexOf(const_cast<KorvoRow*>(row));
-    if (index < 0)
+void KorvoGridStateManager::setRowChecked(KorvoRow* row, bool flag, bool notify) {
+    if (!_rowList.contains(row))
         return;
-    _rowList[index]->setChecked(flag);
+    row->setChecked(flag);
     notifyListeners(notify, Op::setRowChecked);
 }
 

@@ -167,7 +167,7 @@ public:
     void removeCurrentRow();
     void removeRows(std::span<KorvoRow* const> rows, bool notify = true);
     void removeAllRows(bool notify = true);
-    void setRowChecked(const KorvoRow* row, bool flag, bool notify = true);
+    void setRowChecked(KorvoRow* row, bool flag, bool notify = true);
     void toggleAllRowChecked(bool flag, bool notify = true);
     void moveRowsByIndex(std::span<KorvoRow* const> rows, std::optional<qint64> index,
                          bool notify = true);
