@@ -1,0 +1,56 @@
+#include "grid/korvo_cell.h"
+
+#include "grid/korvo_column.h"
+#include "grid/korvo_key.h"
+
+namespace velmar {
+
+KorvoCell::KorvoCell(QVariant value) : _key(newKorvoKey()), _value(std::move(value)) {}
+
+const QVariant& KorvoCell::value() const {
+    if (_needsFormatOnInit)
+        applyFormatOnInit();
+    return _value;
+}
+
+void KorvoCell::setValue(const QVariant& value) {
+    if (value == this->value())
+        return;
+    _value = value;
+    _hasValueForSorting = false;
+    _valueForSorting = QVariant();
+}
+
+const QVariant& KorvoCell::valueForSorting() const {
+    if (!_hasValueForSorting) {
+        if (!_column) {
+            _valueForSorting = _value;
+        } else {
+            if (_needsFormatOnInit)
+                applyFormatOnInit();
+            _valueForSorting = _column->type.makeCompareValue(_value);
+        }
+        _hasValueForSorting = true;
+    }
+    return _valueForSorting;
+}
+
+void KorvoCell::attach(KorvoColumn* column, KorvoRow* row) {
+    _column = column;
+    _hasValueForSorting = false;
+    valueForSorting(); // from the raw value: the first formatting is not pending yet
+    _needsFormatOnInit = column && column->type.applyFormatOnInit();
+    _row = row;
+}
+
+void KorvoCell::applyFormatOnInit() const {
+    _needsFormatOnInit = false;
+    if (!_column)
+        return;
+    const KorvoColumnType& type = _column->type;
+    _value = type.applyFormat(_value);
+    if (type.isNumber())
+        _value = KorvoColumnType::toNumber(_value.toString());
+}
+
+} // namespace velmar

@@ -1,0 +1,284 @@
+#pragma once
+
+#include "grid/filtered_list.h"
+#include "grid/korvo_cell.h"
+#include "grid/korvo_change_notifier.h"
+#include "grid/korvo_column.h"
+#include "grid/korvo_column_group.h"
+#include "grid/korvo_row.h"
+#include "grid/owned_pool.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace velmar {
+
+enum class KorvoGridMode { normal, select, selectWithOneTap, multiSelect, popup };
+enum class KorvoGridSelectingMode { cell, row, none, horizontal };
+enum class KorvoMoveDirection { left, right, up, down };
+// How dragging a title's edge resizes: not at all, or only that column.
+enum class KorvoResizeMode { none, normal };
+
+// A cell's place: the column's position in display order of the shown columns, the row's index
+// among the shown rows.
+struct KorvoGridCellPosition {
+    std::optional<qint64> columnIdx;
+    qint64 rowIdx = 0;
+    bool operator==(const KorvoGridCellPosition&) const = default;
+};
+
+struct KorvoGridOnSelectedEvent {
+    KorvoRow* row = nullptr;
+    std::optional<qint64> rowIdx;
+    KorvoCell* cell = nullptr;
+    std::vector<KorvoRow*> selectedRows; // multiSelect only
+};
+
+// The controller of one data grid and the one source of truth of everything its views show: the
+// columns, rows and column groups (it owns them), the current cell, the selection, editing and
+// focus flags, the row filter, the page, the sort and the layout switches. Views and the trace
+// call its operations; each operation publishes its identity (see KorvoChangeNotifier), an
+// operation that runs another as a step passes notify false to it, so one call is one event.
+//
+// Shown columns are columnList()'s effective list (hidden columns removed), shown rows rowList()'s
+// (row filter and page applied); row indexes and cell positions count shown items. Rows appended
+// in a batch cost time proportional to the batch, not to the rows held.
+//
+// Pointers to columns, rows and cells stay valid until the operation that removes them; the
+// manager clears its own references (current cell, selection) before destroying anything.
+// User-interface thread only.
+class KorvoGridStateManager : public KorvoChangeNotifier {
+    Q_OBJECT
+public:
+    using Columns = std::vector<std::unique_ptr<KorvoColumn>>;
+    using Rows = std::vector<std::unique_ptr<KorvoRow>>;
+    using RowPredicate = std::function<bool(const KorvoRow&)>;
+
+    static constexpr qint64 DEFAULT_PAGE_SIZE = 40;
+    static constexpr double DEFAULT_ROW_HEIGHT = 45;
+    // Room the body keeps beside the frozen columns, and the frozen areas' borders.
+    static constexpr double BODY_MIN_WIDTH = 200;
+    static constexpr double FROZEN_BORDERS = 6;
+
+    KorvoGridStateManager(Columns columns, Rows rows, KorvoGridMode mode = KorvoGridMode::normal,
+                          std::vector<KorvoColumnGroup> columnGroups = {},
+                          QObject* parent = nullptr);
+    ~KorvoGridStateManager() override;
+
+    // Attaches the cells of every row not yet prepared to its columns and, when forceApplySortIdx,
+    // numbers the rows 0, 1, 2, ...; does nothing when either list is empty. A row that lacks the
+    // cell of a column is prepared for the other columns.
+    static void initializeRows(std::span<KorvoColumn* const> columns,
+                               std::span<KorvoRow* const> rows, bool forceApplySortIdx = true);
+
+    const FilteredList<KorvoColumn*>& columnList() const { return _columnList; }
+    const FilteredList<KorvoRow*>& rowList() const { return _rowList; }
+    const FilteredList<KorvoColumnGroup*>& columnGroupList() const { return _columnGroupList; }
+
+    // ---- grid state ----
+    KorvoGridMode mode() const { return _mode; }
+    bool isSelectMode() const;
+    bool isEditableMode() const;
+    void setGridMode(KorvoGridMode mode);
+    void resetCurrentState(bool notify = true);
+    std::function<void(const KorvoGridOnSelectedEvent&)> onSelected;
+    void handleOnSelected();
+
+    // ---- cell state ----
+    KorvoCell* currentCell() const { return _currentCell; }
+    const std::optional<KorvoGridCellPosition>& currentCellPosition() const {
+        return _currentCellPosition;
+    }
+    void setCurrentCell(KorvoCell* cell, std::optional<qint64> rowIdx, bool notify = true);
+    void setCurrentCellPosition(std::optional<KorvoGridCellPosition> position, bool notify = true);
+    void updateCurrentCellPosition(bool notify = true);
+    void clearCurrentCell(bool notify = true);
+    std::optional<KorvoGridCellPosition> cellPositionByCellKey(qint64 key) const;
+    std::optional<qint64> columnIdxByCellKeyAndRowIdx(qint64 key, qint64 rowIdx) const;
+    bool isInvalidCellPosition(const std::optional<KorvoGridCellPosition>& position) const;
+    bool canMoveCell(const std::optional<KorvoGridCellPosition>& position,
+                     KorvoMoveDirection direction) const;
+    bool canNotMoveCell(const std::optional<KorvoGridCellPosition>& position,
+                        KorvoMoveDirection direction) const {
+        return !canMoveCell(position, direction);
+    }
+    bool isCurrentCell(const KorvoCell* cell) const;
+    KorvoCell* firstCell() const;
+
+    // ---- column groups ----
+    bool hasColumnGroups() const { return !_columnGroupList.isEmpty(); }
+    bool showColumnGroups() const { return _showColumnGroups && hasColumnGroups(); }
+    void setShowColumnGroups(bool flag, bool notify = true);
+    void setGroupToColumn();
+    void removeColumnsInColumnGroup(std::span<KorvoColumn* const> columns, bool notify = true);
+    std::vector<KorvoColumnGroupPair> separateLinkedGroup() const;
+
+    // ---- column state ----
+    std::vector<KorvoColumn*> columns() const;
+    std::vector<qint64> columnIndexes() const;
+    std::vector<qint64> columnIndexesForShowFrozen() const;
+    std::vector<qint64> columnIndexesByShowFrozen() const;
+    std::vector<KorvoColumn*> leftFrozenColumns() const;
+    std::vector<KorvoColumn*> rightFrozenColumns() const;
+    std::vector<KorvoColumn*> bodyColumns() const;
+    double leftFrozenColumnsWidth() const;
+    double rightFrozenColumnsWidth() const;
+    double bodyColumnsWidth() const;
+    KorvoColumn* currentColumn() const;
+    std::optional<QString> currentColumnField() const;
+    KorvoColumn* getSortedColumn() const;
+    bool hasSortedColumn() const { return getSortedColumn() != nullptr; }
+    // Display position of the shown column with the same field.
+    std::optional<qint64> columnIndex(const KorvoColumn* column) const;
+    // The shown column at a display position (null when out of range).
+    KorvoColumn* columnAtDisplayPosition(qint64 columnIdx) const;
+
+    void toggleFrozenColumn(KorvoColumn* column, KorvoColumnFrozen frozen);
+    void insertColumns(qint64 columnIdx, Columns columns);
+    void removeColumns(std::vector<KorvoColumn*> columns);
+    void moveColumn(KorvoColumn* column, KorvoColumn* targetColumn);
+    void hideColumn(KorvoColumn* column, bool hide, bool notify = true);
+    void hideColumns(std::span<KorvoColumn* const> columns, bool hide);
+    void sortAscending(KorvoColumn* column, bool notify = true);
+    void sortDescending(KorvoColumn* column, bool notify = true);
+    void sortBySortIdx(KorvoColumn* column = nullptr, bool notify = true);
+    void toggleSortColumn(KorvoColumn* column);
+    KorvoResizeMode resizeMode() const { return _resizeMode; }
+    void setResizeMode(KorvoResizeMode mode) { _resizeMode = mode; }
+    void resizeColumn(KorvoColumn* column, double offset);
+    bool limitMoveColumn(const KorvoColumn* column, const KorvoColumn* targetColumn) const;
+    bool limitToggleFrozenColumn(const KorvoColumn* column, KorvoColumnFrozen frozen) const;
+    bool limitHideColumn(const KorvoColumn* column, bool hide, double accumulateWidth = 0) const;
+    bool limitResizeColumn(const KorvoColumn* column, double offset) const;
+
+    // ---- row state ----
+    std::optional<qint64> currentRowIdx() const;
+    KorvoRow* currentRow() const;
+    KorvoRow* getRowByIdx(std::optional<qint64> rowIdx) const;
+    // True, false, or none when shown rows are mixed.
+    std::optional<bool> tristateCheckedRow() const;
+    void insertRows(qint64 rowIdx, Rows rows, bool notify = true);
+    // Adds the rows at the end of all rows, whatever filter or page is shown.
+    void appendRows(Rows rows);
+    void prependRows(Rows rows);
+    void removeCurrentRow();
+    void removeRows(std::span<KorvoRow* const> rows, bool notify = true);
+    void removeAllRows(bool notify = true);
+    void setRowChecked(KorvoRow* row, bool flag, bool notify = true);
+    void toggleAllRowChecked(bool flag, bool notify = true);
+    void moveRowsByIndex(std::span<KorvoRow* const> rows, std::optional<qint64> index,
+                         bool notify = true);
+    void setRowGroup(bool notify = true);
+
+    // ---- row filter ----
+    bool hasFilter() const { return _rowList.hasFilter(); }
+    // Every row goes back to the state none; then a row is shown when it is added or updated
+    // later, or when filter accepts it. No filter shows every row.
+    void setFilter(RowPredicate filter, bool notify = true);
+
+    // ---- pagination ----
+    qint64 page() const { return _page; }
+    qint64 pageSize() const { return _pageSize; }
+    qint64 totalPage() const;
+    bool isPaginated() const { return _rowList.range().has_value(); }
+    qint64 pageRangeFrom() const { return _pageRange.from; }
+    void setPage(qint64 page, bool resetCurrentState = true, bool notify = true);
+    void resetPage(bool resetCurrentState = true, bool notify = true);
+    // Refuses a size below 1 (returns false, nothing changes).
+    bool setPageSize(qint64 size, bool notify = true);
+
+    // ---- layout state ----
+    const std::optional<double>& maxWidth() const { return _maxWidth; }
+    // The first and every later layout: stores the width and decides whether frozen columns are
+    // shown in their areas.
+    void setLayoutWidth(double width);
+    bool showFrozenColumn() const { return _showFrozenColumn.value_or(false); }
+    void resetShowFrozenColumn();
+    bool shouldShowFrozenColumns(double width) const;
+    bool enoughFrozenColumnsWidth(double width) const;
+    void notifyChangedShowFrozenColumn();
+    bool showColumnTitle() const { return _showColumnTitle; }
+    bool showColumnFilter() const { return _showColumnFilter; }
+    bool showColumnFooter() const { return _showColumnFooter; }
+    bool showLoading() const { return _showLoading; }
+    void setShowColumnTitle(bool flag, bool notify = true);
+    void setShowColumnFilter(bool flag, bool notify = true);
+    void setShowColumnFooter(bool flag, bool notify = true);
+    void setShowLoading(bool flag, bool notify = true);
+
+    // ---- editing, focus, selection ----
+    bool isEditing() const { return _isEditing; }
+    void setEditing(bool flag, bool notify = true);
+    bool keepFocus() const { return _keepFocus; }
+    void setKeepFocus(bool flag, bool notify = true);
+    KorvoGridSelectingMode selectingMode() const { return _selectingMode; }
+    void setSelectingMode(KorvoGridSelectingMode mode, bool notify = true);
+    const std::optional<KorvoGridCellPosition>& currentSelectingPosition() const {
+        return _currentSelectingPosition;
+    }
+    void setCurrentSelectingPosition(std::optional<KorvoGridCellPosition> position,
+                                     bool notify = true);
+    void setCurrentSelectingPositionByCellKey(std::optional<qint64> cellKey, bool notify = true);
+    const std::vector<KorvoRow*>& selectedRows() const { return _selectedRows; }
+    void clearCurrentSelecting(bool notify = true);
+
+signals:
+    // A column's width changed by resizing (the layout's resizing listeners).
+    void columnResized();
+    // Rows were put above the current cell: the body scrolls by offset logical pixels so the
+    // current cell stays in view.
+    void scrollByDirectionRequested(velmar::KorvoMoveDirection direction, double offset);
+
+private:
+    KorvoCell* cellAt(qint64 columnIdx, qint64 rowIdx) const;
+    bool frozenWidthLimit(KorvoColumnFrozen frozen, double width) const;
+    void updateAfterHideColumn(bool notify);
+    void updateBeforeColumnSort();
+    void sortRows(KorvoColumn* column, bool descending);
+    void fillCellsInRows(std::span<KorvoColumn* const> columns);
+    std::vector<qint64> findIndexOfColumns(std::span<const KorvoColumn* const> columns) const;
+    void prepareNewRows(std::span<KorvoRow* const> rows, qint64 firstSortIdx);
+    std::vector<KorvoRow*> adoptRows(Rows rows);
+    void insertAdoptedRows(qint64 rowIdx, std::vector<KorvoRow*> rows);
+    void destroyRows(const std::vector<KorvoRow*>& rows);
+    void destroyColumns(const std::vector<KorvoColumn*>& columns);
+    void rowFilterChanged();
+
+    OwnedPool<KorvoColumn> _ownedColumns;
+    OwnedPool<KorvoRow> _ownedRows;
+    OwnedPool<KorvoColumnGroup> _ownedGroups;
+    FilteredList<KorvoColumn*> _columnList;
+    FilteredList<KorvoRow*> _rowList;
+    FilteredList<KorvoColumnGroup*> _columnGroupList;
+
+    KorvoGridMode _mode = KorvoGridMode::normal;
+    KorvoCell* _currentCell = nullptr;
+    std::optional<KorvoGridCellPosition> _currentCellPosition;
+    bool _showColumnGroups = false;
+    KorvoResizeMode _resizeMode = KorvoResizeMode::normal;
+    // One past the largest sortIdx given out: appended rows continue from it.
+    qint64 _sortIdxEnd = 0;
+    RowPredicate _rowFilter;
+
+    qint64 _pageSize = DEFAULT_PAGE_SIZE;
+    qint64 _page = 1;
+    FilteredListRange _pageRange{0, DEFAULT_PAGE_SIZE};
+
+    std::optional<double> _maxWidth;
+    std::optional<bool> _showFrozenColumn;
+    bool _showColumnTitle = true;
+    bool _showColumnFilter = false;
+    bool _showColumnFooter = false;
+    bool _showLoading = false;
+
+    bool _isEditing = false;
+    bool _keepFocus = false;
+    KorvoGridSelectingMode _selectingMode = KorvoGridSelectingMode::cell;
+    std::optional<KorvoGridCellPosition> _currentSelectingPosition;
+    std::vector<KorvoRow*> _selectedRows;
+};
+
+} // namespace velmar
