@@ -1,7 +1,9 @@
 #include "shell/pref_service.h"
 
 #include "shell/pref_store.h"
+#include "shell/timer_source.h"
 
+#include <QCoreApplication>
 #include <QStandardPaths>
 
 #include <vector>
@@ -16,6 +18,10 @@ struct ServiceState {
     std::unique_ptr<PrefStore> store;
     std::optional<QString> startupProblem;
     std::vector<std::function<void()>> themeSubscribers;
+    TimerSource* timers = nullptr;
+    // The context of the pending write and of the exit hook: deleting it cancels both.
+    std::unique_ptr<QObject> writeContext;
+    bool writeScheduled = false;
 };
 
 ServiceState& state() {
@@ -61,7 +67,9 @@ const Json* typed(const QString& key, Check isWanted, const char* wanted, PrefSt
     return value;
 }
 
-QString toQString(const Json& value) { return QString::fromStdString(value.get<std::string>()); }
+QString toQString(const Json& value) {
+    return QString::fromStdString(value.get<std::string>());
+}
 
 QStringList toStringList(const Json& value) {
     QStringList list;
@@ -77,11 +85,45 @@ Json toJson(const QStringList& list) {
     return array;
 }
 
+// A failed write is not reported: the values stay in memory and the next write retries.
+void scheduleWrite() {
+    ServiceState& service = state();
+    if (!QCoreApplication::instance()) {
+        // Without an application there are no timers and no exit hook: write through.
+        service.store->flush();
+        return;
+    }
+    if (service.writeScheduled)
+        return;
+    service.writeScheduled = true;
+    service.timers->singleShot(PrefService::writeDelay, service.writeContext.get(),
+                               [] { PrefService::flush(); });
+}
+
 void write(const QString& key, Json value) {
-    PrefStore& store = *state().store;
-    store.set(key, std::move(value));
-    // A failed write is not reported: the value stays in memory and the next write retries.
-    store.flush();
+    state().store->set(key, std::move(value));
+    scheduleWrite();
+}
+
+void flushAtExit() {
+    if (state().store)
+        PrefService::flush();
+    // Timers must not outlive the application.
+    state().writeContext.reset();
+}
+
+void installExitHooks(QObject* context) {
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application)
+        return;
+    // As soon as the event loop ends, and again when the application object goes, for what the
+    // views write while they are torn down.
+    QObject::connect(application, &QCoreApplication::aboutToQuit, context, &PrefService::flush);
+    static const bool postRoutineAdded = [] {
+        qAddPostRoutine(flushAtExit);
+        return true;
+    }();
+    Q_UNUSED(postRoutineAdded);
 }
 
 } // namespace
@@ -99,12 +141,26 @@ PrefStore& PrefService::store() {
 }
 
 bool PrefService::init(const QString& filePath) {
-    if (state().store)
+    return init(filePath, TimerSource::system());
+}
+
+bool PrefService::init(const QString& filePath, TimerSource& timers) {
+    ServiceState& service = state();
+    if (service.store)
         return false;
     auto store = std::make_unique<PrefStore>(filePath);
-    state().startupProblem = store->load();
-    state().store = std::move(store);
+    service.startupProblem = store->load();
+    service.store = std::move(store);
+    service.timers = &timers;
+    service.writeContext = std::make_unique<QObject>();
+    installExitHooks(service.writeContext.get());
     return true;
+}
+
+bool PrefService::flush() {
+    PrefStore& target = store();
+    state().writeScheduled = false;
+    return target.flush();
 }
 
 QString PrefService::defaultFilePath() {
@@ -118,27 +174,28 @@ std::optional<QString> PrefService::startupProblem() {
 }
 
 std::optional<QString> PrefService::getString(const QString& key) {
-    const Json* value = typed(key, [](const Json& v) { return v.is_string(); }, "String", store());
+    const Json* value = typed(
+        key, [](const Json& v) { return v.is_string(); }, "String", store());
     return value ? std::optional(toQString(*value)) : std::nullopt;
 }
 
 std::optional<qint64> PrefService::getInt(const QString& key) {
-    const Json* value =
-        typed(key, [](const Json& v) { return v.is_number_integer(); }, "int", store());
+    const Json* value = typed(
+        key, [](const Json& v) { return v.is_number_integer(); }, "int", store());
     return value ? std::optional(value->get<qint64>()) : std::nullopt;
 }
 
 std::optional<double> PrefService::getDouble(const QString& key) {
-    const Json* value =
-        typed(key, [](const Json& v) { return v.is_number_float(); }, "double", store());
+    const Json* value = typed(
+        key, [](const Json& v) { return v.is_number_float(); }, "double", store());
     return value ? std::optional(value->get<double>()) : std::nullopt;
 }
 
 std::optional<bool> PrefService::getBool(const QString& key) {
     const bool negated = key.startsWith(QLatin1Char('!'));
     const QString storedKey = negated ? key.mid(1) : key;
-    const Json* value =
-        typed(storedKey, [](const Json& v) { return v.is_boolean(); }, "bool", store());
+    const Json* value = typed(
+        storedKey, [](const Json& v) { return v.is_boolean(); }, "bool", store());
     if (!value)
         return std::nullopt;
     return value->get<bool>() != negated;
@@ -166,7 +223,9 @@ QVariant PrefService::get(const QString& key) {
     return {};
 }
 
-QStringList PrefService::getKeys() { return store().keys(); }
+QStringList PrefService::getKeys() {
+    return store().keys();
+}
 
 void PrefService::setString(const QString& key, const QString& value) {
     store();
@@ -221,17 +280,17 @@ void PrefService::setDefaultValues(const QList<std::pair<QString, QVariant>>& va
             break;
         }
     }
-    target.flush();
+    scheduleWrite();
 }
 
 void PrefService::remove(const QString& key) {
     store().remove(key);
-    store().flush();
+    scheduleWrite();
 }
 
 void PrefService::clear() {
     store().clear();
-    store().flush();
+    scheduleWrite();
 }
 
 void PrefService::onNotify(std::function<void()> callback) {
@@ -252,6 +311,10 @@ void PrefService::onNotifyRemove() {
     state().themeSubscribers.clear();
 }
 
-void PrefService::resetForTesting() { state() = ServiceState{}; }
+void PrefService::resetForTesting() {
+    if (state().store)
+        flush();
+    state() = ServiceState{};
+}
 
 } // namespace velmar

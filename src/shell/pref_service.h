@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 namespace velmar {
 
 class PrefStore;
+class TimerSource;
 
 // Thrown by a typed getter when the key holds a value of another type. Callers may catch it and
 // read the key again with the getter of the type it really holds.
@@ -28,13 +30,25 @@ public:
 
 // The one settings store of a program instance: typed getters and setters by key over values kept
 // in memory and mirrored in one JSON file. Every subsystem reads and writes its keys through it.
-// Single-threaded: use it from the user-interface thread only.
+//
+// A setter changes memory at once and returns; the file is written by one write for a whole burst
+// of changes, at most writeDelay after the first of them, and at exit. Code that starts another
+// program instance on the same file (a secondary window) calls flush() first, so that the new
+// instance reads every value. Single-threaded: use it from the user-interface thread only.
 class PrefService {
 public:
+    static constexpr std::chrono::milliseconds writeDelay{100};
+
     // Binds the store to the settings file (the per-user default when no path is given) and loads
     // it. True on the first call, false on every later one, which changes nothing.
     static bool init(const QString& filePath = defaultFilePath());
+    // The same with the timers that delay the writes (tests hand in a manual source).
+    static bool init(const QString& filePath, TimerSource& timers);
     static QString defaultFilePath();
+
+    // Writes the pending changes now; false when the file could not be written (they stay
+    // pending). Runs by itself when the application quits.
+    static bool flush();
 
     // Set when init() found a settings file it could not read; the file was kept aside and the
     // program runs with defaults. The text is meant for the user.
@@ -68,7 +82,8 @@ public:
     static void notify();
     static void onNotifyRemove();
 
-    // Drops the bound store so that a test can initialise a fresh one.
+    // Writes what is pending, as at exit, and drops the bound store so that a test can initialise
+    // a fresh one.
     static void resetForTesting();
 
 private:

@@ -5,43 +5,147 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QtDebug>
+
+#include <sys/stat.h>
+
+#include <algorithm>
 
 namespace velmar {
 
 namespace {
 
+using Json = PrefStore::Json;
+
 constexpr int lockTimeoutMs = 5000;
 
-std::string utf8(const QString& text) { return text.toStdString(); }
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+FileStamp stampOf(const struct stat& status) {
+    return {true, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+FileStamp stampOfPath(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return stampOf(status);
+}
+
+FileStamp stampOfOpenFile(int handle) {
+    struct stat status {};
+    if (::fstat(handle, &status) != 0)
+        return {};
+    return stampOf(status);
+}
+
+// Raised by the parser callback to stop at the first container nested too deep.
+struct NestedTooDeep {};
+
+// A JSON object nested no deeper than the limit; nullopt with the reason otherwise. The depth is
+// checked while parsing, before anything deep is built.
+std::optional<Json> parseObject(const QByteArray& bytes, QString* error) {
+    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+        const bool opens =
+            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+        if (opens && depth >= PrefStore::maxNestingDepth)
+            throw NestedTooDeep{};
+        return true;
+    };
+    try {
+        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), limitDepth, false);
+        if (!parsed.is_discarded() && parsed.is_object())
+            return parsed;
+        *error = QStringLiteral("it is not a JSON object");
+    } catch (const NestedTooDeep&) {
+        *error =
+            QStringLiteral("it is nested deeper than %1 levels").arg(PrefStore::maxNestingDepth);
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
-PrefStore::PrefStore(QString filePath) : _filePath(std::move(filePath)) {}
-
-std::optional<PrefStore::Json> PrefStore::readFile(QString* error) const {
-    QFile file(_filePath);
-    if (!file.exists())
-        return Json::object();
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.readAll();
-    Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
-        *error = QStringLiteral("it is not a JSON object");
-        return std::nullopt;
-    }
-    return parsed;
+PrefValues PrefValues::fromObject(const Json& object) {
+    PrefValues values;
+    for (const auto& [key, value] : object.items())
+        values.set(key, value);
+    return values;
 }
 
-std::optional<QString> PrefStore::load() {
-    QString error;
-    if (auto parsed = readFile(&error)) {
-        _values = std::move(*parsed);
-        return std::nullopt;
+const PrefValues::Json* PrefValues::find(const std::string& key) const {
+    const auto it = _entries.find(key);
+    return it == _entries.end() ? nullptr : &it->second.value;
+}
+
+void PrefValues::set(const std::string& key, Json value) {
+    const auto [it, inserted] = _entries.try_emplace(key);
+    if (inserted)
+        it->second.order = _nextOrder++;
+    it->second.value = std::move(value);
+}
+
+void PrefValues::erase(const std::string& key) {
+    _entries.erase(key);
+}
+
+std::vector<const std::pair<const std::string, PrefValues::Entry>*> PrefValues::ordered() const {
+    std::vector<const std::pair<const std::string, Entry>*> entries;
+    entries.reserve(_entries.size());
+    for (const auto& entry : _entries)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
+    return entries;
+}
+
+QStringList PrefValues::keys() const {
+    QStringList result;
+    result.reserve(qsizetype(_entries.size()));
+    for (const auto* entry : ordered())
+        result.append(QString::fromStdString(entry->first));
+    return result;
+}
+
+PrefValues::Json PrefValues::toObject() const {
+    Json object = Json::object();
+    auto& members = object.get_ref<Json::object_t&>();
+    members.reserve(_entries.size());
+    // Keys are unique here, so members are appended without the object's linear key search.
+    for (const auto* entry : ordered())
+        members.emplace_back(entry->first, entry->second.value);
+    return object;
+}
+
+void PrefValues::addMissing(const PrefValues& other) {
+    for (const auto* entry : other.ordered())
+        if (!contains(entry->first))
+            set(entry->first, entry->second.value);
+}
+
+PrefStore::PrefStore(QString filePath) : _filePath(std::move(filePath)) {}
+
+PrefStore::FileContent PrefStore::readFile() const {
+    FileContent content;
+    QFile file(_filePath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.exists())
+            content.error = file.errorString();
+        else
+            content.values = PrefValues();
+        return content;
     }
-    _values = Json::object();
+    // The stamp of the version being read, even when another instance replaces the file now.
+    content.stamp = stampOfOpenFile(file.handle());
+    if (std::optional<Json> parsed = parseObject(file.readAll(), &content.error))
+        content.values = PrefValues::fromObject(*parsed);
+    return content;
+}
+
+QString PrefStore::keepAside(const QString& error) const {
     const QString backup = _filePath + QStringLiteral(".corrupt");
     QFile::remove(backup);
     if (!QFile::rename(_filePath, backup))
@@ -53,61 +157,97 @@ std::optional<QString> PrefStore::load() {
         .arg(error, backup);
 }
 
+std::optional<QString> PrefStore::load() {
+    FileContent content = readFile();
+    if (content.values) {
+        _values = *content.values;
+        _fileValues = std::move(*content.values);
+        _fileStamp = content.stamp;
+        return std::nullopt;
+    }
+    _values = PrefValues();
+    _fileValues = PrefValues();
+    _fileStamp = FileStamp();
+    return keepAside(content.error);
+}
+
 const PrefStore::Json* PrefStore::find(const QString& key) const {
-    const auto it = _values.find(utf8(key));
-    return it == _values.end() ? nullptr : &*it;
+    return _values.find(utf8(key));
 }
 
 QStringList PrefStore::keys() const {
-    QStringList result;
-    for (const auto& item : _values.items())
-        result.append(QString::fromStdString(item.key()));
-    return result;
+    return _values.keys();
+}
+
+void PrefStore::markChanged(std::string key) {
+    if (_changedKeySet.insert(key).second)
+        _changedKeys.push_back(std::move(key));
 }
 
 void PrefStore::set(const QString& key, Json value) {
-    _values[utf8(key)] = std::move(value);
-    _changedKeys.insert(key);
+    std::string name = utf8(key);
+    _values.set(name, std::move(value));
+    markChanged(std::move(name));
 }
 
 void PrefStore::remove(const QString& key) {
-    _values.erase(utf8(key));
-    _changedKeys.insert(key);
+    std::string name = utf8(key);
+    _values.erase(name);
+    markChanged(std::move(name));
 }
 
 void PrefStore::clear() {
-    _values = Json::object();
+    _values = PrefValues();
     _changedKeys.clear();
+    _changedKeySet.clear();
     _cleared = true;
 }
 
+PrefValues PrefStore::currentFileValues() {
+    const FileStamp onDisk = stampOfPath(_filePath);
+    // Unchanged since this instance read or wrote it; or removed, and what was last written
+    // holds everything this instance had.
+    if (onDisk == _fileStamp || !onDisk.exists)
+        return _fileValues;
+    FileContent content = readFile();
+    if (!content.values) {
+        qWarning().noquote() << keepAside(content.error);
+        return _fileValues;
+    }
+    // Another instance wrote it, or it was replaced: keep what it holds now, and every key this
+    // instance holds that it lacks.
+    PrefValues merged = std::move(*content.values);
+    merged.addMissing(_values);
+    return merged;
+}
+
 bool PrefStore::flush() {
+    if (!hasPendingChanges())
+        return true;
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QLockFile lock(_filePath + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs))
         return false;
 
-    // Start from what is on disk now, so that keys another instance wrote survive.
-    Json merged = _values;
-    if (!_cleared) {
-        QString error;
-        merged = readFile(&error).value_or(Json::object());
-        for (const QString& key : std::as_const(_changedKeys)) {
-            if (const Json* value = find(key))
-                merged[utf8(key)] = *value;
-            else
-                merged.erase(utf8(key));
-        }
+    PrefValues next = _cleared ? PrefValues() : currentFileValues();
+    for (const std::string& key : _changedKeys) {
+        if (const Json* value = _values.find(key))
+            next.set(key, *value);
+        else
+            next.erase(key);
     }
 
     QSaveFile file(_filePath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const std::string text = merged.dump(2);
+    const std::string text = next.toObject().dump(2);
     if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
         return false;
+    _fileValues = std::move(next);
+    _fileStamp = stampOfPath(_filePath);
     _changedKeys.clear();
+    _changedKeySet.clear();
     _cleared = false;
     return true;
 }

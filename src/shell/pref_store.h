@@ -1,22 +1,76 @@
 #pragma once
 
-#include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace velmar {
 
+// Settings values by key with constant-time lookup, kept in the order in which each key was first
+// stored (the order of the members in the settings file).
+class PrefValues {
+public:
+    using Json = nlohmann::ordered_json;
+
+    // The members of a JSON object, in its order.
+    static PrefValues fromObject(const Json& object);
+
+    const Json* find(const std::string& key) const;
+    bool contains(const std::string& key) const { return _entries.contains(key); }
+    void set(const std::string& key, Json value);
+    void erase(const std::string& key);
+
+    QStringList keys() const;
+    Json toObject() const;
+
+    // Stores every key of `other` that this one lacks.
+    void addMissing(const PrefValues& other);
+
+private:
+    struct Entry {
+        quint64 order = 0;
+        Json value;
+    };
+    std::vector<const std::pair<const std::string, Entry>*> ordered() const;
+
+    std::unordered_map<std::string, Entry> _entries;
+    quint64 _nextOrder = 0;
+};
+
+// Identifies one version of a file on disk: a write through a temporary file and a rename gives a
+// new inode, an edit in place a new time or size.
+struct FileStamp {
+    bool exists = false;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = 0;
+    qint64 modifiedNs = 0;
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // The key-value store beneath PrefService: values in memory, mirrored in one JSON object file.
 //
-// Several program instances (the main window and secondary windows) share the file. Each keeps
-// its own values in memory, but a write never drops what another instance wrote in between: it
-// re-reads the file under a lock file and applies only the keys this instance changed.
+// Setters change memory only; flush() writes the file, under a lock file against other program
+// instances (the main window and secondary windows) sharing it. Each instance keeps its own values:
+// keys another instance wrote reach the file but never this instance's memory. A flush re-reads
+// the file only when it changed on disk since this instance last read or wrote it, and applies
+// just the keys this instance changed, so another instance's newer values survive. A file removed
+// or replaced meanwhile never takes away a key this instance holds. Not thread-safe.
 class PrefStore {
 public:
     using Json = nlohmann::ordered_json;
+
+    // A file nested deeper than this is not a settings file (and would exhaust the stack of the
+    // recursive JSON operations).
+    static constexpr int maxNestingDepth = 64;
 
     explicit PrefStore(QString filePath);
 
@@ -29,20 +83,40 @@ public:
 
     void set(const QString& key, Json value);
     void remove(const QString& key);
+    // Drops every value; the next flush writes only what is set after it (the application reset).
     void clear();
 
-    // Writes the changes since the last flush; false when the file could not be written (the
-    // values stay in memory and the next flush tries again).
+    bool hasPendingChanges() const { return _cleared || !_changedKeys.empty(); }
+
+    // Writes the changes since the last successful flush, if any; false when the file could not
+    // be written (the values stay in memory and the next flush tries again).
     bool flush();
 
     const QString& filePath() const { return _filePath; }
 
 private:
-    std::optional<Json> readFile(QString* error) const;
+    struct FileContent {
+        std::optional<PrefValues> values; // nullopt: unreadable, see error
+        FileStamp stamp;
+        QString error;
+    };
+    FileContent readFile() const;
+    // Renames an unreadable file to "<name>.corrupt"; the text for the user.
+    QString keepAside(const QString& error) const;
+    // What the file holds now, merged with what this instance holds and wrote before.
+    PrefValues currentFileValues();
 
     QString _filePath;
-    Json _values = Json::object();
-    QSet<QString> _changedKeys;
+    PrefValues _values;
+    // The file as this instance last read or wrote it, and that version's stamp.
+    PrefValues _fileValues;
+    FileStamp _fileStamp;
+    void markChanged(std::string key);
+
+    // Keys set or removed since the last flush, in the order of their first change (new keys
+    // reach the file in that order); the value is in _values, or absent there.
+    std::vector<std::string> _changedKeys;
+    std::unordered_set<std::string> _changedKeySet;
     bool _cleared = false;
 };
 

@@ -265,6 +265,7 @@ TEST_F(MqttTlsTest, LoginTravelsOverTlsAndThePasswordStaysProtected) {
     ASSERT_TRUE(received.wait(10000));
     EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("Hallo From Velmar"));
 
+    ASSERT_TRUE(PrefService::flush());
     QFile stored(settings.filePath());
     ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
     EXPECT_FALSE(stored.readAll().contains(password.toUtf8()));

@@ -14,6 +14,7 @@ namespace {
 class MqttServerTagTest : public ::testing::Test {
 protected:
     QByteArray settingsFile() const {
+        PrefService::flush();
         QFile file(settings.filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

@@ -59,6 +59,7 @@ protected:
     }
 
     QByteArray settingsFile() const {
+        PrefService::flush();
         QFile file(settings.filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

@@ -229,6 +229,7 @@ namespace {
 class WifiSettingsTest : public ::testing::Test {
 protected:
     QByteArray settingsFile() const {
+        PrefService::flush();
         QFile file(settings.filePath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }

@@ -1,11 +1,16 @@
 #include "shell/pref_service.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <functional>
 
 using namespace velmar;
 
@@ -22,6 +27,30 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+// The keys and texts of the settings file as it is on disk.
+QMap<QString, QString> fileTexts(const QString& path) {
+    QMap<QString, QString> texts;
+    const auto object = nlohmann::ordered_json::parse(readAll(path).toStdString());
+    for (const auto& [key, value] : object.items())
+        texts.insert(QString::fromStdString(key), QString::fromStdString(value.dump()));
+    return texts;
+}
+
+// Runs the second program instance; its output.
+QString runWriter(const QStringList& arguments) {
+    QProcess secondary;
+    secondary.start(QStringLiteral(PREF_WRITER_TOOL), arguments);
+    if (!secondary.waitForFinished(10000) || secondary.exitCode() != 0)
+        return QStringLiteral("(failed)");
+    return QString::fromUtf8(secondary.readAllStandardOutput());
+}
+
+// A settings file whose object holds `levels` nested containers, the object included.
+QByteArray nested(int levels) {
+    return "{\"A\": 1, \"deep\": " + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']') +
+           "}";
+}
+
 } // namespace
 
 TEST(PrefService, EveryOperationBeforeInitFailsWithTheUsageMessage) {
@@ -30,9 +59,10 @@ TEST(PrefService, EveryOperationBeforeInitFailsWithTheUsageMessage) {
         PrefService::getString(QStringLiteral("APPL_THEME"));
         FAIL() << "no exception";
     } catch (const PrefNotInitializedError& error) {
-        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(
-            QStringLiteral("PrefService not initialized.\nCall await PrefService.init() before "
-                           "any other PrefService call.")));
+        EXPECT_TRUE(QString::fromUtf8(error.what())
+                        .startsWith(QStringLiteral(
+                            "PrefService not initialized.\nCall await PrefService.init() before "
+                            "any other PrefService call.")));
     }
     EXPECT_THROW(PrefService::setInt(QStringLiteral("A"), 1), PrefNotInitializedError);
 }
@@ -60,7 +90,8 @@ TEST(PrefService, TypesSurviveAReloadExactly) {
     EXPECT_EQ(PrefService::getDouble(QStringLiteral("real")), 1.0);
     EXPECT_THROW(PrefService::getInt(QStringLiteral("real")), PrefTypeError);
     EXPECT_EQ(PrefService::getBool(QStringLiteral("flag")), true);
-    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_DATABASES_SELECTED ")), QStringLiteral("ä/b"));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_DATABASES_SELECTED ")),
+              QStringLiteral("ä/b"));
     EXPECT_EQ(PrefService::getStringList(QStringLiteral("list")),
               QStringList({QStringLiteral("x"), QStringLiteral("")}));
     EXPECT_EQ(PrefService::getInt(QStringLiteral("big")), Q_INT64_C(9007199254740993));
@@ -114,7 +145,8 @@ TEST(PrefService, SetDefaultValuesWritesByTypeAndReplaces) {
     EXPECT_EQ(PrefService::getDouble(QStringLiteral("real")), 1.0);
     EXPECT_EQ(PrefService::getString(QStringLiteral("text")), QStringLiteral("new"));
     EXPECT_EQ(PrefService::getBool(QStringLiteral("flag")), true);
-    EXPECT_EQ(PrefService::getStringList(QStringLiteral("texts")), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(PrefService::getStringList(QStringLiteral("texts")),
+              QStringList{QStringLiteral("a")});
     for (const char* key : {"variantList", "map", "null"})
         EXPECT_FALSE(PrefService::get(QString::fromLatin1(key)).isValid()) << key;
 }
@@ -122,28 +154,114 @@ TEST(PrefService, SetDefaultValuesWritesByTypeAndReplaces) {
 TEST(PrefService, FileIsReadableByTheUserOnly) {
     test::TemporarySettings settings;
     PrefService::setString(QStringLiteral("MQTT_SERVER_TAG"), QStringLiteral("x"));
+    ASSERT_TRUE(PrefService::flush());
+    ASSERT_TRUE(QFileInfo::exists(settings.filePath()));
     EXPECT_EQ(QFileInfo(settings.filePath()).permissions() & 0x0077, 0);
 }
 
 TEST(PrefService, TwoInstancesKeepEachOthersKeys) {
     test::TemporarySettings settings;
     PrefService::setString(QStringLiteral("MAIN_BEFORE"), QStringLiteral("1"));
+    PrefService::setString(QStringLiteral("SHARED"), QStringLiteral("main"));
 
-    // A secondary window, started from the same file, writes a key of its own.
-    QProcess secondary;
-    secondary.start(QStringLiteral(PREF_WRITER_TOOL),
-                    {settings.filePath(), QStringLiteral("WINDOW_KEY"), QStringLiteral("w")});
-    ASSERT_TRUE(secondary.waitForFinished(10000));
-    ASSERT_EQ(secondary.exitCode(), 0);
+    // A secondary window, started after a flush, reads the main instance's keys and writes its
+    // own, with a newer value for a key both hold.
+    ASSERT_TRUE(PrefService::flush());
+    EXPECT_EQ(runWriter({settings.filePath(), QStringLiteral("WINDOW_KEY"), QStringLiteral("w"),
+                         QStringLiteral("MAIN_BEFORE")}),
+              QStringLiteral("1"));
+    runWriter({settings.filePath(), QStringLiteral("SHARED"), QStringLiteral("window")});
 
-    // The main instance writes again from its own copy, which never saw WINDOW_KEY.
+    // The main instance writes again from its own copy, which never saw the window's writes.
     PrefService::setString(QStringLiteral("MAIN_AFTER"), QStringLiteral("2"));
     EXPECT_FALSE(PrefService::get(QStringLiteral("WINDOW_KEY")).isValid());
+    EXPECT_EQ(PrefService::getString(QStringLiteral("SHARED")), QStringLiteral("main"));
 
     settings.reload();
     EXPECT_EQ(PrefService::getString(QStringLiteral("MAIN_BEFORE")), QStringLiteral("1"));
     EXPECT_EQ(PrefService::getString(QStringLiteral("WINDOW_KEY")), QStringLiteral("w"));
     EXPECT_EQ(PrefService::getString(QStringLiteral("MAIN_AFTER")), QStringLiteral("2"));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("SHARED")), QStringLiteral("window"));
+}
+
+TEST(PrefService, ABurstOfWritesReachesTheFileOnceAfterTheDelay) {
+    test::TemporarySettings settings;
+    PrefService::resetForTesting();
+    test::ManualTimerSource timers;
+    PrefService::init(settings.filePath(), timers);
+
+    for (int i = 0; i < 1000; ++i)
+        PrefService::setInt(QStringLiteral("K") + QString::number(i % 10), i);
+    EXPECT_EQ(PrefService::getInt(QStringLiteral("K9")), 999) << "visible before any write";
+    EXPECT_EQ(timers.pendingCount(), 1u);
+    timers.advance(PrefService::writeDelay - std::chrono::milliseconds(1));
+    EXPECT_FALSE(QFileInfo::exists(settings.filePath()));
+    timers.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QFileInfo::exists(settings.filePath()));
+    EXPECT_EQ(fileTexts(settings.filePath()).value(QStringLiteral("K9")), QStringLiteral("999"));
+    EXPECT_EQ(fileTexts(settings.filePath()).size(), 10);
+
+    // The next change starts the next delay.
+    PrefService::remove(QStringLiteral("K0"));
+    EXPECT_EQ(timers.pendingCount(), 1u);
+    timers.advance(PrefService::writeDelay);
+    EXPECT_FALSE(fileTexts(settings.filePath()).contains(QStringLiteral("K0")));
+}
+
+TEST(PrefService, AFileRemovedOrReplacedKeepsTheKeysThisInstanceHolds) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> meanwhile;
+        QStringList expectedKeys; // sorted
+        const char* valueOfA;
+    };
+    // A value another writer put in the file survives for keys this instance did not change
+    // since; the keys it lacks come back.
+    const QList<Case> cases = {
+        {"removed", [](const QString& path) { QFile::remove(path); }, {"A", "B", "C"}, "1"},
+        {"replaced",
+         [](const QString& path) { writeAll(path, "{\"X\": 1, \"A\": 9}"); },
+         {"A", "B", "C", "X"},
+         "9"},
+        {"damaged", [](const QString& path) { writeAll(path, "{\"X\": "); }, {"A", "B", "C"}, "1"},
+    };
+    for (const Case& testCase : cases) {
+        SCOPED_TRACE(testCase.name);
+        test::TemporarySettings settings;
+        PrefService::setInt(QStringLiteral("A"), 1);
+        PrefService::setInt(QStringLiteral("B"), 2);
+        ASSERT_TRUE(PrefService::flush());
+        testCase.meanwhile(settings.filePath());
+        PrefService::setInt(QStringLiteral("C"), 3);
+        ASSERT_TRUE(PrefService::flush());
+
+        const auto texts = fileTexts(settings.filePath());
+        EXPECT_EQ(QStringList(texts.keyBegin(), texts.keyEnd()), testCase.expectedKeys);
+        EXPECT_EQ(texts.value(QStringLiteral("A")), QString::fromLatin1(testCase.valueOfA));
+        EXPECT_EQ(texts.value(QStringLiteral("C")), QStringLiteral("3"));
+    }
+}
+
+TEST(PrefService, AFileNestedTooDeepIsKeptAsideAsCorrupt) {
+    struct Case {
+        int levels;
+        bool accepted;
+    };
+    for (const Case& testCase :
+         {Case{2, true}, Case{64, true}, Case{65, false}, Case{1'000'000, false}}) {
+        SCOPED_TRACE(testCase.levels);
+        test::TemporarySettings settings;
+        const QByteArray text = nested(testCase.levels);
+        writeAll(settings.filePath(), text);
+        settings.reload();
+        EXPECT_EQ(PrefService::startupProblem().has_value(), !testCase.accepted);
+        EXPECT_EQ(PrefService::getInt(QStringLiteral("A")),
+                  testCase.accepted ? std::optional<qint64>(1) : std::nullopt);
+        if (!testCase.accepted) {
+            EXPECT_TRUE(PrefService::startupProblem()->contains(QStringLiteral("nested deeper")));
+            EXPECT_EQ(readAll(settings.filePath() + QStringLiteral(".corrupt")), text);
+        }
+    }
 }
 
 TEST(PrefService, RemoveAndClearReachTheFile) {

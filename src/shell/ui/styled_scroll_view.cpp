@@ -8,7 +8,12 @@
 namespace velmar {
 
 StyledScrollView::StyledScrollView(QWidget* child, QWidget* parent)
+    : StyledScrollView(child, nullptr, parent) {}
+
+StyledScrollView::StyledScrollView(QWidget* child, QScrollBar* controller, QWidget* parent)
     : QWidget(parent), _area(new QScrollArea(this)) {
+    if (controller)
+        _area->setVerticalScrollBar(controller);
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(true);
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -15,6 +15,9 @@ class StyledScrollView : public QWidget {
     Q_OBJECT
 public:
     explicit StyledScrollView(QWidget* child, QWidget* parent = nullptr);
+    // With a controller of the caller's (the scroll offset and range of the view), which the view
+    // takes over and deletes with itself.
+    StyledScrollView(QWidget* child, QScrollBar* controller, QWidget* parent = nullptr);
 
     // Shows another child; the old one is deleted.
     void setChild(QWidget* child);

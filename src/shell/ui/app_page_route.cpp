@@ -1,0 +1,56 @@
+#include "shell/ui/app_page_route.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+
+namespace velmar {
+
+namespace {
+
+// Keeps a page the size of its host.
+class CoverHost : public QObject {
+public:
+    CoverHost(QWidget* page, QWidget* host) : QObject(page), _page(page) {
+        host->installEventFilter(this);
+        _page->setGeometry(host->rect());
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            _page->setGeometry(static_cast<QWidget*>(watched)->rect());
+        return false;
+    }
+
+private:
+    QWidget* _page;
+};
+
+} // namespace
+
+QWidget* AppPageRoute::push(QWidget* host) const {
+    QWidget* page = _builder ? _builder(host) : nullptr;
+    if (!page)
+        return nullptr;
+    page->setParent(host);
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setAutoFillBackground(true);
+    new CoverHost(page, host);
+
+    auto* fade = new QGraphicsOpacityEffect(page);
+    fade->setOpacity(0.0);
+    page->setGraphicsEffect(fade);
+    auto* animation = new QPropertyAnimation(fade, "opacity", page);
+    animation->setDuration(int(transitionDuration.count()));
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // The effect renders the page off screen: drop it once the page is fully in.
+    QObject::connect(animation, &QPropertyAnimation::finished, page,
+                     [page] { page->setGraphicsEffect(nullptr); });
+    page->show();
+    page->raise();
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return page;
+}
+
+} // namespace velmar

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+
+namespace velmar {
+
+// Animates a window from its look before a theme switch to its look after it: a picture of the
+// old look lies over the window and fades out in 200 ms. The picture takes no pointer input.
+class ThemeTransition {
+public:
+    static constexpr std::chrono::milliseconds duration{200};
+
+    // Takes the picture of window, runs switchTheme and fades the picture out; the overlay is
+    // returned (it deletes itself at the end), or nullptr when window is not shown, in which
+    // case switchTheme just runs.
+    static QWidget* run(QWidget* window, const std::function<void()>& switchTheme);
+};
+
+} // namespace velmar

@@ -1,0 +1,134 @@
+// The hover builder, the slow page route, mouse-drag scrolling, the preferences holder and the
+// theme cross-fade.
+#include "shell/ui/app_page_route.h"
+#include "shell/ui/mouse_hover_builder.h"
+#include "shell/ui/my_custom_scroll_behavior.h"
+#include "shell/ui/preferences_switcher.h"
+#include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/theme_transition.h"
+
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+QPropertyAnimation* animationOf(QWidget* widget) {
+    return widget->findChild<QPropertyAnimation*>();
+}
+
+TEST(SharedControlsTest, HoverBuilderRebuildsOnEnterAndLeaveOnly) {
+    QList<bool> builds;
+    MouseHoverBuilder hover([&](QWidget* context, bool hovered) {
+        builds.append(hovered);
+        return new QLabel(hovered ? QStringLiteral("over") : QStringLiteral("away"), context);
+    });
+    EXPECT_EQ(builds, QList<bool>{false});
+
+    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
+    QCoreApplication::sendEvent(&hover, &enter);
+    QPointer<QWidget> overContent = hover.content();
+    QCoreApplication::sendEvent(&hover, &enter); // already over: no rebuild
+    EXPECT_TRUE(hover.isHovered());
+    EXPECT_EQ(qobject_cast<QLabel*>(hover.content())->text(), QStringLiteral("over"));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&hover, &leave);
+    EXPECT_FALSE(hover.isHovered());
+    EXPECT_TRUE(overContent.isNull()) << "the old content is deleted";
+    EXPECT_EQ(builds, QList<bool>({false, true, false}));
+    EXPECT_EQ(hover.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(SharedControlsTest, PageRouteCoversTheHostAndFadesInOverOneSecond) {
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    QWidget* page =
+        AppPageRoute([](QWidget* parent) { return new QLabel("chart", parent); }).push(&host);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->parentWidget(), &host);
+    EXPECT_EQ(page->geometry(), host.rect());
+    QPropertyAnimation* fadeIn = animationOf(page);
+    ASSERT_TRUE(fadeIn);
+    EXPECT_EQ(fadeIn->duration(), 1000);
+    EXPECT_EQ(fadeIn->startValue().toDouble(), 0.0);
+    EXPECT_EQ(fadeIn->endValue().toDouble(), 1.0);
+
+    host.resize(500, 350);
+    EXPECT_EQ(page->geometry(), host.rect());
+    QPointer<QWidget> closed = page;
+    page->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    EXPECT_EQ(AppPageRoute([](QWidget*) { return nullptr; }).push(&host), nullptr);
+}
+
+TEST(SharedControlsTest, ScrollBehaviourLetsTheMouseDrag) {
+    QScrollArea area;
+    MyCustomScrollBehavior::apply(&area);
+    EXPECT_TRUE(QScroller::hasScroller(area.viewport()));
+    EXPECT_NE(QScroller::grabbedGesture(area.viewport()), Qt::GestureType(0));
+}
+
+TEST(SharedControlsTest, StyledScrollViewScrollsByTheControllerItIsGivenAndDeletesIt) {
+    auto* controller = new QScrollBar(Qt::Vertical);
+    QPointer<QScrollBar> given = controller;
+    auto* content = new QWidget;
+    content->setMinimumHeight(1000);
+    {
+        StyledScrollView view(content, controller);
+        view.resize(200, 100);
+        view.show();
+        ASSERT_EQ(view.controller(), controller);
+        EXPECT_EQ(controller->maximum(), 900);
+        controller->setValue(300);
+        EXPECT_EQ(content->y(), -300);
+    }
+    EXPECT_TRUE(given.isNull());
+}
+
+TEST(SharedControlsTest, PreferencesSwitcherIsFoundFromBelowAndHoldsAnEmptyText) {
+    auto* content = new QLabel(QStringLiteral("page"));
+    PreferencesSwitcher switcher{std::unique_ptr<QWidget>(content)};
+    EXPECT_EQ(PreferencesSwitcher::of(content), &switcher);
+    EXPECT_EQ(PreferencesSwitcher::of(&switcher), &switcher);
+    EXPECT_TRUE(switcher.text().isEmpty());
+    QLabel outside;
+    EXPECT_EQ(PreferencesSwitcher::of(&outside), nullptr);
+}
+
+TEST(SharedControlsTest, ThemeTransitionFadesThePictureOfTheOldLookIn200Ms) {
+    bool switched = false;
+    QWidget hidden;
+    EXPECT_EQ(ThemeTransition::run(&hidden, [&] { switched = true; }), nullptr);
+    EXPECT_TRUE(switched) << "a window not shown switches at once";
+
+    QWidget window;
+    window.resize(300, 200);
+    window.show();
+    switched = false;
+    QPointer<QWidget> oldLook = ThemeTransition::run(&window, [&] { switched = true; });
+    EXPECT_TRUE(switched);
+    ASSERT_TRUE(oldLook);
+    EXPECT_EQ(oldLook->geometry(), window.rect());
+    EXPECT_TRUE(oldLook->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QPropertyAnimation* fadeOut = animationOf(oldLook);
+    ASSERT_TRUE(fadeOut);
+    EXPECT_EQ(fadeOut->duration(), 200);
+    EXPECT_EQ(fadeOut->endValue().toDouble(), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return oldLook.isNull(); }, 2000))
+        << "the picture goes when the fade ends";
+}
+
+} // namespace
+} // namespace velmar
