@@ -1,5 +1,7 @@
 #include "diagnostics/secondary_windows.h"
 
+#include "shell/pref_service.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QJsonArray>
@@ -65,6 +67,8 @@ std::optional<int> SecondaryWindows::openWindow(const DiagnoseEntry& entry) {
     process->setArguments(
         {QLatin1String(MULTI_WINDOW), QString::number(id), entry.windowArgument()});
     connect(process, &QProcess::finished, this, [this, id] { forget(id); });
+    // The window reads the settings file at start: it must see this process's pending changes.
+    PrefService::flush();
     process->start();
     if (!process->waitForStarted()) {
         qWarning() << "secondary window cannot be started:" << process->errorString();
