@@ -2,6 +2,7 @@
 
 #include "busdb/bus_model_reader.h"
 #include "busdb/can_config_message.h"
+#include "busdb/dbc_line_fields.h"
 #include "busdb/dbc_line_index.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/signal_layout_json.h"
@@ -28,8 +29,7 @@ constexpr qint64 maxMessageLength = 4096;
 constexpr qint64 initialBufferBits = 64 * 8;
 constexpr qint64 bit31 = qint64(1) << 31;
 
-const QLatin1String messagePrefix("BO_ ");
-const QLatin1String signalPrefix(" SG_");
+const QLatin1String independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
 const std::string separator("  :   ");
 const std::string reservedName("Reserved_bits_");
 
@@ -80,7 +80,7 @@ std::optional<double> decimalDouble(QStringView text) {
     return value;
 }
 
-using Words = QVarLengthArray<QStringView, 16>;
+using dbc_line_fields::Words;
 
 // The words of a line between single blanks; empty words only when keepEmpty.
 Words words(QStringView line, bool keepEmpty) {
@@ -96,21 +96,15 @@ Words words(QStringView line, bool keepEmpty) {
     return out;
 }
 
-// Truncates toward zero into a 64-bit integer, saturating outside its range.
+// Truncates toward zero into a 64-bit integer, saturating outside its range; NaN gives 0.
 qint64 truncated(double value) {
+    if (std::isnan(value))
+        return 0;
     if (value >= 9.2233720368547758e18)
         return std::numeric_limits<qint64>::max();
     if (value <= -9.2233720368547758e18)
         return std::numeric_limits<qint64>::min();
     return qint64(value);
-}
-
-qint64 wrappingAdd(qint64 a, qint64 b) {
-    return qint64(quint64(a) + quint64(b));
-}
-
-qint64 wrappingMultiply(qint64 a, qint64 b) {
-    return qint64(quint64(a) * quint64(b));
 }
 
 QString hexText(qint64 value) {
@@ -314,26 +308,29 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     int current = 0;
     while (current < lines.size()) {
         const QString& messageLine = lines.at(current);
-        if (!messageLine.startsWith(messagePrefix)) {
+        if (!dbc_line_fields::isMessageLine(messageLine)) {
             ++current;
             continue;
         }
-        const QStringList fields = messageLine.split(QLatin1Char(' '));
-        if (fields.size() < 5)
+        const dbc_line_fields::MessageLine fields = dbc_line_fields::messageLine(messageLine);
+        if (fields.fieldCount < 5)
             reject(current, QStringLiteral("the message line has fewer than five fields"),
                    messageLine);
         CanNodeOjc message;
-        const QString rawIdText = fields.at(1);
+        const QString rawIdText = fields.id.toString();
         message.messageRawId = integerOrZero(rawIdText);
         message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
-        message.messageName = fields.at(2);
-        message.messageDlc = integerOrZero(fields.at(3));
-        message.messageSender = fields.at(4);
+        message.messageName =
+            fields.hasColon ? fields.name.toString() + QLatin1Char(':') : fields.name.toString();
+        message.messageDlc = integerOrZero(fields.length);
+        message.messageSender = fields.sender.toString();
         message.isSender = _nodeMap.value(message.messageSender, true);
         if (message.messageDlc > maxMessageLength)
             reject(current,
                    QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength),
                    messageLine);
+        // The pseudo-message that holds signals bound to no message is no message of the bus.
+        const bool independentSignals = fields.name == independentSignalsName;
         const QString idNumber = QString::number(message.messageRawId);
         QMap<QString, qint64> attributes;
 
@@ -345,9 +342,11 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             Words f;
             QString syntheticLine;
             bool synthetic = false;
+            while (line < lines.size() && dbc_line_fields::isBlank(lines.at(line)))
+                ++line; // blank lines inside a message
             const int signalLineNumber = line < lines.size() ? line : current;
-            if (line < lines.size() && lines.at(line).startsWith(signalPrefix)) {
-                f = words(lines.at(line), false);
+            if (line < lines.size() && dbc_line_fields::isSignalLine(lines.at(line))) {
+                f = dbc_line_fields::signalFields(lines.at(line));
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
@@ -358,6 +357,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 synthetic = true;
             } else {
                 break;
+            }
+            if (independentSignals) {
+                firstLine = false;
+                continue;
             }
             const QString& sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
             if (f.size() < 3)
@@ -395,9 +398,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             if (signal.startBit < 0 || signal.signalLength < 0)
                 reject(signalLineNumber,
                        QStringLiteral("the signal's start bit or length is negative"), sourceLine);
-            signal.signaFactor =
-                decimalDouble(before(scaling, QLatin1Char(',')).toString().remove(QLatin1Char('(')))
-                    .value_or(1.0);
+            QStringView factorText = before(scaling, QLatin1Char(','));
+            while (factorText.startsWith(QLatin1Char('(')))
+                factorText = factorText.mid(1);
+            signal.signaFactor = decimalDouble(factorText).value_or(1.0);
             signal.signaoffset =
                 decimalDouble(between(scaling, QLatin1Char(','), QLatin1Char(')'))).value_or(0.0);
             const QStringView lowPart = before(range, QLatin1Char('|'));
@@ -409,25 +413,25 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             signal.signalMax =
                 decimalDouble(between(range, QLatin1Char('|'), QLatin1Char(']'))).value_or(0.0);
 
-            // Start value: the signal's own attribute, else the message's start bytes.
+            const qsizetype orderAt = bitField.indexOf(QLatin1Char('@'));
+            signal.bigEndian = orderAt >= 0 && orderAt + 1 < bitField.size() &&
+                               bitField[orderAt + 1] == QLatin1Char('0');
+
+            // Start value: the signal's own raw attribute, else the message's start bytes.
             if (const auto text = index.signalStartValue(idNumber, signal.signalName)) {
-                const qint64 value = integerOrZero(startValueText(*text));
-                signal.startValue =
-                    wrappingAdd(wrappingMultiply(value, truncated(signal.signaFactor)),
-                                truncated(signal.signaoffset));
+                signal.startRaw = integerOrZero(startValueText(*text));
             } else if (const auto messageText = index.messageStartValue(idNumber)) {
-                const QByteArray bytes = startBytes(startValueText(*messageText));
-                const qint64 bitCount = qint64(bytes.size()) * 8;
-                quint64 value = 0;
-                for (qint64 k = 0; k < signal.signalLength; ++k) {
-                    const qint64 b = signal.startBit + k;
-                    if (b >= bitCount)
-                        break;
-                    if (((static_cast<unsigned char>(bytes[b / 8]) >> (b % 8)) & 1) && k < 64)
-                        value |= quint64(1) << k;
-                }
-                signal.startValue = wrappingAdd(qint64(value), truncated(signal.signaoffset));
+                SignalDefinition placement;
+                placement.startBit = signal.startBit;
+                placement.length = signal.signalLength;
+                placement.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
+                                                       : SignalDefinition::ByteOrder::LittleEndian;
+                signal.startRaw =
+                    qint64(placement.rawBits(startBytes(startValueText(*messageText))));
             }
+            if (signal.startRaw)
+                signal.startValue =
+                    truncated(double(*signal.startRaw) * signal.signaFactor + signal.signaoffset);
 
             std::optional<QList<QPair<QString, QString>>> table;
             if (!synthetic) {
@@ -437,10 +441,15 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 definition.name = signal.signalName;
                 definition.startBit = signal.startBit;
                 definition.length = signal.signalLength;
-                const qsizetype at = bitField.indexOf(QLatin1Char('@'));
-                if (at >= 0 && at + 1 < bitField.size() && bitField[at + 1] == QLatin1Char('0'))
+                if (signal.bigEndian)
                     definition.byteOrder = SignalDefinition::ByteOrder::BigEndian;
-                definition.isSigned = at >= 0 && bitField.mid(at).contains(QLatin1Char('-'));
+                definition.isSigned =
+                    orderAt >= 0 && bitField.mid(orderAt).contains(QLatin1Char('-'));
+                const QChar valueType = index.valueType(rawIdText, signal.signalName);
+                if (valueType == QLatin1Char('1') && signal.signalLength == 32)
+                    definition.valueType = SignalDefinition::ValueType::Float;
+                else if (valueType == QLatin1Char('2') && signal.signalLength == 64)
+                    definition.valueType = SignalDefinition::ValueType::Double;
                 definition.factor = signal.signaFactor;
                 definition.offset = signal.signaoffset;
                 definition.minimum = signal.signalMin;
@@ -558,6 +567,36 @@ void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& dir
     _initLines.push_back(std::move(inits));
 }
 
+// Puts a signal's raw start value into a message's initial data at the signal's place: from the
+// start bit upwards for Intel order, from the most significant bit at the start bit in Motorola
+// order. A negative value fills the signal's bits above the 64th with ones.
+void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
+                                    std::array<quint8, 64>& buffer) {
+    const qint64 raw = signal.startRaw.value_or(0);
+    if (raw == 0)
+        return;
+    const auto bitOfValue = [raw](qint64 k) {
+        return k < 64 ? (quint64(raw) >> k) & 1 : quint64(raw < 0);
+    };
+    qint64 position = signal.startBit;
+    for (qint64 step = 0; step < signal.signalLength; ++step) {
+        // Intel takes the value's bits from the lowest, Motorola from the highest.
+        const qint64 k = signal.bigEndian ? signal.signalLength - 1 - step : step;
+        if (bitOfValue(k)) {
+            if (position >= initialBufferBits)
+                throw DbcParseError(QStringLiteral("The start value of signal %1 in message %2 "
+                                                   "reaches past the 64 data bytes.")
+                                        .arg(signal.signalName, message.messageName)
+                                        .toStdString());
+            buffer[size_t(position / 8)] |= quint8(1 << (position % 8));
+        }
+        if (!signal.bigEndian)
+            ++position;
+        else
+            position = position % 8 == 0 ? position + 15 : position - 1;
+    }
+}
+
 void DbcFileParser::buildIlMessages() {
     _ilMessages.clear();
     for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
@@ -565,25 +604,8 @@ void DbcFileParser::buildIlMessages() {
             continue;
         const QMap<QString, qint64>& attributes = message.dictAttributesValues.first();
         CanIlMessageClass record;
-        for (const CanSignalObj& signal : message.messageSignals) {
-            quint64 value = quint64(signal.startValue.value_or(0));
-            const bool negative = signal.startValue.value_or(0) < 0;
-            qint64 bit = signal.startBit;
-            for (qint64 k = 0; k < signal.signalLength; ++k, ++bit) {
-                if (value == 0)
-                    break; // no bit left to set
-                if (value & 1) {
-                    if (bit >= initialBufferBits)
-                        throw DbcParseError(
-                            QStringLiteral("The start value of signal %1 in message %2 reaches "
-                                           "past the 64 data bytes.")
-                                .arg(signal.signalName, message.messageName)
-                                .toStdString());
-                    record.initValuesBuffer[size_t(bit / 8)] |= quint8(1 << (bit % 8));
-                }
-                value = negative ? (value >> 1) | (quint64(1) << 63) : value >> 1;
-            }
-        }
+        for (const CanSignalObj& signal : message.messageSignals)
+            placeStartValue(signal, message, record.initValuesBuffer);
         if (!attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) &&
             !attributes.contains(QStringLiteral("GenMsgCycleTime")))
             continue;
@@ -691,12 +713,15 @@ QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList)
     });
     if (nodeLine == lines.end())
         throw DbcParseError("The DBC file has no node list (no \"BU_:\" line).");
-    QStringList nodes = nodeLine->split(QLatin1Char(' '));
+    QStringList nodes;
+    for (const QStringView word : dbc_line_fields::words(*nodeLine))
+        nodes.append(word.toString());
     for (const QString& line : lines) {
-        if (!line.startsWith(messagePrefix))
+        if (!dbc_line_fields::isMessageLine(line))
             continue;
-        const QString sender = line.section(QLatin1Char(' '), -1);
-        if (!nodes.contains(sender))
+        const dbc_line_fields::MessageLine message = dbc_line_fields::messageLine(line);
+        const QString sender = message.sender.toString();
+        if (message.name != independentSignalsName && !sender.isEmpty() && !nodes.contains(sender))
             nodes.prepend(sender);
     }
     return nodes;

@@ -9,9 +9,9 @@
 
 namespace velmar {
 
-// The lines of one DBC file with, from a single pass, the lines the reader looks up per message
-// and per signal: bus type, bit rate, signal and message start values, message attributes,
-// signal comments and value tables. Lookups are hashed, so reading a file costs time in
+// The lines of one DBC file (indentation aside) with, from a single pass, the lines the reader
+// looks up per message and per signal: bus type, bit rate, signal and message start values, message
+// attributes, signal comments and value tables. Lookups are hashed, so reading a file costs time in
 // proportion to its size.
 class DbcLineIndex {
 public:
@@ -35,6 +35,9 @@ public:
     std::optional<int> signalCommentLine(QStringView id, QStringView signal) const;
     // The text that follows the signal name in the first `VAL_ <rawId> <signal>` line.
     std::optional<QStringView> valueTableText(QStringView rawId, QStringView signal) const;
+    // The digit of the first `SIG_VALTYPE_ <id> <signal> :` line ('1' float, '2' double); a
+    // null character when there is none.
+    QChar valueType(QStringView id, QStringView signal) const;
 
     // A message identifier and a signal name as written in a line; views into the lines.
     struct SignalKey {
@@ -58,6 +61,7 @@ private:
     QHash<QStringView, QList<int>> _messageAttributes;
     QHash<SignalKey, int> _signalComments;
     QHash<SignalKey, QStringView> _valueTables;
+    QHash<SignalKey, QChar> _valueTypes;
 };
 
 size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed = 0);
