@@ -112,10 +112,10 @@ QString hexText(qint64 value) {
                      : QString::number(value, 16).toUpper();
 }
 
-[[noreturn]] void reject(int lineNumber, const QString& problem, const QString& line) {
+[[noreturn]] void reject(int lineNumber, const QString& problem, QStringView line) {
     throw DbcParseError(QStringLiteral("Line %1 of the DBC file %2: \"%3\"")
                             .arg(lineNumber + 1)
-                            .arg(problem, line.left(120))
+                            .arg(problem, line.left(120).toString())
                             .toStdString());
 }
 
@@ -304,10 +304,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
-    const QStringList& lines = index.lines();
+    const QList<QStringView>& lines = index.lines();
     int current = 0;
     while (current < lines.size()) {
-        const QString& messageLine = lines.at(current);
+        const QStringView messageLine = lines.at(current);
         if (!dbc_line_fields::isMessageLine(messageLine)) {
             ++current;
             continue;
@@ -362,7 +362,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 firstLine = false;
                 continue;
             }
-            const QString& sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
+            const QStringView sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
             if (f.size() < 3)
                 reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
                        sourceLine);
@@ -464,13 +464,14 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             // lines keep the first.
             if (previousStartBit != signal.startBit) {
                 if (const auto comment = index.signalCommentLine(idNumber, signal.signalName)) {
-                    const QString& commentLine = lines.at(*comment);
+                    const QStringView commentLine = lines.at(*comment);
                     const qsizetype open = commentLine.indexOf(QLatin1Char('"'));
                     if (open < 0)
                         reject(*comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
                     const qsizetype close = commentLine.indexOf(QLatin1Char('"'), open + 1);
-                    signal.comment = commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1);
+                    signal.comment =
+                        commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1).toString();
                 }
                 if (table && !_valueTables.contains(signal.signalName))
                     _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
@@ -479,7 +480,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             }
             if (!recorded) {
                 for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
-                    const QString& text = lines.at(attributeLine);
+                    const QString text = lines.at(attributeLine).toString();
                     QString valueText = text.section(QLatin1Char(' '), -1);
                     valueText.remove(QLatin1Char(';'));
                     QString rest = text;
@@ -707,8 +708,8 @@ std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const
 
 QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList) {
     const DbcLineIndex index(fileName, isStringList);
-    const QStringList& lines = index.lines();
-    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+    const QList<QStringView>& lines = index.lines();
+    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QStringView line) {
         return line.contains(QLatin1String("BU_:"));
     });
     if (nodeLine == lines.end())
@@ -716,7 +717,7 @@ QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList)
     QStringList nodes;
     for (const QStringView word : dbc_line_fields::words(*nodeLine))
         nodes.append(word.toString());
-    for (const QString& line : lines) {
+    for (const QStringView line : lines) {
         if (!dbc_line_fields::isMessageLine(line))
             continue;
         const dbc_line_fields::MessageLine message = dbc_line_fields::messageLine(line);

@@ -75,7 +75,12 @@ DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath) {
 
 void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
     if (!isPath) {
-        _lines = fileName.split(QLatin1Char('\n'));
+        // The text itself (the demo database): lines end at "\n" only.
+        _text = fileName;
+        const QStringView text(_text);
+        _lines.reserve(text.count(QLatin1Char('\n')) + 1);
+        for (const QStringView line : text.tokenize(QLatin1Char('\n')))
+            _lines.append(line);
         return;
     }
     QFile file(fileName);
@@ -83,11 +88,13 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
-    const QString text = QString::fromLatin1(file.readAll());
+    _text = QString::fromLatin1(file.readAll());
     if (file.error() != QFileDevice::NoError)
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
+    const QStringView text(_text);
+    _lines.reserve(text.count(QLatin1Char('\n')) + 1);
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {

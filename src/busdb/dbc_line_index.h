@@ -19,7 +19,8 @@ public:
     // else splits the text fileName at "\n". Throws DbcParseError when the file cannot be read.
     DbcLineIndex(const QString& fileName, bool isPath);
 
-    const QStringList& lines() const { return _lines; }
+    // The lines, as views into the text the index holds.
+    const QList<QStringView>& lines() const { return _lines; }
 
     // Text after `BA_ "BusType"` / `BA_ "Baudrate"` of the first such line.
     const std::optional<QString>& busTypeText() const { return _busType; }
@@ -52,7 +53,10 @@ private:
     void readLines(const QString& fileName, bool isPath);
     void index();
 
-    QStringList _lines;
+    // One text and views of its lines: a file of a hundred thousand lines costs two allocations,
+    // not one per line.
+    QString _text;
+    QList<QStringView> _lines;
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
     // Keys and texts are views into _lines, which the index owns and never changes.
