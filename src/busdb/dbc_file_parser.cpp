@@ -367,7 +367,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
                        sourceLine);
             QString multiplexIndicator;
-            if (f.at(2) != QLatin1String(":")) {
+            if (f.at(2) != u":") {
                 multiplexIndicator = f.at(2).toString();
                 f.remove(2);
             }

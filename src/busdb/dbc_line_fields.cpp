@@ -19,7 +19,7 @@ QStringView leftTrimmed(QStringView text) {
 }
 
 // "<keyword>" followed by white space (or the line end) after optional indentation.
-bool startsWithKeyword(QStringView line, QLatin1StringView keyword) {
+bool startsWithKeyword(QStringView line, QStringView keyword) {
     const QStringView text = leftTrimmed(line);
     return text.startsWith(keyword) &&
            (text.size() == keyword.size() || isSpace(text[keyword.size()]));
@@ -53,11 +53,11 @@ bool isBlank(QStringView line) {
 }
 
 bool isMessageLine(QStringView line) {
-    return startsWithKeyword(line, QLatin1StringView("BO_"));
+    return startsWithKeyword(line, u"BO_");
 }
 
 bool isSignalLine(QStringView line) {
-    return startsWithKeyword(line, QLatin1StringView("SG_"));
+    return startsWithKeyword(line, u"SG_");
 }
 
 Words words(QStringView text) {
@@ -102,7 +102,7 @@ MessageLine messageLine(QStringView line) {
 Words signalFields(QStringView line) {
     const QStringView text = leftTrimmed(line);
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (!text.startsWith(QLatin1StringView("SG_")) || colon < 0)
+    if (!text.startsWith(u"SG_") || colon < 0)
         return words(text);
     Words out = words(text.left(colon)); // "SG_", the name and the multiplexer mark
     out.append(QStringView(colonText));

@@ -8,15 +8,19 @@ namespace velmar {
 
 namespace {
 
-const QLatin1String busTypePrefix("BA_ \"BusType\"");
-const QLatin1String baudratePrefix("BA_ \"Baudrate\"");
-const QLatin1String signalStartPrefix("BA_ \"GenSigStartValue\" SG_ ");
-const QLatin1String messageStartPrefix("BA_ \"GenMsgStartValue\" BO_ ");
-const QLatin1String attributePrefix("BA_ ");
-const QLatin1String attributeMessageMark(" BO_ ");
-const QLatin1String commentPrefix("CM_ SG_ ");
-const QLatin1String valuePrefix("VAL_ ");
-const QLatin1String valueTypePrefix("SIG_VALTYPE_ ");
+// A guess that spares most regrowth of the line list.
+constexpr qsizetype averageLineLength = 40;
+
+// UTF-16 views: comparing a view with a Latin-1 text costs a conversion per call.
+constexpr QStringView busTypePrefix(u"BA_ \"BusType\"");
+constexpr QStringView baudratePrefix(u"BA_ \"Baudrate\"");
+constexpr QStringView signalStartPrefix(u"BA_ \"GenSigStartValue\" SG_ ");
+constexpr QStringView messageStartPrefix(u"BA_ \"GenMsgStartValue\" BO_ ");
+constexpr QStringView attributePrefix(u"BA_ ");
+constexpr QStringView attributeMessageMark(u" BO_ ");
+constexpr QStringView commentPrefix(u"CM_ SG_ ");
+constexpr QStringView valuePrefix(u"VAL_ ");
+constexpr QStringView valueTypePrefix(u"SIG_VALTYPE_ ");
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -78,9 +82,11 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         // The text itself (the demo database): lines end at "\n" only.
         _text = fileName;
         const QStringView text(_text);
-        _lines.reserve(text.count(QLatin1Char('\n')) + 1);
-        for (const QStringView line : text.tokenize(QLatin1Char('\n')))
-            _lines.append(line);
+        _lines.reserve(text.size() / averageLineLength);
+        qsizetype start = 0;
+        for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), start)) >= 0; start = end + 1)
+            _lines.append(text.mid(start, end - start));
+        _lines.append(text.mid(start));
         return;
     }
     QFile file(fileName);
@@ -94,7 +100,7 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
                                 .arg(fileName, file.errorString())
                                 .toStdString());
     const QStringView text(_text);
-    _lines.reserve(text.count(QLatin1Char('\n')) + 1);
+    _lines.reserve(text.size() / averageLineLength);
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
