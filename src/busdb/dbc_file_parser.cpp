@@ -119,17 +119,30 @@ QString hexText(qint64 value) {
                             .toStdString());
 }
 
+// The position of c in text from `from`, -1 when absent. The fields searched are a few characters
+// long, where a plain scan beats the library's general search.
+qsizetype find(QStringView text, char16_t c, qsizetype from = 0) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i)
+        if (text[i].unicode() == c)
+            return i;
+    return -1;
+}
+
+bool has(QStringView text, char16_t c) {
+    return find(text, c) >= 0;
+}
+
 // "text before the first separator" / "text after it up to the next end mark", the way the
 // signal line's bit, scaling and range fields are cut.
-QStringView before(QStringView text, QChar separator) {
-    const qsizetype at = text.indexOf(separator);
+QStringView before(QStringView text, char16_t separator) {
+    const qsizetype at = find(text, separator);
     return at < 0 ? text : text.left(at);
 }
 
-QStringView between(QStringView text, QChar separator, QChar endMark) {
-    const QStringView after = text.mid(text.indexOf(separator) + 1);
-    qsizetype end = after.indexOf(endMark);
-    const qsizetype secondSeparator = after.indexOf(separator);
+QStringView between(QStringView text, char16_t separator, char16_t endMark) {
+    const QStringView after = text.mid(find(text, separator) + 1);
+    qsizetype end = find(after, endMark);
+    const qsizetype secondSeparator = find(after, separator);
     if (end < 0 || (secondSeparator >= 0 && secondSeparator < end))
         end = secondSeparator;
     return end < 0 ? after : after.left(end);
@@ -382,38 +395,33 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             const QStringView bitField = f.at(3);
             const QStringView scaling = f.at(4);
             const QStringView range = f.at(5);
-            if (!bitField.contains(QLatin1Char('|')))
+            if (!has(bitField, u'|'))
                 reject(signalLineNumber, QStringLiteral("the signal's bit field lacks \"|\""),
                        sourceLine);
-            if (!scaling.contains(QLatin1Char(',')) || !scaling.contains(QLatin1Char('(')))
+            if (!has(scaling, u',') || !has(scaling, u'('))
                 reject(signalLineNumber,
                        QStringLiteral("the signal's scaling lacks \"(\" or \",\""), sourceLine);
-            if (!range.contains(QLatin1Char('|')) || !range.contains(QLatin1Char('[')))
+            if (!has(range, u'|') || !has(range, u'['))
                 reject(signalLineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""),
                        sourceLine);
-            signal.startBit =
-                integerOrZero(before(before(bitField, QLatin1Char('|')), QLatin1Char('@')));
-            signal.signalLength =
-                integerOrZero(between(bitField, QLatin1Char('|'), QLatin1Char('@')));
+            signal.startBit = integerOrZero(before(before(bitField, u'|'), u'@'));
+            signal.signalLength = integerOrZero(between(bitField, u'|', u'@'));
             if (signal.startBit < 0 || signal.signalLength < 0)
                 reject(signalLineNumber,
                        QStringLiteral("the signal's start bit or length is negative"), sourceLine);
-            QStringView factorText = before(scaling, QLatin1Char(','));
-            while (factorText.startsWith(QLatin1Char('(')))
+            QStringView factorText = before(scaling, u',');
+            while (factorText.startsWith(u'('))
                 factorText = factorText.mid(1);
             signal.signaFactor = decimalDouble(factorText).value_or(1.0);
-            signal.signaoffset =
-                decimalDouble(between(scaling, QLatin1Char(','), QLatin1Char(')'))).value_or(0.0);
-            const QStringView lowPart = before(range, QLatin1Char('|'));
-            const qsizetype bracket = lowPart.indexOf(QLatin1Char('['));
+            signal.signaoffset = decimalDouble(between(scaling, u',', u')')).value_or(0.0);
+            const QStringView lowPart = before(range, u'|');
+            const qsizetype bracket = find(lowPart, u'[');
             signal.signalMin =
                 bracket < 0 ? 0.0
-                            : decimalDouble(before(lowPart.mid(bracket + 1), QLatin1Char('[')))
-                                  .value_or(0.0);
-            signal.signalMax =
-                decimalDouble(between(range, QLatin1Char('|'), QLatin1Char(']'))).value_or(0.0);
+                            : decimalDouble(before(lowPart.mid(bracket + 1), u'[')).value_or(0.0);
+            signal.signalMax = decimalDouble(between(range, u'|', u']')).value_or(0.0);
 
-            const qsizetype orderAt = bitField.indexOf(QLatin1Char('@'));
+            const qsizetype orderAt = find(bitField, u'@');
             signal.bigEndian = orderAt >= 0 && orderAt + 1 < bitField.size() &&
                                bitField[orderAt + 1] == QLatin1Char('0');
 
@@ -443,8 +451,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 definition.length = signal.signalLength;
                 if (signal.bigEndian)
                     definition.byteOrder = SignalDefinition::ByteOrder::BigEndian;
-                definition.isSigned =
-                    orderAt >= 0 && bitField.mid(orderAt).contains(QLatin1Char('-'));
+                definition.isSigned = orderAt >= 0 && find(bitField, u'-', orderAt) >= 0;
                 const QChar valueType = index.valueType(rawIdText, signal.signalName);
                 if (valueType == QLatin1Char('1') && signal.signalLength == 32)
                     definition.valueType = SignalDefinition::ValueType::Float;
