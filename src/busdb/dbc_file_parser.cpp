@@ -193,6 +193,8 @@ std::optional<QList<QPair<QString, QString>>> valueTable(QStringView text) {
 
 Json tableToJson(const QList<QPair<QString, QString>>& table) {
     Json object = Json::object();
+    // Reserved: a growing ordered map copies its entries, since their keys are const.
+    object.get_ref<Json::object_t&>().reserve(size_t(table.size()));
     // valueTable() has merged repeated values, so every key is new.
     for (const auto& [value, description] : table)
         appendMember(object, utf8(value), utf8(description));

@@ -48,6 +48,9 @@ nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition
         appendMember(entry, "multiplexer", utf8(definition.multiplexIndicator));
     if (!definition.valueDescriptions.isEmpty()) {
         nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        // Reserved: a growing ordered map copies its entries, since their keys are const.
+        values.get_ref<nlohmann::ordered_json::object_t&>().reserve(
+            size_t(definition.valueDescriptions.size()));
         // The reader has already merged repeated values, so every key is new.
         for (const auto& [value, description] : definition.valueDescriptions)
             appendMember(values, utf8(value), utf8(description));
