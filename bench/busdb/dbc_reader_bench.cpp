@@ -83,11 +83,30 @@ void parse(benchmark::State& state, const QString& text, bool isPath, qint64 byt
     state.SetBytesProcessed(state.iterations() * bytes);
 }
 
+const QString largestTestFile = QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/vehicle.dbc");
+
 void BM_LargestTestFile(benchmark::State& state) {
-    const QString path = QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/vehicle.dbc");
-    parse(state, path, true, QFileInfo(path).size());
+    if (!QFileInfo::exists(largestTestFile))
+        return state.SkipWithError("the shared test data is absent");
+    parse(state, largestTestFile, true, QFileInfo(largestTestFile).size());
 }
 BENCHMARK(BM_LargestTestFile)->Unit(benchmark::kMillisecond);
+
+// The first parse in a fresh process, when the allocator has no memory at hand yet: run each
+// alone, e.g. --benchmark_filter=BM_FirstParseGenerated, so that nothing has parsed before.
+void BM_FirstParseGenerated(benchmark::State& state) {
+    const QString text = generatedDbc(int(state.range(0)));
+    state.counters["MB"] = double(text.size()) / 1e6;
+    parse(state, text, false, text.size());
+}
+BENCHMARK(BM_FirstParseGenerated)->Arg(2800)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FirstParseLargestTestFile(benchmark::State& state) {
+    if (!QFileInfo::exists(largestTestFile))
+        return state.SkipWithError("the shared test data is absent");
+    parse(state, largestTestFile, true, QFileInfo(largestTestFile).size());
+}
+BENCHMARK(BM_FirstParseLargestTestFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_GeneratedFile(benchmark::State& state) {
     const QString text = generatedDbc(int(state.range(0)));

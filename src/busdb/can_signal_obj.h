@@ -15,7 +15,12 @@ struct CanSignalObj {
     double signaoffset = 0.0;
     double signalMin = 0.0;
     double signalMax = 0.0;
+    bool bigEndian = false; // Motorola order: startBit is the most significant bit
+    // The start value on the signal's own scale (raw × factor + offset), for the initial-value
+    // lines; null when the file gives none.
     std::optional<qint64> startValue;
+    // The raw start value, as the box puts it into the message's initial data.
+    std::optional<qint64> startRaw;
     std::optional<QString> comment;
 };
 

@@ -2,6 +2,7 @@
 
 #include "busdb/bus_model_reader.h"
 #include "busdb/can_config_message.h"
+#include "busdb/dbc_line_fields.h"
 #include "busdb/dbc_line_index.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/signal_layout_json.h"
@@ -28,8 +29,7 @@ constexpr qint64 maxMessageLength = 4096;
 constexpr qint64 initialBufferBits = 64 * 8;
 constexpr qint64 bit31 = qint64(1) << 31;
 
-const QLatin1String messagePrefix("BO_ ");
-const QLatin1String signalPrefix(" SG_");
+const QLatin1String independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
 const std::string separator("  :   ");
 const std::string reservedName("Reserved_bits_");
 
@@ -80,7 +80,7 @@ std::optional<double> decimalDouble(QStringView text) {
     return value;
 }
 
-using Words = QVarLengthArray<QStringView, 16>;
+using dbc_line_fields::Words;
 
 // The words of a line between single blanks; empty words only when keepEmpty.
 Words words(QStringView line, bool keepEmpty) {
@@ -96,8 +96,10 @@ Words words(QStringView line, bool keepEmpty) {
     return out;
 }
 
-// Truncates toward zero into a 64-bit integer, saturating outside its range.
+// Truncates toward zero into a 64-bit integer, saturating outside its range; NaN gives 0.
 qint64 truncated(double value) {
+    if (std::isnan(value))
+        return 0;
     if (value >= 9.2233720368547758e18)
         return std::numeric_limits<qint64>::max();
     if (value <= -9.2233720368547758e18)
@@ -105,37 +107,42 @@ qint64 truncated(double value) {
     return qint64(value);
 }
 
-qint64 wrappingAdd(qint64 a, qint64 b) {
-    return qint64(quint64(a) + quint64(b));
-}
-
-qint64 wrappingMultiply(qint64 a, qint64 b) {
-    return qint64(quint64(a) * quint64(b));
-}
-
 QString hexText(qint64 value) {
     return value < 0 ? QLatin1Char('-') + QString::number(-quint64(value), 16).toUpper()
                      : QString::number(value, 16).toUpper();
 }
 
-[[noreturn]] void reject(int lineNumber, const QString& problem, const QString& line) {
+[[noreturn]] void reject(int lineNumber, const QString& problem, QStringView line) {
     throw DbcParseError(QStringLiteral("Line %1 of the DBC file %2: \"%3\"")
                             .arg(lineNumber + 1)
-                            .arg(problem, line.left(120))
+                            .arg(problem, line.left(120).toString())
                             .toStdString());
+}
+
+// The position of c in text from `from`, -1 when absent. The fields searched are a few characters
+// long, where a plain scan beats the library's general search.
+qsizetype find(QStringView text, char16_t c, qsizetype from = 0) {
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i)
+        if (text[i].unicode() == c)
+            return i;
+    return -1;
+}
+
+bool has(QStringView text, char16_t c) {
+    return find(text, c) >= 0;
 }
 
 // "text before the first separator" / "text after it up to the next end mark", the way the
 // signal line's bit, scaling and range fields are cut.
-QStringView before(QStringView text, QChar separator) {
-    const qsizetype at = text.indexOf(separator);
+QStringView before(QStringView text, char16_t separator) {
+    const qsizetype at = find(text, separator);
     return at < 0 ? text : text.left(at);
 }
 
-QStringView between(QStringView text, QChar separator, QChar endMark) {
-    const QStringView after = text.mid(text.indexOf(separator) + 1);
-    qsizetype end = after.indexOf(endMark);
-    const qsizetype secondSeparator = after.indexOf(separator);
+QStringView between(QStringView text, char16_t separator, char16_t endMark) {
+    const QStringView after = text.mid(find(text, separator) + 1);
+    qsizetype end = find(after, endMark);
+    const qsizetype secondSeparator = find(after, separator);
     if (end < 0 || (secondSeparator >= 0 && secondSeparator < end))
         end = secondSeparator;
     return end < 0 ? after : after.left(end);
@@ -186,6 +193,8 @@ std::optional<QList<QPair<QString, QString>>> valueTable(QStringView text) {
 
 Json tableToJson(const QList<QPair<QString, QString>>& table) {
     Json object = Json::object();
+    // Reserved: a growing ordered map copies its entries, since their keys are const.
+    object.get_ref<Json::object_t&>().reserve(size_t(table.size()));
     // valueTable() has merged repeated values, so every key is new.
     for (const auto& [value, description] : table)
         appendMember(object, utf8(value), utf8(description));
@@ -310,30 +319,33 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
-    const QStringList& lines = index.lines();
+    const QList<QStringView>& lines = index.lines();
     int current = 0;
     while (current < lines.size()) {
-        const QString& messageLine = lines.at(current);
-        if (!messageLine.startsWith(messagePrefix)) {
+        const QStringView messageLine = lines.at(current);
+        if (!dbc_line_fields::isMessageLine(messageLine)) {
             ++current;
             continue;
         }
-        const QStringList fields = messageLine.split(QLatin1Char(' '));
-        if (fields.size() < 5)
+        const dbc_line_fields::MessageLine fields = dbc_line_fields::messageLine(messageLine);
+        if (fields.fieldCount < 5)
             reject(current, QStringLiteral("the message line has fewer than five fields"),
                    messageLine);
         CanNodeOjc message;
-        const QString rawIdText = fields.at(1);
+        const QString rawIdText = fields.id.toString();
         message.messageRawId = integerOrZero(rawIdText);
         message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
-        message.messageName = fields.at(2);
-        message.messageDlc = integerOrZero(fields.at(3));
-        message.messageSender = fields.at(4);
+        message.messageName =
+            fields.hasColon ? fields.name.toString() + QLatin1Char(':') : fields.name.toString();
+        message.messageDlc = integerOrZero(fields.length);
+        message.messageSender = fields.sender.toString();
         message.isSender = _nodeMap.value(message.messageSender, true);
         if (message.messageDlc > maxMessageLength)
             reject(current,
                    QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength),
                    messageLine);
+        // The pseudo-message that holds signals bound to no message is no message of the bus.
+        const bool independentSignals = fields.name == independentSignalsName;
         const QString idNumber = QString::number(message.messageRawId);
         QMap<QString, qint64> attributes;
 
@@ -345,9 +357,11 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             Words f;
             QString syntheticLine;
             bool synthetic = false;
+            while (line < lines.size() && dbc_line_fields::isBlank(lines.at(line)))
+                ++line; // blank lines inside a message
             const int signalLineNumber = line < lines.size() ? line : current;
-            if (line < lines.size() && lines.at(line).startsWith(signalPrefix)) {
-                f = words(lines.at(line), false);
+            if (line < lines.size() && dbc_line_fields::isSignalLine(lines.at(line))) {
+                f = dbc_line_fields::signalFields(lines.at(line));
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
@@ -359,12 +373,16 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             } else {
                 break;
             }
-            const QString& sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
+            if (independentSignals) {
+                firstLine = false;
+                continue;
+            }
+            const QStringView sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
             if (f.size() < 3)
                 reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
                        sourceLine);
             QString multiplexIndicator;
-            if (f.at(2) != QLatin1String(":")) {
+            if (f.at(2) != u":") {
                 multiplexIndicator = f.at(2).toString();
                 f.remove(2);
             }
@@ -379,55 +397,51 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             const QStringView bitField = f.at(3);
             const QStringView scaling = f.at(4);
             const QStringView range = f.at(5);
-            if (!bitField.contains(QLatin1Char('|')))
+            if (!has(bitField, u'|'))
                 reject(signalLineNumber, QStringLiteral("the signal's bit field lacks \"|\""),
                        sourceLine);
-            if (!scaling.contains(QLatin1Char(',')) || !scaling.contains(QLatin1Char('(')))
+            if (!has(scaling, u',') || !has(scaling, u'('))
                 reject(signalLineNumber,
                        QStringLiteral("the signal's scaling lacks \"(\" or \",\""), sourceLine);
-            if (!range.contains(QLatin1Char('|')) || !range.contains(QLatin1Char('[')))
+            if (!has(range, u'|') || !has(range, u'['))
                 reject(signalLineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""),
                        sourceLine);
-            signal.startBit =
-                integerOrZero(before(before(bitField, QLatin1Char('|')), QLatin1Char('@')));
-            signal.signalLength =
-                integerOrZero(between(bitField, QLatin1Char('|'), QLatin1Char('@')));
+            signal.startBit = integerOrZero(before(before(bitField, u'|'), u'@'));
+            signal.signalLength = integerOrZero(between(bitField, u'|', u'@'));
             if (signal.startBit < 0 || signal.signalLength < 0)
                 reject(signalLineNumber,
                        QStringLiteral("the signal's start bit or length is negative"), sourceLine);
-            signal.signaFactor =
-                decimalDouble(before(scaling, QLatin1Char(',')).toString().remove(QLatin1Char('(')))
-                    .value_or(1.0);
-            signal.signaoffset =
-                decimalDouble(between(scaling, QLatin1Char(','), QLatin1Char(')'))).value_or(0.0);
-            const QStringView lowPart = before(range, QLatin1Char('|'));
-            const qsizetype bracket = lowPart.indexOf(QLatin1Char('['));
+            QStringView factorText = before(scaling, u',');
+            while (factorText.startsWith(u'('))
+                factorText = factorText.mid(1);
+            signal.signaFactor = decimalDouble(factorText).value_or(1.0);
+            signal.signaoffset = decimalDouble(between(scaling, u',', u')')).value_or(0.0);
+            const QStringView lowPart = before(range, u'|');
+            const qsizetype bracket = find(lowPart, u'[');
             signal.signalMin =
                 bracket < 0 ? 0.0
-                            : decimalDouble(before(lowPart.mid(bracket + 1), QLatin1Char('[')))
-                                  .value_or(0.0);
-            signal.signalMax =
-                decimalDouble(between(range, QLatin1Char('|'), QLatin1Char(']'))).value_or(0.0);
+                            : decimalDouble(before(lowPart.mid(bracket + 1), u'[')).value_or(0.0);
+            signal.signalMax = decimalDouble(between(range, u'|', u']')).value_or(0.0);
 
-            // Start value: the signal's own attribute, else the message's start bytes.
+            const qsizetype orderAt = find(bitField, u'@');
+            signal.bigEndian = orderAt >= 0 && orderAt + 1 < bitField.size() &&
+                               bitField[orderAt + 1] == QLatin1Char('0');
+
+            // Start value: the signal's own raw attribute, else the message's start bytes.
             if (const auto text = index.signalStartValue(idNumber, signal.signalName)) {
-                const qint64 value = integerOrZero(startValueText(*text));
-                signal.startValue =
-                    wrappingAdd(wrappingMultiply(value, truncated(signal.signaFactor)),
-                                truncated(signal.signaoffset));
+                signal.startRaw = integerOrZero(startValueText(*text));
             } else if (const auto messageText = index.messageStartValue(idNumber)) {
-                const QByteArray bytes = startBytes(startValueText(*messageText));
-                const qint64 bitCount = qint64(bytes.size()) * 8;
-                quint64 value = 0;
-                for (qint64 k = 0; k < signal.signalLength; ++k) {
-                    const qint64 b = signal.startBit + k;
-                    if (b >= bitCount)
-                        break;
-                    if (((static_cast<unsigned char>(bytes[b / 8]) >> (b % 8)) & 1) && k < 64)
-                        value |= quint64(1) << k;
-                }
-                signal.startValue = wrappingAdd(qint64(value), truncated(signal.signaoffset));
+                SignalDefinition placement;
+                placement.startBit = signal.startBit;
+                placement.length = signal.signalLength;
+                placement.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
+                                                       : SignalDefinition::ByteOrder::LittleEndian;
+                signal.startRaw =
+                    qint64(placement.rawBits(startBytes(startValueText(*messageText))));
             }
+            if (signal.startRaw)
+                signal.startValue =
+                    truncated(double(*signal.startRaw) * signal.signaFactor + signal.signaoffset);
 
             std::optional<QList<QPair<QString, QString>>> table;
             if (!synthetic) {
@@ -437,10 +451,14 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 definition.name = signal.signalName;
                 definition.startBit = signal.startBit;
                 definition.length = signal.signalLength;
-                const qsizetype at = bitField.indexOf(QLatin1Char('@'));
-                if (at >= 0 && at + 1 < bitField.size() && bitField[at + 1] == QLatin1Char('0'))
+                if (signal.bigEndian)
                     definition.byteOrder = SignalDefinition::ByteOrder::BigEndian;
-                definition.isSigned = at >= 0 && bitField.mid(at).contains(QLatin1Char('-'));
+                definition.isSigned = orderAt >= 0 && find(bitField, u'-', orderAt) >= 0;
+                const QChar valueType = index.valueType(rawIdText, signal.signalName);
+                if (valueType == QLatin1Char('1') && signal.signalLength == 32)
+                    definition.valueType = SignalDefinition::ValueType::Float;
+                else if (valueType == QLatin1Char('2') && signal.signalLength == 64)
+                    definition.valueType = SignalDefinition::ValueType::Double;
                 definition.factor = signal.signaFactor;
                 definition.offset = signal.signaoffset;
                 definition.minimum = signal.signalMin;
@@ -455,13 +473,14 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             // lines keep the first.
             if (previousStartBit != signal.startBit) {
                 if (const auto comment = index.signalCommentLine(idNumber, signal.signalName)) {
-                    const QString& commentLine = lines.at(*comment);
+                    const QStringView commentLine = lines.at(*comment);
                     const qsizetype open = commentLine.indexOf(QLatin1Char('"'));
                     if (open < 0)
                         reject(*comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
                     const qsizetype close = commentLine.indexOf(QLatin1Char('"'), open + 1);
-                    signal.comment = commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1);
+                    signal.comment =
+                        commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1).toString();
                 }
                 if (table && !_valueTables.contains(signal.signalName))
                     _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
@@ -470,7 +489,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             }
             if (!recorded) {
                 for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
-                    const QString& text = lines.at(attributeLine);
+                    const QString text = lines.at(attributeLine).toString();
                     QString valueText = text.section(QLatin1Char(' '), -1);
                     valueText.remove(QLatin1Char(';'));
                     QString rest = text;
@@ -558,6 +577,36 @@ void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& dir
     _initLines.push_back(std::move(inits));
 }
 
+// Puts a signal's raw start value into a message's initial data at the signal's place: from the
+// start bit upwards for Intel order, from the most significant bit at the start bit in Motorola
+// order. A negative value fills the signal's bits above the 64th with ones.
+void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
+                                    std::array<quint8, 64>& buffer) {
+    const qint64 raw = signal.startRaw.value_or(0);
+    if (raw == 0)
+        return;
+    const auto bitOfValue = [raw](qint64 k) {
+        return k < 64 ? (quint64(raw) >> k) & 1 : quint64(raw < 0);
+    };
+    qint64 position = signal.startBit;
+    for (qint64 step = 0; step < signal.signalLength; ++step) {
+        // Intel takes the value's bits from the lowest, Motorola from the highest.
+        const qint64 k = signal.bigEndian ? signal.signalLength - 1 - step : step;
+        if (bitOfValue(k)) {
+            if (position >= initialBufferBits)
+                throw DbcParseError(QStringLiteral("The start value of signal %1 in message %2 "
+                                                   "reaches past the 64 data bytes.")
+                                        .arg(signal.signalName, message.messageName)
+                                        .toStdString());
+            buffer[size_t(position / 8)] |= quint8(1 << (position % 8));
+        }
+        if (!signal.bigEndian)
+            ++position;
+        else
+            position = position % 8 == 0 ? position + 15 : position - 1;
+    }
+}
+
 void DbcFileParser::buildIlMessages() {
     _ilMessages.clear();
     for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
@@ -565,25 +614,8 @@ void DbcFileParser::buildIlMessages() {
             continue;
         const QMap<QString, qint64>& attributes = message.dictAttributesValues.first();
         CanIlMessageClass record;
-        for (const CanSignalObj& signal : message.messageSignals) {
-            quint64 value = quint64(signal.startValue.value_or(0));
-            const bool negative = signal.startValue.value_or(0) < 0;
-            qint64 bit = signal.startBit;
-            for (qint64 k = 0; k < signal.signalLength; ++k, ++bit) {
-                if (value == 0)
-                    break; // no bit left to set
-                if (value & 1) {
-                    if (bit >= initialBufferBits)
-                        throw DbcParseError(
-                            QStringLiteral("The start value of signal %1 in message %2 reaches "
-                                           "past the 64 data bytes.")
-                                .arg(signal.signalName, message.messageName)
-                                .toStdString());
-                    record.initValuesBuffer[size_t(bit / 8)] |= quint8(1 << (bit % 8));
-                }
-                value = negative ? (value >> 1) | (quint64(1) << 63) : value >> 1;
-            }
-        }
+        for (const CanSignalObj& signal : message.messageSignals)
+            placeStartValue(signal, message, record.initValuesBuffer);
         if (!attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) &&
             !attributes.contains(QStringLiteral("GenMsgCycleTime")))
             continue;
@@ -685,18 +717,21 @@ std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const
 
 QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList) {
     const DbcLineIndex index(fileName, isStringList);
-    const QStringList& lines = index.lines();
-    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](const QString& line) {
+    const QList<QStringView>& lines = index.lines();
+    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QStringView line) {
         return line.contains(QLatin1String("BU_:"));
     });
     if (nodeLine == lines.end())
         throw DbcParseError("The DBC file has no node list (no \"BU_:\" line).");
-    QStringList nodes = nodeLine->split(QLatin1Char(' '));
-    for (const QString& line : lines) {
-        if (!line.startsWith(messagePrefix))
+    QStringList nodes;
+    for (const QStringView word : dbc_line_fields::words(*nodeLine))
+        nodes.append(word.toString());
+    for (const QStringView line : lines) {
+        if (!dbc_line_fields::isMessageLine(line))
             continue;
-        const QString sender = line.section(QLatin1Char(' '), -1);
-        if (!nodes.contains(sender))
+        const dbc_line_fields::MessageLine message = dbc_line_fields::messageLine(line);
+        const QString sender = message.sender.toString();
+        if (message.name != independentSignalsName && !sender.isEmpty() && !nodes.contains(sender))
             nodes.prepend(sender);
     }
     return nodes;

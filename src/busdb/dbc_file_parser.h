@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -81,6 +82,8 @@ private:
     void buildbasicData(const DbcLineIndex& index);
     void parseCanStruct(const CanNodeOjc& message, const QString& direction);
     void buildIlMessages();
+    static void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
+                                std::array<quint8, 64>& buffer);
     void writeParametesA();
     void writeParametesC();
     void writeParametesD();

@@ -8,20 +8,36 @@ namespace velmar {
 
 namespace {
 
-const QLatin1String busTypePrefix("BA_ \"BusType\"");
-const QLatin1String baudratePrefix("BA_ \"Baudrate\"");
-const QLatin1String signalStartPrefix("BA_ \"GenSigStartValue\" SG_ ");
-const QLatin1String messageStartPrefix("BA_ \"GenMsgStartValue\" BO_ ");
-const QLatin1String attributePrefix("BA_ ");
-const QLatin1String attributeMessageMark(" BO_ ");
-const QLatin1String commentPrefix("CM_ SG_ ");
-const QLatin1String valuePrefix("VAL_ ");
+// A guess that spares most regrowth of the line list.
+constexpr qsizetype averageLineLength = 40;
+
+// UTF-16 views: comparing a view with a Latin-1 text costs a conversion per call.
+constexpr QStringView busTypePrefix(u"BA_ \"BusType\"");
+constexpr QStringView baudratePrefix(u"BA_ \"Baudrate\"");
+constexpr QStringView signalStartPrefix(u"BA_ \"GenSigStartValue\" SG_ ");
+constexpr QStringView messageStartPrefix(u"BA_ \"GenMsgStartValue\" BO_ ");
+constexpr QStringView attributePrefix(u"BA_ ");
+constexpr QStringView attributeMessageMark(u" BO_ ");
+constexpr QStringView commentPrefix(u"CM_ SG_ ");
+constexpr QStringView valuePrefix(u"VAL_ ");
+constexpr QStringView valueTypePrefix(u"SIG_VALTYPE_ ");
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QStringView withoutIndent(QStringView line) {
+    qsizetype i = 0;
+    while (i < line.size() && isBlank(line[i]))
+        ++i;
+    return line.mid(i);
+}
 
 // The word of text that starts at from and ends before the next blank (or ";" when
 // stopAtSemicolon); from is moved past it.
 QStringView word(QStringView text, qsizetype& from, bool stopAtSemicolon) {
     const qsizetype start = from;
-    while (from < text.size() && text[from] != QLatin1Char(' ') &&
+    while (from < text.size() && !isBlank(text[from]) &&
            !(stopAtSemicolon && text[from] == QLatin1Char(';')))
         ++from;
     return text.mid(start, from - start);
@@ -39,7 +55,8 @@ std::optional<IdNameRest> splitIdName(QStringView text) {
     const QStringView id = word(text, position, false);
     if (id.isEmpty() || position >= text.size())
         return std::nullopt;
-    ++position; // the one blank between id and name
+    while (position < text.size() && isBlank(text[position]))
+        ++position;
     const QStringView name = word(text, position, true);
     if (name.isEmpty())
         return std::nullopt;
@@ -62,7 +79,14 @@ DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath) {
 
 void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
     if (!isPath) {
-        _lines = fileName.split(QLatin1Char('\n'));
+        // The text itself (the demo database): lines end at "\n" only.
+        _text = fileName;
+        const QStringView text(_text);
+        _lines.reserve(text.size() / averageLineLength);
+        qsizetype start = 0;
+        for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), start)) >= 0; start = end + 1)
+            _lines.append(text.mid(start, end - start));
+        _lines.append(text.mid(start));
         return;
     }
     QFile file(fileName);
@@ -70,11 +94,13 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
-    const QString text = QString::fromLatin1(file.readAll());
+    _text = QString::fromLatin1(file.readAll());
     if (file.error() != QFileDevice::NoError)
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
+    const QStringView text(_text);
+    _lines.reserve(text.size() / averageLineLength);
     qsizetype start = 0;
     const qsizetype size = text.size();
     for (qsizetype i = 0; i < size; ++i) {
@@ -92,7 +118,7 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
 
 void DbcLineIndex::index() {
     for (int number = 0; number < _lines.size(); ++number) {
-        const QStringView line = _lines.at(number);
+        const QStringView line = withoutIndent(_lines.at(number));
         if (line.startsWith(attributePrefix)) {
             if (!_busType && line.startsWith(busTypePrefix))
                 _busType = line.mid(busTypePrefix.size()).toString();
@@ -122,6 +148,15 @@ void DbcLineIndex::index() {
         } else if (line.startsWith(valuePrefix)) {
             if (const auto parts = splitIdName(line.mid(valuePrefix.size())))
                 insertFirst(_valueTables, SignalKey{parts->id, parts->name}, parts->rest);
+        } else if (line.startsWith(valueTypePrefix)) {
+            // "SIG_VALTYPE_ <id> <signal> : <1 float | 2 double>;"
+            if (const auto parts = splitIdName(line.mid(valueTypePrefix.size()))) {
+                QStringView type = parts->rest.trimmed();
+                if (type.startsWith(QLatin1Char(':')))
+                    type = type.mid(1).trimmed();
+                insertFirst(_valueTypes, SignalKey{parts->id, parts->name},
+                            type.isEmpty() ? QChar() : type[0]);
+            }
         }
     }
 }
@@ -150,6 +185,10 @@ std::optional<QStringView> DbcLineIndex::valueTableText(QStringView rawId,
                                                         QStringView signal) const {
     const auto it = _valueTables.constFind(SignalKey{rawId, signal});
     return it == _valueTables.cend() ? std::nullopt : std::optional<QStringView>(*it);
+}
+
+QChar DbcLineIndex::valueType(QStringView id, QStringView signal) const {
+    return _valueTypes.value(SignalKey{id, signal});
 }
 
 size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed) {

@@ -9,9 +9,9 @@
 
 namespace velmar {
 
-// The lines of one DBC file with, from a single pass, the lines the reader looks up per message
-// and per signal: bus type, bit rate, signal and message start values, message attributes,
-// signal comments and value tables. Lookups are hashed, so reading a file costs time in
+// The lines of one DBC file (indentation aside) with, from a single pass, the lines the reader
+// looks up per message and per signal: bus type, bit rate, signal and message start values, message
+// attributes, signal comments and value tables. Lookups are hashed, so reading a file costs time in
 // proportion to its size.
 class DbcLineIndex {
 public:
@@ -19,7 +19,8 @@ public:
     // else splits the text fileName at "\n". Throws DbcParseError when the file cannot be read.
     DbcLineIndex(const QString& fileName, bool isPath);
 
-    const QStringList& lines() const { return _lines; }
+    // The lines, as views into the text the index holds.
+    const QList<QStringView>& lines() const { return _lines; }
 
     // Text after `BA_ "BusType"` / `BA_ "Baudrate"` of the first such line.
     const std::optional<QString>& busTypeText() const { return _busType; }
@@ -35,6 +36,9 @@ public:
     std::optional<int> signalCommentLine(QStringView id, QStringView signal) const;
     // The text that follows the signal name in the first `VAL_ <rawId> <signal>` line.
     std::optional<QStringView> valueTableText(QStringView rawId, QStringView signal) const;
+    // The digit of the first `SIG_VALTYPE_ <id> <signal> :` line ('1' float, '2' double); a
+    // null character when there is none.
+    QChar valueType(QStringView id, QStringView signal) const;
 
     // A message identifier and a signal name as written in a line; views into the lines.
     struct SignalKey {
@@ -49,7 +53,10 @@ private:
     void readLines(const QString& fileName, bool isPath);
     void index();
 
-    QStringList _lines;
+    // One text and views of its lines: a file of a hundred thousand lines costs two allocations,
+    // not one per line.
+    QString _text;
+    QList<QStringView> _lines;
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
     // Keys and texts are views into _lines, which the index owns and never changes.
@@ -58,6 +65,7 @@ private:
     QHash<QStringView, QList<int>> _messageAttributes;
     QHash<SignalKey, int> _signalComments;
     QHash<SignalKey, QStringView> _valueTables;
+    QHash<SignalKey, QChar> _valueTypes;
 };
 
 size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed = 0);

@@ -70,8 +70,8 @@ void LdfImportFlow::parse_ldf(const QString& path) {
         return end(false);
     }
     const LdfLines lines = prepareLdfLines(file.readAll());
-    const QStringList nodes = LdfParserClass().getLinNodes(lines.lines);
-    if (nodes.size() < 2)
+    const QStringList nodes = readNodes(lines);
+    if (nodes.isEmpty())
         return end(false);
 
     QMap<QString, bool> selection;
@@ -110,8 +110,8 @@ void LdfImportFlow::load_default_ldf(const QString& assetPath) {
         return end(false);
     }
     const LdfLines lines = prepareLdfLines(asset.readAll());
-    const QStringList nodes = LdfParserClass().getLinNodes(lines.lines);
-    if (nodes.size() < 2)
+    const QStringList nodes = readNodes(lines);
+    if (nodes.isEmpty())
         return end(false);
     _env.dialogs->showProgress(QString(),
                                QStringLiteral("configures VelmarBox\nit may take minutes..."), {});
@@ -122,24 +122,60 @@ void LdfImportFlow::load_default_ldf(const QString& assetPath) {
     });
 }
 
+QStringList LdfImportFlow::readNodes(const LdfLines& lines) {
+    QStringList nodes;
+    try {
+        LdfParserClass reader;
+        reader.setFileLineNumbers(lines.fileLineNumbers);
+        nodes = reader.getLinNodes(lines.lines);
+    } catch (const std::exception& error) {
+        showError(QString::fromUtf8(error.what()));
+        return {};
+    }
+    if (nodes.size() < 2) {
+        showError(QStringLiteral("The LDF file names no master and slave nodes."));
+        return {};
+    }
+    return nodes;
+}
+
 bool LdfImportFlow::readAndSend(const LdfLines& lines, const QStringList& nodes,
                                 const LinNodeMap& nodeMap) {
     QByteArray message;
+    QStringList warnings;
     try {
         LdfParserClass reader;
         reader.setFileLineNumbers(lines.fileLineNumbers);
         message = reader.getSignals(lines.lines, nodes.at(1), nodes.at(0), nodeMap);
+        warnings = reader.warnings();
     } catch (const std::exception& error) {
         _env.dialogs->closeProgress();
         // The reader stores nothing and leaves the bus variant as it was.
-        _env.dialogs->showMessage(QStringLiteral("LDF import"),
-                                  QStringLiteral("The LDF file could not be imported: %1")
-                                      .arg(QString::fromUtf8(error.what())));
+        showError(QString::fromUtf8(error.what()));
         return false;
     }
     _env.dialogs->closeProgress();
+    showWarnings(warnings);
     _env.sendList(message);
     return true;
+}
+
+void LdfImportFlow::showError(const QString& reason) {
+    _env.dialogs->showMessage(QStringLiteral("LDF import"),
+                              QStringLiteral("The LDF file could not be imported: %1").arg(reason));
+}
+
+void LdfImportFlow::showWarnings(const QStringList& warnings) {
+    // One toast after the other, each for its 3 s.
+    auto delay = 0ms;
+    for (const QString& warning : warnings) {
+        if (delay == 0ms)
+            _env.dialogs->showToast(warning);
+        else
+            _env.timers->singleShot(delay, this,
+                                    [this, warning] { _env.dialogs->showToast(warning); });
+        delay += 3000ms;
+    }
 }
 
 void LdfImportFlow::end(bool imported) {

@@ -30,8 +30,13 @@ signals:
     void finished(bool imported);
 
 private:
+    // The master and the slaves; empty, with the error shown, when the node list cannot be read.
+    QStringList readNodes(const LdfLines& lines);
     bool readAndSend(const LdfLines& lines, const QStringList& nodes,
                      const QList<std::pair<QString, bool>>& nodeMap);
+    void showError(const QString& reason);
+    // The schedule warnings as toasts shown one after the other.
+    void showWarnings(const QStringList& warnings);
     void end(bool imported);
 
     ImportEnvironment _env;

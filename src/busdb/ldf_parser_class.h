@@ -68,8 +68,9 @@ public:
     QString signalrepresentationSearch(const QString& signalName, const QStringList& lines);
     LinSignalEncoding signalEncoding(const QString& signalName, const QStringList& lines,
                                      const QString& encodingName);
+    // The physical range [MinRange, MaxRange] of raw values minimum..maximum.
     static QList<double> MaxValueConversion(double minimum, double maximum, double scale,
-                                            double offset, const QString& unit);
+                                            double offset);
     static double stringTodouble(const QString& text);
 
     // Frames and diagnostic frames.

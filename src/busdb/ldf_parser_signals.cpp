@@ -3,6 +3,8 @@
 
 #include "busdb/ldf_text.h"
 
+#include <algorithm>
+
 namespace velmar {
 
 using namespace ldf;
@@ -148,7 +150,7 @@ LinSignalEncoding LdfParserClass::readEncodingBlock(const QStringList& lines,
             physical.put(QStringLiteral("Unit"), unit);
             const QList<double> range =
                 MaxValueConversion(stringTodouble(fields[1]), stringTodouble(fields[2]),
-                                   stringTodouble(fields[3]), stringTodouble(fields[4]), unit);
+                                   stringTodouble(fields[3]), stringTodouble(fields[4]));
             physical.put(QStringLiteral("MinRange"), doubleText(range[0]));
             physical.put(QStringLiteral("MaxRange"), doubleText(range[1]));
             encoding.physicalValue = physical;
@@ -158,14 +160,11 @@ LinSignalEncoding LdfParserClass::readEncodingBlock(const QStringList& lines,
 }
 
 QList<double> LdfParserClass::MaxValueConversion(double minimum, double maximum, double scale,
-                                                 double offset, const QString& unit) {
-    const double minRange = minimum == 4.0 ? 4.0 : offset;
-    double maxRange = maximum;
-    if (unit == u"\"?C\"" || unit == u"\"A\"")
-        maxRange = maximum - scale;
-    else if (unit == u"\"1/min\"" || unit == u"\"V\"")
-        maxRange = maximum * scale;
-    return {minRange, maxRange};
+                                                 double offset) {
+    // The physical range is the raw range through the encoding; a negative scale turns it round.
+    const double low = minimum * scale + offset;
+    const double high = maximum * scale + offset;
+    return {std::min(low, high), std::max(low, high)};
 }
 
 double LdfParserClass::stringTodouble(const QString& text) {

@@ -1,5 +1,7 @@
 #include "busdb/signal_definition.h"
 
+#include <bit>
+
 namespace velmar {
 
 namespace {
@@ -40,6 +42,10 @@ qint64 SignalDefinition::rawValue(QByteArrayView data) const {
 }
 
 double SignalDefinition::physicalValue(QByteArrayView data) const {
+    if (valueType == ValueType::Float)
+        return double(std::bit_cast<float>(quint32(rawBits(data)))) * factor + offset;
+    if (valueType == ValueType::Double)
+        return std::bit_cast<double>(rawBits(data)) * factor + offset;
     return double(rawValue(data)) * factor + offset;
 }
 

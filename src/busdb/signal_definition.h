@@ -13,12 +13,15 @@ namespace velmar {
 // (big-endian, "@0") the most significant bit, bit b being bit b mod 8 of byte b div 8.
 struct SignalDefinition {
     enum class ByteOrder { LittleEndian, BigEndian };
+    // An integer, or an IEEE float (32 bits) or double (64 bits) as "SIG_VALTYPE_" 1 or 2 gives.
+    enum class ValueType { Integer, Float, Double };
 
     QString name;
     qint64 startBit = 0;
     qint64 length = 0;
     ByteOrder byteOrder = ByteOrder::LittleEndian;
     bool isSigned = false;
+    ValueType valueType = ValueType::Integer;
     double factor = 1.0;
     double offset = 0.0;
     double minimum = 0.0;
@@ -34,7 +37,7 @@ struct SignalDefinition {
     quint64 rawBits(QByteArrayView data) const;
     // rawBits sign-extended from the signal's length when the signal is signed.
     qint64 rawValue(QByteArrayView data) const;
-    // rawValue × factor + offset.
+    // rawValue × factor + offset; a float or double signal's bits read as that number.
     double physicalValue(QByteArrayView data) const;
 
     bool operator==(const SignalDefinition&) const = default;

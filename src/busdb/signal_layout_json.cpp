@@ -9,6 +9,8 @@ namespace velmar {
 namespace {
 constexpr auto littleEndianText = "little_endian";
 constexpr auto bigEndianText = "big_endian";
+constexpr auto floatText = "float";
+constexpr auto doubleText = "double";
 
 // JSON has no infinity or NaN; such a scaling is kept as null and read back as the default.
 nlohmann::ordered_json finiteOrNull(double value) {
@@ -23,7 +25,7 @@ double numberOr(const nlohmann::ordered_json& entry, const char* key, double fal
 
 nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition) {
     nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-    entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(12);
+    entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(13);
     appendMember(entry, "name", utf8(definition.name));
     appendMember(entry, "startBit", definition.startBit);
     appendMember(entry, "length", definition.length);
@@ -31,6 +33,10 @@ nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition
                  definition.byteOrder == SignalDefinition::ByteOrder::BigEndian ? bigEndianText
                                                                                 : littleEndianText);
     appendMember(entry, "signed", definition.isSigned);
+    if (definition.valueType != SignalDefinition::ValueType::Integer)
+        appendMember(entry, "valueType",
+                     definition.valueType == SignalDefinition::ValueType::Float ? floatText
+                                                                                : doubleText);
     appendMember(entry, "factor", finiteOrNull(definition.factor));
     appendMember(entry, "offset", finiteOrNull(definition.offset));
     appendMember(entry, "minimum", finiteOrNull(definition.minimum));
@@ -42,6 +48,9 @@ nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition
         appendMember(entry, "multiplexer", utf8(definition.multiplexIndicator));
     if (!definition.valueDescriptions.isEmpty()) {
         nlohmann::ordered_json values = nlohmann::ordered_json::object();
+        // Reserved: a growing ordered map copies its entries, since their keys are const.
+        values.get_ref<nlohmann::ordered_json::object_t&>().reserve(
+            size_t(definition.valueDescriptions.size()));
         // The reader has already merged repeated values, so every key is new.
         for (const auto& [value, description] : definition.valueDescriptions)
             appendMember(values, utf8(value), utf8(description));
@@ -59,6 +68,10 @@ SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {
                                ? SignalDefinition::ByteOrder::BigEndian
                                : SignalDefinition::ByteOrder::LittleEndian;
     definition.isSigned = entry.value("signed", false);
+    const std::string valueType = entry.value("valueType", std::string());
+    definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
+                           : valueType == doubleText ? SignalDefinition::ValueType::Double
+                                                     : SignalDefinition::ValueType::Integer;
     definition.factor = numberOr(entry, "factor", 1.0);
     definition.offset = numberOr(entry, "offset", 0.0);
     definition.minimum = numberOr(entry, "minimum", 0.0);

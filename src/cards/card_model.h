@@ -13,10 +13,19 @@ namespace velmar {
 // DBC numbering (bit b is bit b mod 8 of byte b div 8; for big-endian signals the most
 // significant bit), the length, the byte order and the sign.
 struct SignalPosition {
+    enum class Number { Integer, Float, Double }; // how the raw bits read
+
     int startBit = 0;
     int length = 0;
     bool bigEndian = false;
     bool isSigned = false;
+    Number number = Number::Integer;
+};
+
+// A multiplexed signal carries a value only while its multiplexor holds `value`.
+struct SignalSelection {
+    SignalPosition multiplexor;
+    qint64 value = 0;
 };
 
 // Scaling and range of a signal; an absent limit does not limit.
@@ -35,6 +44,8 @@ struct CardField {
     int cursorBit = 0; // sum of the widths of the lines before it
     // Set when the line is a whole database signal: it is then decoded at its real position.
     std::optional<SignalPosition> position;
+    // Set for a multiplexed signal whose message has a multiplexor.
+    std::optional<SignalSelection> selection;
     // Set when the database has attributes for the signal.
     std::optional<SignalScaling> scaling;
     // The signal's own value table (value in decimal to its text), when the database has one.

@@ -6,6 +6,8 @@ namespace velmar {
 
 namespace {
 
+using Definitions = QList<SignalDefinition>;
+
 std::optional<SignalScaling> scalingOf(const ParameterCanObj& parameter,
                                        const SignalDefinition* definition, const QString& name) {
     // The definition belongs to this very message; the attribute map is keyed by name alone, so
@@ -21,6 +23,105 @@ std::optional<SignalScaling> scalingOf(const ParameterCanObj& parameter,
     return SignalScaling{attributes->signaFactor.value_or(1.0),
                          attributes->signaoffset.value_or(0.0), attributes->signalMin,
                          attributes->signalMax};
+}
+
+SignalPosition positionOf(const SignalDefinition& definition) {
+    using Type = SignalDefinition::ValueType;
+    return SignalPosition{int(definition.startBit), int(definition.length),
+                          definition.byteOrder == SignalDefinition::ByteOrder::BigEndian,
+                          definition.isSigned,
+                          definition.valueType == Type::Float    ? SignalPosition::Number::Float
+                          : definition.valueType == Type::Double ? SignalPosition::Number::Double
+                                                                 : SignalPosition::Number::Integer};
+}
+
+// The value a multiplexed signal ("m" and a number, "m3M" in extended multiplexing) is shown
+// for; nullopt for other signals.
+std::optional<qint64> selectorValue(const QString& indicator) {
+    if (!indicator.startsWith(QLatin1Char('m')))
+        return std::nullopt;
+    QStringView digits = QStringView(indicator).mid(1);
+    if (digits.endsWith(QLatin1Char('M')))
+        digits.chop(1);
+    bool isNumber = false;
+    const qint64 value = digits.toLongLong(&isNumber);
+    return isNumber ? std::optional<qint64>(value) : std::nullopt;
+}
+
+const SignalDefinition* multiplexorOf(const Definitions& definitions) {
+    for (const SignalDefinition& definition : definitions)
+        if (definition.multiplexIndicator == QLatin1String("M") && definition.length > 0)
+            return &definition;
+    return nullptr;
+}
+
+const SignalDefinition* definitionNamed(const Definitions& definitions, QStringView name) {
+    for (const SignalDefinition& definition : definitions)
+        if (definition.name == name)
+            return &definition;
+    return nullptr;
+}
+
+QString lineText(const QString& name, const QString& value) {
+    return name + QStringLiteral("  :   ") + value;
+}
+
+// The stored field lines cut a signal wider than 32 bits into pieces "<name>0", "<name>1", ...
+// of 32 bits; the card shows it as one field. Returns the number of lines merged into `line`.
+int joinWideSignal(CardMessage& message, QList<const SignalDefinition*>& lineDefinitions,
+                   const Definitions& definitions, int line) {
+    const QString& firstPiece = message.fields[line].name;
+    if (lineDefinitions[line] || !firstPiece.endsWith(QLatin1Char('0')))
+        return 0;
+    const SignalDefinition* wide = definitionNamed(definitions, QStringView(firstPiece).chopped(1));
+    if (!wide || wide->length <= 32)
+        return 0;
+    const int pieces = int((wide->length + 31) / 32);
+    if (line + pieces > message.fields.size())
+        return 0;
+    for (int k = 1; k < pieces; ++k)
+        if (message.fields[line + k].name != wide->name + QString::number(k))
+            return 0;
+    message.fieldLines[line] = lineText(wide->name, QString::number(wide->length));
+    message.initLines[line] = lineText(wide->name, QStringLiteral("0"));
+    CardField& field = message.fields[line];
+    field.namePart = wide->name;
+    field.name = wide->name;
+    field.width = int(wide->length);
+    const qsizetype removeAt = line + 1;
+    message.fieldLines.remove(removeAt, pieces - 1);
+    message.initLines.remove(removeAt, pieces - 1);
+    message.fields.remove(removeAt, pieces - 1);
+    lineDefinitions.remove(removeAt, pieces - 1);
+    lineDefinitions[line] = wide;
+    return pieces - 1;
+}
+
+// The stored field lines keep only the first of the signals that share a start bit (multiplexed
+// alternatives, overlapping definitions); each other one gets its own field after the lines of
+// that start bit.
+void addSharedStartBitSignals(CardMessage& message, QList<const SignalDefinition*>& lineDefinitions,
+                              const Definitions& definitions) {
+    for (const SignalDefinition& definition : definitions) {
+        if (definition.length <= 0 || lineDefinitions.contains(&definition))
+            continue;
+        int after = -1;
+        for (int line = 0; line < lineDefinitions.size(); ++line)
+            if (lineDefinitions[line] && lineDefinitions[line]->startBit == definition.startBit)
+                after = line;
+        if (after < 0)
+            continue; // a signal left out for lying past the message length
+        CardField field;
+        field.namePart = definition.name;
+        field.name = definition.name;
+        field.width = int(std::min<qint64>(definition.length, 64));
+        field.cursorBit = int(definition.startBit);
+        message.fieldLines.insert(after + 1,
+                                  lineText(definition.name, QString::number(definition.length)));
+        message.initLines.insert(after + 1, lineText(definition.name, QStringLiteral("0")));
+        message.fields.insert(after + 1, field);
+        lineDefinitions.insert(after + 1, &definition);
+    }
 }
 
 } // namespace
@@ -40,18 +141,34 @@ std::shared_ptr<const CardModel> buildCardModel(const ParameterCanObj& parameter
         const QString idKey = QString::number(id);
         message.hasSender = parameter.NodeSender.contains(idKey);
         message.sender = parameter.NodeSender.value(idKey);
+
+        QList<const SignalDefinition*> lineDefinitions;
+        for (int line = 0; line < message.fields.size(); ++line)
+            lineDefinitions.append(parameter.signalForField(index, line));
+        if (index < parameter.signalDefinitions.size()) {
+            const Definitions& definitions = parameter.signalDefinitions.at(index);
+            for (int line = 0; line < message.fields.size(); ++line)
+                joinWideSignal(message, lineDefinitions, definitions, line);
+            addSharedStartBitSignals(message, lineDefinitions, definitions);
+        }
+        const SignalDefinition* multiplexor =
+            index < parameter.signalDefinitions.size()
+                ? multiplexorOf(parameter.signalDefinitions.at(index))
+                : nullptr;
+
         for (int line = 0; line < message.fields.size(); ++line) {
             CardField& field = message.fields[line];
-            const SignalDefinition* definition = parameter.signalForField(index, line);
+            const SignalDefinition* definition = lineDefinitions[line];
             if (definition && definition->length > 0)
-                field.position =
-                    SignalPosition{int(definition->startBit), int(definition->length),
-                                   definition->byteOrder == SignalDefinition::ByteOrder::BigEndian,
-                                   definition->isSigned};
+                field.position = positionOf(*definition);
             field.scaling = scalingOf(parameter, definition, field.name);
-            if (definition)
-                for (const auto& [value, text] : definition->valueDescriptions)
-                    field.valueTable.insert(value, text);
+            if (!definition)
+                continue;
+            for (const auto& [value, text] : definition->valueDescriptions)
+                field.valueTable.insert(value, text);
+            const std::optional<qint64> selector = selectorValue(definition->multiplexIndicator);
+            if (multiplexor && selector && definition != multiplexor)
+                field.selection = SignalSelection{positionOf(*multiplexor), *selector};
         }
         messages.append(std::move(message));
     }

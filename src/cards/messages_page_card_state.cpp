@@ -542,7 +542,8 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
     for (int i = 0; i < rows.size() && i < message.fields.size(); ++i) {
         const CardField& field = message.fields[i];
         const DecodedValue value = signal_decoder::cardValue(field, padded, _rawSignals);
-        sendDataToChart(index, i, value);
+        if (!value.isNone()) // a multiplexed signal that is not selected has no sample
+            sendDataToChart(index, i, value);
         // Built in a reused buffer; a row is rewritten only when its text changed.
         _rowScratch.truncate(0);
         _rowScratch.append(field.namePart).append(QLatin1String(":    "));

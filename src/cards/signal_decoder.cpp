@@ -1,5 +1,6 @@
 #include "cards/signal_decoder.h"
 
+#include <bit>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,8 @@ double DecodedValue::toDouble() const {
         return double(_u);
     case Type::Real:
         break;
+    case Type::None:
+        return std::numeric_limits<double>::quiet_NaN();
     }
     return _r;
 }
@@ -37,6 +40,8 @@ void DecodedValue::appendText(QString& out, Notation notation, int width) const 
     char text[96];
     char* const last = text + sizeof text;
     std::to_chars_result end{};
+    if (_type == Type::None)
+        return;
     if (_type == Type::Real) {
         // 15 significant digits: enough for any scaled value, and 0.1 × 3 shows as 0.3.
         end = std::to_chars(text, last, _r, std::chars_format::general, 15);
@@ -129,20 +134,53 @@ quint64 positionBits(const SignalPosition& position, const QByteArray& data) {
     return maskTo(bits, position.length);
 }
 
+DecodedValue positionValue(const SignalPosition& position, const QByteArray& data) {
+    const quint64 bits = positionBits(position, data);
+    switch (position.number) {
+    case SignalPosition::Number::Float:
+        return DecodedValue::ofReal(double(std::bit_cast<float>(quint32(bits))));
+    case SignalPosition::Number::Double:
+        return DecodedValue::ofReal(std::bit_cast<double>(bits));
+    case SignalPosition::Number::Integer:
+        break;
+    }
+    if (position.isSigned)
+        return DecodedValue::ofSigned(signExtend(bits, position.length));
+    return DecodedValue::ofUnsigned(bits);
+}
+
+// A real number truncated toward zero into 64 bits, saturating; NaN gives 0.
+qint64 saturated(double value) {
+    if (!(value == value))
+        return 0;
+    if (value >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -9223372036854775807.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(value);
+}
+
 } // namespace
 
 DecodedValue rawValue(const CardField& field, const QByteArray& data) {
-    if (field.position) {
-        const quint64 bits = positionBits(*field.position, data);
-        if (field.position->isSigned)
-            return DecodedValue::ofSigned(signExtend(bits, field.position->length));
-        return DecodedValue::ofUnsigned(bits);
-    }
+    if (field.position)
+        return positionValue(*field.position, data);
     return DecodedValue::ofSigned(qint64(littleEndianBits(data, field.cursorBit, field.width)));
+}
+
+bool isSelected(const CardField& field, const QByteArray& data) {
+    if (!field.selection)
+        return true;
+    const SignalPosition& multiplexor = field.selection->multiplexor;
+    const quint64 bits = positionBits(multiplexor, data);
+    const qint64 value = multiplexor.isSigned ? signExtend(bits, multiplexor.length) : qint64(bits);
+    return value == field.selection->value;
 }
 
 qint64 rawInteger(const CardField& field, const QByteArray& data) {
     if (field.position) {
+        if (field.position->number != SignalPosition::Number::Integer)
+            return saturated(positionValue(*field.position, data).toDouble());
         const quint64 bits = positionBits(*field.position, data);
         return field.position->isSigned ? signExtend(bits, field.position->length) : qint64(bits);
     }
@@ -150,6 +188,8 @@ qint64 rawInteger(const CardField& field, const QByteArray& data) {
 }
 
 DecodedValue cardValue(const CardField& field, const QByteArray& data, bool rawSignals) {
+    if (!isSelected(field, data))
+        return DecodedValue::none();
     const DecodedValue raw = rawValue(field, data);
     if (rawSignals || !field.scaling)
         return raw;

@@ -14,7 +14,7 @@ enum class Notation { Decimal, Hex, Binary };
 // A decoded field value: an integer (signed or unsigned 64-bit) or a real number with a fraction.
 class DecodedValue {
 public:
-    enum class Type { Signed, Unsigned, Real };
+    enum class Type { Signed, Unsigned, Real, None };
 
     static DecodedValue ofSigned(qint64 value) { return DecodedValue(Type::Signed, value, 0, 0); }
     static DecodedValue ofUnsigned(quint64 value) {
@@ -22,7 +22,10 @@ public:
     }
     // A real number that has no fraction and fits in 64 bits is kept as an integer.
     static DecodedValue ofReal(double value);
+    // No value: a multiplexed signal that its multiplexor does not select. Its text is empty.
+    static DecodedValue none() { return DecodedValue(Type::None, 0, 0, 0); }
 
+    bool isNone() const { return _type == Type::None; }
     Type type() const { return _type; }
     double toDouble() const;
     // The text in `notation`; hexadecimal and binary texts are padded on the left with "0" to
@@ -53,14 +56,17 @@ quint64 bigEndianBits(const QByteArray& data, int startBit, int length);
 // `bits` of a `length`-bit two's-complement number, sign-extended.
 qint64 signExtend(quint64 bits, int length);
 
-// The raw value of a field: at its real position with its real sign when the database gave one,
-// else the little-endian bits at the field's cursor (a 64th bit making it negative).
+// The raw value of a field: at its real position with its real sign (or as an IEEE float or
+// double) when the database gave one, else the little-endian bits at the field's cursor (a 64th
+// bit making it negative).
 DecodedValue rawValue(const CardField& field, const QByteArray& data);
 // The raw bits of a field masked to its width, as the gauges and statistics read them; signed
 // signals keep their sign.
 qint64 rawInteger(const CardField& field, const QByteArray& data);
+// Whether a multiplexed field's multiplexor selects it in `data`; true for every other field.
+bool isSelected(const CardField& field, const QByteArray& data);
 // The value shown on the card: the raw value scaled and limited by the signal's attributes unless
-// `rawSignals` is set. A range of [0|0] is no range.
+// `rawSignals` is set. A range of [0|0] is no range. None for a field that is not selected.
 DecodedValue cardValue(const CardField& field, const QByteArray& data, bool rawSignals);
 
 } // namespace signal_decoder

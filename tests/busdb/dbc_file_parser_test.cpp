@@ -138,10 +138,10 @@ TEST(DbcFileParserTest, StartValues) {
         const char* initLine;
     };
     const Case cases[] = {
-        {"signal start value times the truncated factor plus offset",
-         "BA_ \"GenSigStartValue\" SG_ 5 S 3;\n", "S  :   0000000B"}, // 3 × 2 + 5 = 11
-        {"message start bytes at the signal's bits, offset added",
-         "BA_ \"GenMsgStartValue\" BO_ 5 \"0102\";\n", "S  :   00000007"}, // byte 1 = 2, + 5
+        {"signal start value times the factor plus the offset",
+         "BA_ \"GenSigStartValue\" SG_ 5 S 3;\n", "S  :   0000000E"}, // 3 × 2.9 + 5.7 = 14.4
+        {"message start bytes at the signal's bits, scaled",
+         "BA_ \"GenMsgStartValue\" BO_ 5 \"0102\";\n", "S  :   0000000B"}, // 2 × 2.9 + 5.7
         {"no start value", "", "S  :   0"},
     };
     for (const Case& c : cases) {
@@ -289,10 +289,12 @@ TEST(DbcFileParserTest, InteractionLayerRecords) {
 TEST(DbcFileParserTest, TheConfigurationExampleIsByteExact) {
     const DbcParseResult result =
         parseText("BU_: ECU BOX\n"
-                  "BO_ 256 First: 8 ECU\n SG_ A : 8|8@1+ (1,0) [0|255] \"\" BOX\n"
+                  "BO_ 256 First: 8 ECU\n SG_ A : 8|8@1+ (0.5,10) [0|255] \"\" BOX\n"
+                  " SG_ M : 23|12@0+ (1,0) [0|0] \"\" BOX\n"
                   "BO_ 512 Second: 8 ECU\n SG_ B : 0|8@1+ (1,0) [0|0] \"\" BOX\n"
                   "BA_ \"GenMsgCycleTime\" BO_ 256 100;\n"
-                  "BA_ \"GenSigStartValue\" SG_ 256 A 90;\n",
+                  "BA_ \"GenSigStartValue\" SG_ 256 A 4;\n"
+                  "BA_ \"GenSigStartValue\" SG_ 256 M 2748;\n",
                   {{"ECU", true}});
     ASSERT_FALSE(result.isError());
     QByteArray expected("CONFIG_CAN_IDchannel0");
@@ -306,13 +308,57 @@ TEST(DbcFileParserTest, TheConfigurationExampleIsByteExact) {
                                     "00010000" // record: identifier
                                     "64000000" // cycle time 100
                                     "00000000000000000000000000000000000000000000000008000000");
+    // The box sends raw values: A's raw 4 (physically 12), and M's 0xABC in Motorola order from
+    // its most significant bit at bit 23: byte 2 then the high nibble of byte 3.
     QByteArray initial(64, '\0');
-    initial[1] = char(0x5A);
+    initial[1] = char(0x04);
+    initial[2] = char(0xAB);
+    initial[3] = char(0xC0);
     expected += initial;
     expected += "FILE_NAMEBody";
     ASSERT_EQ(expected.size(), 162);
     EXPECT_EQ(result.configMessage(), expected);
     EXPECT_EQ(result.map["VelmarBoxData"].size(), 162u);
+    EXPECT_EQ(result.map["Init_Data_Map"][0][1], "A  :   0000000C"); // 4 × 0.5 + 10
+}
+
+// Files written by other tools: every white-space form reads as the plain one.
+TEST(DbcFileParserTest, WhiteSpaceFormsReadLikeThePlainForm) {
+    const QString plain = "BU_: ECU\n"
+                          "BO_ 869 Name: 8 ECU\n"
+                          " SG_ Mux M : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                          " SG_ A m0 : 8|8@1+ (1,0) [0|100] \"km/h\" X\n"
+                          " SG_ B m1 : 16|8@1- (0.5,-1) [-10|10] \"\" X,Y\n";
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"indented with tabs", QString(plain).replace(" SG_", "\t\tSG_").replace("BO_", "\tBO_")},
+        {"blank lines inside the message", QString(plain).replace("X\n SG_ B", "X\n\n  \n SG_ B")},
+        {"a blank before the message colon", QString(plain).replace("Name:", "Name :")},
+        {"multiplexer marks glued to the colon",
+         QString(plain).replace("m0 :", "m0:").replace("m1 :", "m1:")},
+        {"blanks inside scaling and range",
+         QString(plain).replace("(0.5,-1) [-10|10]", "( 0.5 , -1 )  [ -10 | 10 ]")},
+        {"Windows line ends and trailing blanks", QString(plain).replace("\n", "  \r\n")},
+        {"an independent signal block",
+         plain + "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
+                 " SG_ Loose : 0|8@1+ (1,0) [0|0] \"\" X\n"},
+    };
+    const DbcParseResult expected = parseText(plain);
+    ASSERT_FALSE(expected.isError()) << expected.errorText().toStdString();
+    ASSERT_EQ(expected.map["Data_Map"][0].size(), 5u); // Mux, A, B, two filler lines
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DbcFileParser parser;
+        const DbcParseResult result = parseText(c.text, {}, QStringLiteral("channel0"), &parser);
+        ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
+        for (const char* key : {"obj_id", "obj_dlc", "CanSignalAttr", "node_sender", "Header_Map",
+                                "Data_Map", "Init_Data_Map", "CanSignalLayout"})
+            EXPECT_EQ(result.map[key], expected.map[key]) << key;
+        EXPECT_EQ(parser.readNodes(c.text, false), QStringList({"BU_:", "ECU"}));
+    }
 }
 
 TEST(DbcFileParserTest, BadInputGivesAClearError) {

@@ -2,6 +2,7 @@
 // match the file, or a clear error; none crashes or hangs.
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
+#include "support/testdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,11 +27,12 @@ FileCounts countInFile(const QString& path) {
                                   .split('\n');
     FileCounts counts;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (!lines[i].startsWith(QLatin1String("BO_ ")))
+        if (!lines[i].trimmed().startsWith(QLatin1String("BO_ ")) ||
+            lines[i].contains(QLatin1String(" VECTOR__INDEPENDENT_SIG_MSG")))
             continue;
         ++counts.messages;
         int signalCount = 0;
-        while (i + 1 < lines.size() && lines[i + 1].startsWith(QLatin1String(" SG_"))) {
+        while (i + 1 < lines.size() && lines[i + 1].trimmed().startsWith(QLatin1String("SG_ "))) {
             ++signalCount;
             ++i;
         }
@@ -40,6 +42,7 @@ FileCounts countInFile(const QString& path) {
 }
 
 TEST(DbcTestdataTest, EveryFileGivesAModelOrAClearError) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("dbc");
     const QDir folder(QStringLiteral(VELMAR_TESTDATA_DIR "/dbc"));
     const QStringList files = folder.entryList({"*.dbc", "*.DBC"}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 80);
@@ -81,6 +84,7 @@ TEST(DbcTestdataTest, EveryFileGivesAModelOrAClearError) {
 
 // Cut files (a download or copy that stopped early) give a model or an error, never a crash.
 TEST(DbcTestdataTest, TruncatedFilesNeverCrash) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("dbc");
     const QDir folder(QStringLiteral(VELMAR_TESTDATA_DIR "/dbc"));
     for (const QString& name : folder.entryList({"*.dbc", "*.DBC"}, QDir::Files, QDir::Name)) {
         QFile file(folder.filePath(name));

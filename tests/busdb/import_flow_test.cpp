@@ -353,6 +353,62 @@ TEST_F(ImportFlowTest, AFailedLdfImportKeepsTheVariantTheRegistryAndTheLayout) {
     EXPECT_EQ(box.commands().at(0), QByteArray("STOP_ALL_TASKS"));
 }
 
+// A cut or broken node list ends the import with a message; nothing reaches the box or the store.
+TEST_F(ImportFlowTest, ABrokenLdfNodeListEndsTheImportWithAMessage) {
+    const QByteArray ldf = readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
+    const qsizetype nodes = ldf.indexOf("Nodes {");
+    ASSERT_GE(nodes, 0);
+    const qsizetype slavesEnd = ldf.indexOf(';', ldf.indexOf("Slaves", nodes));
+    const struct {
+        const char* name;
+        QByteArray text;
+    } cases[] = {
+        {"cut inside Nodes", ldf.left(nodes) + "Nodes {\n  Master:"},
+        {"Slaves without \";\"", ldf.left(slavesEnd) + "\n"},
+        {"no slaves", ldf.left(nodes) + "Nodes {\n  Master: Gateway, 5 ms, 0.1 ms;\n}\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs.messages.clear();
+        const QString path = userFile(QStringLiteral("Cut.ldf"), c.text);
+        LdfImportFlow flow(environment(5));
+        QSignalSpy finished(&flow, &LdfImportFlow::finished);
+        flow.parse_ldf(path);
+        ASSERT_EQ(finished.size(), 1);
+        EXPECT_FALSE(finished.at(0).at(0).toBool());
+        ASSERT_EQ(dialogs.messages.size(), 1);
+        EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("could not be imported")))
+            << dialogs.messages.at(0).toStdString();
+        EXPECT_EQ(dialogs.nodeDialogs, 0);
+        EXPECT_FALSE(PrefService::getString(key(CAN_LIN)).has_value());
+        EXPECT_TRUE(DatabaseRegistry(BusVariant::Lin).names().isEmpty());
+    }
+    EXPECT_TRUE(box.commands().isEmpty());
+}
+
+// Schedule warnings are toasts, one after the other.
+TEST_F(ImportFlowTest, LdfScheduleWarningsAreShownOneAfterTheOther) {
+    QByteArray ldf = readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
+    const qsizetype tables = ldf.indexOf("Schedule_tables {");
+    const qsizetype tablesEnd = ldf.indexOf("Signal_encoding_types");
+    ASSERT_GE(tables, 0);
+    ldf = ldf.left(tables) +
+          "Schedule_tables {\n  Normal {\n    GatewayCommand delay 10 ms ;\n  }\n}\n\n" +
+          ldf.mid(tablesEnd);
+    const QString path = userFile(QStringLiteral("Warn.ldf"), ldf);
+    LdfImportFlow flow(environment());
+    QSignalSpy finished(&flow, &LdfImportFlow::finished);
+    flow.parse_ldf(path);
+    timers.advance(2000ms);
+    ASSERT_TRUE(dialogs.messages.isEmpty()) << dialogs.messages.at(0).toStdString();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(dialogs.toasts, QStringList{QStringLiteral("no MasterReq is scheduled ")});
+    timers.advance(3000ms);
+    EXPECT_EQ(dialogs.toasts, (QStringList{QStringLiteral("no MasterReq is scheduled "),
+                                           QStringLiteral("no SlaveResp is scheduled ")}));
+}
+
 TEST_F(ImportFlowTest, TheLdfFileChoiceRefusesWrongAndMissingFiles) {
     LdfImportFlow flow(environment());
     dialogs.pickedFile = work.filePath(QStringLiteral("a.txt"));

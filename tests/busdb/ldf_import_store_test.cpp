@@ -7,6 +7,7 @@
 #include "busdb/parameter_can_obj.h"
 #include "ldf_test_support.h"
 #include "support/temporary_settings.h"
+#include "support/testdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,6 +26,7 @@ QString readTestLdf(const QString& name) {
 class LdfImportStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        VELMAR_SKIP_WITHOUT_TESTDATA("ldf");
         QDir(settings.folder()).mkdir(QStringLiteral("db"));
         PrefService::setString(APPL_LOCALPATH, settings.folder() + QStringLiteral("/db"));
     }

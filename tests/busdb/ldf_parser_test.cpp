@@ -99,10 +99,10 @@ Signal_encoding_types {
         logical_value, 255, "error";
     }
     VoltEnc {
-        physical_value, 0, 250, 1, -40, "V";
+        physical_value, 0, 250, 0.5, -20, "V";
     }
     FourEnc {
-        physical_value, 4, 250, 1, -40, "km";
+        physical_value, 4, 250, -0.2, 60, "km";
     }
     TempEncLong {
         logical_value, 9, "wrong";
@@ -141,11 +141,15 @@ TEST_F(LdfParserTest, EncodingsGiveLogicalAndPhysicalValues) {
     EXPECT_EQ(temp.value("Scaling"), QStringLiteral(" 1"));
     EXPECT_EQ(temp.value("Offset"), QStringLiteral("-40"));
     EXPECT_EQ(temp.value("Unit"), QStringLiteral("\"?C\""));
+    // The physical range is the raw range through scale and offset, whatever the unit.
     EXPECT_EQ(temp.value("MinRange"), QStringLiteral("-40.0"));
-    EXPECT_EQ(temp.value("MaxRange"), QStringLiteral("249.0"));
-    EXPECT_EQ(s[5].dictLogic.physicalValue->value("MaxRange"), QStringLiteral("250.0"));
+    EXPECT_EQ(temp.value("MaxRange"), QStringLiteral("210.0"));
+    EXPECT_EQ(s[5].dictLogic.physicalValue->value("MaxRange"), QStringLiteral("105.0"));
     EXPECT_TRUE(s[5].dictLogic.logicalValue.isEmpty());
-    EXPECT_EQ(s[6].dictLogic.physicalValue->value("MinRange"), QStringLiteral("4.0"));
+    EXPECT_EQ(s[5].dictLogic.physicalValue->value("MinRange"), QStringLiteral("-20.0"));
+    // A negative scale turns the range round.
+    EXPECT_EQ(s[6].dictLogic.physicalValue->value("MinRange"), QStringLiteral("10.0"));
+    EXPECT_EQ(s[6].dictLogic.physicalValue->value("MaxRange"), QStringLiteral("59.2"));
     // A signal no representation names has no encoding, not the first one of the file.
     EXPECT_EQ(s[1].encodingName, QStringLiteral(" {"));
     EXPECT_TRUE(s[1].dictLogic.logicalValue.isEmpty());

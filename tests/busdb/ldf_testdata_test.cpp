@@ -2,6 +2,7 @@
 #include "busdb/lin_keys.h"
 #include "ldf_test_support.h"
 #include "support/temporary_settings.h"
+#include "support/testdata.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,7 @@ const std::map<QString, QString> refusedFiles{
 };
 
 TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("ldf");
     const QStringList files =
         QDir(testdataFolder()).entryList({QStringLiteral("*.ldf")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 13);
@@ -85,6 +87,7 @@ TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
 // Every file with one of its lines left out, and cut short after each line: the reading gives a
 // message or an LdfParseError, never anything else.
 TEST(LdfTestdataTest, DamagedFilesGiveAMessageOrAnError) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("ldf");
     test::TemporarySettings settings;
     PrefService::setString(LDF_FILE_PATH, QStringLiteral("/ldf/damaged.ldf"));
     const QStringList files =

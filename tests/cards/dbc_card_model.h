@@ -14,13 +14,14 @@
 
 namespace velmar::test {
 
-// The cards of the DBC file at `path` as the application builds them: read by the DBC reader on
-// channel 0 and turned into the bus model. A file that does not read is a test failure and gives
-// a model without cards.
-inline std::shared_ptr<const CardModel> cardModelOfDbc(const QString& path) {
+// The cards of the DBC file at `path` (or of the DBC text `path` when not isPath) as the
+// application builds them: read by the DBC reader on channel 0 and turned into the bus model. A
+// file that does not read is a test failure and gives a model without cards.
+inline std::shared_ptr<const CardModel> cardModelOfDbc(const QString& path, bool isPath = true) {
     DbcFileParser parser(QStringLiteral("channel0"));
-    const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"), path,
-                                                   true, QStringLiteral("channel0"), {}, QString());
+    const DbcParseResult result =
+        parser.parseFile(QStringLiteral("/nonexistent/stored.json"), path, isPath,
+                         QStringLiteral("channel0"), {}, QString());
     EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
     const std::unique_ptr<ParameterCanObj> parameter =
         BusModelReader::fromStoredObject(result.map, false);

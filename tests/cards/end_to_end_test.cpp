@@ -7,6 +7,7 @@
 #include "support/box_port_over_tcp.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
+#include "support/testdata.h"
 
 #include <QTest>
 
@@ -28,6 +29,7 @@ QByteArray greeting() {
 } // namespace
 
 TEST(CardsEndToEnd, BoxOverTcpToDecodedCards) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("dbc/motohawk.dbc");
     TemporarySettings settings;
     PrefService::setBool("integer/HEX", false);
     BoxPortOverTcp tcp;
@@ -78,6 +80,7 @@ TEST(CardsEndToEnd, BoxOverTcpToDecodedCards) {
 }
 
 TEST(CardsEndToEnd, SignedSignalsOfARealDatabase) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("dbc/signed.dbc");
     TemporarySettings settings;
     PrefService::setBool("integer/HEX", false);
     const auto model = modelOfDbc("signed.dbc");

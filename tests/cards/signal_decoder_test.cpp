@@ -1,6 +1,7 @@
 #include "cards/signal_decoder.h"
 
 #include "card_test_model.h"
+#include "support/testdata.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -124,6 +125,7 @@ struct DbcCase {
 class RealDbcDecoding : public ::testing::TestWithParam<DbcCase> {};
 
 TEST_P(RealDbcDecoding, MatchesHandWorkedValue) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("dbc");
     const DbcCase& c = GetParam();
     const QHash<QString, CardField> fields = dbcSignals(QString::fromLatin1(c.file));
     ASSERT_TRUE(fields.contains(QString::fromLatin1(c.signal)));

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QStringView>
+#include <QVarLengthArray>
+
+namespace velmar::dbc_line_fields {
+
+// DBC files come from many tools: lines may be indented with blanks or tabs, fields separated by
+// several blanks, a blank may stand before a colon or none after a multiplexer mark. These
+// helpers cut the message and signal lines into their fields whatever the white space; the
+// fields are views into the line.
+
+using Words = QVarLengthArray<QStringView, 16>;
+
+bool isBlank(QStringView line);
+// A "BO_" line, indented or not.
+bool isMessageLine(QStringView line);
+// An "SG_" line, indented or not.
+bool isSignalLine(QStringView line);
+
+// The words of text between runs of white space.
+Words words(QStringView text);
+
+// A message line "BO_ <id> <name>: <length> <sender>".
+struct MessageLine {
+    QStringView id;
+    QStringView name; // without its colon
+    bool hasColon = false;
+    QStringView length;
+    QStringView sender;
+    int fieldCount = 0; // 5 for a complete line
+};
+MessageLine messageLine(QStringView line);
+
+// The fields of a signal line in the one form the reader takes them: "SG_", the name, the
+// multiplexer mark when there is one, ":", the bit field, the scaling "(f,o)", the range
+// "[min|max]", the unit and the receivers. Blanks inside the scaling and the range stay in those
+// fields. A line without a colon gives its words unchanged.
+Words signalFields(QStringView line);
+
+} // namespace velmar::dbc_line_fields
