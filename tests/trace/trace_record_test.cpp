@@ -1,4 +1,4 @@
-#include "mainwindow/trace_record.h"
+#include "trace/trace_record.h"
 #include "support/qt_print.h"
 
 #include <gtest/gtest.h>

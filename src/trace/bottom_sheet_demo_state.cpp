@@ -1,0 +1,301 @@
+#include "trace/bottom_sheet_demo_state.h"
+
+#include "platform/free_memory.h"
+#include "shell/pref_service.h"
+#include "trace/trace_keys.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QVariant>
+
+namespace velmar {
+
+namespace rec = trace_record;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QLatin1StringView KIND_TRACE(rec::KIND_TRACE);
+const QLatin1StringView KIND_BOX_INFO("ODHINFODATA");
+const QLatin1StringView KIND_NFC("ODHINFODATANFCUID");
+const QLatin1StringView KIND_STOP("stop");
+const QString SHOWN = QStringLiteral("1");
+
+BottomSheetDemoState::MicrosClock steadyClock() {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return timer->nsecsElapsed() / 1000; };
+}
+
+} // namespace
+
+BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
+                                           TimerSource& timers, MicrosClock clock, QObject* parent)
+    : QObject(parent), _timers(timers), _clock(clock ? std::move(clock) : steadyClock()),
+      _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)) {
+    initState();
+}
+
+BottomSheetDemoState::MemoryLimit BottomSheetDemoState::memoryLimitFor(std::optional<double> stored,
+                                                                       std::optional<qint64> free) {
+    if (!stored)
+        return {free ? qint64(double(*free) * FREE_MEMORY_SHARE) : FALLBACK_MEMORY_LIMIT, false};
+    if (free && *stored > double(*free))
+        return {*free, true};
+    return {qint64(*stored), false};
+}
+
+void BottomSheetDemoState::initState() {
+    const MemoryLimit limit =
+        memoryLimitFor(PrefService::getDouble(MEMORY_PREF_TAG), freePhysicalMemory());
+    if (limit.writeBack)
+        PrefService::setDouble(MEMORY_PREF_TAG, double(limit.bytes));
+    _store.setMemoryLimit(limit.bytes);
+
+    _fixedMode = _savedFixedMode = PrefService::getBool(TOOGLE_SCROLL_MODE).value_or(false);
+    _timeStampMode = PrefService::getBool(TOOGLE_TIME_MODE).value_or(false);
+    _sheetCollapsed = PrefService::getBool(OPACITY_BOTTOM_SHEET).value_or(false);
+
+    for (qsizetype i = 0; i < _dictionaryMessageIdsIdsStringApp.size(); ++i)
+        _identifierPositions.insert(_dictionaryMessageIdsIdsStringApp[i], i);
+    // Until the identifier filter is loaded every known identifier is shown.
+    setFilterFlags(QStringList(_dictionaryMessageIdsIdsStringApp.size(), SHOWN));
+
+    _lastDeliveryMicros = _lastRecordMicros = _clock();
+    armSilenceCheck(SILENCE_TIMEOUT);
+}
+
+QString BottomSheetDemoState::identifierKeyOf(QStringView recordKey) {
+    const qsizetype bracket = recordKey.indexOf(u'(');
+    QString key = (bracket < 0 ? recordKey : recordKey.first(bracket)).toString();
+    key.remove(QLatin1StringView("0x"));
+    return key;
+}
+
+qsizetype BottomSheetDemoState::positionOf(const QString& identifierKey) const {
+    return _identifierPositions.value(identifierKey, -1);
+}
+
+bool BottomSheetDemoState::isShown(QStringView identifierKey) const {
+    const qsizetype p = positionOf(identifierKey.toString());
+    return p >= 0 && p < _filterFlags.size() && _filterFlags[p] == SHOWN;
+}
+
+void BottomSheetDemoState::setFilterFlags(QStringList flags) {
+    if (flags.size() > _dictionaryMessageIdsIdsStringApp.size())
+        flags.resize(_dictionaryMessageIdsIdsStringApp.size());
+    _filterFlags = std::move(flags);
+    _noIdSelected = !_filterFlags.contains(SHOWN);
+}
+
+void BottomSheetDemoState::setTracePaused(bool paused) {
+    _tracePaused = paused;
+    _runPauseIndex = paused ? 1 : 0;
+}
+
+// --- live intake ---
+
+void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
+    const qint64 now = _clock();
+    const qint64 elapsed = now - _lastDeliveryMicros;
+    _lastDeliveryMicros = _lastRecordMicros = now;
+    _silenceReported = false;
+    if (!_silenceCheckArmed)
+        armSilenceCheck(SILENCE_TIMEOUT);
+
+    if (record.isEmpty())
+        return;
+    const QString& kind = record[rec::Kind];
+    if (kind == KIND_TRACE) {
+        takeTraceRecord(record, elapsed);
+    } else if (kind == KIND_BOX_INFO) {
+        emit boxInformationArrived();
+    } else if (kind == KIND_NFC && record.size() >= 3) {
+        emit nfcProfileChanged(record[1], record[2]);
+    }
+}
+
+void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros) {
+    if (record.size() < rec::SIZE)
+        return; // not a frame record; nothing to show or save
+    const QString& recordKey = record[rec::IdentifierKey];
+    const QString& deltaTime = record[rec::DeltaTime];
+    const QString changes = _marker.markLive(recordKey, record[rec::DataHex], deltaTime);
+    const StoredRecord stored(record, changes);
+
+    if (_store.append(stored))
+        storeChunkChanged();
+
+    const QString identifierKey = identifierKeyOf(recordKey);
+    appendIdentifierIfNew(identifierKey);
+
+    if (_tracePaused) {
+        _pendingRows.append(stored);
+        if (_pendingRows.size() > MAX_PENDING_ROWS)
+            _pendingRows.remove(0, _pendingRows.size() - MAX_PENDING_ROWS);
+        return;
+    }
+    if (isShown(identifierKey)) {
+        if (_fixedMode)
+            routeFixed(recordKey, stored, deltaTime);
+        else
+            _pendingRows.append(stored);
+    }
+
+    _msSinceRefresh += elapsedMicros / 1000;
+    if (_msSinceRefresh > REFRESH_PERIOD_MS) {
+        _msSinceRefresh = 0;
+        refreshPending();
+    }
+}
+
+void BottomSheetDemoState::routeFixed(const QString& recordKey, const StoredRecord& stored,
+                                      QStringView deltaTime) {
+    auto position = _fixedRowPositions.constFind(recordKey);
+    const auto put = [&](const StoredRecord& row) {
+        if (position == _fixedRowPositions.cend()) {
+            _fixedRowPositions.insert(recordKey, _fixedRows.size());
+            _fixedRows.append(row);
+        } else {
+            _fixedRows[*position] = row;
+        }
+    };
+    const std::optional<int> countdown = _marker.countdown(recordKey);
+    if (!countdown) {
+        put(stored);
+        return;
+    }
+    // While the countdown runs the row follows every frame but keeps the last change's marks.
+    if (ChangeMarker::countdownFor(deltaTime) == *countdown)
+        put(stored);
+    else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
+        put(stored.withChangeList(_fixedRows[*position].changeList()));
+    if (*countdown < 1)
+        _marker.removeCountdown(recordKey);
+    else
+        _marker.setCountdown(recordKey, *countdown - 1);
+}
+
+void BottomSheetDemoState::appendIdentifierIfNew(const QString& identifierKey) {
+    if (_identifierPositions.contains(identifierKey))
+        return;
+    _identifierPositions.insert(identifierKey, _dictionaryMessageIdsIdsStringApp.size());
+    _dictionaryMessageIdsIdsStringApp.append(identifierKey);
+    _filterFlags.append(SHOWN);
+    _noIdSelected = false;
+    emit identifierKeysChanged();
+}
+
+void BottomSheetDemoState::refreshPending() {
+    if (_pendingRows.isEmpty() && !_fixedMode)
+        return;
+    _displayRows = std::move(_pendingRows);
+    _pendingRows = TraceChunk();
+    emit traceListUpdate(false);
+}
+
+void BottomSheetDemoState::storeChunkChanged() {
+    emit memoryFillChanged(_store.memoryFill());
+}
+
+// --- silence ---
+
+void BottomSheetDemoState::armSilenceCheck(std::chrono::milliseconds delay) {
+    _silenceCheckArmed = true;
+    _timers.singleShot(delay, this, [this] { onSilence(); });
+}
+
+void BottomSheetDemoState::onSilence() {
+    _silenceCheckArmed = false;
+    const qint64 idleMicros = _clock() - _lastRecordMicros;
+    const qint64 timeoutMicros = qint64(SILENCE_TIMEOUT.count()) * 1000;
+    if (idleMicros < timeoutMicros) {
+        armSilenceCheck(std::chrono::milliseconds((timeoutMicros - idleMicros + 999) / 1000));
+        return;
+    }
+    if (_silenceReported)
+        return;
+    _silenceReported = true;
+    if (!_store.fillingChunk().isEmpty()) {
+        _store.storeFillingChunk(false);
+        storeChunkChanged();
+        refreshPending();
+    }
+    qDebug().noquote() << "done stream" << _store.chunkCount();
+}
+
+// --- loaded files ---
+
+void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
+    if (!records.isEmpty() && records.first().fieldUtf8(rec::Kind) == KIND_STOP) {
+        emit loadingShown(false);
+        return;
+    }
+    _fixedMode = false;
+    setTracePaused(true);
+    emit loadingShown(true);
+    emit columnFilterShown(true);
+    _store.clear();
+
+    for (const StoredRecord& record : records) {
+        const QString recordKey = record.field(rec::IdentifierKey);
+        const QString changes =
+            _marker.markLoaded(recordKey, record.field(rec::DataHex), record.field(rec::DeltaTime));
+        const StoredRecord stored = record.withChangeList(changes);
+        _store.appendToFillingChunk(stored);
+        if (_store.fillingChunk().size() >= TraceChunkStore::CHUNK_SIZE)
+            _store.storeFillingChunk(false);
+        appendIdentifierIfNew(identifierKeyOf(recordKey));
+    }
+    _store.storeFillingChunk(true);
+    storeChunkChanged();
+
+    _store.setChunkIndex(0);
+    if (_store.chunkCount() == 0)
+        return; // a load in progress: the overlay stays until its rows or its failure arrive
+    _displayRows = _store.chunks().first();
+    emit traceListUpdate(true);
+    emit loadingShown(false);
+}
+
+void BottomSheetDemoState::removeSavedChunks(qsizetype count) {
+    _store.removeOldest(count);
+    storeChunkChanged();
+}
+
+// --- rows for the grid ---
+
+QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool isLin) const {
+    QList<trace_grid::Row> rows;
+    if (_fixedMode) {
+        rows.reserve(_fixedRows.size());
+        for (const StoredRecord& record : _fixedRows)
+            rows.append(trace_grid::row(record, true, isLin));
+        return rows;
+    }
+    rows.reserve(_displayRows.size());
+    for (auto it = _displayRows.crbegin(); it != _displayRows.crend(); ++it) {
+        if (it->isNull())
+            continue;
+        if (restart || isShown(identifierKeyOf(it->field(rec::IdentifierKey))))
+            rows.append(trace_grid::row(*it, false, isLin));
+    }
+    return rows;
+}
+
+// --- sheet ---
+
+void BottomSheetDemoState::onSheetSize(const QVariant& size) {
+    bool isNumber = false;
+    const double value = size.toDouble(&isNumber);
+    _sheetCollapsed = !(isNumber && value > 0);
+    PrefService::setBool(OPACITY_BOTTOM_SHEET, _sheetCollapsed);
+    emit sheetCollapsedChanged(_sheetCollapsed);
+}
+
+void BottomSheetDemoState::dispose() {
+    _store.clear();
+    _runPauseIndex = 0;
+}
+
+} // namespace velmar
