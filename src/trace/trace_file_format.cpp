@@ -156,7 +156,7 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
             out.append(record.fieldUtf8(position));
         }
     } else {
-        out += '/';
+        // The five LIN fields, empty in CAN records, each followed by "/".
         for (const int position : {rec::LinBreak, rec::LinBaudRate, rec::LinHeaderTime,
                                    rec::LinResponseTime, rec::LinChecksum}) {
             out.append(record.fieldUtf8(position));

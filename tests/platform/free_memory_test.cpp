@@ -1,5 +1,7 @@
 #include "platform/free_memory.h"
 
+#include <QByteArray>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
