@@ -121,7 +121,7 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
     const QString& recordKey = record[rec::IdentifierKey];
     const QString& deltaTime = record[rec::DeltaTime];
     const QString changes = _marker.markLive(recordKey, record[rec::DataHex], deltaTime);
-    const StoredRecord stored(record, changes);
+    const StoredRecord stored = _recordBuilder.build(record, changes);
 
     if (_store.append(stored))
         storeChunkChanged();
@@ -169,7 +169,7 @@ void BottomSheetDemoState::routeFixed(const QString& recordKey, const StoredReco
     if (ChangeMarker::countdownFor(deltaTime) == *countdown)
         put(stored);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
-        put(stored.withChangeList(_fixedRows[*position].changeList()));
+        put(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeList()));
     if (*countdown < 1)
         _marker.removeCountdown(recordKey);
     else
@@ -241,7 +241,9 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
         const QString recordKey = record.field(rec::IdentifierKey);
         const QString changes =
             _marker.markLoaded(recordKey, record.field(rec::DataHex), record.field(rec::DeltaTime));
-        const StoredRecord stored = record.withChangeList(changes);
+        const StoredRecord stored = changes.isEmpty() && !record.hasChanges()
+                                        ? record
+                                        : _recordBuilder.withChangeList(record, changes);
         _store.appendToFillingChunk(stored);
         if (_store.fillingChunk().size() >= TraceChunkStore::CHUNK_SIZE)
             _store.storeFillingChunk(false);

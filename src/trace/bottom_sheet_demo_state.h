@@ -139,6 +139,7 @@ private:
     bool _noIdSelected = false;
 
     ChangeMarker _marker;
+    StoredRecordBuilder _recordBuilder;
     TraceChunkStore _store;
     TraceChunk _fixedRows;
     QHash<QString, qsizetype> _fixedRowPositions;

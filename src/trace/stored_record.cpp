@@ -6,27 +6,25 @@ namespace velmar {
 
 namespace {
 
-constexpr qsizetype HEADER_SIZE = StoredRecord::FIELD_COUNT * qsizetype(sizeof(quint32));
-// What a heap block costs beyond its payload: QArrayData's header and the allocator's own.
-constexpr qint64 ALLOCATION_OVERHEAD = 16 + 16;
+constexpr size_t HEADER_SIZE = StoredRecord::FIELD_COUNT * sizeof(quint32);
 
 } // namespace
 
-StoredRecordBuilder::StoredRecordBuilder() {
-    _block.reserve(HEADER_SIZE + 256);
-    _block.resize(HEADER_SIZE);
+StoredRecordBuilder::StoredRecordBuilder(qsizetype blockSize) : _blockSize(size_t(blockSize)) {
+    _scratch.reserve(HEADER_SIZE + 512);
+    _scratch.resize(HEADER_SIZE);
 }
 
 void StoredRecordBuilder::closeField() {
-    const quint32 end = quint32(_block.size() - HEADER_SIZE);
-    std::memcpy(_block.data() + _fields * sizeof(quint32), &end, sizeof end);
+    const quint32 end = quint32(_scratch.size() - HEADER_SIZE);
+    std::memcpy(_scratch.data() + _fields * sizeof(quint32), &end, sizeof end);
     ++_fields;
 }
 
 void StoredRecordBuilder::add(QByteArrayView utf8) {
     if (_fields >= StoredRecord::FIELD_COUNT)
         return;
-    _block.append(utf8);
+    _scratch.append(utf8.data(), size_t(utf8.size()));
     closeField();
 }
 
@@ -35,9 +33,9 @@ void StoredRecordBuilder::add(QStringView text) {
         return;
     // The trace's texts are Latin-1 (hex, digits, the bytes as characters): encode those in
     // place, and leave anything wider to Qt's encoder.
-    const qsizetype start = _block.size();
-    _block.resize(start + text.size() * 2);
-    char* out = _block.data() + start;
+    const size_t start = _scratch.size();
+    _scratch.resize(start + size_t(text.size()) * 2);
+    char* out = _scratch.data() + start;
     for (const QChar c : text) {
         const char16_t u = c.unicode();
         if (u < 0x80) {
@@ -46,47 +44,66 @@ void StoredRecordBuilder::add(QStringView text) {
             *out++ = char(0xC0 | (u >> 6));
             *out++ = char(0x80 | (u & 0x3F));
         } else {
-            _block.truncate(start);
-            _block.append(text.toUtf8());
+            const QByteArray utf8 = text.toUtf8();
+            _scratch.resize(start);
+            _scratch.append(utf8.constData(), size_t(utf8.size()));
             closeField();
             return;
         }
     }
-    _block.truncate(out - _block.constData());
+    _scratch.resize(size_t(out - _scratch.data()));
     closeField();
 }
 
-char* StoredRecordBuilder::addRaw(qsizetype size) {
-    const qsizetype start = _block.size();
-    _block.resize(start + size);
-    closeField();
-    return _block.data() + start;
+char* StoredRecordBuilder::allocate(size_t size) {
+    // Blocks start on 4-byte boundaries so the offsets can be read in place.
+    size = (size + 3) & ~size_t(3);
+    if (_capacity - _used < size) {
+        _capacity = std::max(_blockSize, size);
+        _memory = std::shared_ptr<char[]>(new char[_capacity]);
+        _used = 0;
+    }
+    char* at = _memory.get() + _used;
+    _used += size;
+    return at;
 }
 
 StoredRecord StoredRecordBuilder::finish() {
     while (_fields < StoredRecord::FIELD_COUNT)
         closeField();
-    _block.squeeze();
-    StoredRecord record(std::move(_block));
-    _block = QByteArray();
+    char* at = allocate(_scratch.size());
+    std::memcpy(at, _scratch.data(), _scratch.size());
+    _scratch.resize(HEADER_SIZE);
     _fields = 0;
-    return record;
+    return StoredRecord(std::shared_ptr<const char>(_memory, at));
+}
+
+StoredRecord StoredRecordBuilder::build(const TraceRecord& record, QStringView changeList) {
+    const qsizetype given = std::min<qsizetype>(record.size(), trace_record::SIZE);
+    for (qsizetype i = 0; i < given; ++i)
+        add(QStringView(record[i]));
+    for (qsizetype i = given; i < trace_record::SIZE; ++i)
+        add(QByteArrayView());
+    add(changeList);
+    return finish();
+}
+
+StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
+                                                 QStringView changeList) {
+    for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
+        add(record.fieldUtf8(i));
+    add(changeList);
+    return finish();
 }
 
 StoredRecord::StoredRecord(const TraceRecord& record, QStringView changeList) {
-    StoredRecordBuilder builder;
-    const qsizetype given = std::min<qsizetype>(record.size(), trace_record::SIZE);
-    for (qsizetype i = 0; i < given; ++i)
-        builder.add(QStringView(record[i]));
-    for (qsizetype i = given; i < trace_record::SIZE; ++i)
-        builder.add(QByteArrayView());
-    builder.add(changeList);
-    *this = builder.finish();
+    StoredRecordBuilder builder(0);
+    *this = builder.build(record, changeList);
 }
 
 quint32 StoredRecord::endOf(int position) const {
     quint32 end;
-    std::memcpy(&end, _block.constData() + position * sizeof(quint32), sizeof end);
+    std::memcpy(&end, _block.get() + position * sizeof(quint32), sizeof end);
     return end;
 }
 
@@ -94,7 +111,7 @@ QByteArrayView StoredRecord::fieldUtf8(int position) const {
     if (isNull() || position < 0 || position >= FIELD_COUNT)
         return {};
     const quint32 start = startOf(position);
-    return QByteArrayView(_block.constData() + HEADER_SIZE + start, endOf(position) - start);
+    return QByteArrayView(_block.get() + HEADER_SIZE + start, endOf(position) - start);
 }
 
 QString StoredRecord::field(int position) const {
@@ -110,21 +127,19 @@ TraceRecord StoredRecord::fields() const {
 }
 
 StoredRecord StoredRecord::withChangeList(QStringView changeList) const {
-    if (isNull())
-        return StoredRecord(TraceRecord(), changeList);
-    const QByteArray list = changeList.toUtf8();
-    const qsizetype keep = HEADER_SIZE + startOf(CHANGE_LIST);
-    QByteArray block;
-    block.reserve(keep + list.size());
-    block.append(_block.constData(), keep);
-    block.append(list);
-    const quint32 end = quint32(block.size() - HEADER_SIZE);
-    std::memcpy(block.data() + CHANGE_LIST * sizeof(quint32), &end, sizeof end);
-    return StoredRecord(std::move(block));
+    StoredRecordBuilder builder(0);
+    return builder.withChangeList(*this, changeList);
 }
 
 qint64 StoredRecord::heapBytes() const {
-    return isNull() ? 0 : qint64(_block.capacity()) + ALLOCATION_OVERHEAD;
+    return isNull() ? 0 : qint64(HEADER_SIZE + endOf(CHANGE_LIST));
+}
+
+bool operator==(const StoredRecord& a, const StoredRecord& b) {
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a.heapBytes() == b.heapBytes() &&
+           std::memcmp(a._block.get(), b._block.get(), size_t(a.heapBytes())) == 0;
 }
 
 } // namespace velmar

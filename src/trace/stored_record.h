@@ -2,8 +2,11 @@
 
 #include "trace/trace_record.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+
+#include <memory>
+#include <string>
 
 namespace velmar {
 
@@ -11,18 +14,21 @@ namespace velmar {
 // positions of the data bytes that changed since the previous frame of the same record key,
 // joined by "/"), packed into one UTF-8 block so that a million held records stay small.
 //
-// Records are immutable and implicitly shared: copies are cheap, may cross threads, and every
-// list of the trace (chunks, pending rows, fixed rows) can hold the same record at once.
+// Records are immutable and shared: copies are cheap, may cross threads, and every list of the
+// trace (chunks, pending rows, fixed rows) can hold the same record at once. Records made by one
+// StoredRecordBuilder share its memory blocks of about 32 kB (one block per chunk or so), which
+// saves an allocation per record; a block is freed once none of its records is held.
 class StoredRecord {
 public:
     static constexpr int FIELD_COUNT = trace_record::SIZE + 1;
     static constexpr int CHANGE_LIST = trace_record::SIZE;
 
     StoredRecord() = default;
-    // The first 16 texts of `record` (missing ones empty) and `changeList` as field 16.
+    // The first 16 texts of `record` (missing ones empty) and `changeList` as field 16, in a
+    // block of its own.
     StoredRecord(const TraceRecord& record, QStringView changeList);
 
-    bool isNull() const { return _block.isEmpty(); }
+    bool isNull() const { return !_block; }
     QString field(int position) const;
     QByteArrayView fieldUtf8(int position) const;
     QString changeList() const { return field(CHANGE_LIST); }
@@ -30,42 +36,51 @@ public:
     // All 17 texts.
     TraceRecord fields() const;
 
-    // The same record with another change list.
+    // The same record with another change list, in a block of its own.
     StoredRecord withChangeList(QStringView changeList) const;
 
-    // Bytes of memory this record keeps alive: its block with the allocator's header.
+    // Bytes of memory this record takes: its offsets and its text.
     qint64 heapBytes() const;
 
-    friend bool operator==(const StoredRecord& a, const StoredRecord& b) {
-        return a._block == b._block;
-    }
+    friend bool operator==(const StoredRecord& a, const StoredRecord& b);
 
 private:
     friend class StoredRecordBuilder;
-    explicit StoredRecord(QByteArray block) : _block(std::move(block)) {}
+    explicit StoredRecord(std::shared_ptr<const char> block) : _block(std::move(block)) {}
     quint32 endOf(int position) const;
     quint32 startOf(int position) const { return position == 0 ? 0 : endOf(position - 1); }
 
-    // FIELD_COUNT end offsets (quint32, into the text), then the fields' UTF-8 text.
-    QByteArray _block;
+    // FIELD_COUNT end offsets (quint32, into the text), then the fields' UTF-8 text; the pointer
+    // shares ownership of the memory block it lies in.
+    std::shared_ptr<const char> _block;
 };
 
-// Builds a StoredRecord field by field, in order, without going through 17 QStrings; the trace
-// file reader uses it to turn a million lines into records quickly.
+// Builds StoredRecords field by field, in order, without going through 17 QStrings, into shared
+// memory blocks. The live intake and the trace-file reader each keep one builder.
 class StoredRecordBuilder {
 public:
-    StoredRecordBuilder();
+    // `blockSize` 0: every record gets a block of its own size.
+    explicit StoredRecordBuilder(qsizetype blockSize = 32 * 1024);
+
     void add(QByteArrayView utf8);
     void add(QStringView text);
-    // Lets the next field's bytes be written in place; `size` bytes are reserved.
-    char* addRaw(qsizetype size);
-    // Missing fields up to FIELD_COUNT are left empty.
+    // Missing fields up to FIELD_COUNT are left empty. The builder then starts the next record.
     StoredRecord finish();
+
+    // `record`'s 16 texts and `changeList`.
+    StoredRecord build(const TraceRecord& record, QStringView changeList);
+    StoredRecord withChangeList(const StoredRecord& record, QStringView changeList);
 
 private:
     void closeField();
-    QByteArray _block;
+    char* allocate(size_t size);
+
+    std::string _scratch; // the record being built
     int _fields = 0;
+    size_t _blockSize;
+    std::shared_ptr<char[]> _memory;
+    size_t _used = 0;
+    size_t _capacity = 0;
 };
 
 } // namespace velmar

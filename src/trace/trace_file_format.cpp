@@ -3,6 +3,14 @@
 #include "trace/time_of_day.h"
 #include "trace/trace_grid_rows.h"
 
+#include <QThread>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace velmar::trace_file {
 
 namespace rec = trace_record;
@@ -44,7 +52,7 @@ std::optional<qint64> parseDecimal(QByteArrayView text) {
     return value;
 }
 
-void appendUtf8(QByteArray& out, char32_t c) {
+void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
@@ -64,18 +72,7 @@ void appendUtf8(QByteArray& out, char32_t c) {
     }
 }
 
-template <typename Put> QByteArray joinValues(const QList<qint64>& values, Put put) {
-    QByteArray text;
-    text.reserve(values.size() * 9);
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            text += '-';
-        put(text, values[i]);
-    }
-    return text;
-}
-
-void putHex(QByteArray& out, qint64 value) {
+void putHex(std::string& out, qint64 value) {
     char digits[16];
     int count = 0;
     do {
@@ -88,7 +85,7 @@ void putHex(QByteArray& out, qint64 value) {
         out += digits[--count];
 }
 
-void putBinary(QByteArray& out, qint64 value) {
+void putBinary(std::string& out, qint64 value) {
     char digits[64];
     int count = 0;
     do {
@@ -99,9 +96,77 @@ void putBinary(QByteArray& out, qint64 value) {
         out += digits[--count];
 }
 
-QByteArray timeOfDay(qint64 micros) {
-    return rec::timeOfDayText(micros).toLatin1();
+void putDecimal(std::string& out, qint64 value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    out.append(digits, end);
 }
+
+// Joins one text per value with "-" into `out`, which keeps its capacity from line to line.
+template <typename Put>
+QByteArrayView joinValues(std::string& out, const std::vector<qint64>& values, Put put) {
+    out.clear();
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            out += '-';
+        put(out, values[i]);
+    }
+    return QByteArrayView(out.data(), qsizetype(out.size()));
+}
+
+QByteArrayView decimalText(std::string& out, qint64 value) {
+    out.clear();
+    putDecimal(out, value);
+    return QByteArrayView(out.data(), qsizetype(out.size()));
+}
+
+// The time of day of `micros` as "hh:mm:ss.zzz[uuu]" into `out`.
+QByteArrayView timeOfDay(std::string& out, qint64 micros) {
+    constexpr qint64 DAY = 86'400'000'000;
+    qint64 t = micros % DAY;
+    if (t < 0)
+        t += DAY;
+    char text[16];
+    const auto two = [](char* at, qint64 v) {
+        at[0] = char('0' + v / 10);
+        at[1] = char('0' + v % 10);
+    };
+    const auto three = [](char* at, qint64 v) {
+        at[0] = char('0' + v / 100);
+        at[1] = char('0' + v / 10 % 10);
+        at[2] = char('0' + v % 10);
+    };
+    const qint64 seconds = t / 1'000'000;
+    two(text, seconds / 3600);
+    text[2] = ':';
+    two(text + 3, seconds / 60 % 60);
+    text[5] = ':';
+    two(text + 6, seconds % 60);
+    text[8] = '.';
+    three(text + 9, t / 1000 % 1000);
+    int size = 12;
+    if (t % 1000 != 0) {
+        three(text + 12, t % 1000);
+        size = 15;
+    }
+    out.assign(text, size_t(size));
+    return QByteArrayView(out.data(), qsizetype(out.size()));
+}
+
+constexpr qsizetype PARALLEL_FROM_BYTES = 4 * 1024 * 1024;
+
+struct FirstLine {
+    qsizetype index;
+    qint64 identifier;
+    qint64 timeStamp;
+};
+
+struct Segment {
+    TraceChunk records;
+    QHash<qint64, qint64> lastTimeStamps;
+    std::vector<FirstLine> firstLines;
+    bool failed = false;
+};
 
 } // namespace
 
@@ -182,18 +247,20 @@ std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
     return text;
 }
 
-std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
-                               const std::atomic_bool* cancelled) {
-    const qsizetype firstEnd = text.indexOf('\n');
-    const bool isLin = (firstEnd < 0 ? text : text.first(firstEnd)).contains(LIN_MARKER);
-    const QByteArray kind(KIND_LOADED);
+namespace {
 
-    TraceChunk records;
+// Parses the lines of `text` (a run of whole lines) into `segment`. Delta times are counted
+// within the segment; `firstLines` notes where each identifier first occurs, for the caller to
+// join segments.
+void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& indexes,
+                 const std::atomic_bool* cancelled, Segment& segment) {
+    TraceChunk& records = segment.records;
     records.reserve(text.size() / 40);
-    QHash<qint64, qint64> lastTimeStamps;
-    QList<QByteArrayView> parts;
-    QList<qint64> bytes;
-    QByteArray scratch;
+    QHash<qint64, qint64>& lastTimeStamps = segment.lastTimeStamps;
+    std::vector<QByteArrayView> parts;
+    std::vector<qint64> bytes;
+    std::string hex, ascii, decimal, binary, number, timeText, deltaText, key;
+    StoredRecordBuilder builder;
     qsizetype linesRead = 0;
 
     for (qsizetype at = 0; at < text.size();) {
@@ -204,31 +271,35 @@ std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& m
         at = end + 1;
         if (line.isEmpty() || line.contains(CAN_HEADER))
             continue;
-        if ((++linesRead & 0xFFFF) == 0 && cancelled && *cancelled)
-            return std::nullopt;
+        if ((++linesRead & 0xFFFF) == 0 && cancelled && *cancelled) {
+            segment.failed = true;
+            return;
+        }
 
         parts.clear();
         for (qsizetype from = 0;;) {
             const qsizetype slash = line.indexOf('/', from);
             if (slash < 0) {
-                parts.append(line.sliced(from));
+                parts.push_back(line.sliced(from));
                 break;
             }
-            parts.append(line.sliced(from, slash - from));
+            parts.push_back(line.sliced(from, slash - from));
             from = slash + 1;
         }
         if (parts.size() < 2)
             continue;
         const auto timeStamp = parseDecimal(parts[1]);
         const auto identifier = parseHex(parts[0]);
-        if (parts.size() == 2 || !timeStamp || !identifier)
-            return std::nullopt;
+        if (parts.size() == 2 || !timeStamp || !identifier) {
+            segment.failed = true;
+            return;
+        }
 
         bytes.clear();
         const QByteArrayView data = parts[2].trimmed();
         if (data.isEmpty()) {
             for (const char c : NOANSWER)
-                bytes.append(c);
+                bytes.push_back(c);
         } else {
             for (qsizetype from = 0; from <= data.size();) {
                 qsizetype blank = data.indexOf(' ', from);
@@ -239,35 +310,37 @@ std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& m
                 if (piece.isEmpty())
                     continue;
                 const auto value = parseHex(piece);
-                if (!value)
-                    return std::nullopt;
-                bytes.append(*value);
+                if (!value) {
+                    segment.failed = true;
+                    return;
+                }
+                bytes.push_back(*value);
             }
         }
 
-        scratch =
-            joinValues(bytes, [](QByteArray& out, qint64 v) { appendUtf8(out, char32_t(v)); });
-        const bool noAnswer = scratch == "N-O-A-N-S-W-E-R";
-        const QByteArray timeOfDayText = timeOfDay(*timeStamp);
+        const QByteArrayView asciiText = joinValues(
+            ascii, bytes, [](std::string& out, qint64 v) { appendUtf8(out, char32_t(v)); });
+        const bool noAnswer = asciiText == QByteArrayView("N-O-A-N-S-W-E-R");
         const auto last = lastTimeStamps.find(*identifier);
-        const QByteArray delta =
-            last == lastTimeStamps.end() ? timeOfDayText : timeOfDay(*timeStamp - *last);
+        if (last == lastTimeStamps.end())
+            segment.firstLines.push_back({records.size(), *identifier, *timeStamp});
+        const QByteArrayView time = timeOfDay(timeText, *timeStamp);
+        const QByteArrayView delta =
+            last == lastTimeStamps.end() ? time : timeOfDay(deltaText, *timeStamp - *last);
         lastTimeStamps.insert(*identifier, *timeStamp);
-        const QByteArrayView identifierText = parts[0];
-        const QString identifierString = QString::fromLatin1(identifierText);
+        key.assign("0x");
+        key.append(parts[0].data(), size_t(parts[0].size()));
 
-        StoredRecordBuilder builder;
-        builder.add(kind);
-        builder.add(timeOfDayText);
-        builder.add(QByteArray("0x").append(identifierText));
-        builder.add(noAnswer ? QByteArray() : joinValues(bytes, [](QByteArray& out, qint64 v) {
-            putHex(out, v);
-        }));
-        builder.add(QByteArray::number(messageIndexes.value(identifierString, -1)));
-        builder.add(noAnswer ? QByteArray() : scratch);
-        builder.add(QByteArray::number(bytes.size()));
+        builder.add(QByteArrayView(KIND_LOADED));
+        builder.add(time);
+        builder.add(QByteArrayView(key.data(), qsizetype(key.size())));
+        builder.add(noAnswer ? QByteArrayView() : joinValues(hex, bytes, putHex));
+        builder.add(decimalText(
+            number, indexes.value(QByteArray::fromRawData(parts[0].data(), parts[0].size()), -1)));
+        builder.add(noAnswer ? QByteArrayView() : asciiText);
+        builder.add(decimalText(number, qint64(bytes.size())));
         builder.add(delta);
-        builder.add(QByteArray::number(*timeStamp));
+        builder.add(decimalText(number, *timeStamp));
         const bool linFields = isLin && parts.size() >= 8;
         // Positions 9 to 13: break length, baud rate, header time, response time, checksum.
         builder.add(linFields ? parts[4] : QByteArrayView());
@@ -275,13 +348,83 @@ std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& m
         builder.add(linFields ? parts[5] : QByteArrayView());
         builder.add(linFields ? parts[6] : QByteArrayView());
         builder.add(linFields ? parts[3] : QByteArrayView());
-        builder.add(
-            joinValues(bytes, [](QByteArray& out, qint64 v) { out += QByteArray::number(v); }));
-        builder.add(joinValues(bytes, putBinary));
+        builder.add(joinValues(decimal, bytes, putDecimal));
+        builder.add(joinValues(binary, bytes, putBinary));
         records.append(builder.finish());
     }
-    if (records.isEmpty())
+}
+
+// The record with another delta time (field 7).
+StoredRecord withDeltaTime(StoredRecordBuilder& builder, const StoredRecord& record,
+                           QByteArrayView delta) {
+    for (int i = 0; i < StoredRecord::FIELD_COUNT; ++i)
+        builder.add(i == rec::DeltaTime ? delta : record.fieldUtf8(i));
+    return builder.finish();
+}
+
+} // namespace
+
+std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
+                               const std::atomic_bool* cancelled) {
+    const qsizetype firstEnd = text.indexOf('\n');
+    const bool isLin = (firstEnd < 0 ? text : text.first(firstEnd)).contains(LIN_MARKER);
+
+    // Message indexes by the identifier's bytes, so that a line needs no QString.
+    QHash<QByteArray, int> indexes;
+    for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it)
+        indexes.insert(it.key().toUtf8(), it.value());
+
+    // Large files are parsed in runs of whole lines on several threads, then joined in order.
+    const qsizetype threads =
+        text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    std::vector<QByteArrayView> runs;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = runs.size() + 1 == size_t(threads)
+                            ? text.size()
+                            : std::min(text.size(), start + text.size() / threads);
+        if (end < text.size()) {
+            const qsizetype lineEnd = text.indexOf('\n', end);
+            end = lineEnd < 0 ? text.size() : lineEnd + 1;
+        }
+        runs.push_back(text.sliced(start, end - start));
+        start = end;
+    }
+    std::vector<Segment> segments(runs.size());
+    {
+        std::vector<std::jthread> workers;
+        for (size_t i = 1; i < runs.size(); ++i)
+            workers.emplace_back(
+                [&, i] { readSegment(runs[i], isLin, indexes, cancelled, segments[i]); });
+        if (!runs.empty())
+            readSegment(runs[0], isLin, indexes, cancelled, segments[0]);
+    }
+
+    TraceChunk records;
+    qsizetype total = 0;
+    for (const Segment& segment : segments) {
+        if (segment.failed)
+            return std::nullopt;
+        total += segment.records.size();
+    }
+    if (total == 0)
         return std::nullopt;
+    records.reserve(total);
+    QHash<qint64, qint64> lastTimeStamps;
+    StoredRecordBuilder builder;
+    std::string deltaText;
+    for (Segment& segment : segments) {
+        // A segment's first line of an identifier continues from the segments before it.
+        for (const FirstLine& first : segment.firstLines) {
+            const auto last = lastTimeStamps.constFind(first.identifier);
+            if (last != lastTimeStamps.cend())
+                segment.records[first.index] =
+                    withDeltaTime(builder, segment.records[first.index],
+                                  timeOfDay(deltaText, first.timeStamp - *last));
+        }
+        for (auto it = segment.lastTimeStamps.cbegin(); it != segment.lastTimeStamps.cend(); ++it)
+            lastTimeStamps.insert(it.key(), it.value());
+        records.append(std::move(segment.records));
+    }
     return records;
 }
 

@@ -208,3 +208,22 @@ TEST(TraceFileWriter, FailedWriteLeavesTheOldFileAndSaysSo) {
     EXPECT_FALSE(result.error.isEmpty());
     EXPECT_FALSE(QFile::exists(path));
 }
+
+// A file large enough to be parsed on several threads reads exactly as line after line would.
+TEST(TraceFileFormat, LargeFileKeepsDeltaTimesAcrossItsParts) {
+    QByteArray text = trace_file::header(false);
+    constexpr int LINES = 250'000;
+    for (int i = 0; i < LINES; ++i)
+        text += "1A0/" + QByteArray::number(qint64(i) * 1000) + "/11 22 33 44 55 66 77 88/////\n";
+    text += "2B0/5000000/01/////\n";
+    const auto records = readText(text);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), LINES + 1);
+    EXPECT_EQ(records->at(0).field(rec::DeltaTime), QStringLiteral("00:00:00.000"));
+    for (int i = 1; i < LINES; ++i)
+        ASSERT_EQ(records->at(i).field(rec::DeltaTime), QStringLiteral("00:00:00.001")) << i;
+    EXPECT_EQ(records->last().field(rec::DeltaTime), QStringLiteral("00:00:05.000"));
+
+    text += "2B0/x/01/////\n"; // one damaged line anywhere fails the whole file
+    EXPECT_FALSE(readText(text).has_value());
+}
