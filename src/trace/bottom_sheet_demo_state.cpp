@@ -57,7 +57,7 @@ void BottomSheetDemoState::initState() {
     _sheetCollapsed = PrefService::getBool(OPACITY_BOTTOM_SHEET).value_or(false);
 
     for (qsizetype i = 0; i < _dictionaryMessageIdsIdsStringApp.size(); ++i)
-        _identifierPositions.insert(_dictionaryMessageIdsIdsStringApp[i], i);
+        _identifierPositions.insert(_dictionaryMessageIdsIdsStringApp[i].toUtf8(), i);
     // Until the identifier filter is loaded every known identifier is shown.
     setFilterFlags(QStringList(_dictionaryMessageIdsIdsStringApp.size(), SHOWN));
 
@@ -65,19 +65,27 @@ void BottomSheetDemoState::initState() {
     armSilenceCheck(SILENCE_TIMEOUT);
 }
 
-QString BottomSheetDemoState::identifierKeyOf(QStringView recordKey) {
-    const qsizetype bracket = recordKey.indexOf(u'(');
-    QString key = (bracket < 0 ? recordKey : recordKey.first(bracket)).toString();
-    key.remove(QLatin1StringView("0x"));
-    return key;
+QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, std::string& out) {
+    const qsizetype bracket = recordKey.indexOf('(');
+    if (bracket >= 0)
+        recordKey = recordKey.first(bracket);
+    out.clear();
+    for (qsizetype at = 0; at < recordKey.size();) {
+        const qsizetype prefix = recordKey.indexOf("0x", at);
+        const qsizetype end = prefix < 0 ? recordKey.size() : prefix;
+        out.append(recordKey.data() + at, size_t(end - at));
+        at = prefix < 0 ? recordKey.size() : prefix + 2;
+    }
+    return QByteArrayView(out.data(), qsizetype(out.size()));
 }
 
-qsizetype BottomSheetDemoState::positionOf(const QString& identifierKey) const {
-    return _identifierPositions.value(identifierKey, -1);
+qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
+    return _identifierPositions.value(
+        QByteArray::fromRawData(identifierKey.data(), identifierKey.size()), -1);
 }
 
-bool BottomSheetDemoState::isShown(QStringView identifierKey) const {
-    const qsizetype p = positionOf(identifierKey.toString());
+bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
+    const qsizetype p = positionOf(identifierKey);
     return p >= 0 && p < _filterFlags.size() && _filterFlags[p] == SHOWN;
 }
 
@@ -118,15 +126,18 @@ void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
 void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros) {
     if (record.size() < rec::SIZE)
         return; // not a frame record; nothing to show or save
-    const QString& recordKey = record[rec::IdentifierKey];
-    const QString& deltaTime = record[rec::DeltaTime];
-    const QString changes = _marker.markLive(recordKey, record[rec::DataHex], deltaTime);
-    const StoredRecord stored = _recordBuilder.build(record, changes);
+    for (int i = 0; i < rec::SIZE; ++i)
+        _recordBuilder.add(QStringView(record[i]));
+    _recordBuilder.add(_marker.markLive(_recordBuilder.pending(rec::IdentifierKey),
+                                        _recordBuilder.pending(rec::DataHex),
+                                        _recordBuilder.pending(rec::DeltaTime)));
+    const StoredRecord stored = _recordBuilder.finish();
 
     if (_store.append(stored))
         storeChunkChanged();
 
-    const QString identifierKey = identifierKeyOf(recordKey);
+    const QByteArrayView identifierKey =
+        identifierKeyOf(stored.fieldUtf8(rec::IdentifierKey), _identifierScratch);
     appendIdentifierIfNew(identifierKey);
 
     if (_tracePaused) {
@@ -137,7 +148,7 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
     }
     if (isShown(identifierKey)) {
         if (_fixedMode)
-            routeFixed(recordKey, stored, deltaTime);
+            routeFixed(stored);
         else
             _pendingRows.append(stored);
     }
@@ -149,12 +160,13 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
     }
 }
 
-void BottomSheetDemoState::routeFixed(const QString& recordKey, const StoredRecord& stored,
-                                      QStringView deltaTime) {
-    auto position = _fixedRowPositions.constFind(recordKey);
+void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
+    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
+    auto position =
+        _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     const auto put = [&](const StoredRecord& row) {
         if (position == _fixedRowPositions.cend()) {
-            _fixedRowPositions.insert(recordKey, _fixedRows.size());
+            _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
             _fixedRows.append(row);
         } else {
             _fixedRows[*position] = row;
@@ -166,21 +178,23 @@ void BottomSheetDemoState::routeFixed(const QString& recordKey, const StoredReco
         return;
     }
     // While the countdown runs the row follows every frame but keeps the last change's marks.
-    if (ChangeMarker::countdownFor(deltaTime) == *countdown)
+    if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime)) == *countdown)
         put(stored);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
-        put(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeList()));
+        put(_recordBuilder.withChangeList(
+            stored, _fixedRows[*position].fieldUtf8(StoredRecord::CHANGE_LIST)));
     if (*countdown < 1)
         _marker.removeCountdown(recordKey);
     else
         _marker.setCountdown(recordKey, *countdown - 1);
 }
 
-void BottomSheetDemoState::appendIdentifierIfNew(const QString& identifierKey) {
-    if (_identifierPositions.contains(identifierKey))
+void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
+    if (positionOf(identifierKey) >= 0)
         return;
-    _identifierPositions.insert(identifierKey, _dictionaryMessageIdsIdsStringApp.size());
-    _dictionaryMessageIdsIdsStringApp.append(identifierKey);
+    _identifierPositions.insert(identifierKey.toByteArray(),
+                                _dictionaryMessageIdsIdsStringApp.size());
+    _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));
     _filterFlags.append(SHOWN);
     _noIdSelected = false;
     emit identifierKeysChanged();
@@ -238,16 +252,16 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _store.clear();
 
     for (const StoredRecord& record : records) {
-        const QString recordKey = record.field(rec::IdentifierKey);
-        const QString changes =
-            _marker.markLoaded(recordKey, record.field(rec::DataHex), record.field(rec::DeltaTime));
+        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey);
+        const QByteArrayView changes = _marker.markLoaded(recordKey, record.fieldUtf8(rec::DataHex),
+                                                          record.fieldUtf8(rec::DeltaTime));
         const StoredRecord stored = changes.isEmpty() && !record.hasChanges()
                                         ? record
                                         : _recordBuilder.withChangeList(record, changes);
         _store.appendToFillingChunk(stored);
         if (_store.fillingChunk().size() >= TraceChunkStore::CHUNK_SIZE)
             _store.storeFillingChunk(false);
-        appendIdentifierIfNew(identifierKeyOf(recordKey));
+        appendIdentifierIfNew(identifierKeyOf(recordKey, _identifierScratch));
     }
     _store.storeFillingChunk(true);
     storeChunkChanged();
@@ -279,7 +293,8 @@ QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool i
     for (auto it = _displayRows.crbegin(); it != _displayRows.crend(); ++it) {
         if (it->isNull())
             continue;
-        if (restart || isShown(identifierKeyOf(it->field(rec::IdentifierKey))))
+        if (restart ||
+            isShown(identifierKeyOf(it->fieldUtf8(rec::IdentifierKey), _identifierScratch)))
             rows.append(trace_grid::row(*it, false, isLin));
     }
     return rows;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace velmar {
 
@@ -89,10 +90,10 @@ public:
     void setFilterFlags(QStringList flags);
     bool noIdSelected() const { return _noIdSelected; }
     // Whether records of this identifier key are routed ("1" flag).
-    bool isShown(QStringView identifierKey) const;
+    bool isShown(QByteArrayView identifierKey) const;
 
-    // Field 2 cut at the first "(" with every "0x" removed.
-    static QString identifierKeyOf(QStringView recordKey);
+    // Field 2 cut at the first "(" with every "0x" removed, into `out`.
+    static QByteArrayView identifierKeyOf(QByteArrayView recordKey, std::string& out);
 
 public slots:
     // One record of the live record stream.
@@ -124,17 +125,18 @@ private:
     void onSilence();
     void armSilenceCheck(std::chrono::milliseconds delay);
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
-    void routeFixed(const QString& recordKey, const StoredRecord& stored, QStringView deltaTime);
-    void appendIdentifierIfNew(const QString& identifierKey);
+    void routeFixed(const StoredRecord& stored);
+    void appendIdentifierIfNew(QByteArrayView identifierKey);
     void refreshPending();
     void storeChunkChanged();
-    qsizetype positionOf(const QString& identifierKey) const;
+    qsizetype positionOf(QByteArrayView identifierKey) const;
 
     TimerSource& _timers;
     MicrosClock _clock;
 
     QStringList _dictionaryMessageIdsIdsStringApp;
-    QHash<QString, qsizetype> _identifierPositions;
+    QHash<QByteArray, qsizetype> _identifierPositions;
+    mutable std::string _identifierScratch;
     QStringList _filterFlags;
     bool _noIdSelected = false;
 
@@ -142,7 +144,7 @@ private:
     StoredRecordBuilder _recordBuilder;
     TraceChunkStore _store;
     TraceChunk _fixedRows;
-    QHash<QString, qsizetype> _fixedRowPositions;
+    QHash<QByteArray, qsizetype> _fixedRowPositions;
     TraceChunk _pendingRows;
     TraceChunk _displayRows;
 

@@ -88,8 +88,18 @@ StoredRecord StoredRecordBuilder::build(const TraceRecord& record, QStringView c
     return finish();
 }
 
+QByteArrayView StoredRecordBuilder::pending(int position) const {
+    if (position < 0 || position >= _fields)
+        return {};
+    quint32 start = 0, end = 0;
+    if (position > 0)
+        std::memcpy(&start, _scratch.data() + (position - 1) * sizeof(quint32), sizeof start);
+    std::memcpy(&end, _scratch.data() + position * sizeof(quint32), sizeof end);
+    return QByteArrayView(_scratch.data() + HEADER_SIZE + start, end - start);
+}
+
 StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
-                                                 QStringView changeList) {
+                                                 QByteArrayView changeList) {
     for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
         add(record.fieldUtf8(i));
     add(changeList);
@@ -128,7 +138,7 @@ TraceRecord StoredRecord::fields() const {
 
 StoredRecord StoredRecord::withChangeList(QStringView changeList) const {
     StoredRecordBuilder builder(0);
-    return builder.withChangeList(*this, changeList);
+    return builder.withChangeList(*this, changeList.toUtf8());
 }
 
 qint64 StoredRecord::heapBytes() const {

@@ -64,12 +64,14 @@ public:
 
     void add(QByteArrayView utf8);
     void add(QStringView text);
+    // A field of the record being built, already added; valid until the next add or finish.
+    QByteArrayView pending(int position) const;
     // Missing fields up to FIELD_COUNT are left empty. The builder then starts the next record.
     StoredRecord finish();
 
     // `record`'s 16 texts and `changeList`.
     StoredRecord build(const TraceRecord& record, QStringView changeList);
-    StoredRecord withChangeList(const StoredRecord& record, QStringView changeList);
+    StoredRecord withChangeList(const StoredRecord& record, QByteArrayView changeList);
 
 private:
     void closeField();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QStringView>
 
 #include <optional>
@@ -9,8 +10,9 @@ namespace velmar::time_of_day {
 // Reads "hh:mm:ss" with an optional fraction ("hh:mm:ss.zzz", "hh:mm:ss.zzzuuu", ...) as the
 // microseconds since midnight; nullopt when the text is not a time of day.
 std::optional<qint64> microsSinceMidnight(QStringView text);
+std::optional<qint64> microsSinceMidnight(QByteArrayView text);
 
 // The millisecond part (0 to 999) of such a time of day.
-std::optional<int> millisecondPart(QStringView text);
+std::optional<int> millisecondPart(QByteArrayView text);
 
 } // namespace velmar::time_of_day
