@@ -153,9 +153,11 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
             _pendingRows.append(stored);
     }
 
-    _msSinceRefresh += elapsedMicros / 1000;
-    if (_msSinceRefresh > REFRESH_PERIOD_MS) {
-        _msSinceRefresh = 0;
+    // Summed in microseconds: frames less than a millisecond apart must add up too, or a
+    // saturated bus would never refresh the grid.
+    _microsSinceRefresh += elapsedMicros;
+    if (_microsSinceRefresh > REFRESH_PERIOD_MS * 1000) {
+        _microsSinceRefresh = 0;
         refreshPending();
     }
 }

@@ -148,7 +148,7 @@ private:
     TraceChunk _pendingRows;
     TraceChunk _displayRows;
 
-    qint64 _msSinceRefresh = -1;
+    qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;
     qint64 _lastRecordMicros = 0;
     bool _silenceCheckArmed = false;

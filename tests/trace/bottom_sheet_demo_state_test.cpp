@@ -220,3 +220,15 @@ TEST_F(SheetTest, BoxInformationAndNfcRecordsGoToTheirSignals) {
     EXPECT_EQ(nfc[0][1].toString(), QStringLiteral("04A1"));
     EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 0);
 }
+
+// Frames 50 us apart (two saturated buses) still refresh the grid every 500 ms.
+TEST_F(SheetTest, SaturatedBusRefreshesEveryHalfSecond) {
+    qint64 micros = 0;
+    BottomSheetDemoState sheet({"1A0"}, timers, [&] { return micros; });
+    QSignalSpy refreshes(&sheet, &BottomSheetDemoState::traceListUpdate);
+    for (int i = 0; i < 40'000; ++i) { // two seconds
+        micros += 50;
+        sheet.onLiveRecord(frame("01"));
+    }
+    EXPECT_EQ(refreshes.count(), 3);
+}
