@@ -183,8 +183,7 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
     if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime)) == *countdown)
         put(stored);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
-        put(_recordBuilder.withChangeList(
-            stored, _fixedRows[*position].fieldUtf8(StoredRecord::CHANGE_LIST)));
+        put(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
     if (*countdown < 1)
         _marker.removeCountdown(recordKey);
     else

@@ -71,11 +71,20 @@ char* StoredRecordBuilder::allocate(size_t size) {
 StoredRecord StoredRecordBuilder::finish() {
     while (_fields < StoredRecord::FIELD_COUNT)
         closeField();
+    // A change list that fits the mask leaves the block.
+    const auto mask = StoredRecord::changeMaskOf(pending(StoredRecord::CHANGE_LIST));
+    if (mask) {
+        const QByteArrayView list = pending(StoredRecord::CHANGE_LIST);
+        _scratch.resize(_scratch.size() - size_t(list.size()));
+        const quint32 end = quint32(_scratch.size() - HEADER_SIZE);
+        std::memcpy(_scratch.data() + StoredRecord::CHANGE_LIST * sizeof(quint32), &end,
+                    sizeof end);
+    }
     char* at = allocate(_scratch.size());
     std::memcpy(at, _scratch.data(), _scratch.size());
     _scratch.resize(HEADER_SIZE);
     _fields = 0;
-    return StoredRecord(std::shared_ptr<const char>(_memory, at));
+    return StoredRecord(std::shared_ptr<const char>(_memory, at), mask.value_or(0));
 }
 
 StoredRecord StoredRecordBuilder::build(const TraceRecord& record, QStringView changeList) {
@@ -100,8 +109,11 @@ QByteArrayView StoredRecordBuilder::pending(int position) const {
 
 StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
                                                  QByteArrayView changeList) {
+    const auto mask = StoredRecord::changeMaskOf(changeList);
+    if (mask && record.rawField(StoredRecord::CHANGE_LIST).isEmpty())
+        return StoredRecord(record._block, *mask);
     for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
-        add(record.fieldUtf8(i));
+        add(record.rawField(i));
     add(changeList);
     return finish();
 }
@@ -117,7 +129,47 @@ quint32 StoredRecord::endOf(int position) const {
     return end;
 }
 
+std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
+    quint64 mask = 0;
+    int previous = -1;
+    for (qsizetype at = 0; at < changeList.size();) {
+        qsizetype end = changeList.indexOf('/', at);
+        if (end < 0)
+            end = changeList.size();
+        bool ok = false;
+        const int position = changeList.sliced(at, end - at).toInt(&ok);
+        // Only an ascending list of small positions reads back the same from bits.
+        if (!ok || position <= previous || position >= 64 ||
+            QByteArray::number(position) != changeList.sliced(at, end - at))
+            return std::nullopt;
+        mask |= quint64(1) << position;
+        previous = position;
+        at = end + 1;
+        if (end + 1 == changeList.size())
+            return std::nullopt; // a trailing "/"
+    }
+    return mask;
+}
+
+QByteArray StoredRecord::changeListUtf8() const {
+    if (_changeMask == 0)
+        return rawField(CHANGE_LIST).toByteArray();
+    QByteArray list;
+    for (int position = 0; position < 64; ++position) {
+        if (!(_changeMask >> position & 1))
+            continue;
+        if (!list.isEmpty())
+            list += '/';
+        list += QByteArray::number(position);
+    }
+    return list;
+}
+
 QByteArrayView StoredRecord::fieldUtf8(int position) const {
+    return position == CHANGE_LIST ? QByteArrayView() : rawField(position);
+}
+
+QByteArrayView StoredRecord::rawField(int position) const {
     if (isNull() || position < 0 || position >= FIELD_COUNT)
         return {};
     const quint32 start = startOf(position);
@@ -125,7 +177,7 @@ QByteArrayView StoredRecord::fieldUtf8(int position) const {
 }
 
 QString StoredRecord::field(int position) const {
-    return QString::fromUtf8(fieldUtf8(position));
+    return position == CHANGE_LIST ? changeList() : QString::fromUtf8(rawField(position));
 }
 
 TraceRecord StoredRecord::fields() const {
@@ -148,7 +200,7 @@ qint64 StoredRecord::heapBytes() const {
 bool operator==(const StoredRecord& a, const StoredRecord& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
-    return a.heapBytes() == b.heapBytes() &&
+    return a._changeMask == b._changeMask && a.heapBytes() == b.heapBytes() &&
            std::memcmp(a._block.get(), b._block.get(), size_t(a.heapBytes())) == 0;
 }
 

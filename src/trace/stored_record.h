@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmar {
@@ -30,9 +31,11 @@ public:
 
     bool isNull() const { return !_block; }
     QString field(int position) const;
+    // The UTF-8 text of one of the 16 record fields (not the change list).
     QByteArrayView fieldUtf8(int position) const;
-    QString changeList() const { return field(CHANGE_LIST); }
-    bool hasChanges() const { return !fieldUtf8(CHANGE_LIST).isEmpty(); }
+    QByteArray changeListUtf8() const;
+    QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
+    bool hasChanges() const { return _changeMask != 0 || !rawField(CHANGE_LIST).isEmpty(); }
     // All 17 texts.
     TraceRecord fields() const;
 
@@ -46,13 +49,20 @@ public:
 
 private:
     friend class StoredRecordBuilder;
-    explicit StoredRecord(std::shared_ptr<const char> block) : _block(std::move(block)) {}
+    StoredRecord(std::shared_ptr<const char> block, quint64 changeMask)
+        : _block(std::move(block)), _changeMask(changeMask) {}
+    // The change list as a set of byte positions below 64; nullopt when it does not fit.
+    static std::optional<quint64> changeMaskOf(QByteArrayView changeList);
+    QByteArrayView rawField(int position) const;
     quint32 endOf(int position) const;
     quint32 startOf(int position) const { return position == 0 ? 0 : endOf(position - 1); }
 
     // FIELD_COUNT end offsets (quint32, into the text), then the fields' UTF-8 text; the pointer
     // shares ownership of the memory block it lies in.
     std::shared_ptr<const char> _block;
+    // The change list as bits (bit n: byte n changed), so that marking a record read from a file
+    // needs no copy. A list that does not fit (positions from 64 on) is kept as text in the block.
+    quint64 _changeMask = 0;
 };
 
 // Builds StoredRecords field by field, in order, without going through 17 QStrings, into shared
