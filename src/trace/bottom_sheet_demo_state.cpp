@@ -166,12 +166,13 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
     const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
     auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
+    // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
     const auto put = [&](const StoredRecord& row) {
         if (position == _fixedRowPositions.cend()) {
             _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
-            _fixedRows.append(row);
+            _fixedRows.append(_fixedRowBuilder.copy(row));
         } else {
-            _fixedRows[*position] = row;
+            _fixedRows[*position] = _fixedRowBuilder.copy(row);
         }
     };
     const std::optional<int> countdown = _marker.countdown(recordKey);

@@ -142,6 +142,7 @@ private:
 
     ChangeMarker _marker;
     StoredRecordBuilder _recordBuilder;
+    StoredRecordBuilder _fixedRowBuilder{0};
     TraceChunkStore _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;

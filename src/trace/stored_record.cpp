@@ -118,6 +118,13 @@ StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
     return finish();
 }
 
+StoredRecord StoredRecordBuilder::copy(const StoredRecord& record) {
+    for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
+        add(record.rawField(i));
+    add(QByteArrayView(record.changeListUtf8()));
+    return finish();
+}
+
 StoredRecord::StoredRecord(const TraceRecord& record, QStringView changeList) {
     StoredRecordBuilder builder(0);
     *this = builder.build(record, changeList);

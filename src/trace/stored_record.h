@@ -17,8 +17,9 @@ namespace velmar {
 //
 // Records are immutable and shared: copies are cheap, may cross threads, and every list of the
 // trace (chunks, pending rows, fixed rows) can hold the same record at once. Records made by one
-// StoredRecordBuilder share its memory blocks of about 32 kB (one block per chunk or so), which
-// saves an allocation per record; a block is freed once none of its records is held.
+// StoredRecordBuilder share its memory blocks of 256 kB (mapped apart from the small objects'
+// heap), which saves an allocation per record; a block is freed once none of its records is held,
+// so whoever keeps single records for long (fixed mode's rows) keeps copies of their own.
 class StoredRecord {
 public:
     static constexpr int FIELD_COUNT = trace_record::SIZE + 1;
@@ -70,7 +71,7 @@ private:
 class StoredRecordBuilder {
 public:
     // `blockSize` 0: every record gets a block of its own size.
-    explicit StoredRecordBuilder(qsizetype blockSize = 32 * 1024);
+    explicit StoredRecordBuilder(qsizetype blockSize = 256 * 1024);
 
     void add(QByteArrayView utf8);
     void add(QStringView text);
@@ -82,6 +83,8 @@ public:
     // `record`'s 16 texts and `changeList`.
     StoredRecord build(const TraceRecord& record, QStringView changeList);
     StoredRecord withChangeList(const StoredRecord& record, QByteArrayView changeList);
+    // A copy of `record` in this builder's memory.
+    StoredRecord copy(const StoredRecord& record);
 
 private:
     void closeField();
