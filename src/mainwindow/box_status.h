@@ -2,7 +2,7 @@
 
 #include "busdb/shared_records.h"
 #include "cards/card_layout.h"
-#include "mainwindow/trace_record.h"
+#include "trace/trace_record.h"
 
 #include <QByteArray>
 #include <QString>

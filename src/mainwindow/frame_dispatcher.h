@@ -6,7 +6,7 @@
 #include "mainwindow/clock.h"
 #include "mainwindow/icon_slots.h"
 #include "mainwindow/relay_batch.h"
-#include "mainwindow/trace_record.h"
+#include "trace/trace_record.h"
 
 #include <QHash>
 #include <QObject>

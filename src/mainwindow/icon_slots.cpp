@@ -1,7 +1,7 @@
 #include "mainwindow/icon_slots.h"
 
 #include "cards/signal_decoder.h"
-#include "mainwindow/trace_record.h"
+#include "trace/trace_record.h"
 
 #include <cmath>
 #include <limits>

@@ -4,7 +4,6 @@
 
 #include "busdb/busdb_keys.h"
 #include "mainwindow/bus_database_drop_imports.h"
-#include "mainwindow/trace_file_loader.h"
 #include "shell/pref_service.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
@@ -180,44 +179,4 @@ TEST(FileDropHandler, ADroppedDbcGoesThroughTheRealImport) {
     EXPECT_EQ(PrefService::getString(DBC_FILE_PATH),
               QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
     EXPECT_TRUE(recorded.calls.isEmpty()) << recorded.calls.join('|').toStdString();
-}
-
-TEST(TraceFileLoader, PutsTheRowsOrTheStopMarkOnTheBulkStream) {
-    TemporarySettings settings;
-    PrefService::setString("NUMBER_TYPE", "Hex");
-    bool modelLoaded = true;
-    QStringList flags;
-    TraceFileLoader loader([&]() -> std::optional<TraceFileLoader::Reader> {
-        if (!modelLoaded)
-            return std::nullopt;
-        return [](const QString& path, bool hex, bool binary) -> std::optional<QList<QStringList>> {
-            if (path.endsWith("damaged.csv"))
-                return std::nullopt;
-            return QList<QStringList>{{path, hex ? "hex" : "int", binary ? "bin" : "-"}};
-        };
-    });
-    QList<QList<QStringList>> stream;
-    QStringList banners;
-    QObject::connect(&loader, &TraceFileLoader::bulkRecords,
-                     [&](const QList<QStringList>& rows) { stream.append(rows); });
-    QObject::connect(&loader, &TraceFileLoader::errorBanner,
-                     [&](const QString& text) { banners.append(text); });
-    QSignalSpy finished(&loader, &TraceFileLoader::loadFinished);
-
-    loader.load("good.csv");
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(stream, (QList<QList<QStringList>>{{}, {{"good.csv", "hex", "-"}}}));
-
-    stream.clear();
-    loader.load("damaged.csv");
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_EQ(stream, (QList<QList<QStringList>>{{}, {{"stop"}}}));
-    EXPECT_EQ(banners, QStringList{"file is corrupted"});
-
-    // Without a bus model only the empty list goes out.
-    stream.clear();
-    modelLoaded = false;
-    loader.load("good.csv");
-    EXPECT_EQ(stream, (QList<QList<QStringList>>{{}}));
-    EXPECT_EQ(finished.count(), 3);
 }

@@ -9,7 +9,7 @@
 #include "boxlink/relay_keys.h"
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
-#include "mainwindow/trace_record.h"
+#include "trace/trace_record.h"
 #include "shell/home/home_page_keys.h"
 #include "shell/pref_service.h"
 #include "support/fake_box.h"

@@ -1,5 +1,5 @@
-#include "mainwindow/trace_record.h"
 #include "support/qt_print.h"
+#include "trace/trace_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/trace_record.h"
+#include "trace/trace_record.h"
 
 namespace velmar::trace_record {
 

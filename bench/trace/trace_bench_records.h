@@ -1,0 +1,40 @@
+#pragma once
+
+// Frames as the frame dispatcher builds them, for the trace benchmarks: CAN frames of 8 bytes on
+// 64 identifiers with changing data, 50 us apart (two saturated buses).
+#include "trace/trace_record.h"
+
+#include <random>
+
+namespace velmar::bench {
+
+inline TraceRecord canRecord(qint64 index, std::mt19937& random) {
+    const qint64 id = 0x100 + qint64(random() % 64);
+    std::vector<qint64> bytes(8);
+    for (auto& b : bytes)
+        b = random() % 4 == 0 ? qint64(random() & 0xFF) : 0x11;
+    const qint64 time = 1'000'000 + index * 50;
+    TraceRecord r = trace_record::emptyTraceRecord();
+    r[trace_record::TimeOfDay] = trace_record::timeOfDayText(43'200'000'000 + time);
+    r[trace_record::IdentifierKey] = trace_record::identifierKey(id, true, 0);
+    r[trace_record::DataHex] = trace_record::buildMessageDataString(bytes);
+    r[trace_record::MessageIndex] = QString::number(id - 0x100);
+    r[trace_record::DataAscii] = trace_record::buildMessageAsciiDataString(bytes);
+    r[trace_record::ByteCount] = QStringLiteral("8");
+    r[trace_record::DeltaTime] = trace_record::timeOfDayText(3200);
+    r[trace_record::RawTimeStamp] = QString::number(time);
+    r[trace_record::DataDecimal] = trace_record::buildMessageDataIntegerString(bytes);
+    r[trace_record::DataBinary] = trace_record::buildMessageDataBinaryString(bytes);
+    return r;
+}
+
+// A pool of distinct records to cycle through, so that a million frames need not all be built.
+inline QList<TraceRecord> recordPool(int size) {
+    std::mt19937 random(18);
+    QList<TraceRecord> pool;
+    for (int i = 0; i < size; ++i)
+        pool.append(canRecord(i, random));
+    return pool;
+}
+
+} // namespace velmar::bench

@@ -1,0 +1,95 @@
+// 1,000,000 records through the trace-file writer and reader, and the load of a 1,000,000-line
+// trace file into the trace sheet (reader and bulk handler).
+#include "shell/pref_service.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/isolate_load_data.h"
+#include "trace/isolate_search_for_data.h"
+#include "trace/trace_keys.h"
+#include "trace_bench_records.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+using namespace velmar;
+
+namespace {
+
+constexpr int RECORDS = 1'000'000;
+
+QTemporaryDir& folder() {
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString filePath() {
+    return folder().filePath(QStringLiteral("trace.csv"));
+}
+
+const QList<TraceChunk>& chunks() {
+    static const QList<TraceChunk> all = [] {
+        std::mt19937 random(18);
+        QList<TraceChunk> list;
+        TraceChunk chunk;
+        for (int i = 0; i < RECORDS; ++i) {
+            chunk.append(StoredRecord(bench::canRecord(i, random), {}));
+            if (chunk.size() == TraceChunkStore::CHUNK_SIZE) {
+                list.append(chunk);
+                chunk.clear();
+            }
+        }
+        return list;
+    }();
+    return all;
+}
+
+void BM_WriteTraceFile(benchmark::State& state) {
+    const auto& all = chunks();
+    for (auto _ : state) {
+        const TraceWriteResult result = IsolateSearchForData::write(filePath(), false, all);
+        if (!result.written)
+            state.SkipWithError("write failed");
+    }
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+
+void BM_ReadTraceFile(benchmark::State& state) {
+    IsolateSearchForData::write(filePath(), false, chunks());
+    for (auto _ : state) {
+        const auto records = IsolateLoadData::load(filePath(), {});
+        if (!records || records->size() != RECORDS)
+            state.SkipWithError("read failed");
+    }
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+}
+
+// What the user waits for: the file read, parsed, marked and chunked in the sheet.
+void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
+    QTemporaryDir settings;
+    PrefService::resetForTesting();
+    PrefService::init(settings.filePath(QStringLiteral("settings.json")));
+    IsolateSearchForData::write(filePath(), false, chunks());
+    for (auto _ : state) {
+        BottomSheetDemoState sheet({});
+        const auto records = IsolateLoadData::load(filePath(), {});
+        sheet.onBulkRecords(*records);
+        benchmark::DoNotOptimize(sheet.chunkStore().chunkCount());
+    }
+    state.SetItemsProcessed(state.iterations() * RECORDS);
+    PrefService::resetForTesting();
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadTraceFileIntoSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

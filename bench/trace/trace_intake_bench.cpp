@@ -1,0 +1,134 @@
+// The trace sheet's live intake on the user-interface thread: two saturated CAN buses (20,000
+// frames/s) for 60 simulated seconds with the grid's rows built at every paced refresh, reported
+// as CPU time per simulated second; and the memory that 1,000,000 held records take.
+#include "shell/pref_service.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_keys.h"
+#include "trace_bench_records.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace velmar;
+
+namespace {
+
+constexpr int FRAMES_PER_SECOND = 20'000;
+constexpr int SIMULATED_SECONDS = 60;
+
+// Fires due callbacks when the simulated time passes them.
+class SimulatedTimers : public TimerSource {
+public:
+    void singleShot(std::chrono::milliseconds delay, QObject*, std::function<void()> f) override {
+        _due.push_back({nowMicros + delay.count() * 1000, std::move(f)});
+    }
+    void runDue() {
+        for (size_t i = 0; i < _due.size();) {
+            if (_due[i].first <= nowMicros) {
+                auto f = std::move(_due[i].second);
+                _due.erase(_due.begin() + qsizetype(i));
+                f();
+            } else {
+                ++i;
+            }
+        }
+    }
+    qint64 nowMicros = 0;
+
+private:
+    std::vector<std::pair<qint64, std::function<void()>>> _due;
+};
+
+double threadCpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
+}
+
+void setUpSettings() {
+    static QTemporaryDir folder;
+    PrefService::resetForTesting();
+    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
+    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at the free memory
+}
+
+QStringList identifierKeys() {
+    QStringList ids;
+    for (int i = 0; i < 64; ++i)
+        ids.append(QString::number(0x100 + i, 16).toUpper());
+    return ids;
+}
+
+void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
+    setUpSettings();
+    const QList<TraceRecord> pool = bench::recordPool(4096);
+    const bool fixedMode = state.range(0) == 1;
+    double busy = 0;
+    qint64 refreshes = 0;
+    for (auto _ : state) {
+        SimulatedTimers timers;
+        BottomSheetDemoState sheet(identifierKeys(), timers, [&] { return timers.nowMicros; });
+        sheet.setFixedMode(fixedMode);
+        QObject::connect(&sheet, &BottomSheetDemoState::traceListUpdate, [&](bool restart) {
+            ++refreshes;
+            benchmark::DoNotOptimize(sheet.rowsForRefresh(restart, false));
+        });
+        const double start = threadCpuSeconds();
+        const qint64 frames = qint64(FRAMES_PER_SECOND) * SIMULATED_SECONDS;
+        for (qint64 i = 0; i < frames; ++i) {
+            timers.nowMicros += 1'000'000 / FRAMES_PER_SECOND;
+            if (i % 20 == 0)
+                timers.runDue();
+            sheet.onLiveRecord(pool[i % pool.size()]);
+        }
+        busy = (threadCpuSeconds() - start) / SIMULATED_SECONDS;
+    }
+    state.counters["ui_busy_percent"] = busy * 100;
+    state.counters["refreshes"] = double(refreshes) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * FRAMES_PER_SECOND * SIMULATED_SECONDS);
+}
+
+void BM_HeldRecordsMemory(benchmark::State& state) {
+    setUpSettings();
+    const QList<TraceRecord> pool = bench::recordPool(4096);
+    for (auto _ : state) {
+        SimulatedTimers timers;
+        const qint64 before = residentBytes();
+        BottomSheetDemoState sheet(identifierKeys(), timers, [&] { return timers.nowMicros; });
+        sheet.setTracePaused(true);
+        for (qint64 i = 0; i < 1'000'000; ++i) {
+            timers.nowMicros += 50;
+            sheet.onLiveRecord(pool[i % pool.size()]);
+        }
+        state.counters["counted_MB"] = double(sheet.chunkStore().memoryUsed()) / 1e6;
+        state.counters["resident_growth_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["chunks"] = double(sheet.chunkStore().chunkCount());
+    }
+}
+
+} // namespace
+
+// 0: scroll mode, 1: fixed mode.
+BENCHMARK(BM_IntakeTwoSaturatedBuses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HeldRecordsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,320 @@
+#include "trace/bottom_sheet_demo_state.h"
+
+#include "platform/free_memory.h"
+#include "shell/pref_service.h"
+#include "trace/trace_keys.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QVariant>
+
+namespace velmar {
+
+namespace rec = trace_record;
+using namespace std::chrono_literals;
+
+namespace {
+
+const QLatin1StringView KIND_TRACE(rec::KIND_TRACE);
+const QLatin1StringView KIND_BOX_INFO("ODHINFODATA");
+const QLatin1StringView KIND_NFC("ODHINFODATANFCUID");
+const QLatin1StringView KIND_STOP("stop");
+const QString SHOWN = QStringLiteral("1");
+
+BottomSheetDemoState::MicrosClock steadyClock() {
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    return [timer] { return timer->nsecsElapsed() / 1000; };
+}
+
+} // namespace
+
+BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
+                                           TimerSource& timers, MicrosClock clock, QObject* parent)
+    : QObject(parent), _timers(timers), _clock(clock ? std::move(clock) : steadyClock()),
+      _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)) {
+    initState();
+}
+
+BottomSheetDemoState::MemoryLimit BottomSheetDemoState::memoryLimitFor(std::optional<double> stored,
+                                                                       std::optional<qint64> free) {
+    if (!stored)
+        return {free ? qint64(double(*free) * FREE_MEMORY_SHARE) : FALLBACK_MEMORY_LIMIT, false};
+    if (free && *stored > double(*free))
+        return {*free, true};
+    return {qint64(*stored), false};
+}
+
+void BottomSheetDemoState::initState() {
+    const MemoryLimit limit =
+        memoryLimitFor(PrefService::getDouble(MEMORY_PREF_TAG), freePhysicalMemory());
+    if (limit.writeBack)
+        PrefService::setDouble(MEMORY_PREF_TAG, double(limit.bytes));
+    _store.setMemoryLimit(limit.bytes);
+
+    _fixedMode = _savedFixedMode = PrefService::getBool(TOOGLE_SCROLL_MODE).value_or(false);
+    _timeStampMode = PrefService::getBool(TOOGLE_TIME_MODE).value_or(false);
+    _sheetCollapsed = PrefService::getBool(OPACITY_BOTTOM_SHEET).value_or(false);
+
+    for (qsizetype i = 0; i < _dictionaryMessageIdsIdsStringApp.size(); ++i)
+        _identifierPositions.insert(_dictionaryMessageIdsIdsStringApp[i].toUtf8(), i);
+    // Until the identifier filter is loaded every known identifier is shown.
+    setFilterFlags(QStringList(_dictionaryMessageIdsIdsStringApp.size(), SHOWN));
+
+    _lastDeliveryMicros = _lastRecordMicros = _clock();
+    armSilenceCheck(SILENCE_TIMEOUT);
+}
+
+QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, std::string& out) {
+    const qsizetype bracket = recordKey.indexOf('(');
+    if (bracket >= 0)
+        recordKey = recordKey.first(bracket);
+    out.clear();
+    for (qsizetype at = 0; at < recordKey.size();) {
+        const qsizetype prefix = recordKey.indexOf("0x", at);
+        const qsizetype end = prefix < 0 ? recordKey.size() : prefix;
+        out.append(recordKey.data() + at, size_t(end - at));
+        at = prefix < 0 ? recordKey.size() : prefix + 2;
+    }
+    return QByteArrayView(out.data(), qsizetype(out.size()));
+}
+
+qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
+    return _identifierPositions.value(
+        QByteArray::fromRawData(identifierKey.data(), identifierKey.size()), -1);
+}
+
+bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
+    const qsizetype p = positionOf(identifierKey);
+    return p >= 0 && p < _filterFlags.size() && _filterFlags[p] == SHOWN;
+}
+
+void BottomSheetDemoState::setFilterFlags(QStringList flags) {
+    if (flags.size() > _dictionaryMessageIdsIdsStringApp.size())
+        flags.resize(_dictionaryMessageIdsIdsStringApp.size());
+    _filterFlags = std::move(flags);
+    _noIdSelected = !_filterFlags.contains(SHOWN);
+}
+
+void BottomSheetDemoState::setTracePaused(bool paused) {
+    _tracePaused = paused;
+    _runPauseIndex = paused ? 1 : 0;
+}
+
+// --- live intake ---
+
+void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
+    const qint64 now = _clock();
+    const qint64 elapsed = now - _lastDeliveryMicros;
+    _lastDeliveryMicros = _lastRecordMicros = now;
+    _silenceReported = false;
+    if (!_silenceCheckArmed)
+        armSilenceCheck(SILENCE_TIMEOUT);
+
+    if (record.isEmpty())
+        return;
+    const QString& kind = record[rec::Kind];
+    if (kind == KIND_TRACE) {
+        takeTraceRecord(record, elapsed);
+    } else if (kind == KIND_BOX_INFO) {
+        emit boxInformationArrived();
+    } else if (kind == KIND_NFC && record.size() >= 3) {
+        emit nfcProfileChanged(record[1], record[2]);
+    }
+}
+
+void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros) {
+    if (record.size() < rec::SIZE)
+        return; // not a frame record; nothing to show or save
+    for (int i = 0; i < rec::SIZE; ++i)
+        _recordBuilder.add(QStringView(record[i]));
+    _recordBuilder.add(_marker.markLive(_recordBuilder.pending(rec::IdentifierKey),
+                                        _recordBuilder.pending(rec::DataHex),
+                                        _recordBuilder.pending(rec::DeltaTime)));
+    const StoredRecord stored = _recordBuilder.finish();
+
+    if (_store.append(stored))
+        storeChunkChanged();
+
+    const QByteArrayView identifierKey =
+        identifierKeyOf(stored.fieldUtf8(rec::IdentifierKey), _identifierScratch);
+    appendIdentifierIfNew(identifierKey);
+
+    if (_tracePaused) {
+        _pendingRows.append(stored);
+        if (_pendingRows.size() > MAX_PENDING_ROWS)
+            _pendingRows.remove(0, _pendingRows.size() - MAX_PENDING_ROWS);
+        return;
+    }
+    if (isShown(identifierKey)) {
+        if (_fixedMode)
+            routeFixed(stored);
+        else
+            _pendingRows.append(stored);
+    }
+
+    // Summed in microseconds: frames less than a millisecond apart must add up too, or a
+    // saturated bus would never refresh the grid.
+    _microsSinceRefresh += elapsedMicros;
+    if (_microsSinceRefresh > REFRESH_PERIOD_MS * 1000) {
+        _microsSinceRefresh = 0;
+        refreshPending();
+    }
+}
+
+void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
+    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
+    auto position =
+        _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
+    // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
+    const auto put = [&](const StoredRecord& row) {
+        if (position == _fixedRowPositions.cend()) {
+            _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
+            _fixedRows.append(_fixedRowBuilder.copy(row));
+        } else {
+            _fixedRows[*position] = _fixedRowBuilder.copy(row);
+        }
+    };
+    const std::optional<int> countdown = _marker.countdown(recordKey);
+    if (!countdown) {
+        put(stored);
+        return;
+    }
+    // While the countdown runs the row follows every frame but keeps the last change's marks.
+    if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime)) == *countdown)
+        put(stored);
+    else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
+        put(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
+    if (*countdown < 1)
+        _marker.removeCountdown(recordKey);
+    else
+        _marker.setCountdown(recordKey, *countdown - 1);
+}
+
+void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
+    if (positionOf(identifierKey) >= 0)
+        return;
+    _identifierPositions.insert(identifierKey.toByteArray(),
+                                _dictionaryMessageIdsIdsStringApp.size());
+    _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));
+    _filterFlags.append(SHOWN);
+    _noIdSelected = false;
+    emit identifierKeysChanged();
+}
+
+void BottomSheetDemoState::refreshPending() {
+    if (_pendingRows.isEmpty() && !_fixedMode)
+        return;
+    _displayRows = std::move(_pendingRows);
+    _pendingRows = TraceChunk();
+    emit traceListUpdate(false);
+}
+
+void BottomSheetDemoState::storeChunkChanged() {
+    emit memoryFillChanged(_store.memoryFill());
+}
+
+// --- silence ---
+
+void BottomSheetDemoState::armSilenceCheck(std::chrono::milliseconds delay) {
+    _silenceCheckArmed = true;
+    _timers.singleShot(delay, this, [this] { onSilence(); });
+}
+
+void BottomSheetDemoState::onSilence() {
+    _silenceCheckArmed = false;
+    const qint64 idleMicros = _clock() - _lastRecordMicros;
+    const qint64 timeoutMicros = qint64(SILENCE_TIMEOUT.count()) * 1000;
+    if (idleMicros < timeoutMicros) {
+        armSilenceCheck(std::chrono::milliseconds((timeoutMicros - idleMicros + 999) / 1000));
+        return;
+    }
+    if (_silenceReported)
+        return;
+    _silenceReported = true;
+    if (!_store.fillingChunk().isEmpty()) {
+        _store.storeFillingChunk(false);
+        storeChunkChanged();
+        refreshPending();
+    }
+    qDebug().noquote() << "done stream" << _store.chunkCount();
+}
+
+// --- loaded files ---
+
+void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
+    if (!records.isEmpty() && records.first().fieldUtf8(rec::Kind) == KIND_STOP) {
+        emit loadingShown(false);
+        return;
+    }
+    _fixedMode = false;
+    setTracePaused(true);
+    emit loadingShown(true);
+    emit columnFilterShown(true);
+    _store.clear();
+
+    for (const StoredRecord& record : records) {
+        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey);
+        const QByteArrayView changes = _marker.markLoaded(recordKey, record.fieldUtf8(rec::DataHex),
+                                                          record.fieldUtf8(rec::DeltaTime));
+        const StoredRecord stored = changes.isEmpty() && !record.hasChanges()
+                                        ? record
+                                        : _recordBuilder.withChangeList(record, changes);
+        _store.appendToFillingChunk(stored);
+        if (_store.fillingChunk().size() >= TraceChunkStore::CHUNK_SIZE)
+            _store.storeFillingChunk(false);
+        appendIdentifierIfNew(identifierKeyOf(recordKey, _identifierScratch));
+    }
+    _store.storeFillingChunk(true);
+    storeChunkChanged();
+
+    _store.setChunkIndex(0);
+    if (_store.chunkCount() == 0)
+        return; // a load in progress: the overlay stays until its rows or its failure arrive
+    _displayRows = _store.chunks().first();
+    emit traceListUpdate(true);
+    emit loadingShown(false);
+}
+
+void BottomSheetDemoState::removeSavedChunks(qsizetype count) {
+    _store.removeOldest(count);
+    storeChunkChanged();
+}
+
+// --- rows for the grid ---
+
+QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool isLin) const {
+    QList<trace_grid::Row> rows;
+    if (_fixedMode) {
+        rows.reserve(_fixedRows.size());
+        for (const StoredRecord& record : _fixedRows)
+            rows.append(trace_grid::row(record, true, isLin));
+        return rows;
+    }
+    rows.reserve(_displayRows.size());
+    for (auto it = _displayRows.crbegin(); it != _displayRows.crend(); ++it) {
+        if (it->isNull())
+            continue;
+        if (restart ||
+            isShown(identifierKeyOf(it->fieldUtf8(rec::IdentifierKey), _identifierScratch)))
+            rows.append(trace_grid::row(*it, false, isLin));
+    }
+    return rows;
+}
+
+// --- sheet ---
+
+void BottomSheetDemoState::onSheetSize(const QVariant& size) {
+    bool isNumber = false;
+    const double value = size.toDouble(&isNumber);
+    _sheetCollapsed = !(isNumber && value > 0);
+    PrefService::setBool(OPACITY_BOTTOM_SHEET, _sheetCollapsed);
+    emit sheetCollapsedChanged(_sheetCollapsed);
+}
+
+void BottomSheetDemoState::dispose() {
+    _store.clear();
+    _runPauseIndex = 0;
+}
+
+} // namespace velmar

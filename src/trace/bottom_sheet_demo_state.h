@@ -1,0 +1,166 @@
+#pragma once
+
+#include "shell/timer_source.h"
+#include "trace/change_marker.h"
+#include "trace/trace_chunk_store.h"
+#include "trace/trace_grid_rows.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velmar {
+
+// The trace sheet's state: takes the live records of the frame dispatcher and the rows of loaded
+// trace files, marks changed bytes, keeps the records in chunks under a memory limit, routes them
+// into fixed mode (one row per record key) or scroll mode (newest rows on top) and paces the
+// grid's refreshes: once 500 ms of arrival time have summed up, or after 500 ms without a record.
+//
+// Use: connect the dispatcher's liveRecord to onLiveRecord and the trace-file loaders'
+// bulkRecords to onBulkRecords; the grid view renders rowsForRefresh() whenever traceListUpdate
+// is emitted. Time comes from the injected timer source and microsecond clock, so tests and
+// benchmarks drive it without waiting.
+//
+// Single-threaded: lives on the user-interface thread; workers only get copies of chunks.
+class BottomSheetDemoState : public QObject {
+    Q_OBJECT
+
+public:
+    // Monotonic microseconds; by default the time since the state was made.
+    using MicrosClock = std::function<qint64()>;
+
+    static constexpr std::chrono::milliseconds SILENCE_TIMEOUT{500};
+    static constexpr qint64 REFRESH_PERIOD_MS = 500;
+    // Share of the free memory that the store may take when no limit is set.
+    static constexpr double FREE_MEMORY_SHARE = 0.5;
+    // Limit when the free memory cannot be read and no limit is set.
+    static constexpr qint64 FALLBACK_MEMORY_LIMIT = 256LL * 1024 * 1024;
+    // While paused, only the newest live rows wait for the grid: the scroll-mode grid shows at
+    // most 600 anyway, and the store keeps every record.
+    static constexpr qsizetype MAX_PENDING_ROWS = 1000;
+
+    // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
+    explicit BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
+                                  TimerSource& timers = TimerSource::system(),
+                                  MicrosClock clock = {}, QObject* parent = nullptr);
+
+    // The store's limit: the stored limit, capped at the free memory (then `writeBack`), or a
+    // share of the free memory when none is stored.
+    struct MemoryLimit {
+        qint64 bytes = 0;
+        bool writeBack = false;
+    };
+    static MemoryLimit memoryLimitFor(std::optional<double> stored, std::optional<qint64> free);
+
+    // --- what the grid view renders ---
+    bool fixedMode() const { return _fixedMode; }
+    void setFixedMode(bool fixed) { _fixedMode = fixed; }
+    bool tracePaused() const { return _tracePaused; }
+    // Pausing keeps storing live records; they wait in pendingRows() for the next run.
+    void setTracePaused(bool paused);
+    bool timeStampMode() const { return _timeStampMode; }
+    bool sheetCollapsed() const { return _sheetCollapsed; }
+
+    // The rows of the next refresh: in fixed mode one per record key in order of first arrival
+    // (marks on all data columns); in scroll mode displayRows() newest first, those of hidden
+    // identifiers left out unless `restart` (marks on the hex data only).
+    QList<trace_grid::Row> rowsForRefresh(bool restart, bool isLin) const;
+
+    const TraceChunk& displayRows() const { return _displayRows; }
+    void setDisplayRows(TraceChunk rows) { _displayRows = std::move(rows); }
+    const TraceChunk& pendingRows() const { return _pendingRows; }
+    // Fixed mode: the newest record per record key, in order of first arrival.
+    const TraceChunk& fixedRows() const { return _fixedRows; }
+
+    // --- records ---
+    const TraceChunkStore& chunkStore() const { return _store; }
+    // After a save: the first `count` chunks are on disk.
+    void removeSavedChunks(qsizetype count);
+    // The position a save starts from (browsing stands after the saved chunks).
+    void setChunkIndex(qsizetype index) { _store.setChunkIndex(index); }
+
+    // --- identifier filter ---
+    const QStringList& identifierKeys() const { return _dictionaryMessageIdsIdsStringApp; }
+    const QStringList& filterFlags() const { return _filterFlags; }
+    // Flags beyond the known identifier keys are dropped.
+    void setFilterFlags(QStringList flags);
+    bool noIdSelected() const { return _noIdSelected; }
+    // Whether records of this identifier key are routed ("1" flag).
+    bool isShown(QByteArrayView identifierKey) const;
+
+    // Field 2 cut at the first "(" with every "0x" removed, into `out`.
+    static QByteArrayView identifierKeyOf(QByteArrayView recordKey, std::string& out);
+
+public slots:
+    // One record of the live record stream.
+    void onLiveRecord(const velmar::TraceRecord& record);
+    // One list of the bulk record stream: empty when a load starts, a single record of kind
+    // "stop" for a damaged file, else the rows of a file.
+    void onBulkRecords(const QList<velmar::StoredRecord>& records);
+    // The sheet-size stream: a value above 0 opens the information area.
+    void onSheetSize(const QVariant& size);
+    // The sheet's end.
+    void dispose();
+
+signals:
+    // The grid is to render rowsForRefresh(restart) (handle_trace_lisupdate).
+    void traceListUpdate(bool restart);
+    void loadingShown(bool shown);
+    void columnFilterShown(bool shown);
+    // A new identifier key was appended with a "1" flag.
+    void identifierKeysChanged();
+    void memoryFillChanged(double fill);
+    // "ODHINFODATA": show the box information page.
+    void boxInformationArrived();
+    // "ODHINFODATANFCUID": time of day and UID of the last NFC report.
+    void nfcProfileChanged(const QString& timeStamp, const QString& uid);
+    void sheetCollapsedChanged(bool collapsed);
+
+private:
+    void initState();
+    void onSilence();
+    void armSilenceCheck(std::chrono::milliseconds delay);
+    void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
+    void routeFixed(const StoredRecord& stored);
+    void appendIdentifierIfNew(QByteArrayView identifierKey);
+    void refreshPending();
+    void storeChunkChanged();
+    qsizetype positionOf(QByteArrayView identifierKey) const;
+
+    TimerSource& _timers;
+    MicrosClock _clock;
+
+    QStringList _dictionaryMessageIdsIdsStringApp;
+    QHash<QByteArray, qsizetype> _identifierPositions;
+    mutable std::string _identifierScratch;
+    QStringList _filterFlags;
+    bool _noIdSelected = false;
+
+    ChangeMarker _marker;
+    StoredRecordBuilder _recordBuilder;
+    StoredRecordBuilder _fixedRowBuilder{0};
+    TraceChunkStore _store;
+    TraceChunk _fixedRows;
+    QHash<QByteArray, qsizetype> _fixedRowPositions;
+    TraceChunk _pendingRows;
+    TraceChunk _displayRows;
+
+    qint64 _microsSinceRefresh = -1000;
+    qint64 _lastDeliveryMicros = 0;
+    qint64 _lastRecordMicros = 0;
+    bool _silenceCheckArmed = false;
+    bool _silenceReported = false;
+
+    bool _fixedMode = false;
+    bool _savedFixedMode = false;
+    bool _tracePaused = false;
+    int _runPauseIndex = 0;
+    bool _timeStampMode = false;
+    bool _sheetCollapsed = false;
+};
+
+} // namespace velmar

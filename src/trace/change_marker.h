@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+
+#include <optional>
+#include <string>
+
+namespace velmar {
+
+// Finds the data bytes that changed since the previous frame of the same record key and keeps
+// the per-key state for it: the last hex data and the countdown of frames for which fixed mode
+// keeps showing the marks of the last change (3000 divided by the delta time's milliseconds, so
+// marks stay visible for about three seconds whatever the frame's period).
+//
+// Works on the records' UTF-8 texts, so the intake needs no QString per frame. The change list it
+// returns stays valid until the next call. Single-threaded: owned by the trace sheet's state.
+class ChangeMarker {
+public:
+    // A live frame. A data change marks bytes only when the delta time (a time of day, empty for
+    // none) has a millisecond part above 0; then the key's countdown is set as well.
+    QByteArrayView markLive(QByteArrayView recordKey, QByteArrayView dataHex,
+                            QByteArrayView deltaTime);
+    // A frame read from a trace file: every data change is marked, and the countdown is set even
+    // when the millisecond part is 0 (countdown 0).
+    QByteArrayView markLoaded(QByteArrayView recordKey, QByteArrayView dataHex,
+                              QByteArrayView deltaTime);
+
+    std::optional<int> countdown(QByteArrayView recordKey) const;
+    void setCountdown(QByteArrayView recordKey, int frames);
+    void removeCountdown(QByteArrayView recordKey);
+
+    // 3000 divided by the millisecond part of a delta time; 0 for a part of 0 or an unreadable
+    // text.
+    static int countdownFor(QByteArrayView deltaTime);
+    // Positions (ascending, joined by "/") at which two "-"-joined byte texts differ; positions
+    // beyond the shorter one are not compared.
+    static QByteArray changedPositions(QByteArrayView dataHex, QByteArrayView previous);
+
+private:
+    // Whether the data differs from the key's last data, which it then replaces (the first frame
+    // of a key has no change). The previous data is left in _previous.
+    bool dataChanged(QByteArrayView recordKey, QByteArrayView dataHex);
+    void positionsInto(QByteArrayView dataHex, QByteArrayView previous);
+
+    QHash<QByteArray, std::string> _lastDataById;
+    QHash<QByteArray, int> _markCountdownById;
+    std::string _previous;
+    std::string _changes;
+};
+
+} // namespace velmar

@@ -1,0 +1,69 @@
+#include "trace/isolate_search_for_data.h"
+
+#include "trace/trace_file_format.h"
+
+#include <QDebug>
+#include <QSaveFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace velmar {
+
+IsolateSearchForData::IsolateSearchForData(QObject* parent) : QObject(parent) {}
+
+IsolateSearchForData::~IsolateSearchForData() {
+    stop();
+}
+
+TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin,
+                                             const QList<TraceChunk>& chunks,
+                                             const std::atomic_bool* cancelled) {
+    TraceWriteResult result{false, filePath, {}};
+    const std::optional<QByteArray> text = trace_file::fileText(chunks, isLin, cancelled);
+    if (!text) {
+        result.error = QStringLiteral("The save was cancelled.");
+        return result;
+    }
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
+        result.error = file.errorString();
+        qWarning().noquote() << "trace file not written:" << filePath << result.error;
+        return result;
+    }
+    result.written = true;
+    return result;
+}
+
+void IsolateSearchForData::start(const QString& filePath, bool isLin, QList<TraceChunk> chunks) {
+    stop();
+    auto cancelled = std::make_shared<std::atomic_bool>(false);
+    _cancelled = cancelled;
+    auto* watcher = new QFutureWatcher<TraceWriteResult>(this);
+    _watcher = watcher;
+    connect(watcher, &QFutureWatcher<TraceWriteResult>::finished, this, [this, watcher, cancelled] {
+        watcher->deleteLater();
+        if (*cancelled)
+            return;
+        _watcher = nullptr;
+        emit finished(watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run([=, chunks = std::move(chunks)] {
+        return write(filePath, isLin, chunks, cancelled.get());
+    }));
+}
+
+void IsolateSearchForData::stop() {
+    if (_cancelled)
+        *_cancelled = true;
+    if (!_watcher)
+        return;
+    // The watcher goes when its future ends; the flag drops the result.
+    QFutureWatcher<TraceWriteResult>* watcher = _watcher;
+    watcher->disconnect(this);
+    watcher->setParent(nullptr);
+    connect(watcher, &QFutureWatcher<TraceWriteResult>::finished, watcher, &QObject::deleteLater);
+    if (watcher->isFinished())
+        watcher->deleteLater();
+    _watcher = nullptr;
+}
+
+} // namespace velmar

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "trace/trace_chunk_store.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace velmar {
+
+// What a trace-file write came to.
+struct TraceWriteResult {
+    bool written = false;
+    QString filePath;
+    QString error; // for the user when not written
+};
+
+// The trace-file writer: formats copies of the chunks and writes the file on a pool thread, to a
+// temporary name in the same folder that is renamed over the target once complete, so a failed
+// write leaves no half file. One result comes back through `finished`; stop() raises the cancel
+// flag and drops the result.
+class IsolateSearchForData : public QObject {
+    Q_OBJECT
+public:
+    explicit IsolateSearchForData(QObject* parent = nullptr);
+    ~IsolateSearchForData() override;
+
+    // Starts a write (stopping any earlier one). The chunks are shared copies.
+    void start(const QString& filePath, bool isLin, QList<TraceChunk> chunks);
+    void stop();
+    bool running() const { return _watcher != nullptr; }
+
+    // The work itself, on the calling thread: also what the benchmark measures.
+    static TraceWriteResult write(const QString& filePath, bool isLin,
+                                  const QList<TraceChunk>& chunks,
+                                  const std::atomic_bool* cancelled = nullptr);
+
+signals:
+    void finished(const velmar::TraceWriteResult& result);
+
+private:
+    QPointer<QFutureWatcher<TraceWriteResult>> _watcher;
+    std::shared_ptr<std::atomic_bool> _cancelled;
+};
+
+} // namespace velmar

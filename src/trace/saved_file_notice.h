@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/desktop_notifier.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace velmar {
+
+// The notification after a trace file was saved: "<file name>  is saved", "do you want to open
+// it?", with "open dir" (opens the file's folder) and "open File" (opens the file). `open` opens
+// a path with the desktop's program for it (openWithShell by default).
+void addNotification(DesktopNotifier& notifier, const QString& filePath,
+                     std::function<void(const QString& path)> open = {});
+
+} // namespace velmar

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "trace/trace_record.h"
+
+#include <QByteArrayView>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace velmar {
+
+// A record as the trace holds it: the 16 texts of a TraceRecord plus the change list (the
+// positions of the data bytes that changed since the previous frame of the same record key,
+// joined by "/"), packed into one UTF-8 block so that a million held records stay small.
+//
+// Records are immutable and shared: copies are cheap, may cross threads, and every list of the
+// trace (chunks, pending rows, fixed rows) can hold the same record at once. Records made by one
+// StoredRecordBuilder share its memory blocks of 256 kB (mapped apart from the small objects'
+// heap), which saves an allocation per record; a block is freed once none of its records is held,
+// so whoever keeps single records for long (fixed mode's rows) keeps copies of their own.
+class StoredRecord {
+public:
+    static constexpr int FIELD_COUNT = trace_record::SIZE + 1;
+    static constexpr int CHANGE_LIST = trace_record::SIZE;
+
+    StoredRecord() = default;
+    // The first 16 texts of `record` (missing ones empty) and `changeList` as field 16, in a
+    // block of its own.
+    StoredRecord(const TraceRecord& record, QStringView changeList);
+
+    bool isNull() const { return !_block; }
+    QString field(int position) const;
+    // The UTF-8 text of one of the 16 record fields (not the change list).
+    QByteArrayView fieldUtf8(int position) const;
+    QByteArray changeListUtf8() const;
+    QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
+    bool hasChanges() const { return _changeMask != 0 || !rawField(CHANGE_LIST).isEmpty(); }
+    // All 17 texts.
+    TraceRecord fields() const;
+
+    // The same record with another change list, in a block of its own.
+    StoredRecord withChangeList(QStringView changeList) const;
+
+    // Bytes of memory this record takes: its offsets and its text.
+    qint64 heapBytes() const;
+
+    friend bool operator==(const StoredRecord& a, const StoredRecord& b);
+
+private:
+    friend class StoredRecordBuilder;
+    StoredRecord(std::shared_ptr<const char> block, quint64 changeMask)
+        : _block(std::move(block)), _changeMask(changeMask) {}
+    // The change list as a set of byte positions below 64; nullopt when it does not fit.
+    static std::optional<quint64> changeMaskOf(QByteArrayView changeList);
+    QByteArrayView rawField(int position) const;
+    quint32 endOf(int position) const;
+    quint32 startOf(int position) const { return position == 0 ? 0 : endOf(position - 1); }
+
+    // FIELD_COUNT end offsets (quint32, into the text), then the fields' UTF-8 text; the pointer
+    // shares ownership of the memory block it lies in.
+    std::shared_ptr<const char> _block;
+    // The change list as bits (bit n: byte n changed), so that marking a record read from a file
+    // needs no copy. A list that does not fit (positions from 64 on) is kept as text in the block.
+    quint64 _changeMask = 0;
+};
+
+// Builds StoredRecords field by field, in order, without going through 17 QStrings, into shared
+// memory blocks. The live intake and the trace-file reader each keep one builder.
+class StoredRecordBuilder {
+public:
+    // `blockSize` 0: every record gets a block of its own size.
+    explicit StoredRecordBuilder(qsizetype blockSize = 256 * 1024);
+
+    void add(QByteArrayView utf8);
+    void add(QStringView text);
+    // A field of the record being built, already added; valid until the next add or finish.
+    QByteArrayView pending(int position) const;
+    // Missing fields up to FIELD_COUNT are left empty. The builder then starts the next record.
+    StoredRecord finish();
+
+    // `record`'s 16 texts and `changeList`.
+    StoredRecord build(const TraceRecord& record, QStringView changeList);
+    StoredRecord withChangeList(const StoredRecord& record, QByteArrayView changeList);
+    // A copy of `record` in this builder's memory.
+    StoredRecord copy(const StoredRecord& record);
+
+private:
+    void closeField();
+    char* allocate(size_t size);
+
+    std::string _scratch; // the record being built
+    int _fields = 0;
+    size_t _blockSize;
+    std::shared_ptr<char[]> _memory;
+    size_t _used = 0;
+    size_t _capacity = 0;
+};
+
+} // namespace velmar

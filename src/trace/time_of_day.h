@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QStringView>
+
+#include <optional>
+
+namespace velmar::time_of_day {
+
+// Reads "hh:mm:ss" with an optional fraction ("hh:mm:ss.zzz", "hh:mm:ss.zzzuuu", ...) as the
+// microseconds since midnight; nullopt when the text is not a time of day.
+std::optional<qint64> microsSinceMidnight(QStringView text);
+std::optional<qint64> microsSinceMidnight(QByteArrayView text);
+
+// The millisecond part (0 to 999) of such a time of day.
+std::optional<int> millisecondPart(QByteArrayView text);
+
+} // namespace velmar::time_of_day

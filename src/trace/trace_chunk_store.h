@@ -1,0 +1,66 @@
+#pragma once
+
+#include "trace/stored_record.h"
+
+#include <QList>
+
+namespace velmar {
+
+// A list of at most 100 stored records in arrival order.
+using TraceChunk = QList<StoredRecord>;
+
+// The trace's in-memory store: the chunk being filled and the full chunks, oldest first, under a
+// limit on the bytes really held. When a stored chunk takes the store over the limit, the oldest
+// chunks are dropped until it is under again, so a long trace cannot exhaust the machine.
+//
+// It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
+// chunk it stood on, so browsing a paused trace never reads past the store.
+//
+// Single-threaded: owned by the trace sheet's state. Chunks handed out are copies that may go to
+// a worker thread.
+class TraceChunkStore {
+public:
+    static constexpr qsizetype CHUNK_SIZE = 100;
+
+    // Appends to the chunk being filled; at CHUNK_SIZE records that chunk moves into the store
+    // and the limit is applied. True when a chunk was stored.
+    bool append(const StoredRecord& record);
+    // Appends without storing a full chunk (a load stores its chunks with storeFillingChunk()).
+    void appendToFillingChunk(const StoredRecord& record);
+    // Moves the chunk being filled, however short, into the store; applies the limit when asked.
+    // Nothing when the chunk being filled is empty.
+    void storeFillingChunk(bool applyLimit);
+
+    // Drops the oldest `count` chunks (all when fewer are stored), e.g. once they are saved.
+    void removeOldest(qsizetype count);
+    void clear();
+
+    const QList<TraceChunk>& chunks() const { return _chunkStore; }
+    qsizetype chunkCount() const { return _chunkStore.size(); }
+    const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
+
+    // Bytes of all records held, the chunk being filled included.
+    qint64 memoryUsed() const { return _memoryUsed; }
+    qint64 memoryLimit() const { return _memoryLimit; }
+    void setMemoryLimit(qint64 bytes) { _memoryLimit = bytes; }
+    // memoryUsed / memoryLimit as of the last stored chunk (0 with no limit).
+    double memoryFill() const { return _memoryFill; }
+
+    // From 0 to chunkCount() (one past the last chunk after stepping up).
+    qsizetype chunkIndex() const { return _chunkIndex; }
+    void setChunkIndex(qsizetype index) { _chunkIndex = index; }
+
+private:
+    static qint64 chunkBytes(const TraceChunk& chunk);
+    void applyLimit();
+    void updateFill();
+
+    QList<TraceChunk> _chunkStore;
+    TraceChunk _bottomSheetData100;
+    qint64 _memoryUsed = 0;
+    qint64 _memoryLimit = 0;
+    double _memoryFill = 0;
+    qsizetype _chunkIndex = 0;
+};
+
+} // namespace velmar

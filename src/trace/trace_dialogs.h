@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmar {
+
+// The questions and notices the trace's save and load put to the user. The main page implements
+// them with its dialogs, toasts and notice card; tests answer them from a script. Each question
+// returns once the user has answered it.
+class TraceDialogs {
+public:
+    enum class SaveChoice { SaveAll, SaveView, Cancel };
+
+    virtual ~TraceDialogs() = default;
+
+    // "Do you want to Save All?" with "Save All", "Save only Trace Data" and "Cancel"; closing it
+    // without a button answers SaveAll.
+    virtual SaveChoice getAllToBeSave() = 0;
+    // A single-file picker in the work folder; the empty text when it was cancelled.
+    virtual QString getFilePathAppl(const QString& title, const QStringList& extensions) = 0;
+    // A toast for `seconds` seconds.
+    virtual void showToast(const QString& text, int seconds) = 0;
+    // The notice card at the top of the window in its error style.
+    virtual void showErrorNotice(const QString& text) = 0;
+};
+
+} // namespace velmar

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "trace/stored_record.h"
+#include "trace/trace_chunk_store.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <optional>
+
+namespace velmar {
+
+// The trace file: UTF-8 text, lines ended by "\n", fields separated by "/". A header line, then
+// one line per frame: identifier (hex, no "0x"), box time stamp in microseconds, data bytes in hex
+// separated by blanks, and either five empty CAN fields or the LIN checksum, break length, header
+// time, response time and baud rate. The reader rebuilds all 16 texts of a record from a line.
+namespace trace_file {
+
+inline constexpr auto CAN_HEADER = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)";
+inline constexpr auto LIN_HEADER = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/"
+                                   "BreakLength/Header_Time/Response_Time/Lin_baud";
+inline constexpr auto LIN_MARKER = "BreakLength/Header_Time/Response_Time/Lin_baud";
+inline constexpr auto KIND_LOADED = "TRACEDATALOCAL";
+
+// "<work>/DataRocorded/Data_2024_3_7/messageData_14_03_22_123.csv" for a save at `localTime`.
+QString filePath(const QString& workFolder, const QDateTime& localTime);
+
+// The header line and "\n".
+QByteArray header(bool isLin);
+// Appends one record's line and "\n". A record without a box time stamp (a relayed frame) is
+// written with its time of day in microseconds since midnight, so the file always reads back.
+void appendLine(QByteArray& out, const StoredRecord& record, bool isLin);
+// The whole file; nullopt when `cancelled` was raised on the way.
+std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
+                                   const std::atomic_bool* cancelled = nullptr);
+
+// The records of a trace file's text (kind "TRACEDATALOCAL", empty change list), or nullopt when
+// the text is empty, damaged or holds no frame, or `cancelled` was raised. `messageIndexes` maps
+// the bus model's identifier texts (dictionaryMessageIdsIdsString) to their message index.
+std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
+                               const std::atomic_bool* cancelled = nullptr);
+
+// A record for "save view" from a grid row's cells by column field: the time stamp comes from the
+// row's time of day, the marks are stripped from every cell.
+StoredRecord recordFromViewRow(const QHash<QString, QString>& cells, bool isLin);
+
+} // namespace trace_file
+} // namespace velmar

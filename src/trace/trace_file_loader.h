@@ -1,0 +1,44 @@
+#pragma once
+
+#include "trace/isolate_load_data.h"
+#include "trace/trace_dialogs.h"
+
+#include <QObject>
+
+namespace velmar {
+
+// Loads a trace file for the trace sheet, from the toolbar ("load trace data") or from a ".csv"
+// file dropped onto the main view. The rows go out on `bulkRecords` (the bulk record stream, for
+// BottomSheetDemoState::onBulkRecords); a file that cannot be read gives the error notice and the
+// single "stop" record, which ends the sheet's loading state.
+class TraceFileLoader : public QObject {
+    Q_OBJECT
+public:
+    // `dictionaryMessageIdsIdsString`: the bus model's identifier texts, for the message index.
+    TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMessageIdsIdsString,
+                    QObject* parent = nullptr);
+
+    // The toolbar: asks for a ".csv" file and loads it. Does nothing while the box's serial
+    // reader runs (a live trace is being recorded).
+    void loadFromToolbar(bool serialReaderRunning);
+    // A dropped file: announces the load with an empty list first, then loads.
+    void loadDroppedFile(const QString& path);
+
+    bool loading() const { return _reader.running(); }
+
+    // The record that tells the sheet a load failed.
+    static StoredRecord stopRecord();
+
+signals:
+    void bulkRecords(const QList<velmar::StoredRecord>& records);
+
+private:
+    void load(const QString& path, const QString& failureText);
+
+    TraceDialogs& _dialogs;
+    QStringList _dictionaryMessageIdsIdsString;
+    IsolateLoadData _reader;
+    QString _failureText;
+};
+
+} // namespace velmar

@@ -1,0 +1,74 @@
+#include "trace/trace_file_saver.h"
+
+#include "shell/pref_service.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/saved_file_notice.h"
+#include "trace/trace_file_format.h"
+#include "trace/trace_keys.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace velmar {
+
+TraceFileSaver::TraceFileSaver(BottomSheetDemoState& sheet, TraceDialogs& dialogs,
+                               DesktopNotifier* notifier, Clock localNow, QObject* parent)
+    : QObject(parent), _sheet(sheet), _dialogs(dialogs), _notifier(notifier),
+      _localNow(localNow ? std::move(localNow) : [] { return QDateTime::currentDateTime(); }) {
+    connect(&_writer, &IsolateSearchForData::finished, this, &TraceFileSaver::onWritten);
+}
+
+void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
+    if (_writer.running())
+        return;
+    const TraceChunkStore& store = _sheet.chunkStore();
+    bool saveAll = false;
+    if (store.chunkCount() > 0) {
+        const auto choice = _dialogs.getAllToBeSave();
+        if (choice == TraceDialogs::SaveChoice::Cancel)
+            return;
+        saveAll = choice == TraceDialogs::SaveChoice::SaveAll;
+    } else if (viewRows.isEmpty()) {
+        _dialogs.showToast(QStringLiteral("nothing to save"), 3);
+        return;
+    }
+
+    const QString workFolder = PrefService::getString(APPL_WORK_LOCAL_PATH).value_or(QString());
+    if (workFolder.isEmpty())
+        return;
+    const QString filePath = trace_file::filePath(workFolder, _localNow());
+    QDir().mkpath(QFileInfo(filePath).absolutePath()); // a failure shows as a failed write
+
+    const bool isLin = PrefService::getString(CAN_LIN) == QLatin1String(LIN_VARIANT);
+    _savedChunkCount = store.chunkCount();
+    QList<TraceChunk> chunks;
+    if (saveAll) {
+        chunks = store.chunks();
+    } else {
+        TraceChunk view;
+        view.reserve(viewRows.size());
+        for (const auto& cells : viewRows)
+            view.append(trace_file::recordFromViewRow(cells, isLin));
+        chunks.append(std::move(view));
+    }
+    emit loadingShown(true);
+    _sheet.setChunkIndex(_savedChunkCount);
+    _writer.start(filePath, isLin, std::move(chunks));
+}
+
+void TraceFileSaver::onWritten(const TraceWriteResult& result) {
+    _writer.stop();
+    if (!result.written) {
+        _dialogs.showErrorNotice(QStringLiteral("trace data not saved: ") + result.error);
+        emit loadingShown(false);
+        emit saveFailed(result.filePath, result.error);
+        return;
+    }
+    _sheet.removeSavedChunks(_savedChunkCount);
+    if (_notifier)
+        addNotification(*_notifier, result.filePath);
+    emit loadingShown(false);
+    emit saved(result.filePath);
+}
+
+} // namespace velmar

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "trace/isolate_search_for_data.h"
+#include "trace/trace_dialogs.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+
+#include <functional>
+
+namespace velmar {
+
+class BottomSheetDemoState;
+class DesktopNotifier;
+
+// Saves the trace sheet's records to a trace file ("save trace data to disc"): every stored chunk
+// ("Save All") or the rows the grid lists ("Save only Trace Data"). The file goes to
+// "<work folder>/DataRocorded/Data_<date>/messageData_<time>.csv", written on a pool thread.
+// When the file is written the saved chunks leave the store and the notification offers to open
+// it; when the write fails, the chunks stay and the error notice says so.
+class TraceFileSaver : public QObject {
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+
+    TraceFileSaver(BottomSheetDemoState& sheet, TraceDialogs& dialogs, DesktopNotifier* notifier,
+                   Clock localNow = {}, QObject* parent = nullptr);
+
+    // `viewRows`: the grid's rows after its filter, each as its cells by column field.
+    void save(const QList<QHash<QString, QString>>& viewRows);
+    bool saving() const { return _writer.running(); }
+
+signals:
+    void loadingShown(bool shown);
+    void saved(const QString& filePath);
+    void saveFailed(const QString& filePath, const QString& error);
+
+private:
+    void onWritten(const TraceWriteResult& result);
+
+    BottomSheetDemoState& _sheet;
+    TraceDialogs& _dialogs;
+    DesktopNotifier* _notifier;
+    Clock _localNow;
+    IsolateSearchForData _writer;
+    qsizetype _savedChunkCount = 0;
+};
+
+} // namespace velmar

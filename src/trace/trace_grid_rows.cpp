@@ -1,0 +1,139 @@
+#include "trace/trace_grid_rows.h"
+
+namespace velmar::trace_grid {
+
+namespace rec = trace_record;
+
+namespace {
+
+const QLatin1StringView MARK_TEXT(MARK);
+constexpr auto DEFAULT_TIME = "00:00:00.000000";
+
+} // namespace
+
+QStringList columnFields(bool isLin) {
+    QStringList fields{"timeStampDifferent",   "timeStamp",          "messageId",
+                       "messagedlc",           "messageIdData",      "messageIdDataAscii",
+                       "messageIdDataInteger", "messageIdDataBinary"};
+    if (isLin)
+        fields << "Checksum"
+               << "BreakLength"
+               << "Header_Time"
+               << "Response_Time"
+               << "Lin_baudrate";
+    return fields;
+}
+
+QList<Column> columns(bool isLin, double dataWidth) {
+    using R = Column::Renderer;
+    QList<Column> list{
+        {"timeStampDifferent", "DeltaTime :", false, 140, R::Plain, DEFAULT_TIME},
+        {"timeStamp", "Time :", false, 140, R::Plain, DEFAULT_TIME},
+        {"messageId", "Message ID :", false, 150, R::WholeTextMark, {}},
+        {"messagedlc", "DL :", true, 90, R::Plain, {}},
+        {"messageIdData", "D0-D1-D2-D3... : ", false, dataWidth, R::PerByteMarks, {}},
+        {"messageIdDataAscii", "Ascii Data... : ", false, dataWidth, R::Plain, {}},
+        {"messageIdDataInteger", "Integer Data... : ", false, dataWidth, R::PerByteMarks, {}},
+        {"messageIdDataBinary", "Binary Data... : ", false, dataWidth, R::PerByteMarks, {}},
+    };
+    if (isLin) {
+        list.append({"Checksum", "Checksum: ", false, 90, R::Plain, {}});
+        list.append({"BreakLength", "Break Length: ", false, 90, R::Plain, {}});
+        list.append({"Header_Time", "Header Time :", false, 90, R::Plain, {}});
+        list.append({"Response_Time", "Response Time: ", false, 90, R::Plain, {}});
+        list.append({"Lin_baudrate", "Lin baudrate: ", false, 90, R::Plain, {}});
+    }
+    return list;
+}
+
+double dataColumnWidth(std::optional<double> storedWidth, double contextWidth) {
+    const double width = storedWidth.value_or(240);
+    return width > contextWidth / 2 ? contextWidth / 4 : width;
+}
+
+QString markDashedText(QStringView text, QStringView changeList) {
+    QString marked;
+    marked.reserve(text.size() + 8);
+    qsizetype next = 0; // position in changeList of the first entry not yet used
+    int position = 0;
+    for (qsizetype start = 0; start <= text.size(); ++position) {
+        qsizetype end = text.indexOf(u'-', start);
+        const bool last = end < 0;
+        if (last)
+            end = text.size();
+        marked += text.sliced(start, end - start);
+        if (next < changeList.size()) {
+            qsizetype entryEnd = changeList.indexOf(u'/', next);
+            if (entryEnd < 0)
+                entryEnd = changeList.size();
+            if (changeList.sliced(next, entryEnd - next).toInt() == position) {
+                marked += MARK_TEXT;
+                next = entryEnd + 1;
+            }
+        }
+        if (last)
+            break;
+        marked += u'-';
+        start = end + 1;
+    }
+    return marked;
+}
+
+int rowHeight(int byteCount) {
+    if (byteCount >= 1 && byteCount <= 16)
+        return 30;
+    if (byteCount >= 17 && byteCount <= 32)
+        return 50;
+    if (byteCount >= 33 && byteCount <= 48)
+        return 70;
+    return 90;
+}
+
+Row row(const StoredRecord& record, bool fixedMode, bool isLin) {
+    const QString changes = record.changeList();
+    const bool marked = !changes.isEmpty();
+    const auto maybeMarked = [&](int position, bool mark) {
+        const QString text = record.field(position);
+        return mark ? markDashedText(text, changes) : text;
+    };
+    Row result;
+    result.cells.reserve(isLin ? 13 : 8);
+    result.cells << record.field(rec::DeltaTime) << record.field(rec::TimeOfDay)
+                 << (marked ? record.field(rec::IdentifierKey) + MARK_TEXT
+                            : record.field(rec::IdentifierKey))
+                 << record.field(rec::ByteCount) << maybeMarked(rec::DataHex, marked)
+                 << record.field(rec::DataAscii)
+                 << maybeMarked(rec::DataDecimal, marked && fixedMode)
+                 << maybeMarked(rec::DataBinary, marked && fixedMode);
+    if (isLin)
+        result.cells << record.field(rec::LinChecksum) << record.field(rec::LinBreak)
+                     << record.field(rec::LinHeaderTime) << record.field(rec::LinResponseTime)
+                     << record.field(rec::LinBaudRate);
+    result.heigth = rowHeight(record.field(rec::ByteCount).toInt());
+    return result;
+}
+
+QList<Part> perByteParts(const QString& cellText) {
+    if (!cellText.contains(MARK_TEXT))
+        return {{cellText, false}};
+    QList<Part> parts;
+    const QStringList pieces = cellText.split(u'-');
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const QString& piece = pieces[i];
+        if (piece.endsWith(MARK_TEXT))
+            parts.append({piece.chopped(2), true});
+        else
+            parts.append({piece, false});
+        if (i + 1 < pieces.size())
+            parts.append({QStringLiteral("-"), parts.last().bold});
+    }
+    return parts;
+}
+
+QList<Part> wholeTextParts(const QString& cellText) {
+    if (!cellText.contains(MARK_TEXT))
+        return {{cellText, false}};
+    return {{QString(cellText).remove(MARK_TEXT), true}};
+}
+
+} // namespace velmar::trace_grid

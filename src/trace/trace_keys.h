@@ -1,0 +1,20 @@
+#pragma once
+
+// Settings keys the trace reads and writes. The bus variant ("CAN/LIN") and the work folder are
+// the bus databases' and the shell's keys.
+#include "busdb/busdb_keys.h"
+
+namespace velmar {
+
+// Limit of the trace's record store in bytes (a double).
+inline constexpr auto MEMORY_PREF_TAG = "MEMORY_PREF_TAG";
+// true: fixed mode (one row per record key); false: scroll mode.
+inline constexpr auto TOOGLE_SCROLL_MODE = "toogleScrollMode";
+// Which of the two time columns is hidden.
+inline constexpr auto TOOGLE_TIME_MODE = "toogleTimeMode";
+// The trace sheet's information area is collapsed.
+inline constexpr auto OPACITY_BOTTOM_SHEET = "opacityBottomSheet";
+// Width of the data columns after the user resized them.
+inline constexpr auto MESSAGE_ID_DATA_WIDTH = "messageIdData";
+
+} // namespace velmar

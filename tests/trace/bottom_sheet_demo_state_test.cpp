@@ -1,0 +1,234 @@
+#include "trace/bottom_sheet_demo_state.h"
+
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/trace_file_loader.h"
+#include "trace/trace_keys.h"
+#include "trace_test_records.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+namespace rec = velmar::trace_record;
+
+namespace {
+
+class SheetTest : public ::testing::Test {
+protected:
+    SheetTest() { PrefService::setDouble(MEMORY_PREF_TAG, 1e9); }
+
+    std::unique_ptr<BottomSheetDemoState> makeSheet(QStringList ids = {"1A0", "2B0"}) {
+        return std::make_unique<BottomSheetDemoState>(
+            std::move(ids), timers, [this] { return qint64(timers.now().count()) * 1000; });
+    }
+    // Delivers a record after `gap` of silence.
+    void deliver(BottomSheetDemoState& sheet, const TraceRecord& record,
+                 std::chrono::milliseconds gap = 1ms) {
+        timers.advance(gap);
+        sheet.onLiveRecord(record);
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+};
+
+TraceRecord frame(const char* data, const char* delta = "00:00:00.100",
+                  const char* key = "0x1A0(RX0)") {
+    return test::liveRecord(QLatin1String(key), QLatin1String(data), QLatin1String(delta));
+}
+
+} // namespace
+
+TEST_F(SheetTest, ChangeListMarksBytesThatDifferFromTheSameKeysLastFrame) {
+    auto sheet = makeSheet();
+    deliver(*sheet, frame("11-22-33"));
+    deliver(*sheet, frame("11-23-33"));
+    deliver(*sheet, frame("11-22"));                            // compares positions 0 and 1 only
+    deliver(*sheet, frame("AA", "00:00:00.100", "0x1A0(TX0)")); // another record key: first frame
+    deliver(*sheet, frame("11-22-44", "00:00:01.000000"));      // 0 ms part: no marks live
+
+    const TraceChunk& rows = sheet->chunkStore().fillingChunk();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[0].changeList(), QString());
+    EXPECT_EQ(rows[1].changeList(), QStringLiteral("1"));
+    EXPECT_EQ(rows[2].changeList(), QStringLiteral("1"));
+    EXPECT_EQ(rows[3].changeList(), QString());
+    EXPECT_EQ(rows[4].changeList(), QString());
+}
+
+TEST_F(SheetTest, HundredRecordsMakeAChunkAndSilenceStoresAShortOne) {
+    auto sheet = makeSheet();
+    for (int i = 0; i < 199; ++i)
+        deliver(*sheet, frame("01"));
+    EXPECT_EQ(sheet->chunkStore().chunkCount(), 1);
+    EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 99);
+
+    QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    timers.advance(499ms);
+    EXPECT_EQ(sheet->chunkStore().chunkCount(), 1);
+    timers.advance(1ms);
+    ASSERT_EQ(sheet->chunkStore().chunkCount(), 2);
+    EXPECT_EQ(sheet->chunkStore().chunks()[1].size(), 99);
+    EXPECT_EQ(refreshes.count(), 1);
+    timers.advance(2s); // the time-out runs once per silence
+    EXPECT_EQ(refreshes.count(), 1);
+}
+
+TEST_F(SheetTest, RefreshesOncePerHalfSecondOfArrivalTime) {
+    auto sheet = makeSheet();
+    QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    for (int i = 0; i < 100; ++i)
+        deliver(*sheet, frame("01"), 5ms); // 500 ms summed after 100 frames (first sum from -1)
+    EXPECT_EQ(refreshes.count(), 0);
+    deliver(*sheet, frame("01"), 5ms);
+    ASSERT_EQ(refreshes.count(), 1);
+    EXPECT_EQ(refreshes[0][0].toBool(), false);
+    EXPECT_EQ(sheet->displayRows().size(), 101);
+    EXPECT_TRUE(sheet->pendingRows().isEmpty());
+    // Newest row first, flags of the bus model respected.
+    EXPECT_EQ(sheet->rowsForRefresh(false, false).size(), 101);
+}
+
+TEST_F(SheetTest, PausedTraceStoresButNeverRefreshesAndBoundsWaitingRows) {
+    auto sheet = makeSheet();
+    sheet->setTracePaused(true);
+    QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    for (int i = 0; i < 1500; ++i)
+        deliver(*sheet, frame("01"), 10ms);
+    EXPECT_EQ(refreshes.count(), 0);
+    EXPECT_EQ(sheet->chunkStore().chunkCount(), 15);
+    EXPECT_EQ(sheet->pendingRows().size(), BottomSheetDemoState::MAX_PENDING_ROWS);
+}
+
+TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk) {
+    auto sheet = makeSheet();
+    sheet->setTracePaused(true);
+    for (int i = 0; i < 300; ++i)
+        deliver(*sheet, frame("01"));
+    ASSERT_EQ(sheet->chunkStore().chunkCount(), 3);
+    const qint64 threeChunks = sheet->chunkStore().memoryUsed();
+
+    // A limit of about three chunks: each further chunk drops the oldest one.
+    PrefService::setDouble(MEMORY_PREF_TAG, double(threeChunks) + 10);
+    auto limited = makeSheet();
+    limited->setTracePaused(true);
+    for (int i = 0; i < 300; ++i)
+        deliver(*limited, frame("01"));
+    limited->setChunkIndex(1); // browsing the middle chunk
+    const StoredRecord browsed = limited->chunkStore().chunks()[1].first();
+    for (int i = 0; i < 100; ++i)
+        deliver(*limited, frame("01"));
+    EXPECT_EQ(limited->chunkStore().chunkCount(), 3);
+    EXPECT_LE(limited->chunkStore().memoryUsed(), threeChunks + 10);
+    ASSERT_EQ(limited->chunkStore().chunkIndex(), 0);
+    EXPECT_EQ(limited->chunkStore().chunks()[0].first(), browsed);
+    EXPECT_GT(limited->chunkStore().memoryFill(), 0.9);
+}
+
+TEST(SheetMemoryLimit, DefaultIsAShareOfFreeMemoryAndAStoredLimitIsCapped) {
+    using S = BottomSheetDemoState;
+    EXPECT_EQ(S::memoryLimitFor(std::nullopt, 1000).bytes, 500);
+    EXPECT_EQ(S::memoryLimitFor(std::nullopt, std::nullopt).bytes, S::FALLBACK_MEMORY_LIMIT);
+    const auto capped = S::memoryLimitFor(5000.0, 1000);
+    EXPECT_EQ(capped.bytes, 1000);
+    EXPECT_TRUE(capped.writeBack);
+    EXPECT_FALSE(S::memoryLimitFor(800.0, 1000).writeBack);
+}
+
+TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    auto sheet = makeSheet();
+    ASSERT_TRUE(sheet->fixedMode());
+    deliver(*sheet, frame("00-00"));
+    deliver(*sheet, frame("00-01", "00:00:01.500")); // countdown 3000/500 = 6
+    ASSERT_EQ(sheet->fixedRows().size(), 1);
+    EXPECT_EQ(sheet->fixedRows()[0].changeList(), QStringLiteral("1"));
+    // Same data, another period: the row follows the frame but keeps the marks.
+    deliver(*sheet, frame("00-01", "00:00:00.100"));
+    EXPECT_EQ(sheet->fixedRows()[0].field(rec::DeltaTime), QStringLiteral("00:00:00.100"));
+    EXPECT_EQ(sheet->fixedRows()[0].changeList(), QStringLiteral("1"));
+    for (int i = 0; i < 6; ++i)
+        deliver(*sheet, frame("00-01", "00:00:00.100"));
+    // The countdown has run out: the row shows the frame's own (empty) change list again.
+    deliver(*sheet, frame("00-01", "00:00:00.100"));
+    EXPECT_EQ(sheet->fixedRows()[0].changeList(), QString());
+}
+
+TEST_F(SheetTest, NewIdentifierIsShownAtOnceAndHiddenOnesAreNotRouted) {
+    auto sheet = makeSheet();
+    QSignalSpy changed(sheet.get(), &BottomSheetDemoState::identifierKeysChanged);
+    sheet->setFilterFlags({"0", "1"});
+    deliver(*sheet, frame("01", "00:00:00.100", "0x1A0(RX0)"));
+    deliver(*sheet, frame("01", "00:00:00.100", "0x7FF(RX0)"));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(sheet->identifierKeys().last(), QStringLiteral("7FF"));
+    EXPECT_EQ(sheet->filterFlags().last(), QStringLiteral("1"));
+    ASSERT_EQ(sheet->pendingRows().size(), 1); // 1A0 is hidden: stored, not routed
+    EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 2);
+}
+
+TEST_F(SheetTest, LoadEmptiesTheStorePausesAndShowsTheFirstChunk) {
+    auto sheet = makeSheet();
+    for (int i = 0; i < 150; ++i)
+        deliver(*sheet, frame("01"));
+    QSignalSpy loading(sheet.get(), &BottomSheetDemoState::loadingShown);
+    QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+
+    sheet->onBulkRecords({}); // a load starts
+    EXPECT_TRUE(sheet->tracePaused());
+    EXPECT_EQ(sheet->chunkStore().chunkCount(), 0);
+    EXPECT_EQ(loading.last()[0].toBool(), true);
+    sheet->onBulkRecords({TraceFileLoader::stopRecord()}); // the file was damaged
+    EXPECT_EQ(loading.last()[0].toBool(), false);
+
+    TraceChunk file;
+    for (int i = 0; i < 250; ++i)
+        file.append(StoredRecord(frame(i % 2 ? "01-02" : "01-03", "00:00:01.000000", "0x1A0"), {}));
+    sheet->onBulkRecords(file);
+    ASSERT_EQ(sheet->chunkStore().chunkCount(), 3);
+    EXPECT_EQ(sheet->chunkStore().chunks()[2].size(), 50);
+    EXPECT_EQ(sheet->displayRows().size(), 100);
+    // Loaded records are marked even with a 0 ms part.
+    EXPECT_EQ(sheet->displayRows()[1].changeList(), QStringLiteral("1"));
+    ASSERT_EQ(refreshes.count(), 1);
+    EXPECT_EQ(refreshes[0][0].toBool(), true);
+    EXPECT_EQ(loading.last()[0].toBool(), false);
+}
+
+TEST_F(SheetTest, SheetSizeOpensAndCollapsesTheInformationArea) {
+    auto sheet = makeSheet();
+    const std::pair<QVariant, bool> cases[] = {
+        {0, true}, {-1, true}, {1.0, false}, {QStringLiteral("x"), true}};
+    for (const auto& [value, collapsed] : cases) {
+        sheet->onSheetSize(value);
+        EXPECT_EQ(sheet->sheetCollapsed(), collapsed) << value.toString().toStdString();
+        EXPECT_EQ(PrefService::getBool(OPACITY_BOTTOM_SHEET), collapsed);
+    }
+}
+
+TEST_F(SheetTest, BoxInformationAndNfcRecordsGoToTheirSignals) {
+    auto sheet = makeSheet();
+    QSignalSpy box(sheet.get(), &BottomSheetDemoState::boxInformationArrived);
+    QSignalSpy nfc(sheet.get(), &BottomSheetDemoState::nfcProfileChanged);
+    sheet->onLiveRecord({"ODHINFODATA", "a", "b"});
+    sheet->onLiveRecord({"ODHINFODATANFCUID", "12:00:00.000", "04A1"});
+    EXPECT_EQ(box.count(), 1);
+    ASSERT_EQ(nfc.count(), 1);
+    EXPECT_EQ(nfc[0][1].toString(), QStringLiteral("04A1"));
+    EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 0);
+}
+
+// Frames 50 us apart (two saturated buses) still refresh the grid every 500 ms.
+TEST_F(SheetTest, SaturatedBusRefreshesEveryHalfSecond) {
+    qint64 micros = 0;
+    BottomSheetDemoState sheet({"1A0"}, timers, [&] { return micros; });
+    QSignalSpy refreshes(&sheet, &BottomSheetDemoState::traceListUpdate);
+    for (int i = 0; i < 40'000; ++i) { // two seconds
+        micros += 50;
+        sheet.onLiveRecord(frame("01"));
+    }
+    EXPECT_EQ(refreshes.count(), 3);
+}

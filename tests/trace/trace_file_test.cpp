@@ -1,0 +1,229 @@
+#include "trace/isolate_load_data.h"
+#include "trace/isolate_search_for_data.h"
+#include "trace/trace_file_format.h"
+
+#include "trace_test_records.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace velmar;
+namespace rec = velmar::trace_record;
+
+namespace {
+
+QByteArray lineOf(const TraceRecord& record, bool isLin) {
+    QByteArray line;
+    trace_file::appendLine(line, StoredRecord(record, {}), isLin);
+    return line;
+}
+
+std::optional<TraceChunk> readText(const QByteArray& text, QHash<QString, int> indexes = {}) {
+    return trace_file::read(text, indexes);
+}
+
+} // namespace
+
+TEST(TraceFileFormat, WritesCanAndLinLines) {
+    TraceRecord can =
+        test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("11-22-33"), {}, 500);
+    EXPECT_EQ(lineOf(can, false), QByteArray("1A0/500/11 22 33/////\n"));
+
+    TraceRecord lin = test::liveRecord(QStringLiteral("0x21(TX0)"), QStringLiteral("01"), {}, 7);
+    lin[rec::LinChecksum] = "C";
+    lin[rec::LinBreak] = "B";
+    lin[rec::LinHeaderTime] = "H";
+    lin[rec::LinResponseTime] = "R";
+    lin[rec::LinBaudRate] = "19200";
+    EXPECT_EQ(lineOf(lin, true), QByteArray("21/7/01/C/B/H/R/19200\n"));
+}
+
+TEST(TraceFileFormat, RelayedRecordWithoutTimeStampIsWrittenReadable) {
+    TraceRecord relayed = test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01"));
+    relayed[rec::RawTimeStamp].clear();
+    relayed[rec::TimeOfDay] = QStringLiteral("00:00:01.000500");
+    const QByteArray line = lineOf(relayed, false);
+    EXPECT_EQ(line, QByteArray("1A0/1000500/01/////\n"));
+    EXPECT_TRUE(readText(trace_file::header(false) + line).has_value());
+}
+
+TEST(TraceFileFormat, SavedViewRowsLoseTheirMarks) {
+    const QHash<QString, QString> cells{
+        {"timeStamp", "00:00:02.000"}, {"messageId", "0x1A0(RX0)**"}, {"messageIdData", "01-02**"}};
+    QByteArray text = trace_file::header(false);
+    trace_file::appendLine(text, trace_file::recordFromViewRow(cells, false), false);
+    EXPECT_TRUE(text.endsWith("1A0/2000000/01 02/////\n"));
+    EXPECT_TRUE(readText(text).has_value());
+}
+
+TEST(TraceFileFormat, ReadsALineIntoTheSixteenTexts) {
+    const auto records =
+        readText("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n1A0/1000000/11 ff/////\n"
+                 "1A0/2000000/ /////\n",
+                 {{"1A0", 3}});
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 2);
+    const TraceRecord first = records->at(0).fields();
+    EXPECT_EQ(first[rec::Kind], QStringLiteral("TRACEDATALOCAL"));
+    EXPECT_EQ(first[rec::TimeOfDay], QStringLiteral("00:00:01.000"));
+    EXPECT_EQ(first[rec::IdentifierKey], QStringLiteral("0x1A0"));
+    EXPECT_EQ(first[rec::DataHex], QStringLiteral("11-FF"));
+    EXPECT_EQ(first[rec::MessageIndex], QStringLiteral("3"));
+    EXPECT_EQ(first[rec::DataAscii], QString(QChar(0x11)) + u'-' + QChar(0xFF));
+    EXPECT_EQ(first[rec::ByteCount], QStringLiteral("2"));
+    EXPECT_EQ(first[rec::DeltaTime], QStringLiteral("00:00:01.000"));
+    EXPECT_EQ(first[rec::DataDecimal], QStringLiteral("17-255"));
+    EXPECT_EQ(first[rec::DataBinary], QStringLiteral("10001-11111111"));
+    // A frame without answer.
+    const TraceRecord second = records->at(1).fields();
+    EXPECT_EQ(second[rec::DataHex], QString());
+    EXPECT_EQ(second[rec::DataAscii], QString());
+    EXPECT_EQ(second[rec::ByteCount], QStringLiteral("8"));
+    EXPECT_EQ(second[rec::DataDecimal], QStringLiteral("78-79-65-78-83-87-69-82"));
+    EXPECT_EQ(second[rec::DeltaTime], QStringLiteral("00:00:01.000"));
+}
+
+TEST(TraceFileFormat, DamagedFilesReadAsFailure) {
+    const char* damaged[] = {
+        "",
+        "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n",
+        "x\ny\n",       // every line has fewer than two fields
+        "1A0/abc/11\n", // time stamp not decimal
+        "1A0/100\n",    // exactly two fields
+        "1A0/100/1G\n", // a byte that is not hex
+        "/100/11\n",    // no identifier
+    };
+    for (const char* text : damaged)
+        EXPECT_FALSE(readText(text).has_value()) << text;
+
+    const auto lower = readText("x\n1a0/100/11\n", {{"1A0", 0}});
+    ASSERT_TRUE(lower.has_value());
+    EXPECT_EQ(lower->at(0).field(rec::IdentifierKey), QStringLiteral("0x1a0"));
+    EXPECT_EQ(lower->at(0).field(rec::MessageIndex), QStringLiteral("-1"));
+}
+
+TEST(TraceFileFormat, LinFieldsOnlyFromLinFilesWithFullLines) {
+    const QByteArray lin = trace_file::header(true) + "21/5/01/C/B/H/R/19200\n21/6/01/C\n";
+    const auto records = readText(lin);
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(records->at(0).field(rec::LinChecksum), QStringLiteral("C"));
+    EXPECT_EQ(records->at(0).field(rec::LinBaudRate), QStringLiteral("19200"));
+    EXPECT_EQ(records->at(1).field(rec::LinChecksum), QString());
+
+    const auto can = readText(trace_file::header(false) + "21/5/01/C/B/H/R/19200\n");
+    ASSERT_TRUE(can.has_value());
+    EXPECT_EQ(can->at(0).field(rec::LinChecksum), QString());
+}
+
+TEST(TraceFileFormat, PathNamesTheDayAndTimeOfTheSave) {
+    const QDateTime at(QDate(2024, 3, 7), QTime(14, 3, 22, 123));
+    EXPECT_EQ(trace_file::filePath("/w", at),
+              QStringLiteral("/w/DataRocorded/Data_2024_3_7/messageData_14_03_22_123.csv"));
+}
+
+// 10,000 frames as the dispatcher makes them (CAN, CAN FD, LIN, relayed) through the writer and
+// the reader: every written part comes back.
+TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
+    std::mt19937 random(18);
+    TraceChunk chunk;
+    QList<TraceRecord> originals;
+    for (int i = 0; i < 10'000; ++i) {
+        const int kind = i % 4; // 0 CAN, 1 CAN FD, 2 LIN, 3 relayed CAN
+        const int length = kind == 1 ? 64 : kind == 2 ? 1 + int(random() % 8) : int(random() % 9);
+        std::vector<qint64> bytes(length);
+        for (auto& b : bytes)
+            b = random() & 0xFF;
+        const qint64 id = kind == 2 ? random() % 64 : random() % 0x800;
+        const qint64 time = 1'000'000 + qint64(i) * 250;
+        TraceRecord r = rec::emptyTraceRecord();
+        r[rec::IdentifierKey] = rec::identifierKey(id, i % 3 != 0, kind == 1 ? 1 : 0);
+        r[rec::TimeOfDay] = rec::timeOfDayText(time);
+        r[rec::DataAscii] = rec::buildMessageAsciiDataString(bytes);
+        r[rec::DataHex] = length == 0 ? QString() : rec::buildMessageDataString(bytes);
+        r[rec::ByteCount] = QString::number(length);
+        if (kind != 3) {
+            r[rec::RawTimeStamp] = QString::number(time);
+            r[rec::DataDecimal] = rec::buildMessageDataIntegerString(bytes);
+        }
+        if (kind == 2) {
+            r[rec::LinChecksum] = QString::number(random() % 256);
+            r[rec::LinBreak] = QString::number(random() % 1000);
+            r[rec::LinHeaderTime] = QString::number(random() % 1000);
+            r[rec::LinResponseTime] = QString::number(random() % 1000);
+            r[rec::LinBaudRate] = rec::linBaudRateText(520, 19200);
+        }
+        originals.append(r);
+        chunk.append(StoredRecord(r, u"1/2")); // change lists are never written
+    }
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath("trace.csv");
+    IsolateSearchForData writer;
+    QSignalSpy written(&writer, &IsolateSearchForData::finished);
+    writer.start(path, true, {chunk.mid(0, 5000), chunk.mid(5000)});
+    ASSERT_TRUE(written.wait(10'000));
+    ASSERT_TRUE(written[0][0].value<TraceWriteResult>().written);
+
+    IsolateLoadData reader;
+    QSignalSpy read(&reader, &IsolateLoadData::finished);
+    reader.start(path, {});
+    ASSERT_TRUE(read.wait(10'000));
+    const auto records = read[0][0].value<std::optional<TraceChunk>>();
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), originals.size());
+
+    for (qsizetype i = 0; i < originals.size(); ++i) {
+        const TraceRecord& o = originals[i];
+        const TraceRecord back = records->at(i).fields();
+        const QString key = o[rec::IdentifierKey].section(u'(', 0, 0);
+        ASSERT_EQ(back[rec::IdentifierKey], key) << i;
+        ASSERT_EQ(back[rec::TimeOfDay], o[rec::TimeOfDay]) << i;
+        ASSERT_EQ(back[rec::RawTimeStamp], QString::number(1'000'000 + i * 250)) << i;
+        ASSERT_EQ(back[rec::DataHex], o[rec::DataHex]) << i;
+        ASSERT_EQ(back[rec::DataAscii], o[rec::DataAscii]) << i;
+        if (!o[rec::DataHex].isEmpty()) {
+            ASSERT_EQ(back[rec::ByteCount], o[rec::ByteCount]) << i;
+            if (!o[rec::DataDecimal].isEmpty()) { // relayed records carry no decimal text
+                ASSERT_EQ(back[rec::DataDecimal], o[rec::DataDecimal]) << i;
+            }
+        }
+        for (const int lin : {rec::LinChecksum, rec::LinBreak, rec::LinHeaderTime,
+                              rec::LinResponseTime, rec::LinBaudRate})
+            ASSERT_EQ(back[lin], o[lin]) << i << " field " << lin;
+        ASSERT_EQ(back[rec::MessageIndex], QStringLiteral("-1"));
+        ASSERT_EQ(back[StoredRecord::CHANGE_LIST], QString());
+    }
+}
+
+TEST(TraceFileWriter, FailedWriteLeavesTheOldFileAndSaysSo) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath("missing/trace.csv");
+    const TraceWriteResult result = IsolateSearchForData::write(path, false, {});
+    EXPECT_FALSE(result.written);
+    EXPECT_FALSE(result.error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// A file large enough to be parsed on several threads reads exactly as line after line would.
+TEST(TraceFileFormat, LargeFileKeepsDeltaTimesAcrossItsParts) {
+    QByteArray text = trace_file::header(false);
+    constexpr int LINES = 250'000;
+    for (int i = 0; i < LINES; ++i)
+        text += "1A0/" + QByteArray::number(qint64(i) * 1000) + "/11 22 33 44 55 66 77 88/////\n";
+    text += "2B0/5000000/01/////\n";
+    const auto records = readText(text);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), LINES + 1);
+    EXPECT_EQ(records->at(0).field(rec::DeltaTime), QStringLiteral("00:00:00.000"));
+    for (int i = 1; i < LINES; ++i)
+        ASSERT_EQ(records->at(i).field(rec::DeltaTime), QStringLiteral("00:00:00.001")) << i;
+    EXPECT_EQ(records->last().field(rec::DeltaTime), QStringLiteral("00:00:05.000"));
+
+    text += "2B0/x/01/////\n"; // one damaged line anywhere fails the whole file
+    EXPECT_FALSE(readText(text).has_value());
+}

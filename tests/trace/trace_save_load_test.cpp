@@ -1,0 +1,210 @@
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/saved_file_notice.h"
+#include "trace/trace_file_loader.h"
+#include "trace/trace_file_saver.h"
+#include "trace/trace_keys.h"
+
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace_test_records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+class ScriptedTraceDialogs : public TraceDialogs {
+public:
+    SaveChoice getAllToBeSave() override {
+        ++questions;
+        return saveChoice;
+    }
+    QString getFilePathAppl(const QString& title, const QStringList& extensions) override {
+        pickerTitle = title;
+        pickerExtensions = extensions;
+        return pickedPath;
+    }
+    void showToast(const QString& text, int) override { toasts.append(text); }
+    void showErrorNotice(const QString& text) override { errors.append(text); }
+
+    SaveChoice saveChoice = SaveChoice::SaveAll;
+    int questions = 0;
+    QString pickedPath;
+    QString pickerTitle;
+    QStringList pickerExtensions;
+    QStringList toasts;
+    QStringList errors;
+};
+
+class RecordingNotifier : public DesktopNotifier {
+public:
+    void show(const QString& title, const QString& body, const QList<Action>& actions,
+              ActionHandler onAction) override {
+        titles.append(title);
+        bodies.append(body);
+        this->actions = actions;
+        handler = std::move(onAction);
+    }
+    QStringList titles, bodies;
+    QList<Action> actions;
+    ActionHandler handler;
+};
+
+class SaveLoadTest : public ::testing::Test {
+protected:
+    SaveLoadTest() {
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e8);
+        PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    }
+
+    void fill(int records) {
+        for (int i = 0; i < records; ++i) {
+            timers.advance(1ms);
+            sheet.onLiveRecord(test::liveRecord(QStringLiteral("0x1A0(RX0)"),
+                                                QStringLiteral("01-02"), {}, 1000 + i));
+        }
+    }
+
+    QString savedText(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    BottomSheetDemoState sheet{{"1A0"}, timers, [this] { return timers.now().count() * 1000; }};
+    ScriptedTraceDialogs dialogs;
+    RecordingNotifier notifier;
+    TraceFileSaver saver{sheet, dialogs, &notifier,
+                         [] { return QDateTime(QDate(2024, 3, 7), QTime(14, 3, 22, 123)); }};
+};
+
+} // namespace
+
+TEST_F(SaveLoadTest, SaveAllWritesEveryChunkEmptiesTheStoreAndNotifies) {
+    fill(250);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(saved.wait(5000));
+    const QString path = saved[0][0].toString();
+    EXPECT_EQ(path, settings.folder() + "/DataRocorded/Data_2024_3_7/messageData_14_03_22_123.csv");
+    EXPECT_EQ(savedText(path).count(u'\n'), 201); // header and the two full chunks
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 0);
+    EXPECT_EQ(sheet.chunkStore().fillingChunk().size(), 50); // not yet a chunk: stays
+
+    ASSERT_EQ(notifier.titles.size(), 1);
+    EXPECT_EQ(notifier.titles[0], QStringLiteral("messageData_14_03_22_123.csv  is saved"));
+    EXPECT_EQ(notifier.bodies[0], QStringLiteral("do you want to open it?"));
+    ASSERT_EQ(notifier.actions.size(), 2);
+    EXPECT_EQ(notifier.actions[0].label, QStringLiteral("open dir"));
+    EXPECT_EQ(notifier.actions[1].label, QStringLiteral("open File"));
+}
+
+TEST_F(SaveLoadTest, SaveViewWritesTheGridRowsAndCancelSavesNothing) {
+    fill(100);
+    dialogs.saveChoice = TraceDialogs::SaveChoice::Cancel;
+    saver.save({});
+    EXPECT_FALSE(saver.saving());
+
+    dialogs.saveChoice = TraceDialogs::SaveChoice::SaveView;
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({{{"timeStamp", "00:00:01.000"},
+                 {"messageId", "0x2B0(RX0)**"},
+                 {"messageIdData", "0A**-0B"}}});
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(savedText(saved[0][0].toString()),
+              QStringLiteral("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
+                             "2B0/1000000/0A 0B/////\n"));
+}
+
+TEST_F(SaveLoadTest, NothingToSaveAndNoWorkFolder) {
+    saver.save({});
+    EXPECT_EQ(dialogs.toasts, QStringList{"nothing to save"});
+
+    fill(100);
+    PrefService::setString(APPL_WORK_LOCAL_PATH, QString());
+    saver.save({});
+    EXPECT_FALSE(saver.saving());
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);
+}
+
+TEST_F(SaveLoadTest, FailedWriteKeepsTheChunksAndSaysSo) {
+    fill(200);
+    // A file where the day's folder should be: the folder cannot be made, the write fails.
+    QDir(settings.folder()).mkpath("DataRocorded");
+    QFile blocker(settings.folder() + "/DataRocorded/Data_2024_3_7");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QSignalSpy failed(&saver, &TraceFileSaver::saveFailed);
+    QSignalSpy loading(&saver, &TraceFileSaver::loadingShown);
+    saver.save({});
+    ASSERT_TRUE(failed.wait(5000));
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 2);
+    EXPECT_GT(sheet.chunkStore().memoryUsed(), 0);
+    EXPECT_TRUE(notifier.titles.isEmpty());
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].startsWith("trace data not saved"));
+    EXPECT_EQ(loading.last()[0].toBool(), false);
+}
+
+TEST_F(SaveLoadTest, SavedFileLoadsBackIntoTheSheet) {
+    fill(150);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(saved.wait(5000));
+
+    TraceFileLoader loader(dialogs, {"1A0"});
+    QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
+                     &BottomSheetDemoState::onBulkRecords);
+    dialogs.pickedPath = saved[0][0].toString();
+    loader.loadFromToolbar(true); // a serial reader runs: nothing
+    EXPECT_TRUE(dialogs.pickerTitle.isEmpty());
+
+    QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    loader.loadFromToolbar(false);
+    EXPECT_EQ(dialogs.pickerTitle, QStringLiteral("select a csv File"));
+    EXPECT_EQ(dialogs.pickerExtensions, QStringList{".csv"});
+    ASSERT_TRUE(bulk.wait(5000));
+    EXPECT_EQ(bulk.count(), 1); // the toolbar announces nothing before the rows
+    EXPECT_TRUE(sheet.tracePaused());
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);
+    EXPECT_EQ(sheet.displayRows().first().field(trace_record::IdentifierKey),
+              QStringLiteral("0x1A0"));
+}
+
+TEST_F(SaveLoadTest, DroppedDamagedFileAnnouncesThenStops) {
+    const QString path = settings.folder() + "/bad.csv";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1A0/abc/11\n");
+    file.close();
+
+    TraceFileLoader loader(dialogs, {});
+    QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    loader.loadDroppedFile(path);
+    ASSERT_TRUE(bulk.wait(5000));
+    ASSERT_EQ(bulk.count(), 2);
+    EXPECT_TRUE(bulk[0][0].value<QList<StoredRecord>>().isEmpty());
+    const auto stop = bulk[1][0].value<QList<StoredRecord>>();
+    ASSERT_EQ(stop.size(), 1);
+    EXPECT_EQ(stop[0].field(0), QStringLiteral("stop"));
+    EXPECT_EQ(dialogs.errors, QStringList{"file is corrupted"});
+}
+
+TEST(SavedFileNotice, ButtonsOpenTheFolderOrTheFile) {
+    RecordingNotifier notifier;
+    QStringList opened;
+    addNotification(notifier, "/w/DataRocorded/Data_1/messageData_1.csv",
+                    [&](const QString& path) { opened.append(path); });
+    notifier.handler("open dir");
+    notifier.handler("open File");
+    EXPECT_EQ(opened,
+              (QStringList{"/w/DataRocorded/Data_1", "/w/DataRocorded/Data_1/messageData_1.csv"}));
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "trace/trace_record.h"
+
+namespace velmar::test {
+
+// A live CAN record as the frame dispatcher builds it, with the texts the trace reads.
+inline TraceRecord liveRecord(const QString& key, const QString& dataHex,
+                              const QString& delta = QStringLiteral("00:00:00.100"),
+                              qint64 timeStamp = 1000) {
+    TraceRecord record = trace_record::emptyTraceRecord();
+    record[trace_record::TimeOfDay] = trace_record::timeOfDayText(timeStamp);
+    record[trace_record::IdentifierKey] = key;
+    record[trace_record::DataHex] = dataHex;
+    record[trace_record::ByteCount] = QString::number(dataHex.count(u'-') + 1);
+    record[trace_record::DeltaTime] = delta;
+    record[trace_record::RawTimeStamp] = QString::number(timeStamp);
+    return record;
+}
+
+} // namespace velmar::test
