@@ -178,6 +178,14 @@ TEST_F(PreferenceApplPageTest, SwitchesShowTheirSectionsAfterARebuild) {
     EXPECT_EQ(commandsSent(1), QList<QByteArray>{"SEED_KEY_PREF_TAG1"});
 }
 
+TEST_F(PreferenceApplPageTest, UpdateRowAsksTheOwnerForTheCheck) {
+    PreferenceApplPage page(&link.port);
+    QSignalSpy check(&page, &PreferenceApplPage::updateCheckRequested);
+    emit row<PreferenceRow>(page, QStringLiteral("Check for new version"))->tapped();
+    EXPECT_EQ(check.count(), 1);
+    EXPECT_FALSE(page.settingsChanged());
+}
+
 TEST_F(PreferenceApplPageTest, MqttDialogWithoutEditsStoresTheDefaults) {
     PrefService::setBool(spk::MQTT_SERVER_ENABLE, true);
     PreferenceApplPage page(&link.port);

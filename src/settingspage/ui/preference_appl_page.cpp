@@ -5,6 +5,7 @@
 #include "settingspage/box_settings_commands.h"
 #include "settingspage/reset_application.h"
 #include "settingspage/settings_page_keys.h"
+#include "settingspage/tool_settings.h"
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
@@ -188,6 +189,7 @@ QWidget* PreferenceApplPage::buildSections() {
     addSeedKey(list);
     addUdsCallbacks(list);
     addNotifications(list);
+    addTools(list);
     addLegacy(list);
     list->addStretch();
     return column;
@@ -500,6 +502,75 @@ void PreferenceApplPage::addNotifications(QVBoxLayout* list) {
         [this] { _state.onNotificationsSwitch(); })}));
 }
 
+void PreferenceApplPage::addTools(QVBoxLayout* list) {
+    auto link = [this](const QString& title, const QString& desc,
+                       PreferenceDialogLink::DialogFactory factory) {
+        return new PreferenceDialogLink(title, desc, std::move(factory));
+    };
+    list->addWidget(new PreferenceTitle(QStringLiteral("Tools :"), sectionFont(this)));
+    list->addWidget(card({
+        link(QStringLiteral("ARXML converter"),
+             QStringLiteral("program that converts ARXML to DBC"),
+             [this](QWidget* parent) {
+                 return textSettingDialog(parent, QStringLiteral("ARXML converter"),
+                                          ToolSettings::converterProgram(),
+                                          ToolSettings::applyConverterProgram);
+             }),
+        link(QStringLiteral("Firmware signing tool"),
+             QStringLiteral("program that signs VelmarBox firmware"),
+             [this](QWidget* parent) {
+                 return textSettingDialog(parent, QStringLiteral("Firmware signing tool"),
+                                          ToolSettings::signingTool(),
+                                          ToolSettings::applySigningTool);
+             }),
+        link(QStringLiteral("Firmware signing keys"),
+             QStringLiteral("install your VelmarBox signing keys"),
+             [this](QWidget* parent) { return signingKeyDialog(parent); }),
+        link(QStringLiteral("Update document"), QStringLiteral("address of the update document"),
+             [this](QWidget* parent) {
+                 return textSettingDialog(parent, QStringLiteral("Update document"),
+                                          ToolSettings::updateDocumentUrl(),
+                                          ToolSettings::applyUpdateDocumentUrl);
+             }),
+    }));
+}
+
+PreferenceDialog*
+PreferenceApplPage::textSettingDialog(QWidget* parent, const QString& title, const QString& text,
+                                      std::function<std::optional<QString>(const QString&)> apply) {
+    QLineEdit* field = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    auto* dialog = new PreferenceDialog(
+        {heading(title), labelledField(title, text, &field), buttonRow(&ok, true, &cancel)},
+        parent);
+    closeOnCancel(cancel, dialog);
+    connect(ok, &QPushButton::clicked, dialog, [this, dialog, field, apply] {
+        if (accepted(apply(field->text())))
+            dialog->accept();
+    });
+    return dialog;
+}
+
+PreferenceDialog* PreferenceApplPage::signingKeyDialog(QWidget* parent) {
+    auto* first = new QPushButton(QStringLiteral("Key for hardware before 03.00"));
+    auto* later = new QPushButton(QStringLiteral("Key for hardware 03.00 and later"));
+    QPushButton* ok = nullptr;
+    auto* dialog = new PreferenceDialog(
+        {heading(QStringLiteral("Firmware signing keys")), first, later, buttonRow(&ok, false)},
+        parent);
+    auto install = [this](bool laterGenerations) {
+        const QString path =
+            chooseFile(QStringLiteral("Select signing key"), QStringLiteral(".pem"));
+        if (!path.isEmpty() && accepted(ToolSettings::installSigningKey(path, laterGenerations)))
+            toast(QStringLiteral("signing key installed"));
+    };
+    connect(first, &QPushButton::clicked, dialog, [install] { install(false); });
+    connect(later, &QPushButton::clicked, dialog, [install] { install(true); });
+    connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
 void PreferenceApplPage::addLegacy(QVBoxLayout* list) {
     auto* info =
         new PreferenceRow(QStringLiteral("Application Info"), QStringLiteral("get more info"));
@@ -509,8 +580,11 @@ void PreferenceApplPage::addLegacy(QVBoxLayout* list) {
                                .arg(QLatin1String(APPLICATION_VERSION))
                                .arg(QDate::currentDate().year()));
     });
+    auto* update = new PreferenceRow(QStringLiteral("Check for new version"),
+                                     QStringLiteral("look for a newer Velmar"));
+    connect(update, &PreferenceRow::tapped, this, &PreferenceApplPage::updateCheckRequested);
     list->addWidget(new PreferenceTitle(QStringLiteral("Legacy :"), sectionFont(this)));
-    list->addWidget(card({info}));
+    list->addWidget(card({info, update}));
 }
 
 PreferenceDialog* PreferenceApplPage::openDialog(const QString& linkTitle) {

@@ -19,8 +19,8 @@ class StyledScrollView;
 // once and send the communication settings to the box through the main page's box port. Leaving
 // the page (its back button, or leave()) emits closed() with whether a setting changed that needs
 // a restart. A completed application reset emits restartRequested(): the owner restarts the
-// whole user interface. Its state is read from the settings store at construction: make a new
-// page at each opening.
+// whole user interface; "Check for new version" emits updateCheckRequested(). Its state is read
+// from the settings store at construction: make a new page at each opening.
 class PreferenceApplPage : public QWidget {
     Q_OBJECT
 public:
@@ -52,6 +52,8 @@ public slots:
 signals:
     void closed(bool settingsChanged);
     void restartRequested();
+    // "Check for new version": the owner runs its update check (SelfUpdate::updateVelmar).
+    void updateCheckRequested();
 
 private:
     void rebuild();
@@ -71,6 +73,7 @@ private:
     void addSeedKey(QVBoxLayout* list);
     void addUdsCallbacks(QVBoxLayout* list);
     void addNotifications(QVBoxLayout* list);
+    void addTools(QVBoxLayout* list);
     void addLegacy(QVBoxLayout* list);
 
     PreferenceDialog* workPathDialog(QWidget* parent);
@@ -81,6 +84,10 @@ private:
     PreferenceDialog* linBaudDialog(QWidget* parent);
     PreferenceDialog* localServerDialog(QWidget* parent);
     PreferenceDialog* mqttDialog(QWidget* parent);
+    PreferenceDialog*
+    textSettingDialog(QWidget* parent, const QString& title, const QString& text,
+                      std::function<std::optional<QString>(const QString&)> apply);
+    PreferenceDialog* signingKeyDialog(QWidget* parent);
     void openNotificationDialog();
     void buildWaitResetDialog();
     QWidget* fileField(const QString& label, const QString& hint, const QString& text,
