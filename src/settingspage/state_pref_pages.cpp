@@ -49,6 +49,12 @@ std::optional<QString> readWholeText(const QString& path) {
     return QString::fromUtf8(file.readAll());
 }
 
+// "0X7E9" as "0x7E9": the readers of the stored identifiers (the parameter-set command) remove
+// only a lower-case "0x".
+QString withLowerCasePrefix(const QString& id) {
+    return id.startsWith(QLatin1String("0X")) ? QStringLiteral("0x") + id.mid(2) : id;
+}
+
 } // namespace
 
 StatePrefPages::StatePrefPages(ApplPort* applPort, double freeMemoryBytes) : _applPort(applPort) {
@@ -258,7 +264,9 @@ void StatePrefPages::resetBox() {
     send(QString::fromLatin1(spk::RESET_BOX_VARIANT));
 }
 
-std::optional<QString> StatePrefPages::applyIsoTpIds(const IsoTpIds& ids) {
+std::optional<QString> StatePrefPages::applyIsoTpIds(const IsoTpIds& typed) {
+    const IsoTpIds ids{withLowerCasePrefix(typed.tx0), withLowerCasePrefix(typed.rx0),
+                       withLowerCasePrefix(typed.tx1), withLowerCasePrefix(typed.rx1)};
     const auto command = cmd::isoTpCommand({ids.tx0, ids.rx0, ids.tx1, ids.rx1});
     if (!command)
         return QString::fromLatin1(INVALID_IDENTIFIER);
@@ -275,8 +283,8 @@ std::optional<QString> StatePrefPages::applyLinBaudRate(const QString& typed) {
     const auto command = cmd::linBaudCommand(typed);
     if (!command)
         return QString::fromLatin1(LIN_BAUD_OUT_OF_RANGE);
-    _linBaud = typed;
-    PrefService::setString(key(spk::LIN_BAUDRATE), typed);
+    _linBaud = withLowerCasePrefix(typed);
+    PrefService::setString(key(spk::LIN_BAUDRATE), _linBaud);
     send(*command);
     return std::nullopt;
 }

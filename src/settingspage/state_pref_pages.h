@@ -72,7 +72,8 @@ public:
     std::optional<QString> choosePickedWorkFolder(const QString& picked);
     void applyBoxIp(const QString& typed);
     void resetBox();
-    std::optional<QString> applyIsoTpIds(const IsoTpIds& ids);
+    // Identifiers are stored as typed, an upper-case "0X" written "0x".
+    std::optional<QString> applyIsoTpIds(const IsoTpIds& typed);
     // An out-of-range or unreadable rate is refused: neither stored nor sent.
     std::optional<QString> applyLinBaudRate(const QString& typed);
     void applyLocalServer(const QString& ip, const QString& port);

@@ -5,6 +5,7 @@
 #include "shell/pref_service.h"
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/preference_dialog.h"
+#include "shell/ui/radio_preference.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/work_folders.h"
@@ -15,9 +16,11 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +179,19 @@ TEST_F(PreferenceApplPageTest, SwitchesShowTheirSectionsAfterARebuild) {
     EXPECT_EQ(PrefService::getString(spk::MQTT_SERVER_VARIANT), QStringLiteral("Subscribe "));
     EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_VARIANT), QStringLiteral("Publish"));
     EXPECT_EQ(commandsSent(1), QList<QByteArray>{"SEED_KEY_PREF_TAG1"});
+}
+
+TEST_F(PreferenceApplPageTest, ThemeAndAccentApplyWithoutARestart) {
+    PreferenceApplPage page(&link.port);
+    row<RadioPreference>(page, QStringLiteral("Dark Theme"))->radioButton()->click();
+    EXPECT_EQ(PrefService::getString(spk::APPL_THEME), QStringLiteral("dark"));
+    EXPECT_EQ(PrefService::getInt(spk::COLOR_PAR), -1);
+    page.findChild<QToolButton*>(QStringLiteral("accent2"))->click();
+    EXPECT_EQ(PrefService::getInt(spk::COLOR_PAR), 2);
+    QTest::qWait(10);
+    EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("accent2"))->text(),
+              QStringLiteral("\u2713"));
+    EXPECT_FALSE(page.settingsChanged());
 }
 
 TEST_F(PreferenceApplPageTest, UpdateRowAsksTheOwnerForTheCheck) {

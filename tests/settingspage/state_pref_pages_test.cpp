@@ -79,7 +79,7 @@ TEST_F(StatePrefPagesBoxTest, EachCommunicationChangeSendsItsExactCommand) {
     EXPECT_EQ(stored(spk::CAN_BAUDRATE), QStringLiteral("50KBITS "));
     EXPECT_EQ(stored(spk::CANFD_PREF_TAG), QStringLiteral("1"));
     EXPECT_EQ(PrefService::getBool(spk::CANFD_PREF_TAG0), true);
-    EXPECT_EQ(stored(spk::ISOTP_TAG), QStringLiteral("0x7E0/0x7E8/7e1/0X7E9"));
+    EXPECT_EQ(stored(spk::ISOTP_TAG), QStringLiteral("0x7E0/0x7E8/7e1/0x7E9"));
     EXPECT_EQ(stored(spk::LIN_BAUDRATE), QStringLiteral("0x4B00"));
     EXPECT_EQ(PrefService::getBool(spk::SEED_KEY_PREF_TAG), false);
 }
