@@ -4,6 +4,7 @@
 #include "shell/shell_keys.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace velmar::WorkFolders {
@@ -17,7 +18,8 @@ QString join(const QString& folder, const char* name) {
 } // namespace
 
 std::optional<QString> existingWorkFolder() {
-    const QString path = PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH)).value_or(QString());
+    const QString path =
+        PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH)).value_or(QString());
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return std::nullopt;
     return path;
@@ -27,7 +29,7 @@ std::optional<QString> adoptPickedFolder(const QString& picked) {
     if (picked.isEmpty() || !QDir::isAbsolutePath(picked))
         return std::nullopt;
     const QString workFolder = join(picked, DATA_FOLDER_NAME);
-    if (!QDir().mkpath(workFolder))
+    if (!makeMarkedFolder(workFolder))
         return std::nullopt;
     PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), workFolder);
     return workFolder;
@@ -36,7 +38,7 @@ std::optional<QString> adoptPickedFolder(const QString& picked) {
 QString prepareDataFolders(const QString& workFolder) {
     const QString localFiles = join(workFolder, LOCAL_FILES_FOLDER_NAME);
     const QString candidate = join(localFiles, DATA_FOLDER_NAME);
-    const QString databaseFolder = QDir().mkpath(candidate) ? candidate : localFiles;
+    const QString databaseFolder = makeMarkedFolder(candidate) ? candidate : localFiles;
     PrefService::setString(QString::fromLatin1(APPL_LOCALPATH), databaseFolder);
 
     const QString diagnose = diagnoseFolder(workFolder);
@@ -47,6 +49,20 @@ QString prepareDataFolders(const QString& workFolder) {
 
 QString diagnoseFolder(const QString& workFolder) {
     return workFolder + QLatin1String(DIAGNOSE_FOLDER_SUFFIX);
+}
+
+bool makeMarkedFolder(const QString& folder) {
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(folder))
+        return false;
+    QFile mark(join(folder, CREATED_MARK_FILE));
+    mark.open(QIODevice::WriteOnly);
+    return true;
+}
+
+bool isMarkedFolder(const QString& folder) {
+    return QFileInfo(join(folder, CREATED_MARK_FILE)).isFile();
 }
 
 } // namespace velmar::WorkFolders

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QStringList>
+
+namespace velmar {
+
+// The first start of a version (saveJsonfile): runs once per version, recorded in swVersionStr
+// and compared by number, part by part (1.4.3 is older than 1.4.23). The application ships no
+// external program and no signing key: the converter and the signing tool come from the system
+// (canmatrix-utils, esptool) and the user installs the keys on the settings page. So the
+// installation checks that both programs can be found and reports those that cannot.
+class FirstStartInstallation {
+public:
+    static constexpr auto SW_VERSION_STR = "swVersionStr";
+
+    // True when swVersionStr is absent, unreadable or an older version than the running one.
+    static bool isDue();
+
+    // When due: records the running version and returns the external programs (as set) that are
+    // not found. Empty when not due or when everything is in place.
+    static QStringList saveJsonfile();
+};
+
+} // namespace velmar

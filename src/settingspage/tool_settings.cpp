@@ -1,0 +1,89 @@
+#include "settingspage/tool_settings.h"
+
+#include "busdb/arxml_converter.h"
+#include "busdb/file_password.h"
+#include "busdb/import_keys.h"
+#include "mainwindow/firmware_keys.h"
+#include "mainwindow/firmware_signer.h"
+#include "mainwindow/self_update_keys.h"
+#include "platform/aes_crypt.h"
+#include "shell/pref_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+namespace velmar::ToolSettings {
+
+namespace {
+
+constexpr qint64 MAX_KEY_FILE_SIZE = 64 * 1024;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+std::optional<QString> applyProgram(const char* name, const QString& program) {
+    if (program.trimmed().isEmpty())
+        return QStringLiteral("enter a program name or path");
+    PrefService::setString(key(name), program.trimmed());
+    return std::nullopt;
+}
+
+} // namespace
+
+QString converterProgram() {
+    return ArxmlConverter::converterProgram();
+}
+
+QString signingTool() {
+    return FirmwareSigner::signingTool();
+}
+
+QString updateDocumentUrl() {
+    return PrefService::getString(key(self_update_keys::UPDATE_DOCUMENT_URL)).value_or(QString());
+}
+
+std::optional<QString> applyConverterProgram(const QString& program) {
+    return applyProgram(ARXML_CONVERTER_PATH, program);
+}
+
+std::optional<QString> applySigningTool(const QString& program) {
+    return applyProgram(firmware_keys::FIRMWARE_SIGNING_TOOL, program);
+}
+
+std::optional<QString> applyUpdateDocumentUrl(const QString& url) {
+    const QUrl address(url.trimmed(), QUrl::StrictMode);
+    const bool web =
+        address.isValid() && !address.host().isEmpty() &&
+        (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
+    if (!url.trimmed().isEmpty() && !web)
+        return QStringLiteral("enter an http or https address");
+    PrefService::setString(key(self_update_keys::UPDATE_DOCUMENT_URL), url.trimmed());
+    return std::nullopt;
+}
+
+std::optional<QString> installSigningKey(const QString& pemPath, bool laterGenerations) {
+    QFile pem(pemPath);
+    if (!pem.open(QIODevice::ReadOnly) || pem.size() > MAX_KEY_FILE_SIZE)
+        return QStringLiteral("the key file cannot be read");
+    const QByteArray text = pem.readAll();
+    if (!text.contains("-----BEGIN") || !text.contains("PRIVATE KEY-----"))
+        return QStringLiteral("the file holds no private key in PEM form");
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString target = QDir(folder).filePath(
+        QString::fromLatin1(laterGenerations ? firmware_keys::SIGNING_KEY_LATER_GENERATIONS
+                                             : firmware_keys::SIGNING_KEY_FIRST_GENERATION));
+    try {
+        if (!QDir().mkpath(folder))
+            throw AesCryptError("no application-data folder");
+        AesCrypt::writeFile(target, text, filePassword(), QStringLiteral("Velmar"));
+    } catch (const AesCryptError&) {
+        return QStringLiteral("the key cannot be installed");
+    }
+    QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return std::nullopt;
+}
+
+} // namespace velmar::ToolSettings

@@ -1,0 +1,250 @@
+#include "settingspage/ui/preference_appl_page.h"
+
+#include "boxlink/mqtt_keys.h"
+#include "settingspage/settings_page_keys.h"
+#include "shell/pref_service.h"
+#include "shell/ui/dropdown_preference.h"
+#include "shell/ui/preference_dialog.h"
+#include "shell/ui/radio_preference.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/switch_preference.h"
+#include "shell/work_folders.h"
+#include "support/box_port_over_tcp.h"
+#include "support/temporary_app_data.h"
+#include "support/temporary_settings.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+namespace spk = settings_page_keys;
+
+template <typename Row> Row* row(const QWidget& page, const QString& title) {
+    for (Row* candidate : page.findChildren<Row*>())
+        if (candidate->title() == title)
+            return candidate;
+    return nullptr;
+}
+
+void choose(const QWidget& page, const QString& title, int index) {
+    auto* dropdown = row<DropdownPreference<QString>>(page, title);
+    ASSERT_NE(dropdown, nullptr) << title.toStdString();
+    emit dropdown->comboBox()->activated(index);
+}
+
+void type(QDialog* dialog, const QString& field, const QString& text) {
+    auto* edit = dialog->findChild<QLineEdit*>(field);
+    ASSERT_NE(edit, nullptr) << field.toStdString();
+    edit->setText(text);
+}
+
+void press(QDialog* dialog, const QString& button) {
+    for (auto* candidate : dialog->findChildren<QPushButton*>())
+        if (candidate->text() == button)
+            return candidate->click();
+    FAIL() << "no button " << button.toStdString();
+}
+
+// The page over a box port whose far end is the fake box, in a temporary home folder.
+class PreferenceApplPageTest : public ::testing::Test {
+protected:
+    PreferenceApplPageTest() : _previousHome(qgetenv("HOME")) {
+        qputenv("HOME", _home.path().toLocal8Bit());
+    }
+    ~PreferenceApplPageTest() override { qputenv("HOME", _previousHome); }
+
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(link.connect());
+        _before = link.box.commands().size();
+    }
+
+    QList<QByteArray> commandsSent(int expected) {
+        link.box.waitForCommands(int(_before) + expected, expected == 0 ? 200 : 5000);
+        return link.box.commands().mid(_before);
+    }
+
+    QString home() const { return _home.path(); }
+
+    test::TemporaryAppData appData;
+    test::TemporarySettings settings;
+    test::BoxPortOverTcp link;
+
+private:
+    QTemporaryDir _home;
+    QByteArray _previousHome;
+    qsizetype _before = 0;
+};
+
+TEST_F(PreferenceApplPageTest, OpeningStoresDefaultsSendsNothingAndLeavesUnchanged) {
+    PreferenceApplPage page(&link.port);
+    QSignalSpy closed(&page, &PreferenceApplPage::closed);
+    page.leave();
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_FALSE(closed.first().first().toBool());
+    EXPECT_EQ(PrefService::getString(spk::APPL_THEME), QStringLiteral("light"));
+    EXPECT_EQ(PrefService::getString(spk::CAN_BAUDRATE), QStringLiteral("25KBITS"));
+    EXPECT_EQ(PrefService::getString(spk::CAN_LIN), QStringLiteral("CAN Variant"));
+    EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_VARIANT), QStringLiteral("Publish"));
+    EXPECT_EQ(PrefService::getBool(spk::LOCAL_SERVER_ENABLE), true);
+    EXPECT_FALSE(PrefService::get(spk::MQTT_SERVER_VARIANT).isValid());
+    EXPECT_FALSE(PrefService::get(spk::TRACE_ON_OFF).isValid());
+    EXPECT_TRUE(commandsSent(0).isEmpty());
+}
+
+TEST_F(PreferenceApplPageTest, ControlsAndDialogsSendTheirCommands) {
+    PreferenceApplPage page(&link.port);
+    choose(page, QStringLiteral("CAN/LIN Variant"), 1);
+    choose(page, QStringLiteral("CAN0 baudrate"), 5);
+    choose(page, QStringLiteral("CAN1 FD Data baudrate"), 10);
+    row<SwitchPreference>(page, QStringLiteral("bit rate switch enable"))->onEnable();
+
+    QDialog* isoTp = page.openDialog(QStringLiteral("IsoTP CAN Ids"));
+    type(isoTp, QStringLiteral("TX1 Diagnose  Id :"), QStringLiteral("0x7E1"));
+    press(isoTp, QStringLiteral("OK"));
+    EXPECT_FALSE(isoTp->isVisible());
+
+    QDialog* lin = page.openDialog(QStringLiteral("set LIN Baudrate"));
+    type(lin, QStringLiteral("set LIN Baudrate"), QStringLiteral("25000"));
+    press(lin, QStringLiteral("OK"));
+    EXPECT_FALSE(lin->isVisible()) << "the dialog closes also when the rate is refused";
+    EXPECT_EQ(ShowToast::current(page.window())->text(),
+              QString::fromLatin1(StatePrefPages::LIN_BAUD_OUT_OF_RANGE));
+
+    press(page.openDialog(QStringLiteral("Reset VelmarBox")), QStringLiteral("OK"));
+
+    const QList<QByteArray> expected{"SET_VARIANTL",
+                                     "CAN_BAUDRATE5",
+                                     "CAN_FD_BAUDRATE10",
+                                     "CANFD_PREF_TAG1",
+                                     "ISOTP_TAG0000050000000501000007E100000501",
+                                     "RESET_BOX_VARIANT"};
+    EXPECT_EQ(commandsSent(int(expected.size())), expected);
+    EXPECT_EQ(PrefService::getString(spk::ISOTP_TAG), QStringLiteral("0x500/0x501/0x7E1/0x501"));
+    EXPECT_TRUE(page.settingsChanged());
+}
+
+TEST_F(PreferenceApplPageTest, InvalidIdentifiersKeepTheDialogOpen) {
+    PreferenceApplPage page(&link.port);
+    QDialog* isoTp = page.openDialog(QStringLiteral("IsoTP CAN Ids"));
+    type(isoTp, QStringLiteral("RX0 Diagnose Id :"), QStringLiteral("0x7G8"));
+    press(isoTp, QStringLiteral("OK"));
+    EXPECT_TRUE(isoTp->isVisible());
+    EXPECT_EQ(ShowToast::current(page.window())->text(),
+              QString::fromLatin1(StatePrefPages::INVALID_IDENTIFIER));
+    press(isoTp, QStringLiteral("Cancel"));
+    EXPECT_FALSE(page.settingsChanged());
+    EXPECT_TRUE(commandsSent(0).isEmpty());
+}
+
+TEST_F(PreferenceApplPageTest, IsoTpPayloadLargerThanCanFdPayloadIsRefused) {
+    PrefService::setString(spk::CAN1_FD_PAYLOAD, QStringLiteral("CAN_PLSIZE_12"));
+    PreferenceApplPage page(&link.port);
+    choose(page, QStringLiteral("Iso Tp payload"), 2);
+    EXPECT_EQ(PrefService::getString(spk::ISOTP_PAYLOAD), QStringLiteral("CAN_PLSIZE_12"));
+    EXPECT_EQ(ShowToast::current(page.window())->text(),
+              QString::fromLatin1(StatePrefPages::ISO_TP_PAYLOAD_TOO_LARGE));
+    EXPECT_FALSE(page.settingsChanged());
+    QTest::qWait(10); // the rebuild shows the CAN FD payload
+    EXPECT_EQ(row<DropdownPreference<QString>>(page, QStringLiteral("Iso Tp payload"))
+                  ->comboBox()
+                  ->currentText(),
+              QStringLiteral("CAN_PLSIZE_12"));
+    choose(page, QStringLiteral("Iso Tp payload"), 1);
+    EXPECT_EQ(commandsSent(1), QList<QByteArray>{"isoTp_payload1"});
+}
+
+TEST_F(PreferenceApplPageTest, SwitchesShowTheirSectionsAfterARebuild) {
+    PreferenceApplPage page(&link.port);
+    EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("Seed/Key DLL:")), nullptr);
+    row<SwitchPreference>(page, QStringLiteral("Seed/Key"))->onEnable();
+    QTest::qWait(10);
+    EXPECT_NE(page.findChild<QLineEdit*>(QStringLiteral("Seed/Key DLL:")), nullptr);
+    EXPECT_EQ(PrefService::getString(spk::SEED_SECURITY_LEVEL_TAG), QStringLiteral("Security 1"));
+
+    EXPECT_EQ(row<DropdownPreference<QString>>(page, QStringLiteral("Mqtt server variant")),
+              nullptr);
+    row<SwitchPreference>(page, QStringLiteral("Enable mqtt Server"))->onEnable();
+    QTest::qWait(10);
+    choose(page, QStringLiteral("Mqtt server variant"), 1);
+    EXPECT_EQ(PrefService::getString(spk::MQTT_SERVER_VARIANT), QStringLiteral("Subscribe "));
+    EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_VARIANT), QStringLiteral("Publish"));
+    EXPECT_EQ(commandsSent(1), QList<QByteArray>{"SEED_KEY_PREF_TAG1"});
+}
+
+TEST_F(PreferenceApplPageTest, ThemeAndAccentApplyWithoutARestart) {
+    PreferenceApplPage page(&link.port);
+    row<RadioPreference>(page, QStringLiteral("Dark Theme"))->radioButton()->click();
+    EXPECT_EQ(PrefService::getString(spk::APPL_THEME), QStringLiteral("dark"));
+    EXPECT_EQ(PrefService::getInt(spk::COLOR_PAR), -1);
+    page.findChild<QToolButton*>(QStringLiteral("accent2"))->click();
+    EXPECT_EQ(PrefService::getInt(spk::COLOR_PAR), 2);
+    QTest::qWait(10);
+    EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("accent2"))->text(),
+              QStringLiteral("\u2713"));
+    EXPECT_FALSE(page.settingsChanged());
+}
+
+TEST_F(PreferenceApplPageTest, UpdateRowAsksTheOwnerForTheCheck) {
+    PreferenceApplPage page(&link.port);
+    QSignalSpy check(&page, &PreferenceApplPage::updateCheckRequested);
+    emit row<PreferenceRow>(page, QStringLiteral("Check for new version"))->tapped();
+    EXPECT_EQ(check.count(), 1);
+    EXPECT_FALSE(page.settingsChanged());
+}
+
+TEST_F(PreferenceApplPageTest, MqttDialogWithoutEditsStoresTheDefaults) {
+    PrefService::setBool(spk::MQTT_SERVER_ENABLE, true);
+    PreferenceApplPage page(&link.port);
+    press(page.openDialog(QStringLiteral("MQTT Server Data")), QStringLiteral("OK"));
+    EXPECT_EQ(PrefService::getString(MQTT_SERVER_TAG), QStringLiteral("127.0.0.1/1883///Room0"));
+    EXPECT_TRUE(page.settingsChanged());
+}
+
+TEST_F(PreferenceApplPageTest, WorkPathDialogTakesOnlyAnExistingFolder) {
+    PreferenceApplPage page(&link.port);
+    QDialog* dialog = page.openDialog(QStringLiteral("WorkPath"));
+    type(dialog, QStringLiteral("Select Work folder"), home() + QStringLiteral("/nowhere"));
+    press(dialog, QStringLiteral("OK"));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(PrefService::get(spk::APPL_WORK_LOCAL_PATH).isValid());
+
+    page.setChoosers({{}, [this](const QString&) { return home(); }});
+    press(dialog, QStringLiteral("Select Work folder"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(PrefService::getString(spk::APPL_WORK_LOCAL_PATH),
+              QDir(home()).filePath(QStringLiteral("Velmar_data")));
+}
+
+TEST_F(PreferenceApplPageTest, ResetDeletesTheApplicationsFoldersAndAsksForARestart) {
+    const auto workFolder = WorkFolders::adoptPickedFolder(home());
+    ASSERT_TRUE(workFolder);
+    WorkFolders::prepareDataFolders(*workFolder);
+    PreferenceApplPage page(&link.port);
+    page.setResetWaitMs(0);
+    QSignalSpy restart(&page, &PreferenceApplPage::restartRequested);
+
+    QDialog* ask = page.openDialog(QStringLiteral("Reset Application"));
+    press(ask, QStringLiteral("Cancel"));
+    QTest::qWait(20);
+    EXPECT_EQ(restart.count(), 0);
+    EXPECT_TRUE(QDir(*workFolder).exists());
+
+    press(page.openDialog(QStringLiteral("Reset Application")), QStringLiteral("OK"));
+    ASSERT_TRUE(restart.count() == 1 || restart.wait(2000));
+    EXPECT_FALSE(QDir(*workFolder).exists());
+    EXPECT_TRUE(QDir(home()).exists());
+    EXPECT_TRUE(PrefService::getKeys().isEmpty());
+}
+
+} // namespace
+} // namespace velmar
