@@ -70,6 +70,7 @@ public:
     bool loadAgainFromDisk();
     bool saveAllToDisc();
 
+    // "read All" and "write All" (nothing is written while the file could not be read).
     virtual void readAll() = 0;
     virtual void writeAll() = 0;
     // One response or protocol data record as the main window hands it on.

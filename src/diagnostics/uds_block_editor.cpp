@@ -41,6 +41,8 @@ void UdsBlockEditor::readAll() {
 }
 
 void UdsBlockEditor::writeAll() {
+    if (!readable())
+        return; // no layout to write: the file could not be read
     auto& block = instance().myDiagnoseParamerEEPROM;
     instance().serviceHeaderLength = int(_writeService.size() / 2);
     block.eepromState = diagnoseStates::kickSensorWriteParameters;

@@ -213,9 +213,12 @@ TEST_F(DataBlockEditorTest, AnUnreadableFileIsNeverWrittenOverAndShowsOnceAnEdit
     QDir().mkpath(DiagnoseServiceFile::folder());
     const QString path = pathOf(QStringLiteral("broken"));
     writeBytes(path, "{\"data\": ");
-    UdsBlockEditor editor(QStringLiteral("broken"), instance, {});
+    UdsBlockEditor editor(QStringLiteral("broken"), instance,
+                          [this](const QString& command) { sent.append(command); });
     EXPECT_FALSE(editor.open());
     EXPECT_FALSE(editor.saveAllToDisc());
+    editor.writeAll();
+    EXPECT_TRUE(sent.isEmpty());
     editor.readAll();
     editor.onResponse({0x22, 0xF0, 0x10, 1, 2});
     EXPECT_EQ(fileBytes(path), QByteArray("{\"data\": "));
