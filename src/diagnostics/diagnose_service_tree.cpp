@@ -2,7 +2,6 @@
 
 #include "diagnostics/diagnose_service_file.h"
 #include "diagnostics/diagnostics_keys.h"
-#include "diagnostics/uds_command_address.h"
 #include "shell/pref_service.h"
 
 #include <QFile>
