@@ -64,6 +64,10 @@ TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
     dialog.onUdsResponse(response);
     EXPECT_EQ(dialog.view().entryField(7)->text(), QStringLiteral("7"));
 
+    EXPECT_EQ(dialog.view().gridColumns(), 8);
+    click(&dialog, "zoomIn");
+    EXPECT_EQ(dialog.view().gridColumns(), 12);
+
     click(&dialog, "openInNewWindow");
     EXPECT_EQ(dialog.result(), DataBlockEditorDialog::OPEN_IN_WINDOW);
 }

@@ -131,7 +131,8 @@ QLineEdit* DataBlockEditorView::entryField(int index) const {
 }
 
 int DataBlockEditorView::shownColumns() const {
-    return width() >= EditorGrid::WIDE_PAGE ? _gridColumns : NARROW_COLUMNS;
+    // Before the page has its size (no first build yet) the grid is laid out narrow.
+    return width() >= EditorGrid::WIDE_PAGE && _gridColumns > 0 ? _gridColumns : NARROW_COLUMNS;
 }
 
 void DataBlockEditorView::zoom(int columns) {
@@ -141,17 +142,14 @@ void DataBlockEditorView::zoom(int columns) {
 
 void DataBlockEditorView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const int before = _grid->columnCount();
     if (_gridColumns < 0)
         _gridColumns = EditorGrid::firstColumns(width());
     _zoomRow->setVisible(width() > EditorGrid::WIDE_PAGE);
-    if (before != shownColumns())
+    if (_builtColumns != shownColumns())
         rebuildGrid();
 }
 
 void DataBlockEditorView::rebuildGrid() {
-    if (_gridColumns < 0)
-        _gridColumns = EditorGrid::firstColumns(width());
     _slider->setValue(_gridColumns);
     _hexSwitch->setChecked(_editor.hexMode());
     while (QLayoutItem* item = _grid->takeAt(0)) {
@@ -163,7 +161,8 @@ void DataBlockEditorView::rebuildGrid() {
     const auto validator =
         _editor.hexMode() ? std::shared_ptr<const RegexValidator>(new HexSubmitRegexValidator)
                           : std::shared_ptr<const RegexValidator>(new NumberSubmitRegexValidator);
-    const int columns = std::max(shownColumns(), 1);
+    _builtColumns = shownColumns();
+    const int columns = std::max(_builtColumns, 1);
     const auto& entries = _editor.entries();
     for (int i = 0; i < entries.size(); ++i) {
         auto* cell = new QWidget(_gridPage);

@@ -57,6 +57,7 @@ private:
     QGridLayout* _grid;
     QList<QLineEdit*> _fields;
     int _gridColumns = -1;
+    int _builtColumns = 0; // the column count the grid was last laid out with
     qint64 _loadPressedAt = 0;
 };
 
