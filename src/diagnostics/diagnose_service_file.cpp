@@ -69,16 +69,23 @@ std::optional<ordered_json> readObject(const QString& path) {
     return object;
 }
 
-bool writeObject(const QString& path, const ordered_json& object) {
+std::optional<QByteArray> encode(const ordered_json& object) {
     const QString text = QString::fromStdString(object.dump(2));
     for (const QChar c : text) {
-        if (c.unicode() > 0xFF) {
-            qWarning() << "service file" << path << "not saved: a text is not ISO-8859-1";
-            return false;
-        }
+        if (c.unicode() > 0xFF)
+            return std::nullopt;
+    }
+    return text.toLatin1();
+}
+
+bool writeObject(const QString& path, const ordered_json& object) {
+    const auto bytes = encode(object);
+    if (!bytes) {
+        qWarning() << "service file" << path << "not saved: a text is not ISO-8859-1";
+        return false;
     }
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toLatin1()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) < 0 || !file.commit()) {
         qWarning() << "service file" << path << "not saved:" << file.errorString();
         return false;
     }
@@ -144,6 +151,21 @@ bool write(const QString& path, const DiagnoseServiceFileContent& content) {
     return writeObject(path, toObject(content));
 }
 
+namespace {
+
+QList<DiagnoseParamerClass> defaultBytes(bool hex) {
+    QList<DiagnoseParamerClass> data;
+    for (int i = 0; i < 50; ++i) {
+        const QString number =
+            hex ? QString::number(i, 16).toUpper().rightJustified(2, QLatin1Char('0'))
+                : QString::number(i);
+        data.append({QStringLiteral("Byte%1_sig8:").arg(number), 255});
+    }
+    return data;
+}
+
+} // namespace
+
 DiagnoseServiceFileContent udsDefault(bool hex) {
     DiagnoseServiceFileContent content;
     content.protocol = QLatin1String(diagnostics_keys::UDS_PROTOCOL);
@@ -151,12 +173,17 @@ DiagnoseServiceFileContent udsDefault(bool hex) {
     content.writeService = QStringLiteral("2EF010");
     content.lengthInBytes = QStringLiteral("50");
     content.dataHexFormat = hex;
-    for (int i = 0; i < 50; ++i) {
-        const QString number =
-            hex ? QString::number(i, 16).toUpper().rightJustified(2, QLatin1Char('0'))
-                : QString::number(i);
-        content.data.append({QStringLiteral("Byte%1_sig8:").arg(number), 255});
-    }
+    content.data = defaultBytes(hex);
+    return content;
+}
+
+DiagnoseServiceFileContent rawBytesDefault(bool hex, int handler) {
+    DiagnoseServiceFileContent content;
+    content.protocol = QLatin1String(diagnostics_keys::RAW_BYTES_PROTOCOL);
+    content.handler = QString::number(handler);
+    content.lengthInBytes = QStringLiteral("50");
+    content.dataHexFormat = hex;
+    content.data = defaultBytes(hex);
     return content;
 }
 

@@ -2,6 +2,7 @@
 
 #include "diagnostics/parameter_diagnose.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -43,9 +44,11 @@ std::optional<QString> pathFor(const QString& entryName);
 // Reads and decodes a file as ISO-8859-1 JSON; nothing when it is missing, unreadable or not an
 // object.
 std::optional<nlohmann::ordered_json> readObject(const QString& path);
-// Writes the object with a two-blank indent as ISO-8859-1 through a temporary file; false, with
-// a console line, when a text is not ISO-8859-1 or the file cannot be written (the old content
-// stays).
+// The bytes a file holds for the object: two-blank indent, ISO-8859-1; nothing when a text is not
+// ISO-8859-1.
+std::optional<QByteArray> encode(const nlohmann::ordered_json& object);
+// Writes the encoded object through a temporary file that replaces the old one; false, with a
+// console line, when it cannot be encoded or written (the old content stays).
 bool writeObject(const QString& path, const nlohmann::ordered_json& object);
 
 // The content of a file; nothing when the file is unreadable (see DataBlockLayout for the rules).
@@ -56,6 +59,8 @@ bool write(const QString& path, const DiagnoseServiceFileContent& content);
 
 // What a UDS editor writes when its file does not exist: 50 bytes of 255.
 DiagnoseServiceFileContent udsDefault(bool hex);
+// What a raw-bytes protocol editor writes when its file does not exist: 50 bytes of 255.
+DiagnoseServiceFileContent rawBytesDefault(bool hex, int handler);
 
 } // namespace DiagnoseServiceFile
 

@@ -117,30 +117,18 @@ bool ItemStateFull::reload() {
 }
 
 void ItemStateFull::getdiagnoseid() {
-    const QString tag = setting(diagnostics_keys::ISOTP_TAG);
-    if (!tag.contains(QLatin1Char('/')))
-        return;
-    const QStringList parts = tag.split(QLatin1Char('/'));
-    if (parts.size() < 3) {
-        _diagnoseId = QStringLiteral("0x500");
-    } else {
-        const QString channel = setting(CAN_CHANNEL, QLatin1String(CHANNEL0));
-        _diagnoseId = parts.at(channel == QLatin1String(CHANNEL0) ? 0 : 2);
-    }
-    _diagnoseId.remove(QStringLiteral("0x"));
+    _diagnoseId = UdsCommandAddress::diagnoseId(_diagnoseId);
 }
 
 std::optional<ItemStateFull::Request> ItemStateFull::requestFor(const QString& serviceTitle,
                                                                 std::optional<bool> switchOn) {
     getdiagnoseid();
-    const bool lin = setting(CAN_LIN) == QLatin1String(LIN_VARIANT);
+    const bool lin = UdsCommandAddress::isLin();
     const QString channel = setting(CAN_CHANNEL, QLatin1String(CHANNEL0));
-    const QString shortWord = lin ? QLatin1String(diagnostics_keys::SEND_LIN_MESSAGE)
-                                  : QLatin1String(diagnostics_keys::SEND_MESSAGE) + channel;
+    const QString shortWord = UdsCommandAddress::commandWord();
     const QString longWord = lin ? QLatin1String(diagnostics_keys::SOCKET_SEND_BIG_LIN_MESSAGE)
                                  : QLatin1String(diagnostics_keys::BIG_SEND_MESSAGE) + channel;
-    const QString identifier =
-        lin ? QStringLiteral("0000003C") : _diagnoseId.rightJustified(8, QLatin1Char('0'));
+    const QString identifier = UdsCommandAddress::identifierField(_diagnoseId);
 
     const qsizetype colon = serviceTitle.indexOf(QLatin1Char(':'));
     if (colon < 0)

@@ -2,6 +2,7 @@
 
 #include "busdb/ordered_map.h"
 #include "diagnostics/parameter_diagnose.h"
+#include "diagnostics/uds_command_address.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,7 +38,7 @@ using NewItemPtr = std::shared_ptr<NewItem>;
 class ItemStateFull : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto DEFAULT_DIAGNOSE_ID = "17FC06EB";
+    static constexpr auto DEFAULT_DIAGNOSE_ID = UdsCommandAddress::DEFAULT_DIAGNOSE_ID;
     static constexpr int TOAST_SECONDS = 3;
 
     // Writes one command to the box; empty when the instance has no box link.

@@ -1,5 +1,6 @@
 #include "mainwindow/diagnostics_router.h"
 
+#include "diagnostics/hex_ascii_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/uds_callback_library.h"
 #include "diagnostics/window_client.h"
@@ -33,14 +34,7 @@ DiagnosticsRouter::DiagnosticsRouter(Services services, QObject* parent)
 }
 
 QString DiagnosticsRouter::hexAsciiText(const QList<qint64>& bytes) {
-    QStringList hex;
-    QString ascii;
-    for (qint64 byte : bytes) {
-        hex.append(hexByte(byte));
-        ascii += QChar(char16_t(byte & 0xFF));
-    }
-    return QStringLiteral("HEX : ") + hex.join(QLatin1Char('-')) + QStringLiteral("\nASCII: ") +
-           ascii;
+    return velmar::hexAsciiText(bytes);
 }
 
 void DiagnosticsRouter::onDiagnosticFrame(const CardEvent& event) {

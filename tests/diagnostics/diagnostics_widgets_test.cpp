@@ -74,9 +74,7 @@ TEST(DiagnoseWindowHostTest, TalksToTheMainWindow) {
     role.args1 = QStringLiteral("engine");
     role.args2 = QStringLiteral("1");
     role.handler = 2;
-    std::unique_ptr<QWidget> content(makeDiagnoseWindowContent(role, nullptr));
-    auto* host = qobject_cast<DiagnoseWindowHost*>(content.get());
-    ASSERT_TRUE(host);
+    auto host = std::make_unique<DiagnoseWindowHost>(role);
     ASSERT_TRUE(server.waitForNewConnection(5000));
     QLocalSocket* main = server.nextPendingConnection();
 
@@ -94,7 +92,7 @@ TEST(DiagnoseWindowHostTest, TalksToTheMainWindow) {
     EXPECT_EQ(WindowMessage::decode(lines.at(1))->argument, (QJsonArray{"1", "4"}));
     EXPECT_EQ(WindowMessage::decode(lines.at(2))->argument.toString(), "RAW_BYTES0102");
 
-    QSignalSpy data(host, &DiagnoseWindowHost::dataReceived);
+    QSignalSpy data(host.get(), &DiagnoseWindowHost::dataReceived);
     main->write(WindowMessage{QStringLiteral("Data"), QJsonArray{0x22, 0xF0}}.encode());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !data.isEmpty(); }, 5000));
     EXPECT_EQ(host->findChild<QListWidget*>(QStringLiteral("receivedData"))->item(0)->text(),

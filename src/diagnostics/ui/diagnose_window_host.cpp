@@ -1,5 +1,8 @@
 #include "diagnostics/ui/diagnose_window_host.h"
 
+#include "diagnostics/diagnostics_keys.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -18,6 +21,7 @@ DiagnoseWindowHost::DiagnoseWindowHost(SecondaryWindowRole role, QWidget* parent
     auto* title = new QLabel(QStringLiteral("%1: %2").arg(_role.args1, editor), this);
     title->setObjectName(QStringLiteral("editorDescription"));
     auto* receiveHere = new QPushButton(QStringLiteral("receive here"), this);
+    receiveHere->setToolTip(QStringLiteral("make this window active for receiving"));
     receiveHere->setObjectName(QStringLiteral("makeActive"));
     connect(receiveHere, &QPushButton::clicked, this, &DiagnoseWindowHost::makeActive);
     header->addWidget(title, 1);
@@ -59,7 +63,19 @@ void DiagnoseWindowHost::makeActive() {
 }
 
 QWidget* makeDiagnoseWindowContent(const SecondaryWindowRole& role, QWidget* parent) {
-    return new DiagnoseWindowHost(role, parent);
+    auto* host = new DiagnoseWindowHost(role, parent);
+    DiagnoseEntry entry;
+    entry.name = role.args1;
+    entry.type = QLatin1String(role.opensUdsEditor() ? diagnostics_keys::UDS_PROTOCOL
+                                                     : diagnostics_keys::RAW_BYTES_PROTOCOL);
+    entry.handler = role.handler;
+    DataBlockEditorView* view = makeDataBlockEditorView(
+        entry, host->instance(), [host](const QString& command) { host->sendToBox(command); },
+        DataBlockEditorView::Place::Window, host);
+    QObject::connect(host, &DiagnoseWindowHost::dataReceived, &view->editor(),
+                     &DataBlockEditor::onResponse);
+    host->setEditor(view);
+    return host;
 }
 
 } // namespace velmar

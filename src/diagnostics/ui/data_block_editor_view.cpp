@@ -1,0 +1,209 @@
+#include "diagnostics/ui/data_block_editor_view.h"
+
+#include "diagnostics/data_block_editor.h"
+#include "shell/regex_validator.h"
+#include "shell/ui/formatter_validator.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "shell/ui/toggle_switch.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+constexpr int NARROW_COLUMNS = 4;
+
+} // namespace
+
+DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, QWidget* fields,
+                                         QWidget* parent)
+    : QWidget(parent), _editor(editor) {
+    auto* layout = new QVBoxLayout(this);
+
+    _controls = new QWidget(this);
+    auto* controls = new QHBoxLayout(_controls);
+    controls->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_controls);
+    if (place == Place::Dialog) {
+        connect(addControl(QStringLiteral("⌫"), {}, "close"), &QToolButton::clicked, this,
+                &DataBlockEditorView::closeRequested);
+        connect(addControl(QStringLiteral("⛶"), QStringLiteral("open in new window"),
+                           "openInNewWindow"),
+                &QToolButton::clicked, this, &DataBlockEditorView::openInNewWindowRequested);
+    }
+    _hexSwitch = new ToggleSwitch(palette().color(QPalette::Highlight), _controls);
+    _hexSwitch->setObjectName(QStringLiteral("hexSwitch"));
+    _hexSwitch->setCheckable(true);
+    _hexSwitch->setChecked(_editor.hexMode());
+    _hexSwitch->setToolTip(QStringLiteral("integer/HEX"));
+    controls->addWidget(_hexSwitch);
+    connect(_hexSwitch, &ToggleSwitch::clicked, this, [this](bool hex) {
+        if (_editor.setHexMode(hex))
+            showToast(QLatin1String(DataBlockEditor::LOAD_TOO_LONG),
+                      DataBlockEditor::TOAST_SECONDS);
+    });
+    connect(addControl(QStringLiteral("Save"), QStringLiteral("save data"), "save"),
+            &QToolButton::clicked, this, [this] { _editor.saveAllToDisc(); });
+    QToolButton* load = addControl(
+        QStringLiteral("Load"), QStringLiteral("load data(longpress to open with editor)"), "load");
+    connect(load, &QToolButton::pressed, this,
+            [this] { _loadPressedAt = QDateTime::currentMSecsSinceEpoch(); });
+    connect(load, &QToolButton::released, this, &DataBlockEditorView::onLoadReleased);
+    connect(addControl(QStringLiteral("Read"), QStringLiteral("read All"), "readAll"),
+            &QToolButton::clicked, this, [this] { _editor.readAll(); });
+    connect(addControl(QStringLiteral("Write"), QStringLiteral("write All"), "writeAll"),
+            &QToolButton::clicked, this, [this] { _editor.writeAll(); });
+    controls->addStretch();
+
+    auto* secondRow = new QHBoxLayout;
+    fields->setParent(this);
+    secondRow->addWidget(fields);
+    _zoomRow = new QWidget(this);
+    auto* zoomRow = new QHBoxLayout(_zoomRow);
+    auto* zoomOut = new QToolButton(_zoomRow);
+    zoomOut->setObjectName(QStringLiteral("zoomOut"));
+    zoomOut->setArrowType(Qt::LeftArrow);
+    zoomOut->setToolTip(QStringLiteral("zoom out"));
+    _slider = new QSlider(Qt::Horizontal, _zoomRow);
+    _slider->setRange(1, 16);
+    _slider->setAttribute(Qt::WA_TransparentForMouseEvents); // it only shows the column count
+    auto* zoomIn = new QToolButton(_zoomRow);
+    zoomIn->setObjectName(QStringLiteral("zoomIn"));
+    zoomIn->setArrowType(Qt::RightArrow);
+    zoomIn->setToolTip(QStringLiteral("zoom in"));
+    zoomRow->addWidget(zoomOut);
+    zoomRow->addWidget(_slider);
+    zoomRow->addWidget(zoomIn);
+    connect(zoomOut, &QToolButton::clicked, this,
+            [this] { zoom(EditorGrid::zoomOut(_gridColumns)); });
+    connect(zoomIn, &QToolButton::clicked, this,
+            [this] { zoom(EditorGrid::zoomIn(_gridColumns)); });
+    secondRow->addWidget(_zoomRow);
+    layout->addLayout(secondRow);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    _gridPage = new QWidget(scroll);
+    _grid = new QGridLayout(_gridPage);
+    _grid->setAlignment(Qt::AlignTop);
+    scroll->setWidget(_gridPage);
+    layout->addWidget(scroll, 1);
+
+    connect(&_editor, &DataBlockEditor::entriesChanged, this, &DataBlockEditorView::rebuildGrid);
+    connect(&_editor, &DataBlockEditor::toastRequested, this, &DataBlockEditorView::showToast);
+    connect(&_editor, &DataBlockEditor::snackRequested, this, [this](const QString& text) {
+        SnackBar* bar =
+            SnackBar::showSnackBar(text, this, std::chrono::seconds(DataBlockEditor::SNACK_SECONDS),
+                                   QStringLiteral("copy"));
+        connect(bar->actionButton(), &QPushButton::clicked, this,
+                [text] { QApplication::clipboard()->setText(text); });
+    });
+    rebuildGrid();
+}
+
+QToolButton* DataBlockEditorView::addControl(const QString& text, const QString& tooltip,
+                                             const char* name) {
+    auto* button = new QToolButton(_controls);
+    button->setObjectName(QLatin1String(name));
+    button->setText(text);
+    button->setToolTip(tooltip);
+    _controls->layout()->addWidget(button);
+    return button;
+}
+
+QLineEdit* DataBlockEditorView::entryField(int index) const {
+    return index >= 0 && index < _fields.size() ? _fields.at(index) : nullptr;
+}
+
+int DataBlockEditorView::shownColumns() const {
+    // Before the page has its size (no first build yet) the grid is laid out narrow.
+    return width() >= EditorGrid::WIDE_PAGE && _gridColumns > 0 ? _gridColumns : NARROW_COLUMNS;
+}
+
+void DataBlockEditorView::zoom(int columns) {
+    _gridColumns = columns;
+    rebuildGrid();
+}
+
+void DataBlockEditorView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_gridColumns < 0)
+        _gridColumns = EditorGrid::firstColumns(width());
+    _zoomRow->setVisible(width() > EditorGrid::WIDE_PAGE);
+    if (_builtColumns != shownColumns())
+        rebuildGrid();
+}
+
+void DataBlockEditorView::rebuildGrid() {
+    _slider->setValue(_gridColumns);
+    _hexSwitch->setChecked(_editor.hexMode());
+    while (QLayoutItem* item = _grid->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    _fields.clear();
+
+    const auto validator =
+        _editor.hexMode() ? std::shared_ptr<const RegexValidator>(new HexSubmitRegexValidator)
+                          : std::shared_ptr<const RegexValidator>(new NumberSubmitRegexValidator);
+    _builtColumns = shownColumns();
+    const int columns = std::max(_builtColumns, 1);
+    const auto& entries = _editor.entries();
+    for (int i = 0; i < entries.size(); ++i) {
+        auto* cell = new QWidget(_gridPage);
+        auto* cellLayout = new QVBoxLayout(cell);
+        cellLayout->setContentsMargins(2, 2, 2, 2);
+        const QString title = entries.at(i).titelParameterDiagnose;
+        auto* label = new QLabel(title, cell);
+        const bool changed = _editor.changedMark(i);
+        label->setStyleSheet(changed ? QStringLiteral("color: red; font-size: 13pt")
+                                     : QStringLiteral("color: grey; font-size: 13pt"));
+        auto* field = new QLineEdit(_editor.fieldText(i), cell);
+        field->setObjectName(QStringLiteral("entry%1").arg(i));
+        field->setValidator(new FormatterValidator(validator, field));
+        field->setToolTip(title);
+        connect(field, &QLineEdit::textEdited, this, [this, i, field, label](const QString& text) {
+            if (const auto shown = _editor.editField(i, text))
+                field->setText(*shown);
+            label->setStyleSheet(QStringLiteral("color: red; font-size: 13pt"));
+        });
+        cellLayout->addWidget(label);
+        cellLayout->addWidget(field);
+        _grid->addWidget(cell, i / columns, i % columns);
+        _fields.append(field);
+    }
+    if (_editor.readable() && _editor.openedLayoutTooLong())
+        showToast(QLatin1String(DataBlockEditor::LOAD_TOO_LONG),
+                  DataBlockEditor::BUILD_TOAST_SECONDS);
+}
+
+void DataBlockEditorView::onLoadReleased() {
+    if (QDateTime::currentMSecsSinceEpoch() - _loadPressedAt >= LONG_PRESS_MS) {
+        // Opening the file in the program the desktop associates with it is the job here.
+        QDesktopServices::openUrl(QUrl::fromLocalFile(_editor.filePath()));
+        return;
+    }
+    if (_editor.loadAgainFromDisk())
+        showToast(QLatin1String(DataBlockEditor::LOAD_TOO_LONG), DataBlockEditor::TOAST_SECONDS);
+}
+
+void DataBlockEditorView::showToast(const QString& text, int seconds) {
+    ShowToast::showToast(text, this, seconds);
+}
+
+} // namespace velmar

@@ -1,0 +1,131 @@
+#include "diagnostics/diagnose_service_file.h"
+#include "diagnostics/secondary_windows.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/diagnose_window_host.h"
+#include "diagnostics/window_message.h"
+
+#include "shell/shell_keys.h"
+#include "support/qt_print.h"
+#include "support/temporary_settings.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+class EditorWidgetsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), settings.folder());
+        PrefService::setString(QStringLiteral("ISOTP_TAG"), QStringLiteral("0x500/0x501"));
+    }
+
+    static void click(QWidget* root, const char* name) {
+        auto* button = root->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_TRUE(button) << name;
+        button->click();
+    }
+
+    test::TemporarySettings settings;
+    DiagnoseInstance instance;
+    QStringList sent;
+};
+
+TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
+    DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                 instance,
+                                 [this](const QString& command) { sent.append(command); });
+    dialog.resize(800, 600);
+    dialog.show();
+    QLineEdit* first = dialog.view().entryField(0);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->text(), QStringLiteral("255"));
+    first->clear();
+    QTest::keyClicks(first, QStringLiteral("300"));
+    EXPECT_EQ(first->text(), QStringLiteral("255"));
+    QTest::keyClicks(first, QStringLiteral("x")); // refused by the number rule
+    EXPECT_EQ(first->text(), QStringLiteral("255"));
+
+    click(&dialog, "readAll");
+    EXPECT_EQ(sent, QStringList{"SEND_MESSAGEchannel000030000050022F010"});
+    QList<qint64> response{0x22, 0xF0, 0x10};
+    for (int i = 0; i < 50; ++i)
+        response.append(i);
+    dialog.onProtocolData(response); // not this editor's kind
+    EXPECT_EQ(dialog.view().entryField(7)->text(), QStringLiteral("255"));
+    dialog.onUdsResponse(response);
+    EXPECT_EQ(dialog.view().entryField(7)->text(), QStringLiteral("7"));
+
+    EXPECT_EQ(dialog.view().gridColumns(), 8);
+    click(&dialog, "zoomIn");
+    EXPECT_EQ(dialog.view().gridColumns(), 12);
+
+    click(&dialog, "openInNewWindow");
+    EXPECT_EQ(dialog.result(), DataBlockEditorDialog::OPEN_IN_WINDOW);
+}
+
+TEST_F(EditorWidgetsTest, ANarrowPageShowsFourColumnsAndNoZoom) {
+    DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("proto"), QStringLiteral("RAW"), 1},
+                                 instance, {});
+    dialog.resize(300, 600);
+    dialog.show();
+    QTest::qWait(10);
+    EXPECT_EQ(dialog.view().gridColumns(), 2);
+    EXPECT_FALSE(dialog.findChild<QToolButton*>(QStringLiteral("zoomIn"))->isVisible());
+    EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("handleId"))->text(),
+              QStringLiteral("1"));
+}
+
+// A protocol editor in a secondary window hands its commands to the main window as "DataToSend"
+// and takes the protocol data that arrives as "Data".
+TEST_F(EditorWidgetsTest, TheWindowEditorTalksThroughTheMainWindow) {
+    QLocalServer server;
+    ASSERT_TRUE(server.listen(newWindowServerName()));
+    qputenv(WINDOW_SERVER_ENVIRONMENT, server.fullServerName().toLocal8Bit());
+    SecondaryWindowRole role;
+    role.windowId = 3;
+    role.args1 = QStringLiteral("proto");
+    role.args2 = QStringLiteral("1");
+    role.handler = 3;
+    std::unique_ptr<QWidget> content(makeDiagnoseWindowContent(role, nullptr));
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QLocalSocket* main = server.nextPendingConnection();
+
+    click(content.get(), "readAll");
+    QByteArray input;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            input += main->readAll();
+            return input.count('\n') == 2;
+        },
+        5000));
+    const auto command = WindowMessage::decode(input.trimmed().split('\n').at(1));
+    ASSERT_TRUE(command);
+    EXPECT_EQ(command->method, QStringLiteral("DataToSend"));
+    EXPECT_EQ(command->argument.toString(), QStringLiteral("RAW_BYTES000300010001AA"));
+
+    QJsonArray record;
+    for (int i = 0; i < 64; ++i)
+        record.append(i);
+    main->write(WindowMessage{QStringLiteral("Data"), record}.encode());
+    auto* field = content->findChild<QLineEdit*>(QStringLiteral("entry49"));
+    ASSERT_TRUE(field);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            field = content->findChild<QLineEdit*>(QStringLiteral("entry49"));
+            return field && field->text() == QStringLiteral("49");
+        },
+        5000));
+    qunsetenv(WINDOW_SERVER_ENVIRONMENT);
+}
+
+} // namespace
+} // namespace velmar

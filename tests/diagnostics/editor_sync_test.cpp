@@ -1,0 +1,59 @@
+#include "diagnostics/uds_block_editor.h"
+
+#include "shell/shell_keys.h"
+#include "support/temporary_settings.h"
+
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+// Waits for the peer's output to hold `text` as a whole line.
+bool waitForLine(QProcess& peer, QByteArray& output, const QByteArray& text) {
+    return QTest::qWaitFor(
+        [&] {
+            output += peer.readAllStandardOutput();
+            return output.split('\n').contains(text);
+        },
+        8000);
+}
+
+// The main window's editor and a second instance's editor of the same entry keep in step through
+// the service file: each one's save reloads the other through its 1 s watcher, and neither
+// reloads its own save.
+TEST(EditorSyncTest, TwoInstancesOfOneEntryKeepInStep) {
+    test::TemporarySettings settings;
+    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), settings.folder());
+    DiagnoseInstance instance;
+    UdsBlockEditor editor(QStringLiteral("engine"), instance, {});
+    ASSERT_TRUE(editor.open());
+    QSignalSpy reloads(&editor, &DataBlockEditor::entriesChanged);
+
+    QProcess peer;
+    peer.start(QStringLiteral(EDITOR_PEER_PROGRAM),
+               {settings.filePath(), QStringLiteral("engine")});
+    ASSERT_TRUE(peer.waitForStarted(5000));
+    QByteArray output;
+    ASSERT_TRUE(waitForLine(peer, output, "entry0=255")) << output.constData();
+
+    editor.editField(0, QStringLiteral("17"));
+    editor.saveAllToDisc();
+    ASSERT_TRUE(waitForLine(peer, output, "entry0=17")) << output.constData();
+    QTest::qWait(1500);
+    EXPECT_EQ(reloads.count(), 0); // its own save
+
+    peer.write("set 42\n");
+    ASSERT_TRUE(waitForLine(peer, output, "saved")) << output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !reloads.isEmpty(); }, 5000));
+    EXPECT_EQ(editor.entries().first().valueParameterDiagnose, 42);
+
+    peer.write("quit\n");
+    EXPECT_TRUE(peer.waitForFinished(5000));
+}
+
+} // namespace
+} // namespace velmar
