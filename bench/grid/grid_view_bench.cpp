@@ -59,8 +59,9 @@ struct Fixture {
     Fixture()
         : grid(traceColumns(), traceRows(ROWS, 0), {}),
           image(1200, 800, QImage::Format_ARGB32_Premultiplied) {
+        // Not shown: render() is the only painting, as the repaint of a visible grid.
         grid.resize(image.size());
-        grid.show();
+        paint(); // lays the grid out
         QCoreApplication::processEvents();
     }
     void paint() {
@@ -75,6 +76,9 @@ void BM_GridRepaint(benchmark::State& state) {
     application();
     Fixture fixture;
     fixture.grid.setVerticalOffset(fixture.grid.maxVerticalOffset() / 2);
+    const auto [first, last] = fixture.grid.rowHeights().visibleRange(
+        fixture.grid.verticalOffset(), fixture.grid.gridLayout().bodyRows.height());
+    state.counters["painted_rows"] = double(last - first);
     for (auto _ : state)
         fixture.paint();
 }

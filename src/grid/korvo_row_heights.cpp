@@ -9,6 +9,17 @@ void KorvoRowHeights::rebuild(std::span<KorvoRow* const> rows, double defaultHei
     _tops.reserve(rows.size() + 1);
     for (const KorvoRow* row : rows)
         append(row, defaultHeight);
+    _last = rows.empty() ? nullptr : rows.back();
+}
+
+bool KorvoRowHeights::extend(std::span<KorvoRow* const> rows, double defaultHeight) {
+    const size_t held = size_t(count());
+    if (rows.size() < held || (held > 0 && rows[held - 1] != _last))
+        return false;
+    for (const KorvoRow* row : rows.subspan(held))
+        append(row, defaultHeight);
+    _last = rows.empty() ? nullptr : rows.back();
+    return true;
 }
 
 void KorvoRowHeights::append(const KorvoRow* row, double defaultHeight) {

@@ -19,6 +19,10 @@ public:
 
     // Recomputed whenever the shown rows change: cost proportional to the rows shown.
     void rebuild(std::span<KorvoRow* const> rows, double defaultHeight);
+    // Rows were only added at the end: takes the rows after those it holds, in time proportional
+    // to the new rows. Refuses (false, nothing changed) when rows no longer start with the rows
+    // held (their last one is not where it was).
+    bool extend(std::span<KorvoRow* const> rows, double defaultHeight);
     qsizetype count() const { return qsizetype(_tops.size()) - 1; }
     double totalHeight() const { return _tops.back(); }
     double rowTop(qsizetype rowIdx) const { return _tops[size_t(rowIdx)]; }
@@ -38,6 +42,7 @@ private:
     void append(const KorvoRow* row, double defaultHeight);
 
     std::vector<double> _tops{0}; // _tops[i]: top of row i; the last entry: the total height
+    const KorvoRow* _last = nullptr;
 };
 
 } // namespace velmar

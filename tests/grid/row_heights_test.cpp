@@ -67,3 +67,17 @@ TEST_F(RowHeights, ScrollIntoViewMovesByJustWhatTheRowNeeds) {
         EXPECT_EQ(heights.offsetToShow(c.row, c.offset, c.viewport), c.expected) << c.row;
     }
 }
+
+TEST_F(RowHeights, ExtendTakesOnlyRowsAddedAtTheEnd) {
+    owned.push_back(std::make_unique<KorvoRow>(std::vector<KorvoRow::Entry>{}, false, 20));
+    rows.push_back(owned.back().get());
+    ASSERT_TRUE(heights.extend(rows, 45));
+    EXPECT_EQ(heights.count(), 6);
+    EXPECT_EQ(heights.rowTop(5), 290);
+    EXPECT_EQ(heights.totalHeight(), 290 + 21);
+
+    // A list that no longer starts with the rows held (here: reversed) is refused.
+    std::reverse(rows.begin(), rows.end());
+    EXPECT_FALSE(heights.extend(rows, 45));
+    EXPECT_EQ(heights.totalHeight(), 290 + 21);
+}

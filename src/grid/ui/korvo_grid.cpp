@@ -82,7 +82,14 @@ KorvoGrid::~KorvoGrid() {
 }
 
 void KorvoGrid::onNotified(const KorvoNotifierEvent& event) {
-    if (changesRows(event))
+    const bool appendedOnly = !event.isForceUpdate() && !event.operations().isEmpty() &&
+                              std::ranges::all_of(event.operations(), [](KorvoOperation op) {
+                                  return op == KorvoOperation::appendRows;
+                              });
+    if (appendedOnly &&
+        _rowHeights.extend(_manager->rowList().effective(), _options.configuration.style.rowHeight))
+        updateScrollbarMetrics();
+    else if (changesRows(event))
         rebuildRowHeights();
     // Switches, frozen columns and widths may have changed: cheap, it visits the columns only.
     relayout();
@@ -95,6 +102,7 @@ void KorvoGrid::rebuildRowHeights() {
 }
 
 void KorvoGrid::relayout() {
+    _layoutSize = size();
     const QSizeF inner(std::max(0, width() - 2 * FRAME), std::max(0, height() - 2 * FRAME));
     _manager->setLayoutWidth(inner.width());
     KorvoGridLayout::placeColumns(*_manager);
@@ -188,6 +196,9 @@ void KorvoGrid::resizeEvent(QResizeEvent*) {
 // ---- painting ----
 
 void KorvoGrid::paintEvent(QPaintEvent*) {
+    // A grid rendered before it was ever shown has had no resize event.
+    if (_layoutSize != size())
+        relayout();
     const KorvoGridStyleConfig& style = _options.configuration.style;
     QPainter painter(this);
     painter.fillRect(rect(), color(style.gridBackgroundColor));

@@ -126,6 +126,7 @@ private:
     QWidget* _footer = nullptr;
     KorvoGridScrollbar* _scrollbar;
     KorvoGridLayout _layout;
+    QSize _layoutSize; // the size _layout was computed for
     KorvoRowHeights _rowHeights;
     double _verticalOffset = 0;
     double _horizontalOffset = 0;
