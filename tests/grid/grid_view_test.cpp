@@ -274,7 +274,24 @@ TEST(GridView, ScreenshotOfTwentyColumnsWithAFrozenColumnAndMixedRowHeights) {
     grid.stateManager().setShowColumnFilter(true);
     QCoreApplication::processEvents();
     grid.setHorizontalOffset(150);
+    grid.setVerticalOffset(40);
     const QString path = QStringLiteral(VELMAR_BINARY_DIR "/grid_view_screenshot.png");
     ASSERT_TRUE(grab(grid).save(path));
     EXPECT_TRUE(QImage(path).size() == grid.size() * grid.devicePixelRatio());
+}
+
+TEST(GridView, LoadingOverlayVeilsTheGridInItsBackgroundColour) {
+    KorvoGrid grid(columns(3), rows(5, 3, {45}), {});
+    showAt(grid, 500, 300);
+    const QPoint inRow = grid.rowRect(0).topLeft().toPoint() + QPoint(3, 3);
+    // The line under the titles, in the grid border colour.
+    const QPoint line(100, KorvoGrid::FRAME + 45);
+    const QImage before = grab(grid);
+    grid.stateManager().setShowLoading(true);
+    QCoreApplication::processEvents();
+    const QImage loading = grab(grid);
+    const QString path = QStringLiteral(VELMAR_BINARY_DIR "/grid_view_loading.png");
+    ASSERT_TRUE(loading.save(path));
+    EXPECT_EQ(loading.pixelColor(inRow), before.pixelColor(inRow)); // white veiled in white
+    EXPECT_GT(loading.pixelColor(line).lightness(), before.pixelColor(line).lightness());
 }

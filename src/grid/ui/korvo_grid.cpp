@@ -44,7 +44,12 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     : QWidget(parent), _options(std::move(options)),
       _manager(
           new KorvoGridStateManager(std::move(columns), std::move(rows), _options.mode, {}, this)),
-      _scrollbar(new KorvoGridScrollbar(_options.configuration.scrollbar, this)) {
+      _scrollbar(
+          new KorvoGridScrollbar(_options.configuration.scrollbar,
+                                 qGray(_options.configuration.style.gridBackgroundColor) < 128
+                                     ? QColor(255, 255, 255, 0x80)
+                                     : QColor(0, 0, 0, 0x59),
+                                 this)) {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -182,10 +187,13 @@ void KorvoGrid::scrollByPage(KorvoMoveDirection direction) {
 std::vector<KorvoGrid::Pane> KorvoGrid::panes() const {
     std::vector<Pane> result;
     if (!_layout.left.empty())
-        result.push_back({_layout.leftColumns, _layout.leftRows, &_layout.left, false});
-    result.push_back({_layout.bodyColumns, _layout.bodyRows, &_layout.body, true});
+        result.push_back({_layout.leftColumns, _layout.leftRows, _layout.leftColumnFooters,
+                          &_layout.left, false});
+    result.push_back(
+        {_layout.bodyColumns, _layout.bodyRows, _layout.bodyColumnFooters, &_layout.body, true});
     if (!_layout.right.empty())
-        result.push_back({_layout.rightColumns, _layout.rightRows, &_layout.right, false});
+        result.push_back({_layout.rightColumns, _layout.rightRows, _layout.rightColumnFooters,
+                          &_layout.right, false});
     return result;
 }
 
@@ -210,6 +218,7 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
     for (const Pane& pane : panes()) {
         paintTitles(painter, pane);
         paintRows(painter, pane, first, last);
+        paintColumnFooters(painter, pane);
     }
     for (const QRectF& divider :
          {_layout.leftDivider, _layout.rightDivider, _layout.columnRowDivider,
@@ -218,6 +227,8 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
             painter.fillRect(divider, color(style.gridBorderColor));
     }
     _scrollbar->paint(painter, _layout.bodyRows.topLeft());
+    if (_manager->showLoading())
+        paintLoading(painter);
     if (!_loaded) {
         _loaded = true;
         // After the first frame, once.
@@ -338,6 +349,46 @@ void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, 
             painter.fontMetrics().elidedText(column->formattedValueForDisplay(cell->value()),
                                              Qt::ElideRight, int(text.width())));
     }
+}
+
+void KorvoGrid::paintColumnFooters(QPainter& painter, const Pane& pane) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    if (pane.footers.isEmpty() || !style.enableColumnBorderVertical)
+        return;
+    painter.save();
+    painter.setClipRect(pane.footers);
+    const double shift = pane.footers.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
+    for (const KorvoPlacedColumn& placed : *pane.placed) {
+        const double end = shift + placed.x + placed.column->width;
+        painter.fillRect(QRectF(end - 1, pane.footers.top(), 1, pane.footers.height()),
+                         color(style.borderColor));
+    }
+    painter.restore();
+}
+
+void KorvoGrid::paintLoading(QPainter& painter) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const QRectF whole(QPointF(0, 0), QSizeF(size()) - QSizeF(2 * FRAME, 2 * FRAME));
+    QColor veil = color(style.gridBackgroundColor);
+    veil.setAlphaF(0.7f);
+    painter.fillRect(whole, veil);
+    const QString text = _options.configuration.localeText.loadingText;
+    QFont font = painter.font();
+    font.setPixelSize(int(style.cellFontSize));
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    const double textHeight = painter.fontMetrics().height();
+    constexpr double indicator = 36;
+    const double top = whole.center().y() - (indicator + 10 + textHeight) / 2;
+    const QRectF circle(whole.center().x() - indicator / 2, top, indicator, indicator);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color(style.activatedBorderColor), 2));
+    painter.drawArc(circle.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
+    painter.restore();
+    painter.setPen(color(style.textColor));
+    painter.drawText(QRectF(whole.left(), circle.bottom() + 10, whole.width(), textHeight),
+                     Qt::AlignCenter, text);
 }
 
 QRectF KorvoGrid::checkboxRect(QRectF cell) const {

@@ -98,6 +98,7 @@ private:
     struct Pane {
         QRectF columns;
         QRectF rows;
+        QRectF footers; // column footers
         const std::vector<KorvoPlacedColumn>* placed;
         bool scrollsSideways;
     };
@@ -113,6 +114,8 @@ private:
     void paintTitles(QPainter& painter, const Pane& pane) const;
     void paintRows(QPainter& painter, const Pane& pane, qsizetype first, qsizetype last) const;
     void paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const;
+    void paintColumnFooters(QPainter& painter, const Pane& pane) const;
+    void paintLoading(QPainter& painter) const;
     void paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const;
     QRectF checkboxRect(QRectF cell) const;
 

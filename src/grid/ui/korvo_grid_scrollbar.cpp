@@ -12,8 +12,9 @@ double along(KorvoScrollAxis axis, QPointF position) {
 
 } // namespace
 
-KorvoGridScrollbar::KorvoGridScrollbar(KorvoGridScrollbarConfig config, QObject* parent)
-    : QObject(parent), _config(config) {
+KorvoGridScrollbar::KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor thumbColor,
+                                       QObject* parent)
+    : QObject(parent), _config(config), _thumbColor(thumbColor) {
     _fade.setStartValue(0.0);
     _fade.setEndValue(1.0);
     _fade.setDuration(FADE_MS);
@@ -131,7 +132,9 @@ void KorvoGridScrollbar::paint(QPainter& painter, QPointF origin) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, int(0x59 * fade)));
+    QColor thumbColor = _thumbColor;
+    thumbColor.setAlphaF(float(_thumbColor.alphaF() * fade));
+    painter.setBrush(thumbColor);
     painter.drawRoundedRect(thumb.translated(origin), radius, radius);
     painter.restore();
 }

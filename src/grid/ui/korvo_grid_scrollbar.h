@@ -3,6 +3,7 @@
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_scrollbar_geometry.h"
 
+#include <QColor>
 #include <QObject>
 #include <QTimer>
 #include <QVariantAnimation>
@@ -23,7 +24,9 @@ public:
     static constexpr int FADE_MS = 250;
     static constexpr int PRESS_MS = 100;
 
-    explicit KorvoGridScrollbar(KorvoGridScrollbarConfig config, QObject* parent = nullptr);
+    // thumbColor: black at alpha 0x59 on a light grid, white at alpha 0x80 on a dark one.
+    KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor thumbColor,
+                       QObject* parent = nullptr);
 
     void setMetrics(KorvoScrollMetrics vertical, KorvoScrollMetrics horizontal, QSizeF size);
     KorvoScrollAxis shownAxis() const { return _shownAxis; }
@@ -53,6 +56,7 @@ private:
     void startFadeOut();
 
     KorvoGridScrollbarConfig _config;
+    QColor _thumbColor;
     KorvoScrollMetrics _vertical;
     KorvoScrollMetrics _horizontal;
     QSizeF _size;
