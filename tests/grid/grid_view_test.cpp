@@ -295,3 +295,33 @@ TEST(GridView, LoadingOverlayVeilsTheGridInItsBackgroundColour) {
     EXPECT_EQ(loading.pixelColor(inRow), before.pixelColor(inRow)); // white veiled in white
     EXPECT_GT(loading.pixelColor(line).lightness(), before.pixelColor(line).lightness());
 }
+
+TEST(GridView, CurrentCellFrameAndRowFollowTheGridsFocus) {
+    KorvoGrid grid(columns(3), rows(5, 3, {30, 90}), {});
+    showAt(grid, 500, 300);
+    KorvoGridStateManager& manager = grid.stateManager();
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      QPoint(int(grid.rowRect(1).left()) + 180, int(grid.rowRect(1).center().y())));
+    ASSERT_EQ(manager.currentCell(), manager.rowList()[1]->cell("c1"));
+    const KorvoGridStyleConfig& style = grid.configuration().style;
+    const QRectF row = grid.rowRect(1);
+    const QPoint frameTop(int(row.left()) + 120 + 60, int(row.top()));
+    const QPoint rowInside(int(row.left()) + 5, int(row.top()) + 5);
+
+    grid.activateWindow();
+    grid.setFocus();
+    QCoreApplication::processEvents();
+    if (!grid.hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    EXPECT_TRUE(manager.keepFocus());
+    QImage image = grab(grid);
+    EXPECT_EQ(image.pixelColor(frameTop), QColor::fromRgba(style.activatedBorderColor));
+    EXPECT_EQ(image.pixelColor(rowInside), QColor::fromRgba(style.activatedColor));
+
+    grid.clearFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(manager.keepFocus());
+    image = grab(grid);
+    EXPECT_EQ(image.pixelColor(frameTop), QColor::fromRgba(style.inactivatedBorderColor));
+    EXPECT_EQ(image.pixelColor(rowInside), QColor::fromRgba(style.rowColor));
+}

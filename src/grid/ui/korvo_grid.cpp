@@ -425,19 +425,17 @@ void KorvoGrid::paintCheckbox(QPainter& painter, QRectF box, std::optional<bool>
 
 // ---- hit testing and input ----
 
-const KorvoGrid::Pane* KorvoGrid::paneAt(QPointF areaPosition, bool rows) const {
-    static thread_local std::vector<Pane> cache;
-    cache = panes();
-    for (const Pane& pane : cache) {
+std::optional<KorvoGrid::Pane> KorvoGrid::paneAt(QPointF areaPosition, bool rows) const {
+    for (const Pane& pane : panes()) {
         if ((rows ? pane.rows : pane.columns).contains(areaPosition))
-            return &pane;
+            return pane;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 KorvoGrid::Hit KorvoGrid::hitTest(QPointF position) const {
     const QPointF at = position - area();
-    const Pane* pane = paneAt(at, true);
+    const std::optional<Pane> pane = paneAt(at, true);
     if (!pane)
         return {};
     const qsizetype rowIdx = _rowHeights.rowAt(at.y() - pane->rows.top() + _verticalOffset);
@@ -460,7 +458,7 @@ QRectF KorvoGrid::rowRect(qint64 rowIdx) const {
 KorvoColumn* KorvoGrid::resizeEdgeAt(QPointF at) const {
     if (_manager->resizeMode() == KorvoResizeMode::none)
         return nullptr;
-    const Pane* pane = paneAt(at, false);
+    const std::optional<Pane> pane = paneAt(at, false);
     if (!pane || at.y() >= pane->columns.top() + _layout.columnTitleHeight)
         return nullptr;
     const double x =
@@ -494,7 +492,7 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
         _resizeFrom = at.x();
         return;
     }
-    if (const Pane* pane = paneAt(at, false)) {
+    if (const std::optional<Pane> pane = paneAt(at, false)) {
         const double x =
             at.x() - pane->columns.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
         for (const KorvoPlacedColumn& placed : *pane->placed) {
@@ -511,7 +509,7 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
         return;
     KorvoRow* row = _manager->rowList()[hit.rowIdx];
     const QRectF cell = rowRect(hit.rowIdx);
-    const Pane* pane = paneAt(at, true);
+    const std::optional<Pane> pane = paneAt(at, true);
     const double x = at.x() - pane->rows.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
     const double columnX = x - hit.column->startPosition;
     const QRectF box = checkboxRect(padded(QRectF(0, 0, hit.column->width, cell.height()),
@@ -547,6 +545,16 @@ void KorvoGrid::mouseReleaseEvent(QMouseEvent*) {
 
 void KorvoGrid::leaveEvent(QEvent*) {
     _scrollbar->leave();
+}
+
+void KorvoGrid::focusInEvent(QFocusEvent*) {
+    _manager->setKeepFocus(true);
+    update();
+}
+
+void KorvoGrid::focusOutEvent(QFocusEvent*) {
+    _manager->setKeepFocus(false);
+    update();
 }
 
 void KorvoGrid::toggleRowChecked(KorvoRow* row, qint64 rowIdx) {

@@ -93,6 +93,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Pane {
@@ -109,7 +111,7 @@ private:
     void updateScrollbarMetrics();
     QPointF area() const { return {FRAME, FRAME}; }
     std::vector<Pane> panes() const;
-    const Pane* paneAt(QPointF areaPosition, bool rows) const;
+    std::optional<Pane> paneAt(QPointF areaPosition, bool rows) const;
 
     void paintTitles(QPainter& painter, const Pane& pane) const;
     void paintRows(QPainter& painter, const Pane& pane, qsizetype first, qsizetype last) const;
