@@ -260,6 +260,18 @@ TEST(GridView, ScrollbarShowsOnHoverBandsAndItsThumbDragScrolls) {
     EXPECT_NEAR(grid.verticalOffset(), KorvoScrollbarGeometry::trackToScroll(m, 20), 1e-6);
     QTest::mouseRelease(&grid, Qt::LeftButton, {}, press + QPoint(0, 20));
     EXPECT_FALSE(bar.isDragging());
+
+    // Out of the bands, it fades out after the delay.
+    QTest::mouseMove(&grid, rows.center().toPoint());
+    QTest::qWait(KorvoGridScrollbar::FADE_OUT_DELAY_MS / 2);
+    EXPECT_EQ(bar.opacity(), 1);
+    QTest::qWait(KorvoGridScrollbar::FADE_OUT_DELAY_MS / 2 + KorvoGridScrollbar::FADE_MS + 100);
+    EXPECT_EQ(bar.opacity(), 0);
+    EXPECT_TRUE(bar.thumbRect().isValid()); // kept for hit testing, but a press is refused
+    QTest::mousePress(&grid, Qt::LeftButton, {}, press);
+    QTest::qWait(KorvoGridScrollbar::PRESS_MS + 50);
+    EXPECT_FALSE(bar.isDragging());
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, press);
 }
 
 TEST(GridView, ScreenshotOfTwentyColumnsWithAFrozenColumnAndMixedRowHeights) {
