@@ -2,6 +2,8 @@
 // removing, hiding, sorting and resizing.
 #include "grid/korvo_grid_state_manager.h"
 
+#include "grid/korvo_resize.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -376,6 +378,18 @@ void KorvoGridStateManager::toggleSortColumn(KorvoColumn* column) {
 void KorvoGridStateManager::resizeColumn(KorvoColumn* column, double offset) {
     if (!column || _resizeMode == KorvoResizeMode::none || !column->enableDropToResize)
         return;
+    if (_resizeMode == KorvoResizeMode::pushAndPull) {
+        std::vector<KorvoColumn*> columns =
+            showFrozenColumn() ? leftFrozenColumns() : this->columns();
+        if (showFrozenColumn()) {
+            std::ranges::copy(bodyColumns(), std::back_inserter(columns));
+            std::ranges::copy(rightFrozenColumns(), std::back_inserter(columns));
+        }
+        std::vector<KorvoResizePushAndPull::Item> items;
+        if (KorvoResizePushAndPull::forColumns(offset, columns, column, items).update())
+            emit columnResized();
+        return;
+    }
     if (limitResizeColumn(column, offset))
         return;
     const double asked = column->width + offset;

@@ -19,8 +19,9 @@ namespace velmar {
 enum class KorvoGridMode { normal, select, selectWithOneTap, multiSelect, popup };
 enum class KorvoGridSelectingMode { cell, row, none, horizontal };
 enum class KorvoMoveDirection { left, right, up, down };
-// How dragging a title's edge resizes: not at all, or only that column.
-enum class KorvoResizeMode { none, normal };
+// How dragging a title's edge resizes: not at all, only that column, or that column with its
+// neighbours giving or taking the difference (the total width stays).
+enum class KorvoResizeMode { none, normal, pushAndPull };
 
 // A cell's place: the column's position in display order of the shown columns, the row's index
 // among the shown rows.

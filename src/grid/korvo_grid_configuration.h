@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+
+#include <QtGlobal>
+
+namespace velmar {
+
+// Colours as ARGB, like QRgb, so that the logic needs no GUI module.
+using KorvoArgb = quint32;
+
+// Inner margins of titles, filter cells and cells.
+struct KorvoInsets {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+    bool operator==(const KorvoInsets&) const = default;
+};
+
+// Colours, sizes and switches of one grid. The two sets the trace sheet uses are light() and
+// dark(); copies with changes are made by assigning to a copy.
+struct KorvoGridStyleConfig {
+    bool enableColumnBorderVertical = true;
+    bool enableColumnBorderHorizontal = true;
+    bool enableCellBorderVertical = true;
+    bool enableCellBorderHorizontal = true;
+    KorvoArgb gridBackgroundColor = 0xFFFFFFFF;
+    KorvoArgb rowColor = 0xFFFFFFFF;
+    KorvoArgb activatedColor = 0xFFDCF5FF;
+    KorvoArgb checkedRowColor = 0x11757575;
+    KorvoArgb editCellColor = 0xFFFFFFFF;
+    KorvoArgb readOnlyEditCellColor = 0xFFDBDBDC;
+    KorvoArgb dragTargetColor = 0xFFDCF5FF;
+    KorvoArgb iconColor = 0x42000000;
+    KorvoArgb disabledIconColor = 0x1F000000;
+    KorvoArgb menuBackgroundColor = 0xFFFFFFFF;
+    KorvoArgb gridBorderColor = 0xFFA1A5AE;
+    KorvoArgb borderColor = 0xFFDDE2EB;
+    KorvoArgb activatedBorderColor = 0xFF03A9F4;
+    KorvoArgb inactivatedBorderColor = 0xFFC4C7CC;
+    KorvoArgb textColor = 0xFF000000; // of columnTextStyle and cellTextStyle
+    double iconSize = 18;
+    double rowHeight = 45;
+    double columnHeight = 45;
+    double columnFilterHeight = 45;
+    KorvoInsets defaultColumnTitlePadding{10, 0, 10, 0};
+    KorvoInsets defaultColumnFilterPadding{5, 5, 5, 5};
+    KorvoInsets defaultCellPadding{10, 0, 10, 0};
+    double columnFontSize = 14;
+    int columnFontWeight = 600;
+    double cellFontSize = 14;
+    double gridBorderRadius = 0;
+
+    static KorvoGridStyleConfig light();
+    static KorvoGridStyleConfig dark();
+    bool operator==(const KorvoGridStyleConfig&) const = default;
+};
+
+// The grid's own scrollbar.
+struct KorvoGridScrollbarConfig {
+    double scrollbarThickness = 8;
+    double scrollbarThicknessWhileDragging = 8;
+    // Width of the bands along the right and bottom edges in which a hovering mouse shows the bar.
+    double hoverWidth = 16;
+    double scrollbarRadius = 60;
+    double scrollbarRadiusWhileDragging = 4;
+    bool operator==(const KorvoGridScrollbarConfig&) const = default;
+};
+
+// How dragging a column's edge resizes (KorvoResizeMode) is kept by the state manager; automatic
+// sizing is never configured.
+enum class KorvoAutoSizeMode { none };
+
+struct KorvoGridColumnSizeConfig {
+    KorvoAutoSizeMode autoSizeMode = KorvoAutoSizeMode::none;
+    bool operator==(const KorvoGridColumnSizeConfig&) const = default;
+};
+
+// Every text the grid paints.
+struct KorvoGridLocaleText {
+    QString loadingText = QStringLiteral("Loading");
+    bool operator==(const KorvoGridLocaleText&) const = default;
+};
+
+// The appearance and fixed behaviour of one grid: an immutable value handed to KorvoGrid.
+struct KorvoGridConfiguration {
+    KorvoGridStyleConfig style;
+    KorvoGridScrollbarConfig scrollbar;
+    KorvoGridColumnSizeConfig columnSize;
+    KorvoGridLocaleText localeText;
+
+    static KorvoGridConfiguration light() { return withStyle(KorvoGridStyleConfig::light()); }
+    static KorvoGridConfiguration dark() { return withStyle(KorvoGridStyleConfig::dark()); }
+    static KorvoGridConfiguration withStyle(KorvoGridStyleConfig style) {
+        KorvoGridConfiguration configuration;
+        configuration.style = style;
+        return configuration;
+    }
+    bool operator==(const KorvoGridConfiguration&) const = default;
+};
+
+// Alpha-blends over onto under (both ARGB, under taken as opaque or not).
+KorvoArgb blendArgb(KorvoArgb over, KorvoArgb under);
+
+} // namespace velmar

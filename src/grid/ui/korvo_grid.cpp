@@ -1,0 +1,575 @@
+#include "grid/ui/korvo_grid.h"
+
+#include "grid/ui/korvo_grid_scrollbar.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace velmar {
+
+namespace {
+
+QColor color(KorvoArgb argb) {
+    return QColor::fromRgba(argb);
+}
+
+Qt::Alignment alignmentOf(KorvoColumnTextAlign align) {
+    switch (align) {
+    case KorvoColumnTextAlign::center:
+        return Qt::AlignHCenter;
+    case KorvoColumnTextAlign::right:
+    case KorvoColumnTextAlign::end:
+        return Qt::AlignRight;
+    default:
+        return Qt::AlignLeft;
+    }
+}
+
+QRectF padded(QRectF rect, const KorvoInsets& insets) {
+    return rect.adjusted(insets.left, insets.top, -insets.right, -insets.bottom);
+}
+
+bool changesRows(const KorvoNotifierEvent& event) {
+    return KorvoChangeNotifierFilter::resolve(KorvoViewKind::KorvoBodyRows).any(event);
+}
+
+} // namespace
+
+KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
+                     Options options, QWidget* parent)
+    : QWidget(parent), _options(std::move(options)),
+      _manager(
+          new KorvoGridStateManager(std::move(columns), std::move(rows), _options.mode, {}, this)),
+      _scrollbar(
+          new KorvoGridScrollbar(_options.configuration.scrollbar,
+                                 qGray(_options.configuration.style.gridBackgroundColor) < 128
+                                     ? QColor(255, 255, 255, 0x80)
+                                     : QColor(0, 0, 0, 0x59),
+                                 this)) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    if (_options.createHeader && (_header = _options.createHeader(*_manager)))
+        _header->setParent(this);
+    if (_options.createFooter && (_footer = _options.createFooter(*_manager)))
+        _footer->setParent(this);
+    rebuildRowHeights();
+    connect(_manager, &KorvoChangeNotifier::notifierEvent, this, &KorvoGrid::onNotified);
+    connect(_manager, &KorvoGridStateManager::columnResized, this, [this] {
+        relayout();
+        update();
+    });
+    connect(_manager, &KorvoGridStateManager::scrollByDirectionRequested, this,
+            [this](KorvoMoveDirection direction, double offset) {
+                rebuildRowHeights(); // the rows are in, their notification comes later
+                if (direction == KorvoMoveDirection::up || direction == KorvoMoveDirection::down)
+                    setVerticalOffset(_verticalOffset + offset);
+                else
+                    setHorizontalOffset(_horizontalOffset + offset);
+            });
+    connect(_scrollbar, &KorvoGridScrollbar::repaintNeeded, this,
+            [this] { update(_layout.bodyRows.translated(area()).toAlignedRect()); });
+    connect(_scrollbar, &KorvoGridScrollbar::scrollRequested, this,
+            [this](KorvoScrollAxis axis, double delta) {
+                if (axis == KorvoScrollAxis::vertical)
+                    setVerticalOffset(_verticalOffset + delta);
+                else
+                    setHorizontalOffset(_horizontalOffset + delta);
+            });
+}
+
+KorvoGrid::~KorvoGrid() {
+    _manager->dispose();
+}
+
+void KorvoGrid::onNotified(const KorvoNotifierEvent& event) {
+    const bool appendedOnly = !event.isForceUpdate() && !event.operations().isEmpty() &&
+                              std::ranges::all_of(event.operations(), [](KorvoOperation op) {
+                                  return op == KorvoOperation::appendRows;
+                              });
+    if (appendedOnly &&
+        _rowHeights.extend(_manager->rowList().effective(), _options.configuration.style.rowHeight))
+        updateScrollbarMetrics();
+    else if (changesRows(event))
+        rebuildRowHeights();
+    // Switches, frozen columns and widths may have changed: cheap, it visits the columns only.
+    relayout();
+    update();
+}
+
+void KorvoGrid::rebuildRowHeights() {
+    _rowHeights.rebuild(_manager->rowList().effective(), _options.configuration.style.rowHeight);
+    updateScrollbarMetrics();
+}
+
+void KorvoGrid::relayout() {
+    _layoutSize = size();
+    const QSizeF inner(std::max(0, width() - 2 * FRAME), std::max(0, height() - 2 * FRAME));
+    _manager->setLayoutWidth(inner.width());
+    KorvoGridLayout::placeColumns(*_manager);
+    KorvoGridLayoutInput input{inner.width(), inner.height()};
+    input.hasHeader = _header != nullptr;
+    input.hasFooter = _footer != nullptr;
+    if (_header)
+        input.headerHeight = _header->sizeHint().height();
+    if (_footer)
+        input.footerHeight = _footer->sizeHint().height();
+    _layout = KorvoGridLayout::compute(*_manager, _options.configuration.style, input);
+    if (_header)
+        _header->setGeometry(_layout.header.translated(area()).toRect());
+    if (_footer)
+        _footer->setGeometry(_layout.footer.translated(area()).toRect());
+    setHorizontalOffset(_horizontalOffset);
+    setVerticalOffset(_verticalOffset);
+    updateScrollbarMetrics();
+}
+
+void KorvoGrid::updateScrollbarMetrics() {
+    const QRectF rows = _layout.bodyRows;
+    _scrollbar->setMetrics({0, maxVerticalOffset(), _verticalOffset, rows.height()},
+                           {0, maxHorizontalOffset(), _horizontalOffset, rows.width()},
+                           rows.size());
+}
+
+double KorvoGrid::maxVerticalOffset() const {
+    return std::max(0.0, _rowHeights.totalHeight() - _layout.bodyRows.height());
+}
+
+double KorvoGrid::maxHorizontalOffset() const {
+    return std::max(0.0, _layout.bodyColumnsWidth - _layout.bodyRows.width());
+}
+
+void KorvoGrid::setVerticalOffset(double offset) {
+    offset = std::clamp(offset, 0.0, maxVerticalOffset());
+    if (offset == _verticalOffset)
+        return;
+    _verticalOffset = offset;
+    updateScrollbarMetrics();
+    _scrollbar->scrolled(KorvoScrollAxis::vertical);
+    update();
+}
+
+void KorvoGrid::setHorizontalOffset(double offset) {
+    offset = std::clamp(offset, 0.0, maxHorizontalOffset());
+    if (offset == _horizontalOffset)
+        return;
+    _horizontalOffset = offset;
+    updateScrollbarMetrics();
+    _scrollbar->scrolled(KorvoScrollAxis::horizontal);
+    update();
+}
+
+void KorvoGrid::moveScrollByRow(KorvoMoveDirection direction, qint64 rowIdx) {
+    if (direction != KorvoMoveDirection::up && direction != KorvoMoveDirection::down)
+        return;
+    const qint64 target = direction == KorvoMoveDirection::up ? rowIdx - 1 : rowIdx + 1;
+    setVerticalOffset(_rowHeights.offsetToShow(target, _verticalOffset, _layout.bodyRows.height()));
+}
+
+void KorvoGrid::scrollByPage(KorvoMoveDirection direction) {
+    const double viewport = _layout.bodyRows.height();
+    if (direction == KorvoMoveDirection::down) {
+        // The first row not fully shown comes to the top.
+        const qsizetype below = _rowHeights.rowAt(_verticalOffset + viewport);
+        setVerticalOffset(below < 0 ? maxVerticalOffset() : _rowHeights.rowTop(below));
+    } else if (direction == KorvoMoveDirection::up) {
+        // The row above the first shown comes to the bottom.
+        const qsizetype above = _rowHeights.rowAt(_verticalOffset - 1);
+        if (above >= 0)
+            setVerticalOffset(_rowHeights.rowTop(above + 1) - viewport);
+    }
+}
+
+std::vector<KorvoGrid::Pane> KorvoGrid::panes() const {
+    std::vector<Pane> result;
+    if (!_layout.left.empty())
+        result.push_back({_layout.leftColumns, _layout.leftRows, _layout.leftColumnFooters,
+                          &_layout.left, false});
+    result.push_back(
+        {_layout.bodyColumns, _layout.bodyRows, _layout.bodyColumnFooters, &_layout.body, true});
+    if (!_layout.right.empty())
+        result.push_back({_layout.rightColumns, _layout.rightRows, _layout.rightColumnFooters,
+                          &_layout.right, false});
+    return result;
+}
+
+void KorvoGrid::resizeEvent(QResizeEvent*) {
+    relayout();
+}
+
+// ---- painting ----
+
+void KorvoGrid::paintEvent(QPaintEvent*) {
+    // A grid rendered before it was ever shown has had no resize event.
+    if (_layoutSize != size())
+        relayout();
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    QPainter painter(this);
+    painter.fillRect(rect(), color(style.gridBackgroundColor));
+    painter.setPen(color(style.gridBorderColor));
+    painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    painter.translate(area());
+
+    const auto [first, last] = _rowHeights.visibleRange(_verticalOffset, _layout.bodyRows.height());
+    for (const Pane& pane : panes()) {
+        paintTitles(painter, pane);
+        paintRows(painter, pane, first, last);
+        paintColumnFooters(painter, pane);
+    }
+    for (const QRectF& divider :
+         {_layout.leftDivider, _layout.rightDivider, _layout.columnRowDivider,
+          _layout.headerDivider, _layout.footerDivider, _layout.columnFooterDivider}) {
+        if (!divider.isEmpty())
+            painter.fillRect(divider, color(style.gridBorderColor));
+    }
+    _scrollbar->paint(painter, _layout.bodyRows.topLeft());
+    if (_manager->showLoading())
+        paintLoading(painter);
+    if (!_loaded) {
+        _loaded = true;
+        // After the first frame, once.
+        QTimer::singleShot(0, this, [this] {
+            if (_options.onLoaded)
+                _options.onLoaded({_manager});
+        });
+    }
+}
+
+void KorvoGrid::paintTitles(QPainter& painter, const Pane& pane) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    if (pane.columns.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(pane.columns);
+    const double shift = pane.columns.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
+    QFont font = painter.font();
+    font.setPixelSize(int(style.columnFontSize));
+    font.setWeight(QFont::Weight(style.columnFontWeight));
+    painter.setFont(font);
+    const double titleHeight = _layout.columnTitleHeight;
+    for (const KorvoPlacedColumn& placed : *pane.placed) {
+        const double x = shift + placed.x;
+        if (x > pane.columns.right() || x + placed.column->width < pane.columns.left())
+            continue;
+        const QRectF cell(x, pane.columns.top(), placed.column->width, pane.columns.height());
+        const QRectF title(cell.left(), cell.top(), cell.width(), titleHeight);
+        QRectF text = padded(title, style.defaultColumnTitlePadding);
+        if (placed.column->enableRowChecked) {
+            const QRectF box = checkboxRect(text);
+            paintCheckbox(painter, box, _manager->tristateCheckedRow());
+            text.setLeft(box.right() + 6);
+        }
+        painter.setPen(color(style.textColor));
+        painter.drawText(text, int(alignmentOf(placed.column->titleTextAlign) | Qt::AlignVCenter),
+                         painter.fontMetrics().elidedText(placed.column->title, Qt::ElideRight,
+                                                          int(text.width())));
+        if (_layout.columnFilterHeight > 0) {
+            const QRectF filter = padded(
+                QRectF(cell.left(), title.bottom(), cell.width(), _layout.columnFilterHeight),
+                style.defaultColumnFilterPadding);
+            painter.setPen(color(style.inactivatedBorderColor));
+            painter.drawRect(filter.adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        if (style.enableColumnBorderVertical)
+            painter.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()),
+                             color(style.borderColor));
+    }
+    painter.restore();
+}
+
+void KorvoGrid::paintRows(QPainter& painter, const Pane& pane, qsizetype first,
+                          qsizetype last) const {
+    if (pane.rows.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(pane.rows);
+    QFont font = painter.font();
+    font.setPixelSize(int(_options.configuration.style.cellFontSize));
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    for (qsizetype rowIdx = first; rowIdx < last; ++rowIdx)
+        paintRow(painter, pane, rowIdx,
+                 pane.rows.top() + _rowHeights.rowTop(rowIdx) - _verticalOffset);
+    painter.restore();
+}
+
+void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoRow* row = _manager->rowList()[rowIdx];
+    const double height = _rowHeights.rowHeight(rowIdx);
+    const bool focusedCurrentRow = hasFocus() && _manager->currentCellPosition() &&
+                                   _manager->currentCellPosition()->rowIdx == rowIdx;
+    KorvoArgb background = style.rowColor;
+    if (focusedCurrentRow && !_manager->currentSelectingPosition())
+        background = style.activatedColor;
+    if (row->checked())
+        background = blendArgb(style.checkedRowColor, background);
+    const QRectF rowRect(pane.rows.left(), y, pane.rows.width(), height);
+    painter.fillRect(rowRect, color(background));
+    if (style.enableCellBorderHorizontal)
+        painter.fillRect(
+            QRectF(rowRect.left(), y + height, rowRect.width(), KorvoRowHeights::ROW_BORDER),
+            color(style.borderColor));
+
+    const double shift = pane.rows.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
+    painter.setPen(color(style.textColor));
+    for (const KorvoPlacedColumn& placed : *pane.placed) {
+        const KorvoColumn* column = placed.column;
+        const double x = shift + placed.x;
+        if (x > pane.rows.right() || x + column->width < pane.rows.left())
+            continue;
+        const QRectF cellRect(x, y, column->width, height);
+        const KorvoCell* cell = row->cell(column->field);
+        if (cell && _manager->isCurrentCell(cell)) {
+            const bool focus = hasFocus();
+            if (!focus)
+                painter.fillRect(cellRect, color(style.gridBackgroundColor));
+            painter.setPen(
+                color(focus ? style.activatedBorderColor : style.inactivatedBorderColor));
+            painter.drawRect(cellRect.adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.setPen(color(style.textColor));
+        } else if (style.enableCellBorderVertical) {
+            painter.fillRect(QRectF(cellRect.right() - 1, y, 1, height), color(style.borderColor));
+        }
+        QRectF text = padded(cellRect, style.defaultCellPadding);
+        if (column->enableRowChecked) {
+            const QRectF box = checkboxRect(text);
+            paintCheckbox(painter, box, row->checked());
+            text.setLeft(box.right() + 6);
+            painter.setPen(color(style.textColor));
+        }
+        if (!cell)
+            continue;
+        painter.drawText(
+            text, int(alignmentOf(column->textAlign) | Qt::AlignVCenter),
+            painter.fontMetrics().elidedText(column->formattedValueForDisplay(cell->value()),
+                                             Qt::ElideRight, int(text.width())));
+    }
+}
+
+void KorvoGrid::paintColumnFooters(QPainter& painter, const Pane& pane) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    if (pane.footers.isEmpty() || !style.enableColumnBorderVertical)
+        return;
+    painter.save();
+    painter.setClipRect(pane.footers);
+    const double shift = pane.footers.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
+    for (const KorvoPlacedColumn& placed : *pane.placed) {
+        const double end = shift + placed.x + placed.column->width;
+        painter.fillRect(QRectF(end - 1, pane.footers.top(), 1, pane.footers.height()),
+                         color(style.borderColor));
+    }
+    painter.restore();
+}
+
+void KorvoGrid::paintLoading(QPainter& painter) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const QRectF whole(QPointF(0, 0), QSizeF(size()) - QSizeF(2 * FRAME, 2 * FRAME));
+    QColor veil = color(style.gridBackgroundColor);
+    veil.setAlphaF(0.7f);
+    painter.fillRect(whole, veil);
+    const QString text = _options.configuration.localeText.loadingText;
+    QFont font = painter.font();
+    font.setPixelSize(int(style.cellFontSize));
+    font.setWeight(QFont::Normal);
+    painter.setFont(font);
+    const double textHeight = painter.fontMetrics().height();
+    constexpr double indicator = 36;
+    const double top = whole.center().y() - (indicator + 10 + textHeight) / 2;
+    const QRectF circle(whole.center().x() - indicator / 2, top, indicator, indicator);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(color(style.activatedBorderColor), 2));
+    painter.drawArc(circle.adjusted(1, 1, -1, -1), 90 * 16, -270 * 16);
+    painter.restore();
+    painter.setPen(color(style.textColor));
+    painter.drawText(QRectF(whole.left(), circle.bottom() + 10, whole.width(), textHeight),
+                     Qt::AlignCenter, text);
+}
+
+QRectF KorvoGrid::checkboxRect(QRectF cell) const {
+    return {cell.left(), cell.center().y() - CHECKBOX_SIZE / 2, CHECKBOX_SIZE, CHECKBOX_SIZE};
+}
+
+void KorvoGrid::paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF inner = box.adjusted(1, 1, -1, -1);
+    if (value == false) {
+        painter.setPen(QPen(color(style.iconColor), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(inner, 2, 2);
+    } else {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color(value ? style.activatedBorderColor : style.iconColor));
+        painter.drawRoundedRect(inner, 2, 2);
+        painter.setPen(QPen(color(style.activatedColor), 2));
+        if (value) {
+            if (*value)
+                painter.drawPolyline(QPolygonF{
+                    {inner.left() + inner.width() * 0.2, inner.center().y()},
+                    {inner.left() + inner.width() * 0.42, inner.bottom() - inner.height() * 0.25},
+                    {inner.right() - inner.width() * 0.18, inner.top() + inner.height() * 0.25}});
+        } else {
+            painter.drawLine(QPointF(inner.left() + 3, inner.center().y()),
+                             QPointF(inner.right() - 3, inner.center().y()));
+        }
+    }
+    painter.restore();
+}
+
+// ---- hit testing and input ----
+
+std::optional<KorvoGrid::Pane> KorvoGrid::paneAt(QPointF areaPosition, bool rows) const {
+    for (const Pane& pane : panes()) {
+        if ((rows ? pane.rows : pane.columns).contains(areaPosition))
+            return pane;
+    }
+    return std::nullopt;
+}
+
+KorvoGrid::Hit KorvoGrid::hitTest(QPointF position) const {
+    const QPointF at = position - area();
+    const std::optional<Pane> pane = paneAt(at, true);
+    if (!pane)
+        return {};
+    const qsizetype rowIdx = _rowHeights.rowAt(at.y() - pane->rows.top() + _verticalOffset);
+    const double x = at.x() - pane->rows.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
+    for (const KorvoPlacedColumn& placed : *pane->placed) {
+        if (x >= placed.x && x < placed.x + placed.column->width)
+            return {placed.column, rowIdx};
+    }
+    return {nullptr, rowIdx};
+}
+
+QRectF KorvoGrid::rowRect(qint64 rowIdx) const {
+    if (rowIdx < 0 || rowIdx >= _rowHeights.count())
+        return {};
+    const QRectF rows = _layout.bodyRows.translated(area());
+    return {rows.left(), rows.top() + _rowHeights.rowTop(rowIdx) - _verticalOffset, rows.width(),
+            _rowHeights.rowHeight(rowIdx)};
+}
+
+KorvoColumn* KorvoGrid::resizeEdgeAt(QPointF at) const {
+    if (_manager->resizeMode() == KorvoResizeMode::none)
+        return nullptr;
+    const std::optional<Pane> pane = paneAt(at, false);
+    if (!pane || at.y() >= pane->columns.top() + _layout.columnTitleHeight)
+        return nullptr;
+    const double x =
+        at.x() - pane->columns.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
+    for (const KorvoPlacedColumn& placed : *pane->placed) {
+        const double edge = placed.x + placed.column->width;
+        if (std::abs(x - edge) <= RESIZE_GRIP && placed.column->enableDropToResize)
+            return placed.column;
+    }
+    return nullptr;
+}
+
+void KorvoGrid::wheelEvent(QWheelEvent* event) {
+    const QPoint delta = event->pixelDelta().isNull() ? event->angleDelta() : event->pixelDelta();
+    const bool sideways =
+        event->modifiers().testFlag(Qt::ShiftModifier) || std::abs(delta.x()) > std::abs(delta.y());
+    if (sideways)
+        setHorizontalOffset(_horizontalOffset - (delta.x() != 0 ? delta.x() : delta.y()));
+    else
+        setVerticalOffset(_verticalOffset - delta.y());
+    event->accept();
+}
+
+void KorvoGrid::mousePressEvent(QMouseEvent* event) {
+    const QPointF at = event->position() - area();
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (_scrollbar->press(at - _layout.bodyRows.topLeft()))
+        return;
+    if ((_resizing = resizeEdgeAt(at))) {
+        _resizeFrom = at.x();
+        return;
+    }
+    if (const std::optional<Pane> pane = paneAt(at, false)) {
+        const double x =
+            at.x() - pane->columns.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
+        for (const KorvoPlacedColumn& placed : *pane->placed) {
+            const QRectF box = checkboxRect(
+                padded(QRectF(placed.x, 0, placed.column->width, _layout.columnTitleHeight),
+                       _options.configuration.style.defaultColumnTitlePadding));
+            if (placed.column->enableRowChecked && box.contains(x, at.y() - pane->columns.top()))
+                cycleAllRowsChecked();
+        }
+        return;
+    }
+    const Hit hit = hitTest(event->position());
+    if (!hit.column || hit.rowIdx < 0)
+        return;
+    KorvoRow* row = _manager->rowList()[hit.rowIdx];
+    const QRectF cell = rowRect(hit.rowIdx);
+    const std::optional<Pane> pane = paneAt(at, true);
+    const double x = at.x() - pane->rows.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
+    const double columnX = x - hit.column->startPosition;
+    const QRectF box = checkboxRect(padded(QRectF(0, 0, hit.column->width, cell.height()),
+                                           _options.configuration.style.defaultCellPadding));
+    if (hit.column->enableRowChecked && box.contains(columnX, event->position().y() - cell.top())) {
+        toggleRowChecked(row, hit.rowIdx);
+        return;
+    }
+    _manager->setCurrentCell(row->cell(hit.column->field), hit.rowIdx);
+}
+
+void KorvoGrid::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF at = event->position() - area();
+    if (_scrollbar->isDragging()) {
+        _scrollbar->move(at - _layout.bodyRows.topLeft());
+        return;
+    }
+    if (_resizing) {
+        const double offset = at.x() - _resizeFrom;
+        const double before = _resizing->width;
+        _manager->resizeColumn(_resizing, offset);
+        _resizeFrom += _resizing->width - before;
+        return;
+    }
+    setCursor(resizeEdgeAt(at) ? Qt::SplitHCursor : Qt::ArrowCursor);
+    _scrollbar->hover(at - _layout.bodyRows.topLeft());
+}
+
+void KorvoGrid::mouseReleaseEvent(QMouseEvent*) {
+    _scrollbar->release();
+    _resizing = nullptr;
+}
+
+void KorvoGrid::leaveEvent(QEvent*) {
+    _scrollbar->leave();
+}
+
+void KorvoGrid::focusInEvent(QFocusEvent*) {
+    _manager->setKeepFocus(true);
+    update();
+}
+
+void KorvoGrid::focusOutEvent(QFocusEvent*) {
+    _manager->setKeepFocus(false);
+    update();
+}
+
+void KorvoGrid::toggleRowChecked(KorvoRow* row, qint64 rowIdx) {
+    const bool checked = !row->checked();
+    _manager->setRowChecked(row, checked);
+    if (_options.onRowChecked)
+        _options.onRowChecked({false, row, rowIdx, checked});
+}
+
+void KorvoGrid::cycleAllRowsChecked() {
+    // Mixed or none checks every row, all unchecks every row.
+    const bool checked = _manager->tristateCheckedRow() != true;
+    _manager->toggleAllRowChecked(checked);
+    if (_options.onRowChecked)
+        _options.onRowChecked({true, nullptr, 0, checked});
+}
+
+} // namespace velmar

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "grid/korvo_grid_configuration.h"
+#include "grid/korvo_grid_layout.h"
+#include "grid/korvo_grid_state_manager.h"
+#include "grid/korvo_row_heights.h"
+#include "grid/korvo_scrollbar_geometry.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace velmar {
+
+class KorvoGridScrollbar;
+
+struct KorvoGridOnLoadedEvent {
+    KorvoGridStateManager* stateManager = nullptr;
+};
+
+// A row checkbox (row and rowIdx set) or the all-rows checkbox of a title (isAll).
+struct KorvoGridOnRowCheckedEvent {
+    bool isAll = false;
+    KorvoRow* row = nullptr;
+    qint64 rowIdx = 0;
+    bool isChecked = false;
+};
+
+// The data grid's view: one painted widget showing the state manager's columns and rows in up to
+// three panes (start-frozen, body, end-frozen) under their column titles and filter row, with the
+// owner's header and footer views above and below. Each visible row is painted in one pass per
+// pane, only the rows in view; every scroll, page and hit-test computation uses the rows' own
+// heights. The panes scroll vertically as one; the body and its titles scroll sideways.
+//
+// The state manager (created here, owned by the grid) is the one source of truth of focus,
+// selection, sort, filter and page; the grid keeps only its scroll offsets. createHeader and
+// createFooter run once, in the constructor; onLoaded runs once, after the first frame.
+// User-interface thread only.
+class KorvoGrid : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
+        KorvoGridMode mode = KorvoGridMode::normal;
+        std::function<QWidget*(KorvoGridStateManager&)> createHeader;
+        std::function<QWidget*(KorvoGridStateManager&)> createFooter;
+        std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
+        std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
+    };
+
+    // Frame: a one-pixel border inside a margin of 2 on every side.
+    static constexpr int FRAME = 2;
+    // Pixels on either side of a title's end edge that start a resize drag.
+    static constexpr int RESIZE_GRIP = 4;
+    static constexpr double CHECKBOX_SIZE = 18 * 0.86;
+
+    KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
+              Options options, QWidget* parent = nullptr);
+    ~KorvoGrid() override;
+
+    KorvoGridStateManager& stateManager() { return *_manager; }
+    const KorvoGridConfiguration& configuration() const { return _options.configuration; }
+    const KorvoGridLayout& gridLayout() const { return _layout; }
+    const KorvoRowHeights& rowHeights() const { return _rowHeights; }
+    KorvoGridScrollbar& scrollbar() { return *_scrollbar; }
+
+    double verticalOffset() const { return _verticalOffset; }
+    double horizontalOffset() const { return _horizontalOffset; }
+    double maxVerticalOffset() const;
+    double maxHorizontalOffset() const;
+    void setVerticalOffset(double offset);
+    void setHorizontalOffset(double offset);
+    // Brings the row one step from rowIdx (up or down) fully into view, as a keyboard move does.
+    void moveScrollByRow(KorvoMoveDirection direction, qint64 rowIdx);
+    // One page of real row heights up or down from the rows in view.
+    void scrollByPage(KorvoMoveDirection direction);
+
+    // The shown column and row under a point of the widget (none outside the row panes).
+    struct Hit {
+        KorvoColumn* column = nullptr;
+        qint64 rowIdx = -1;
+    };
+    Hit hitTest(QPointF position) const;
+    // A row's rectangle in the widget for a pane's column list (empty when out of view).
+    QRectF rowRect(qint64 rowIdx) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Pane {
+        QRectF columns;
+        QRectF rows;
+        QRectF footers; // column footers
+        const std::vector<KorvoPlacedColumn>* placed;
+        bool scrollsSideways;
+    };
+
+    void onNotified(const KorvoNotifierEvent& event);
+    void relayout();
+    void rebuildRowHeights();
+    void updateScrollbarMetrics();
+    QPointF area() const { return {FRAME, FRAME}; }
+    std::vector<Pane> panes() const;
+    std::optional<Pane> paneAt(QPointF areaPosition, bool rows) const;
+
+    void paintTitles(QPainter& painter, const Pane& pane) const;
+    void paintRows(QPainter& painter, const Pane& pane, qsizetype first, qsizetype last) const;
+    void paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const;
+    void paintColumnFooters(QPainter& painter, const Pane& pane) const;
+    void paintLoading(QPainter& painter) const;
+    void paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const;
+    QRectF checkboxRect(QRectF cell) const;
+
+    void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
+    void cycleAllRowsChecked();
+    KorvoColumn* resizeEdgeAt(QPointF areaPosition) const;
+
+    Options _options;
+    KorvoGridStateManager* _manager;
+    QWidget* _header = nullptr;
+    QWidget* _footer = nullptr;
+    KorvoGridScrollbar* _scrollbar;
+    KorvoGridLayout _layout;
+    QSize _layoutSize; // the size _layout was computed for
+    KorvoRowHeights _rowHeights;
+    double _verticalOffset = 0;
+    double _horizontalOffset = 0;
+    bool _loaded = false;
+    KorvoColumn* _resizing = nullptr;
+    double _resizeFrom = 0;
+};
+
+} // namespace velmar

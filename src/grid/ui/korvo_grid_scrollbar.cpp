@@ -1,0 +1,142 @@
+#include "grid/ui/korvo_grid_scrollbar.h"
+
+#include <QPainter>
+
+namespace velmar {
+
+namespace {
+
+double along(KorvoScrollAxis axis, QPointF position) {
+    return axis == KorvoScrollAxis::vertical ? position.y() : position.x();
+}
+
+} // namespace
+
+KorvoGridScrollbar::KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor thumbColor,
+                                       QObject* parent)
+    : QObject(parent), _config(config), _thumbColor(thumbColor) {
+    _fade.setStartValue(0.0);
+    _fade.setEndValue(1.0);
+    _fade.setDuration(FADE_MS);
+    _fade.setEasingCurve(QEasingCurve::OutCubic);
+    _fade.setCurrentTime(0);
+    connect(&_fade, &QVariantAnimation::valueChanged, this, &KorvoGridScrollbar::repaintNeeded);
+    _fadeTimer.setSingleShot(true);
+    _fadeTimer.setInterval(FADE_OUT_DELAY_MS);
+    connect(&_fadeTimer, &QTimer::timeout, this, [this] {
+        _fade.setDirection(QAbstractAnimation::Backward);
+        _fade.start();
+    });
+    _pressTimer.setSingleShot(true);
+    _pressTimer.setInterval(PRESS_MS);
+    connect(&_pressTimer, &QTimer::timeout, this, [this] {
+        _dragging = true;
+        show();
+    });
+}
+
+void KorvoGridScrollbar::setMetrics(KorvoScrollMetrics vertical, KorvoScrollMetrics horizontal,
+                                    QSizeF size) {
+    _vertical = vertical;
+    _horizontal = horizontal;
+    _size = size;
+}
+
+const KorvoScrollMetrics& KorvoGridScrollbar::metrics(KorvoScrollAxis axis) const {
+    return axis == KorvoScrollAxis::horizontal ? _horizontal : _vertical;
+}
+
+QRectF KorvoGridScrollbar::thumbRect() const {
+    return KorvoScrollbarGeometry::thumbRect(_shownAxis, metrics(_shownAxis), _size,
+                                             _config.scrollbarThickness);
+}
+
+void KorvoGridScrollbar::show() {
+    _fadeTimer.stop();
+    if (_fade.direction() == QAbstractAnimation::Forward && opacity() >= 1)
+        return;
+    if (_fade.state() == QAbstractAnimation::Running &&
+        _fade.direction() == QAbstractAnimation::Forward)
+        return;
+    _fade.setDirection(QAbstractAnimation::Forward);
+    _fade.start();
+}
+
+void KorvoGridScrollbar::startFadeOut() {
+    if (!_dragging)
+        _fadeTimer.start();
+}
+
+void KorvoGridScrollbar::scrolled(KorvoScrollAxis axis) {
+    if (!metrics(axis).scrollable())
+        return;
+    _shownAxis = axis;
+    show();
+    startFadeOut();
+    emit repaintNeeded();
+}
+
+void KorvoGridScrollbar::hover(QPointF position) {
+    const KorvoScrollAxis axis =
+        KorvoScrollbarGeometry::hoverAxis(position, _size, _config.hoverWidth);
+    if (axis == _hoveredAxis)
+        return;
+    _hoveredAxis = axis;
+    if (axis == KorvoScrollAxis::none || !metrics(axis).scrollable()) {
+        startFadeOut();
+        return;
+    }
+    _shownAxis = axis;
+    show();
+    emit repaintNeeded();
+}
+
+void KorvoGridScrollbar::leave() {
+    startFadeOut();
+}
+
+bool KorvoGridScrollbar::press(QPointF position) {
+    if (opacity() <= 0 || !thumbRect().contains(position))
+        return false;
+    _dragAxisOffset = along(_shownAxis, position);
+    _pressTimer.start();
+    return true;
+}
+
+void KorvoGridScrollbar::move(QPointF position) {
+    if (!_dragging)
+        return;
+    const double now = along(_shownAxis, position);
+    const double delta =
+        KorvoScrollbarGeometry::trackToScroll(metrics(_shownAxis), now - _dragAxisOffset);
+    _dragAxisOffset = now;
+    if (delta != 0)
+        emit scrollRequested(_shownAxis, delta);
+}
+
+void KorvoGridScrollbar::release() {
+    _pressTimer.stop();
+    _dragging = false;
+    startFadeOut();
+}
+
+void KorvoGridScrollbar::paint(QPainter& painter, QPointF origin) const {
+    const double fade = opacity();
+    const QRectF thumb = thumbRect();
+    if (fade <= 0 || thumb.isEmpty())
+        return;
+    const double thickness =
+        _dragging ? _config.scrollbarThicknessWhileDragging : _config.scrollbarThickness;
+    const double radius = std::min(
+        _dragging ? _config.scrollbarRadiusWhileDragging : _config.scrollbarRadius, thickness / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QColor thumbColor = _thumbColor;
+    thumbColor.setAlphaF(float(_thumbColor.alphaF() * fade));
+    painter.setBrush(thumbColor);
+    painter.drawRoundedRect(thumb.translated(origin), radius, radius);
+    painter.restore();
+}
+
+} // namespace velmar

@@ -1,0 +1,339 @@
+#include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_grid_scrollbar.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+// Columns "c0".."c{n-1}", 120 wide; rows "r<i>" with the given heights (cycled).
+KorvoGridStateManager::Columns columns(int count) {
+    KorvoGridStateManager::Columns result;
+    for (int c = 0; c < count; ++c) {
+        const QString field = QString("c%1").arg(c);
+        result.push_back(std::make_unique<KorvoColumn>(QString("Column %1").arg(c), field,
+                                                       KorvoColumnType::text()));
+        result.back()->width = 120;
+    }
+    return result;
+}
+
+KorvoGridStateManager::Rows rows(int count, int columnCount, std::vector<double> heights) {
+    KorvoGridStateManager::Rows result;
+    for (int r = 0; r < count; ++r) {
+        std::vector<std::pair<QString, QVariant>> values;
+        for (int c = 0; c < columnCount; ++c)
+            values.push_back({QString("c%1").arg(c), QString("r%1 c%2").arg(r).arg(c)});
+        result.push_back(
+            std::make_unique<KorvoRow>(values, false, heights[size_t(r) % heights.size()]));
+    }
+    return result;
+}
+
+void showAt(KorvoGrid& grid, int width, int height) {
+    grid.resize(width, height);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+}
+
+QImage grab(KorvoGrid& grid) {
+    return grid.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage region(const QImage& image, QRectF rect) {
+    return image.copy(rect.translated(KorvoGrid::FRAME, KorvoGrid::FRAME).toRect());
+}
+
+void wheel(KorvoGrid& grid, QPointF at, int dy) {
+    QWheelEvent event(at, grid.mapToGlobal(at), QPoint(0, dy), QPoint(0, dy), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&grid, &event);
+}
+
+} // namespace
+
+TEST(GridView, CreatesHeaderAndFooterOnceThenCallsOnLoadedOnceAfterTheFirstFrame) {
+    QStringList calls;
+    KorvoGrid::Options options;
+    options.createHeader = [&](KorvoGridStateManager& manager) {
+        calls << "header";
+        manager.setShowColumnFilter(true); // the first frame already shows it
+        return new QLabel("header");
+    };
+    options.createFooter = [&](KorvoGridStateManager&) {
+        calls << "footer";
+        return new QLabel("footer");
+    };
+    options.onLoaded = [&](const KorvoGridOnLoadedEvent& event) {
+        calls << (event.stateManager->showColumnFilter() ? "loaded with filter" : "loaded");
+    };
+    KorvoGrid grid(columns(3), rows(5, 3, {45}), options);
+    grid.resize(500, 400);
+    EXPECT_EQ(calls, (QStringList{"header", "footer"}));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QTest::qWait(20);
+    grid.update();
+    QTest::qWait(20);
+    EXPECT_EQ(calls, (QStringList{"header", "footer", "loaded with filter"}));
+    EXPECT_GT(grid.gridLayout().footer.height(), 0);
+}
+
+TEST(GridView, FrozenColumnIsPaintedInTheLeftPaneOnlyAndStaysWhileTheBodyScrollsSideways) {
+    auto cols = columns(8);
+    cols[0]->frozen = KorvoColumnFrozen::start;
+    KorvoGrid grid(std::move(cols), rows(20, 8, {30, 90}), {});
+    showAt(grid, 600, 400);
+    ASSERT_EQ(grid.gridLayout().left.size(), 1u);
+    EXPECT_EQ(grid.gridLayout().left[0].column->field, "c0");
+    for (const KorvoPlacedColumn& placed : grid.gridLayout().body)
+        EXPECT_NE(placed.column->field, "c0");
+
+    const QImage before = grab(grid);
+    grid.setHorizontalOffset(200);
+    ASSERT_EQ(grid.horizontalOffset(), 200);
+    const QImage after = grab(grid);
+    const KorvoGridLayout& layout = grid.gridLayout();
+    EXPECT_EQ(region(before, layout.leftRows), region(after, layout.leftRows));
+    EXPECT_EQ(region(before, layout.leftColumns), region(after, layout.leftColumns));
+    EXPECT_NE(region(before, layout.bodyRows), region(after, layout.bodyRows));
+    EXPECT_EQ(grid.hitTest(layout.leftRows.center() + QPointF(KorvoGrid::FRAME, KorvoGrid::FRAME))
+                  .column->field,
+              "c0");
+}
+
+TEST(GridView, RowsTakeTheirOwnHeightsInPaintingAndHitTesting) {
+    KorvoGrid grid(columns(3), rows(10, 3, {30, 90}), {});
+    showAt(grid, 500, 400);
+    EXPECT_EQ(grid.rowRect(0).height(), 30);
+    EXPECT_EQ(grid.rowRect(1).height(), 90);
+    EXPECT_EQ(grid.rowRect(1).top() - grid.rowRect(0).top(), 31);
+    EXPECT_EQ(grid.rowRect(2).top() - grid.rowRect(1).top(), 91);
+    EXPECT_EQ(grid.hitTest(grid.rowRect(1).center()).rowIdx, 1);
+    EXPECT_EQ(grid.hitTest(grid.rowRect(2).topLeft() + QPointF(5, 1)).rowIdx, 2);
+
+    // A checked row's colour covers exactly the row's own height; its line follows.
+    grid.stateManager().setRowChecked(grid.stateManager().rowList()[1], true);
+    QCoreApplication::processEvents();
+    const QImage image = grab(grid);
+    const QRectF row = grid.rowRect(1);
+    const KorvoGridStyleConfig& style = grid.configuration().style;
+    const QColor checked = QColor::fromRgba(blendArgb(style.checkedRowColor, style.rowColor));
+    const int x = int(row.left()) + 5;
+    EXPECT_EQ(image.pixelColor(x, int(row.top())), checked);
+    EXPECT_EQ(image.pixelColor(x, int(row.bottom()) - 1), checked);
+    EXPECT_EQ(image.pixelColor(x, int(row.bottom())), QColor::fromRgba(style.borderColor));
+    EXPECT_EQ(image.pixelColor(x, int(row.bottom()) + 1), QColor::fromRgba(style.rowColor));
+}
+
+TEST(GridView, WheelOverAFrozenPaneScrollsAllRowPanesTogether) {
+    auto cols = columns(6);
+    cols[0]->frozen = KorvoColumnFrozen::start;
+    cols[5]->frozen = KorvoColumnFrozen::end;
+    KorvoGrid grid(std::move(cols), rows(50, 6, {30, 50, 70, 90}), {});
+    showAt(grid, 700, 400);
+    const KorvoGridLayout layout = grid.gridLayout();
+    ASSERT_FALSE(layout.rightRows.isEmpty());
+    const QImage before = grab(grid);
+    wheel(grid, layout.leftRows.center() + QPointF(KorvoGrid::FRAME, KorvoGrid::FRAME), -120);
+    EXPECT_EQ(grid.verticalOffset(), 120);
+    const QImage after = grab(grid);
+    // Every pane moved by the same 120 pixels: what was at y + 120 is now at y.
+    for (const QRectF& pane : {layout.leftRows, layout.bodyRows, layout.rightRows}) {
+        const QRectF visibleAfter(pane.left(), pane.top(), pane.width() - 20, 150);
+        EXPECT_EQ(region(after, visibleAfter), region(before, visibleAfter.translated(0, 120)));
+    }
+}
+
+TEST(GridView, KeyboardScrollIntoViewAndPagesUseRealHeights) {
+    KorvoGrid grid(columns(3), rows(40, 3, {30, 50, 70, 90}), {});
+    showAt(grid, 500, 2 * KorvoGrid::FRAME + 46 + 200);
+    ASSERT_EQ(grid.gridLayout().bodyRows.height(), 200);
+    const KorvoRowHeights& heights = grid.rowHeights();
+    const double row5Top = heights.rowTop(5);
+    // Down from row 2 (top 82): row 3 spans 153..244 and comes to the bottom edge.
+    grid.moveScrollByRow(KorvoMoveDirection::down, 2);
+    EXPECT_EQ(grid.verticalOffset(), 244 - 200);
+    grid.moveScrollByRow(KorvoMoveDirection::down, 1); // row 2 already in view
+    EXPECT_EQ(grid.verticalOffset(), 44);
+    grid.moveScrollByRow(KorvoMoveDirection::up, 1); // row 0 above: its top to the top
+    EXPECT_EQ(grid.verticalOffset(), 0);
+    grid.scrollByPage(KorvoMoveDirection::down); // row 3 (partly shown) comes to the top
+    EXPECT_EQ(grid.verticalOffset(), heights.rowTop(3));
+    grid.scrollByPage(KorvoMoveDirection::up);
+    EXPECT_EQ(grid.verticalOffset(), 0);
+
+    // Rows put above the current cell keep it where it was.
+    grid.setVerticalOffset(100);
+    KorvoGridStateManager& manager = grid.stateManager();
+    manager.setCurrentCell(manager.rowList()[5]->cell("c0"), 5);
+    manager.prependRows(rows(2, 3, {70}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.verticalOffset(), 100 + 2 * 71);
+    EXPECT_EQ(grid.rowHeights().rowTop(7), 2 * 71 + row5Top);
+}
+
+TEST(GridView, AllRowsCheckboxCyclesMixedToAllToNone) {
+    auto cols = columns(2);
+    cols[0]->enableRowChecked = true;
+    std::vector<KorvoGridOnRowCheckedEvent> events;
+    KorvoGrid::Options options;
+    options.onRowChecked = [&](const KorvoGridOnRowCheckedEvent& e) { events.push_back(e); };
+    KorvoGrid grid(std::move(cols), rows(4, 2, {45}), options);
+    showAt(grid, 500, 400);
+    KorvoGridStateManager& manager = grid.stateManager();
+
+    // A row's box checks that row alone.
+    const QRectF row1 = grid.rowRect(1);
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      QPoint(int(row1.left()) + 10 + 7, int(row1.center().y())));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FALSE(events[0].isAll);
+    EXPECT_EQ(events[0].rowIdx, 1);
+    EXPECT_TRUE(events[0].isChecked);
+    EXPECT_EQ(manager.tristateCheckedRow(), std::nullopt);
+
+    const QPoint titleBox(KorvoGrid::FRAME + 10 + 7, KorvoGrid::FRAME + 22);
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, titleBox);
+    EXPECT_EQ(manager.tristateCheckedRow(), std::optional<bool>(true));
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, titleBox);
+    EXPECT_EQ(manager.tristateCheckedRow(), std::optional<bool>(false));
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_TRUE(events[1].isAll && events[1].isChecked);
+    EXPECT_TRUE(events[2].isAll && !events[2].isChecked);
+}
+
+TEST(GridView, DraggingATitleEdgeResizesAndPushAndPullKeepsTheTotal) {
+    KorvoGrid grid(columns(3), rows(3, 3, {45}), {});
+    showAt(grid, 600, 300);
+    KorvoGridStateManager& manager = grid.stateManager();
+    const int edgeX = KorvoGrid::FRAME + 120;
+    const int y = KorvoGrid::FRAME + 20;
+    QTest::mousePress(&grid, Qt::LeftButton, {}, QPoint(edgeX, y));
+    QTest::mouseMove(&grid, QPoint(edgeX + 30, y));
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, QPoint(edgeX + 30, y));
+    EXPECT_EQ(manager.columns()[0]->width, 150);
+    EXPECT_EQ(grid.gridLayout().body[1].x, 150);
+
+    manager.setResizeMode(KorvoResizeMode::pushAndPull);
+    manager.resizeColumn(manager.columns()[1], 20);
+    EXPECT_EQ(manager.columns()[1]->width, 140);
+    EXPECT_EQ(manager.columns()[2]->width, 100);
+    EXPECT_EQ(manager.columns()[0]->width + manager.columns()[1]->width +
+                  manager.columns()[2]->width,
+              390);
+}
+
+TEST(GridView, ScrollbarShowsOnHoverBandsAndItsThumbDragScrolls) {
+    KorvoGrid grid(columns(8), rows(400, 8, {30, 50, 70, 90}), {});
+    showAt(grid, 600, 400);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    KorvoGridScrollbar& bar = grid.scrollbar();
+    const QRectF rows = grid.gridLayout().bodyRows.translated(KorvoGrid::FRAME, KorvoGrid::FRAME);
+    EXPECT_EQ(bar.opacity(), 0);
+
+    QTest::mouseMove(&grid, QPoint(int(rows.center().x()), int(rows.bottom()) - 5));
+    QTest::qWait(KorvoGridScrollbar::FADE_MS + 50);
+    EXPECT_EQ(bar.shownAxis(), KorvoScrollAxis::horizontal);
+    EXPECT_EQ(bar.opacity(), 1);
+    QTest::mouseMove(&grid, QPoint(int(rows.right()) - 5, int(rows.bottom()) - 5)); // corner
+    EXPECT_EQ(bar.shownAxis(), KorvoScrollAxis::vertical);
+
+    const QRectF thumb = bar.thumbRect().translated(rows.topLeft());
+    EXPECT_GE(thumb.height(), 36);
+    const QPoint press = thumb.center().toPoint();
+    QTest::mousePress(&grid, Qt::LeftButton, {}, press);
+    QTest::mouseMove(&grid, press + QPoint(0, 10)); // before the hold: nothing
+    EXPECT_EQ(grid.verticalOffset(), 0);
+    QTest::qWait(KorvoGridScrollbar::PRESS_MS + 50);
+    ASSERT_TRUE(bar.isDragging());
+    QTest::mouseMove(&grid, press + QPoint(0, 20));
+    const KorvoScrollMetrics m{0, grid.maxVerticalOffset(), 0, rows.height()};
+    EXPECT_NEAR(grid.verticalOffset(), KorvoScrollbarGeometry::trackToScroll(m, 20), 1e-6);
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, press + QPoint(0, 20));
+    EXPECT_FALSE(bar.isDragging());
+
+    // Out of the bands, it fades out after the delay.
+    QTest::mouseMove(&grid, rows.center().toPoint());
+    QTest::qWait(KorvoGridScrollbar::FADE_OUT_DELAY_MS / 2);
+    EXPECT_EQ(bar.opacity(), 1);
+    QTest::qWait(KorvoGridScrollbar::FADE_OUT_DELAY_MS / 2 + KorvoGridScrollbar::FADE_MS + 100);
+    EXPECT_EQ(bar.opacity(), 0);
+    EXPECT_TRUE(bar.thumbRect().isValid()); // kept for hit testing, but a press is refused
+    QTest::mousePress(&grid, Qt::LeftButton, {}, press);
+    QTest::qWait(KorvoGridScrollbar::PRESS_MS + 50);
+    EXPECT_FALSE(bar.isDragging());
+    QTest::mouseRelease(&grid, Qt::LeftButton, {}, press);
+}
+
+TEST(GridView, ScreenshotOfTwentyColumnsWithAFrozenColumnAndMixedRowHeights) {
+    auto cols = columns(20);
+    cols[0]->frozen = KorvoColumnFrozen::start;
+    cols[0]->enableRowChecked = true;
+    cols[3]->textAlign = KorvoColumnTextAlign::right;
+    auto rs = rows(60, 20, {30, 50, 70, 90});
+    rs[2]->setChecked(true);
+    KorvoGrid grid(std::move(cols), std::move(rs), {});
+    showAt(grid, 1000, 600);
+    grid.stateManager().setShowColumnFilter(true);
+    QCoreApplication::processEvents();
+    grid.setHorizontalOffset(150);
+    grid.setVerticalOffset(40);
+    const QString path = QStringLiteral(VELMAR_BINARY_DIR "/grid_view_screenshot.png");
+    ASSERT_TRUE(grab(grid).save(path));
+    EXPECT_TRUE(QImage(path).size() == grid.size() * grid.devicePixelRatio());
+}
+
+TEST(GridView, LoadingOverlayVeilsTheGridInItsBackgroundColour) {
+    KorvoGrid grid(columns(3), rows(5, 3, {45}), {});
+    showAt(grid, 500, 300);
+    const QPoint inRow = grid.rowRect(0).topLeft().toPoint() + QPoint(3, 3);
+    // The line under the titles, in the grid border colour.
+    const QPoint line(100, KorvoGrid::FRAME + 45);
+    const QImage before = grab(grid);
+    grid.stateManager().setShowLoading(true);
+    QCoreApplication::processEvents();
+    const QImage loading = grab(grid);
+    const QString path = QStringLiteral(VELMAR_BINARY_DIR "/grid_view_loading.png");
+    ASSERT_TRUE(loading.save(path));
+    EXPECT_EQ(loading.pixelColor(inRow), before.pixelColor(inRow)); // white veiled in white
+    EXPECT_GT(loading.pixelColor(line).lightness(), before.pixelColor(line).lightness());
+}
+
+TEST(GridView, CurrentCellFrameAndRowFollowTheGridsFocus) {
+    KorvoGrid grid(columns(3), rows(5, 3, {30, 90}), {});
+    showAt(grid, 500, 300);
+    KorvoGridStateManager& manager = grid.stateManager();
+    QTest::mouseClick(&grid, Qt::LeftButton, {},
+                      QPoint(int(grid.rowRect(1).left()) + 180, int(grid.rowRect(1).center().y())));
+    ASSERT_EQ(manager.currentCell(), manager.rowList()[1]->cell("c1"));
+    const KorvoGridStyleConfig& style = grid.configuration().style;
+    const QRectF row = grid.rowRect(1);
+    const QPoint frameTop(int(row.left()) + 120 + 60, int(row.top()));
+    const QPoint rowInside(int(row.left()) + 5, int(row.top()) + 5);
+
+    grid.activateWindow();
+    grid.setFocus();
+    QCoreApplication::processEvents();
+    if (!grid.hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    EXPECT_TRUE(manager.keepFocus());
+    QImage image = grab(grid);
+    EXPECT_EQ(image.pixelColor(frameTop), QColor::fromRgba(style.activatedBorderColor));
+    EXPECT_EQ(image.pixelColor(rowInside), QColor::fromRgba(style.activatedColor));
+
+    grid.clearFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(manager.keepFocus());
+    image = grab(grid);
+    EXPECT_EQ(image.pixelColor(frameTop), QColor::fromRgba(style.inactivatedBorderColor));
+    EXPECT_EQ(image.pixelColor(rowInside), QColor::fromRgba(style.rowColor));
+}
