@@ -1,5 +1,6 @@
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "mainwindow/ui/my_home_page.h"
 #include "shell/ui/program.h"
 
 #include <QApplication>
@@ -16,5 +17,7 @@ int main(int argc, char* argv[]) {
         return new velmar::MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
                                             filter, {}, velmar::TimerSource::system(), parent);
     };
-    return velmar::runProgram(QApplication::arguments().mid(1), pageSetup);
+    return velmar::runProgram(QApplication::arguments().mid(1), [pageSetup](QWidget* parent) {
+        return new velmar::MyHomePage(pageSetup, parent);
+    });
 }

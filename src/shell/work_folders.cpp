@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace velmar::WorkFolders {
 
@@ -17,7 +18,8 @@ QString join(const QString& folder, const char* name) {
 } // namespace
 
 std::optional<QString> existingWorkFolder() {
-    const QString path = PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH)).value_or(QString());
+    const QString path =
+        PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH)).value_or(QString());
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return std::nullopt;
     return path;
@@ -27,7 +29,8 @@ std::optional<QString> adoptPickedFolder(const QString& picked) {
     if (picked.isEmpty() || !QDir::isAbsolutePath(picked))
         return std::nullopt;
     const QString workFolder = join(picked, DATA_FOLDER_NAME);
-    if (!QDir().mkpath(workFolder))
+    // A folder that exists but takes no files would lose every database and trace stored later.
+    if (!QDir().mkpath(workFolder) || !QTemporaryFile(join(workFolder, "probe")).open())
         return std::nullopt;
     PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), workFolder);
     return workFolder;
