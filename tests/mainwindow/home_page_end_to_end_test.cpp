@@ -212,6 +212,20 @@ int engineIndex(const QList<QStringList>& records) {
     return -1;
 }
 
+// The user presses connect: the page greets the box, the box answers and is asked for its frames,
+// and its EngineData frames decode into the card.
+void connectAndDecode(Instance& application, BoxProcess& box) {
+    application.pressConnect();
+    ASSERT_TRUE(box.waitFor("greeted")) << application.diagnostics();
+    ASSERT_TRUE(box.waitFor("sending")) << application.diagnostics();
+    ASSERT_TRUE(application.waitFor([&] { return engineIndex(application.records()) >= 0; }))
+        << application.diagnostics();
+    const int engine = engineIndex(application.records());
+    EXPECT_TRUE(application.waitFor([&] { return decodesEngineData(application.rows(engine)); }))
+        << application.rows(engine).join(u'|').toStdString();
+    EXPECT_EQ(application.area(), "cards");
+}
+
 } // namespace
 
 // Over loopback TCP: the application starts before the box, the box is started and the user
@@ -232,15 +246,7 @@ TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart)
 
     BoxProcess box;
     ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));
-    application.pressConnect();
-    ASSERT_TRUE(box.waitFor("greeted")) << application.diagnostics();
-    ASSERT_TRUE(box.waitFor("sending")) << application.diagnostics();
-    ASSERT_TRUE(application.waitFor([&] { return engineIndex(application.records()) >= 0; }))
-        << application.diagnostics();
-    const int engine = engineIndex(application.records());
-    EXPECT_TRUE(application.waitFor([&] { return decodesEngineData(application.rows(engine)); }))
-        << application.rows(engine).join(u'|').toStdString();
-    EXPECT_EQ(application.area(), "cards");
+    ASSERT_NO_FATAL_FAILURE(connectAndDecode(application, box));
 
     // The box goes away: the user is told at once and may connect again.
     box.kill();
@@ -277,15 +283,7 @@ TEST(HomePageEndToEnd, ASerialBoxPluggedInAfterTheStartReachesTheCards) {
 
     BoxProcess box;
     ASSERT_TRUE(box.start({QStringLiteral("pty"), device}));
-    application.pressConnect();
-    ASSERT_TRUE(box.waitFor("greeted")) << application.diagnostics();
-    ASSERT_TRUE(box.waitFor("sending")) << application.diagnostics();
-    ASSERT_TRUE(application.waitFor([&] { return engineIndex(application.records()) >= 0; }))
-        << application.diagnostics();
-    const int engine = engineIndex(application.records());
-    EXPECT_TRUE(application.waitFor([&] { return decodesEngineData(application.rows(engine)); }))
-        << application.rows(engine).join(u'|').toStdString();
-    EXPECT_EQ(application.area(), "cards");
+    ASSERT_NO_FATAL_FAILURE(connectAndDecode(application, box));
 }
 
 TEST(HomePageEndToEnd, BoxFramesReachTheTraceTheRelayTheBrokerAndTheSubscribingInstance) {
