@@ -37,7 +37,6 @@ std::shared_ptr<const CardModel> largeModel(int messages) {
 struct Area {
     explicit Area(int messages) : model(largeModel(messages)) {
         CardServices services;
-        services.runSecondTimer = false;
         state = std::make_unique<MessagesPageCardState>(model, services);
         state->start();
         window.resize(1200, 1700);

@@ -95,7 +95,6 @@ void receivePipeline(benchmark::State& bench) {
         BenchPort port;
         CardServices services;
         services.boxPort = &port;
-        services.runSecondTimer = false;
         MessagesPageCardState state(cardModel, services);
         QObject::connect(&state, &MessagesPageCardState::cardEvent,
                          [&](const CardEvent& event) { events += event.size(); });

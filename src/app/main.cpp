@@ -1,7 +1,8 @@
-#include "app/card_area_views.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/ui/diagnose_window_host.h"
+#include "mainwindow/ui/my_home_page.h"
 #include "shell/ui/program.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ int main(int argc, char* argv[]) {
         velmar::setCardArea(*views, area);
         return area;
     };
-    return velmar::runProgram(QApplication::arguments().mid(1), pageSetup,
-                              velmar::makeDiagnoseWindowContent);
+    return velmar::runProgram(
+        QApplication::arguments().mid(1),
+        [pageSetup](QWidget* parent) { return new velmar::MyHomePage(pageSetup, parent); },
+        velmar::makeDiagnoseWindowContent);
 }

@@ -138,19 +138,29 @@ void ApplPort::openSerial(const QString& portName) {
 
 void ApplPort::setSocket(QTcpSocket* socket) {
     if (_socket && _socket != socket) {
+        QObject::disconnect(_socket, nullptr, this, nullptr); // a replaced link is not lost
         _socket->abort();
         _socket->deleteLater();
     }
     _socket = socket;
-    if (_socket) {
-        _socket->setParent(this);
-        if (_listening)
-            bindSocketInput();
-    }
+    if (!_socket)
+        return;
+    _socket->setParent(this);
+    // A box reset, a pulled cable or a closed peer: the link is gone and the page must offer a
+    // new connection instead of waiting on a dead socket.
+    QObject::connect(_socket, &QTcpSocket::disconnected, this, [this, socket] {
+        if (_socket != socket)
+            return;
+        _socket = nullptr;
+        socket->deleteLater();
+        emit linkLost();
+    });
+    if (_listening)
+        bindSocketInput();
 }
 
 bool ApplPort::hasLink() const {
-    return isSerial() ? _serialPort != nullptr : !_socket.isNull();
+    return isSerial() ? _serialPort && _serialPort->opened() : !_socket.isNull();
 }
 
 bool ApplPort::isOpen() const {
@@ -186,6 +196,7 @@ bool ApplPort::write(const QByteArray& command, WriteDone done) {
 }
 
 bool ApplPort::inputStream() {
+    _listening = true;
     if (isSerial()) {
         if (!_serialPort)
             return false;
@@ -196,8 +207,7 @@ bool ApplPort::inputStream() {
             return false;
         bindSocketInput();
     }
-    _listening = true;
-    return true;
+    return hasLink();
 }
 
 void ApplPort::bindSocketInput() {
@@ -239,8 +249,10 @@ void ApplPort::setrts(std::function<void()> done) {
 }
 
 void ApplPort::close() {
-    if (_socket)
+    if (_socket) {
+        QObject::disconnect(_socket, &QTcpSocket::disconnected, this, nullptr);
         _socket->close();
+    }
     // The worker stops before the line closes under it.
     stopSerialInput();
     if (_serialPort)

@@ -46,8 +46,8 @@ public:
     // The TCP connect through the box connect dialog only.
     void connectToSocket();
 
-    // True when a link object exists (a socket, or a serial port object, opened or not): the
-    // main page's test for "connected".
+    // True when a socket exists or the serial port is open: the main page's test for "connected".
+    // A serial port whose open failed is no link: nothing can be read from it or written to it.
     bool hasLink() const;
     bool isOpen() const;
 
@@ -58,9 +58,10 @@ public:
     // A text command: one byte per UTF-16 code unit, its low 8 bits.
     bool write(const QString& command, WriteDone done = {});
 
-    // Binds inputReceived() to the current link's bytes and marks the input as taken. On serial
-    // this starts the reader worker. False without a link (no socket on TCP, no port object on
-    // serial); then nothing is bound.
+    // Binds inputReceived() to the current link's bytes and marks the input as taken, so that
+    // every later link is bound too when connect() makes it. On serial this starts the reader
+    // worker. False without a link (no socket on TCP, no open port on serial); then nothing is
+    // bound yet.
     bool inputStream();
     // True once inputStream() has handed out the input; the message cards take it only once.
     bool listening() const { return _listening; }
@@ -89,6 +90,8 @@ signals:
     void inputReceived(const QByteArray& chunk);
     // A connect() or connectToSocket() run is over.
     void connectFinished();
+    // The TCP peer closed the connection or the connection broke: the port has no link any more.
+    void linkLost();
 
 private:
     bool isSerial() const;

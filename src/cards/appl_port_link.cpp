@@ -10,8 +10,8 @@ bool ApplPortLink::listening() const {
 
 QMetaObject::Connection ApplPortLink::takeInput(QObject* receiver,
                                                 std::function<void(const QByteArray&)> onChunk) {
-    if (!_port.inputStream())
-        return {};
+    // Taken also while the port has no link yet: a link made later feeds the same stream.
+    _port.inputStream();
     return QObject::connect(&_port, &ApplPort::inputReceived, receiver, std::move(onChunk));
 }
 

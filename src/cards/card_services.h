@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cards/card_layout.h"
+#include "shell/timer_source.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -20,8 +21,8 @@ public:
     virtual ~BoxPortLink() = default;
     // True once the input has been handed out; the cards take it only while it is false.
     virtual bool listening() const = 0;
-    // Binds `onChunk` (run in `receiver`'s thread and life) to every received chunk; an invalid
-    // connection when the port has no link.
+    // Binds `onChunk` (run in `receiver`'s thread and life) to every received chunk, also of
+    // links the port makes later.
     virtual QMetaObject::Connection takeInput(QObject* receiver,
                                               std::function<void(const QByteArray&)> onChunk) = 0;
     virtual void write(const QString& command) = 0;
@@ -29,12 +30,13 @@ public:
 
 // The MQTT subscriber of a relay: starts the process's client for `variant` and, once it is
 // connected, hands over the payload of the first message of every update. Nothing is handed over
-// when the client does not connect.
+// when the client does not connect. `onLost` runs when the connected client loses the broker.
 class MqttRelaySource {
 public:
     virtual ~MqttRelaySource() = default;
     virtual void subscribe(const QString& variant, QObject* receiver,
-                           std::function<void(const QByteArray&)> onPayload) = 0;
+                           std::function<void(const QByteArray&)> onPayload,
+                           std::function<void()> onLost) = 0;
 };
 
 // The seed/key step of the diagnostics: computes the key for `seed` with the user's library and
@@ -54,12 +56,12 @@ struct CardServices {
     SeedKeyRunner* seedKey = nullptr;
     // The value tables of the selected database.
     SignalValueTablesLoader loadSignalComments;
-    // Today's local date, for the time of day of relayed frames.
-    std::function<QDate()> today = [] { return QDate::currentDate(); };
     // The application-wide "box silent" flag, set by the watchdog.
     bool* boxSilent = nullptr;
-    // False in tests, which call onSecondTick() themselves.
-    bool runSecondTimer = true;
+    // The local time (the date of relayed frames), the one-second tick and the relay
+    // connection's timeout. Tests that call onSecondTick() themselves give a source they never
+    // advance.
+    TimerSource* timers = &TimerSource::system();
 };
 
 } // namespace velmar

@@ -1,9 +1,9 @@
 #include "cards/messages_page_card_state.h"
 
 #include "boxlink/can_message_handler.h"
-#include "cards/card_jump.h"
 #include "cards/box_parameters.h"
 #include "cards/box_record.h"
+#include "cards/card_jump.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 #include "platform/aes_cbc.h"
@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QMetaMethod>
 #include <QTcpSocket>
-#include <QTimer>
 
 namespace velmar {
 
@@ -80,8 +79,6 @@ void MessagesPageCardState::start() {
         return;
     _started = true;
     readSettings();
-    if (_watchdogTimer)
-        _watchdogTimer->stop();
     _layout = CardLayoutLoader(*_model, _variant, _channel).load(_services.loadSignalComments);
     createCycleLists();
     const int count = _model->messageCount();
@@ -91,13 +88,17 @@ void MessagesPageCardState::start() {
     _pagTextcolorCounterOld = QList<qint64>(count, -1);
     _pagTextcolorChanged = QList<bool>(count, false);
     chooseInputSource();
-    if (_services.runSecondTimer) {
-        _watchdogTimer = new QTimer(this);
-        _watchdogTimer->setInterval(1000);
-        connect(_watchdogTimer, &QTimer::timeout, this, &MessagesPageCardState::onSecondTick);
-        _watchdogTimer->start();
-    }
+    scheduleSecondTick();
     createCardTexts();
+}
+
+void MessagesPageCardState::scheduleSecondTick() {
+    _services.timers->singleShot(std::chrono::seconds(1), this, [this] {
+        if (_disposed)
+            return;
+        onSecondTick();
+        scheduleSecondTick();
+    });
 }
 
 void MessagesPageCardState::readSettings() {
@@ -133,8 +134,9 @@ QString MessagesPageCardState::cardTitle(int index) const {
 
 void MessagesPageCardState::createCycleLists() {
     if (_variant == QLatin1String(cards_keys::CAN_VARIANT)) {
-        const qint64 count =
-            std::max<qint64>(card_settings::number(cards_keys::PREF_CAN_NUMBER, 0), 0);
+        // The loaded model decides, not the box's stored message count: that one is unset before
+        // the box first sent its configuration and stale after another database was chosen.
+        const qint64 count = _model->messageCount();
         const qint64 texts = count == 0 ? DEFAULT_CYCLE_ENTRIES : count;
         _olTimeStampString0 = QStringList(texts, EMPTY_CYCLE_TEXT);
         _olTimeStampString1 = QStringList(texts, EMPTY_CYCLE_TEXT);
@@ -168,9 +170,15 @@ void MessagesPageCardState::chooseInputSource() {
         if (_services.mqtt)
             _services.mqtt->subscribe(
                 card_settings::text(cards_keys::MQTT_SERVER_VARIANT, latin1(cards_keys::PUBLISH)),
-                this, [this](const QByteArray& payload) {
+                this,
+                [this](const QByteArray& payload) {
                     // A payload is one whole text: a last line without a line end is complete.
                     buildmessage(QString::fromLatin1(payload));
+                },
+                [this] {
+                    if (!_disposed)
+                        relaySourceLost(QStringLiteral("The connection to the MQTT broker is "
+                                                       "lost; no more data arrives."));
                 });
         return;
     }
@@ -181,8 +189,6 @@ void MessagesPageCardState::chooseInputSource() {
 
 void MessagesPageCardState::connectToServer(const QString& host, quint16 port) {
     auto* socket = new QTcpSocket(this);
-    auto* timeout = new QTimer(socket);
-    timeout->setSingleShot(true);
     const auto fail = [this, socket](const QString& error) {
         if (_disposed)
             return;
@@ -192,17 +198,26 @@ void MessagesPageCardState::connectToServer(const QString& host, quint16 port) {
         socket->abort();
         socket->deleteLater();
     };
-    connect(timeout, &QTimer::timeout, this,
-            [fail] { fail(QStringLiteral("connection timed out")); });
-    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, timeout, fail] {
+    // The timeout ends with the socket: a failed socket is deleted before it comes.
+    _services.timers->singleShot(std::chrono::milliseconds(TCP_CONNECT_TIMEOUT_MS), socket,
+                                 [this, socket, fail] {
+                                     if (_localSocket != socket)
+                                         fail(QStringLiteral("connection timed out"));
+                                 });
+    connect(socket, &QTcpSocket::errorOccurred, this, [this, socket, fail] {
         if (socket->state() == QAbstractSocket::ConnectedState || _localSocket == socket)
             return; // an ended connection after it was made: the state simply has no more input
-        timeout->stop();
         fail(socket->errorString());
     });
-    connect(socket, &QTcpSocket::connected, this, [this, socket, timeout] {
-        timeout->stop();
-        _localSocket = socket;
+    connect(socket, &QTcpSocket::connected, this, [this, socket] { _localSocket = socket; });
+    // The publishing instance went away: its last values must not pass for live ones.
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket, host, port] {
+        if (_disposed || _localSocket != socket)
+            return;
+        relaySourceLost(QStringLiteral("The relay server %1:%2 closed the connection; no more "
+                                       "data arrives.")
+                            .arg(host)
+                            .arg(port));
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
         // Lines are cut at their line ends, so a line split across chunks is read whole.
@@ -210,8 +225,15 @@ void MessagesPageCardState::connectToServer(const QString& host, quint16 port) {
         if (!lines.isEmpty())
             buildmessage(lines.join(QLatin1Char('\n')));
     });
-    timeout->start(TCP_CONNECT_TIMEOUT_MS);
     socket->connectToHost(host, port);
+}
+
+void MessagesPageCardState::relaySourceLost(const QString& text) {
+    qWarning().noquote() << text;
+    emit toastRequested(text, ERROR_TOAST_MS);
+    if (_services.boxSilent)
+        *_services.boxSilent = true;
+    post({NoData});
 }
 
 void MessagesPageCardState::dispose() {
@@ -219,8 +241,6 @@ void MessagesPageCardState::dispose() {
         return;
     if (_localSocket)
         _localSocket->close();
-    if (_watchdogTimer)
-        _watchdogTimer->stop();
     _disposed = true;
     disconnect(_boxInput);
 }
@@ -244,6 +264,23 @@ void MessagesPageCardState::onBoxChunk(const QByteArray& chunk) {
     onComingData(chunk);
 }
 
+void MessagesPageCardState::onNewLink() {
+    if (_disposed)
+        return;
+    _greetingDone = false;
+    _greetingBuffer.clear();
+    _watchdogCountdown = 2;
+}
+
+void MessagesPageCardState::onLinkLost() {
+    if (_disposed)
+        return;
+    _watchdogCountdown = 0;
+    if (_services.boxSilent)
+        *_services.boxSilent = true;
+    post({NoData});
+}
+
 void MessagesPageCardState::onComingData(const QByteArray& chunk) {
     if (_disposed)
         return;
@@ -262,10 +299,13 @@ void MessagesPageCardState::onComingData(const QByteArray& chunk) {
 }
 
 void MessagesPageCardState::readDisplaySettings() {
-    if (!card_settings::flag(cards_keys::INTEGER_HEX, true))
+    const QString numberType =
+        card_settings::text(cards_keys::NUMBER_TYPE, QStringLiteral("Integer"));
+    // The switch is stored with the notation; unset, it follows the notation (decimal for the
+    // default "Integer").
+    if (!card_settings::flag(cards_keys::INTEGER_HEX, numberType != QLatin1String("Integer")))
         _notation = Notation::Decimal;
-    else if (card_settings::text(cards_keys::NUMBER_TYPE, QStringLiteral("Integer")) ==
-             QLatin1String("Hex"))
+    else if (numberType == QLatin1String("Hex"))
         _notation = Notation::Hex;
     else
         _notation = Notation::Binary;
@@ -291,12 +331,18 @@ void MessagesPageCardState::onGreetingChunk(const QByteArray& chunk) {
         sendSwVersion(_greetingBuffer.mid(versionStart, VERSION_LENGTH));
         sendStartSeq();
         emit toastRequested(QStringLiteral("VelmarBox is connected"), TOAST_MS);
-    } else {
-        emit toastRequested(QStringLiteral("The connected device did not greet; asking it for "
-                                           "its configuration"),
-                            TOAST_MS);
-        writeCommand(latin1(cards_keys::SEND_VELMAR_CONFIG));
+        // Records that came in the same chunks after the greeting record are the box's first.
+        const QByteArray rest = _greetingBuffer.mid(found + box_record::SIZE);
+        _greetingDone = true;
+        _greetingBuffer.clear();
+        if (!rest.isEmpty())
+            onComingData(rest);
+        return;
     }
+    emit toastRequested(QStringLiteral("The connected device did not greet; asking it for "
+                                       "its configuration"),
+                        TOAST_MS);
+    writeCommand(latin1(cards_keys::SEND_VELMAR_CONFIG));
     _greetingDone = true;
     _greetingBuffer.clear();
 }
@@ -494,7 +540,7 @@ void MessagesPageCardState::buildmessage(const QString& text) {
 }
 
 void MessagesPageCardState::handleRelayLine(const RelayLine& line, int index) {
-    const QDateTime midnight(_services.today(), QTime(0, 0));
+    const QDateTime midnight(_services.timers->now().date(), QTime(0, 0));
     const qint64 frameTime = midnight.toMSecsSinceEpoch() * 1000 + line.microsOfDay;
     updateTimestampe(index, frameTime, false);
 
@@ -621,7 +667,12 @@ void MessagesPageCardState::sendDatatoStatistic(int index, const QByteArray& pad
             continue;
         const QString label =
             key + QLatin1Char(' ') + (entry == table.cend() ? QStringLiteral("digit") : *entry);
-        ++_statisticHistograms[tile][label];
+        QMap<QString, int>& histogram = _statisticHistograms[tile];
+        const auto counted = histogram.find(label);
+        if (counted != histogram.end())
+            ++*counted;
+        else if (histogram.size() < STATISTIC_VALUES)
+            histogram.insert(label, 1);
     }
 }
 
@@ -682,7 +733,9 @@ void MessagesPageCardState::onIdOut(const QString& key) {
     emit focusRequested(index);
 }
 
-void MessagesPageCardState::sendbuildMessage() { post({MessageBuilt, 1}); }
+void MessagesPageCardState::sendbuildMessage() {
+    post({MessageBuilt, 1});
+}
 
 void MessagesPageCardState::setCurrentCardIndex(int index) {
     _currentCardIndex = index;

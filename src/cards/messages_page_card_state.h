@@ -20,8 +20,6 @@
 #include <memory>
 #include <optional>
 
-class QTimer;
-
 namespace velmar {
 
 // The receive side of the message cards: it takes the box's bytes (or, for a relay subscriber,
@@ -43,6 +41,9 @@ public:
     static constexpr int ERROR_TOAST_MS = 10000;
     static constexpr quint32 SNACK_BLUE = 0xFF2196F3;
     static constexpr quint32 SNACK_RED = 0xFFFF5252;
+    // Distinct values a statistic tile counts; values beyond them are not counted, so that a
+    // signal with ever new values cannot grow the histogram without bound.
+    static constexpr int STATISTIC_VALUES = 256;
 
     MessagesPageCardState(std::shared_ptr<const CardModel> model, CardServices services,
                           QObject* parent = nullptr);
@@ -57,6 +58,11 @@ public:
     // --- inputs ---
     // One chunk of the box port (greeting phase, then record assembly).
     void onComingData(const QByteArray& chunk);
+    // The box port has a new link (a later connection, or one after the box went away): the
+    // new box greets again, so the greeting phase starts anew.
+    void onNewLink();
+    // The box link broke: the box is silent from now on, without waiting for the watchdog.
+    void onLinkLost();
     // One text of relay lines (as the local server or the broker delivered it, whole lines).
     void buildmessage(const QString& text);
     // One entry of the switch-state stream: [0, switch number, state].
@@ -114,10 +120,12 @@ signals:
 
 private:
     void readSettings();
+    void scheduleSecondTick();
     void createCardTexts();
     void createCycleLists();
     void chooseInputSource();
     void connectToServer(const QString& host, quint16 port);
+    void relaySourceLost(const QString& text);
     void onBoxChunk(const QByteArray& chunk);
     void onGreetingChunk(const QByteArray& chunk);
     void sendStartSeq();
@@ -171,7 +179,6 @@ private:
     bool _needsRebuild = false;
     int _watchdogCountdown = 2;
     int _colourTickCount = 0;
-    QTimer* _watchdogTimer = nullptr;
     QMetaObject::Connection _boxInput;
     QPointer<QTcpSocket> _localSocket;
 

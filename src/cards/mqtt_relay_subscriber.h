@@ -13,7 +13,8 @@ public:
     explicit MqttRelaySubscriber(MqttClientAppl& holder) : _holder(holder) {}
 
     void subscribe(const QString& variant, QObject* receiver,
-                   std::function<void(const QByteArray&)> onPayload) override;
+                   std::function<void(const QByteArray&)> onPayload,
+                   std::function<void()> onLost) override;
 
 private:
     MqttClientAppl& _holder;

@@ -46,12 +46,9 @@ qint64 readNotificationId() {
 
 FrameDispatcher::FrameDispatcher(std::shared_ptr<const CardModel> model,
                                  DispatcherServices services, QObject* parent)
-    : QObject(parent), _model(std::move(model)), _services(std::move(services)),
-      _clock(_services.clock ? _services.clock : &_systemClock) {
+    : QObject(parent), _model(std::move(model)), _services(std::move(services)) {
     qRegisterMetaType<velmar::SnackBar>();
-    std::unique_ptr<OneShotTimer> timer =
-        _services.makeTimer ? _services.makeTimer() : std::make_unique<QtOneShotTimer>();
-    _relayBatch = std::make_unique<RelayBatch>(*_clock, std::move(timer));
+    _relayBatch = std::make_unique<RelayBatch>(*_services.timers);
     for (RelaySink* sink : std::as_const(_services.relaySinks))
         _relayBatch->addSink(sink);
     if (!_services.copyToClipboard)
@@ -347,7 +344,7 @@ bool FrameDispatcher::onRelayedTrace(const CardEvent& event) {
         channel == 0 ? 0 : 1);
     record[rec::IdentifierKey] = key;
 
-    const QDateTime midnight(_clock->localNow().date(), QTime(0, 0));
+    const QDateTime midnight(_services.timers->now().date(), QTime(0, 0));
     const qint64 timeSpanClass = midnight.toMSecsSinceEpoch() * 1000 + *microsOfDay;
     _timeSpanClassOfDay = *microsOfDay;
     const auto previous = _relayLastTimeByKey.constFind(key);

@@ -3,7 +3,6 @@
 #include "cards/card_event.h"
 #include "cards/card_model.h"
 #include "mainwindow/box_status.h"
-#include "mainwindow/clock.h"
 #include "mainwindow/icon_slots.h"
 #include "mainwindow/relay_batch.h"
 #include "trace/trace_record.h"
@@ -41,9 +40,8 @@ struct DispatcherServices {
     QList<RelaySink*> relaySinks;
     // The application-wide "box silent" flag of the cards' watchdog.
     bool* boxSilent = nullptr;
-    // The system clock and Qt timers when left empty.
-    const Clock* clock = nullptr;
-    std::function<std::unique_ptr<OneShotTimer>()> makeTimer;
+    // The local time and the relay batch's flush timer.
+    TimerSource* timers = &TimerSource::system();
     // The "copy" action of the notification; the system clipboard when left empty.
     std::function<void(const QString&)> copyToClipboard;
 };
@@ -139,8 +137,6 @@ private:
 
     std::shared_ptr<const CardModel> _model;
     DispatcherServices _services;
-    SystemClock _systemClock;
-    const Clock* _clock;
     std::unique_ptr<RelayBatch> _relayBatch;
 
     // Read when the page starts: looking them up for every frame would cost more than the rest

@@ -96,7 +96,7 @@ bool FrameDispatcher::onStatusFlags(const CardEvent& event) {
     if (leds[4] == 2) {
         ListAdapterZivInfoProfilString& nfc = _boxStatus.zivInfoProfil;
         nfc.stringNfcTimeStamp = trace_record::timeOfDayText(
-            qint64(_clock->localNow().time().msecsSinceStartOfDay()) * 1000);
+            qint64(_services.timers->now().time().msecsSinceStartOfDay()) * 1000);
         nfc.stringNfcUid = box_status::nfcUid(flags);
         emit liveRecord(
             {QLatin1String(box_status::KIND_NFC), nfc.stringNfcTimeStamp, nfc.stringNfcUid});

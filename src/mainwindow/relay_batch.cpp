@@ -2,12 +2,28 @@
 
 namespace velmar {
 
-RelayBatch::RelayBatch(const Clock& clock, std::unique_ptr<OneShotTimer> flushTimer)
-    : _clock(clock), _flushTimer(std::move(flushTimer)) {}
+RelayBatch::RelayBatch(TimerSource& timers) : _timers(timers) {}
+
+void RelayBatch::startFlushTimer(qint64 delayMs) {
+    // A stopped or restarted flush is recognised by its generation when it fires.
+    const quint64 generation = ++_flushGeneration;
+    _flushPending = true;
+    _timers.singleShot(std::chrono::milliseconds(delayMs), &_flushContext, [this, generation] {
+        if (generation != _flushGeneration)
+            return;
+        _flushPending = false;
+        onFlushTimer();
+    });
+}
+
+void RelayBatch::stopFlushTimer() {
+    ++_flushGeneration;
+    _flushPending = false;
+}
 
 void RelayBatch::append(const QString& line) {
     _relayBatch += line;
-    const qint64 now = _clock.msecsSinceEpoch();
+    const qint64 now = nowMs();
     _lastLineMs = now;
     if (_mqttCounter < 0 || now - _mqttCounter > PACING_MS) {
         send(now);
@@ -15,29 +31,29 @@ void RelayBatch::append(const QString& line) {
     }
     // One timer per waiting batch: when it fires early (more lines came meanwhile) it is started
     // again for the rest of the delay, so a busy bus costs no timer restart per frame.
-    if (!_flushTimer->isActive())
-        _flushTimer->start(FLUSH_DELAY_MS, [this] { onFlushTimer(); });
+    if (!_flushPending)
+        startFlushTimer(FLUSH_DELAY_MS);
 }
 
 void RelayBatch::onFlushTimer() {
     if (_relayBatch.isEmpty())
         return;
-    const qint64 now = _clock.msecsSinceEpoch();
+    const qint64 now = nowMs();
     const qint64 quiet = now - _lastLineMs;
     if (quiet >= FLUSH_DELAY_MS)
         send(now);
     else
-        _flushTimer->start(int(FLUSH_DELAY_MS - quiet), [this] { onFlushTimer(); });
+        startFlushTimer(FLUSH_DELAY_MS - quiet);
 }
 
 void RelayBatch::flush() {
     if (!_relayBatch.isEmpty())
-        send(_clock.msecsSinceEpoch());
+        send(nowMs());
 }
 
 void RelayBatch::send(qint64 now) {
     _mqttCounter = now;
-    _flushTimer->stop();
+    stopFlushTimer();
     // Taken and emptied before any sink runs, so a line added meanwhile starts a new batch. The
     // two buffers take turns, so a busy bus does not allocate a fresh batch every 200 ms.
     QString text = std::exchange(_relayBatch, std::move(_spareBatch));

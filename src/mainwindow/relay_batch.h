@@ -1,11 +1,10 @@
 #pragma once
 
-#include "mainwindow/clock.h"
+#include "shell/timer_source.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
-
-#include <memory>
 
 namespace velmar {
 
@@ -26,7 +25,7 @@ public:
     static constexpr qint64 PACING_MS = 199;
     static constexpr int FLUSH_DELAY_MS = 200;
 
-    RelayBatch(const Clock& clock, std::unique_ptr<OneShotTimer> flushTimer);
+    explicit RelayBatch(TimerSource& timers);
 
     void addSink(RelaySink* sink) { _sinks.append(sink); }
 
@@ -41,9 +40,14 @@ public:
 private:
     void send(qint64 now);
     void onFlushTimer();
+    void startFlushTimer(qint64 delayMs);
+    void stopFlushTimer();
+    qint64 nowMs() const { return _timers.now().toMSecsSinceEpoch(); }
 
-    const Clock& _clock;
-    std::unique_ptr<OneShotTimer> _flushTimer;
+    TimerSource& _timers;
+    QObject _flushContext; // ends the pending flush with the batch
+    quint64 _flushGeneration = 0;
+    bool _flushPending = false;
     QList<RelaySink*> _sinks;
     QString _relayBatch;
     QString _spareBatch;

@@ -12,6 +12,7 @@ public:
                     std::function<void()> callback) override {
         QTimer::singleShot(delay, context, std::move(callback));
     }
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 } // namespace

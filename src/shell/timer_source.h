@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 
 #include <chrono>
@@ -7,8 +8,9 @@
 
 namespace velmar {
 
-// Schedules single-shot callbacks. The program uses QTimer; tests hand in a manual source so that
-// behaviour that depends on time is checked without waiting.
+// The program's one source of time: the local date and time now, and single-shot callbacks. The
+// program uses the system clock and QTimer; tests hand in a manual source so that behaviour that
+// depends on time is checked without waiting.
 class TimerSource {
 public:
     virtual ~TimerSource() = default;
@@ -18,7 +20,10 @@ public:
     virtual void singleShot(std::chrono::milliseconds delay, QObject* context,
                             std::function<void()> callback) = 0;
 
-    // The source backed by QTimer.
+    // The local date and time now.
+    virtual QDateTime now() const = 0;
+
+    // The source backed by the system clock and QTimer.
     static TimerSource& system();
 };
 

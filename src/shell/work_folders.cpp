@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace velmar::WorkFolders {
 
@@ -29,7 +30,8 @@ std::optional<QString> adoptPickedFolder(const QString& picked) {
     if (picked.isEmpty() || !QDir::isAbsolutePath(picked))
         return std::nullopt;
     const QString workFolder = join(picked, DATA_FOLDER_NAME);
-    if (!makeMarkedFolder(workFolder))
+    // A folder that exists but takes no files would lose every database and trace stored later.
+    if (!makeMarkedFolder(workFolder) || !QTemporaryFile(join(workFolder, "probe")).open())
         return std::nullopt;
     PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), workFolder);
     return workFolder;

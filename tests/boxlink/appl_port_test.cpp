@@ -31,6 +31,7 @@ struct RecordedDelays : TimerSource {
         durations.append(int(ms.count()));
         pending.append(std::move(callback));
     }
+    QDateTime now() const override { return QDateTime(QDate(2026, 12, 14), QTime(12, 0)); }
     void run() {
         auto callbacks = std::move(pending);
         pending.clear();
@@ -319,7 +320,8 @@ TEST_F(ApplPortOverSerial, AMissingStoredPortSaysItCannotOpenAndWritesFail) {
     PrefService::setString(keys::SERIAL_PORT, QStringLiteral("ttyVELMAR_GONE"));
     auto port = connectedPort();
     EXPECT_EQ(context.toasts, QStringList{"can't open the serial communication"});
-    EXPECT_TRUE(port->hasLink());
+    // A port that did not open is no link: the page offers the connection again.
+    EXPECT_FALSE(port->hasLink());
     EXPECT_FALSE(port->isOpen());
     bool reported = true;
     EXPECT_FALSE(

@@ -80,20 +80,23 @@ TEST_F(CardFeeds, CycleTextsOfBothSets) {
     EXPECT_EQ(state->cycleTexts()[ENGINE], "Cycle: 20 ms ");
 }
 
-TEST_F(CardFeeds, CycleTextsStayEmptyWithoutACardCount) {
+// The cycle lists follow the loaded model: the box's stored message count is unset before its
+// first configuration and stale after another database was chosen.
+TEST_F(CardFeeds, CycleTextsWithoutACardCountFollowTheModel) {
     auto state = greetedState();
     port.receive(canFrame(0x050, 1000000, bytes({1})));
     port.receive(canFrame(0x050, 1020000, bytes({1})));
-    EXPECT_EQ(state->cycleTexts()[ENGINE], "Cycle:  ms ");
+    EXPECT_EQ(state->cycleTexts()[ENGINE], "Cycle: 20 ms ");
 }
 
-TEST_F(CardFeeds, StaleCardCountIsNoOutOfRangeIndex) {
+TEST_F(CardFeeds, StaleCardCountDoesNotShortenTheCycleLists) {
     PrefService::setString("PREF_CAN_NUMBER", "2"); // fewer entries than messages
     auto state = greetedState();
-    port.receive(canFrame(0x7FF, 1, bytes({1})));
-    port.receive(canFrame(0x7FF, 2000, bytes({1})));
+    port.receive(canFrame(0x7FF, 1000, bytes({1})));
+    port.receive(canFrame(0x7FF, 3000, bytes({1})));
     EXPECT_EQ(state->frameCounter()[7], 2);
-    EXPECT_EQ(state->cycleTexts().size(), 2);
+    EXPECT_EQ(state->cycleTexts().size(), messages.size());
+    EXPECT_EQ(state->cycleTexts()[7], "Cycle: 2 ms ");
 }
 
 TEST_F(CardFeeds, PlotSamplesByPositionAmongAssignedSlots) {

@@ -5,6 +5,7 @@
 #include "cards/messages_page_card_state.h"
 #include "shell/pref_service.h"
 #include "support/box_port_over_tcp.h"
+#include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "support/testdata.h"
@@ -41,9 +42,10 @@ TEST(CardsEndToEnd, BoxOverTcpToDecodedCards) {
     const int example = model->indexOf(496);
     ASSERT_GE(example, 0);
     ApplPortLink link(port);
+    test::ManualTimerSource noTicks; // the tick is called by hand
     CardServices services;
     services.boxPort = &link;
-    services.runSecondTimer = false;
+    services.timers = &noTicks;
     MessagesPageCardState state(model, services);
     QList<CardEvent> events;
     QObject::connect(&state, &MessagesPageCardState::cardEvent,
@@ -98,9 +100,10 @@ TEST(CardsEndToEnd, SignedSignalsOfARealDatabase) {
         void write(const QString&) override {}
         std::function<void(const QByteArray&)> feed;
     } port;
+    test::ManualTimerSource noTicks; // the tick is called by hand
     CardServices services;
     services.boxPort = &port;
-    services.runSecondTimer = false;
+    services.timers = &noTicks;
     MessagesPageCardState state(model, services);
     state.start();
     port.feed(greeting());

@@ -28,12 +28,15 @@ CardEvent lightEvent(const QByteArray& time, const QByteArray& data, int channel
 class CountingMqtt : public MqttRelaySource {
 public:
     void subscribe(const QString& variant, QObject*,
-                   std::function<void(const QByteArray&)> onPayload) override {
+                   std::function<void(const QByteArray&)> onPayload,
+                   std::function<void()> onLost) override {
         variants.append(variant);
         deliver = std::move(onPayload);
+        lose = std::move(onLost);
     }
     QStringList variants;
     std::function<void(const QByteArray&)> deliver;
+    std::function<void()> lose;
 };
 
 class RelaySubscriber : public StateFixture {
@@ -117,6 +120,13 @@ TEST_F(RelaySubscriber, LocalServerLinesSplitAcrossChunksAreJoined) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, 5000));
     EXPECT_EQ(events[0], lightEvent("12:03:44.512034", QByteArray::fromHex("1122334455667788"), 0));
     EXPECT_EQ(events[1], lightEvent("12:00:01", bytes({1}), 0));
+
+    // The publishing instance goes away: the subscriber says so and shows no data.
+    client->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 5000));
+    EXPECT_TRUE(toasts.last().contains("closed the connection")) << toasts.last().toStdString();
+    EXPECT_EQ(eventsOfKind(NoData).size(), 1);
+    EXPECT_TRUE(boxSilent);
     state->dispose();
 }
 
@@ -150,10 +160,10 @@ TEST_F(RelaySubscriber, MqttSubscriberThroughARealBroker) {
     if (!MosquittoBroker::isInstalled())
         GTEST_SKIP() << "mosquitto is not installed";
     TemporaryAppData appData;
-    MosquittoBroker broker;
-    ASSERT_TRUE(broker.isRunning());
+    auto broker = std::make_unique<MosquittoBroker>();
+    ASSERT_TRUE(broker->isRunning());
     PrefService::setString(QString::fromLatin1(MQTT_SERVER_TAG),
-                           QStringLiteral("127.0.0.1/%1///RoomCards").arg(broker.port()));
+                           QStringLiteral("127.0.0.1/%1///RoomCards").arg(broker->port()));
     PrefService::setBool("LOCAL_SERVER_ENABLE", false);
     PrefService::setBool("MQTT_SERVER_ENABLE", true);
     PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe");
@@ -175,4 +185,9 @@ TEST_F(RelaySubscriber, MqttSubscriberThroughARealBroker) {
     ASSERT_TRUE(publisher.myMqttClient()->publish(LINE + "\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 10000));
     EXPECT_EQ(events[0], lightEvent("12:03:44.512034", QByteArray::fromHex("1122334455667788"), 0));
+
+    // The broker goes away: the subscriber does not sit silent at the last values.
+    broker.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toasts.isEmpty(); }, 10000));
+    EXPECT_TRUE(toasts.last().contains("MQTT broker")) << toasts.last().toStdString();
 }

@@ -4,6 +4,7 @@
 #include "cards/messages_page_card_state.h"
 #include "shell/pref_service.h"
 #include "support/fake_box_port.h"
+#include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
@@ -46,9 +47,8 @@ protected:
         services.mqtt = mqtt;
         services.seedKey = seedKey;
         services.loadSignalComments = valueTables;
-        services.today = [] { return QDate(2026, 12, 14); };
         services.boxSilent = &boxSilent;
-        services.runSecondTimer = false;
+        services.timers = &noTicks;
         auto state = std::make_unique<MessagesPageCardState>(
             std::make_shared<CardModel>(messages, false), services);
         if (listen)
@@ -96,6 +96,7 @@ protected:
 
     TemporarySettings settings;
     FakeBoxPort port;
+    ManualTimerSource noTicks; // the tick is called by hand; the date is 2026-12-14
     QList<CardMessage> messages;
     MqttRelaySource* mqtt = nullptr;
     SeedKeyRunner* seedKey = nullptr;

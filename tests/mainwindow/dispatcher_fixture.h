@@ -6,7 +6,7 @@
 #include "mainwindow/frame_dispatcher.h"
 #include "platform/desktop_notifier.h"
 #include "shell/pref_service.h"
-#include "support/fake_clock.h"
+#include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
@@ -129,8 +129,8 @@ inline CardEvent relayedFrame(const QString& timeText, qint64 identifier, const 
     return event;
 }
 
-// A dispatcher on the test model with a recording port, relay sinks and notifier, a fake clock,
-// and every signal recorded.
+// A dispatcher on the test model with a recording port, relay sinks and notifier, a manual time
+// source, and every signal recorded.
 class DispatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -144,8 +144,7 @@ protected:
         services.notifier = &notifier;
         services.relaySinks = {&server, &mqtt};
         services.boxSilent = &boxSilent;
-        services.clock = &clock;
-        services.makeTimer = [this] { return clock.makeTimer(); };
+        services.timers = &clock;
         services.copyToClipboard = [this](const QString& text) { clipboard.append(text); };
         _dispatcher = std::make_unique<FrameDispatcher>(std::move(model), services);
         FrameDispatcher* d = _dispatcher.get();
@@ -174,7 +173,7 @@ protected:
     }
 
     TemporarySettings settings;
-    FakeClock clock;
+    ManualTimerSource clock;
     RecordingPort port;
     bool withPort = true;
     RecordingSink server;

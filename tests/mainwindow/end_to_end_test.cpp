@@ -13,14 +13,15 @@
 #include "busdb/dbc_file_parser.h"
 #include "cards/appl_port_link.h"
 #include "cards/card_model_builder.h"
+#include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/relay_sinks.h"
 #include "shell/pref_service.h"
-#include "cards/dbc_card_model.h"
 #include "support/box_port_over_tcp.h"
 #include "support/fake_box.h"
+#include "support/manual_timer_source.h"
 #include "support/mosquitto_broker.h"
 #include "support/qt_print.h"
 #include "support/temporary_app_data.h"
@@ -128,9 +129,10 @@ TEST(MainWindowEndToEnd, BoxFramesToTraceRecordsRelayAndSubscriber) {
     ApplPortLink cardsPort(port);
     ApplPortCommandSink commandPort(port);
     bool boxSilent = false;
+    test::ManualTimerSource noTicks; // the tick is called by hand
     CardServices cards;
     cards.boxPort = &cardsPort;
-    cards.runSecondTimer = false;
+    cards.timers = &noTicks;
     cards.boxSilent = &boxSilent;
     DispatcherServices dispatch;
     dispatch.boxPort = &commandPort;
@@ -142,7 +144,7 @@ TEST(MainWindowEndToEnd, BoxFramesToTraceRecordsRelayAndSubscriber) {
     // The second instance follows the first one's relay server, without a box.
     PrefService::setString("LOCAL_SERVER_VARIANT", "Subscribe ");
     CardServices subscriberCards;
-    subscriberCards.runSecondTimer = false;
+    subscriberCards.timers = &noTicks;
     Instance second(model, subscriberCards, DispatcherServices{});
     second.state.start();
     ASSERT_TRUE(second.state.isLocalServerSubscriber());

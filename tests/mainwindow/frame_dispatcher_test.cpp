@@ -5,6 +5,7 @@
 
 using namespace velmar;
 using namespace velmar::test;
+using namespace std::chrono_literals;
 namespace rec = velmar::trace_record;
 
 namespace {
@@ -141,12 +142,12 @@ TEST_F(DispatcherTest, RelayBatchesAndFlushTimer) {
     // Frames at 0, 100, 150 and 260 ms of wall time.
     feed({liveFrame(0x5, 1'000'000, {1}, 0x81, 0)});
     ASSERT_EQ(server.texts, QStringList{"0x05(RX0)/00:00:01.000/01\n"});
-    clock.advance(100);
+    clock.advance(100ms);
     feed({liveFrame(0x5, 1'100'000, {2}, 0x81, 0)});
-    clock.advance(50);
+    clock.advance(50ms);
     feed({liveFrame(0x5, 1'150'000, {3}, 0x81, 0)});
     EXPECT_EQ(server.texts.size(), 1);
-    clock.advance(110);
+    clock.advance(110ms);
     feed({liveFrame(0x5, 1'260'000, {4}, 0x81, 0)});
     ASSERT_EQ(server.texts.size(), 2);
     EXPECT_EQ(server.texts[1], "0x05(RX0)/00:00:01.100/02\n0x05(RX0)/00:00:01.150/03\n"
@@ -154,16 +155,16 @@ TEST_F(DispatcherTest, RelayBatchesAndFlushTimer) {
     EXPECT_EQ(mqtt.texts, server.texts);
 
     // A pause: the lines wait no longer than 200 ms after the last one.
-    clock.advance(50);
+    clock.advance(50ms);
     feed({liveFrame(0x5, 1'310'000, {5}, 0x81, 0)});
-    clock.advance(100);
+    clock.advance(100ms);
     feed({liveFrame(0x5, 1'410'000, {6}, 0x81, 0)});
-    clock.advance(199);
+    clock.advance(199ms);
     EXPECT_EQ(server.texts.size(), 2);
-    clock.advance(1);
+    clock.advance(1ms);
     ASSERT_EQ(server.texts.size(), 3);
     EXPECT_EQ(server.texts[2], "0x05(RX0)/00:00:01.310/05\n0x05(RX0)/00:00:01.410/06\n");
-    clock.advance(1000);
+    clock.advance(1000ms);
     EXPECT_EQ(server.texts.size(), 3) << "nothing is sent twice";
     EXPECT_TRUE(relayPending().isEmpty());
 }
@@ -175,7 +176,7 @@ TEST_F(DispatcherTest, FrameArrivingWhileTheBatchIsSentStartsANewBatch) {
     EXPECT_EQ(server.texts, QStringList{"0x05(RX0)/00:00:01.000/01\n"});
     EXPECT_EQ(mqtt.texts, server.texts) << "both get the batch as it was taken";
     EXPECT_EQ(records.size(), 2);
-    clock.advance(200);
+    clock.advance(200ms);
     EXPECT_EQ(server.texts,
               (QStringList{"0x05(RX0)/00:00:01.000/01\n", "0x05(RX0)/00:00:02.000/02\n"}));
     EXPECT_EQ(mqtt.texts, server.texts);

@@ -5,14 +5,17 @@
 //   {"ready":true}                         once the page has its cards and its input source
 //   {"record":[16 texts]}                  every trace record of the page
 //   {"rows":<message index>,"texts":[...]} a message card whose rows changed
-// and ends on its own after the given time.
+//   {"toast":"..."}                        a toast of the page or of its box link
+//   {"area":"..."}                         the main area changed: "database", "welcome", "cards"
+// and ends on its own after the given time. A line "connect" on stdin presses the page's connect
+// button; the box connect dialog then answers with a connection to the box's TCP port.
 //
 // Usage: home_page_driver <settings file> <box TCP port> <run time in ms>
 #include "boxlink/appl_port.h"
 #include "cards/messages_page_card_state.h"
-#include "shell/home/my_home_page_state.h"
+#include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
-#include "shell/ui/my_home_page.h"
 #include "shell/ui/restartable_root.h"
 #include "support/fake_box_context.h"
 #include "support/scripted_import_dialogs.h"
@@ -20,14 +23,18 @@
 #include "home_page_driver_output.h"
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QTextStream>
 #include <QTimer>
 
 #include <cstdio>
+
+#include <unistd.h>
 
 using namespace velmar;
 
@@ -51,6 +58,18 @@ bool isReady(MyHomePage& page) {
         return socket && socket->state() == QAbstractSocket::ConnectedState;
     }
     return state.applPort() && state.applPort()->hasLink();
+}
+
+const char* areaName(MyHomePageState::MainArea area) {
+    switch (area) {
+    case MyHomePageState::MainArea::NoDatabase:
+        return "database";
+    case MyHomePageState::MainArea::Welcome:
+        return "welcome";
+    case MyHomePageState::MainArea::Cards:
+        return "cards";
+    }
+    return "";
 }
 
 } // namespace
@@ -79,6 +98,18 @@ int main(int argc, char* argv[]) {
     setup.boxLink = &boxLink;
     setup.preparePort = [boxPort](ApplPort& port) { port.setBoxTcpPort(boxPort); };
     setup.confirmClose = [](QWidget*) { return true; };
+    // The user types the box's address into the connect dialog.
+    boxLink.ipAnswer = [boxPort](std::function<void(std::optional<QTcpSocket*>)> done) {
+        auto* socket = new QTcpSocket;
+        QObject::connect(socket, &QTcpSocket::connected, [socket, done] { done(socket); });
+        QObject::connect(socket, &QTcpSocket::errorOccurred, [socket, done] {
+            if (socket->state() == QAbstractSocket::ConnectedState)
+                return;
+            socket->deleteLater();
+            done(std::nullopt);
+        });
+        socket->connectToHost(QHostAddress::LocalHost, boxPort);
+    };
 
     RestartableRoot root([&setup] {
         auto page = std::make_unique<MyHomePage>(setup);
@@ -86,16 +117,40 @@ int main(int argc, char* argv[]) {
             &page->state(), &MyHomePageState::liveRecord, [](const QStringList& record) {
                 report({{QStringLiteral("record"), QJsonArray::fromStringList(record)}});
             });
+        QObject::connect(&page->state(), &MyHomePageState::toastRequested, [](const QString& text) {
+            report({{QStringLiteral("toast"), text}});
+        });
         return page;
     });
     root.show();
 
     // The card rows are looked at a few times a second and reported when they changed.
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            commands.setEnabled(false);
+            return;
+        }
+        auto* page = root.findChild<MyHomePage*>();
+        if (page && QByteArray(buffer, n).contains("connect"))
+            page->connectBox();
+    });
+
     bool readyReported = false;
+    qsizetype reportedToasts = 0;
+    QString reportedArea;
     QList<QStringList> reportedRows;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* page = root.findChild<MyHomePage*>();
+        for (; reportedToasts < boxLink.toasts.size(); ++reportedToasts)
+            report({{QStringLiteral("toast"), boxLink.toasts.at(reportedToasts)}});
+        if (page && reportedArea != areaName(page->state().mainArea())) {
+            reportedArea = areaName(page->state().mainArea());
+            report({{QStringLiteral("area"), reportedArea}});
+        }
         if (!page || !page->state().cards())
             return;
         if (!readyReported && isReady(*page)) {

@@ -9,8 +9,8 @@
 #include "boxlink/relay_keys.h"
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
+#include "mainwindow/home_page_keys.h"
 #include "trace/trace_record.h"
-#include "shell/home/home_page_keys.h"
 #include "shell/pref_service.h"
 #include "support/fake_box.h"
 #include "support/mosquitto_broker.h"
@@ -52,10 +52,6 @@ quint16 freePort() {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
-}
-
-QByteArray greeting() {
-    return QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x');
 }
 
 // One application instance: its own folder for settings, databases and per-user data, and the
@@ -131,10 +127,25 @@ public:
         }
         return result;
     }
+    // The toasts shown so far, and the main area the page shows now.
+    QStringList toasts() const { return texts("toast"); }
+    QString area() const { return texts("area").value(texts("area").size() - 1); }
+    // The user presses the page's connect button.
+    void pressConnect() { _process.write("connect\n"); }
+
     // What the driver wrote besides its reports, for failure messages.
     std::string diagnostics() { return (_console + _process.readAllStandardError()).toStdString(); }
 
 private:
+    QStringList texts(const char* name) const {
+        QStringList result;
+        for (const QJsonObject& report : _reports) {
+            if (report.contains(QLatin1String(name)))
+                result.append(report.value(QLatin1String(name)).toString());
+        }
+        return result;
+    }
+
     QString settingsFile() const { return _dir.filePath(QStringLiteral("settings.json")); }
 
     void take() {
@@ -157,7 +168,123 @@ private:
     QList<QJsonObject> _reports;
 };
 
+// The box as a process of its own (box_process): started, killed and started again by the test.
+class BoxProcess {
+public:
+    ~BoxProcess() { kill(); }
+
+    // Starts the box with its arguments and waits until it listens.
+    bool start(const QStringList& arguments) {
+        _output.clear();
+        _process.start(QStringLiteral(BOX_PROCESS), arguments);
+        return waitFor("listening");
+    }
+    bool waitFor(const QByteArray& word, int timeoutMs = WAIT_MS) {
+        return QTest::qWaitFor(
+            [&] {
+                _output += _process.readAllStandardOutput();
+                return _output.contains(word + '\n');
+            },
+            timeoutMs);
+    }
+    // The box goes away at once, as when it is reset or its cable is pulled.
+    void kill() {
+        _process.kill();
+        _process.waitForFinished(5000);
+    }
+
+private:
+    QProcess _process;
+    QByteArray _output;
+};
+
+bool decodesEngineData(const QStringList& rows) {
+    return rows.contains(QStringLiteral("EngineSpeed  :    2500")) &&
+           rows.contains(QStringLiteral("EngineTorque  :    -100"));
+}
+
+// The index of EngineData in the records so far, -1 while none came.
+int engineIndex(const QList<QStringList>& records) {
+    for (const QStringList& record : records) {
+        if (record.value(rec::IdentifierKey) == QLatin1String("0x100(RX0)"))
+            return record.value(rec::MessageIndex).toInt();
+    }
+    return -1;
+}
+
+// The user presses connect: the page greets the box, the box answers and is asked for its frames,
+// and its EngineData frames decode into the card.
+void connectAndDecode(Instance& application, BoxProcess& box) {
+    application.pressConnect();
+    ASSERT_TRUE(box.waitFor("greeted")) << application.diagnostics();
+    ASSERT_TRUE(box.waitFor("sending")) << application.diagnostics();
+    ASSERT_TRUE(application.waitFor([&] { return engineIndex(application.records()) >= 0; }))
+        << application.diagnostics();
+    const int engine = engineIndex(application.records());
+    EXPECT_TRUE(application.waitFor([&] { return decodesEngineData(application.rows(engine)); }))
+        << application.rows(engine).join(u'|').toStdString();
+    EXPECT_EQ(application.area(), "cards");
+}
+
 } // namespace
+
+// Over loopback TCP: the application starts before the box, the box is started and the user
+// connects; then the box goes away mid-stream and comes back, all in one application run.
+TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart) {
+    TemporarySettings settings;
+    const quint16 boxPort = freePort();
+    Instance application(settings, freePort(), [] {
+        PrefService::setBool(key(keys::autoconnectBo), true);
+        PrefService::setString(key(keys::VALIDE_IP_PREF_TAG), QStringLiteral("127.0.0.1"));
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    });
+    application.start(boxPort);
+    // Nobody answers on the box's port: the page offers the connection.
+    ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }, START_MS))
+        << application.diagnostics();
+    EXPECT_TRUE(application.toasts().contains("VelmarBox 127.0.0.1 not available"));
+
+    BoxProcess box;
+    ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));
+    ASSERT_NO_FATAL_FAILURE(connectAndDecode(application, box));
+
+    // The box goes away: the user is told at once and may connect again.
+    box.kill();
+    ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }))
+        << application.diagnostics();
+    EXPECT_TRUE(application.toasts().filter("lost").size() == 1)
+        << application.toasts().join(u'|').toStdString();
+
+    // The box is back: a new connection greets it and its frames arrive again.
+    ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));
+    const qsizetype before = application.records().size();
+    application.pressConnect();
+    ASSERT_TRUE(box.waitFor("greeted")) << application.diagnostics();
+    ASSERT_TRUE(box.waitFor("sending")) << application.diagnostics();
+    EXPECT_TRUE(application.waitFor([&] { return application.records().size() > before + 2; }))
+        << application.diagnostics();
+    EXPECT_EQ(application.area(), "cards");
+}
+
+// Over a pseudo-terminal: the stored serial port appears only after the start.
+TEST(HomePageEndToEnd, ASerialBoxPluggedInAfterTheStartReachesTheCards) {
+    TemporarySettings settings;
+    QTemporaryDir links;
+    const QString device = links.filePath(QStringLiteral("ttyVelmarBox"));
+    Instance application(settings, freePort(), [&] {
+        PrefService::setInt(key(keys::CONNECTION_TYPE), 0);
+        PrefService::setBool(key(keys::autoconnectBo), true);
+        PrefService::setString(key(keys::SERIAL_PORT), device);
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    });
+    application.start(freePort());
+    ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }, START_MS))
+        << application.diagnostics();
+
+    BoxProcess box;
+    ASSERT_TRUE(box.start({QStringLiteral("pty"), device}));
+    ASSERT_NO_FATAL_FAILURE(connectAndDecode(application, box));
+}
 
 TEST(HomePageEndToEnd, BoxFramesReachTheTraceTheRelayTheBrokerAndTheSubscribingInstance) {
     if (!MosquittoBroker::isInstalled())
@@ -204,10 +331,12 @@ TEST(HomePageEndToEnd, BoxFramesReachTheTraceTheRelayTheBrokerAndTheSubscribingI
     follower.start(boxPort);
     ASSERT_TRUE(follower.waitForReady()) << follower.diagnostics();
 
-    box.send(greeting());
+    // The box waits for the page's greeting and answers it; then the cards ask for the frames.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return box.commands().contains(QByteArray("START_SENDINGchannel0")); }, WAIT_MS))
         << publisher.diagnostics();
+    EXPECT_TRUE(box.greeted());
+    EXPECT_TRUE(box.commands().first().startsWith("REDAVIRAVUDEDUV"));
 
     // EngineData: EngineSpeed 2500 rpm, CoolantTemp 50 degC, ThrottlePosition 51.2 %,
     // EngineTorque -100 Nm, EngineAliveCounter 5.

@@ -3,7 +3,7 @@
 #include "boxlink/relay_server.h"
 #include "mainwindow/relay_sinks.h"
 #include "shell/pref_service.h"
-#include "support/fake_clock.h"
+#include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
@@ -15,6 +15,7 @@
 
 using namespace velmar;
 using namespace velmar::test;
+using namespace std::chrono_literals;
 
 TEST(RelaySinks, BatchReachesTheServerClientsAndIsEmptiedWithoutAnyReceiver) {
     TemporarySettings settings;
@@ -28,8 +29,8 @@ TEST(RelaySinks, BatchReachesTheServerClientsAndIsEmptiedWithoutAnyReceiver) {
     MqttClientAppl mqtt; // never connected
     ServerRelaySink serverSink(server);
     MqttRelaySink mqttSink(mqtt);
-    FakeClock clock;
-    RelayBatch batch(clock, clock.makeTimer());
+    ManualTimerSource clock;
+    RelayBatch batch(clock);
     batch.addSink(&serverSink);
     batch.addSink(&mqttSink);
 
@@ -42,9 +43,9 @@ TEST(RelaySinks, BatchReachesTheServerClientsAndIsEmptiedWithoutAnyReceiver) {
     client.connectToHost(QHostAddress::LocalHost, port);
     ASSERT_TRUE(client.waitForConnected(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 1; }, 5000));
-    clock.advance(100);
+    clock.advance(100ms);
     batch.append("0x05(RX0)/00:00:02.000/02\n");
-    clock.advance(200);
+    clock.advance(200ms);
     QByteArray received;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -56,7 +57,7 @@ TEST(RelaySinks, BatchReachesTheServerClientsAndIsEmptiedWithoutAnyReceiver) {
 
     // A stopped server sends nothing to the clients it still holds.
     server.stop();
-    clock.advance(300);
+    clock.advance(300ms);
     batch.append("0x05(RX0)/00:00:03.000/03\n");
     QTest::qWait(50);
     EXPECT_EQ(client.readAll(), "");

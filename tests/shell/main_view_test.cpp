@@ -1,7 +1,6 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
-#include "shell/ui/my_home_page.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
@@ -32,11 +31,18 @@ struct ScriptedStartup {
             },
             [this](const QString& folder) { shownFolders << folder; },
             &timers,
+            [](QWidget* parent) {
+                auto* page = new QWidget(parent);
+                page->setObjectName(QStringLiteral("homePage"));
+                return page;
+            },
         };
     }
 };
 
-void runStartup() { QCoreApplication::processEvents(); }
+void runStartup() {
+    QCoreApplication::processEvents();
+}
 
 } // namespace
 
@@ -63,7 +69,8 @@ TEST(MainView, FirstStartAsksForTheWorkFolderAndShowsTheHomePageAfterTheSplash) 
     EXPECT_EQ(shown.count(), 0);
 
     startup.timers.advance(std::chrono::milliseconds(1));
-    EXPECT_TRUE(qobject_cast<MyHomePage*>(view.page()));
+    ASSERT_TRUE(view.page());
+    EXPECT_EQ(view.page()->objectName(), QStringLiteral("homePage"));
     EXPECT_EQ(shown.count(), 1);
 }
 

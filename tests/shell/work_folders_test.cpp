@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace velmar;
 
 namespace {
@@ -42,9 +44,23 @@ TEST(WorkFolders, UnusablePicksStoreNothing) {
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("relative")));
 }
 
+TEST(WorkFolders, AFolderThatTakesNoFilesIsRefused) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "the superuser writes into read-only folders";
+    test::TemporarySettings settings;
+    QTemporaryDir picked;
+    const QString data = picked.filePath(QStringLiteral("Velmar_data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_FALSE(WorkFolders::adoptPickedFolder(picked.path()).has_value());
+    EXPECT_EQ(setting(APPL_WORK_LOCAL_PATH), QStringLiteral("<absent>"));
+    QFile::setPermissions(data, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 TEST(WorkFolders, DeletedWorkFolderIsNotExisting) {
     test::TemporarySettings settings;
-    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), settings.folder() + QStringLiteral("/gone"));
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH),
+                           settings.folder() + QStringLiteral("/gone"));
     EXPECT_FALSE(WorkFolders::existingWorkFolder().has_value());
 }
 

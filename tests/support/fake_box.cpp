@@ -25,9 +25,9 @@ FakeBox::~FakeBox() {
         ::close(_ptySlave);
 }
 
-quint16 FakeBox::listenTcp() {
+quint16 FakeBox::listenTcp(quint16 port) {
     _server = new QTcpServer(this);
-    if (!_server->listen(QHostAddress::LocalHost, 0))
+    if (!_server->listen(QHostAddress::LocalHost, port))
         return 0;
     connect(_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = _server->nextPendingConnection()) {
@@ -99,6 +99,18 @@ QByteArray FakeBox::record(quint32 id, quint64 timestampUs, const QByteArray& da
     return record;
 }
 
+QByteArray FakeBox::greetingRecord(char versionByte) {
+    return QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, versionByte) + QByteArray(2, 'x');
+}
+
+void FakeBox::answer(const QByteArray& command) {
+    static const QByteArray applicationGreeting("REDAVIRAVUDEDUV");
+    if (command.startsWith(applicationGreeting) && !command.startsWith("REDAVIRAVUDEDUVBOX")) {
+        _greeted = true;
+        send(greetingRecord());
+    }
+}
+
 void FakeBox::take(const QByteArray& bytes) {
     _received.append(bytes);
     _pending.append(bytes);
@@ -114,6 +126,7 @@ void FakeBox::take(const QByteArray& bytes) {
         const QByteArray command = plain.mid(4, length);
         _frames.append(frame);
         _commands.append(command);
+        answer(command);
         emit commandReceived(command);
     }
 }

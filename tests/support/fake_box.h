@@ -19,19 +19,25 @@ namespace velmar::test {
 // A stand-in for the box: it sits at the far end of the application's link (a TCP server on
 // 127.0.0.1, or the master side of a pseudo-terminal pair whose slave the application opens),
 // deciphers the command frames it receives with the box-link key and vector, records them, and
-// sends box records back.
+// sends box records back. Like the real box it never speaks first: it answers the application's
+// greeting ("REDAVIRAVUDEDUV" and the date) with its own greeting and version record.
 class FakeBox : public QObject {
     Q_OBJECT
 public:
     explicit FakeBox(AesCbc cipher, QObject* parent = nullptr);
     ~FakeBox() override;
 
-    // Listens on 127.0.0.1 on a free port and returns it (0 on failure).
-    quint16 listenTcp();
+    // Listens on 127.0.0.1 on `port` (a free one when 0) and returns it (0 on failure).
+    quint16 listenTcp(quint16 port = 0);
     // Opens a pseudo-terminal pair and returns the slave's device path (empty on failure).
     QString openPty();
 
     bool hasPeer() const;
+    // The application's greeting arrived (and was answered).
+    bool greeted() const { return _greeted; }
+    // The box's answer to the application's greeting: "REDAVIRAVUDEDUVBOX", 64 version bytes
+    // and two bytes of filling, one 84-byte record.
+    static QByteArray greetingRecord(char versionByte = 'v');
     // The raw bytes received, and the commands deciphered from whole frames, in arrival order.
     const QByteArray& received() const { return _received; }
     const QList<QByteArray>& frames() const { return _frames; }
@@ -51,6 +57,7 @@ signals:
 
 private:
     void take(const QByteArray& bytes);
+    void answer(const QByteArray& command);
     void readPty();
 
     AesCbc _cipher;
@@ -63,6 +70,7 @@ private:
     QByteArray _pending;
     QList<QByteArray> _frames;
     QList<QByteArray> _commands;
+    bool _greeted = false;
 };
 
 } // namespace velmar::test

@@ -10,9 +10,17 @@
 namespace velmar::test {
 
 // A TimerSource whose time moves only when the test says so: advance() runs every callback that
-// has come due, in the order of its due time, skipping those whose context has gone.
+// has come due, in the order of its due time, skipping those whose context has gone; now() moves
+// with it from a fixed start.
 class ManualTimerSource : public TimerSource {
 public:
+    explicit ManualTimerSource(QDateTime start = QDateTime(QDate(2026, 12, 14), QTime(12, 0)))
+        : _start(std::move(start)) {}
+
+    QDateTime now() const override { return _start.addMSecs(_now.count()); }
+    // Sets the wall-clock time without running any callback (a jump of the system clock).
+    void setNow(const QDateTime& now) { _start = now.addMSecs(-_now.count()); }
+
     void singleShot(std::chrono::milliseconds delay, QObject* context,
                     std::function<void()> callback) override {
         _pending.push_back({_now + delay, _nextSequence++, context, std::move(callback)});
@@ -47,6 +55,7 @@ private:
         std::function<void()> callback;
     };
 
+    QDateTime _start;
     std::chrono::milliseconds _now{0};
     quint64 _nextSequence = 0;
     std::vector<Pending> _pending;

@@ -1,7 +1,7 @@
 // The composition root's wiring of the visualisation into the card area, on a main page with the
 // demo database: the hosted plot page and dashboard, the cards' chart samples reaching them, the
 // statistic tiles' pies, statistic page and chooser.
-#include "app/card_area_views.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
@@ -9,10 +9,10 @@
 #include "cards/ui/long_press_button.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
-#include "shell/home/my_home_page_state.h"
+#include "mainwindow/my_home_page_state.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
-#include "shell/ui/my_home_page.h"
+#include "mainwindow/ui/my_home_page.h"
 #include "shell/ui/restartable_root.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"

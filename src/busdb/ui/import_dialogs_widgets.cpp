@@ -80,7 +80,9 @@ void ImportDialogsWidgets::showProgress(const QString& title, const QString& tex
 void ImportDialogsWidgets::closeProgress() {
     if (!_progress)
         return;
-    _progress->disconnect();
+    // Only our own handler: a blanket disconnect() would also cut the style sheet's watch of
+    // the dialog's destruction, and the next application style sheet would polish a dead widget.
+    QObject::disconnect(_progress, &QProgressDialog::canceled, nullptr, nullptr);
     _progress->close();
     _progress = nullptr;
 }

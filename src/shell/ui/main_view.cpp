@@ -1,7 +1,6 @@
 #include "shell/ui/main_view.h"
 
 #include "platform/shell_open.h"
-#include "shell/ui/my_home_page.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/work_folder_dialog.h"
 #include "shell/work_folders.h"
@@ -13,12 +12,12 @@
 
 namespace velmar {
 
-StartupServices StartupServices::standard() {
+StartupServices StartupServices::standard(std::function<QWidget*(QWidget* parent)> makeHomePage) {
     return {
         &velmar::askForWorkFolder,
         [](const QString& folder) { openWithShell(folder); },
         &TimerSource::system(),
-        [](QWidget* parent) { return new MyHomePage({}, parent); },
+        std::move(makeHomePage),
     };
 }
 
@@ -40,7 +39,7 @@ void MainView::runStartupSequence() {
     }
     WorkFolders::prepareDataFolders(*workFolder);
     _services.timers->singleShot(splashDuration, this, [this] {
-        showPage(_services.makeHomePage ? _services.makeHomePage(this) : new MyHomePage({}, this));
+        showPage(_services.makeHomePage(this));
         emit homePageShown();
     });
 }

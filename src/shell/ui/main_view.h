@@ -19,10 +19,11 @@ struct StartupServices {
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString& folder)> showFolder;
     TimerSource* timers = &TimerSource::system();
-    // Makes the main page once the splash has had its time.
+    // Makes the main page once the splash has had its time; the page is built by the composing
+    // floor, so the shell never needs to know it.
     std::function<QWidget*(QWidget* parent)> makeHomePage;
 
-    static StartupServices standard();
+    static StartupServices standard(std::function<QWidget*(QWidget* parent)> makeHomePage);
 };
 
 // The home view of the main application: the splash while the start-up sequence makes sure the
@@ -32,8 +33,7 @@ class MainView : public QWidget {
 public:
     static constexpr std::chrono::milliseconds splashDuration{3000};
 
-    explicit MainView(StartupServices services = StartupServices::standard(),
-                      QWidget* parent = nullptr);
+    explicit MainView(StartupServices services, QWidget* parent = nullptr);
 
     bool startupDone() const { return _startupDone; }
     QWidget* page() const { return _page; }

@@ -1,5 +1,6 @@
 #include "shell/ui/work_folder_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -13,9 +14,13 @@ std::optional<QString> askForWorkFolder(QWidget* parent) {
                            QMessageBox::Ok, parent);
         if (dialog.exec() != QMessageBox::Ok)
             return std::nullopt;
-        const QString picked = QFileDialog::getExistingDirectory(
-            parent, QStringLiteral("Set Work Directory"),
-            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+        // The dialog opens where it is told only when that folder exists; in a new home folder
+        // the documents folder may not exist yet.
+        QString start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (!QDir().mkpath(start))
+            start = QDir::homePath();
+        const QString picked =
+            QFileDialog::getExistingDirectory(parent, QStringLiteral("Set Work Directory"), start);
         if (!picked.isEmpty())
             return picked;
     }

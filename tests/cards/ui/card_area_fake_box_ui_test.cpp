@@ -47,9 +47,10 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     ASSERT_GE(engine, 0);
 
     ApplPortLink link(port);
+    test::ManualTimerSource noTicks; // the tick is called by hand
     CardServices services;
     services.boxPort = &link;
-    services.runSecondTimer = false;
+    services.timers = &noTicks;
     MessagesPageCardState state(model, services);
     state.start();
     ManualTimerSource timers;

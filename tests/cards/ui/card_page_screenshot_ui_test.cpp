@@ -42,9 +42,10 @@ protected:
         ASSERT_GT(model->messageCount(), 2);
         engine = model->indexOf(0x100);
         ASSERT_GE(engine, 0);
+        test::ManualTimerSource noTicks; // the tick is called by hand
         CardServices services;
         services.boxPort = &port;
-        services.runSecondTimer = false;
+        services.timers = &noTicks;
         state = std::make_unique<MessagesPageCardState>(model, services);
         state->start();
         port.receive(greeting());

@@ -15,14 +15,14 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
-#include "shell/home/home_page_keys.h"
-#include "shell/home/my_home_page_state.h"
-#include "shell/pref_service.h"
-#include "shell/ui/main_view.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
-#include "shell/ui/my_home_page.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "shell/pref_service.h"
+#include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/start_up_wid.h"
@@ -258,9 +258,10 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     QList<QStringList> records;
     QObject::connect(&first->state(), &MyHomePageState::liveRecord,
                      [&](const QStringList& record) { records.append(record); });
-    box.send(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x'));
-    ASSERT_TRUE(box.waitForCommands(1));
-    EXPECT_EQ(box.commands().at(0), QByteArray("START_SENDINGchannel0"));
+    // The page greets the box, which answers; then the cards ask for the frames.
+    ASSERT_TRUE(box.waitForCommands(2));
+    EXPECT_EQ(box.commands().at(0), QByteArray("REDAVIRAVUDEDUV20261214"));
+    EXPECT_EQ(box.commands().at(1), QByteArray("START_SENDINGchannel0"));
     box.send(
         test::FakeBox::record(0x100, 1'000'000, QByteArray::fromHex("a00f5a0000000000"), 0x88));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !records.isEmpty(); }, 5000));

@@ -3,7 +3,7 @@
 #include "boxlink/box_link_context.h"
 #include "boxlink/wifi_notices.h"
 #include "busdb/import_dialogs.h"
-#include "shell/home/my_home_page_state.h"
+#include "mainwindow/my_home_page_state.h"
 #include "shell/timer_source.h"
 
 #include <QWidget>
@@ -44,6 +44,7 @@ public:
 
     // BoxLinkContext and WifiNotices.
     void showToast(const QString& text) override;
+    void showToastFor(const QString& text, int milliseconds);
     void showErrorSnackBar(const QString& text) override;
     void chooseSerialPort(const QStringList& offered, const QString& preselected,
                           std::function<void(SerialPortDialogResult, QString)> done) override;
@@ -51,6 +52,8 @@ public:
 
     // The main menu's database chooser.
     void selectDataBase();
+    // The connect button and the welcome view's "Press to Connect.".
+    void connectBox();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -61,6 +64,7 @@ private:
     void installCloseHandler();
     void showModel();
     void showCardArea();
+    QWidget* makeWelcome();
 
     HomePageSetup _setup;
     std::unique_ptr<ImportDialogs> _ownDialogs;
@@ -68,6 +72,7 @@ private:
     QLabel* _database = nullptr;
     QVBoxLayout* _cardAreaSlot = nullptr;
     QWidget* _cardArea = nullptr;
+    QWidget* _welcome = nullptr;
 };
 
 } // namespace velmar

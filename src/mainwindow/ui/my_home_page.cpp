@@ -1,4 +1,4 @@
-#include "shell/ui/my_home_page.h"
+#include "mainwindow/ui/my_home_page.h"
 
 #include "boxlink/appl_port.h"
 #include "boxlink/ui/serial_port_dialog.h"
@@ -48,11 +48,13 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     addButton(QStringLiteral("import DBC"), [this] { _state->importDbc(); });
     addButton(QStringLiteral("import LDF"), [this] { _state->importLdf(); });
     addButton(QStringLiteral("select database"), [this] { selectDataBase(); });
-    addButton(QStringLiteral("connect"), [this] { _state->applPort()->connect(); });
+    addButton(QStringLiteral("connect"), [this] { connectBox(); });
     addButton(QStringLiteral("restart application"), [this] { _state->restartAppl(true); });
     menu->addStretch();
     layout->addLayout(menu);
     _cardAreaSlot = new QVBoxLayout;
+    _welcome = makeWelcome();
+    _cardAreaSlot->addWidget(_welcome);
     _cardAreaSlot->addStretch(); // keeps the page at the top until the card area fills it
     layout->addLayout(_cardAreaSlot, 1);
 
@@ -72,7 +74,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
     connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
-    connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToast);
+    connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToastFor);
     connect(_state, &MyHomePageState::snackBarRequested, this,
             [this](const QString& text, int milliseconds) {
                 SnackBar::showSnackBar(text, this,
@@ -117,7 +119,42 @@ void MyHomePage::installCloseHandler() {
     });
 }
 
+QWidget* MyHomePage::makeWelcome() {
+    auto* welcome = new QWidget(this);
+    welcome->setObjectName(QStringLiteral("welcome"));
+    auto* column = new QVBoxLayout(welcome);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(new QLabel(QStringLiteral("Velmar"), welcome));
+    row->addWidget(new QLabel(QStringLiteral("\u2192"), welcome));
+    row->addWidget(new QLabel(QStringLiteral("VelmarBox"), welcome));
+    row->addStretch();
+    column->addLayout(row);
+    auto* press = new QPushButton(QStringLiteral("Press to Connect."), welcome);
+    press->setObjectName(QStringLiteral("pressToConnect"));
+    press->setFlat(true);
+    press->setCursor(Qt::PointingHandCursor);
+    connect(press, &QPushButton::clicked, this, &MyHomePage::connectBox);
+    column->addWidget(press, 0, Qt::AlignHCenter);
+    welcome->hide();
+    return welcome;
+}
+
+void MyHomePage::connectBox() {
+    if (!_state->parameter()) {
+        showToast(QStringLiteral("Please first import DBC or LDF File"));
+        return;
+    }
+    // Also with autoconnect on: after a failed first attempt or a lost link this is the user's
+    // way to the box.
+    _state->getApplPort();
+}
+
 void MyHomePage::showModel() {
+    const MyHomePageState::MainArea area = _state->mainArea();
+    _welcome->setVisible(area == MyHomePageState::MainArea::Welcome);
+    if (_cardArea)
+        _cardArea->setVisible(area == MyHomePageState::MainArea::Cards);
     const auto& model = _state->parameter();
     if (!model) {
         _database->setText(QStringLiteral("please import DBC or LDF file"));
@@ -133,6 +170,7 @@ void MyHomePage::showCardArea() {
         return;
     _cardArea = _setup.cardArea(*_state, this);
     _cardAreaSlot->insertWidget(0, _cardArea, 1);
+    _cardArea->setVisible(_state->mainArea() == MyHomePageState::MainArea::Cards);
 }
 
 void MyHomePage::resizeEvent(QResizeEvent* event) {
@@ -154,6 +192,11 @@ void MyHomePage::selectDataBase() {
 void MyHomePage::showToast(const QString& text) {
     if (isVisible())
         ShowToast::showToast(text, this);
+}
+
+void MyHomePage::showToastFor(const QString& text, int milliseconds) {
+    if (isVisible())
+        ShowToast::showToast(text, this, std::max(1, (milliseconds + 999) / 1000));
 }
 
 void MyHomePage::showErrorSnackBar(const QString& text) {

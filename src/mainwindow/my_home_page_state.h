@@ -56,6 +56,13 @@ struct HomePageEnvironment {
 class MyHomePageState : public QObject {
     Q_OBJECT
 public:
+    // What the page's main area shows.
+    enum class MainArea {
+        NoDatabase, // "please import DBC or LDF file"
+        Welcome,    // no box link: "Press to Connect."
+        Cards,      // the message cards
+    };
+
     MyHomePageState(HomePageEnvironment environment, std::shared_ptr<ClassIdsObj> classIds,
                     QObject* parent = nullptr);
     ~MyHomePageState() override;
@@ -68,7 +75,12 @@ public:
     void dispose();
 
     // Connects the box link unless the instance is a relay subscriber or the box has answered.
+    // Every run that ends with a link greets the box on it and hands it to the cards, so a link
+    // made after the start or after the box went away reaches the cards without a restart.
     void getApplPort();
+    MainArea mainArea() const;
+    // Whether "REDAVIRAVUDEDUV" and the date went to the box on its current link.
+    bool greetingSent() const { return _greetingSent; }
     void getdiagnoseid();
     void initServer();
     // Hard: saves the layout or waits 2 s, "RESET_COMMAND", 1 s, RTS pulse on serial. Then (also
@@ -130,7 +142,8 @@ signals:
     void rebuildRequested();
     // Asks the window to rebuild the whole interface (the page is destroyed).
     void restartRequested();
-    void toastRequested(const QString& text);
+    // A toast for `milliseconds` (3 s unless a sender says otherwise).
+    void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
     void snackBarRequested(const QString& text, int milliseconds);
     // The receive side of the cards runs: the card area can be shown.
@@ -145,6 +158,9 @@ private:
     void demoImportEnded(bool imported);
     void getSignalComments();
     void startCards();
+    void linkMade();
+    void linkLost();
+    void greetBox();
     void startDispatcher(std::shared_ptr<const CardModel> model);
     void saveLayoutIfChanged();
     int loadedMessageCount() const;
@@ -171,6 +187,8 @@ private:
     bool _boxSilent = false;
     bool _storedValueTables = false; // the value tables came from the stored database
     bool _connectAttempted = false;
+    bool _connecting = false;
+    bool _greetingSent = false; // once per link: a new link is a box that waits for it again
 
     QString _therme;
     bool _mqttEnabled = false;

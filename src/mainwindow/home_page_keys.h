@@ -17,6 +17,7 @@ inline constexpr auto contextwidth = "contextwidth";
 inline constexpr auto contextHeigth = "contextHeigth";
 
 inline constexpr auto PUBLISH = "Publish";
+inline constexpr auto APPL_GREETING = "REDAVIRAVUDEDUV"; // followed by the date, yyyyMMdd
 inline constexpr auto RESET_COMMAND = "RESET_COMMAND";
 inline constexpr auto SEND_LIN_MESSAGE = "SEND_LIN_MESSAGE";
 inline constexpr auto SEND_MESSAGE = "SEND_MESSAGE";

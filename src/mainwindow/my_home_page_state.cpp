@@ -1,4 +1,4 @@
-#include "shell/home/my_home_page_state.h"
+#include "mainwindow/my_home_page_state.h"
 
 #include "boxlink/appl_port.h"
 #include "boxlink/box_link_keys.h"
@@ -22,9 +22,9 @@
 #include "cards/mqtt_relay_subscriber.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
+#include "mainwindow/home_page_keys.h"
 #include "mainwindow/relay_sinks.h"
 #include "platform/freedesktop_notifier.h"
-#include "shell/home/home_page_keys.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
 
@@ -94,6 +94,7 @@ void MyHomePageState::initState() {
     _applPort = new ApplPort(*_env.boxLink, _connectionType, this);                // 11
     if (_env.preparePort)
         _env.preparePort(*_applPort);
+    connect(_applPort, &ApplPort::linkLost, this, &MyHomePageState::linkLost);
     // 12: the window calls getApplPort() once its first frame is drawn.
     _channelS = text(CAN_LIN, QString()) == QLatin1String(CAN_VARIANT) // 13
                     ? text(CAN_CHANNEL, key(CHANNEL0))
@@ -178,18 +179,59 @@ bool MyHomePageState::isRelaySubscriber() const {
 }
 
 void MyHomePageState::getApplPort() {
-    if (_disposed || _boClientConnected || isRelaySubscriber() || !_applPort)
+    if (_disposed || _boClientConnected || isRelaySubscriber() || !_applPort || _connecting)
         return;
+    _connecting = true; // a second press while a dialog or a TCP attempt is open does nothing
     connect(
         _applPort, &ApplPort::connectFinished, this,
         [this] {
+            _connecting = false;
             _connectAttempted = true;
             startCards();
+            if (_applPort->hasLink())
+                linkMade();
             if (_env.isShown())
                 emit rebuildRequested();
         },
         Qt::SingleShotConnection);
     _applPort->connect();
+}
+
+MyHomePageState::MainArea MyHomePageState::mainArea() const {
+    if (!_parameter)
+        return MainArea::NoDatabase;
+    if (isRelaySubscriber() || (_applPort && _applPort->hasLink()))
+        return MainArea::Cards;
+    return MainArea::Welcome;
+}
+
+void MyHomePageState::linkMade() {
+    // The cards wait for the new box's greeting before anything else it sends.
+    if (_cards)
+        _cards->onNewLink();
+    _greetingSent = false;
+    greetBox();
+}
+
+void MyHomePageState::greetBox() {
+    // The box never speaks first: it answers this text with its own greeting and version.
+    if (_greetingSent || _boClientConnected || !_parameter || isRelaySubscriber() || !_applPort ||
+        !_applPort->hasLink())
+        return;
+    _greetingSent = true;
+    _applPort->write(key(home_keys::APPL_GREETING) +
+                     _env.timers->now().date().toString(QStringLiteral("yyyyMMdd")));
+}
+
+void MyHomePageState::linkLost() {
+    if (_disposed)
+        return;
+    _greetingSent = false;
+    if (_cards)
+        _cards->onLinkLost();
+    emit toastRequested(QStringLiteral("The connection to VelmarBox is lost. Press to Connect."));
+    if (_env.isShown())
+        emit rebuildRequested();
 }
 
 void MyHomePageState::getdiagnoseid() {
@@ -224,6 +266,7 @@ void MyHomePageState::didChangeDependencies() {
     getSignalComments();
     if (isRelaySubscriber() || _connectAttempted || _applPort->hasLink())
         startCards();
+    greetBox();
 }
 
 void MyHomePageState::startCards() {
@@ -231,7 +274,8 @@ void MyHomePageState::startCards() {
         return;
     const bool lin = text(CAN_LIN, QString()) == QLatin1String(LIN_VARIANT);
     CardServices services;
-    if (_applPort && _applPort->hasLink() && !isRelaySubscriber()) {
+    // The port's link is taken even before it exists: a later link reaches the cards too.
+    if (_applPort && !isRelaySubscriber()) {
         _portLink = std::make_unique<ApplPortLink>(*_applPort);
         services.boxPort = _portLink.get();
     }
@@ -253,8 +297,7 @@ void MyHomePageState::startCards() {
     connect(_cards, &MessagesPageCardState::cardEvent, this, &MyHomePageState::cardEvent);
     connect(this, &MyHomePageState::switchState, _cards, &MessagesPageCardState::onSwitchState);
     connect(this, &MyHomePageState::idOut, _cards, &MessagesPageCardState::onIdOut);
-    connect(_cards, &MessagesPageCardState::toastRequested, this,
-            [this](const QString& note, int) { emit toastRequested(note); });
+    connect(_cards, &MessagesPageCardState::toastRequested, this, &MyHomePageState::toastRequested);
     connect(_cards, &MessagesPageCardState::rebuildRequested, this,
             &MyHomePageState::rebuildRequested);
     // The box changed the bus variant: the interface is built anew for it.
@@ -263,7 +306,9 @@ void MyHomePageState::startCards() {
     emit cardsStarted();
 }
 
-BoxPortLink* MyHomePageState::boxPortLink() const { return _portLink.get(); }
+BoxPortLink* MyHomePageState::boxPortLink() const {
+    return _portLink.get();
+}
 
 void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     DispatcherServices services;

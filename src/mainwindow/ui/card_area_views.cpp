@@ -1,8 +1,8 @@
-#include "app/card_area_views.h"
+#include "mainwindow/ui/card_area_views.h"
 
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/shared_filter_text.h"
-#include "shell/home/my_home_page_state.h"
+#include "mainwindow/my_home_page_state.h"
 #include "visualisation/ui/visualisation_views.h"
 
 #include "busdb/parameter_can_obj.h"
