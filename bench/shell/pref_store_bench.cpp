@@ -18,6 +18,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+
 #include <benchmark/benchmark.h>
 
 namespace velmar {
@@ -29,6 +31,7 @@ constexpr int MESSAGES = 300;
 class NoTimers : public TimerSource {
 public:
     void singleShot(std::chrono::milliseconds, QObject*, std::function<void()>) override {}
+    QDateTime now() const override { return QDateTime::currentDateTime(); }
 };
 
 // The store's timers and exit hook need an application object.

@@ -7,6 +7,7 @@
 #include "shell/pref_service.h"
 #include "support/fake_box.h"
 #include "support/fake_box_port.h"
+#include "support/manual_timer_source.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_keys.h"
 
@@ -77,7 +78,8 @@ void BM_BoxBytesToTraceIntake(benchmark::State& state) {
         test::FakeBoxPort port;
         CardServices services;
         services.boxPort = &port;
-        services.runSecondTimer = false;
+        test::ManualTimerSource noTicks; // the one-second tick never runs
+        services.timers = &noTicks;
         MessagesPageCardState cards(cardModel, services);
         NullSink relay;
         DispatcherServices dispatcherServices;

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QDateTime>
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -24,6 +26,9 @@ constexpr int SIMULATED_SECONDS = 60;
 // Fires due callbacks when the simulated time passes them.
 class SimulatedTimers : public TimerSource {
 public:
+    QDateTime now() const override {
+        return QDateTime(QDate(2026, 12, 14), QTime(12, 0)).addMSecs(nowMicros / 1000);
+    }
     void singleShot(std::chrono::milliseconds delay, QObject*, std::function<void()> f) override {
         _due.push_back({nowMicros + delay.count() * 1000, std::move(f)});
     }

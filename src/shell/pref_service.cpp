@@ -158,9 +158,11 @@ bool PrefService::init(const QString& filePath, TimerSource& timers) {
 }
 
 bool PrefService::flush() {
-    PrefStore& target = store();
+    // A process that never opened the settings has nothing waiting to be written.
+    if (!state().store)
+        return true;
     state().writeScheduled = false;
-    return target.flush();
+    return state().store->flush();
 }
 
 QString PrefService::defaultFilePath() {

@@ -47,7 +47,7 @@ public:
     static QString defaultFilePath();
 
     // Writes the pending changes now; false when the file could not be written (they stay
-    // pending). Runs by itself when the application quits.
+    // pending). Runs by itself when the application quits; does nothing before init().
     static bool flush();
 
     // Set when init() found a settings file it could not read; the file was kept aside and the

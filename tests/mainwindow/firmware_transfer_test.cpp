@@ -166,7 +166,8 @@ TEST(FirmwareTransferOverTheBoxLink, FakeBoxTakesA45000ByteImageAndIsConfirmed) 
     bool boxSilent = false;
     CardServices cards;
     cards.boxPort = &cardsPort;
-    cards.runSecondTimer = false;
+    test::ManualTimerSource noTicks; // the one-second tick never runs
+    cards.timers = &noTicks;
     cards.boxSilent = &boxSilent;
     DispatcherServices dispatch;
     dispatch.boxPort = &commandPort;

@@ -45,7 +45,7 @@ public:
 
     std::size_t pendingCount() const { return _pending.size(); }
     // The time this source has reached, from 0 at its creation.
-    std::chrono::milliseconds now() const { return _now; }
+    std::chrono::milliseconds elapsed() const { return _now; }
 
 private:
     struct Pending {

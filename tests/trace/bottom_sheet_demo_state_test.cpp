@@ -22,7 +22,7 @@ protected:
 
     std::unique_ptr<BottomSheetDemoState> makeSheet(QStringList ids = {"1A0", "2B0"}) {
         return std::make_unique<BottomSheetDemoState>(
-            std::move(ids), timers, [this] { return qint64(timers.now().count()) * 1000; });
+            std::move(ids), timers, [this] { return qint64(timers.elapsed().count()) * 1000; });
     }
     // Delivers a record after `gap` of silence.
     void deliver(BottomSheetDemoState& sheet, const TraceRecord& record,

@@ -78,7 +78,7 @@ protected:
 
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
-    BottomSheetDemoState sheet{{"1A0"}, timers, [this] { return timers.now().count() * 1000; }};
+    BottomSheetDemoState sheet{{"1A0"}, timers, [this] { return timers.elapsed().count() * 1000; }};
     ScriptedTraceDialogs dialogs;
     RecordingNotifier notifier;
     TraceFileSaver saver{sheet, dialogs, &notifier,
