@@ -231,12 +231,21 @@ TEST_F(TraceGridViewTest, SheetSignalsShowTheLoadingOverlayAndColumnFilter) {
     EXPECT_TRUE(view->stateManager().showColumnFilter());
 }
 
-TEST_F(TraceGridViewTest, FixedModeReplacesTheRowsOnEveryRefresh) {
+TEST_F(TraceGridViewTest, FixedModeReplacesTheRowsInTheSortedColumnsOrderUnderTheFilter) {
     sheet->setFixedMode(true);
-    timers.advance(std::chrono::milliseconds(1));
-    sheet->onLiveRecord(test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01")));
-    sheet->onLiveRecord(test::liveRecord(QStringLiteral("0x2B0(RX0)"), QStringLiteral("02")));
-    view->refresh(false);
-    view->refresh(false);
-    EXPECT_EQ(shownKeys().size(), 2);
+    for (const char* key : {"0x2B0(RX0)", "0x1A0(RX0)", "0x0F0(RX0)"}) {
+        timers.advance(std::chrono::milliseconds(1));
+        sheet->onLiveRecord(test::liveRecord(QLatin1String(key), QStringLiteral("01")));
+    }
+    EXPECT_TRUE(view->refresh(false));
+    EXPECT_TRUE(view->refresh(false)); // replaces, never adds
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)", "0x1A0(RX0)", "0x0F0(RX0)"}));
+
+    KorvoGridStateManager& manager = view->stateManager();
+    manager.sortAscending(manager.columnList().originalList()[2]); // "Message ID :"
+    view->setRowFilter([](const KorvoRow& row) {
+        return !row.cell(QStringLiteral("messageId"))->value().toString().contains("1A0");
+    });
+    EXPECT_TRUE(view->refresh(false));
+    EXPECT_EQ(shownKeys(), (QStringList{"0x0F0(RX0)", "0x2B0(RX0)"}));
 }
