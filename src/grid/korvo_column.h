@@ -1,15 +1,35 @@
 #pragma once
 
 #include "grid/korvo_column_type.h"
+#include "grid/korvo_grid_configuration.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 namespace velmar {
 
 struct KorvoColumnGroup;
+class KorvoCell;
+class KorvoGridStateManager;
+
+// What a column's renderer gets: the cell to draw and its grid.
+struct KorvoColumnRendererContext {
+    const KorvoCell* cell = nullptr;
+    const KorvoGridStateManager* stateManager = nullptr;
+};
+
+// One run of a rendered cell's text: drawn in bold (weight 700) and in its own colour when set,
+// else in the grid's cell style.
+struct KorvoTextRun {
+    QString text;
+    bool bold = false;
+    std::optional<KorvoArgb> color;
+    bool operator==(const KorvoTextRun&) const = default;
+};
 
 enum class KorvoColumnTextAlign { start, left, center, right, end };
 enum class KorvoColumnFrozen { none, start, end };
@@ -26,6 +46,8 @@ QString toString(KorvoColumnSort value);
 class KorvoColumn {
 public:
     using Formatter = std::function<QString(const QVariant&)>;
+    // Draws a cell as runs of styled text, one after another on the cell's line.
+    using Renderer = std::function<QList<KorvoTextRun>(const KorvoColumnRendererContext&)>;
 
     static constexpr double DEFAULT_WIDTH = 200;
     static constexpr double MIN_WIDTH = 80;
@@ -59,6 +81,8 @@ public:
     KorvoColumnFrozen frozen = KorvoColumnFrozen::none;
     KorvoColumnSort sort = KorvoColumnSort::none;
     Formatter formatter;
+    // Without one, a cell shows formattedValueForDisplay of its value.
+    Renderer renderer;
     bool applyFormatterInEditing = false;
     bool enableColumnDrag = true;
     bool enableRowChecked = false;

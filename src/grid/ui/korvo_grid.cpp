@@ -2,6 +2,7 @@
 
 #include "grid/ui/korvo_grid_scrollbar.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -344,11 +345,36 @@ void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, 
         }
         if (!cell)
             continue;
+        if (column->renderer) {
+            paintTextRuns(painter, text, column->renderer({cell, _manager}));
+            continue;
+        }
         painter.drawText(
             text, int(alignmentOf(column->textAlign) | Qt::AlignVCenter),
             painter.fontMetrics().elidedText(column->formattedValueForDisplay(cell->value()),
                                              Qt::ElideRight, int(text.width())));
     }
+}
+
+void KorvoGrid::paintTextRuns(QPainter& painter, QRectF text,
+                              const QList<KorvoTextRun>& runs) const {
+    painter.save();
+    painter.setClipRect(text, Qt::IntersectClip);
+    const QFont plain = painter.font();
+    QFont bold = plain;
+    bold.setWeight(QFont::Bold);
+    const QColor textColor = painter.pen().color();
+    double x = text.left();
+    for (const KorvoTextRun& run : runs) {
+        if (x >= text.right())
+            break;
+        painter.setFont(run.bold ? bold : plain);
+        painter.setPen(run.color ? color(*run.color) : textColor);
+        const QRectF room(x, text.top(), text.right() - x, text.height());
+        painter.drawText(room, int(Qt::AlignLeft | Qt::AlignVCenter), run.text);
+        x += QFontMetricsF(painter.font()).horizontalAdvance(run.text);
+    }
+    painter.restore();
 }
 
 void KorvoGrid::paintColumnFooters(QPainter& painter, const Pane& pane) const {

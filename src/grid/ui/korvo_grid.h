@@ -116,6 +116,8 @@ private:
     void paintTitles(QPainter& painter, const Pane& pane) const;
     void paintRows(QPainter& painter, const Pane& pane, qsizetype first, qsizetype last) const;
     void paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const;
+    // A column renderer's runs, left to right from the text rectangle's start, clipped to it.
+    void paintTextRuns(QPainter& painter, QRectF text, const QList<KorvoTextRun>& runs) const;
     void paintColumnFooters(QPainter& painter, const Pane& pane) const;
     void paintLoading(QPainter& painter) const;
     void paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const;

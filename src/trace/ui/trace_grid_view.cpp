@@ -1,0 +1,68 @@
+#include "trace/ui/trace_grid_view.h"
+
+#include "grid/ui/korvo_grid.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/ui/trace_cell_renderers.h"
+
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+KorvoGrid::Options gridOptions(const KorvoGridConfiguration& configuration) {
+    KorvoGrid::Options options;
+    options.configuration = configuration;
+    return options;
+}
+
+} // namespace
+
+TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent)
+    : QWidget(parent), _state(state), _options(std::move(options)),
+      _grid(new KorvoGrid(buildColumns(_options), {}, gridOptions(_options.configuration), this)),
+      _refresh(std::make_unique<TraceGridRefresh>(_grid->stateManager(),
+                                                  trace_grid::columnFields(_options.isLin))) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_grid);
+    connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
+            [this](bool restart) { refresh(restart); });
+    connect(&_state, &BottomSheetDemoState::loadingShown, this,
+            [this](bool shown) { stateManager().setShowLoading(shown); });
+    connect(&_state, &BottomSheetDemoState::columnFilterShown, this,
+            [this](bool shown) { stateManager().setShowColumnFilter(shown); });
+}
+
+TraceGridView::~TraceGridView() = default;
+
+KorvoGridStateManager& TraceGridView::stateManager() {
+    return _grid->stateManager();
+}
+
+bool TraceGridView::refresh(bool restart) {
+    return _refresh->apply(_state.rowsForRefresh(restart, _options.isLin), _state.fixedMode(),
+                           restart);
+}
+
+void TraceGridView::setRowFilter(KorvoGridStateManager::RowPredicate filter) {
+    _refresh->setRowFilter(std::move(filter));
+}
+
+KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& options) {
+    KorvoGridStateManager::Columns columns;
+    for (const trace_grid::Column& traceColumn :
+         trace_grid::columns(options.isLin, options.dataWidth)) {
+        auto column = std::make_unique<KorvoColumn>(
+            traceColumn.title, traceColumn.field,
+            traceColumn.isNumber ? KorvoColumnType::number()
+                                 : KorvoColumnType::text(traceColumn.defaultValue));
+        column->width = traceColumn.width;
+        column->renderer =
+            trace_cell_renderers::rendererFor(traceColumn.renderer, options.primaryColor);
+        columns.push_back(std::move(column));
+    }
+    return columns;
+}
+
+} // namespace velmar

@@ -1,0 +1,251 @@
+#include "trace/ui/trace_grid_view.h"
+
+#include "grid/korvo_cell.h"
+#include "grid/ui/korvo_grid.h"
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_keys.h"
+#include "trace/ui/trace_cell_renderers.h"
+#include "trace_test_records.h"
+
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+constexpr KorvoArgb PRIMARY = 0xFF00A086;
+
+QString bytes(int count) {
+    QStringList parts;
+    for (int i = 0; i < count; ++i)
+        parts << QStringLiteral("%1").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper();
+    return parts.join(u'-');
+}
+
+bool nearPrimary(QRgb pixel) {
+    const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+    return near(qRed(pixel), qRed(PRIMARY)) && near(qGreen(pixel), qGreen(PRIMARY)) &&
+           near(qBlue(pixel), qBlue(PRIMARY));
+}
+
+StoredRecord stored(const QString& key, const QString& dataHex, QStringView changes = {}) {
+    return StoredRecord(test::liveRecord(key, dataHex), changes);
+}
+
+class TraceGridViewTest : public ::testing::Test {
+protected:
+    TraceGridViewTest() {
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        sheet = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B0"}, timers);
+        view = std::make_unique<TraceGridView>(*sheet, TraceGridView::Options{});
+    }
+
+    // The grid's record keys, top to bottom.
+    QStringList shownKeys() {
+        QStringList keys;
+        for (const KorvoRow* row : view->stateManager().rowList().originalList())
+            keys << row->cell(QStringLiteral("messageId"))->value().toString();
+        return keys;
+    }
+
+    void show() {
+        view->resize(1100, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        QCoreApplication::processEvents();
+    }
+
+    QImage grab() { return view->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
+
+    // Pixels near the primary colour inside a cell of the grid.
+    int primaryPixels(const QImage& image, qint64 rowIdx, const QString& field) {
+        const KorvoGrid& grid = view->grid();
+        double x = 0;
+        double width = 0;
+        for (const KorvoPlacedColumn& placed : grid.gridLayout().body)
+            if (placed.column->field == field) {
+                x = placed.x;
+                width = placed.column->width;
+            }
+        const QRectF row = view->grid().rowRect(rowIdx);
+        const QRect cell = QRectF(row.left() + x, row.top(), width, row.height())
+                               .toRect()
+                               .intersected(image.rect());
+        int count = 0;
+        for (int py = cell.top(); py <= cell.bottom(); ++py)
+            for (int px = cell.left(); px <= cell.right(); ++px)
+                if (nearPrimary(image.pixel(px, py)))
+                    ++count;
+        return count;
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    std::unique_ptr<BottomSheetDemoState> sheet;
+    std::unique_ptr<TraceGridView> view;
+};
+
+} // namespace
+
+TEST(TraceCellRenderers, ChangedBytesAndMarkedIdentifiersAreBoldInThePrimaryColour) {
+    using R = trace_grid::Column::Renderer;
+    const KorvoTextRun bold02{QStringLiteral("02"), true, PRIMARY};
+    const KorvoTextRun plainDash{QStringLiteral("-"), false, std::nullopt};
+    const KorvoTextRun boldDash{QStringLiteral("-"), true, PRIMARY};
+    const KorvoTextRun plain01{QStringLiteral("01"), false, std::nullopt};
+
+    KorvoCell marked(QStringLiteral("01-02**-03"));
+    const auto perByte = trace_cell_renderers::rendererFor(R::PerByteMarks, PRIMARY);
+    EXPECT_EQ(
+        perByte({&marked, nullptr}),
+        (QList<KorvoTextRun>{
+            plain01, plainDash, bold02, boldDash, {QStringLiteral("03"), false, std::nullopt}}));
+    KorvoCell unmarked(QStringLiteral("01-02"));
+    EXPECT_EQ(perByte({&unmarked, nullptr}),
+              (QList<KorvoTextRun>{{QStringLiteral("01-02"), false, std::nullopt}}));
+
+    KorvoCell key(QStringLiteral("0x1A0(RX0)**"));
+    const auto whole = trace_cell_renderers::rendererFor(R::WholeTextMark, PRIMARY);
+    EXPECT_EQ(whole({&key, nullptr}),
+              (QList<KorvoTextRun>{{QStringLiteral("0x1A0(RX0)"), true, PRIMARY}}));
+    EXPECT_FALSE(trace_cell_renderers::rendererFor(R::Plain, PRIMARY));
+}
+
+TEST_F(TraceGridViewTest, ScrollModePutsEachBatchOnTopWithRowHeightsByByteCount) {
+    sheet->setDisplayRows({stored("0x1A0(RX0)", bytes(8)), stored("0x2B0(RX0)", bytes(49))});
+    emit sheet->traceListUpdate(false);
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)", "0x1A0(RX0)"}));
+    const auto& rows = view->stateManager().rowList().originalList();
+    EXPECT_EQ(rows[0]->heigth(), 90.0);
+    EXPECT_EQ(rows[1]->heigth(), 30.0);
+
+    sheet->setDisplayRows({stored("0x1A0(TX0)", bytes(20))});
+    emit sheet->traceListUpdate(false);
+    EXPECT_EQ(shownKeys(), (QStringList{"0x1A0(TX0)", "0x2B0(RX0)", "0x1A0(RX0)"}));
+
+    show();
+    EXPECT_EQ(view->grid().rowRect(0).height(), 50.0);
+    EXPECT_EQ(view->grid().rowRect(1).height(), 90.0);
+    EXPECT_EQ(view->grid().rowRect(2).height(), 30.0);
+}
+
+TEST_F(TraceGridViewTest, ScrollModeEmptiesAGridAbove600RowsAndOnRestart) {
+    TraceChunk batch;
+    for (int i = 0; i < 100; ++i)
+        batch.append(stored("0x1A0(RX0)", bytes(1)));
+    sheet->setDisplayRows(batch);
+    for (int i = 0; i < 6; ++i)
+        emit sheet->traceListUpdate(false);
+    EXPECT_EQ(view->stateManager().rowList().originalLength(), 600);
+
+    sheet->setDisplayRows({stored("0x2B0(RX0)", bytes(1))});
+    emit sheet->traceListUpdate(false); // 600 held: kept
+    EXPECT_EQ(view->stateManager().rowList().originalLength(), 601);
+    emit sheet->traceListUpdate(false); // 601 held: emptied first
+    EXPECT_EQ(view->stateManager().rowList().originalLength(), 1);
+
+    // A hidden identifier stays out, unless the refresh restarts the grid.
+    sheet->setFilterFlags({"1", "0"});
+    sheet->setDisplayRows({stored("0x1A0(RX0)", bytes(1)), stored("0x2B0(RX0)", bytes(1))});
+    emit sheet->traceListUpdate(false);
+    EXPECT_EQ(shownKeys(), (QStringList{"0x1A0(RX0)", "0x2B0(RX0)"}));
+    emit sheet->traceListUpdate(true);
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)", "0x1A0(RX0)"}));
+}
+
+TEST_F(TraceGridViewTest, ScrollModeUnderAFilterTakesOnlyPassingRows) {
+    sheet->setDisplayRows({stored("0x1A0(RX0)", bytes(1))});
+    EXPECT_TRUE(view->refresh(false));
+    view->setRowFilter([](const KorvoRow& row) {
+        return row.cell(QStringLiteral("messageId"))->value().toString().contains("2B0");
+    });
+    EXPECT_FALSE(view->refresh(false)); // nothing passes: the grid stays as it is
+    EXPECT_EQ(shownKeys(), (QStringList{"0x1A0(RX0)"}));
+
+    sheet->setDisplayRows({stored("0x1A0(RX0)", bytes(1)), stored("0x2B0(RX0)", bytes(2))});
+    EXPECT_TRUE(view->refresh(false)); // the first filtered batch replaces the unfiltered rows
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)"}));
+    EXPECT_TRUE(view->refresh(false));
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)", "0x2B0(RX0)"}));
+}
+
+TEST(TraceGridRefresh, FixedModeOrdersBySortedColumnWithRecordKeyTies) {
+    const auto fixedRow = [](const char* key, const char* byteCount, const char* delta) {
+        trace_grid::Row row;
+        row.cells = {QLatin1String(delta), QString(), QLatin1String(key), QLatin1String(byteCount)};
+        return row;
+    };
+    const QList<trace_grid::Row> rows{fixedRow("0x123(TX0)", "2", "00:00:00.300"),
+                                      fixedRow("0x0FF(RX0)**", "8", "00:00:00.100"),
+                                      fixedRow("0x123(RX0)", "1", "00:00:00.200")};
+    const auto order = [&](const char* title, KorvoColumnSort sort) {
+        KorvoColumn column(QLatin1String(title), QStringLiteral("f"), KorvoColumnType::text());
+        column.sort = sort;
+        QList<trace_grid::Row> sorted = rows;
+        TraceGridRefresh::sortFixedRows(sorted, &column);
+        QStringList keys;
+        for (const trace_grid::Row& row : sorted)
+            keys << row.cells[2];
+        return keys;
+    };
+    EXPECT_EQ(order("Message ID :", KorvoColumnSort::ascending),
+              (QStringList{"0x0FF(RX0)**", "0x123(RX0)", "0x123(TX0)"}));
+    EXPECT_EQ(order("Message ID :", KorvoColumnSort::descending),
+              (QStringList{"0x123(RX0)", "0x123(TX0)", "0x0FF(RX0)**"}));
+    EXPECT_EQ(order("DL :", KorvoColumnSort::descending),
+              (QStringList{"0x0FF(RX0)**", "0x123(TX0)", "0x123(RX0)"}));
+    // Both time columns order by delta time.
+    EXPECT_EQ(order("Time :", KorvoColumnSort::ascending),
+              (QStringList{"0x0FF(RX0)**", "0x123(RX0)", "0x123(TX0)"}));
+    EXPECT_EQ(order("DeltaTime :", KorvoColumnSort::ascending),
+              order("Time :", KorvoColumnSort::ascending));
+    EXPECT_EQ(order("Ascii Data... : ", KorvoColumnSort::ascending),
+              (QStringList{"0x123(TX0)", "0x0FF(RX0)**", "0x123(RX0)"}));
+}
+
+TEST_F(TraceGridViewTest, ChangedBytesAreDrawnBoldInThePrimaryColour) {
+    sheet->setDisplayRows({stored("0x1A0(RX0)", QStringLiteral("01-02-03-04")),
+                           stored("0x1A0(RX0)", QStringLiteral("01-05-03-06"), u"1/3")});
+    emit sheet->traceListUpdate(false);
+    show();
+    const QImage image = grab();
+    // Row 0 is the changed record (newest on top).
+    EXPECT_GT(primaryPixels(image, 0, QStringLiteral("messageIdData")), 20);
+    EXPECT_GT(primaryPixels(image, 0, QStringLiteral("messageId")), 20);
+    EXPECT_EQ(primaryPixels(image, 1, QStringLiteral("messageIdData")), 0);
+    EXPECT_EQ(primaryPixels(image, 1, QStringLiteral("messageId")), 0);
+    ASSERT_TRUE(image.save(QStringLiteral(VELMAR_BINARY_DIR "/trace_grid_view_screenshot.png")));
+}
+
+TEST_F(TraceGridViewTest, SheetSignalsShowTheLoadingOverlayAndColumnFilter) {
+    emit sheet->loadingShown(true);
+    EXPECT_TRUE(view->stateManager().showLoading());
+    emit sheet->loadingShown(false);
+    EXPECT_FALSE(view->stateManager().showLoading());
+    emit sheet->columnFilterShown(true);
+    EXPECT_TRUE(view->stateManager().showColumnFilter());
+}
+
+TEST_F(TraceGridViewTest, FixedModeReplacesTheRowsInTheSortedColumnsOrderUnderTheFilter) {
+    sheet->setFixedMode(true);
+    for (const char* key : {"0x2B0(RX0)", "0x1A0(RX0)", "0x0F0(RX0)"}) {
+        timers.advance(std::chrono::milliseconds(1));
+        sheet->onLiveRecord(test::liveRecord(QLatin1String(key), QStringLiteral("01")));
+    }
+    EXPECT_TRUE(view->refresh(false));
+    EXPECT_TRUE(view->refresh(false)); // replaces, never adds
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)", "0x1A0(RX0)", "0x0F0(RX0)"}));
+
+    KorvoGridStateManager& manager = view->stateManager();
+    manager.sortAscending(manager.columnList().originalList()[2]); // "Message ID :"
+    view->setRowFilter([](const KorvoRow& row) {
+        return !row.cell(QStringLiteral("messageId"))->value().toString().contains("1A0");
+    });
+    EXPECT_TRUE(view->refresh(false));
+    EXPECT_EQ(shownKeys(), (QStringList{"0x0F0(RX0)", "0x2B0(RX0)"}));
+}
