@@ -1,10 +1,17 @@
 #include "grid/ui/korvo_grid_scrollbar.h"
 
+#include "grid/korvo_grid_scroll.h"
+
 #include <QPainter>
+
+#include <algorithm>
 
 namespace velmar {
 
 namespace {
+
+// Only the moves of this last stretch before the release count for its velocity.
+constexpr qint64 VELOCITY_WINDOW_MS = 100;
 
 double along(KorvoScrollAxis axis, QPointF position) {
     return axis == KorvoScrollAxis::vertical ? position.y() : position.x();
@@ -95,18 +102,30 @@ void KorvoGridScrollbar::leave() {
     startFadeOut();
 }
 
+bool KorvoGridScrollbar::onTrack(QPointF position) const {
+    const KorvoScrollMetrics& m = metrics(_shownAxis);
+    return opacity() > 0 && m.scrollable() &&
+           KorvoScrollbarGeometry::trackRect(_shownAxis, m, _size, _config.scrollbarThickness)
+               .contains(position);
+}
+
 bool KorvoGridScrollbar::press(QPointF position) {
     if (opacity() <= 0 || !thumbRect().contains(position))
         return false;
     _dragAxisOffset = along(_shownAxis, position);
+    _samples.clear();
     _pressTimer.start();
     return true;
 }
 
-void KorvoGridScrollbar::move(QPointF position) {
+void KorvoGridScrollbar::move(QPointF position, qint64 timeMs) {
     if (!_dragging)
         return;
     const double now = along(_shownAxis, position);
+    std::erase_if(_samples, [&](const Sample& sample) {
+        return sample.timeMs < timeMs - VELOCITY_WINDOW_MS;
+    });
+    _samples.push_back({timeMs, now});
     const double delta =
         KorvoScrollbarGeometry::trackToScroll(metrics(_shownAxis), now - _dragAxisOffset);
     _dragAxisOffset = now;
@@ -114,10 +133,27 @@ void KorvoGridScrollbar::move(QPointF position) {
         emit scrollRequested(_shownAxis, delta);
 }
 
-void KorvoGridScrollbar::release() {
+double KorvoGridScrollbar::releaseVelocity(double position, qint64 timeMs) const {
+    const auto first = std::ranges::find_if(_samples, [&](const Sample& sample) {
+        return sample.timeMs >= timeMs - VELOCITY_WINDOW_MS;
+    });
+    if (first == _samples.end() || timeMs <= first->timeMs)
+        return 0;
+    return (position - first->position) * 1000 / double(timeMs - first->timeMs);
+}
+
+void KorvoGridScrollbar::release(QPointF position, qint64 timeMs) {
     _pressTimer.stop();
+    const bool wasDragging = _dragging;
     _dragging = false;
     startFadeOut();
+    if (!wasDragging)
+        return;
+    const double velocity = KorvoScrollbarGeometry::trackToScroll(
+        metrics(_shownAxis), releaseVelocity(along(_shownAxis, position), timeMs));
+    _samples.clear();
+    if (KorvoFling{0, velocity}.flings())
+        emit flingRequested(_shownAxis, velocity);
 }
 
 void KorvoGridScrollbar::paint(QPainter& painter, QPointF origin) const {
