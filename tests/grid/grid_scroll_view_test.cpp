@@ -162,3 +162,20 @@ TEST(GridScrollView, AThumbReleasedAtSpeedFlingsOnAndAReleaseAtRestDoesNot) {
     drag(KorvoFling::TIME_CONSTANT_MS);
     EXPECT_EQ(flings.size(), 1);
 }
+
+TEST(GridScrollView, TheHeldThumbTakesTheDraggingThicknessAndGivesItBackOnRelease) {
+    KorvoGrid::Options options;
+    options.configuration.scrollbar.scrollbarThicknessWhileDragging = 12;
+    KorvoGrid grid(columns(3), rows(200), options);
+    showAt(grid, 600, 400);
+    KorvoGridScrollbar& bar = grid.scrollbar();
+    const QPointF thumb = showVerticalThumb(grid).center();
+    EXPECT_EQ(bar.thickness(), 8);
+    mouse(grid, QEvent::MouseButtonPress, thumb, 0);
+    QTest::qWait(KorvoGridScrollbar::PRESS_MS / 2);
+    EXPECT_EQ(bar.thickness(), 8); // not before the hold
+    QTRY_COMPARE(bar.thickness(), 12.0);
+    EXPECT_EQ(bar.thumbRect().width(), 12);
+    mouse(grid, QEvent::MouseButtonRelease, thumb, 500);
+    QTRY_COMPARE(bar.thickness(), 8.0);
+}

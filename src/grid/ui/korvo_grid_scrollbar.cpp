@@ -13,6 +13,10 @@ namespace {
 // Only the moves of this last stretch before the release count for its velocity.
 constexpr qint64 VELOCITY_WINDOW_MS = 100;
 
+double between(double from, double to, double t) {
+    return from + (to - from) * t;
+}
+
 double along(KorvoScrollAxis axis, QPointF position) {
     return axis == KorvoScrollAxis::vertical ? position.y() : position.x();
 }
@@ -36,8 +40,15 @@ KorvoGridScrollbar::KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor t
     });
     _pressTimer.setSingleShot(true);
     _pressTimer.setInterval(PRESS_MS);
+    _pressLook.setStartValue(0.0);
+    _pressLook.setEndValue(1.0);
+    _pressLook.setDuration(PRESS_MS);
+    _pressLook.setCurrentTime(0);
+    connect(&_pressLook, &QVariantAnimation::valueChanged, this,
+            &KorvoGridScrollbar::repaintNeeded);
     connect(&_pressTimer, &QTimer::timeout, this, [this] {
         _dragging = true;
+        runPressLook(QAbstractAnimation::Forward);
         show();
     });
 }
@@ -54,8 +65,7 @@ const KorvoScrollMetrics& KorvoGridScrollbar::metrics(KorvoScrollAxis axis) cons
 }
 
 QRectF KorvoGridScrollbar::thumbRect() const {
-    return KorvoScrollbarGeometry::thumbRect(_shownAxis, metrics(_shownAxis), _size,
-                                             _config.scrollbarThickness);
+    return KorvoScrollbarGeometry::thumbRect(_shownAxis, metrics(_shownAxis), _size, thickness());
 }
 
 void KorvoGridScrollbar::show() {
@@ -102,11 +112,21 @@ void KorvoGridScrollbar::leave() {
     startFadeOut();
 }
 
+double KorvoGridScrollbar::thickness() const {
+    return between(_config.scrollbarThickness, _config.scrollbarThicknessWhileDragging,
+                   pressLook());
+}
+
+void KorvoGridScrollbar::runPressLook(QAbstractAnimation::Direction direction) {
+    _pressLook.setDirection(direction);
+    if (_pressLook.state() != QAbstractAnimation::Running)
+        _pressLook.start();
+}
+
 bool KorvoGridScrollbar::onTrack(QPointF position) const {
     const KorvoScrollMetrics& m = metrics(_shownAxis);
     return opacity() > 0 && m.scrollable() &&
-           KorvoScrollbarGeometry::trackRect(_shownAxis, m, _size, _config.scrollbarThickness)
-               .contains(position);
+           KorvoScrollbarGeometry::trackRect(_shownAxis, m, _size, thickness()).contains(position);
 }
 
 bool KorvoGridScrollbar::press(QPointF position) {
@@ -146,6 +166,8 @@ void KorvoGridScrollbar::release(QPointF position, qint64 timeMs) {
     _pressTimer.stop();
     const bool wasDragging = _dragging;
     _dragging = false;
+    if (wasDragging)
+        runPressLook(QAbstractAnimation::Backward);
     startFadeOut();
     if (!wasDragging)
         return;
@@ -161,10 +183,9 @@ void KorvoGridScrollbar::paint(QPainter& painter, QPointF origin) const {
     const QRectF thumb = thumbRect();
     if (fade <= 0 || thumb.isEmpty())
         return;
-    const double thickness =
-        _dragging ? _config.scrollbarThicknessWhileDragging : _config.scrollbarThickness;
     const double radius = std::min(
-        _dragging ? _config.scrollbarRadiusWhileDragging : _config.scrollbarRadius, thickness / 2);
+        between(_config.scrollbarRadius, _config.scrollbarRadiusWhileDragging, pressLook()),
+        thickness() / 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -35,6 +35,9 @@ public:
     KorvoScrollAxis shownAxis() const { return _shownAxis; }
     double opacity() const { return _fade.currentValue().toDouble(); }
     bool isDragging() const { return _dragging; }
+    // The thumb's thickness: it takes the dragging thickness and radius over PRESS_MS once a
+    // drag starts, and gives them back likewise on the release.
+    double thickness() const;
     QRectF thumbRect() const;
 
     // The content of axis was scrolled.
@@ -63,6 +66,8 @@ private:
     const KorvoScrollMetrics& metrics(KorvoScrollAxis axis) const;
     void show();
     void startFadeOut();
+    double pressLook() const { return _pressLook.currentValue().toDouble(); }
+    void runPressLook(QAbstractAnimation::Direction direction);
     // Thumb velocity (track pixels a second) over the last moves before timeMs.
     double releaseVelocity(double position, qint64 timeMs) const;
 
@@ -76,6 +81,7 @@ private:
     QVariantAnimation _fade;
     QTimer _fadeTimer;
     QTimer _pressTimer;
+    QVariantAnimation _pressLook; // 0 normal to 1 dragging
     bool _dragging = false;
     double _dragAxisOffset = 0;
     struct Sample {
