@@ -1,4 +1,5 @@
 #include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_grid_scroll_update_event.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
 
 #include <QMouseEvent>
@@ -101,23 +102,26 @@ TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
     KorvoGrid grid(columns(10), rows(200), {});
     showAt(grid, 1000, 400);
     const QRectF rows = bodyRows(grid);
-    grid.scrollUpdate({rows.center().x(), rows.bottom() - 5}, KorvoGridScrollUpdateDirection::all);
+    const auto update = [&](QPointF pointer) {
+        KorvoGridScrollUpdateEvent{pointer, KorvoGridScrollUpdateDirection::all}.handler(grid);
+    };
+    update({rows.center().x(), rows.bottom() - 5});
     EXPECT_TRUE(grid.isEdgeScrolling());
     QTRY_VERIFY(grid.verticalOffset() > 50);
     EXPECT_EQ(grid.horizontalOffset(), 0);
-    grid.stopScroll(KorvoGridScrollUpdateDirection::all);
+    KorvoGridScrollUpdateEvent::stopScroll(grid, KorvoGridScrollUpdateDirection::all);
     EXPECT_FALSE(grid.isEdgeScrolling());
     const double stoppedAt = grid.verticalOffset();
     QTest::qWait(100);
     EXPECT_EQ(grid.verticalOffset(), stoppedAt);
 
     // Back inside the edges it stops too; with nothing selectable it never starts.
-    grid.scrollUpdate({rows.center().x(), rows.top() + 5}, KorvoGridScrollUpdateDirection::all);
+    update({rows.center().x(), rows.top() + 5});
     EXPECT_TRUE(grid.isEdgeScrolling());
-    grid.scrollUpdate(rows.center(), KorvoGridScrollUpdateDirection::all);
+    update(rows.center());
     EXPECT_FALSE(grid.isEdgeScrolling());
     grid.stateManager().setSelectingMode(KorvoGridSelectingMode::none);
-    grid.scrollUpdate({rows.center().x(), rows.bottom() - 5}, KorvoGridScrollUpdateDirection::all);
+    update({rows.center().x(), rows.bottom() - 5});
     EXPECT_FALSE(grid.isEdgeScrolling());
 }
 
