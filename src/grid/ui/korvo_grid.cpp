@@ -72,6 +72,11 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
                 else
                     setHorizontalOffset(_horizontalOffset + offset);
             });
+    _edgeScrollTick.setInterval(16);
+    connect(&_edgeScrollTick, &QTimer::timeout, this, &KorvoGrid::stepEdgeScroll);
+    _flingTick.setInterval(16);
+    connect(&_flingTick, &QTimer::timeout, this, &KorvoGrid::stepFling);
+    connect(_scrollbar, &KorvoGridScrollbar::flingRequested, this, &KorvoGrid::startFling);
     connect(_scrollbar, &KorvoGridScrollbar::repaintNeeded, this,
             [this] { update(_layout.bodyRows.translated(area()).toAlignedRect()); });
     connect(_scrollbar, &KorvoGridScrollbar::scrollRequested, this,
@@ -183,6 +188,75 @@ void KorvoGrid::scrollByPage(KorvoMoveDirection direction) {
         if (above >= 0)
             setVerticalOffset(_rowHeights.rowTop(above + 1) - viewport);
     }
+}
+
+bool KorvoGrid::canHorizontalCellScrollByDirection(const KorvoColumn* column) const {
+    return !(_manager->showFrozenColumn() && column->frozen != KorvoColumnFrozen::none);
+}
+
+void KorvoGrid::moveScrollByColumn(KorvoMoveDirection direction, qint64 columnIdx) {
+    if (direction != KorvoMoveDirection::left && direction != KorvoMoveDirection::right)
+        return;
+    const KorvoColumn* target = _manager->columnAtDisplayPosition(
+        direction == KorvoMoveDirection::left ? columnIdx - 1 : columnIdx + 1);
+    if (!target || !canHorizontalCellScrollByDirection(target))
+        return;
+    if (const std::optional<double> offset =
+            horizontalOffsetToShowColumn(direction, target->startPosition, target->width,
+                                         _horizontalOffset, _layout.bodyRows.width()))
+        setHorizontalOffset(*offset);
+}
+
+void KorvoGrid::scrollUpdate(QPointF position, KorvoGridScrollUpdateDirection direction) {
+    if (!_edgeScrollClock.isValid())
+        _edgeScrollClock.start();
+    const QRectF rows = _layout.bodyRows.translated(area());
+    const KorvoScrollEdges edges =
+        KorvoScrollEdges::around(QRectF(area(), QSizeF(width() - 2 * FRAME, height() - 2 * FRAME)),
+                                 rows.top(), rows.bottom());
+    const KorvoEdgeScroller::Axes axes{{0, maxVerticalOffset(), _verticalOffset, rows.height()},
+                                       {0, maxHorizontalOffset(), _horizontalOffset, rows.width()}};
+    if (_edgeScroller.update(_manager->selectingMode(), edges, position, direction, axes,
+                             width() - 2 * FRAME, _edgeScrollClock.elapsed()))
+        _edgeScrollTick.start();
+    else
+        _edgeScrollTick.stop();
+}
+
+void KorvoGrid::stopScroll(KorvoGridScrollUpdateDirection direction) {
+    // The offsets of the last step stay: the body stops where it is.
+    _edgeScroller.stop(direction);
+    if (_edgeScrollClock.isValid() && !_edgeScroller.isRunning(_edgeScrollClock.elapsed()))
+        _edgeScrollTick.stop();
+}
+
+void KorvoGrid::stepEdgeScroll() {
+    const qint64 now = _edgeScrollClock.elapsed();
+    if (const std::optional<double> offset = _edgeScroller.offsetAt(KorvoScrollAxis::vertical, now))
+        setVerticalOffset(*offset);
+    if (const std::optional<double> offset =
+            _edgeScroller.offsetAt(KorvoScrollAxis::horizontal, now))
+        setHorizontalOffset(*offset);
+    if (!_edgeScroller.isRunning(now))
+        stopScroll(KorvoGridScrollUpdateDirection::all);
+}
+
+void KorvoGrid::startFling(KorvoScrollAxis axis, double velocity) {
+    _flingAxis = axis;
+    _fling = {axis == KorvoScrollAxis::vertical ? _verticalOffset : _horizontalOffset, velocity};
+    _flingClock.start();
+    _flingTick.start();
+}
+
+void KorvoGrid::stepFling() {
+    const qint64 elapsed = _flingClock.elapsed();
+    const double offset = _fling.offsetAt(elapsed);
+    if (_flingAxis == KorvoScrollAxis::vertical)
+        setVerticalOffset(offset);
+    else
+        setHorizontalOffset(offset);
+    if (elapsed >= _fling.durationMs())
+        _flingTick.stop();
 }
 
 std::vector<KorvoGrid::Pane> KorvoGrid::panes() const {
@@ -505,6 +579,7 @@ void KorvoGrid::wheelEvent(QWheelEvent* event) {
         setHorizontalOffset(_horizontalOffset - (delta.x() != 0 ? delta.x() : delta.y()));
     else
         setVerticalOffset(_verticalOffset - delta.y());
+    _flingTick.stop();
     event->accept();
 }
 
@@ -512,7 +587,9 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
     const QPointF at = event->position() - area();
     if (event->button() != Qt::LeftButton)
         return;
-    if (_scrollbar->press(at - _layout.bodyRows.topLeft()))
+    _flingTick.stop(); // a press catches a flinging body
+    if (_scrollbar->press(at - _layout.bodyRows.topLeft()) ||
+        _scrollbar->onTrack(at - _layout.bodyRows.topLeft()))
         return;
     if ((_resizing = resizeEdgeAt(at))) {
         _resizeFrom = at.x();
@@ -550,7 +627,7 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
 void KorvoGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position() - area();
     if (_scrollbar->isDragging()) {
-        _scrollbar->move(at - _layout.bodyRows.topLeft());
+        _scrollbar->move(at - _layout.bodyRows.topLeft(), qint64(event->timestamp()));
         return;
     }
     if (_resizing) {
@@ -564,8 +641,9 @@ void KorvoGrid::mouseMoveEvent(QMouseEvent* event) {
     _scrollbar->hover(at - _layout.bodyRows.topLeft());
 }
 
-void KorvoGrid::mouseReleaseEvent(QMouseEvent*) {
-    _scrollbar->release();
+void KorvoGrid::mouseReleaseEvent(QMouseEvent* event) {
+    _scrollbar->release(event->position() - area() - _layout.bodyRows.topLeft(),
+                        qint64(event->timestamp()));
     _resizing = nullptr;
 }
 

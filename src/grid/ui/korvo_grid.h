@@ -2,10 +2,13 @@
 
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_grid_layout.h"
+#include "grid/korvo_grid_scroll.h"
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_row_heights.h"
 #include "grid/korvo_scrollbar_geometry.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -75,6 +78,15 @@ public:
     void moveScrollByRow(KorvoMoveDirection direction, qint64 rowIdx);
     // One page of real row heights up or down from the rows in view.
     void scrollByPage(KorvoMoveDirection direction);
+    // Brings the column one step from display position columnIdx (left or right) fully into view,
+    // as a keyboard move does; moving onto a shown frozen column never scrolls.
+    void moveScrollByColumn(KorvoMoveDirection direction, qint64 columnIdx);
+    bool canHorizontalCellScrollByDirection(const KorvoColumn* column) const;
+    // Edge scrolling while a selection or a column is dragged (position in the widget): beyond an
+    // edge of the rows the body runs towards that end; back inside, it stops where it is.
+    void scrollUpdate(QPointF position, KorvoGridScrollUpdateDirection direction);
+    void stopScroll(KorvoGridScrollUpdateDirection direction);
+    bool isEdgeScrolling() const { return _edgeScrollTick.isActive(); }
 
     // The shown column and row under a point of the widget (none outside the row panes).
     struct Hit {
@@ -126,6 +138,9 @@ private:
     void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
     void cycleAllRowsChecked();
     KorvoColumn* resizeEdgeAt(QPointF areaPosition) const;
+    void stepEdgeScroll();
+    void startFling(KorvoScrollAxis axis, double velocity);
+    void stepFling();
 
     Options _options;
     KorvoGridStateManager* _manager;
@@ -140,6 +155,13 @@ private:
     bool _loaded = false;
     KorvoColumn* _resizing = nullptr;
     double _resizeFrom = 0;
+    KorvoEdgeScroller _edgeScroller;
+    QTimer _edgeScrollTick; // one step a frame while an edge scroll runs
+    QElapsedTimer _edgeScrollClock;
+    KorvoScrollAxis _flingAxis = KorvoScrollAxis::none;
+    KorvoFling _fling;
+    QTimer _flingTick; // one step a frame while the content flings on after a thumb drag
+    QElapsedTimer _flingClock;
 };
 
 } // namespace velmar

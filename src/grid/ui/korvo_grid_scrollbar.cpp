@@ -1,10 +1,21 @@
 #include "grid/ui/korvo_grid_scrollbar.h"
 
+#include "grid/korvo_grid_scroll.h"
+
 #include <QPainter>
+
+#include <algorithm>
 
 namespace velmar {
 
 namespace {
+
+// Only the moves of this last stretch before the release count for its velocity.
+constexpr qint64 VELOCITY_WINDOW_MS = 100;
+
+double between(double from, double to, double t) {
+    return from + (to - from) * t;
+}
 
 double along(KorvoScrollAxis axis, QPointF position) {
     return axis == KorvoScrollAxis::vertical ? position.y() : position.x();
@@ -29,8 +40,15 @@ KorvoGridScrollbar::KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor t
     });
     _pressTimer.setSingleShot(true);
     _pressTimer.setInterval(PRESS_MS);
+    _pressLook.setStartValue(0.0);
+    _pressLook.setEndValue(1.0);
+    _pressLook.setDuration(PRESS_MS);
+    _pressLook.setCurrentTime(0);
+    connect(&_pressLook, &QVariantAnimation::valueChanged, this,
+            &KorvoGridScrollbar::repaintNeeded);
     connect(&_pressTimer, &QTimer::timeout, this, [this] {
         _dragging = true;
+        runPressLook(QAbstractAnimation::Forward);
         show();
     });
 }
@@ -47,8 +65,7 @@ const KorvoScrollMetrics& KorvoGridScrollbar::metrics(KorvoScrollAxis axis) cons
 }
 
 QRectF KorvoGridScrollbar::thumbRect() const {
-    return KorvoScrollbarGeometry::thumbRect(_shownAxis, metrics(_shownAxis), _size,
-                                             _config.scrollbarThickness);
+    return KorvoScrollbarGeometry::thumbRect(_shownAxis, metrics(_shownAxis), _size, thickness());
 }
 
 void KorvoGridScrollbar::show() {
@@ -95,18 +112,40 @@ void KorvoGridScrollbar::leave() {
     startFadeOut();
 }
 
+double KorvoGridScrollbar::thickness() const {
+    return between(_config.scrollbarThickness, _config.scrollbarThicknessWhileDragging,
+                   pressLook());
+}
+
+void KorvoGridScrollbar::runPressLook(QAbstractAnimation::Direction direction) {
+    _pressLook.setDirection(direction);
+    if (_pressLook.state() != QAbstractAnimation::Running)
+        _pressLook.start();
+}
+
+bool KorvoGridScrollbar::onTrack(QPointF position) const {
+    const KorvoScrollMetrics& m = metrics(_shownAxis);
+    return opacity() > 0 && m.scrollable() &&
+           KorvoScrollbarGeometry::trackRect(_shownAxis, m, _size, thickness()).contains(position);
+}
+
 bool KorvoGridScrollbar::press(QPointF position) {
     if (opacity() <= 0 || !thumbRect().contains(position))
         return false;
     _dragAxisOffset = along(_shownAxis, position);
+    _samples.clear();
     _pressTimer.start();
     return true;
 }
 
-void KorvoGridScrollbar::move(QPointF position) {
+void KorvoGridScrollbar::move(QPointF position, qint64 timeMs) {
     if (!_dragging)
         return;
     const double now = along(_shownAxis, position);
+    std::erase_if(_samples, [&](const Sample& sample) {
+        return sample.timeMs < timeMs - VELOCITY_WINDOW_MS;
+    });
+    _samples.push_back({timeMs, now});
     const double delta =
         KorvoScrollbarGeometry::trackToScroll(metrics(_shownAxis), now - _dragAxisOffset);
     _dragAxisOffset = now;
@@ -114,10 +153,29 @@ void KorvoGridScrollbar::move(QPointF position) {
         emit scrollRequested(_shownAxis, delta);
 }
 
-void KorvoGridScrollbar::release() {
+double KorvoGridScrollbar::releaseVelocity(double position, qint64 timeMs) const {
+    const auto first = std::ranges::find_if(_samples, [&](const Sample& sample) {
+        return sample.timeMs >= timeMs - VELOCITY_WINDOW_MS;
+    });
+    if (first == _samples.end() || timeMs <= first->timeMs)
+        return 0;
+    return (position - first->position) * 1000 / double(timeMs - first->timeMs);
+}
+
+void KorvoGridScrollbar::release(QPointF position, qint64 timeMs) {
     _pressTimer.stop();
+    const bool wasDragging = _dragging;
     _dragging = false;
+    if (wasDragging)
+        runPressLook(QAbstractAnimation::Backward);
     startFadeOut();
+    if (!wasDragging)
+        return;
+    const double velocity = KorvoScrollbarGeometry::trackToScroll(
+        metrics(_shownAxis), releaseVelocity(along(_shownAxis, position), timeMs));
+    _samples.clear();
+    if (KorvoFling{0, velocity}.flings())
+        emit flingRequested(_shownAxis, velocity);
 }
 
 void KorvoGridScrollbar::paint(QPainter& painter, QPointF origin) const {
@@ -125,10 +183,9 @@ void KorvoGridScrollbar::paint(QPainter& painter, QPointF origin) const {
     const QRectF thumb = thumbRect();
     if (fade <= 0 || thumb.isEmpty())
         return;
-    const double thickness =
-        _dragging ? _config.scrollbarThicknessWhileDragging : _config.scrollbarThickness;
     const double radius = std::min(
-        _dragging ? _config.scrollbarRadiusWhileDragging : _config.scrollbarRadius, thickness / 2);
+        between(_config.scrollbarRadius, _config.scrollbarRadiusWhileDragging, pressLook()),
+        thickness() / 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);

@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QVariantAnimation>
 
+#include <vector>
+
 class QPainter;
 
 namespace velmar {
@@ -15,7 +17,8 @@ namespace velmar {
 // The body's fading scrollbar: one thumb at a time, of the axis last scrolled or hovered. It
 // shows on a scroll, on hovering the band along the right or bottom edge, or on a thumb press,
 // and fades out (250 ms) 1.2 s after the activity ends; a thumb held for 100 ms can be dragged,
-// and moving it by k track pixels scrolls by k × scrollable extent ÷ (track − thumb).
+// and moving it by k track pixels scrolls by k × scrollable extent ÷ (track − thumb); released at
+// speed, the content flings on. A press on the visible track belongs to the scrollbar.
 // Positions are in the body rows' coordinates. User-interface thread only.
 class KorvoGridScrollbar : public QObject {
     Q_OBJECT
@@ -32,16 +35,22 @@ public:
     KorvoScrollAxis shownAxis() const { return _shownAxis; }
     double opacity() const { return _fade.currentValue().toDouble(); }
     bool isDragging() const { return _dragging; }
+    // The thumb's thickness: it takes the dragging thickness and radius over PRESS_MS once a
+    // drag starts, and gives them back likewise on the release.
+    double thickness() const;
     QRectF thumbRect() const;
 
     // The content of axis was scrolled.
     void scrolled(KorvoScrollAxis axis);
     void hover(QPointF position);
     void leave();
+    // Whether the visible track lies under position: the rows beneath do not get the press.
+    bool onTrack(QPointF position) const;
     // A press on the thumb arms a drag, which starts after the hold; returns whether it was on it.
     bool press(QPointF position);
-    void move(QPointF position);
-    void release();
+    // Pointer moves and the release, with their event times in milliseconds.
+    void move(QPointF position, qint64 timeMs);
+    void release(QPointF position, qint64 timeMs);
 
     void paint(QPainter& painter, QPointF origin) const;
 
@@ -49,11 +58,18 @@ signals:
     void repaintNeeded();
     // The thumb was dragged: the axis' offset should move by delta.
     void scrollRequested(velmar::KorvoScrollAxis axis, double delta);
+    // The thumb was released at speed: the axis' content should fling on at velocity (pixels of
+    // content a second).
+    void flingRequested(velmar::KorvoScrollAxis axis, double velocity);
 
 private:
     const KorvoScrollMetrics& metrics(KorvoScrollAxis axis) const;
     void show();
     void startFadeOut();
+    double pressLook() const { return _pressLook.currentValue().toDouble(); }
+    void runPressLook(QAbstractAnimation::Direction direction);
+    // Thumb velocity (track pixels a second) over the last moves before timeMs.
+    double releaseVelocity(double position, qint64 timeMs) const;
 
     KorvoGridScrollbarConfig _config;
     QColor _thumbColor;
@@ -65,8 +81,14 @@ private:
     QVariantAnimation _fade;
     QTimer _fadeTimer;
     QTimer _pressTimer;
+    QVariantAnimation _pressLook; // 0 normal to 1 dragging
     bool _dragging = false;
     double _dragAxisOffset = 0;
+    struct Sample {
+        qint64 timeMs;
+        double position;
+    };
+    std::vector<Sample> _samples; // the drag's recent moves along the axis
 };
 
 } // namespace velmar
