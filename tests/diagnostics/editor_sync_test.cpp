@@ -1,5 +1,6 @@
 #include "diagnostics/uds_block_editor.h"
 
+#include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "support/temporary_settings.h"
 
@@ -34,6 +35,7 @@ TEST(EditorSyncTest, TwoInstancesOfOneEntryKeepInStep) {
     QSignalSpy reloads(&editor, &DataBlockEditor::entriesChanged);
 
     QProcess peer;
+    PrefService::flush(); // as before any second instance starts: it reads the settings file
     peer.start(QStringLiteral(EDITOR_PEER_PROGRAM),
                {settings.filePath(), QStringLiteral("engine")});
     ASSERT_TRUE(peer.waitForStarted(5000));
