@@ -27,11 +27,16 @@ function(velmar_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# velmar_benchmark(<name> SOURCES ... [LIBS ...]) — built with everything, run by `make bench`.
+# velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP]) — built with everything, run by
+# `make bench`. CORE_APP benchmarks run with a QCoreApplication.
 function(velmar_benchmark name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE_APP" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+    if(ARG_CORE_APP)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_bench_main_core)
+    else()
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+    endif()
     target_compile_definitions(${name} PRIVATE
         VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")

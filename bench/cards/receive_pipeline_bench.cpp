@@ -111,11 +111,3 @@ void receivePipeline(benchmark::State& bench) {
 } // namespace
 
 BENCHMARK(receivePipeline)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -111,11 +111,3 @@ void BM_BoxBytesToTraceIntake(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_BoxBytesToTraceIntake)->Unit(benchmark::kMillisecond)->Iterations(2);
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -85,11 +85,3 @@ void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
 BENCHMARK(BM_WriteTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadTraceFileIntoSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

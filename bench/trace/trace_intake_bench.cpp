@@ -129,11 +129,3 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
 // 0: scroll mode, 1: fixed mode.
 BENCHMARK(BM_IntakeTwoSaturatedBuses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_HeldRecordsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
