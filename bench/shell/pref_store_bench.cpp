@@ -150,8 +150,9 @@ void BM_LayoutRestore300Messages(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutRestore300Messages)->Unit(benchmark::kMillisecond);
 
-// The part of the restore that is the reading of the stored database file (deciphering and JSON
-// parsing of the whole database), for comparison.
+// The full read of the stored database file (deciphering and building the whole JSON tree), as
+// the model reader does, for comparison: the layout restore deciphers and reads the whole text
+// too, but builds only the five layout lists.
 void BM_StoredDatabaseRead300Messages(benchmark::State& state) {
     UsedSettings settings;
     storeDatabaseWithLayout(settings.folder());

@@ -33,16 +33,22 @@ std::string EncipheredJsonFile::toText(const nlohmann::ordered_json& value) {
     return value.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-nlohmann::ordered_json EncipheredJsonFile::parse(const QByteArray& plain) {
+namespace {
+
+// Runs the JSON parser `parseText` over deciphered bytes; text that is not JSON is a
+// StoredFileError.
+template <class Parser>
+nlohmann::ordered_json parseWith(const QByteArray& plain, Parser parseText) {
     try {
-        return parseOrderedJson(plainTextToUtf8(plain));
+        return parseText(EncipheredJsonFile::plainTextToUtf8(plain));
     } catch (const nlohmann::json::exception& error) {
         throw StoredFileError(
             QStringLiteral("the text is not valid JSON (%1).").arg(error.what()).toStdString());
     }
 }
 
-nlohmann::ordered_json EncipheredJsonFile::read(const QString& path) {
+// Deciphers the file at `path` and parses it with `parseText`, naming the file in a parse error.
+template <class Parser> nlohmann::ordered_json readWith(const QString& path, Parser parseText) {
     if (!QFileInfo::exists(path))
         throw StoredFileError(
             QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
@@ -53,11 +59,27 @@ nlohmann::ordered_json EncipheredJsonFile::read(const QString& path) {
         throw StoredFileError(error.what());
     }
     try {
-        return parse(plain);
+        return parseWith(plain, parseText);
     } catch (const StoredFileError& error) {
         throw StoredFileError(
             QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), error.what()).toStdString());
     }
+}
+
+} // namespace
+
+nlohmann::ordered_json EncipheredJsonFile::parse(const QByteArray& plain) {
+    return parseWith(plain, [](std::string_view text) { return parseOrderedJson(text); });
+}
+
+nlohmann::ordered_json EncipheredJsonFile::read(const QString& path) {
+    return readWith(path, [](std::string_view text) { return parseOrderedJson(text); });
+}
+
+nlohmann::ordered_json EncipheredJsonFile::readMembers(const QString& path,
+                                                       std::span<const std::string_view> members) {
+    return readWith(
+        path, [members](std::string_view text) { return parseOrderedJsonMembers(text, members); });
 }
 
 void EncipheredJsonFile::write(const QString& path, const nlohmann::ordered_json& value,

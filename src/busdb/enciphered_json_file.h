@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 namespace velmar {
 
@@ -22,6 +24,10 @@ public:
     // Deciphers and parses the file. Throws StoredFileError for a missing or unreadable file, a
     // wrong password, a damaged container or text that is not JSON.
     static nlohmann::ordered_json read(const QString& path);
+    // The same, but of the stored object only the top-level members named are kept: the whole
+    // text is still deciphered and checked, without building the parts the caller does not need.
+    static nlohmann::ordered_json readMembers(const QString& path,
+                                              std::span<const std::string_view> members);
 
     // Writes the file through a temporary file renamed over the old one; the old file stays
     // intact when writing fails. createdBy names the writing component ("CREATED_BY").

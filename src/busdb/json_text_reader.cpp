@@ -2,7 +2,9 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -18,42 +20,53 @@ constexpr size_t linearKeySearchLimit = 32;
 
 class OrderedJsonBuilder {
 public:
+    // Without a member filter every value is built; with one, the members of the top-level
+    // object whose key it does not hold are read through and left out.
+    explicit OrderedJsonBuilder(std::optional<std::span<const std::string_view>> members = {})
+        : _members(members) {}
+
     using number_integer_t = Json::number_integer_t;
     using number_unsigned_t = Json::number_unsigned_t;
     using number_float_t = Json::number_float_t;
     using string_t = Json::string_t;
     using binary_t = Json::binary_t;
 
-    bool null() { return place(Json()); }
-    bool boolean(bool value) { return place(Json(value)); }
-    bool number_integer(number_integer_t value) { return place(Json(value)); }
-    bool number_unsigned(number_unsigned_t value) { return place(Json(value)); }
-    bool number_float(number_float_t value, const string_t&) { return place(Json(value)); }
-    bool string(string_t& value) { return place(Json(std::move(value))); }
-    bool binary(binary_t& value) { return place(Json::binary(std::move(value))); }
+    bool null() { return skipScalar() || place(Json()); }
+    bool boolean(bool value) { return skipScalar() || place(Json(value)); }
+    bool number_integer(number_integer_t value) { return skipScalar() || place(Json(value)); }
+    bool number_unsigned(number_unsigned_t value) { return skipScalar() || place(Json(value)); }
+    bool number_float(number_float_t value, const string_t&) {
+        return skipScalar() || place(Json(value));
+    }
+    bool string(string_t& value) { return skipScalar() || place(Json(std::move(value))); }
+    bool binary(binary_t& value) { return skipScalar() || place(Json::binary(std::move(value))); }
 
     bool start_object(std::size_t) {
+        if (skipContainerStart())
+            return true;
         Json* object = insert(Json::object());
         _stack.push_back({object, nullptr});
         return true;
     }
     bool key(string_t& key) {
+        if (_skipDepth > 0)
+            return true;
+        if (_members && _stack.size() == 1 && !isWanted(key)) {
+            _skipNextValue = true;
+            return true;
+        }
         _pendingKey = std::move(key);
         return true;
     }
-    bool end_object() {
-        _stack.pop_back();
-        return true;
-    }
+    bool end_object() { return endContainer(); }
     bool start_array(std::size_t) {
+        if (skipContainerStart())
+            return true;
         Json* array = insert(Json::array());
         _stack.push_back({array, nullptr});
         return true;
     }
-    bool end_array() {
-        _stack.pop_back();
-        return true;
-    }
+    bool end_array() { return endContainer(); }
     // A template, so that the concrete exception (parse_error, ...) is thrown, not its base.
     template <class Exception>
     bool parse_error(std::size_t, const std::string&, const Exception& error) {
@@ -67,6 +80,37 @@ private:
         Json* value;
         std::unique_ptr<std::unordered_map<std::string, size_t>> keys;
     };
+
+    bool isWanted(const std::string& key) const {
+        return std::find(_members->begin(), _members->end(), key) != _members->end();
+    }
+
+    // True when the scalar belongs to a member that is left out.
+    bool skipScalar() {
+        if (_skipDepth > 0)
+            return true;
+        if (!_skipNextValue)
+            return false;
+        _skipNextValue = false;
+        return true;
+    }
+
+    // True when the array or object starts inside, or is, a member that is left out.
+    bool skipContainerStart() {
+        if (_skipDepth == 0 && !_skipNextValue)
+            return false;
+        _skipNextValue = false;
+        ++_skipDepth;
+        return true;
+    }
+
+    bool endContainer() {
+        if (_skipDepth > 0)
+            --_skipDepth;
+        else
+            _stack.pop_back();
+        return true;
+    }
 
     bool place(Json value) {
         insert(std::move(value));
@@ -114,15 +158,25 @@ private:
         return object.size();
     }
 
+    std::optional<std::span<const std::string_view>> _members;
     Json _root;
     std::vector<Frame> _stack;
     std::string _pendingKey;
+    bool _skipNextValue = false;
+    int _skipDepth = 0; // open arrays and objects of a member left out
 };
 
 } // namespace
 
 nlohmann::ordered_json parseOrderedJson(std::string_view text) {
     OrderedJsonBuilder builder;
+    Json::sax_parse(text.begin(), text.end(), &builder);
+    return builder.take();
+}
+
+nlohmann::ordered_json parseOrderedJsonMembers(std::string_view text,
+                                               std::span<const std::string_view> members) {
+    OrderedJsonBuilder builder(members);
     Json::sax_parse(text.begin(), text.end(), &builder);
     return builder.take();
 }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
 #include <string_view>
 
 namespace velmar {
@@ -12,5 +13,12 @@ namespace velmar {
 // linear. A repeated key keeps its first place and takes the last value, as with nlohmann.
 // Throws nlohmann::json::parse_error for text that is not JSON.
 nlohmann::ordered_json parseOrderedJson(std::string_view text);
+
+// The same, but of a top-level object only the members named in `members` are built; the others
+// are still read through, so text that is not JSON is an error as with parseOrderedJson. For a
+// caller that needs a few small members of a large document. A top-level value that is not an
+// object is returned whole.
+nlohmann::ordered_json parseOrderedJsonMembers(std::string_view text,
+                                               std::span<const std::string_view> members);
 
 } // namespace velmar

@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 
 namespace velmar {
@@ -41,9 +42,8 @@ std::optional<QString> existingSelectedFile() {
     return path;
 }
 
-// The stored database at `path`; a file that holds no JSON object is not one.
-nlohmann::ordered_json readDatabaseObject(const QString& path) {
-    nlohmann::ordered_json root = EncipheredJsonFile::read(path);
+// A stored database is a JSON object; anything else is refused.
+nlohmann::ordered_json checkedDatabaseObject(nlohmann::ordered_json root, const QString& path) {
     if (!root.is_object())
         throw StoredFileError(QStringLiteral("%1 does not hold a database.")
                                   .arg(QFileInfo(path).fileName())
@@ -69,7 +69,7 @@ void LayoutFileSync::saveSettingTofile(int messageCount) {
     const std::optional<QString> path = existingSelectedFile();
     if (!path)
         return;
-    nlohmann::ordered_json root = readDatabaseObject(*path);
+    nlohmann::ordered_json root = checkedDatabaseObject(EncipheredJsonFile::read(*path), *path);
     const QString prefix = settingPrefix();
     for (const LayoutList& list : layoutLists) {
         const int count = list.fixedCount < 0 ? messageCount : list.fixedCount;
@@ -88,7 +88,12 @@ void LayoutFileSync::initSettingTofile() {
     const std::optional<QString> path = existingSelectedFile();
     if (!path)
         return;
-    const nlohmann::ordered_json root = readDatabaseObject(*path);
+    // Only the five lists are built: the rest of the database is read through, not kept.
+    std::array<std::string_view, layoutLists.size()> fileKeys;
+    std::transform(layoutLists.begin(), layoutLists.end(), fileKeys.begin(),
+                   [](const LayoutList& list) { return std::string_view(list.fileKey); });
+    const nlohmann::ordered_json root =
+        checkedDatabaseObject(EncipheredJsonFile::readMembers(*path, fileKeys), *path);
     const QString prefix = settingPrefix();
     for (const LayoutList& list : layoutLists) {
         const auto entries = root.find(list.fileKey);

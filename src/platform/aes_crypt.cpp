@@ -68,9 +68,12 @@ QByteArray deriveKey(const QByteArray& iv, const QString& password) {
     std::copy(iv.begin(), iv.end(), digest.begin());
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                     EVP_MD_CTX_free);
+    // Fetched once: the implicit fetch of EVP_sha256() in every round cost as much as hashing.
+    std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> sha256(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                           EVP_MD_free);
     auto* out = reinterpret_cast<unsigned char*>(digest.data());
     for (int round = 0; round < keyDerivationRounds; ++round) {
-        if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
+        if (!context || !sha256 || EVP_DigestInit_ex(context.get(), sha256.get(), nullptr) != 1 ||
             EVP_DigestUpdate(context.get(), out, keySize) != 1 ||
             EVP_DigestUpdate(context.get(), passwordBytes.bytes().constData(),
                              size_t(passwordBytes.bytes().size())) != 1 ||

@@ -42,5 +42,22 @@ TEST(JsonTextReaderTest, TextThatIsNotJsonIsAnError) {
     }
 }
 
+TEST(JsonTextReaderTest, MemberFilterKeepsOnlyTheNamedTopLevelMembers) {
+    const std::string_view wanted[] = {"keep", "also"};
+    const std::string text =
+        R"({"skip": {"keep": 1, "deep": [[{"keep": 2}], "x"]}, "keep": [1, {"a": null}],)"
+        R"( "other": "keep", "also": 7, "n": -1.5e3, "keep": [2], "t": true})";
+    // A kept member keeps its first place and takes its last value, as without a filter.
+    EXPECT_EQ(parseOrderedJsonMembers(text, wanted).dump(), R"({"keep":[2],"also":7})");
+    EXPECT_EQ(parseOrderedJsonMembers(R"({"skip": 1})", wanted), Json::object());
+    EXPECT_EQ(parseOrderedJsonMembers("[1, 2]", wanted), Json::parse("[1, 2]"))
+        << "a top level that is not an object is returned whole";
+    for (const char* broken : {R"({"skip": [1,]})", R"({"skip": {"a" 1}, "keep": 1})", "{"}) {
+        SCOPED_TRACE(broken);
+        EXPECT_THROW(parseOrderedJsonMembers(broken, wanted), nlohmann::json::parse_error)
+            << "members left out are still checked";
+    }
+}
+
 } // namespace
 } // namespace velmar

@@ -289,6 +289,37 @@ TEST_F(StoredDatabaseTest, LayoutListsMoveBetweenSettingsAndFile) {
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0ICON_ELEMENTS3"), "0/1");
 }
 
+TEST_F(StoredDatabaseTest, LayoutRestoreRefusesAFileThatCannotBeReadWhole) {
+    select(BusVariant::Can, {"body"}, "body");
+    const auto errorOf = [] {
+        try {
+            LayoutFileSync::initSettingTofile();
+        } catch (const StoredFileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("no error");
+    };
+    // Broken after the layout lists: the text is still read through to its end.
+    AesCrypt::writeFile(pathOf("body"),
+                        R"({"BottomNavigationBarPARList": ["a/1"], "obj_id": [1,]})",
+                        filePassword(), "test");
+    EXPECT_THAT(errorOf(), testing::HasSubstr("body.json: the text is not valid JSON"));
+    AesCrypt::writeFile(pathOf("body"), R"(["BottomNavigationBarPARList"])", filePassword(),
+                        "test");
+    EXPECT_EQ(errorOf(), "body.json does not hold a database.");
+    store("body", canDatabase({1}));
+    PrefService::setString(APPL_FILE_PASSWORD, "another one");
+    EXPECT_EQ(errorOf(), [&] {
+        try {
+            EncipheredJsonFile::read(pathOf("body"));
+        } catch (const StoredFileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("read");
+    }()) << "a file that fails to decipher gives the same message as a full read";
+    EXPECT_FALSE(PrefService::getString("CAN Variantchannel0BottomNavigationBar1").has_value());
+}
+
 TEST_F(StoredDatabaseTest, JsonTextIsOrderedIndentedAndUtf16WithAByteOrderMark) {
     Json root;
     root["z"] = 1;
