@@ -10,11 +10,12 @@
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
 #include "mainwindow/home_page_keys.h"
-#include "trace/trace_record.h"
 #include "shell/pref_service.h"
+#include "shell/shell_keys.h"
 #include "support/fake_box.h"
 #include "support/mosquitto_broker.h"
 #include "support/temporary_settings.h"
+#include "trace/trace_record.h"
 
 #include "home_page_driver_output.h"
 
@@ -65,6 +66,7 @@ public:
         PrefService::resetForTesting();
         PrefService::init(settingsFile());
         PrefService::setString(key(APPL_LOCALPATH), _dir.filePath(QStringLiteral("db")));
+        PrefService::setString(key(APPL_WORK_LOCAL_PATH), _dir.path());
         PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
         PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
         PrefService::setBool(key(cards_keys::INTEGER_HEX), false);

@@ -46,6 +46,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -101,6 +102,8 @@ protected:
     void importDemo() {
         QDir().mkpath(work.filePath(QStringLiteral("db")));
         PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+        // The diagnostics' files (services tree, editors) go to the work folder.
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
         ImportEnvironment env;
         env.dialogs = &dialogs;
         env.writeCommand = [](const QString&) { return false; };
@@ -325,7 +328,6 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
 
 TEST_F(HomePageTest, TheDiagnoseDrawerOpensAnEditorWhoseReadCommandReachesTheBox) {
     importDemo();
-    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
     PrefService::setString(QStringLiteral("ISOTP_TAG"), QStringLiteral("0x500/0x501"));
     test::FakeBox box{boxLinkCipher()};
     const QString pty = box.openPty();
