@@ -22,8 +22,10 @@
 #include "diagnostics/seed_key_helper.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
+#include "diagnostics/ui/diagnose_service_widget.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
@@ -54,6 +56,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 namespace velmar {
 namespace {
@@ -246,8 +249,10 @@ TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
     SharedFilterText filter;
     HomePageSetup withCards = setup();
     withCards.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
+        CardAreaHosts hosts;
+        hosts.diagnoseServices = diagnoseServicesHost(state);
         return new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(), filter,
-                                    {}, TimerSource::system(), parent);
+                                    std::move(hosts), TimerSource::system(), parent);
     };
     root = std::make_unique<RestartableRoot>(
         [withCards] { return std::make_unique<MyHomePage>(withCards); });
@@ -260,6 +265,13 @@ TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
     auto* cards = current->findChild<MessagesPageCard*>();
     ASSERT_NE(cards, nullptr);
     EXPECT_EQ(cards->pageView()->pageCount(), current->state().parameter()->messageCount());
+    // The services tree sits in the card area, built from the model's diagnose lists.
+    auto* services = cards->findChild<DiagnoseServiceWidget*>();
+    ASSERT_NE(services, nullptr);
+    ASSERT_NE(current->state().servicesTree(), nullptr);
+    EXPECT_FALSE(current->state().servicesTree()->items().isEmpty());
+    EXPECT_EQ(services->tree()->topLevelItemCount(),
+              current->state().servicesTree()->items().size());
 }
 
 TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuilding) {
