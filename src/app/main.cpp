@@ -1,7 +1,8 @@
-#include "mainwindow/ui/card_area_views.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/diagnose_window_host.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/ui/program.h"
 
@@ -14,12 +15,17 @@ int main(int argc, char* argv[]) {
 
     // One filter text behind every message filter field, for the whole life of the program.
     velmar::SharedFilterText filter;
+    // The diagnostic editors' windows outlive the page's restarts and end with the program.
+    velmar::SecondaryWindows windows;
     velmar::HomePageSetup pageSetup;
+    pageSetup.windows = &windows;
     pageSetup.cardArea = [&filter](velmar::MyHomePageState& state, QWidget* parent) {
         auto* views = velmar::makeVisualisationViews(state, filter);
-        auto* area = new velmar::MessagesPageCard(
-            *state.cards(), state.cardModel(), state.boxPortLink(), filter,
-            velmar::visualisationHosts(*views), velmar::TimerSource::system(), parent);
+        velmar::CardAreaHosts hosts = velmar::visualisationHosts(*views);
+        hosts.diagnoseServices = velmar::diagnoseServicesHost(state);
+        auto* area = new velmar::MessagesPageCard(*state.cards(), state.cardModel(),
+                                                  state.boxPortLink(), filter, std::move(hosts),
+                                                  velmar::TimerSource::system(), parent);
         velmar::setCardArea(*views, area);
         return area;
     };

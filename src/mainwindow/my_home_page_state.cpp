@@ -20,10 +20,15 @@
 #include "cards/card_model_builder.h"
 #include "cards/messages_page_card_state.h"
 #include "cards/mqtt_relay_subscriber.h"
+#include "diagnostics/diagnose_service_tree.h"
+#include "diagnostics/secondary_windows.h"
+#include "diagnostics/seed_key_helper.h"
 #include "mainwindow/box_command_sink.h"
+#include "mainwindow/diagnostics_router.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/relay_sinks.h"
+#include "mainwindow/seed_key_link.h"
 #include "platform/freedesktop_notifier.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
@@ -61,7 +66,12 @@ void console(const QString& line) {
 
 MyHomePageState::MyHomePageState(HomePageEnvironment environment,
                                  std::shared_ptr<ClassIdsObj> classIds, QObject* parent)
-    : QObject(parent), _env(std::move(environment)), _classIds(std::move(classIds)) {
+    : QObject(parent), _env(std::move(environment)), _classIds(std::move(classIds)),
+      _seedKey(new SeedKeyHelper(_env.seedKeyProgram.isEmpty()
+                                     ? SeedKeyHelper::installedProgramPath()
+                                     : _env.seedKeyProgram,
+                                 this)),
+      _windows(_env.windows ? _env.windows : new SecondaryWindows({}, this)) {
     if (!_classIds)
         _classIds = std::make_shared<ClassIdsObj>();
 }
@@ -100,10 +110,8 @@ void MyHomePageState::initState() {
                     ? text(CAN_CHANNEL, key(CHANNEL0))
                     : key(CHANNEL0);
     _iconBarCount = PrefService::getInt(key(home_keys::numberOfIconBar)).value_or(6); // 14
-    _drawerName = PrefService::getStringList(key(home_keys::drawerName)).value_or(_drawerName);
-    _drawerType = PrefService::getStringList(key(home_keys::drawerType)).value_or(_drawerType);
-    getdiagnoseid();     // 15
-    watchReachability(); // 16
+    getdiagnoseid();                                                                  // 15
+    watchReachability();                                                              // 16
     // 17: a fixed local midnight; only the time of day derived from it is shown.
     _timeSpanClass = QDateTime(QDate(2000, 1, 1), QTime(0, 0));
     _timeSpanClass2 = _timeSpanClass;
@@ -279,6 +287,10 @@ void MyHomePageState::startCards() {
         _portLink = std::make_unique<ApplPortLink>(*_applPort);
         services.boxPort = _portLink.get();
     }
+    if (services.boxPort) {
+        _seedKeyLink = std::make_unique<SeedKeyLink>(*_seedKey, services.boxPort);
+        services.seedKey = _seedKeyLink.get();
+    }
     _mqttRelay = std::make_unique<MqttRelaySubscriber>(MqttClientAppl::client());
     services.mqtt = _mqttRelay.get();
     services.boxSilent = &_boxSilent;
@@ -298,10 +310,16 @@ void MyHomePageState::startCards() {
     connect(this, &MyHomePageState::switchState, _cards, &MessagesPageCardState::onSwitchState);
     connect(this, &MyHomePageState::idOut, _cards, &MessagesPageCardState::onIdOut);
     connect(_cards, &MessagesPageCardState::toastRequested, this, &MyHomePageState::toastRequested);
+    connect(_cards, &MessagesPageCardState::snackBarRequested, this,
+            &MyHomePageState::colouredSnackBarRequested);
+    connect(_seedKey, &SeedKeyHelper::errorNotice, this, [this](const QString& text) {
+        emit colouredSnackBarRequested(text, MessagesPageCardState::SNACK_RED);
+    });
     connect(_cards, &MessagesPageCardState::rebuildRequested, this,
             &MyHomePageState::rebuildRequested);
     // The box changed the bus variant: the interface is built anew for it.
     connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
+    startDiagnostics();
     _cards->start();
     emit cardsStarted();
 }
@@ -331,10 +349,45 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
             &MyHomePageState::rebuildRequested);
     connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
     connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);
-    connect(_dispatcher, &FrameDispatcher::protocolData, this, &MyHomePageState::protocolData);
     connect(
         _dispatcher, &FrameDispatcher::snackBarRequested, this,
         [this](const velmar::SnackBar& bar) { emit snackBarRequested(bar.text, bar.durationMs); });
+
+    _router = new DiagnosticsRouter(
+        {&_diagnose, _commandSink.get(), _windows, &_userLibrary, _udsServices}, this);
+    connect(_dispatcher, &FrameDispatcher::diagnosticFrame, _router,
+            &DiagnosticsRouter::onDiagnosticFrame);
+    connect(_dispatcher, &FrameDispatcher::protocolData, _router,
+            &DiagnosticsRouter::onProtocolData);
+    connect(_router, &DiagnosticsRouter::udsResponse, this, &MyHomePageState::udsResponse);
+    connect(_router, &DiagnosticsRouter::protocolData, this, &MyHomePageState::protocolData);
+    connect(_router, &DiagnosticsRouter::diagnoseResponse, this,
+            &MyHomePageState::diagnoseResponse);
+    connect(
+        _router, &DiagnosticsRouter::toastRequested, this,
+        [this](const QString& text, int seconds) { emit toastRequested(text, seconds * 1000); });
+    connect(_router, &DiagnosticsRouter::snackRequested, this,
+            &MyHomePageState::copySnackBarRequested);
+}
+
+void MyHomePageState::startDiagnostics() {
+    ItemStateFull::CommandWriter writer;
+    if (_commandSink)
+        writer = [sink = _commandSink.get()](const QByteArray& command) {
+            sink->sendList(command);
+        };
+    _servicesTree = std::make_unique<ItemStateFull>(_parameter->dictionaryDiagnoseList, _diagnose,
+                                                    std::move(writer));
+    connect(
+        _servicesTree.get(), &ItemStateFull::toastRequested, this,
+        [this](const QString& text, int seconds) { emit toastRequested(text, seconds * 1000); });
+    _servicesTree->initState();
+    connect(this, &MyHomePageState::diagnoseResponse, _servicesTree.get(),
+            &ItemStateFull::onResponse);
+}
+
+bool MyHomePageState::sendBoxCommand(const QString& command) {
+    return _commandSink && _commandSink->sendList(command.toLatin1());
 }
 
 QObject* MyHomePageState::startImport(bool lin) {
@@ -489,8 +542,6 @@ void MyHomePageState::dispose() {
         return;
     _disposed = true;
     saveLayoutIfChanged();
-    PrefService::setStringList(key(home_keys::drawerName), _drawerName);
-    PrefService::setStringList(key(home_keys::drawerType), _drawerType);
     // Closing a stream: nobody hears it any more.
     disconnect(this, &MyHomePageState::cardEvent, nullptr, nullptr);
     disconnect(this, &MyHomePageState::liveRecord, nullptr, nullptr);
@@ -505,6 +556,14 @@ void MyHomePageState::dispose() {
         _cards->dispose();
         delete _cards;
     }
+    // The seed/key program, the services tree and the router write through the box link: they end
+    // before it.
+    delete _seedKey;
+    _seedKey = nullptr;
+    _seedKeyLink.reset();
+    _servicesTree.reset();
+    delete _router;
+    _router = nullptr;
     _portLink.reset();
     if (_dispatcher) {
         _dispatcher->flushRelay();

@@ -6,6 +6,8 @@
 #include "busdb/import_dialogs.h"
 #include "cards/card_event.h"
 #include "cards/messages_page_card_state.h"
+#include "diagnostics/parameter_diagnose.h"
+#include "diagnostics/uds_callback_library.h"
 #include "shell/timer_source.h"
 
 #include <QDateTime>
@@ -32,7 +34,12 @@ class RelaySink;
 class BoxLinkContext;
 class MqttRelaySubscriber;
 class ClassIdsObj;
+class DiagnosticsRouter;
+class ItemStateFull;
 class ParameterCanObj;
+class SecondaryWindows;
+class SeedKeyHelper;
+class SeedKeyLink;
 
 // What the main page's logic needs of its window; tests hand in fakes.
 struct HomePageEnvironment {
@@ -45,6 +52,11 @@ struct HomePageEnvironment {
     std::function<bool()> isShown = [] { return true; };
     // Adjusts the new box link before it is used (tests: pauses, serial detection).
     std::function<void(ApplPort&)> preparePort;
+    // The diagnostic editors' secondary windows; they end with their owner, which should outlive
+    // the page's restarts. Null: the page keeps its own.
+    SecondaryWindows* windows = nullptr;
+    // The seed/key program (the installed one when empty).
+    QString seedKeyProgram;
 };
 
 // The main page's state (_MyHomePageState) without its widgets: it owns, for the page's life,
@@ -108,8 +120,6 @@ public:
     const QString& therme() const { return _therme; }
     int connectionType() const { return _connectionType; }
     int iconBarCount() const { return _iconBarCount; }
-    const QStringList& drawerName() const { return _drawerName; }
-    const QStringList& drawerType() const { return _drawerType; }
     const QDateTime& timeSpanClass() const { return _timeSpanClass; }
     bool boClientConnected() const { return _boClientConnected; }
     void setBoClientConnected(bool connected) { _boClientConnected = connected; }
@@ -122,6 +132,14 @@ public:
     BoxPortLink* boxPortLink() const;
     // The frame dispatcher that takes the card events; made with the cards.
     FrameDispatcher* dispatcher() const { return _dispatcher; }
+    // Diagnostics: the routing of responses (made with the dispatcher), the services tree (made
+    // with the cards), the parameter memory the editors share and the secondary windows.
+    DiagnosticsRouter* diagnosticsRouter() const { return _router; }
+    ItemStateFull* servicesTree() const { return _servicesTree.get(); }
+    DiagnoseInstance& diagnose() { return _diagnose; }
+    SecondaryWindows& secondaryWindows() const { return *_windows; }
+    // Writes one command of a diagnostic editor to the box; false without a box link.
+    bool sendBoxCommand(const QString& command);
     bool boxSilent() const { return _boxSilent; }
     bool streamsClosed() const { return _streamsClosed; }
     bool disposed() const { return _disposed; }
@@ -146,6 +164,10 @@ signals:
     void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
     void snackBarRequested(const QString& text, int milliseconds);
+    // The cards' coloured snack bars (the seed/key step's notices).
+    void colouredSnackBarRequested(const QString& text, quint32 argb);
+    // A diagnostic response as HEX/ASCII text, with the action "copy".
+    void copySnackBarRequested(const QString& text);
     // The receive side of the cards runs: the card area can be shown.
     void cardsStarted();
 
@@ -162,6 +184,7 @@ private:
     void linkLost();
     void greetBox();
     void startDispatcher(std::shared_ptr<const CardModel> model);
+    void startDiagnostics();
     void saveLayoutIfChanged();
     int loadedMessageCount() const;
     QObject* startImport(bool lin);
@@ -184,6 +207,13 @@ private:
     std::vector<std::unique_ptr<RelaySink>> _relaySinks;
     std::unique_ptr<FreedesktopNotifier> _notifier;
     FrameDispatcher* _dispatcher = nullptr;
+    DiagnoseInstance _diagnose;
+    UdsCallbackLibrary _userLibrary;
+    SeedKeyHelper* _seedKey = nullptr;
+    std::unique_ptr<SeedKeyLink> _seedKeyLink;
+    SecondaryWindows* _windows = nullptr;
+    DiagnosticsRouter* _router = nullptr;
+    std::unique_ptr<ItemStateFull> _servicesTree;
     bool _boxSilent = false;
     bool _storedValueTables = false; // the value tables came from the stored database
     bool _connectAttempted = false;
@@ -198,8 +228,6 @@ private:
     int _connectionType = 0;
     QString _channelS;
     int _iconBarCount = 6;
-    QStringList _drawerName{QStringLiteral("default_diagnose")};
-    QStringList _drawerType{QStringLiteral("UDS")};
     int _watchedId = -1;
     QString _sendPrefix;
     QDateTime _timeSpanClass;

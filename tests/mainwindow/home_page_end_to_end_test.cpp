@@ -10,11 +10,12 @@
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
 #include "mainwindow/home_page_keys.h"
-#include "trace/trace_record.h"
 #include "shell/pref_service.h"
+#include "shell/shell_keys.h"
 #include "support/fake_box.h"
 #include "support/mosquitto_broker.h"
 #include "support/temporary_settings.h"
+#include "trace/trace_record.h"
 
 #include "home_page_driver_output.h"
 
@@ -65,6 +66,7 @@ public:
         PrefService::resetForTesting();
         PrefService::init(settingsFile());
         PrefService::setString(key(APPL_LOCALPATH), _dir.filePath(QStringLiteral("db")));
+        PrefService::setString(key(APPL_WORK_LOCAL_PATH), _dir.path());
         PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
         PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
         PrefService::setBool(key(cards_keys::INTEGER_HEX), false);
@@ -242,7 +244,10 @@ TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart)
     // Nobody answers on the box's port: the page offers the connection.
     ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }, START_MS))
         << application.diagnostics();
-    EXPECT_TRUE(application.toasts().contains("VelmarBox 127.0.0.1 not available"));
+    // The welcome view shows while the first attempt still runs: its end is told by a toast.
+    EXPECT_TRUE(application.waitFor([&] {
+        return application.toasts().contains("VelmarBox 127.0.0.1 not available");
+    })) << application.toasts().join(u'|').toStdString();
 
     BoxProcess box;
     ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));

@@ -15,15 +15,23 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/box_record.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/seed_key_helper.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
+#include "diagnostics/ui/diagnose_service_widget.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
+#include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/start_up_wid.h"
 #include "support/fake_box.h"
@@ -36,12 +44,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 
 namespace velmar {
 namespace {
@@ -90,6 +105,8 @@ protected:
     void importDemo() {
         QDir().mkpath(work.filePath(QStringLiteral("db")));
         PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+        // The diagnostics' files (services tree, editors) go to the work folder.
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
         ImportEnvironment env;
         env.dialogs = &dialogs;
         env.writeCommand = [](const QString&) { return false; };
@@ -99,6 +116,26 @@ protected:
         flow.importAsset(key(DEMO_CAN_ASSET));
         ASSERT_TRUE(finished.wait(20000));
         ASSERT_TRUE(finished.at(0).at(0).toBool());
+    }
+
+    // Starts a page whose box link is the fake box's pseudo-terminal (`portPath` reaching it by a
+    // path no other test put in the process-wide port map) and waits until the box was greeted
+    // and the cards asked for the frames.
+    MyHomePage* startWithBox(test::FakeBox& box, const QString& portPath, HomePageSetup with) {
+        PrefService::setBool(keys::autoconnectBo, true);
+        PrefService::setString(keys::SERIAL_PORT, portPath);
+        PrefService::setInt(keys::CONNECTION_TYPE, 0);
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+        root = std::make_unique<RestartableRoot>(
+            [with] { return std::make_unique<MyHomePage>(with); });
+        root->resize(900, 700);
+        root->show();
+        QCoreApplication::processEvents(); // the first frame: the box link connects
+        MyHomePage* current = page();
+        if (!QTest::qWaitFor([&] { return current->state().cards() != nullptr; }, 5000) ||
+            !box.waitForCommands(2))
+            return nullptr;
+        return current;
     }
 
     test::TemporarySettings settings;
@@ -212,8 +249,10 @@ TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
     SharedFilterText filter;
     HomePageSetup withCards = setup();
     withCards.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
+        CardAreaHosts hosts;
+        hosts.diagnoseServices = diagnoseServicesHost(state);
         return new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(), filter,
-                                    {}, TimerSource::system(), parent);
+                                    std::move(hosts), TimerSource::system(), parent);
     };
     root = std::make_unique<RestartableRoot>(
         [withCards] { return std::make_unique<MyHomePage>(withCards); });
@@ -226,6 +265,13 @@ TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
     auto* cards = current->findChild<MessagesPageCard*>();
     ASSERT_NE(cards, nullptr);
     EXPECT_EQ(cards->pageView()->pageCount(), current->state().parameter()->messageCount());
+    // The services tree sits in the card area, built from the model's diagnose lists.
+    auto* services = cards->findChild<DiagnoseServiceWidget*>();
+    ASSERT_NE(services, nullptr);
+    ASSERT_NE(current->state().servicesTree(), nullptr);
+    EXPECT_FALSE(current->state().servicesTree()->items().isEmpty());
+    EXPECT_EQ(services->tree()->topLevelItemCount(),
+              current->state().servicesTree()->items().size());
 }
 
 TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuilding) {
@@ -290,6 +336,102 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     EXPECT_NE(page()->state().applPort(), nullptr);
     root.reset();
     SerialPortWin::setLineFactory({});
+}
+
+TEST_F(HomePageTest, TheDiagnoseDrawerOpensAnEditorWhoseReadCommandReachesTheBox) {
+    importDemo();
+    PrefService::setString(QStringLiteral("ISOTP_TAG"), QStringLiteral("0x500/0x501"));
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    MyHomePage* current = startWithBox(box, QStringLiteral("/dev/./pts/") + pty.mid(9), setup());
+    ASSERT_NE(current, nullptr) << context.toasts.join(", ").toStdString();
+
+    current->openDiagnoseDrawer();
+    DiagnoseDrawerView* drawer = current->diagnoseDrawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_TRUE(drawer->isVisible());
+    // The add icon asks for the name in the edit dialog.
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("serviceName"))->setText("brakes");
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    drawer->findChild<QToolButton*>(QStringLiteral("add"))->click();
+    ASSERT_EQ(drawer->drawer().drawerName(), (QStringList{"default_diagnose", "brakes"}));
+
+    // A tap on the entry opens its editor as the page's dialog; its read goes to the box.
+    const int before = int(box.commands().size());
+    bool sawEditor = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<DataBlockEditorDialog*>(QApplication::activeModalWidget());
+        if (editor) {
+            sawEditor = editor->entry().name == QStringLiteral("brakes");
+            editor->findChild<QToolButton*>(QStringLiteral("readAll"))->click();
+            box.waitForCommands(before + 1);
+            editor->reject();
+        }
+    });
+    QTimer::singleShot(10000, [] { // never left hanging in a modal loop
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    drawer->findChild<QPushButton*>(QStringLiteral("entry1"))->click();
+    EXPECT_TRUE(sawEditor);
+    ASSERT_GT(box.commands().size(), before);
+    EXPECT_EQ(box.commands().at(before), QByteArray("SEND_MESSAGEchannel000030000050022F010"));
+
+    EXPECT_FALSE(drawer->isVisible()); // opening an entry closes the drawer
+}
+
+TEST_F(HomePageTest, TheBoxsSeedReachesTheSeedKeyProgramAndItsKeyTheBox) {
+    importDemo();
+    QTemporaryDir folder;
+    const QString arguments = folder.filePath(QStringLiteral("arguments"));
+    qputenv("FAKE_SEED_KEY_ARGUMENTS", arguments.toLocal8Bit());
+    qputenv("FAKE_SEED_KEY_OUTPUT", "A1B2C3\n");
+    qunsetenv("FAKE_SEED_KEY_EXIT");
+    QTemporaryFile library;
+    ASSERT_TRUE(library.open());
+    PrefService::setBool(QStringLiteral("SEED_KEY_PREF_TAG"), true);
+    PrefService::setString(QStringLiteral("APPL_DLL_LOCAL_PATH"), library.fileName());
+    PrefService::setString(QStringLiteral("SEED_SECURITY_LEVEL_TAG"), QStringLiteral("Security 2"));
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    HomePageSetup withProgram = setup();
+    withProgram.seedKeyProgram = QStringLiteral(FAKE_SEED_KEY_PROGRAM);
+    MyHomePage* current =
+        startWithBox(box, QStringLiteral("/dev/pts/../pts/./") + pty.mid(9), withProgram);
+    ASSERT_NE(current, nullptr) << context.toasts.join(", ").toStdString();
+
+    const int before = int(box.commands().size());
+    box.send(test::FakeBox::record(box_record::SEED_LENGTH, 0, QByteArray::fromHex("04000000"), 0));
+    box.send(test::FakeBox::record(box_record::SEED_BYTES, 0, QByteArray::fromHex("11223344"), 0));
+    ASSERT_TRUE(box.waitForCommands(before + 1));
+    EXPECT_EQ(box.commands().at(before), SeedKeyHelper::keyCommand("A1B2C3")->toLatin1());
+    QFile written(arguments);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromLatin1(written.readAll()).split('\n'),
+              (QStringList{library.fileName(), "11223344", "2", ""}));
+    // The cards' notice that the key went out is the page's (blue) snack bar.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(current->window()); }, 2000));
+    EXPECT_EQ(SnackBar::current(current->window())->text(),
+              "key is calculated from seed using " + library.fileName() + " DLL");
+
+    // A failing program is reported on the page.
+    qputenv("FAKE_SEED_KEY_EXIT", "3");
+    box.send(test::FakeBox::record(box_record::SEED_LENGTH, 0, QByteArray::fromHex("04000000"), 0));
+    box.send(test::FakeBox::record(box_record::SEED_BYTES, 0, QByteArray::fromHex("11223344"), 0));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            SnackBar* bar = SnackBar::current(current->window());
+            return bar && !bar->text().startsWith(QStringLiteral("key is calculated"));
+        },
+        5000));
+    EXPECT_EQ(box.commands().size(), before + 1);
+    qunsetenv("FAKE_SEED_KEY_EXIT");
 }
 
 TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
@@ -367,9 +509,12 @@ TEST_F(HomePageStateTest, ASubscriberStartsNoServerAndOpensNoBoxLink) {
     EXPECT_FALSE(state->applPort()->hasLink());
 }
 
-TEST_F(HomePageStateTest, DisposeClosesTheStreamsAndStoresTheDrawer) {
+TEST_F(HomePageStateTest, DisposeClosesTheStreamsAndLeavesTheDrawerToItsOwner) {
     PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
     auto state = makeState();
+    // The drawer stores its lists itself: the page neither reads nor overwrites them.
+    PrefService::setStringList(key(home_keys::drawerName), {"a", "b"});
+    PrefService::setStringList(key(home_keys::drawerType), {"UDS", "RAW_BYTES"});
     int heard = 0;
     QObject::connect(state.get(), &MyHomePageState::liveRecord, [&] { ++heard; });
     emit state->liveRecord({QStringLiteral("x")});
@@ -378,9 +523,9 @@ TEST_F(HomePageStateTest, DisposeClosesTheStreamsAndStoresTheDrawer) {
     EXPECT_EQ(heard, 1);
     EXPECT_TRUE(state->streamsClosed());
     EXPECT_EQ(state->applPort(), nullptr);
-    EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerName)),
-              QStringList{"default_diagnose"});
-    EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerType)), QStringList{"UDS"});
+    EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerName)), (QStringList{"a", "b"}));
+    EXPECT_EQ(PrefService::getStringList(key(home_keys::drawerType)),
+              (QStringList{"UDS", "RAW_BYTES"}));
 }
 
 TEST_F(HomePageStateTest, RestartTimingFollowsTheKindAndTheUnsavedLayout) {

@@ -1,7 +1,6 @@
 // The composition root's wiring of the visualisation into the card area, on a main page with the
 // demo database: the hosted plot page and dashboard, the cards' chart samples reaching them, the
 // statistic tiles' pies, statistic page and chooser.
-#include "mainwindow/ui/card_area_views.h"
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
@@ -10,9 +9,10 @@
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/card_area_views.h"
+#include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
-#include "mainwindow/ui/my_home_page.h"
 #include "shell/ui/restartable_root.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
@@ -42,6 +42,8 @@ protected:
     void importDemo() {
         QDir().mkpath(work.filePath(QStringLiteral("db")));
         PrefService::setString(QLatin1String(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+        // The page's services tree keeps its file in the work folder.
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
         ImportEnvironment env;
         env.dialogs = &dialogs;
         env.writeCommand = [](const QString&) { return false; };

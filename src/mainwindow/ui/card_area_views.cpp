@@ -2,6 +2,7 @@
 
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/ui/diagnose_service_widget.h"
 #include "mainwindow/my_home_page_state.h"
 #include "visualisation/ui/visualisation_views.h"
 
@@ -38,6 +39,13 @@ CardAreaHosts visualisationHosts(VisualisationViews& views) {
         views.openGridChooser(tile, key);
     };
     return hosts;
+}
+
+std::function<QWidget*()> diagnoseServicesHost(MyHomePageState& state) {
+    return [&state]() -> QWidget* {
+        ItemStateFull* tree = state.servicesTree();
+        return tree ? new DiagnoseServiceWidget(*tree) : nullptr;
+    };
 }
 
 void setCardArea(VisualisationViews& views, QWidget* cardArea) {

@@ -2,6 +2,8 @@
 
 #include "cards/ui/card_area_hosts.h"
 
+#include <functional>
+
 class QWidget;
 
 namespace velmar {
@@ -16,6 +18,8 @@ class VisualisationViews;
 VisualisationViews* makeVisualisationViews(MyHomePageState& state, SharedFilterText& filter);
 // The card area's hosted views made by `views`.
 CardAreaHosts visualisationHosts(VisualisationViews& views);
+// The card area's services tree of `state`, made once the cards have started.
+std::function<QWidget*()> diagnoseServicesHost(MyHomePageState& state);
 // Hands `views` to the card area that hosts them: it owns them and the pages open over it.
 void setCardArea(VisualisationViews& views, QWidget* cardArea);
 

@@ -9,11 +9,18 @@
 #include "busdb/parameter_can_obj.h"
 #include "busdb/ui/database_chooser_dialog.h"
 #include "busdb/ui/import_dialogs_widgets.h"
+#include "diagnostics/secondary_windows.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
+#include "mainwindow/diagnostics_router.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 
+#include <QClipboard>
+#include <QColor>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -50,6 +57,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     addButton(QStringLiteral("select database"), [this] { selectDataBase(); });
     addButton(QStringLiteral("connect"), [this] { connectBox(); });
     addButton(QStringLiteral("restart application"), [this] { _state->restartAppl(true); });
+    addButton(QStringLiteral("diagnose"), [this] { openDiagnoseDrawer(); });
     menu->addStretch();
     layout->addLayout(menu);
     _cardAreaSlot = new QVBoxLayout;
@@ -68,6 +76,8 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     environment.dialogs = _setup.dialogs;
     environment.timers = _setup.timers;
     environment.preparePort = _setup.preparePort;
+    environment.windows = _setup.windows;
+    environment.seedKeyProgram = _setup.seedKeyProgram;
     environment.installCloseHandler = [this] { installCloseHandler(); };
     environment.isShown = [page = QPointer<MyHomePage>(this)] { return !page.isNull(); };
     // Every page has its own model holder, so a restart reads the model anew.
@@ -82,6 +92,21 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
                                            std::chrono::milliseconds(milliseconds)),
                                        QStringLiteral("ok"));
             });
+    connect(_state, &MyHomePageState::colouredSnackBarRequested, this,
+            [this](const QString& text, quint32 argb) {
+                SnackBar* bar =
+                    SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
+                if (bar)
+                    bar->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }")
+                                           .arg(QColor::fromRgba(argb).name()));
+            });
+    connect(_state, &MyHomePageState::copySnackBarRequested, this, [this](const QString& text) {
+        SnackBar* bar =
+            SnackBar::showSnackBar(text, this, std::chrono::seconds(6), QStringLiteral("copy"));
+        if (bar && bar->actionButton())
+            connect(bar->actionButton(), &QPushButton::clicked, bar,
+                    [text] { QGuiApplication::clipboard()->setText(text); });
+    });
     connect(_state, &MyHomePageState::messageRequested, this,
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
@@ -173,8 +198,64 @@ void MyHomePage::showCardArea() {
     _cardArea->setVisible(_state->mainArea() == MyHomePageState::MainArea::Cards);
 }
 
+void MyHomePage::openDiagnoseDrawer() {
+    if (!_diagnoseDrawer) {
+        _diagnoseDrawer = new DiagnoseDrawerView(this);
+        _diagnoseDrawer->setObjectName(QStringLiteral("diagnoseDrawer"));
+        _diagnoseDrawer->setAutoFillBackground(true);
+        connect(_diagnoseDrawer, &DiagnoseDrawerView::closeRequested, this,
+                &MyHomePage::closeDiagnoseDrawer);
+        connect(_diagnoseDrawer, &DiagnoseDrawerView::entryOpened, this,
+                &MyHomePage::openDiagnoseEntry);
+    }
+    placeDiagnoseDrawer();
+    _diagnoseDrawer->show();
+    _diagnoseDrawer->raise();
+}
+
+void MyHomePage::closeDiagnoseDrawer() {
+    if (_diagnoseDrawer)
+        _diagnoseDrawer->hide();
+}
+
+void MyHomePage::placeDiagnoseDrawer() {
+    if (_diagnoseDrawer)
+        _diagnoseDrawer->setGeometry(0, 0, std::min(width(), 320), height());
+}
+
+void MyHomePage::openDiagnoseEntry(const DiagnoseEntry& entry) {
+    DiagnosticsRouter* router = _state->diagnosticsRouter();
+    if (router)
+        router->entryOpened();
+    // On the heap: a restart during the dialog destroys the page and, with it, the dialog.
+    QPointer<MyHomePage> self(this);
+    QPointer<DataBlockEditorDialog> dialog = new DataBlockEditorDialog(
+        entry, _state->diagnose(),
+        [state = QPointer<MyHomePageState>(_state)](const QString& command) {
+            if (state)
+                state->sendBoxCommand(command);
+        },
+        this);
+    if (router) {
+        connect(router, &DiagnosticsRouter::udsResponse, dialog,
+                &DataBlockEditorDialog::onUdsResponse);
+        connect(router, &DiagnosticsRouter::protocolData, dialog,
+                &DataBlockEditorDialog::onProtocolData);
+    }
+    const int result = dialog->exec();
+    if (!self || !dialog)
+        return;
+    delete dialog;
+    if (result != DataBlockEditorDialog::OPEN_IN_WINDOW)
+        return;
+    router = _state->diagnosticsRouter();
+    if (auto id = _state->secondaryWindows().openWindow(entry); id && router)
+        router->windowOpened(entry, *id);
+}
+
 void MyHomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    placeDiagnoseDrawer();
     _state->setWindowSize(width(), height());
 }
 

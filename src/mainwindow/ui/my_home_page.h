@@ -16,6 +16,9 @@ class QVBoxLayout;
 
 namespace velmar {
 
+class DiagnoseDrawerView;
+struct DiagnoseEntry;
+
 // How a main page is made; tests replace the windows and the time.
 struct HomePageSetup {
     ImportDialogs* dialogs = nullptr;  // null: the page's own import windows
@@ -26,6 +29,10 @@ struct HomePageSetup {
     std::function<bool(QWidget* parent)> confirmClose;
     // Builds the message card area once the cards have started; null: the page shows none.
     std::function<QWidget*(MyHomePageState& state, QWidget* parent)> cardArea;
+    // The owner of the diagnostic editors' windows, kept across restarts; null: the page's own.
+    SecondaryWindows* windows = nullptr;
+    // The seed/key program (the installed one when empty).
+    QString seedKeyProgram;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState; the page shows
@@ -54,6 +61,12 @@ public:
     void selectDataBase();
     // The connect button and the welcome view's "Press to Connect.".
     void connectBox();
+    // The diagnose drawer, sliding in over the page's left side.
+    void openDiagnoseDrawer();
+    void closeDiagnoseDrawer();
+    DiagnoseDrawerView* diagnoseDrawer() const { return _diagnoseDrawer; }
+    // Opens a drawer entry's editor as a dialog; on request then in a window of its own.
+    void openDiagnoseEntry(const DiagnoseEntry& entry);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -65,6 +78,7 @@ private:
     void showModel();
     void showCardArea();
     QWidget* makeWelcome();
+    void placeDiagnoseDrawer();
 
     HomePageSetup _setup;
     std::unique_ptr<ImportDialogs> _ownDialogs;
@@ -73,6 +87,7 @@ private:
     QVBoxLayout* _cardAreaSlot = nullptr;
     QWidget* _cardArea = nullptr;
     QWidget* _welcome = nullptr;
+    DiagnoseDrawerView* _diagnoseDrawer = nullptr;
 };
 
 } // namespace velmar
