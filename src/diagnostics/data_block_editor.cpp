@@ -39,9 +39,10 @@ DataBlockEditor::DataBlockEditor(QString entryName, DiagnoseInstance& instance,
 DataBlockEditor::~DataBlockEditor() = default;
 
 bool DataBlockEditor::open() {
-    QDir().mkpath(DiagnoseServiceFile::folder());
     _hex = hexSetting();
     const auto path = DiagnoseServiceFile::pathFor(_entryName);
+    if (path)
+        QDir().mkpath(DiagnoseServiceFile::folder());
     if (!path) {
         qWarning() << "diagnose entry" << _entryName << "cannot name a service file";
         return false;

@@ -97,7 +97,8 @@ void DiagnoseDrawer::remove(qsizetype index) {
 
 int DiagnoseDrawer::importFromFolder() {
     const QString folder = DiagnoseServiceFile::folder();
-    QDir().mkpath(folder);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return 0;
     int added = 0;
     const QStringList files = QDir(folder).entryList({QStringLiteral("*.json")}, QDir::Files);
     for (const QString& fileName : files) {

@@ -48,12 +48,14 @@ bool isSafeEntryName(const QString& name) {
 }
 
 QString folder() {
-    return WorkFolders::diagnoseFolder(
-        PrefService::getString(QLatin1String(APPL_WORK_LOCAL_PATH)).value_or(QString()));
+    // Without a work folder there is no diagnose folder: never fall back to the filesystem root.
+    const QString workFolder =
+        PrefService::getString(QLatin1String(APPL_WORK_LOCAL_PATH)).value_or(QString());
+    return workFolder.isEmpty() ? QString() : WorkFolders::diagnoseFolder(workFolder);
 }
 
 std::optional<QString> pathFor(const QString& entryName) {
-    if (!isSafeEntryName(entryName))
+    if (!isSafeEntryName(entryName) || folder().isEmpty())
         return std::nullopt;
     return folder() + entryName + QStringLiteral(".json");
 }

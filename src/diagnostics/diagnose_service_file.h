@@ -36,7 +36,8 @@ inline constexpr auto NOTE_TEXT = "each data key must  be end with _sigx(x for s
 
 // Whether a name can be an entry's file name: not empty, no "/" or "\", not "." or "..".
 bool isSafeEntryName(const QString& name);
-// The work folder's diagnose folder ("<work folder>/Diagnose_Files/"), from the settings.
+// The work folder's diagnose folder ("<work folder>/Diagnose_Files/"), from the settings; empty
+// while no work folder is set.
 QString folder();
 // The entry's file path, or nothing for a name that is not safe.
 std::optional<QString> pathFor(const QString& entryName);

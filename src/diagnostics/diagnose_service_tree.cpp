@@ -53,8 +53,11 @@ void ItemStateFull::initState() {
 }
 
 QString ItemStateFull::filePath() {
-    return setting(APPL_WORK_LOCAL_PATH) + QLatin1Char('/') +
-           QLatin1String(diagnostics_keys::UDS_SERVICES_FILE);
+    // Without a work folder the tree lives in memory only: never write at the filesystem root.
+    const QString workFolder = setting(APPL_WORK_LOCAL_PATH);
+    if (workFolder.isEmpty())
+        return {};
+    return workFolder + QLatin1Char('/') + QLatin1String(diagnostics_keys::UDS_SERVICES_FILE);
 }
 
 std::optional<QList<NewItemPtr>> ItemStateFull::loaUdsFromDisc() {
@@ -101,7 +104,7 @@ bool ItemStateFull::writetodisc() {
         tree[group->itemTitle.toStdString()] = std::move(services);
     }
     const QString path = filePath();
-    if (!DiagnoseServiceFile::writeObject(path, tree))
+    if (path.isEmpty() || !DiagnoseServiceFile::writeObject(path, tree))
         return false;
     emit toastRequested(path + QStringLiteral(" is saved"), TOAST_SECONDS);
     return true;

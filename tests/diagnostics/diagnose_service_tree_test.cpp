@@ -1,6 +1,7 @@
 #include "diagnostics/diagnose_service_tree.h"
 
 #include "busdb/busdb_keys.h"
+#include "diagnostics/diagnose_service_file.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
@@ -62,6 +63,16 @@ TEST_F(ServiceTreeTest, FirstStartWritesTheDefaultTreeAndLaterStartsReadIt) {
     EXPECT_EQ(line(*again, 1, 0)->children.first()->itemTitle,
               QStringLiteral("2026-12-14T12:00:01.500   :  \nHEX : 41"));
     EXPECT_TRUE(line(*again, 1, 0)->children.first()->isResponse);
+}
+
+TEST_F(ServiceTreeTest, WithoutAWorkFolderNothingIsWrittenAnywhere) {
+    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), QString());
+    auto tree = makeTree();
+    EXPECT_EQ(tree->items().size(), 4); // the default tree, in memory
+    EXPECT_TRUE(ItemStateFull::filePath().isEmpty());
+    EXPECT_FALSE(tree->writetodisc());
+    EXPECT_TRUE(DiagnoseServiceFile::folder().isEmpty());
+    EXPECT_FALSE(DiagnoseServiceFile::pathFor(QStringLiteral("engine")));
 }
 
 TEST_F(ServiceTreeTest, RequestsCarryTheCountTheIdentifierAndThePaddedPayload) {
