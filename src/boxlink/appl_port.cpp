@@ -225,7 +225,18 @@ void ApplPort::startSerialInput() {
     _serialReader = std::make_unique<SerialPortReaderWin>(_serialPort, _pollInterval);
     QObject::connect(_serialReader.get(), &SerialPortReaderWin::chunkReceived, this,
                      &ApplPort::inputReceived);
+    // Queued: the reader is dropped outside its own signal.
+    QObject::connect(_serialReader.get(), &SerialPortReaderWin::readFailed, this,
+                     &ApplPort::dropSerialLink, Qt::QueuedConnection);
     _serialReader->start();
+}
+
+void ApplPort::dropSerialLink(const QString& error) {
+    emit inputFailed(error);
+    stopSerialInput();
+    if (_serialPort)
+        _serialPort->close();
+    emit linkLost();
 }
 
 void ApplPort::stopSerialInput() {

@@ -95,6 +95,9 @@ void MyHomePageState::initState() {
     if (_env.preparePort)
         _env.preparePort(*_applPort);
     connect(_applPort, &ApplPort::linkLost, this, &MyHomePageState::linkLost);
+    connect(_applPort, &ApplPort::inputFailed, this, [this](const QString& error) {
+        _inputError = QStringLiteral("Serial buffer") + error;
+    });
     // 12: the window calls getApplPort() once its first frame is drawn.
     _channelS = text(CAN_LIN, QString()) == QLatin1String(CAN_VARIANT) // 13
                     ? text(CAN_CHANNEL, key(CHANNEL0))
@@ -156,6 +159,8 @@ void MyHomePageState::watchReachability() {
 }
 
 void MyHomePageState::startMqtt() {
+    if (_mqttEnabled)
+        reportRefusedMqtt();
     if (_mqttEnabled && _mqttVariant == QLatin1String(home_keys::PUBLISH)) {
         MqttClientAppl& appl = MqttClientAppl::client();
         connect(
@@ -171,6 +176,19 @@ void MyHomePageState::startMqtt() {
     } else if (isRelaySubscriber() && _env.isShown()) {
         emit rebuildRequested();
     }
+}
+
+void MyHomePageState::reportRefusedMqtt() {
+    // Publisher and subscriber alike: a refused or failed connection is shown with its reason.
+    MqttClientAppl& appl = MqttClientAppl::client();
+    connect(&appl, &MqttClientAppl::mqttMainTaskFinished, this, [this, &appl](bool connected) {
+        if (connected || _disposed)
+            return;
+        const QString reason =
+            appl.myMqttClient() ? appl.myMqttClient()->failureReason() : QString();
+        emit errorBannerRequested(QStringLiteral("MQTT connection failed: ") +
+                                  (reason.isEmpty() ? QStringLiteral("unknown error") : reason));
+    });
 }
 
 bool MyHomePageState::isRelaySubscriber() const {
@@ -229,7 +247,10 @@ void MyHomePageState::linkLost() {
     _greetingSent = false;
     if (_cards)
         _cards->onLinkLost();
-    emit toastRequested(QStringLiteral("The connection to VelmarBox is lost. Press to Connect."));
+    // A failed serial line says why, before what the user can do about it.
+    const QString lost = QStringLiteral("The connection to VelmarBox is lost. Press to Connect.");
+    emit toastRequested(_inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost);
+    _inputError.clear();
     if (_env.isShown())
         emit rebuildRequested();
 }
@@ -335,6 +356,8 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     connect(
         _dispatcher, &FrameDispatcher::snackBarRequested, this,
         [this](const velmar::SnackBar& bar) { emit snackBarRequested(bar.text, bar.durationMs); });
+    connect(_dispatcher, &FrameDispatcher::infoBannerRequested, this,
+            &MyHomePageState::infoBannerRequested);
 }
 
 QObject* MyHomePageState::startImport(bool lin) {

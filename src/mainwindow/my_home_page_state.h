@@ -146,6 +146,10 @@ signals:
     void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
     void snackBarRequested(const QString& text, int milliseconds);
+    // Banners at the top of the window: information (the box's standalone mode) and errors
+    // (a refused MQTT connection).
+    void infoBannerRequested(const QString& text);
+    void errorBannerRequested(const QString& text);
     // The receive side of the cards runs: the card area can be shown.
     void cardsStarted();
 
@@ -154,6 +158,7 @@ private:
     void readWatchedId();
     void watchReachability();
     void startMqtt();
+    void reportRefusedMqtt();
     void importDemoDatabase();
     void demoImportEnded(bool imported);
     void getSignalComments();
@@ -189,6 +194,7 @@ private:
     bool _connectAttempted = false;
     bool _connecting = false;
     bool _greetingSent = false; // once per link: a new link is a box that waits for it again
+    QString _inputError;        // the serial line's failure, shown with the lost link
 
     QString _therme;
     bool _mqttEnabled = false;

@@ -6,6 +6,7 @@
 #include "boxlink/com_port_detection.h"
 #include "boxlink/mqtt_client_appl.h"
 #include "boxlink/mqtt_keys.h"
+#include "boxlink/mqtt_server_tag.h"
 #include "boxlink/recording_serial_line.h"
 #include "boxlink/relay_keys.h"
 #include "boxlink/relay_server.h"
@@ -454,6 +455,33 @@ TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
     }
     QTest::qWait(200);
     EXPECT_EQ(received.size(), 2);
+}
+
+TEST_F(HomePageStateTest, AFailedMqttConnectionIsReportedWithItsReason) {
+    if (!test::MosquittoBroker::isInstalled())
+        GTEST_SKIP() << "mosquitto is not installed";
+    test::TemporaryAppData appData;
+    test::MosquittoBroker plainBroker;
+    ASSERT_TRUE(plainBroker.isRunning()) << plainBroker.output().toStdString();
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    const QList<MqttBrokerSettings> failing = {
+        // Login means TLS, which a plain broker does not speak.
+        {QStringLiteral("127.0.0.1"), plainBroker.port(), QStringLiteral("velmar"),
+         QStringLiteral("secret"), QStringLiteral("Room3")},
+        // No broker at all.
+        {QStringLiteral("127.0.0.1"), freePort(), {}, {}, QStringLiteral("Room3")},
+    };
+    for (const MqttBrokerSettings& broker : failing) {
+        ASSERT_TRUE(MqttServerTag::write(broker));
+        auto state = makeState();
+        QSignalSpy banner(state.get(), &MyHomePageState::errorBannerRequested);
+        ASSERT_TRUE(banner.wait(20000)) << broker.port;
+        const QString text = banner.at(0).at(0).toString();
+        const QString prefix = QStringLiteral("MQTT connection failed: ");
+        EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
+        EXPECT_GT(text.size(), prefix.size()) << "with the reason";
+    }
 }
 
 } // namespace

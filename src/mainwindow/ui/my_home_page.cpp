@@ -82,6 +82,12 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
                                            std::chrono::milliseconds(milliseconds)),
                                        QStringLiteral("ok"));
             });
+    connect(_state, &MyHomePageState::infoBannerRequested, this, [this](const QString& text) {
+        SnackBar::showBanner(this, text, SnackBar::infoColour);
+    });
+    connect(_state, &MyHomePageState::errorBannerRequested, this, [this](const QString& text) {
+        SnackBar::showBanner(this, text, SnackBar::errorColour);
+    });
     connect(_state, &MyHomePageState::messageRequested, this,
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
