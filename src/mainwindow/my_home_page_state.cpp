@@ -21,6 +21,7 @@
 #include "cards/messages_page_card_state.h"
 #include "cards/mqtt_relay_subscriber.h"
 #include "mainwindow/box_command_sink.h"
+#include "mainwindow/configuration_resender.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/relay_sinks.h"
@@ -358,6 +359,14 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
         [this](const velmar::SnackBar& bar) { emit snackBarRequested(bar.text, bar.durationMs); });
     connect(_dispatcher, &FrameDispatcher::infoBannerRequested, this,
             &MyHomePageState::infoBannerRequested);
+}
+
+void MyHomePageState::databaseChosen() {
+    if (const std::optional<QByteArray> message =
+            ConfigurationResender::prepare(!_applPort.isNull()))
+        sendListWithSocket(*message, _applPort.data());
+    if (_env.isShown())
+        emit rebuildRequested();
 }
 
 QObject* MyHomePageState::startImport(bool lin) {

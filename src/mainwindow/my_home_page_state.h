@@ -93,6 +93,10 @@ public:
     void importDbc();
     void importLdf();
 
+    // The database chooser returned a name (now the selected one): its stored configuration goes
+    // to the box with the current channel, its settings are stored, and the page is drawn again.
+    void databaseChosen();
+
     void setWindowSize(double width, double height);
 
     // Owned objects and settings copies.

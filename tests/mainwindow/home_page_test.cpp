@@ -16,10 +16,12 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/cards_keys.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/mainwindow_keys.h"
 #include "mainwindow/my_home_page_state.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
@@ -293,6 +295,46 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     SerialPortWin::setLineFactory({});
 }
 
+TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxAtOnceWithTheChannelAndItsSettings) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    const quint16 boxPort = box.listenTcp();
+    ASSERT_NE(boxPort, 0);
+    PrefService::setBool(keys::autoconnectBo, true);
+    PrefService::setInt(keys::CONNECTION_TYPE, 1);
+    PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setString(key(CAN_CHANNEL), QStringLiteral("channel1"));
+    PrefService::setString(key(cards_keys::PREF_CAN_NUMBER), QStringLiteral("0"));
+    HomePageSetup pageSetup = setup();
+    pageSetup.preparePort = [prepare = pageSetup.preparePort, boxPort](ApplPort& port) {
+        prepare(port);
+        port.setBoxTcpPort(boxPort);
+    };
+    root = std::make_unique<RestartableRoot>(
+        [pageSetup] { return std::make_unique<MyHomePage>(pageSetup); });
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
+    MyHomePageState& state = page()->state();
+    QSignalSpy redraws(&state, &MyHomePageState::rebuildRequested);
+    const qsizetype before = box.commands().size();
+
+    state.databaseChosen();
+    ASSERT_TRUE(box.waitForCommands(before + 1));
+    const QByteArray configuration = box.commands().last();
+    EXPECT_TRUE(configuration.startsWith("CONFIG_CAN_ID")) << configuration.left(20).toStdString();
+    ASSERT_GT(configuration.size(), 20);
+    EXPECT_EQ(configuration.at(20), '1') << "the channel of the settings";
+    EXPECT_GT(PrefService::getString(key(cards_keys::PREF_CAN_NUMBER)).value_or(QString()).toInt(),
+              0);
+    EXPECT_EQ(PrefService::getBool(key(mainwindow_keys::CONFIG_CHANGER)), true);
+    EXPECT_EQ(redraws.count(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(rebuilt.count(), 0) << "no restart";
+    root.reset();
+}
+
 TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
     importDemo();
     PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -465,8 +507,10 @@ TEST_F(HomePageStateTest, AFailedMqttConnectionIsReportedWithItsReason) {
     ASSERT_TRUE(plainBroker.isRunning()) << plainBroker.output().toStdString();
     PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
     PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    // The client's own refusals (wrong password, plain client at a TLS broker) are tested with
+    // the client; here the page shows what the client tells.
     const QList<MqttBrokerSettings> failing = {
-        // Login means TLS, which a plain broker does not speak.
+        // A login means TLS, which a plain broker does not answer: the attempt times out.
         {QStringLiteral("127.0.0.1"), plainBroker.port(), QStringLiteral("velmar"),
          QStringLiteral("secret"), QStringLiteral("Room3")},
         // No broker at all.

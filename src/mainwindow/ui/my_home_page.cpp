@@ -190,9 +190,12 @@ void MyHomePage::showEvent(QShowEvent* event) {
 }
 
 void MyHomePage::selectDataBase() {
-    DatabaseChooserDialog::selectDataBase(this, *_setup.dialogs, [this](const QString& text) {
-        SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
-    });
+    const std::optional<QString> chosen =
+        DatabaseChooserDialog::selectDataBase(this, *_setup.dialogs, [this](const QString& text) {
+            SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
+        });
+    if (chosen && !chosen->isEmpty())
+        _state->databaseChosen();
 }
 
 void MyHomePage::showToast(const QString& text) {
