@@ -10,11 +10,11 @@
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
 #include "mainwindow/home_page_keys.h"
-#include "trace/trace_record.h"
 #include "shell/pref_service.h"
 #include "support/fake_box.h"
 #include "support/mosquitto_broker.h"
 #include "support/temporary_settings.h"
+#include "trace/trace_record.h"
 
 #include "home_page_driver_output.h"
 
@@ -242,7 +242,11 @@ TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart)
     // Nobody answers on the box's port: the page offers the connection.
     ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }, START_MS))
         << application.diagnostics();
-    EXPECT_TRUE(application.toasts().contains("VelmarBox 127.0.0.1 not available"));
+    // The toast and the area are reported apart: either may come first.
+    EXPECT_TRUE(application.waitFor(
+        [&] { return application.toasts().contains("VelmarBox 127.0.0.1 not available"); },
+        START_MS))
+        << application.diagnostics();
 
     BoxProcess box;
     ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));

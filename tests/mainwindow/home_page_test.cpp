@@ -295,6 +295,38 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     SerialPortWin::setLineFactory({});
 }
 
+TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    test::RecordingSerialLine* line = nullptr;
+    test::recordRealSerialLines(line);
+    PrefService::setBool(keys::autoconnectBo, true);
+    // A path no other test put in the process-wide port map.
+    PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/./pts/./") + pty.mid(9));
+    PrefService::setInt(keys::CONNECTION_TYPE, 0);
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
+    ASSERT_NE(line, nullptr);
+    MyHomePageState& state = page()->state();
+    EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Cards);
+    QSignalSpy toasts(&state, &MyHomePageState::toastRequested);
+
+    line->failReads = true;
+    ASSERT_TRUE(toasts.wait(5000));
+    const QString toast = toasts.at(0).at(0).toString();
+    EXPECT_TRUE(toast.startsWith(QStringLiteral("Serial bufferInput/output error")))
+        << toast.toStdString();
+    EXPECT_TRUE(toast.contains(QStringLiteral("Press to Connect.")));
+    EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Welcome);
+    root.reset();
+    SerialPortWin::setLineFactory({});
+}
+
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxAtOnceWithTheChannelAndItsSettings) {
     importDemo();
     test::FakeBox box{boxLinkCipher()};
