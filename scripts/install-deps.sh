@@ -9,7 +9,7 @@ packages=(
     libxkbcommon-dev libgl-dev libegl-dev
     libssl-dev openssl libmosquitto-dev mosquitto nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
-    canmatrix-utils python3-lxml dbus-daemon
+    canmatrix-utils python3-lxml dbus-daemon xvfb xauth
 )
 
 missing=()

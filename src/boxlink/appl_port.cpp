@@ -225,7 +225,25 @@ void ApplPort::startSerialInput() {
     _serialReader = std::make_unique<SerialPortReaderWin>(_serialPort, _pollInterval);
     QObject::connect(_serialReader.get(), &SerialPortReaderWin::chunkReceived, this,
                      &ApplPort::inputReceived);
+    // Queued: the reader is dropped outside its own signal, and only while it is still the
+    // port's reader (a reconnect in between has a line of its own).
+    SerialPortReaderWin* reader = _serialReader.get();
+    QObject::connect(
+        reader, &SerialPortReaderWin::readFailed, this,
+        [this, reader](const QString& error) {
+            if (_serialReader.get() == reader)
+                dropSerialLink(error);
+        },
+        Qt::QueuedConnection);
     _serialReader->start();
+}
+
+void ApplPort::dropSerialLink(const QString& error) {
+    emit inputFailed(error);
+    stopSerialInput();
+    if (_serialPort)
+        _serialPort->close();
+    emit linkLost();
 }
 
 void ApplPort::stopSerialInput() {

@@ -90,8 +90,11 @@ signals:
     void inputReceived(const QByteArray& chunk);
     // A connect() or connectToSocket() run is over.
     void connectFinished();
-    // The TCP peer closed the connection or the connection broke: the port has no link any more.
+    // The TCP peer closed the connection, the connection broke, or the serial line failed (a
+    // pulled cable): the port has no link any more.
     void linkLost();
+    // The serial line refused a read, with the system's text; linkLost() follows.
+    void inputFailed(const QString& error);
 
 private:
     bool isSerial() const;
@@ -102,6 +105,7 @@ private:
     void bindSocketInput();
     void startSerialInput();
     void stopSerialInput();
+    void dropSerialLink(const QString& error);
 
     BoxLinkContext& _context;
     const int _connectionType;

@@ -67,7 +67,7 @@ MqttClient::MqttClient(MqttBrokerSettings broker, QObject* parent)
     connect(&_connectTimeout, &QTimer::timeout, this, [this] {
         qCInfo(mqttLog) << "EXAMPLE::client exception - no answer from the broker";
         stopNetwork();
-        finishConnect(false);
+        finishConnect(false, QStringLiteral("no answer from the broker"));
     });
 }
 
@@ -86,7 +86,7 @@ void MqttClient::connectToBroker() {
         delete _callbackTarget;
         _callbackTarget = nullptr;
         qCInfo(mqttLog) << "EXAMPLE::client exception - cannot create the client";
-        finishConnectLater();
+        finishConnectLater(QStringLiteral("cannot create the client"));
         return;
     }
     mosquitto_int_option(_mosquitto, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V31);
@@ -111,7 +111,7 @@ void MqttClient::connectToBroker() {
     if (result != MOSQ_ERR_SUCCESS) {
         qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -" << errorText(result);
         stopNetwork();
-        finishConnectLater();
+        finishConnectLater(errorText(result));
         return;
     }
     _connectTimeout.start();
@@ -175,9 +175,9 @@ void MqttClient::handleConnect(int returnCode) {
         return; // answered after a time-out: that attempt is over
     _lastConnackCode = returnCode;
     if (returnCode != 0) {
-        qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -"
-                                  << QString::fromUtf8(mosquitto_connack_string(returnCode));
-        finishConnect(false);
+        const QString refusal = QString::fromUtf8(mosquitto_connack_string(returnCode));
+        qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -" << refusal;
+        finishConnect(false, refusal);
         return;
     }
     qCInfo(mqttLog) << "EXAMPLE::OnConnected client callback - Client connection was sucessful";
@@ -193,16 +193,17 @@ void MqttClient::handleDisconnect(int returnCode) {
     _connected = false;
     if (_connectPending) {
         qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -" << errorText(returnCode);
-        finishConnect(false);
+        finishConnect(false, errorText(returnCode));
     }
     if (wasConnected)
         emit disconnected();
 }
 
-void MqttClient::finishConnect(bool connected) {
+void MqttClient::finishConnect(bool connected, const QString& failureReason) {
     if (!_connectPending)
         return;
     _connectPending = false;
+    _failureReason = connected ? QString() : failureReason;
     _connectTimeout.stop();
     if (connected)
         qCInfo(mqttLog).noquote() << "EXAMPLE::Mosquitto client connected" << _clientIdentifier;
@@ -215,10 +216,10 @@ void MqttClient::finishConnect(bool connected) {
     emit connectFinished(connected);
 }
 
-void MqttClient::finishConnectLater() {
+void MqttClient::finishConnectLater(const QString& failureReason) {
     // The outcome always arrives after connectToBroker has returned, as it does from the network.
     QMetaObject::invokeMethod(
-        this, [this] { finishConnect(false); }, Qt::QueuedConnection);
+        this, [this, failureReason] { finishConnect(false, failureReason); }, Qt::QueuedConnection);
 }
 
 void MqttClient::stopNetwork() {

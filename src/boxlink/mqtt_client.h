@@ -49,6 +49,9 @@ public:
     bool publish(const QString& text);
 
     bool isConnected() const { return _connected; }
+    // Why the last connectToBroker failed (the broker's refusal or the network's error); empty
+    // while connected or before the first outcome.
+    QString failureReason() const { return _failureReason; }
     void setConnectTimeout(std::chrono::milliseconds timeout) {
         _connectTimeout.setInterval(timeout);
     }
@@ -75,8 +78,8 @@ private:
 
     void handleConnect(int returnCode);
     void handleDisconnect(int returnCode);
-    void finishConnect(bool connected);
-    void finishConnectLater();
+    void finishConnect(bool connected, const QString& failureReason = {});
+    void finishConnectLater(const QString& failureReason);
     void stopNetwork();
 
     MqttBrokerSettings _broker;
@@ -86,6 +89,7 @@ private:
     bool _connected = false;
     bool _connectPending = false;
     int _lastConnackCode = 0;
+    QString _failureReason;
     QTimer _connectTimeout;
 };
 

@@ -50,20 +50,28 @@ void SerialPortReaderWin::waitRead() {
     while (sleepUnlessStopped()) {
         const qint64 queued = std::min(line.bytesQueued(), MaximumChunk);
         // A reply shorter than one record waits in the queue until more arrives.
-        if (queued < MinimumChunk)
+        if (queued >= 0 && queued < MinimumChunk)
             continue;
-        const qint64 read = line.read(buffer.data(), queued);
-        if (read <= 0)
+        const qint64 read = queued < 0 ? -1 : line.read(buffer.data(), queued);
+        if (read < 0) {
+            // A pulled cable: the line keeps failing, so the worker ends with its error.
+            post([this, error = line.errorString()] { emit readFailed(error); });
+            return;
+        }
+        if (read == 0)
             continue;
-        QByteArray chunk(buffer.constData(), read);
-        QMetaObject::invokeMethod(
-            this,
-            [this, chunk] {
-                if (_delivering)
-                    emit chunkReceived(chunk);
-            },
-            Qt::QueuedConnection);
+        post([this, chunk = QByteArray(buffer.constData(), read)] { emit chunkReceived(chunk); });
     }
+}
+
+template <typename Deliver> void SerialPortReaderWin::post(Deliver deliver) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, deliver = std::move(deliver)] {
+            if (_delivering)
+                deliver();
+        },
+        Qt::QueuedConnection);
 }
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QString>
 
 #include <atomic>
 #include <chrono>
@@ -40,10 +41,13 @@ public:
 
 signals:
     void chunkReceived(const QByteArray& chunk);
+    // The line refused a read (the device was removed or broke); the worker has ended.
+    void readFailed(const QString& error);
 
 private:
     void waitRead();
     bool sleepUnlessStopped();
+    template <typename Deliver> void post(Deliver deliver);
 
     std::shared_ptr<SerialPortWin> _port;
     const std::chrono::milliseconds _pollInterval;

@@ -24,6 +24,7 @@
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/seed_key_helper.h"
 #include "mainwindow/box_command_sink.h"
+#include "mainwindow/configuration_resender.h"
 #include "mainwindow/diagnostics_router.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
@@ -105,6 +106,9 @@ void MyHomePageState::initState() {
     if (_env.preparePort)
         _env.preparePort(*_applPort);
     connect(_applPort, &ApplPort::linkLost, this, &MyHomePageState::linkLost);
+    connect(_applPort, &ApplPort::inputFailed, this, [this](const QString& error) {
+        _inputError = QStringLiteral("Serial buffer") + error;
+    });
     // 12: the window calls getApplPort() once its first frame is drawn.
     _channelS = text(CAN_LIN, QString()) == QLatin1String(CAN_VARIANT) // 13
                     ? text(CAN_CHANNEL, key(CHANNEL0))
@@ -164,6 +168,8 @@ void MyHomePageState::watchReachability() {
 }
 
 void MyHomePageState::startMqtt() {
+    if (_mqttEnabled)
+        reportRefusedMqtt();
     if (_mqttEnabled && _mqttVariant == QLatin1String(home_keys::PUBLISH)) {
         MqttClientAppl& appl = MqttClientAppl::client();
         connect(
@@ -179,6 +185,19 @@ void MyHomePageState::startMqtt() {
     } else if (isRelaySubscriber() && _env.isShown()) {
         emit rebuildRequested();
     }
+}
+
+void MyHomePageState::reportRefusedMqtt() {
+    // Publisher and subscriber alike: a refused or failed connection is shown with its reason.
+    MqttClientAppl& appl = MqttClientAppl::client();
+    connect(&appl, &MqttClientAppl::mqttMainTaskFinished, this, [this, &appl](bool connected) {
+        if (connected || _disposed)
+            return;
+        const QString reason =
+            appl.myMqttClient() ? appl.myMqttClient()->failureReason() : QString();
+        emit errorBannerRequested(QStringLiteral("MQTT connection failed: ") +
+                                  (reason.isEmpty() ? QStringLiteral("unknown error") : reason));
+    });
 }
 
 bool MyHomePageState::isRelaySubscriber() const {
@@ -237,7 +256,10 @@ void MyHomePageState::linkLost() {
     _greetingSent = false;
     if (_cards)
         _cards->onLinkLost();
-    emit toastRequested(QStringLiteral("The connection to VelmarBox is lost. Press to Connect."));
+    // A failed serial line says why, before what the user can do about it.
+    const QString lost = QStringLiteral("The connection to VelmarBox is lost. Press to Connect.");
+    emit toastRequested(_inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost);
+    _inputError.clear();
     if (_env.isShown())
         emit rebuildRequested();
 }
@@ -368,6 +390,8 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
         [this](const QString& text, int seconds) { emit toastRequested(text, seconds * 1000); });
     connect(_router, &DiagnosticsRouter::snackRequested, this,
             &MyHomePageState::copySnackBarRequested);
+    connect(_dispatcher, &FrameDispatcher::infoBannerRequested, this,
+            &MyHomePageState::infoBannerRequested);
 }
 
 void MyHomePageState::startDiagnostics() {
@@ -388,6 +412,14 @@ void MyHomePageState::startDiagnostics() {
 
 bool MyHomePageState::sendBoxCommand(const QString& command) {
     return _commandSink && _commandSink->sendList(command.toLatin1());
+}
+
+void MyHomePageState::databaseChosen() {
+    if (const std::optional<QByteArray> message =
+            ConfigurationResender::prepare(!_applPort.isNull()))
+        sendListWithSocket(*message, _applPort.data());
+    if (_env.isShown())
+        emit rebuildRequested();
 }
 
 QObject* MyHomePageState::startImport(bool lin) {

@@ -105,6 +105,10 @@ public:
     void importDbc();
     void importLdf();
 
+    // The database chooser returned a name (now the selected one): its stored configuration goes
+    // to the box with the current channel, its settings are stored, and the page is drawn again.
+    void databaseChosen();
+
     void setWindowSize(double width, double height);
 
     // Owned objects and settings copies.
@@ -168,6 +172,10 @@ signals:
     void colouredSnackBarRequested(const QString& text, quint32 argb);
     // A diagnostic response as HEX/ASCII text, with the action "copy".
     void copySnackBarRequested(const QString& text);
+    // Banners at the top of the window: information (the box's standalone mode) and errors
+    // (a refused MQTT connection).
+    void infoBannerRequested(const QString& text);
+    void errorBannerRequested(const QString& text);
     // The receive side of the cards runs: the card area can be shown.
     void cardsStarted();
 
@@ -176,6 +184,7 @@ private:
     void readWatchedId();
     void watchReachability();
     void startMqtt();
+    void reportRefusedMqtt();
     void importDemoDatabase();
     void demoImportEnded(bool imported);
     void getSignalComments();
@@ -219,6 +228,7 @@ private:
     bool _connectAttempted = false;
     bool _connecting = false;
     bool _greetingSent = false; // once per link: a new link is a box that waits for it again
+    QString _inputError;        // the serial line's failure, shown with the lost link
 
     QString _therme;
     bool _mqttEnabled = false;

@@ -272,6 +272,24 @@ TEST_F(ApplPortOverSerial, RecordsFromTheBoxArriveOnTheInputStream) {
         EXPECT_GE(chunk.at(0).toByteArray().size(), 84);
 }
 
+TEST_F(ApplPortOverSerial, APulledCableEndsTheLinkWithTheLinesError) {
+    test::RecordingSerialLine* line = nullptr;
+    test::recordRealSerialLines(line);
+    // A path of its own in the process-wide map, so the recording line is used.
+    PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/./pts/") + ptyPath.mid(9));
+    auto port = connectedPort();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(port->inputStream());
+    QSignalSpy failed(port.get(), &ApplPort::inputFailed);
+    QSignalSpy lost(port.get(), &ApplPort::linkLost);
+    line->failReads = true;
+    ASSERT_TRUE(lost.wait(2000));
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Input/output error"));
+    EXPECT_FALSE(port->hasLink());
+    EXPECT_FALSE(port->write(QStringLiteral("x")));
+}
+
 TEST_F(ApplPortOverSerial, PulsesRtsOnTheTtyAndStopsTheReaderBeforeClosing) {
     test::RecordingSerialLine* line = nullptr;
     test::recordRealSerialLines(line);

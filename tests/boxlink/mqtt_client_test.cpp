@@ -138,6 +138,7 @@ TEST_F(MqttClientTest, UnusablePortOrAbsentBrokerGivesAnUnconnectedClient) {
         EXPECT_FALSE(runTask(holder, SUBSCRIBER)) << tag.toStdString();
         EXPECT_FALSE(holder.isConnected());
         EXPECT_FALSE(holder.myMqttClient()->publish(QStringLiteral("x")));
+        EXPECT_FALSE(holder.myMqttClient()->failureReason().isEmpty()) << tag.toStdString();
     }
 }
 
@@ -179,6 +180,7 @@ TEST_F(MqttClientTest, UnansweredConnectTimesOutWithoutBlocking) {
     client->connectToBroker();
     ASSERT_TRUE(finished.wait(5000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(client->failureReason(), QStringLiteral("no answer from the broker"));
 
     QElapsedTimer clock;
     clock.start();
@@ -286,5 +288,7 @@ TEST_F(MqttTlsTest, WrongPasswordOrPlainConnectionIsRefused) {
         MqttClientAppl holder;
         EXPECT_FALSE(runTask(holder, SUBSCRIBER));
         EXPECT_FALSE(holder.isConnected());
+        // The reason the user is shown: the broker's refusal or the failed handshake.
+        EXPECT_FALSE(holder.myMqttClient()->failureReason().isEmpty());
     }
 }

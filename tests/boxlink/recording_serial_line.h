@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 namespace velmar::test {
@@ -42,7 +43,11 @@ public:
         calls.append(on ? QStringLiteral("rts on") : QStringLiteral("rts off"));
         return _real ? _real->setRts(on) : true;
     }
-    qint64 bytesQueued() override { return _real ? _real->bytesQueued() : 0; }
+    qint64 bytesQueued() override {
+        if (failReads)
+            return -1;
+        return _real ? _real->bytesQueued() : 0;
+    }
     qint64 read(char* data, qint64 maxSize) override {
         return _real ? _real->read(data, maxSize) : 0;
     }
@@ -54,6 +59,8 @@ public:
     }
     int lastError() const override { return _real ? _real->lastError() : 13; }
     QString errorString() const override {
+        if (failReads)
+            return QStringLiteral("Input/output error");
         return _real ? _real->errorString() : QStringLiteral("refused by the fake line");
     }
 
@@ -62,6 +69,8 @@ public:
     OpenStatus openStatus = OpenStatus::Opened;
     bool acceptSpeed = true;
     qint64 writeChunk = 1 << 30;
+    // From now on the line fails as a removed device does (set from the test's thread).
+    std::atomic<bool> failReads = false;
 
 private:
     std::unique_ptr<SerialLine> _real;

@@ -205,6 +205,16 @@ TEST_F(DispatcherTest, RelayedFramesKeepTheirTime) {
     EXPECT_TRUE(server.texts.isEmpty()) << "relayed frames are not relayed again";
 }
 
+TEST_F(DispatcherTest, RelayedFramesAcrossMidnightKeepTheirOwnDate) {
+    // Just after midnight a frame stamped just before it is yesterday's, not today's.
+    clock.setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 0, 100)));
+    dispatcher();
+    feed({relayedFrame("23:59:59.900000", 0x1A0, {1}, 0, 2),
+          relayedFrame("00:00:00.050000", 0x1A0, {2}, 0, 2)});
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[1][rec::DeltaTime], "00:00:00.150");
+}
+
 TEST_F(DispatcherTest, BusLoad) {
     dispatcher();
     for (int i = 0; i < 400; ++i)

@@ -244,10 +244,11 @@ TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart)
     // Nobody answers on the box's port: the page offers the connection.
     ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }, START_MS))
         << application.diagnostics();
-    // The welcome view shows while the first attempt still runs: its end is told by a toast.
-    EXPECT_TRUE(application.waitFor([&] {
-        return application.toasts().contains("VelmarBox 127.0.0.1 not available");
-    })) << application.toasts().join(u'|').toStdString();
+    // The toast and the area are reported apart: either may come first.
+    EXPECT_TRUE(application.waitFor(
+        [&] { return application.toasts().contains("VelmarBox 127.0.0.1 not available"); },
+        START_MS))
+        << application.diagnostics();
 
     BoxProcess box;
     ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));

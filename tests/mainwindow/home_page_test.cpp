@@ -6,6 +6,7 @@
 #include "boxlink/com_port_detection.h"
 #include "boxlink/mqtt_client_appl.h"
 #include "boxlink/mqtt_keys.h"
+#include "boxlink/mqtt_server_tag.h"
 #include "boxlink/recording_serial_line.h"
 #include "boxlink/relay_keys.h"
 #include "boxlink/relay_server.h"
@@ -16,6 +17,7 @@
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
 #include "cards/box_record.h"
+#include "cards/cards_keys.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
@@ -24,6 +26,7 @@
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/mainwindow_keys.h"
 #include "mainwindow/my_home_page_state.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -434,6 +437,78 @@ TEST_F(HomePageTest, TheBoxsSeedReachesTheSeedKeyProgramAndItsKeyTheBox) {
     qunsetenv("FAKE_SEED_KEY_EXIT");
 }
 
+TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    test::RecordingSerialLine* line = nullptr;
+    test::recordRealSerialLines(line);
+    PrefService::setBool(keys::autoconnectBo, true);
+    // A path no other test put in the process-wide port map.
+    PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/./pts/./") + pty.mid(9));
+    PrefService::setInt(keys::CONNECTION_TYPE, 0);
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
+    ASSERT_NE(line, nullptr);
+    MyHomePageState& state = page()->state();
+    EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Cards);
+    QSignalSpy toasts(&state, &MyHomePageState::toastRequested);
+
+    line->failReads = true;
+    ASSERT_TRUE(toasts.wait(5000));
+    const QString toast = toasts.at(0).at(0).toString();
+    EXPECT_TRUE(toast.startsWith(QStringLiteral("Serial bufferInput/output error")))
+        << toast.toStdString();
+    EXPECT_TRUE(toast.contains(QStringLiteral("Press to Connect.")));
+    EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Welcome);
+    root.reset();
+    SerialPortWin::setLineFactory({});
+}
+
+TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxAtOnceWithTheChannelAndItsSettings) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    const quint16 boxPort = box.listenTcp();
+    ASSERT_NE(boxPort, 0);
+    PrefService::setBool(keys::autoconnectBo, true);
+    PrefService::setInt(keys::CONNECTION_TYPE, 1);
+    PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setString(key(CAN_CHANNEL), QStringLiteral("channel1"));
+    PrefService::setString(key(cards_keys::PREF_CAN_NUMBER), QStringLiteral("0"));
+    HomePageSetup pageSetup = setup();
+    pageSetup.preparePort = [prepare = pageSetup.preparePort, boxPort](ApplPort& port) {
+        prepare(port);
+        port.setBoxTcpPort(boxPort);
+    };
+    root = std::make_unique<RestartableRoot>(
+        [pageSetup] { return std::make_unique<MyHomePage>(pageSetup); });
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
+    MyHomePageState& state = page()->state();
+    QSignalSpy redraws(&state, &MyHomePageState::rebuildRequested);
+    const qsizetype before = box.commands().size();
+
+    state.databaseChosen();
+    ASSERT_TRUE(box.waitForCommands(before + 1));
+    const QByteArray configuration = box.commands().last();
+    EXPECT_TRUE(configuration.startsWith("CONFIG_CAN_ID")) << configuration.left(20).toStdString();
+    ASSERT_GT(configuration.size(), 20);
+    EXPECT_EQ(configuration.at(20), '1') << "the channel of the settings";
+    EXPECT_GT(PrefService::getString(key(cards_keys::PREF_CAN_NUMBER)).value_or(QString()).toInt(),
+              0);
+    EXPECT_EQ(PrefService::getBool(key(mainwindow_keys::CONFIG_CHANGER)), true);
+    EXPECT_EQ(redraws.count(), 1);
+    QTest::qWait(50);
+    EXPECT_EQ(rebuilt.count(), 0) << "no restart";
+    root.reset();
+}
+
 TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
     importDemo();
     PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -599,6 +674,35 @@ TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
     }
     QTest::qWait(200);
     EXPECT_EQ(received.size(), 2);
+}
+
+TEST_F(HomePageStateTest, AFailedMqttConnectionIsReportedWithItsReason) {
+    if (!test::MosquittoBroker::isInstalled())
+        GTEST_SKIP() << "mosquitto is not installed";
+    test::TemporaryAppData appData;
+    test::MosquittoBroker plainBroker;
+    ASSERT_TRUE(plainBroker.isRunning()) << plainBroker.output().toStdString();
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    // The client's own refusals (wrong password, plain client at a TLS broker) are tested with
+    // the client; here the page shows what the client tells.
+    const QList<MqttBrokerSettings> failing = {
+        // A login means TLS, which a plain broker does not answer: the attempt times out.
+        {QStringLiteral("127.0.0.1"), plainBroker.port(), QStringLiteral("velmar"),
+         QStringLiteral("secret"), QStringLiteral("Room3")},
+        // No broker at all.
+        {QStringLiteral("127.0.0.1"), freePort(), {}, {}, QStringLiteral("Room3")},
+    };
+    for (const MqttBrokerSettings& broker : failing) {
+        ASSERT_TRUE(MqttServerTag::write(broker));
+        auto state = makeState();
+        QSignalSpy banner(state.get(), &MyHomePageState::errorBannerRequested);
+        ASSERT_TRUE(banner.wait(20000)) << broker.port;
+        const QString text = banner.at(0).at(0).toString();
+        const QString prefix = QStringLiteral("MQTT connection failed: ");
+        EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
+        EXPECT_GT(text.size(), prefix.size()) << "with the reason";
+    }
 }
 
 } // namespace

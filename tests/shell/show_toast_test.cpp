@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+
 namespace velmar {
 namespace {
 
@@ -90,6 +92,26 @@ TEST_F(ShowToastTest, ErrorSnackBarLastsSixSecondsAndOkClosesIt) {
 
     SnackBar* again = SnackBar::showError(child, QStringLiteral("again"), timers);
     again->actionButton()->click();
+    EXPECT_EQ(SnackBar::current(&window), nullptr);
+}
+
+TEST_F(ShowToastTest, SnackBarsAreBoldSizeFifteenAndBannersSitAtTheTopInTheirColour) {
+    SnackBar* bar = SnackBar::showSnackBar(QStringLiteral("plain"), child, 3s, QString(), timers);
+    const QLabel* label = bar->findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_EQ(label->font().pixelSize(), 15);
+
+    SnackBar* banner =
+        SnackBar::showBanner(child, QStringLiteral("refused"), SnackBar::errorColour, timers);
+    EXPECT_TRUE(banner->atTop());
+    EXPECT_EQ(banner->y(), SnackBar::margin);
+    EXPECT_TRUE(banner->styleSheet().contains(QStringLiteral("#ff5252")));
+    EXPECT_EQ(banner->actionButton()->text(), QStringLiteral("ok"));
+    EXPECT_EQ(SnackBar::current(&window), banner) << "the banner replaces the bar";
+    window.resize(900, 600);
+    EXPECT_EQ(banner->y(), SnackBar::margin) << "stays at the top when the window changes";
+    timers.advance(6s);
     EXPECT_EQ(SnackBar::current(&window), nullptr);
 }
 

@@ -107,6 +107,12 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
             connect(bar->actionButton(), &QPushButton::clicked, bar,
                     [text] { QGuiApplication::clipboard()->setText(text); });
     });
+    connect(_state, &MyHomePageState::infoBannerRequested, this, [this](const QString& text) {
+        SnackBar::showBanner(this, text, SnackBar::infoColour);
+    });
+    connect(_state, &MyHomePageState::errorBannerRequested, this, [this](const QString& text) {
+        SnackBar::showBanner(this, text, SnackBar::errorColour);
+    });
     connect(_state, &MyHomePageState::messageRequested, this,
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
@@ -265,9 +271,12 @@ void MyHomePage::showEvent(QShowEvent* event) {
 }
 
 void MyHomePage::selectDataBase() {
-    DatabaseChooserDialog::selectDataBase(this, *_setup.dialogs, [this](const QString& text) {
-        SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
-    });
+    const std::optional<QString> chosen =
+        DatabaseChooserDialog::selectDataBase(this, *_setup.dialogs, [this](const QString& text) {
+            SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
+        });
+    if (chosen && !chosen->isEmpty())
+        _state->databaseChosen();
 }
 
 void MyHomePage::showToast(const QString& text) {

@@ -34,6 +34,10 @@ SnackBar::SnackBar(const QString& text, const QString& actionText, QWidget* wind
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(snackBarStyleSheet());
     _label->setWordWrap(true);
+    QFont font = _label->font();
+    font.setBold(true);
+    font.setPixelSize(15);
+    _label->setFont(font);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 8, 8);
     layout->addWidget(_label, 1);
@@ -56,11 +60,17 @@ SnackBar* SnackBar::showSnackBar(const QString& text, QWidget* context,
 }
 
 SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSource& timers) {
+    return showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers);
+}
+
+SnackBar* SnackBar::showBanner(QWidget* context, const QString& message, QRgb colour,
+                               TimerSource& timers) {
     SnackBar* bar = showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers);
-    QFont font = bar->_label->font();
-    font.setBold(true);
-    font.setPixelSize(15);
-    bar->_label->setFont(font);
+    bar->_atTop = true;
+    bar->setStyleSheet(bar->styleSheet() +
+                       QStringLiteral("\nvelmar--SnackBar { background-color: %1; }\n"
+                                      "QLabel, QPushButton { color: #ffffff; }")
+                           .arg(QColor::fromRgba(colour).name()));
     bar->place();
     return bar;
 }
@@ -93,7 +103,8 @@ void SnackBar::place() {
     const int width = std::min(window->width() - 2 * margin, widestBar);
     const int height =
         layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    setGeometry((window->width() - width) / 2, window->height() - margin - height, width, height);
+    const int top = _atTop ? margin : window->height() - margin - height;
+    setGeometry((window->width() - width) / 2, top, width, height);
 }
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "shell/timer_source.h"
 
+#include <QColor>
 #include <QFrame>
 
 #include <chrono>
@@ -11,9 +12,9 @@ class QPushButton;
 
 namespace velmar {
 
-// A floating bar near the bottom of a window with a message and one action that closes it. A
-// window shows one snack bar at a time; a new one replaces it, and each bar's timer removes only
-// that bar.
+// A floating bar near the bottom of a window (a banner: near its top) with a message in bold,
+// size 15, and one action that closes it. A window shows one snack bar at a time; a new one
+// replaces it, and each bar's timer removes only that bar.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -23,15 +24,22 @@ public:
                                   std::chrono::seconds duration, const QString& actionText,
                                   TimerSource& timers = TimerSource::system());
 
-    // How settings errors reach the user: the message in bold, size 15, for 6 s, with an "ok"
-    // that only closes the bar.
+    // How settings errors reach the user: the message for 6 s, with an "ok" that only closes the
+    // bar.
     static SnackBar* showError(QWidget* context, const QString& message,
                                TimerSource& timers = TimerSource::system());
+
+    // The banner at the top of the window, in the colour of its kind, for 6 s with an "ok".
+    static constexpr QRgb infoColour = 0xFF2196F3;
+    static constexpr QRgb errorColour = 0xFFFF5252;
+    static SnackBar* showBanner(QWidget* context, const QString& message, QRgb colour,
+                                TimerSource& timers = TimerSource::system());
 
     // The snack bar showing in window, or nullptr.
     static SnackBar* current(const QWidget* window);
 
     QString text() const;
+    bool atTop() const { return _atTop; }
     QPushButton* actionButton() const { return _action; }
 
     // Removes the bar from its window.
@@ -46,6 +54,7 @@ private:
 
     QLabel* _label;
     QPushButton* _action;
+    bool _atTop = false;
 };
 
 } // namespace velmar
