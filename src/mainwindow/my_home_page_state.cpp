@@ -41,6 +41,8 @@
 #include <QNetworkInformation>
 #include <QTextStream>
 
+#include <array>
+
 namespace velmar {
 
 namespace {
@@ -495,7 +497,9 @@ void MyHomePageState::getSignalComments() {
         DatabaseRegistry(DatabaseRegistry::forLayout()).selectedFilePath();
     if (path && QFile::exists(*path)) {
         try {
-            const nlohmann::ordered_json stored = EncipheredJsonFile::read(*path);
+            static constexpr std::array<std::string_view, 1> VALUE_TABLES{"Signals_Values_Map"};
+            const nlohmann::ordered_json stored =
+                EncipheredJsonFile::readMembers(*path, VALUE_TABLES);
             if (stored.contains("Signals_Values_Map"))
                 _applCanSignalsValues = stored["Signals_Values_Map"];
         } catch (const std::exception& error) {
