@@ -121,14 +121,20 @@ protected:
         ASSERT_TRUE(finished.at(0).at(0).toBool());
     }
 
-    // Starts a page whose box link is the fake box's pseudo-terminal (`portPath` reaching it by a
-    // path no other test put in the process-wide port map) and waits until the box was greeted
-    // and the cards asked for the frames.
-    MyHomePage* startWithBox(test::FakeBox& box, const QString& portPath, HomePageSetup with) {
+    // Settings for a page that connects at once to a box on the serial port `portPath`, without
+    // a relay server.
+    void useSerialBox(const QString& portPath) {
         PrefService::setBool(keys::autoconnectBo, true);
         PrefService::setString(keys::SERIAL_PORT, portPath);
         PrefService::setInt(keys::CONNECTION_TYPE, 0);
         PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    }
+
+    // Starts a page whose box link is the fake box's pseudo-terminal (`portPath` reaching it by a
+    // path no other test put in the process-wide port map) and waits until the box was greeted
+    // and the cards asked for the frames.
+    MyHomePage* startWithBox(test::FakeBox& box, const QString& portPath, HomePageSetup with) {
+        useSerialBox(portPath);
         root = std::make_unique<RestartableRoot>(
             [with] { return std::make_unique<MyHomePage>(with); });
         root->resize(900, 700);
@@ -284,11 +290,8 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
     test::recordRealSerialLines(line);
-    PrefService::setBool(keys::autoconnectBo, true);
     // A path no other test put in the process-wide port map.
-    PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/pts/./../pts/") + pty.mid(9));
-    PrefService::setInt(keys::CONNECTION_TYPE, 0);
-    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    useSerialBox(QStringLiteral("/dev/pts/./../pts/") + pty.mid(9));
 
     root =
         std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
@@ -444,11 +447,8 @@ TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
     ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
     test::recordRealSerialLines(line);
-    PrefService::setBool(keys::autoconnectBo, true);
     // A path no other test put in the process-wide port map.
-    PrefService::setString(keys::SERIAL_PORT, QStringLiteral("/dev/./pts/./") + pty.mid(9));
-    PrefService::setInt(keys::CONNECTION_TYPE, 0);
-    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    useSerialBox(QStringLiteral("/dev/./pts/./") + pty.mid(9));
     root =
         std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
     QCoreApplication::processEvents(); // the first frame: the box link connects

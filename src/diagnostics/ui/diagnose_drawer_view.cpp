@@ -2,13 +2,13 @@
 
 #include "diagnostics/diagnose_service_file.h"
 #include "diagnostics/diagnostics_keys.h"
+#include "diagnostics/ui/cancel_ok_buttons.h"
 #include "shell/pref_service.h"
 #include "shell/ui/show_toast.h"
 
 #include <QComboBox>
 #include <QDebug>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFile>
 #include <QFormLayout>
 #include <QLabel>
@@ -98,12 +98,7 @@ std::optional<std::pair<QString, QString>> DiagnoseDrawerView::buildeditList2(QW
     protocol->addItems({QLatin1String(diagnostics_keys::UDS_PROTOCOL),
                         QLatin1String(diagnostics_keys::RAW_BYTES_PROTOCOL)});
     form->addRow(QStringLiteral("Protocol:      "), protocol);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("ok"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    addCancelOkButtons(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return std::pair{protocol->currentText(), field->text()};

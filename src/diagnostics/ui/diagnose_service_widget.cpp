@@ -1,11 +1,11 @@
 #include "diagnostics/ui/diagnose_service_widget.h"
 
+#include "diagnostics/ui/cancel_ok_buttons.h"
 #include "platform/shell_open.h"
 #include "shell/ui/show_toast.h"
 
 #include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -151,12 +151,7 @@ bool DiagnoseServiceWidget::buildedit(const NewItemPtr& item) {
     auto* field = new QLineEdit(item->itemTitle, &dialog);
     field->setObjectName(QStringLiteral("editService"));
     form->addRow(QStringLiteral("edit service"), field);
-    auto* buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("cancel"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("ok"), QDialogButtonBox::AcceptRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
+    addCancelOkButtons(dialog, *form);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     _state.editService(item, field->text());
