@@ -92,6 +92,9 @@ public:
     // Whether records of this identifier key are routed ("1" flag).
     bool isShown(QByteArrayView identifierKey) const;
 
+    // Shows the rows that the identifier filter has re-filtered: a refresh with the restart flag.
+    void updateFiltereMessage() { emit traceListUpdate(true); }
+
     // Field 2 cut at the first "(" with every "0x" removed, into `out`.
     static QByteArrayView identifierKeyOf(QByteArrayView recordKey, std::string& out);
 

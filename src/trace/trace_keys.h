@@ -16,5 +16,13 @@ inline constexpr auto TOOGLE_TIME_MODE = "toogleTimeMode";
 inline constexpr auto OPACITY_BOTTOM_SHEET = "opacityBottomSheet";
 // Width of the data columns after the user resized them.
 inline constexpr auto MESSAGE_ID_DATA_WIDTH = "messageIdData";
+// The identifier filter: one "1" (shown) or "0" (hidden) per identifier of the filter dialog's
+// list, the number of them, and the state of the dialog's select-all button (0 or 1).
+inline constexpr auto FILTER_PREF = "FILTER_PREF";
+inline constexpr auto FILTER_PREF_LENGTH = "FILTER_PREF_LENGTH";
+inline constexpr auto FILTER_PREF_COUNTER = "FILTER_PREF_COUNTER";
+// The identifier keys that the flags of FILTER_PREF belong to, in the same order, so that the
+// flags follow their identifiers whatever order the trace meets them in.
+inline constexpr auto FILTER_PREF_IDS = "FILTER_PREF_IDS";
 
 } // namespace velmar

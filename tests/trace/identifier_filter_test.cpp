@@ -1,0 +1,271 @@
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/isolate_trace_data.h"
+#include "trace/my_filter_message_dialog_state.h"
+#include "trace/trace_filter_flags.h"
+#include "trace/trace_identifier_filter.h"
+#include "trace/trace_keys.h"
+
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace_test_records.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+namespace rec = velmar::trace_record;
+
+namespace {
+
+QStringList prefList(const char* key) {
+    return PrefService::getStringList(QString::fromLatin1(key)).value_or(QStringList{});
+}
+
+StoredRecord stored(const char* key, const char* data = "01") {
+    return StoredRecord(test::liveRecord(QLatin1String(key), QLatin1String(data)), u"");
+}
+
+QStringList keysOf(const TraceChunk& rows) {
+    QStringList keys;
+    for (const StoredRecord& row : rows)
+        keys << row.field(rec::IdentifierKey) + u'=' + row.field(rec::DataHex);
+    return keys;
+}
+
+class IdentifierFilterTest : public ::testing::Test {
+protected:
+    IdentifierFilterTest() { PrefService::setDouble(MEMORY_PREF_TAG, 1e9); }
+
+    std::unique_ptr<BottomSheetDemoState> makeSheet(QStringList ids = {"1A0", "2B"}) {
+        return std::make_unique<BottomSheetDemoState>(
+            std::move(ids), timers, [this] { return qint64(timers.elapsed().count()) * 1000; });
+    }
+    void deliver(BottomSheetDemoState& sheet, const char* key, const char* data = "01") {
+        timers.advance(1ms);
+        sheet.onLiveRecord(test::liveRecord(QLatin1String(key), QLatin1String(data)));
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+};
+
+} // namespace
+
+// --- the flags ---
+
+TEST_F(IdentifierFilterTest, WithNothingStoredEveryIdentifierIsShown) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1"}));
+    EXPECT_FALSE(sheet->noIdSelected());
+    EXPECT_EQ(filter.checkedList(), QList<bool>({true, true}));
+}
+
+TEST_F(IdentifierFilterTest, FlagsFollowTheirIdentifierWhateverTheArrivalOrder) {
+    // First session: the trace meets 3C0 and then 4D0 beyond the database's two identifiers;
+    // the user hides 2B and 4D0.
+    {
+        auto sheet = makeSheet();
+        TraceIdentifierFilter filter(*sheet, 2);
+        deliver(*sheet, "0x3C0(RX0)");
+        deliver(*sheet, "0x4D0(RX0)");
+        QList<bool> checked = filter.checkedList();
+        ASSERT_EQ(checked.size(), 4);
+        MyFilterMessageDialogState dialog(filter.identifierKeys(), checked);
+        dialog.setChecked(1, false);
+        dialog.setChecked(3, false);
+        dialog.storeFlags();
+        filter.dialogClosed();
+        EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "0", "1", "0"}));
+    }
+    settings.reload();
+    // Next session: 4D0 arrives first, then 3C0, then a new 5E0.
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    deliver(*sheet, "0x4D0(RX0)");
+    deliver(*sheet, "0x3C0(RX0)");
+    deliver(*sheet, "0x5E0(RX0)");
+    filter.buildFilterList(); // as after a dialog dismissed without OK
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "4D0", "3C0", "5E0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "0", "0", "1", "1"}));
+    EXPECT_FALSE(sheet->isShown("4D0"));
+    EXPECT_TRUE(sheet->isShown("3C0"));
+    EXPECT_TRUE(sheet->isShown("5E0")); // newly met: shown, not hidden
+}
+
+TEST_F(IdentifierFilterTest, FlagsStoredWithoutIdentifiersCountOnlyForTheDatabasesOwn) {
+    // As the main window stores them when it re-sends a database configuration, or an older
+    // version did: flags by position.
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0", "1", "0", "0"});
+    auto sheet = makeSheet();
+    deliver(*sheet, "0x3C0(RX0)");
+    deliver(*sheet, "0x4D0(RX0)");
+    TraceIdentifierFilter filter(*sheet, 2);
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"0", "1", "1", "1"}));
+}
+
+TEST_F(IdentifierFilterTest, StoredListLongerOrShorterThanTheIdentifiers) {
+    auto sheet = makeSheet({"1A0", "2B", "3C"});
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0", "1", "1", "0", "0"});
+    TraceIdentifierFilter filter(*sheet, 3);
+    EXPECT_EQ(filter.checkedList(), QList<bool>({false, true, true}));
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0"});
+    filter.buildFilterList();
+    EXPECT_EQ(filter.checkedList(), QList<bool>({false, true, true}));
+}
+
+TEST_F(IdentifierFilterTest, AllHiddenSetsNoIdSelected) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    QSignalSpy loaded(&filter, &TraceIdentifierFilter::filterLoaded);
+    QList<bool> checked = filter.checkedList();
+    MyFilterMessageDialogState dialog(filter.identifierKeys(), checked);
+    dialog.pressSelectButton(); // counter 0: select all
+    dialog.pressSelectButton(); // counter 1: unselect all
+    dialog.storeFlags();
+    filter.dialogClosed();
+    EXPECT_TRUE(sheet->noIdSelected());
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_TRUE(loaded.first().first().toBool());
+}
+
+// --- the re-filter worker ---
+
+TEST(IsolateTraceDataTest, WorkerFiltersByFlagInScrollAndFixedMode) {
+    const TraceChunk chunk{stored("0x1A0(RX0)", "01"), stored("0x2B(RX0)", "02"),
+                           stored("0x1A0(TX0)", "03"), stored("0x3C(RX0)", "04"),
+                           stored("0x1A0(RX0)", "05"), stored("0x4D(RX0)", "06")};
+    const QStringList ids{"1A0", "2B", "3C", "4D"};
+    const QStringList flags{"1", "0", "1"}; // 4D has no flag: shown
+
+    const TraceFilterReply scroll = IsolateTraceData::worker(chunk, ids, flags, false, false);
+    EXPECT_FALSE(scroll.fixedMode);
+    EXPECT_EQ(keysOf(scroll.rows), QStringList({"0x1A0(RX0)=01", "0x1A0(TX0)=03", "0x3C(RX0)=04",
+                                                "0x1A0(RX0)=05", "0x4D(RX0)=06"}));
+
+    const TraceFilterReply fixed = IsolateTraceData::worker(chunk, ids, flags, true, false);
+    EXPECT_TRUE(fixed.fixedMode);
+    EXPECT_EQ(keysOf(fixed.rows),
+              QStringList({"0x1A0(RX0)=05", "0x1A0(TX0)=03", "0x3C(RX0)=04", "0x4D(RX0)=06"}));
+
+    // unknown identifiers never pass; the empty filter keeps only records without data
+    const TraceChunk other{stored("0x7FF(RX0)"), stored("0x2B(RX0)", "")};
+    EXPECT_TRUE(IsolateTraceData::worker(other, ids, {"1", "0"}, false, false).rows.isEmpty());
+    EXPECT_EQ(IsolateTraceData::worker(other, ids, {"1", "1"}, false, true).rows.size(), 1);
+}
+
+TEST(IsolateTraceDataTest, AnswersOnceAlsoWhenNothingPassesAndStopDropsTheAnswer) {
+    IsolateTraceData worker;
+    QSignalSpy replied(&worker, &IsolateTraceData::replied);
+    worker.start({stored("0x1A0(RX0)")}, {"1A0"}, {"0"}, false);
+    ASSERT_TRUE(replied.wait(5000));
+    EXPECT_TRUE(replied.first().first().value<TraceFilterReply>().rows.isEmpty());
+
+    worker.start({stored("0x1A0(RX0)")}, {"1A0"}, {"1"}, false);
+    worker.stop();
+    EXPECT_FALSE(replied.wait(200));
+    EXPECT_EQ(replied.count(), 1);
+}
+
+TEST_F(IdentifierFilterTest, ChangingTheFilterWhilePausedRefiltersTheNewestChunk) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    for (int i = 0; i < 150; ++i)
+        deliver(*sheet, i % 2 ? "0x2B(RX0)" : "0x1A0(RX0)");
+    timers.advance(600ms); // silence stores the chunk being filled
+    ASSERT_EQ(sheet->chunkStore().chunkCount(), 2);
+    sheet->setTracePaused(true);
+
+    QSignalSpy refreshed(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0", "1"});
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS), {"1A0", "2B"});
+    filter.dialogClosed();
+    ASSERT_TRUE(refiltered.wait(5000));
+    EXPECT_EQ(sheet->chunkStore().chunkIndex(), 1);
+    EXPECT_EQ(sheet->displayRows().size(), 25); // the newest chunk's 50 records, 2B only
+    for (const StoredRecord& row : sheet->displayRows())
+        EXPECT_EQ(row.field(rec::IdentifierKey), u"0x2B(RX0)");
+    ASSERT_FALSE(refreshed.isEmpty());
+    EXPECT_TRUE(refreshed.last().first().toBool()); // restart refresh
+
+    // everything hidden: the grid is emptied
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0", "0"});
+    filter.dialogClosed();
+    ASSERT_TRUE(refiltered.wait(5000));
+    EXPECT_TRUE(sheet->displayRows().isEmpty());
+    EXPECT_TRUE(sheet->rowsForRefresh(true, false).isEmpty());
+}
+
+TEST_F(IdentifierFilterTest, ChangingTheFilterWhileRunningLeavesTheGridAlone) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    deliver(*sheet, "0x1A0(RX0)");
+    timers.advance(600ms);
+    QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0", "1"});
+    filter.dialogClosed();
+    EXPECT_FALSE(refiltered.wait(200));
+    EXPECT_FALSE(sheet->isShown("1A0"));
+}
+
+// --- the dialog's logic ---
+
+TEST_F(IdentifierFilterTest, SearchListsMatchingIdentifiers) {
+    QList<bool> checked{true, false, true, true};
+    MyFilterMessageDialogState dialog({"1A0", "2B", "31A", "1A"}, checked);
+    EXPECT_EQ(dialog.dynargIdSt().size(), 4);
+    for (const char* search : {"1a", "0x1a", "0x1A0x99"}) {
+        SCOPED_TRACE(search);
+        dialog.setSearchText(QLatin1String(search));
+        EXPECT_EQ(dialog.dynargIdSt(), QStringList({"0x1A0", "0x1A"}));
+        EXPECT_EQ(dialog.booldynValue(), QList<bool>({true, true}));
+    }
+    for (const char* search : {"0x", "", "ff"}) { // everything, also when nothing matches
+        dialog.setSearchText(QLatin1String(search));
+        EXPECT_EQ(dialog.dynargIdSt().size(), 4);
+    }
+    dialog.setSearchText(QStringLiteral("2b"));
+    dialog.setChecked(0, true);
+    EXPECT_EQ(checked, QList<bool>({true, true, true, true}));
+
+    MyFilterMessageDialogState reopened({"1A0", "2B"}, checked, QStringLiteral("2B"));
+    EXPECT_EQ(reopened.dynargIdSt(), QStringList({"0x2B"}));
+}
+
+TEST_F(IdentifierFilterTest, SelectButtonSwitchesEveryIdentifierAndIsRemembered) {
+    QList<bool> checked{true, false, false};
+    MyFilterMessageDialogState dialog({"1A0", "2B", "3C"}, checked, QStringLiteral("2b"));
+    EXPECT_EQ(dialog.selectButtonText(), QLatin1String("SelectAll"));
+    dialog.pressSelectButton();
+    EXPECT_EQ(checked, QList<bool>({true, true, true})); // also those the search hides
+    EXPECT_EQ(dialog.booldynValue(), QList<bool>({true}));
+    EXPECT_EQ(dialog.selectButtonText(), QLatin1String("UnselectAll"));
+    EXPECT_EQ(PrefService::getInt(QString::fromLatin1(FILTER_PREF_COUNTER)), 1);
+
+    MyFilterMessageDialogState later({"1A0", "2B", "3C"}, checked);
+    EXPECT_EQ(later.selectButtonText(), QLatin1String("UnselectAll"));
+    later.pressSelectButton();
+    EXPECT_EQ(checked, QList<bool>({false, false, false}));
+    EXPECT_EQ(later.selectButtonText(), QLatin1String("SelectAll"));
+}
+
+TEST_F(IdentifierFilterTest, BoxFilterCommandListsTheCheckedIdentifiers) {
+    QList<bool> checked{true, true, false, true};
+    MyFilterMessageDialogState dialog({"1A0", "2B", "3C"}, checked);
+    EXPECT_EQ(dialog.boxFilterCommand(), QLatin1String("SET_VELMARBOX_FILTER1A0\n2B\n\t"));
+    dialog.pressSelectButton();
+    dialog.pressSelectButton();
+    EXPECT_EQ(dialog.boxFilterCommand(), QLatin1String("SET_VELMARBOX_FILTER\n\t"));
+}
+
+TEST_F(IdentifierFilterTest, OkStoresOneFlagPerEntryWithItsIdentifier) {
+    QList<bool> checked{true, false, true};
+    MyFilterMessageDialogState dialog({"1A0", "2B", "3C"}, checked);
+    dialog.storeFlags();
+    EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0", "1"}));
+    EXPECT_EQ(PrefService::getInt(QString::fromLatin1(FILTER_PREF_LENGTH)), 3);
+    EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"1A0", "2B", "3C"}));
+}
