@@ -127,6 +127,7 @@ const std::set<QString>& knownKeys() {
                                 mainwindow_keys::HW_VERSION,
                                 mainwindow_keys::FILTER_PREF,
                                 "FILTER_PREF_LENGTH",
+                                "FILTER_PREF_IDS",
                                 firmware_keys::FIRMWARE_PREF_TAG,
                                 "UDS_SERVICES",
                                 "numberOfIconBar",

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -44,7 +45,14 @@ MyFilterMessageDialog::MyFilterMessageDialog(ApplPort* boxPort, QStringList idTe
     _searchField->setPlaceholderText(QStringLiteral("filter by id"));
     _searchField->addAction(QIcon::fromTheme(QStringLiteral("edit-find")),
                             QLineEdit::LeadingPosition);
+    // The thumb stays visible so that a long list shows its length at once.
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _list->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 12px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: grey; border-radius: 6px;"
+                       " min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical"
+                       " { height: 0; }"));
     const QWidget* window = parent ? parent->window() : nullptr;
     const QScreen* screen = QGuiApplication::primaryScreen();
     _list->setFixedSize(listSizeFor(window   ? window->size()
