@@ -6,6 +6,7 @@
 #include "shell/ui/preferences_switcher.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_transition.h"
+#include "support/manual_timer_source.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -81,7 +82,7 @@ TEST(SharedControlsTest, ScrollBehaviourLetsTheMouseDrag) {
 }
 
 TEST(SharedControlsTest, StyledScrollViewScrollsByTheControllerItIsGivenAndDeletesIt) {
-    auto* controller = new QScrollBar(Qt::Vertical);
+    auto* controller = new ScrollController;
     QPointer<QScrollBar> given = controller;
     auto* content = new QWidget;
     content->setMinimumHeight(1000);
@@ -108,16 +109,20 @@ TEST(SharedControlsTest, PreferencesSwitcherIsFoundFromBelowAndHoldsAnEmptyText)
 }
 
 TEST(SharedControlsTest, ThemeTransitionFadesThePictureOfTheOldLookIn200Ms) {
+    test::ManualTimerSource timers;
     bool switched = false;
     QWidget hidden;
-    EXPECT_EQ(ThemeTransition::run(&hidden, [&] { switched = true; }), nullptr);
+    EXPECT_EQ(ThemeTransition::run(
+                  &hidden, [&] { switched = true; }, timers),
+              nullptr);
     EXPECT_TRUE(switched) << "a window not shown switches at once";
 
     QWidget window;
     window.resize(300, 200);
     window.show();
     switched = false;
-    QPointer<QWidget> oldLook = ThemeTransition::run(&window, [&] { switched = true; });
+    QPointer<QWidget> oldLook = ThemeTransition::run(
+        &window, [&] { switched = true; }, timers);
     EXPECT_TRUE(switched);
     ASSERT_TRUE(oldLook);
     EXPECT_EQ(oldLook->geometry(), window.rect());
@@ -126,8 +131,13 @@ TEST(SharedControlsTest, ThemeTransitionFadesThePictureOfTheOldLookIn200Ms) {
     ASSERT_TRUE(fadeOut);
     EXPECT_EQ(fadeOut->duration(), 200);
     EXPECT_EQ(fadeOut->endValue().toDouble(), 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return oldLook.isNull(); }, 2000))
-        << "the picture goes when the fade ends";
+
+    timers.advance(std::chrono::milliseconds(199));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(oldLook.isNull()) << "still fading at 199 ms";
+    timers.advance(std::chrono::milliseconds(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldLook.isNull()) << "the picture goes at 200 ms";
 }
 
 } // namespace
