@@ -11,11 +11,12 @@
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -74,11 +75,68 @@ TEST(SharedControlsTest, PageRouteCoversTheHostAndFadesInOverOneSecond) {
     EXPECT_EQ(AppPageRoute([](QWidget*) { return nullptr; }).push(&host), nullptr);
 }
 
-TEST(SharedControlsTest, ScrollBehaviourLetsTheMouseDrag) {
+// A tall column of buttons in a scroll area with mouse-drag scrolling.
+class DragScrollingTest : public ::testing::Test {
+protected:
+    DragScrollingTest() {
+        auto* content = new QWidget;
+        content->setFixedSize(200, 2000);
+        button = new QPushButton(QStringLiteral("row"), content);
+        button->setGeometry(0, 200, 200, 100);
+        field = new QLineEdit(content);
+        field->setGeometry(0, 320, 200, 30);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++clicks; });
+        area.setWidget(content);
+        area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area.resize(220, 400);
+        behaviour = MyCustomScrollBehavior::apply(&area);
+        area.show();
+    }
+
+    // Presses on a widget and moves the pointer in steps; from and to are in the widget's
+    // coordinates at the press, so the pointer moves by to - from on the screen even when the
+    // widget scrolls away under it.
+    void drag(QWidget* on, QPoint from, QPoint to) {
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        QWidget* viewport = area.viewport();
+        const QPoint start = on->mapTo(viewport, from);
+        const QPoint step = (to - from) / 10;
+        for (int i = 1; i <= 10; ++i)
+            QTest::mouseMove(viewport, start + step * i);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, start + (to - from));
+    }
+
+    int offset() const { return area.verticalScrollBar()->value(); }
+
     QScrollArea area;
-    MyCustomScrollBehavior::apply(&area);
-    EXPECT_TRUE(QScroller::hasScroller(area.viewport()));
-    EXPECT_NE(QScroller::grabbedGesture(area.viewport()), Qt::GestureType(0));
+    QPushButton* button = nullptr;
+    QLineEdit* field = nullptr;
+    MyCustomScrollBehavior* behaviour = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(DragScrollingTest, TheContentFollowsTheMouseAndADragIsNoClick) {
+    drag(button, QPoint(100, 90), QPoint(100, 10));
+    EXPECT_EQ(offset(), 80);
+    EXPECT_EQ(clicks, 0) << "the drag started on the button but is no click";
+    EXPECT_FALSE(button->isDown());
+    EXPECT_FALSE(behaviour->isDragging());
+
+    drag(button, QPoint(100, 10), QPoint(100, 60));
+    EXPECT_EQ(offset(), 30);
+    drag(button, QPoint(100, 50), QPoint(100, 99));
+    EXPECT_EQ(offset(), 0) << "clamped at the top";
+
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(50, 50));
+    EXPECT_EQ(clicks, 1) << "a click without a drag is still a click";
+    EXPECT_EQ(MyCustomScrollBehavior::apply(&area), behaviour) << "applied once";
+}
+
+TEST_F(DragScrollingTest, SidewaysDragsAndTextFieldsAreLeftAlone) {
+    drag(button, QPoint(20, 50), QPoint(180, 20));
+    EXPECT_EQ(offset(), 0) << "the area does not scroll sideways";
+    drag(field, QPoint(10, 5), QPoint(10, -60));
+    EXPECT_EQ(offset(), 0) << "a text field keeps its own drag";
 }
 
 TEST(SharedControlsTest, StyledScrollViewScrollsByTheControllerItIsGivenAndDeletesIt) {
