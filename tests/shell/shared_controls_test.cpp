@@ -5,8 +5,10 @@
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/preferences_switcher.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/theme_transition.h"
 #include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
 
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
@@ -137,6 +139,23 @@ TEST_F(DragScrollingTest, SidewaysDragsAndTextFieldsAreLeftAlone) {
     EXPECT_EQ(offset(), 0) << "the area does not scroll sideways";
     drag(field, QPoint(10, 5), QPoint(10, -60));
     EXPECT_EQ(offset(), 0) << "a text field keeps its own drag";
+}
+
+TEST(SharedControlsTest, DraggingTheContentOfAStyledScrollViewMovesItsThumb) {
+    test::TemporarySettings settings; // the thumb takes its colour from the stored theme
+    auto* content = new QWidget;
+    content->setMinimumHeight(800);
+    StyledScrollView view(content);
+    view.resize(200, 400); // E = 400, V = 400: the thumb travels half the drag
+    MyCustomScrollBehavior::apply(view.scrollArea());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.controller()->maxScrollExtent() == 400; }));
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(50, 300));
+    for (int y = 280; y >= 100; y -= 20)
+        QTest::mouseMove(view.scrollArea()->viewport(), QPoint(50, y));
+    QTest::mouseRelease(view.scrollArea()->viewport(), Qt::LeftButton, {}, QPoint(50, 100));
+    EXPECT_EQ(view.controller()->offset(), 200);
+    EXPECT_EQ(view.scrollbar()->thumbRect().top(), 100);
 }
 
 TEST(SharedControlsTest, StyledScrollViewScrollsByTheControllerItIsGivenAndDeletesIt) {

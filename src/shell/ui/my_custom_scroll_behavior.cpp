@@ -89,6 +89,8 @@ bool MyCustomScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
     const QPoint at = mouse->globalPosition().toPoint();
     switch (type) {
     case QEvent::MouseButtonPress:
+        if (_pressed && receiver->isAncestorOf(_pressed))
+            return false; // the same press, passed on to the parents of a widget that ignored it
         _dragging = false;
         _pressed = isOurs(receiver) ? receiver : nullptr;
         _pressAt = at;
@@ -107,12 +109,15 @@ bool MyCustomScrollBehavior::eventFilter(QObject* watched, QEvent* event) {
         }
         _area->horizontalScrollBar()->setValue(_startOffset.x() - delta.x());
         _area->verticalScrollBar()->setValue(_startOffset.y() - delta.y());
+        event->accept();
         return true;
     }
     default: { // the release
         const bool wasDragging = _dragging;
         _dragging = false;
         _pressed = nullptr;
+        if (wasDragging)
+            event->accept();
         return wasDragging; // a drag is no click
     }
     }

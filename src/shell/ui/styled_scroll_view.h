@@ -28,6 +28,9 @@ public:
     // The scroll offset and its range (0..E): the scroll area's own, hidden scroll bar.
     ScrollController* controller() const { return _controller; }
     StyledScrollbar* scrollbar() const { return _scrollbar; }
+    // The scroll area inside, for behaviours such as mouse-drag scrolling
+    // (MyCustomScrollBehavior::apply).
+    QScrollArea* scrollArea() const { return _area; }
 
     QSize sizeHint() const override;
 
