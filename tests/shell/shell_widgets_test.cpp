@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,45 @@ TEST_F(StyledScrollViewTest, AnotherChildReplacesTheOldOne) {
     view.setChild(replacement);
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(view.child(), replacement);
+}
+
+TEST_F(StyledScrollViewTest, ControllerJumpsWithinTheRangeAndTheThumbFollows) {
+    setContentHeight(800); // E = 400, V = 400: thumb 200 long, 200 pixels to travel
+    ScrollController* controller = view.controller();
+    ASSERT_EQ(controller->maxScrollExtent(), 400);
+
+    controller->jumpTo(100);
+    EXPECT_EQ(controller->offset(), 100);
+    EXPECT_EQ(view.child()->y(), -100);
+    EXPECT_EQ(view.scrollbar()->thumbRect(), QRectF(0, 50, 8, 200));
+
+    controller->jumpTo(-30);
+    EXPECT_EQ(controller->offset(), 0);
+    controller->jumpTo(5000);
+    EXPECT_EQ(controller->offset(), 400);
+    EXPECT_EQ(view.scrollbar()->thumbRect(), QRectF(0, 200, 8, 200));
+}
+
+TEST_F(StyledScrollViewTest, ControllerAnimatesAlongItsCurveAndAJumpStopsIt) {
+    setContentHeight(800);
+    ScrollController* controller = view.controller();
+    controller->animateTo(5000, std::chrono::milliseconds(400), QEasingCurve::Linear);
+    ASSERT_TRUE(controller->isAnimating());
+    QVariantAnimation* animation = controller->animation();
+    EXPECT_EQ(animation->endValue().toDouble(), 400) << "the target is clamped to the range";
+    animation->pause();
+    animation->setCurrentTime(100);
+    EXPECT_EQ(controller->offset(), 100);
+    EXPECT_EQ(view.scrollbar()->thumbRect(), QRectF(0, 50, 8, 200));
+    animation->setCurrentTime(400);
+    EXPECT_EQ(controller->offset(), 400);
+
+    controller->jumpTo(0);
+    controller->animateTo(300, std::chrono::milliseconds(400), QEasingCurve::Linear);
+    controller->jumpTo(50);
+    EXPECT_FALSE(controller->isAnimating());
+    QTest::qWait(50);
+    EXPECT_EQ(controller->offset(), 50) << "the stopped animation moves nothing";
 }
 
 TEST_F(StyledScrollViewTest, VeryLongContentKeepsASixtyPixelThumb) {

@@ -1,10 +1,12 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
+#include "shell/ui/preferences_switcher.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
 #include <QApplication>
@@ -42,6 +44,42 @@ TEST(ThemeWidgetsTest, SwitchThemeAppliesAtOnceWithoutARestart) {
     QCoreApplication::processEvents();
     EXPECT_EQ(content->palette().color(QPalette::Window), QColor(0x121212));
     EXPECT_EQ(content->palette().color(QPalette::Highlight), QColor(0x00A086));
+}
+
+TEST(ThemeWidgetsTest, PreferencesHolderIsOutsideTheThemeHolder) {
+    test::TemporarySettings settings;
+    auto* content = new QLabel(QStringLiteral("page"));
+    StartUpWid startUp{std::unique_ptr<QWidget>(content)};
+    PreferencesSwitcher* preferences = PreferencesSwitcher::of(content);
+    ASSERT_EQ(preferences, startUp.preferencesSwitcher());
+    EXPECT_EQ(PreferencesSwitcher::of(startUp.themeSwitcher()), preferences);
+    EXPECT_EQ(ThemeSwitcher::of(preferences), nullptr);
+}
+
+TEST(ThemeWidgetsTest, SwitchInAShownWindowCrossFadesFromTheOldLookIn200Ms) {
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    StartUpWid startUp{std::make_unique<QLabel>(QStringLiteral("page")), timers};
+    startUp.resize(400, 300);
+    startUp.show();
+    const QImage lightLook = startUp.grab().toImage();
+    int switched = 0;
+    QObject::connect(startUp.themeSwitcher(), &ThemeSwitcher::themeSwitched, [&] { ++switched; });
+
+    startUp.themeSwitcher()->switchTheme(ThemeSettings::toggleTheme(QStringLiteral("light")));
+    EXPECT_EQ(switched, 1) << "the new theme applies at once, under the picture";
+    EXPECT_TRUE(startUp.themeSwitcher()->theme().isDark);
+    QPointer<QLabel> oldLook = startUp.findChild<QLabel*>(QStringLiteral("themeTransition"));
+    ASSERT_TRUE(oldLook);
+    EXPECT_EQ(oldLook->geometry(), startUp.rect());
+    EXPECT_EQ(oldLook->pixmap().toImage().pixelColor(5, 5), lightLook.pixelColor(5, 5));
+
+    timers.advance(std::chrono::milliseconds(199));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(oldLook.isNull());
+    timers.advance(std::chrono::milliseconds(1));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(oldLook.isNull());
 }
 
 TEST(ThemeWidgetsTest, ThemeReachesWidgetsInsideScrollViews) {

@@ -24,9 +24,11 @@
 #include "visualisation/ui/hero_chart_widget.h"
 #include "visualisation/ui/plot_elements_widget.h"
 #include "visualisation/ui/speedometer_appl.h"
+#include "visualisation/ui/visualisation_views.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QPropertyAnimation>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -119,6 +121,28 @@ TEST_F(CardAreaWiringTest, TheCardAreaHostsTheVisualisation) {
     EXPECT_EQ(chooser->heading(), QStringLiteral("Select Grid Element :"));
     chooser->reject();
     root.reset();
+}
+
+TEST(CardAreaPagesTest, TheStatisticPageOpensOverTheWindowWithTheOneSecondRoute) {
+    test::TemporarySettings settings;
+    QString filterText;
+    VisualisationViews views(SignalCatalog{{}, false}, {},
+                             SharedFilterLink{[&] { return filterText; },
+                                              [&](const QString& text) { filterText = text; }});
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    views.setHost(&window);
+    views.openHeroChart(1, QStringLiteral("Speed"), {{QStringLiteral("7"), 3}});
+    auto* page = window.findChild<HeroChartWidget*>();
+    ASSERT_NE(page, nullptr);
+    QPropertyAnimation* fadeIn = nullptr;
+    for (auto* animation : page->findChildren<QPropertyAnimation*>())
+        if (animation->targetObject() == page && animation->propertyName() == "windowOpacity")
+            fadeIn = animation;
+    ASSERT_NE(fadeIn, nullptr);
+    EXPECT_EQ(fadeIn->duration(), 1000);
+    page->reject();
 }
 
 } // namespace

@@ -116,6 +116,10 @@ QScrollBar* MessageCardWidget::rowController() const {
     return _scroll->controller();
 }
 
+QString MessageCardWidget::heroTag(int index) {
+    return QStringLiteral("Tasks") + QString::number(index);
+}
+
 QString MessageCardWidget::headingText() const {
     return _heading->text();
 }

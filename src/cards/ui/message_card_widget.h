@@ -65,6 +65,10 @@ public:
     // The scroll offset of the rows.
     QScrollBar* rowController() const;
     QString headingText() const;
+    // The card's tag, shared with its transmit editor, which grows out of the card.
+    static QString heroTag(int index);
+    // Where the card is drawn: at most seven eighths of the window width, centred in the page.
+    QRect cardRect() const;
 
 signals:
     void tapped(int index);
@@ -78,8 +82,6 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QRect cardRect() const;
-
     int _index;
     TimerSource& _timers;
     CardContent _content;

@@ -1,10 +1,10 @@
 #include "cards/ui/messages_page_card.h"
 
+#include "cards/card_jump.h"
 #include "cards/card_services.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 #include "cards/messages_page_card_state.h"
-#include "cards/card_jump.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
 #include "cards/ui/long_press_button.h"
@@ -12,6 +12,7 @@
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/tool_tip_delay.h"
 #include "cards/ui/transmit_editor.h"
+#include "shell/ui/app_page_route.h"
 #include "shell/ui/show_toast.h"
 
 #include <QGridLayout>
@@ -293,12 +294,17 @@ void MessagesPageCard::openTransmitEditor(int index) {
             _port->write(editor->command());
         refreshCards();
     });
-    // The editor covers the window but for 20 pixels at the sides and the top and 50 below.
-    const QRect frame = window()->geometry();
-    editor->setGeometry(frame.adjusted(20, 20, -20, -50));
+    // The editor covers the window but for 20 pixels at the sides and the top and 50 below; it
+    // grows there out of its card.
+    const QRect target = window()->geometry().adjusted(20, 20, -20, -50);
+    MessageCardWidget* origin = _cards.value(index);
+    editor->setHeroTag(MessageCardWidget::heroTag(index));
+    editor->setGeometry(target);
     _editor = editor;
     ModalBackdrop::cover(editor);
     editor->open();
+    if (origin && origin->isVisible())
+        AppPageRoute::growFrom(origin, origin->cardRect(), editor, target);
 }
 
 void MessagesPageCard::applyHeight() {

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace velmar {
 
@@ -15,16 +16,25 @@ ModalBackdrop* ModalBackdrop::cover(QWidget* dialog) {
     return backdrop;
 }
 
-ModalBackdrop::ModalBackdrop(QWidget* window) : QWidget(window) {
+ModalBackdrop::ModalBackdrop(QWidget* window)
+    : QWidget(window), _fade(new QVariantAnimation(this)) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(window->rect());
     window->installEventFilter(this);
+    _fade->setStartValue(0);
+    _fade->setEndValue(ALPHA);
+    _fade->setDuration(FADE_MS);
+    connect(_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant& alpha) {
+        _alpha = alpha.toInt();
+        update();
+    });
+    _fade->start();
     raise();
     show();
 }
 
 void ModalBackdrop::paintEvent(QPaintEvent*) {
-    QPainter(this).fillRect(rect(), QColor(0, 0, 0, ALPHA));
+    QPainter(this).fillRect(rect(), QColor(0, 0, 0, _alpha));
 }
 
 bool ModalBackdrop::eventFilter(QObject* watched, QEvent* event) {

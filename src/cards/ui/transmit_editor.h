@@ -39,6 +39,9 @@ public:
     QString buildBisValueToString(bool sendFlag);
     // The command the editor closed with; empty when it closed without sending.
     const QString& command() const { return _command; }
+    // The tag of the card the editor grows out of.
+    const QString& heroTag() const { return _heroTag; }
+    void setHeroTag(const QString& tag) { _heroTag = tag; }
 
     void send();
     void copyToTransmitPanel();
@@ -63,6 +66,7 @@ private:
     ToggleSwitch* _rawSwitch;
     ToggleSwitch* _notationSwitch;
     QString _command;
+    QString _heroTag;
 };
 
 } // namespace velmar

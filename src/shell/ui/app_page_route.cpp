@@ -28,6 +28,22 @@ private:
 
 } // namespace
 
+QPropertyAnimation* AppPageRoute::growFrom(const QWidget* origin, const QRect& area, QWidget* page,
+                                           const QRect& target) {
+    const QPoint originOnScreen = origin->mapToGlobal(area.topLeft());
+    const bool window = page->isWindow() || !page->parentWidget();
+    const QRect start(window ? originOnScreen : page->parentWidget()->mapFromGlobal(originOnScreen),
+                      area.size());
+    page->setGeometry(start);
+    auto* animation = new QPropertyAnimation(page, "geometry", page);
+    animation->setDuration(int(transitionDuration.count()));
+    animation->setStartValue(start);
+    animation->setEndValue(target);
+    animation->setEasingCurve(QEasingCurve::InOutCubic);
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    return animation;
+}
+
 QWidget* AppPageRoute::push(QWidget* host) const {
     QWidget* page = _builder ? _builder(host) : nullptr;
     if (!page)

@@ -5,10 +5,14 @@
 #include <chrono>
 #include <functional>
 
+class QPropertyAnimation;
+
 namespace velmar {
 
 // Opens a page over the whole of a host widget with a slow transition: the page fades in over
 // one second. The page keeps covering the host as it is resized; closing it deletes it.
+// growFrom() is the same route's transition for a page that shares a view's tag: the page grows
+// out of that view.
 class AppPageRoute {
 public:
     static constexpr std::chrono::milliseconds transitionDuration{1000};
@@ -20,6 +24,13 @@ public:
 
     // The page, shown over host; nullptr when the builder gives none.
     QWidget* push(QWidget* host) const;
+
+    // Grows the shown page from area of origin (the view it shares its tag with; area in origin's
+    // coordinates) to target, in one second. target is in the page's own terms: its parent's
+    // coordinates, or the screen's for a window. The animation deletes itself at its end, when
+    // the page has target.
+    static QPropertyAnimation* growFrom(const QWidget* origin, const QRect& area, QWidget* page,
+                                        const QRect& target);
 
 private:
     Builder _builder;

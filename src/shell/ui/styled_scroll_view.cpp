@@ -1,25 +1,25 @@
 #include "shell/ui/styled_scroll_view.h"
 
+#include "shell/ui/scroll_controller.h"
 #include "shell/ui/styled_scrollbar.h"
 
 #include <QScrollArea>
-#include <QScrollBar>
 
 namespace velmar {
 
 StyledScrollView::StyledScrollView(QWidget* child, QWidget* parent)
     : StyledScrollView(child, nullptr, parent) {}
 
-StyledScrollView::StyledScrollView(QWidget* child, QScrollBar* controller, QWidget* parent)
-    : QWidget(parent), _area(new QScrollArea(this)) {
-    if (controller)
-        _area->setVerticalScrollBar(controller);
+StyledScrollView::StyledScrollView(QWidget* child, ScrollController* controller, QWidget* parent)
+    : QWidget(parent), _area(new QScrollArea(this)),
+      _controller(controller ? controller : new ScrollController) {
+    _area->setVerticalScrollBar(_controller);
     _area->setFrameShape(QFrame::NoFrame);
     _area->setWidgetResizable(true);
     _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _area->setWidget(child);
-    _scrollbar = new StyledScrollbar(_area->verticalScrollBar(), this);
+    _scrollbar = new StyledScrollbar(_controller, this);
     _scrollbar->raise();
 }
 
@@ -30,10 +30,6 @@ void StyledScrollView::setChild(QWidget* child) {
 
 QWidget* StyledScrollView::child() const {
     return _area->widget();
-}
-
-QScrollBar* StyledScrollView::controller() const {
-    return _area->verticalScrollBar();
 }
 
 QSize StyledScrollView::sizeHint() const {

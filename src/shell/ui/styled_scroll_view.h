@@ -1,31 +1,36 @@
 #pragma once
 
+#include "shell/ui/scroll_controller.h"
+
 #include <QWidget>
 
 class QScrollArea;
-class QScrollBar;
 
 namespace velmar {
 
 class StyledScrollbar;
 
 // A vertically scrolling view of one child with the slim styled scrollbar along its right edge
-// in place of the platform's scroll bar.
+// in place of the platform's scroll bar. Its controller holds the offset and moves it (jump or
+// animation); the view makes its own unless the caller hands one in.
 class StyledScrollView : public QWidget {
     Q_OBJECT
 public:
     explicit StyledScrollView(QWidget* child, QWidget* parent = nullptr);
     // With a controller of the caller's (the scroll offset and range of the view), which the view
     // takes over and deletes with itself.
-    StyledScrollView(QWidget* child, QScrollBar* controller, QWidget* parent = nullptr);
+    StyledScrollView(QWidget* child, ScrollController* controller, QWidget* parent = nullptr);
 
     // Shows another child; the old one is deleted.
     void setChild(QWidget* child);
     QWidget* child() const;
 
     // The scroll offset and its range (0..E): the scroll area's own, hidden scroll bar.
-    QScrollBar* controller() const;
+    ScrollController* controller() const { return _controller; }
     StyledScrollbar* scrollbar() const { return _scrollbar; }
+    // The scroll area inside, for behaviours such as mouse-drag scrolling
+    // (MyCustomScrollBehavior::apply).
+    QScrollArea* scrollArea() const { return _area; }
 
     QSize sizeHint() const override;
 
@@ -34,6 +39,7 @@ protected:
 
 private:
     QScrollArea* _area;
+    ScrollController* _controller;
     StyledScrollbar* _scrollbar;
 };
 

@@ -1,13 +1,15 @@
 #include "shell/ui/theme_switcher.h"
 
+#include "shell/ui/theme_transition.h"
+
 #include <QApplication>
 #include <QVBoxLayout>
 
 namespace velmar {
 
 ThemeSwitcher::ThemeSwitcher(const AppTheme& initialTheme, std::unique_ptr<QWidget> child,
-                             QWidget* parent)
-    : QWidget(parent), _theme(initialTheme) {
+                             TimerSource& timers, QWidget* parent)
+    : QWidget(parent), _theme(initialTheme), _timers(timers) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child.release());
@@ -22,9 +24,14 @@ ThemeSwitcher* ThemeSwitcher::of(QWidget* context) {
 }
 
 void ThemeSwitcher::switchTheme(const AppTheme& theme) {
-    _theme = theme;
-    apply();
-    emit themeSwitched();
+    ThemeTransition::run(
+        window(),
+        [this, &theme] {
+            _theme = theme;
+            apply();
+            emit themeSwitched();
+        },
+        _timers);
 }
 
 void ThemeSwitcher::apply() {

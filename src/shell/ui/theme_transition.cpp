@@ -6,12 +6,14 @@
 
 namespace velmar {
 
-QWidget* ThemeTransition::run(QWidget* window, const std::function<void()>& switchTheme) {
+QWidget* ThemeTransition::run(QWidget* window, const std::function<void()>& switchTheme,
+                              TimerSource& timers) {
     if (!window || !window->isVisible()) {
         switchTheme();
         return nullptr;
     }
     auto* oldLook = new QLabel(window);
+    oldLook->setObjectName(QStringLiteral("themeTransition"));
     oldLook->setPixmap(window->grab());
     oldLook->setGeometry(window->rect());
     oldLook->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -26,8 +28,8 @@ QWidget* ThemeTransition::run(QWidget* window, const std::function<void()>& swit
     animation->setDuration(int(duration.count()));
     animation->setStartValue(1.0);
     animation->setEndValue(0.0);
-    QObject::connect(animation, &QPropertyAnimation::finished, oldLook, &QObject::deleteLater);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    timers.singleShot(duration, oldLook, [oldLook] { oldLook->deleteLater(); });
     return oldLook;
 }
 

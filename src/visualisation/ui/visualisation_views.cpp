@@ -1,5 +1,6 @@
 #include "visualisation/ui/visualisation_views.h"
 
+#include "shell/ui/app_page_route.h"
 #include "visualisation/ui/chart_page.h"
 #include "visualisation/ui/dash_board.h"
 #include "visualisation/ui/donut_pie_chart.h"
@@ -32,7 +33,7 @@ QWidget* VisualisationViews::sampleDonut(int tile) {
 void VisualisationViews::openHeroChart(int tile, const QString& title,
                                        const QMap<QString, int>& histogram) {
     auto* page = new HeroChartWidget(tile, title, histogram, _host ? _host->window() : nullptr);
-    pushPageRoute(page, _host, 0);
+    pushPageRoute(page, _host, int(AppPageRoute::transitionDuration.count()));
 }
 
 void VisualisationViews::openGridChooser(int, const QString& preferenceKey) {

@@ -465,6 +465,38 @@ TEST_F(CardAreaTest, DialogsDimTheWindowWhileOpen) {
     EXPECT_TRUE(window->findChildren<ModalBackdrop*>().isEmpty());
 }
 
+TEST_F(CardAreaTest, TheEditorGrowsOutOfItsCardOverADimmingWindow) {
+    MessagesPageCard& cards = makeArea();
+    const int door = indexOfId(0xA0);
+    cards.onIdOut("A0");
+    finishAnimation();
+    MessageCardWidget* card = cards.card(door);
+    const QRect cardOnScreen(card->mapToGlobal(card->cardRect().topLeft()),
+                             card->cardRect().size());
+    TransmitEditor* editor = openEditor(door);
+    EXPECT_EQ(editor->heroTag(), MessageCardWidget::heroTag(door));
+    EXPECT_EQ(editor->heroTag(), QStringLiteral("Tasks%1").arg(door));
+
+    QPropertyAnimation* grow = nullptr;
+    for (auto* animation : editor->findChildren<QPropertyAnimation*>())
+        if (animation->targetObject() == editor && animation->propertyName() == "geometry")
+            grow = animation;
+    ASSERT_NE(grow, nullptr);
+    EXPECT_EQ(grow->duration(), 1000);
+    EXPECT_EQ(grow->startValue().toRect(), cardOnScreen);
+    EXPECT_EQ(editor->geometry(), cardOnScreen) << "the editor starts as its card";
+    const QRect target = window->geometry().adjusted(20, 20, -20, -50);
+    grow->setCurrentTime(1000);
+    EXPECT_EQ(editor->geometry(), target);
+
+    auto* backdrop = window->findChild<ModalBackdrop*>();
+    ASSERT_NE(backdrop, nullptr);
+    EXPECT_EQ(backdrop->fade()->duration(), 200);
+    backdrop->fade()->setCurrentTime(200);
+    EXPECT_EQ(backdrop->alpha(), ModalBackdrop::ALPHA);
+    editor->reject();
+}
+
 TEST_F(CardAreaTest, RowsOfAllCardsScrollTogether) {
     messages.append(messages.last());
     messages.last().id = 0x301;
