@@ -16,5 +16,11 @@ inline constexpr auto TOOGLE_TIME_MODE = "toogleTimeMode";
 inline constexpr auto OPACITY_BOTTOM_SHEET = "opacityBottomSheet";
 // Width of the data columns after the user resized them.
 inline constexpr auto MESSAGE_ID_DATA_WIDTH = "messageIdData";
+// The main window's width, written by the main page.
+inline constexpr auto CONTEXT_WIDTH = "contextwidth";
+// Which data column the grid shows: "Integer", "Hex", "Binary" or "Ascii".
+inline constexpr auto NUMBER_TYPE = "NUMBER_TYPE";
+// false for the number type "Integer", true otherwise.
+inline constexpr auto INTEGER_HEX = "integer/HEX";
 
 } // namespace velmar
