@@ -135,6 +135,10 @@ bool BottomSheetDemoState::takeFirstPendingForDisplay() {
 
 void BottomSheetDemoState::clearDisplay() {
     _displayRows.clear();
+    clearFixedRows();
+}
+
+void BottomSheetDemoState::clearFixedRows() {
     _fixedRows.clear();
     _fixedRowPositions.clear();
 }

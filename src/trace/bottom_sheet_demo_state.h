@@ -88,6 +88,8 @@ public:
     bool takeFirstPendingForDisplay();
     // Clear: empties the rows shown; stored chunks, pending rows and change marks stay.
     void clearDisplay();
+    // Empties fixed mode's rows (deleteMaps, after the identifier filter changed).
+    void clearFixedRows();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
     const TraceChunk& pendingRows() const { return _pendingRows; }

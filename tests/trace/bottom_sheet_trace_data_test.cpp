@@ -13,15 +13,20 @@
 #include "trace/ui/long_press_button.h"
 #include "trace/ui/time_stamp_dialog.h"
 #include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_sheet_dialogs.h"
 #include "trace/ui/trace_toolbar.h"
 #include "trace_test_records.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -312,4 +317,47 @@ TEST_F(SheetViewTest, ASilenceWhilePausedStoresTheChunkButLeavesTheBrowsedRows) 
     EXPECT_EQ(state->chunkStore().chunkCount(), 2);
     EXPECT_EQ(grid().rowList().originalLength(), 100);
     EXPECT_EQ(state->pendingRows().size(), waiting);
+}
+
+namespace {
+
+// Answers the next modal message box: clicks the button with `text`, or closes the box.
+void answerNextQuestion(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Do you want to Save All?"));
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text)
+                return button->click();
+        box->close();
+    });
+}
+
+} // namespace
+
+TEST(TraceSheetDialogsTest, SaveQuestionAnswersEachButtonAndClosingSavesAll) {
+    QWidget context;
+    TraceSheetDialogs dialogs(&context);
+    using Choice = TraceDialogs::SaveChoice;
+    const std::pair<QString, Choice> cases[] = {{"Save All", Choice::SaveAll},
+                                                {"Save only Trace Data", Choice::SaveView},
+                                                {"Cancel", Choice::Cancel},
+                                                {"", Choice::SaveAll}};
+    for (const auto& [button, choice] : cases) {
+        answerNextQuestion(button);
+        EXPECT_EQ(dialogs.getAllToBeSave(), choice) << button.toStdString();
+    }
+}
+
+TEST_F(SheetViewTest, DeleteMapsEmptiesOnlyFixedModesRows) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01");
+    EXPECT_EQ(state->fixedRows().size(), 0);
+    sheet->toolbar().scrollModeButton()->click();
+    deliver("0x1A0(RX0)", "02");
+    deliver("0x2B0(RX0)", "02");
+    ASSERT_EQ(state->fixedRows().size(), 2);
+    sheet->deleteMaps();
+    EXPECT_EQ(state->fixedRows().size(), 0);
 }

@@ -24,6 +24,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 namespace velmar {
 
@@ -35,6 +36,7 @@ constexpr qint64 PAGE_SIZE = 15;
 constexpr double DEFAULT_CONTEXT_WIDTH = 720;
 constexpr int PAGE_AREA_HEIGHT = 235;
 constexpr int PAGE_VIEW_HEIGHT = 200;
+constexpr int PAGE_ANIMATION_MS = 500;
 
 bool isLinVariant() {
     return PrefService::getString(CAN_LIN).value_or(QString()) == QLatin1StringView(LIN_VARIANT);
@@ -163,6 +165,11 @@ QWidget* BottomSheetTraceData::buildPageArea() {
     _pages->addWidget(new QWidget(_pages));
     _dots = new DotsIndicator(2, _pageArea);
     connect(_dots, &DotsIndicator::pageSelected, this, &BottomSheetTraceData::pageAnim);
+    _pageAnimation = new QVariantAnimation(this);
+    _pageAnimation->setDuration(PAGE_ANIMATION_MS);
+    _pageAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(_pageAnimation, &QVariantAnimation::valueChanged, _dots,
+            [this](const QVariant& page) { _dots->setPage(page.toDouble()); });
     auto* column = new QVBoxLayout(_pageArea);
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(_pages);
@@ -191,7 +198,10 @@ void BottomSheetTraceData::pageAnim(int page) {
     if (page < 0 || page >= _pages->count())
         return;
     _pages->setCurrentIndex(page);
-    _dots->setPage(page);
+    _pageAnimation->stop();
+    _pageAnimation->setStartValue(_dots->page());
+    _pageAnimation->setEndValue(double(page));
+    _pageAnimation->start();
 }
 
 int BottomSheetTraceData::currentPage() const {
@@ -272,7 +282,7 @@ void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
 
 void BottomSheetTraceData::deleteMaps() {
     if (_state.fixedMode())
-        _state.clearDisplay();
+        _state.clearFixedRows();
 }
 
 // --- toolbar actions ---

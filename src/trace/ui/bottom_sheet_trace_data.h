@@ -8,6 +8,7 @@
 
 class QStackedWidget;
 class QToolButton;
+class QVariantAnimation;
 
 namespace velmar {
 
@@ -45,7 +46,7 @@ public:
     // The two pages of the page area (buildWidget5, buildVelmarBoxInfoWid).
     void setTransmitPanel(QWidget* page);
     void setBoxInformationPage(QWidget* page);
-    // Shows page 0 (transmit panel) or 1 (box information).
+    // Shows page 0 (transmit panel) or 1 (box information); the dots follow over 500 ms.
     void pageAnim(int page);
     int currentPage() const;
 
@@ -111,6 +112,7 @@ private:
     QWidget* _pageArea = nullptr;
     QStackedWidget* _pages = nullptr;
     DotsIndicator* _dots = nullptr;
+    QVariantAnimation* _pageAnimation = nullptr;
     TraceToolbar* _toolbar = nullptr;
     TraceGridView* _gridView = nullptr;
     TraceFileLoader* _loader = nullptr;

@@ -16,12 +16,13 @@ TraceDialogs::SaveChoice TraceSheetDialogs::getAllToBeSave() {
     QMessageBox question(QMessageBox::Question, QStringLiteral("Do you want to Save All?"),
                          QStringLiteral("Do you want to Save All?"), QMessageBox::NoButton,
                          _context);
-    question.addButton(QStringLiteral("Save All"), QMessageBox::AcceptRole);
+    QPushButton* all = question.addButton(QStringLiteral("Save All"), QMessageBox::AcceptRole);
     QPushButton* view =
         question.addButton(QStringLiteral("Save only Trace Data"), QMessageBox::ApplyRole);
     QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    question.exec();
     // Closing the question without a button saves all, as "Save All" does.
+    question.setEscapeButton(all);
+    question.exec();
     if (question.clickedButton() == cancel)
         return SaveChoice::Cancel;
     if (question.clickedButton() == view)
