@@ -361,3 +361,20 @@ TEST_F(SheetViewTest, DeleteMapsEmptiesOnlyFixedModesRows) {
     sheet->deleteMaps();
     EXPECT_EQ(state->fixedRows().size(), 0);
 }
+
+TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedShowsEveryDisplayRowAgain) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 50);
+    deliver("0x2B0(RX0)", "02", 50);
+    state->setFilterFlags({"1", "0"});
+    sheet->toolbar().runPauseButton()->click();
+    emit sheet->toolbar().newestRequested(); // the whole chunk; the refresh hides 2B0
+    ASSERT_EQ(grid().rowList().originalLength(), 50);
+
+    sheet->gridView().setRowFilter([](const KorvoRow& row) {
+        return row.cell(QStringLiteral("messageIdData"))->value().toString() == "01";
+    });
+    sheet->gridView().setRowFilter({});
+    // The cleared filter restarts the grid with every display row, whatever its identifier.
+    EXPECT_EQ(grid().rowList().originalLength(), 100);
+}
