@@ -124,7 +124,11 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
 }
 
 BottomSheetTraceData::~BottomSheetTraceData() {
+    // The children go after this object's own members: cut them off from it first.
     _gridView->grid().removeEventFilter(this);
+    grid().disconnect(this);
+    delete _saver;
+    delete _loader;
 }
 
 KorvoGridStateManager& BottomSheetTraceData::grid() {
