@@ -96,9 +96,51 @@ void BottomSheetDemoState::setFilterFlags(QStringList flags) {
     _noIdSelected = !_filterFlags.contains(SHOWN);
 }
 
+void BottomSheetDemoState::padFilterFlags() {
+    if (_filterFlags.size() >= _dictionaryMessageIdsIdsStringApp.size())
+        return;
+    _filterFlags.resize(_dictionaryMessageIdsIdsStringApp.size(), SHOWN);
+    _noIdSelected = false;
+}
+
 void BottomSheetDemoState::setTracePaused(bool paused) {
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
+}
+
+// --- toolbar modes ---
+
+void BottomSheetDemoState::toggleFixedMode() {
+    _fixedMode = !_fixedMode;
+    PrefService::setBool(TOOGLE_SCROLL_MODE, _fixedMode);
+}
+
+void BottomSheetDemoState::toggleTimeStampMode() {
+    _timeStampMode = !_timeStampMode;
+    PrefService::setBool(TOOGLE_TIME_MODE, _timeStampMode);
+}
+
+void BottomSheetDemoState::toggleSheetCollapsed() {
+    _sheetCollapsed = !_sheetCollapsed;
+    PrefService::setBool(OPACITY_BOTTOM_SHEET, _sheetCollapsed);
+    emit sheetCollapsedChanged(_sheetCollapsed);
+}
+
+bool BottomSheetDemoState::takeFirstPendingForDisplay() {
+    if (_pendingRows.isEmpty())
+        return false;
+    _displayRows = TraceChunk{_pendingRows.takeFirst()};
+    return true;
+}
+
+void BottomSheetDemoState::clearDisplay() {
+    _displayRows.clear();
+    clearFixedRows();
+}
+
+void BottomSheetDemoState::clearFixedRows() {
+    _fixedRows.clear();
+    _fixedRowPositions.clear();
 }
 
 // --- live intake ---
@@ -166,29 +208,33 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
     const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
     auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
-    // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
-    const auto put = [&](const StoredRecord& row) {
-        if (position == _fixedRowPositions.cend()) {
-            _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
-            _fixedRows.append(_fixedRowBuilder.copy(row));
-        } else {
-            _fixedRows[*position] = _fixedRowBuilder.copy(row);
-        }
-    };
     const std::optional<int> countdown = _marker.countdown(recordKey);
     if (!countdown) {
-        put(stored);
+        putFixedRow(stored);
         return;
     }
     // While the countdown runs the row follows every frame but keeps the last change's marks.
     if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime)) == *countdown)
-        put(stored);
+        putFixedRow(stored);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
-        put(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
+        putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
     if (*countdown < 1)
         _marker.removeCountdown(recordKey);
     else
         _marker.setCountdown(recordKey, *countdown - 1);
+}
+
+void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
+    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
+    const auto position =
+        _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
+    // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
+    if (position == _fixedRowPositions.cend()) {
+        _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
+        _fixedRows.append(_fixedRowBuilder.copy(stored));
+    } else {
+        _fixedRows[*position] = _fixedRowBuilder.copy(stored);
+    }
 }
 
 void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
@@ -235,7 +281,9 @@ void BottomSheetDemoState::onSilence() {
     if (!_store.fillingChunk().isEmpty()) {
         _store.storeFillingChunk(false);
         storeChunkChanged();
-        refreshPending();
+        // While paused the grid shows stored chunks; live rows wait for the run.
+        if (!_tracePaused)
+            refreshPending();
     }
     qDebug().noquote() << "done stream" << _store.chunkCount();
 }

@@ -64,6 +64,16 @@ public:
     void setTracePaused(bool paused);
     bool timeStampMode() const { return _timeStampMode; }
     bool sheetCollapsed() const { return _sheetCollapsed; }
+    // 0 running, 1 paused (the toolbar's pause or play icon).
+    int runPauseIndex() const { return _runPauseIndex; }
+    // The display mode saved at pausing, restored by running again.
+    bool savedFixedMode() const { return _savedFixedMode; }
+    void setSavedFixedMode(bool fixed) { _savedFixedMode = fixed; }
+
+    // --- toolbar modes, each stored at once ---
+    void toggleFixedMode();
+    void toggleTimeStampMode();
+    void toggleSheetCollapsed();
 
     // The rows of the next refresh: in fixed mode one per record key in order of first arrival
     // (marks on all data columns); in scroll mode displayRows() newest first, those of hidden
@@ -72,6 +82,16 @@ public:
 
     const TraceChunk& displayRows() const { return _displayRows; }
     void setDisplayRows(TraceChunk rows) { _displayRows = std::move(rows); }
+    TraceChunk& displayRows() { return _displayRows; }
+    // The first pending record alone becomes displayRows() and leaves pendingRows(); false when
+    // none is pending (a mode switch while paused shows one waiting record this way).
+    bool takeFirstPendingForDisplay();
+    // Clear: empties the rows shown; stored chunks, pending rows and change marks stay.
+    void clearDisplay();
+    // Empties fixed mode's rows (deleteMaps, after the identifier filter changed).
+    void clearFixedRows();
+    // Fixed mode's row for the record's key becomes this record.
+    void putFixedRow(const StoredRecord& stored);
     const TraceChunk& pendingRows() const { return _pendingRows; }
     // Fixed mode: the newest record per record key, in order of first arrival.
     const TraceChunk& fixedRows() const { return _fixedRows; }
@@ -88,6 +108,8 @@ public:
     const QStringList& filterFlags() const { return _filterFlags; }
     // Flags beyond the known identifier keys are dropped.
     void setFilterFlags(QStringList flags);
+    // Appends "1" flags until every known identifier key has one.
+    void padFilterFlags();
     bool noIdSelected() const { return _noIdSelected; }
     // Whether records of this identifier key are routed ("1" flag).
     bool isShown(QByteArrayView identifierKey) const;

@@ -5,9 +5,9 @@
 
 namespace velmar {
 
-// The questions and notices the trace's save and load put to the user. The main page implements
-// them with its dialogs, toasts and notice card; tests answer them from a script. Each question
-// returns once the user has answered it.
+// The questions and notices the trace's save, load and browsing put to the user: the sheet
+// implements them with its dialogs, toasts and notice card (TraceSheetDialogs); tests answer them
+// from a script. Each question returns once the user has answered it.
 class TraceDialogs {
 public:
     enum class SaveChoice { SaveAll, SaveView, Cancel };
@@ -19,6 +19,9 @@ public:
     virtual SaveChoice getAllToBeSave() = 0;
     // A single-file picker in the work folder; the empty text when it was cancelled.
     virtual QString getFilePathAppl(const QString& title, const QStringList& extensions) = 0;
+    // "Select timeStamp:" offering `labels` (at least one), preset to the time stamp chosen last
+    // in this run; the empty text when it was cancelled.
+    virtual QString openTimeStamps(const QStringList& labels) = 0;
     // A toast for `seconds` seconds.
     virtual void showToast(const QString& text, int seconds) = 0;
     // The notice card at the top of the window in its error style.

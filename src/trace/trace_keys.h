@@ -25,4 +25,11 @@ inline constexpr auto FILTER_PREF_COUNTER = "FILTER_PREF_COUNTER";
 // flags follow their identifiers whatever order the trace meets them in.
 inline constexpr auto FILTER_PREF_IDS = "FILTER_PREF_IDS";
 
+// The main window's width, written by the main page.
+inline constexpr auto CONTEXT_WIDTH = "contextwidth";
+// Which data column the grid shows: "Integer", "Hex", "Binary" or "Ascii".
+inline constexpr auto NUMBER_TYPE = "NUMBER_TYPE";
+// false for the number type "Integer", true otherwise.
+inline constexpr auto INTEGER_HEX = "integer/HEX";
+
 } // namespace velmar

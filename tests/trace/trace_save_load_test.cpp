@@ -30,6 +30,7 @@ public:
         pickerExtensions = extensions;
         return pickedPath;
     }
+    QString openTimeStamps(const QStringList&) override { return {}; }
     void showToast(const QString& text, int) override { toasts.append(text); }
     void showErrorNotice(const QString& text) override { errors.append(text); }
 

@@ -1,10 +1,8 @@
 #include "busdb/ui/import_dialogs_widgets.h"
 
 #include "busdb/ui/node_list_dialog.h"
-#include "shell/pref_service.h"
-#include "shell/shell_keys.h"
+#include "shell/ui/file_picker.h"
 
-#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -35,15 +33,7 @@ std::optional<bool> ImportDialogsWidgets::openOldFile() {
 }
 
 QString ImportDialogsWidgets::getFilePathAppl(const QString& title, const QStringList& extensions) {
-    QString folder = PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH))
-                         .value_or(QString())
-                         .replace(QLatin1Char('\\'), QLatin1Char('/'));
-    QStringList patterns;
-    for (const QString& extension : extensions)
-        patterns.append(QLatin1Char('*') + extension);
-    return QFileDialog::getOpenFileName(_parent, title, folder,
-                                        title + QStringLiteral(" (") + patterns.join(' ') +
-                                            QLatin1Char(')'));
+    return velmar::getFilePathAppl(_parent, title, extensions);
 }
 
 std::optional<QMap<QString, bool>>

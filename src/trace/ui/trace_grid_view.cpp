@@ -10,9 +10,10 @@ namespace velmar {
 
 namespace {
 
-KorvoGrid::Options gridOptions(const KorvoGridConfiguration& configuration) {
+KorvoGrid::Options gridOptions(const TraceGridView::Options& traceOptions) {
     KorvoGrid::Options options;
-    options.configuration = configuration;
+    options.configuration = traceOptions.configuration;
+    options.createFooter = traceOptions.createFooter;
     return options;
 }
 
@@ -20,7 +21,7 @@ KorvoGrid::Options gridOptions(const KorvoGridConfiguration& configuration) {
 
 TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent)
     : QWidget(parent), _state(state), _options(std::move(options)),
-      _grid(new KorvoGrid(buildColumns(_options), {}, gridOptions(_options.configuration), this)),
+      _grid(new KorvoGrid(buildColumns(_options), {}, gridOptions(_options), this)),
       _refresh(std::make_unique<TraceGridRefresh>(_grid->stateManager(),
                                                   trace_grid::columnFields(_options.isLin))) {
     auto* layout = new QVBoxLayout(this);

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace velmar {
@@ -26,6 +27,8 @@ public:
         double dataWidth = 240; // see trace_grid::dataColumnWidth
         KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
         KorvoArgb primaryColor = 0xFF00A086; // the theme's primary colour (accent1): changed parts
+        // The grid's footer, made once while the grid sets itself up (none: no footer).
+        std::function<QWidget*(KorvoGridStateManager&)> createFooter;
     };
 
     TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent = nullptr);

@@ -1,0 +1,265 @@
+#include "trace/trace_chunk_browser.h"
+
+#include "trace/bottom_sheet_demo_state.h"
+
+#include <algorithm>
+#include <string>
+
+namespace velmar {
+
+namespace rec = trace_record;
+
+namespace {
+
+// A step gathers at least this many records when the store holds them.
+constexpr qsizetype STEP_RECORDS = TraceChunkStore::CHUNK_SIZE;
+// Below this many minute changes, go to time stamp offers one label per chunk.
+constexpr qsizetype MIN_MINUTE_LABELS = 20;
+
+QString lastTimeOfDay(const TraceChunk& chunk) {
+    return chunk.isEmpty() ? QString() : chunk.last().field(rec::TimeOfDay);
+}
+
+int lastMinute(const TraceChunk& chunk) {
+    return TraceChunkBrowser::minuteOf(lastTimeOfDay(chunk));
+}
+
+} // namespace
+
+TraceChunkBrowser::TraceChunkBrowser(BottomSheetDemoState& state, TraceBrowsingView& view)
+    : _state(state), _view(view) {}
+
+const TraceChunkStore& TraceChunkBrowser::store() const {
+    return _state.chunkStore();
+}
+
+qsizetype TraceChunkBrowser::chunkIndex() const {
+    return store().chunkIndex();
+}
+
+void TraceChunkBrowser::setChunkIndex(qsizetype index) {
+    _state.setChunkIndex(index);
+}
+
+// --- filtering one chunk ---
+
+void TraceChunkBrowser::getFiltereMessageIndex() {
+    filterChunk(Insert::Front);
+}
+
+void TraceChunkBrowser::getFiltereMessageIndexDown() {
+    filterChunk(Insert::End);
+}
+
+void TraceChunkBrowser::filterChunk(Insert where) {
+    const qsizetype index = chunkIndex();
+    if (index < 0 || index >= store().chunkCount())
+        return;
+    // Identifiers met after the flags were stored are shown.
+    _state.padFilterFlags();
+    const TraceChunk chunk = store().chunks().at(index);
+    TraceChunk& display = _state.displayRows();
+    std::string scratch;
+    for (const StoredRecord& record : chunk) {
+        if (!_state.isShown(BottomSheetDemoState::identifierKeyOf(
+                record.fieldUtf8(rec::IdentifierKey), scratch)))
+            continue;
+        if (_state.fixedMode())
+            _state.putFixedRow(record);
+        else if (where == Insert::Front)
+            display.prepend(record);
+        else
+            display.append(record);
+    }
+}
+
+void TraceChunkBrowser::displayStep() {
+    _view.showDisplayRows();
+    _view.goToFirstPage();
+}
+
+// --- run and pause ---
+
+void TraceChunkBrowser::runPause() {
+    if (store().chunkCount() == 0)
+        return;
+    if (_state.runPauseIndex() == 0) {
+        _state.setSavedFixedMode(_state.fixedMode());
+        _state.setFixedMode(false);
+        _state.setTracePaused(true);
+        _view.clearColumnSort();
+        _view.setColumnFilterShown(true);
+        setChunkIndex(store().chunkCount() - 1);
+        _state.displayRows().clear();
+        getFiltereMessageIndex();
+        displayStep();
+    } else {
+        _state.setTracePaused(false);
+        _state.setFixedMode(_state.savedFixedMode());
+        _view.setColumnFilterShown(false);
+    }
+}
+
+// --- steps ---
+
+void TraceChunkBrowser::stepUp() {
+    const TraceChunk kept = _state.displayRows();
+    TraceChunk& display = _state.displayRows();
+    bool shown = false;
+    do {
+        if (chunkIndex() < store().chunkCount()) {
+            setChunkIndex(chunkIndex() + 1);
+            display.clear();
+        }
+        if (chunkIndex() < store().chunkCount() && display.isEmpty()) {
+            getFiltereMessageIndex();
+            while (display.size() < STEP_RECORDS) {
+                setChunkIndex(chunkIndex() + 1);
+                if (chunkIndex() >= store().chunkCount())
+                    break;
+                getFiltereMessageIndex();
+            }
+        }
+        if (display.isEmpty())
+            display = kept;
+        _view.clearColumnSort();
+        shown = _view.showDisplayRows();
+    } while (!shown && chunkIndex() < store().chunkCount());
+    _view.goToFirstPage();
+}
+
+void TraceChunkBrowser::stepDown() {
+    const TraceChunk kept = _state.displayRows();
+    TraceChunk& display = _state.displayRows();
+    bool shown = false;
+    do {
+        int moves = 0;
+        if (chunkIndex() > 0) {
+            setChunkIndex(chunkIndex() - 1);
+            display.clear();
+        }
+        // Chunk 0 is reached only by the long press.
+        if (chunkIndex() >= 1 && display.isEmpty()) {
+            getFiltereMessageIndexDown();
+            while (display.size() < STEP_RECORDS) {
+                setChunkIndex(chunkIndex() - 1);
+                ++moves;
+                if (chunkIndex() <= 0)
+                    break;
+                getFiltereMessageIndexDown();
+            }
+        }
+        if (display.isEmpty())
+            display = kept;
+        else if (moves > 1)
+            std::reverse(display.begin(), display.end());
+        _view.clearColumnSort();
+        shown = _view.showDisplayRows();
+    } while (!shown && chunkIndex() > 0);
+    _view.goToFirstPage();
+}
+
+// --- jumps ---
+
+void TraceChunkBrowser::jumpToNewest() {
+    const qsizetype count = store().chunkCount();
+    if (count > 0) {
+        setChunkIndex(count - 1);
+        _state.setDisplayRows(store().chunks().last());
+    } else {
+        _state.setDisplayRows(store().fillingChunk());
+    }
+    _view.clearColumnSort();
+    displayStep();
+}
+
+void TraceChunkBrowser::jumpToOldest() {
+    if (store().chunkCount() == 0)
+        return;
+    setChunkIndex(0);
+    _state.setDisplayRows(store().chunks().first());
+    _view.clearColumnSort();
+    displayStep();
+}
+
+// --- go to time stamp ---
+
+int TraceChunkBrowser::minuteOf(QStringView timeOfDay) {
+    if (timeOfDay.size() < 5 || timeOfDay[2] != u':')
+        return -1;
+    bool ok = false;
+    const int minute = timeOfDay.mid(3, 2).toInt(&ok);
+    return ok ? minute : -1;
+}
+
+int TraceChunkBrowser::timeStampStepWidth(int minuteSpan) {
+    if (minuteSpan <= 1)
+        return 20;
+    if (minuteSpan <= 20)
+        return 1;
+    return 5;
+}
+
+QStringList TraceChunkBrowser::timeStampLabels(const QList<TraceChunk>& chunks) {
+    if (chunks.isEmpty())
+        return {};
+    const int width =
+        timeStampStepWidth(std::abs(lastMinute(chunks.first()) - lastMinute(chunks.last())));
+    QStringList labels;
+    for (qsizetype i = 0; i + 1 < chunks.size(); ++i) {
+        if (std::abs(lastMinute(chunks[i]) - lastMinute(chunks[i + 1])) < width)
+            continue;
+        const QString label = lastTimeOfDay(chunks[i]);
+        if (!labels.contains(label))
+            labels.append(label);
+    }
+    if (labels.size() >= MIN_MINUTE_LABELS)
+        return labels;
+    labels.clear();
+    for (const TraceChunk& chunk : chunks)
+        labels.append(lastTimeOfDay(chunk));
+    return labels;
+}
+
+void TraceChunkBrowser::goToTimeStamp() {
+    const QStringList labels = timeStampLabels(store().chunks());
+    if (labels.isEmpty())
+        return;
+    const QString answer = _view.openTimeStamps(labels);
+    if (answer.isEmpty())
+        return;
+    // The dialog waited: the store may have moved on meanwhile.
+    const QList<TraceChunk>& chunks = store().chunks();
+    const auto chosen = std::find_if(chunks.cbegin(), chunks.cend(), [&](const TraceChunk& chunk) {
+        return lastTimeOfDay(chunk) == answer;
+    });
+    if (chosen == chunks.cend())
+        return;
+    setChunkIndex(chosen - chunks.cbegin());
+
+    const TraceChunk kept = _state.displayRows();
+    TraceChunk& display = _state.displayRows();
+    display.clear();
+    while (chunkIndex() < store().chunkCount() && display.isEmpty()) {
+        getFiltereMessageIndexDown();
+        if (display.isEmpty())
+            setChunkIndex(chunkIndex() + 1);
+    }
+    if (display.isEmpty())
+        display = kept;
+
+    // The chosen record, or else the first one before it, ends the list: the grid shows it on top.
+    const auto timeIs = [&](auto compare) {
+        return std::find_if(display.begin(), display.end(), [&](const StoredRecord& record) {
+            return compare(record.field(rec::TimeOfDay));
+        });
+    };
+    auto last = timeIs([&](const QString& time) { return time == answer; });
+    if (last == display.end())
+        last = timeIs([&](const QString& time) { return time < answer; });
+    if (last != display.end())
+        display.erase(last + 1, display.end());
+    displayStep();
+}
+
+} // namespace velmar

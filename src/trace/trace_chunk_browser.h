@@ -1,0 +1,74 @@
+#pragma once
+
+#include "trace/trace_chunk_store.h"
+
+#include <QStringList>
+
+namespace velmar {
+
+class BottomSheetDemoState;
+
+// What browsing needs of the grid and the user: implemented by the trace sheet's view, by a
+// recording fake in tests.
+class TraceBrowsingView {
+public:
+    virtual ~TraceBrowsingView() = default;
+    // Every column's sort to none, without re-sorting the rows.
+    virtual void clearColumnSort() = 0;
+    // Empties the grid and renders the state's display rows (handle_trace_lisupdate, restart
+    // false); false when the grid's own column filter leaves no row of the batch.
+    virtual bool showDisplayRows() = 0;
+    virtual void goToFirstPage() = 0;
+    virtual void setColumnFilterShown(bool shown) = 0;
+    // The time-stamp chooser; the empty text when the user cancelled.
+    virtual QString openTimeStamps(const QStringList& labels) = 0;
+};
+
+// Pausing the trace and browsing its stored chunks: run/pause, step up and down (each step gathers
+// at least 100 records passing the identifier filter when the store holds them), the jumps to the
+// oldest and newest chunk, and go to time stamp. Live records keep being stored while paused; the
+// number of chunks is read afresh by every action.
+//
+// User-interface thread only; the state and the view outlive the browser.
+class TraceChunkBrowser {
+public:
+    TraceChunkBrowser(BottomSheetDemoState& state, TraceBrowsingView& view);
+
+    // Toolbar button 10; nothing while no chunk is stored.
+    void runPause();
+    // Button 11: tap, long press.
+    void stepDown();
+    void jumpToOldest();
+    // Button 12: tap, long press.
+    void stepUp();
+    void jumpToNewest();
+    // Button 13.
+    void goToTimeStamp();
+
+    // Filters the chunk at chunkIndex into the display rows (fixed mode: into its rows), each
+    // passing record put at the front (getFiltereMessageIndex) or at the end (...Down).
+    void getFiltereMessageIndex();
+    void getFiltereMessageIndexDown();
+
+    // The minute of a time of day "hh:mm:ss.zzz" (its second group of two digits), or -1.
+    static int minuteOf(QStringView timeOfDay);
+    // The minutes between neighbouring chunks that make a label: 20 for a span of 0 or 1 minute,
+    // 1 up to 20 minutes, 5 beyond.
+    static int timeStampStepWidth(int minuteSpan);
+    // The labels offered by go to time stamp: the chunk ends where the minute moves on by the step
+    // width, when there are 20 or more of them; otherwise every chunk's last time of day.
+    static QStringList timeStampLabels(const QList<TraceChunk>& chunks);
+
+private:
+    enum class Insert { Front, End };
+    void filterChunk(Insert where);
+    void displayStep();
+    const TraceChunkStore& store() const;
+    qsizetype chunkIndex() const;
+    void setChunkIndex(qsizetype index);
+
+    BottomSheetDemoState& _state;
+    TraceBrowsingView& _view;
+};
+
+} // namespace velmar

@@ -1,0 +1,395 @@
+#include "trace/ui/bottom_sheet_trace_data.h"
+
+#include "boxlink/appl_port.h"
+#include "busdb/parameter_can_obj.h"
+#include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_pagination.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/dots_indicator.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_loader.h"
+#include "trace/trace_file_saver.h"
+#include "trace/trace_keys.h"
+#include "trace/trace_sheet_columns.h"
+#include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_icons.h"
+#include "trace/ui/trace_sheet_dialogs.h"
+#include "trace/ui/trace_toolbar.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace velmar {
+
+namespace columns = trace_sheet_columns;
+
+namespace {
+
+constexpr qint64 PAGE_SIZE = 15;
+constexpr double DEFAULT_CONTEXT_WIDTH = 720;
+constexpr int PAGE_AREA_HEIGHT = 235;
+constexpr int PAGE_VIEW_HEIGHT = 200;
+constexpr int PAGE_ANIMATION_MS = 500;
+
+bool isLinVariant() {
+    return PrefService::getString(CAN_LIN).value_or(QString()) == QLatin1StringView(LIN_VARIANT);
+}
+
+TraceGridView::Options gridOptions() {
+    TraceGridView::Options options;
+    options.isLin = isLinVariant();
+    options.dataWidth = trace_grid::dataColumnWidth(
+        PrefService::getDouble(MESSAGE_ID_DATA_WIDTH),
+        PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH));
+    if (PrefService::getString(APPL_THEME).value_or(QString()) == QLatin1StringView("dark"))
+        options.configuration = KorvoGridConfiguration::dark();
+    // The grid starts on page 1 of 15 rows with the column filter row hidden; pausing shows it.
+    options.createFooter = [](KorvoGridStateManager& grid) -> QWidget* {
+        grid.setPageSize(PAGE_SIZE, false);
+        grid.setShowColumnFilter(false, false);
+        grid.setPage(1, true, false);
+        return new KorvoPagination(grid);
+    };
+    return options;
+}
+
+QLabel* headerTitle(QWidget* parent) {
+    auto* title = new QLabel(QStringLiteral("Informations :"), parent);
+    QFont font = title->font();
+    font.setPixelSize(25);
+    font.setBold(true);
+    font.setUnderline(true);
+    title->setFont(font);
+    return title;
+}
+
+QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setToolTip(toolTip);
+    button->setIconSize({iconSize, iconSize});
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort& port,
+                                           const ParameterCanObj& busModel,
+                                           DesktopNotifier* notifier, QWidget* parent)
+    : QWidget(parent), _state(state), _port(port),
+      _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this) {
+    _toolbar = new TraceToolbar(this);
+    _gridView = new TraceGridView(_state, gridOptions(), this);
+    _loader = new TraceFileLoader(*_dialogs, busModel.dictionaryMessageIdsIdsString(), this);
+    _saver = new TraceFileSaver(_state, *_dialogs, notifier, {}, this);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+    layout->addSpacing(20);
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildPageArea());
+    layout->addSpacing(20);
+    layout->addWidget(_toolbar);
+    layout->addSpacing(15);
+    layout->addWidget(_gridView, 1);
+
+    startGrid();
+    connectToolbar();
+    connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
+    connect(_saver, &TraceFileSaver::loadingShown, this,
+            [this](bool shown) { grid().setShowLoading(shown); });
+    connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
+            &BottomSheetTraceData::updateToolbar);
+    connect(&_state, &BottomSheetDemoState::memoryFillChanged, this,
+            &BottomSheetTraceData::updateToolbar);
+    connect(&_state, &BottomSheetDemoState::identifierKeysChanged, this,
+            &BottomSheetTraceData::updateToolbar);
+    connect(&_state, &BottomSheetDemoState::sheetCollapsedChanged, this,
+            &BottomSheetTraceData::updateHeader);
+    connect(&_state, &BottomSheetDemoState::boxInformationArrived, this, [this] { pageAnim(1); });
+    _gridView->grid().installEventFilter(this);
+
+    _toolbar->setWrapped(PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH) <=
+                         TraceToolbar::WRAP_WIDTH);
+    updateHeader();
+    updateToolbar();
+}
+
+BottomSheetTraceData::~BottomSheetTraceData() {
+    // The children go after this object's own members: cut them off from it first.
+    _gridView->grid().removeEventFilter(this);
+    grid().disconnect(this);
+    delete _saver;
+    delete _loader;
+}
+
+KorvoGridStateManager& BottomSheetTraceData::grid() {
+    return _gridView->stateManager();
+}
+
+// --- layout ---
+
+QWidget* BottomSheetTraceData::buildHeader() {
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(headerTitle(header));
+    row->addStretch();
+    _collapse = iconButton(QString(), 30, header);
+    connect(_collapse, &QToolButton::clicked, &_state, &BottomSheetDemoState::toggleSheetCollapsed);
+    row->addWidget(_collapse);
+    row->addStretch();
+    auto* deleteAll = iconButton(QStringLiteral("delete all dynamic messages"), 25, header);
+    deleteAll->setIcon(traceIcon(TraceIcon::Delete, palette().color(QPalette::WindowText), 25));
+    connect(deleteAll, &QToolButton::clicked, this,
+            &BottomSheetTraceData::deleteAllDynamicMessagesRequested);
+    row->addWidget(deleteAll);
+    row->addSpacing(10);
+    auto* send = iconButton(QString(), 25, header);
+    send->setIcon(traceIcon(TraceIcon::Send, palette().color(QPalette::WindowText), 25));
+    connect(send, &QToolButton::clicked, this, &BottomSheetTraceData::sendRequested);
+    row->addWidget(send);
+    return header;
+}
+
+QWidget* BottomSheetTraceData::buildPageArea() {
+    _pageArea = new QWidget(this);
+    _pageArea->setFixedHeight(PAGE_AREA_HEIGHT);
+    _pages = new QStackedWidget(_pageArea);
+    _pages->setFixedHeight(PAGE_VIEW_HEIGHT);
+    _pages->addWidget(new QWidget(_pages));
+    _pages->addWidget(new QWidget(_pages));
+    _dots = new DotsIndicator(2, _pageArea);
+    connect(_dots, &DotsIndicator::pageSelected, this, &BottomSheetTraceData::pageAnim);
+    _pageAnimation = new QVariantAnimation(this);
+    _pageAnimation->setDuration(PAGE_ANIMATION_MS);
+    _pageAnimation->setEasingCurve(QEasingCurve::InOutQuad);
+    connect(_pageAnimation, &QVariantAnimation::valueChanged, _dots,
+            [this](const QVariant& page) { _dots->setPage(page.toDouble()); });
+    auto* column = new QVBoxLayout(_pageArea);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_pages);
+    column->addStretch();
+    column->addWidget(_dots, 0, Qt::AlignHCenter);
+    return _pageArea;
+}
+
+void BottomSheetTraceData::setPage(int index, QWidget* page) {
+    QWidget* old = _pages->widget(index);
+    _pages->insertWidget(index, page);
+    _pages->removeWidget(old);
+    old->deleteLater();
+    _pages->setCurrentIndex(int(_dots->page()));
+}
+
+void BottomSheetTraceData::setTransmitPanel(QWidget* page) {
+    setPage(0, page);
+}
+
+void BottomSheetTraceData::setBoxInformationPage(QWidget* page) {
+    setPage(1, page);
+}
+
+void BottomSheetTraceData::pageAnim(int page) {
+    if (page < 0 || page >= _pages->count())
+        return;
+    _pages->setCurrentIndex(page);
+    _pageAnimation->stop();
+    _pageAnimation->setStartValue(_dots->page());
+    _pageAnimation->setEndValue(double(page));
+    _pageAnimation->start();
+}
+
+int BottomSheetTraceData::currentPage() const {
+    return _pages->currentIndex();
+}
+
+void BottomSheetTraceData::updateHeader() {
+    const bool collapsed = _state.sheetCollapsed();
+    _collapse->setIcon(traceIcon(collapsed ? TraceIcon::ChevronDown : TraceIcon::ChevronUp,
+                                 palette().color(QPalette::WindowText)));
+    _pageArea->setVisible(!collapsed);
+}
+
+void BottomSheetTraceData::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _toolbar->setWrapped(window()->width() <= TraceToolbar::WRAP_WIDTH);
+}
+
+void BottomSheetTraceData::updateToolbar() {
+    TraceToolbar::ShownState shown;
+    shown.memoryFill = _state.chunkStore().memoryFill();
+    shown.numberType = columns::storedNumberType();
+    shown.noIdSelected = _state.noIdSelected();
+    shown.timeStampMode = _state.timeStampMode();
+    shown.fixedMode = _state.fixedMode();
+    shown.hasStoredChunk = _state.chunkStore().chunkCount() > 0;
+    shown.runPauseIndex = _state.runPauseIndex();
+    shown.tracePaused = _state.tracePaused();
+    _toolbar->showState(shown);
+}
+
+// --- the grid ---
+
+void BottomSheetTraceData::startGrid() {
+    connect(&grid(), &KorvoGridStateManager::notified, this, &BottomSheetTraceData::onGridChanged);
+    connect(&grid(), &KorvoGridStateManager::columnResized, this,
+            &BottomSheetTraceData::onGridChanged);
+    columns::showTimeColumns(grid(), _state.timeStampMode(), false);
+    columns::showNumberType(grid(), columns::storedNumberType(), false);
+}
+
+void BottomSheetTraceData::onGridChanged() {
+    // The next start sizes the data columns from the first data column's width.
+    const std::optional<double> width = columns::firstDataColumnWidth(grid());
+    if (width && width != _storedDataWidth) {
+        _storedDataWidth = width;
+        PrefService::setDouble(MESSAGE_ID_DATA_WIDTH, *width);
+    }
+    if (!_state.tracePaused())
+        return;
+    const bool hadFilter = std::exchange(_hadGridFilter, grid().hasFilter());
+    // The column filter was cleared: show every display row again.
+    if (hadFilter && !_hadGridFilter)
+        _gridView->refresh(true);
+}
+
+bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &_gridView->grid() && event->type() == QEvent::MouseButtonPress) {
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton)
+            onRowSecondaryTap(press->position().toPoint());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
+    const KorvoGrid::Hit hit = _gridView->grid().hitTest(position);
+    const KorvoRow* row = hit.rowIdx >= 0 ? grid().getRowByIdx(hit.rowIdx) : nullptr;
+    const KorvoCell* cell = row ? row->cell(QStringLiteral("messageId")) : nullptr;
+    if (!cell)
+        return;
+    QString key = cell->value().toString().remove(QLatin1StringView(trace_grid::MARK));
+    const qsizetype bracket = key.indexOf(u'(');
+    if (bracket >= 0)
+        key.truncate(bracket);
+    emit identifierKeyOut(key.remove(QStringLiteral("0x")));
+}
+
+void BottomSheetTraceData::deleteMaps() {
+    if (_state.fixedMode())
+        _state.clearFixedRows();
+}
+
+// --- toolbar actions ---
+
+void BottomSheetTraceData::connectToolbar() {
+    connect(_toolbar, &TraceToolbar::numberTypeChosen, this,
+            &BottomSheetTraceData::chooseNumberType);
+    connect(_toolbar, &TraceToolbar::filterRequested, this,
+            [this] { emit identifierFilterRequested(_state.identifierKeys()); });
+    connect(_toolbar, &TraceToolbar::timeStampModeToggled, this,
+            &BottomSheetTraceData::toggleTimeStampMode);
+    connect(_toolbar, &TraceToolbar::scrollModeToggled, this,
+            &BottomSheetTraceData::toggleScrollMode);
+    connect(_toolbar, &TraceToolbar::loadRequested, this, &BottomSheetTraceData::loadTrace);
+    connect(_toolbar, &TraceToolbar::saveRequested, this, &BottomSheetTraceData::saveTrace);
+    connect(_toolbar, &TraceToolbar::clearRequested, this, &BottomSheetTraceData::clearTrace);
+    const auto browse = [this](auto action) {
+        return [this, action] {
+            (_browser.*action)();
+            updateToolbar();
+        };
+    };
+    connect(_toolbar, &TraceToolbar::runPauseRequested, this, browse(&TraceChunkBrowser::runPause));
+    connect(_toolbar, &TraceToolbar::stepDownRequested, this, browse(&TraceChunkBrowser::stepDown));
+    connect(_toolbar, &TraceToolbar::oldestRequested, this,
+            browse(&TraceChunkBrowser::jumpToOldest));
+    connect(_toolbar, &TraceToolbar::stepUpRequested, this, browse(&TraceChunkBrowser::stepUp));
+    connect(_toolbar, &TraceToolbar::newestRequested, this,
+            browse(&TraceChunkBrowser::jumpToNewest));
+    connect(_toolbar, &TraceToolbar::goToTimeStampRequested, this,
+            browse(&TraceChunkBrowser::goToTimeStamp));
+}
+
+void BottomSheetTraceData::chooseNumberType(const QString& numberType) {
+    columns::storeNumberType(numberType);
+    columns::showNumberType(grid(), numberType, true);
+    showFirstPendingWhilePaused();
+    updateToolbar();
+}
+
+void BottomSheetTraceData::toggleTimeStampMode() {
+    _state.toggleTimeStampMode();
+    columns::showTimeColumns(grid(), _state.timeStampMode(), true);
+    showFirstPendingWhilePaused();
+    updateToolbar();
+}
+
+void BottomSheetTraceData::showFirstPendingWhilePaused() {
+    if (_state.tracePaused() && _state.takeFirstPendingForDisplay())
+        _gridView->refresh(false);
+}
+
+void BottomSheetTraceData::toggleScrollMode() {
+    _state.toggleFixedMode();
+    grid().setPage(1);
+    updateToolbar();
+}
+
+void BottomSheetTraceData::clearTrace() {
+    _state.clearDisplay();
+    grid().removeAllRows();
+    updateToolbar();
+}
+
+void BottomSheetTraceData::saveTrace() {
+    QList<QHash<QString, QString>> viewRows;
+    for (const KorvoRow* row : grid().rowList().filterOrOriginal()) {
+        QHash<QString, QString> cells;
+        for (const KorvoRow::Entry& entry : row->cells())
+            cells.insert(entry.field, entry.cell->value().toString());
+        viewRows.append(cells);
+    }
+    _saver->save(viewRows);
+}
+
+void BottomSheetTraceData::loadTrace() {
+    // A serial link whose reader runs is recording a live trace.
+    const bool serialReaderRunning =
+        _port.connectionType() == 0 && _port.listening() && _port.isOpen();
+    _loader->loadFromToolbar(serialReaderRunning);
+}
+
+// --- browsing ---
+
+void BottomSheetTraceData::clearColumnSort() {
+    columns::clearSort(grid());
+}
+
+bool BottomSheetTraceData::showDisplayRows() {
+    grid().removeAllRows();
+    return _gridView->refresh(false);
+}
+
+void BottomSheetTraceData::goToFirstPage() {
+    grid().setPage(1);
+}
+
+void BottomSheetTraceData::setColumnFilterShown(bool shown) {
+    grid().setShowColumnFilter(shown);
+}
+
+QString BottomSheetTraceData::openTimeStamps(const QStringList& labels) {
+    return _dialogs->openTimeStamps(labels);
+}
+
+} // namespace velmar

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "trace/trace_chunk_browser.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
+
+namespace velmar {
+
+class ApplPort;
+class BottomSheetDemoState;
+class DesktopNotifier;
+class DotsIndicator;
+class KorvoGridStateManager;
+class ParameterCanObj;
+class TraceFileLoader;
+class TraceFileSaver;
+class TraceGridView;
+class TraceSheetDialogs;
+class TraceToolbar;
+
+// The trace sheet at the bottom of the main page: the header ("Informations :", the arrow that
+// collapses the page area, the two box actions), the page area (transmit panel and box
+// information page, with their dots), the toolbar and the trace grid. It shows the sheet state's
+// records, switches and stores the display modes, saves and loads trace files, pauses and browses
+// the stored chunks, and tells which identifier the user right-clicked.
+//
+// Use: the main page makes the state, connects its streams to the state's slots, makes this view
+// with the state, the box port and the bus model, hands it the two pages, and connects
+// identifierKeyOut (the ID-out stream) and the action signals. The state, the port and the bus
+// model outlive the view. User-interface thread only.
+class BottomSheetTraceData : public QWidget, private TraceBrowsingView {
+    Q_OBJECT
+public:
+    // `notifier`: the "is saved" notification after a save (none: no notification).
+    BottomSheetTraceData(BottomSheetDemoState& state, ApplPort& port,
+                         const ParameterCanObj& busModel, DesktopNotifier* notifier = nullptr,
+                         QWidget* parent = nullptr);
+    ~BottomSheetTraceData() override;
+
+    // The two pages of the page area (buildWidget5, buildVelmarBoxInfoWid).
+    void setTransmitPanel(QWidget* page);
+    void setBoxInformationPage(QWidget* page);
+    // Shows page 0 (transmit panel) or 1 (box information); the dots follow over 500 ms.
+    void pageAnim(int page);
+    int currentPage() const;
+
+    // Fixed mode's shown rows are emptied (after the identifier filter changed).
+    void deleteMaps();
+
+    TraceToolbar& toolbar() { return *_toolbar; }
+    TraceGridView& gridView() { return *_gridView; }
+    TraceChunkBrowser& browser() { return _browser; }
+    TraceFileLoader& loader() { return *_loader; }
+    TraceFileSaver& saver() { return *_saver; }
+    QWidget* pageArea() const { return _pageArea; }
+    QToolButton* collapseButton() const { return _collapse; }
+
+public slots:
+    // Shows the state's modes, memory fill and paused state in the toolbar and the header.
+    void updateToolbar();
+
+signals:
+    // The identifier key of the right-clicked row, upper-case hex without "0x" (ID-out stream).
+    void identifierKeyOut(const QString& identifierKey);
+    // The filter button: the identifier filter dialog for these identifier keys.
+    void identifierFilterRequested(const QStringList& identifierKeys);
+    // The header's delete ("delete all dynamic messages") and send buttons.
+    void deleteAllDynamicMessagesRequested();
+    void sendRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // TraceBrowsingView
+    void clearColumnSort() override;
+    bool showDisplayRows() override;
+    void goToFirstPage() override;
+    void setColumnFilterShown(bool shown) override;
+    QString openTimeStamps(const QStringList& labels) override;
+
+    QWidget* buildHeader();
+    QWidget* buildPageArea();
+    void setPage(int index, QWidget* page);
+    void startGrid();
+    void connectToolbar();
+    void onGridChanged();
+    void onRowSecondaryTap(QPoint position);
+    void chooseNumberType(const QString& numberType);
+    void toggleTimeStampMode();
+    void toggleScrollMode();
+    void clearTrace();
+    void saveTrace();
+    void loadTrace();
+    void showFirstPendingWhilePaused();
+    void updateHeader();
+
+    KorvoGridStateManager& grid();
+
+    BottomSheetDemoState& _state;
+    ApplPort& _port;
+    std::unique_ptr<TraceSheetDialogs> _dialogs;
+    TraceChunkBrowser _browser;
+    QToolButton* _collapse = nullptr;
+    QWidget* _pageArea = nullptr;
+    QStackedWidget* _pages = nullptr;
+    DotsIndicator* _dots = nullptr;
+    QVariantAnimation* _pageAnimation = nullptr;
+    TraceToolbar* _toolbar = nullptr;
+    TraceGridView* _gridView = nullptr;
+    TraceFileLoader* _loader = nullptr;
+    TraceFileSaver* _saver = nullptr;
+    bool _hadGridFilter = false;
+    std::optional<double> _storedDataWidth;
+};
+
+} // namespace velmar

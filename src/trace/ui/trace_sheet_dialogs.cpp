@@ -1,0 +1,51 @@
+#include "trace/ui/trace_sheet_dialogs.h"
+
+#include "shell/ui/file_picker.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "trace/ui/time_stamp_dialog.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace velmar {
+
+TraceSheetDialogs::TraceSheetDialogs(QWidget* context) : _context(context) {}
+
+TraceDialogs::SaveChoice TraceSheetDialogs::getAllToBeSave() {
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Do you want to Save All?"),
+                         QStringLiteral("Do you want to Save All?"), QMessageBox::NoButton,
+                         _context);
+    QPushButton* all = question.addButton(QStringLiteral("Save All"), QMessageBox::AcceptRole);
+    QPushButton* view =
+        question.addButton(QStringLiteral("Save only Trace Data"), QMessageBox::ApplyRole);
+    QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    // Closing the question without a button saves all, as "Save All" does.
+    question.setEscapeButton(all);
+    question.exec();
+    if (question.clickedButton() == cancel)
+        return SaveChoice::Cancel;
+    if (question.clickedButton() == view)
+        return SaveChoice::SaveView;
+    return SaveChoice::SaveAll;
+}
+
+QString TraceSheetDialogs::getFilePathAppl(const QString& title, const QStringList& extensions) {
+    return velmar::getFilePathAppl(_context, title, extensions);
+}
+
+QString TraceSheetDialogs::openTimeStamps(const QStringList& labels) {
+    return velmar::openTimeStamps(_context, labels);
+}
+
+void TraceSheetDialogs::showToast(const QString& text, int seconds) {
+    if (_context)
+        ShowToast::showToast(text, _context, seconds);
+}
+
+void TraceSheetDialogs::showErrorNotice(const QString& text) {
+    if (_context)
+        SnackBar::showBanner(_context, text, SnackBar::errorColour);
+}
+
+} // namespace velmar

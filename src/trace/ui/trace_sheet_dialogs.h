@@ -1,0 +1,26 @@
+#pragma once
+
+#include "trace/trace_dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace velmar {
+
+// The trace's questions and notices as windows over the sheet: modal dialogs, the file picker in
+// the work folder, the window's toast and the red notice at its top.
+class TraceSheetDialogs : public TraceDialogs {
+public:
+    explicit TraceSheetDialogs(QWidget* context);
+
+    SaveChoice getAllToBeSave() override;
+    QString getFilePathAppl(const QString& title, const QStringList& extensions) override;
+    QString openTimeStamps(const QStringList& labels) override;
+    void showToast(const QString& text, int seconds) override;
+    void showErrorNotice(const QString& text) override;
+
+private:
+    QPointer<QWidget> _context;
+};
+
+} // namespace velmar

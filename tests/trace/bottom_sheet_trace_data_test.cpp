@@ -1,0 +1,380 @@
+#include "trace/ui/bottom_sheet_trace_data.h"
+
+#include "boxlink/appl_port.h"
+#include "busdb/parameter_can_obj.h"
+#include "grid/korvo_cell.h"
+#include "grid/ui/korvo_grid.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_keys.h"
+#include "trace/trace_sheet_columns.h"
+#include "trace/ui/long_press_button.h"
+#include "trace/ui/time_stamp_dialog.h"
+#include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_sheet_dialogs.h"
+#include "trace/ui/trace_toolbar.h"
+#include "trace_test_records.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SheetViewTest : public ::testing::Test {
+protected:
+    SheetViewTest() { PrefService::setDouble(MEMORY_PREF_TAG, 1e9); }
+
+    void makeSheet() {
+        sheet.reset();
+        state = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B0"}, timers, [this] {
+            return qint64(timers.elapsed().count()) * 1000;
+        });
+        sheet = std::make_unique<BottomSheetTraceData>(*state, port, busModel);
+        sheet->resize(1100, 800);
+        sheet->show();
+    }
+    void deliver(const QString& key, const QString& data, int count = 1) {
+        for (int i = 0; i < count; ++i) {
+            timers.advance(1ms);
+            state->onLiveRecord(test::liveRecord(key, data));
+        }
+    }
+    void flushRefresh() { timers.advance(600ms); }
+
+    KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
+    KorvoColumn* column(const QString& field) {
+        for (KorvoColumn* column : grid().columnList().originalList())
+            if (column->field == field)
+                return column;
+        return nullptr;
+    }
+    QStringList shownDataFields() {
+        QStringList fields;
+        for (const char* field :
+             {"messageIdData", "messageIdDataAscii", "messageIdDataInteger", "messageIdDataBinary"})
+            if (!column(QString::fromLatin1(field))->hide)
+                fields.append(QString::fromLatin1(field));
+        return fields;
+    }
+    void rightClickRow(qint64 rowIdx) {
+        KorvoGrid& view = sheet->gridView().grid();
+        const QPoint at = view.rowRect(rowIdx).center().toPoint();
+        QTest::mouseClick(&view, Qt::RightButton, {}, at);
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    test::FakeBoxLinkContext context;
+    ApplPort port{context, 1};
+    ParameterCanObj busModel;
+    std::unique_ptr<BottomSheetDemoState> state;
+    std::unique_ptr<BottomSheetTraceData> sheet;
+};
+
+} // namespace
+
+TEST_F(SheetViewTest, ToolbarModesSurviveARestart) {
+    makeSheet();
+    EXPECT_EQ(shownDataFields(), QStringList{"messageIdData"}); // "Hex" when unset
+    EXPECT_TRUE(column("timeStampDifferent")->hide);
+    EXPECT_FALSE(column("timeStamp")->hide);
+
+    TraceToolbar& toolbar = sheet->toolbar();
+    toolbar.timeStampModeButton()->click();
+    toolbar.scrollModeButton()->click();
+    emit toolbar.numberTypeBox()->activated(2); // "Binary"
+    EXPECT_EQ(shownDataFields(), QStringList{"messageIdDataBinary"});
+    EXPECT_FALSE(column("timeStampDifferent")->hide);
+    EXPECT_TRUE(column("timeStamp")->hide);
+    EXPECT_TRUE(sheet->pageArea()->isVisible());
+    sheet->collapseButton()->click();
+    EXPECT_FALSE(sheet->pageArea()->isVisible());
+    ASSERT_TRUE(PrefService::flush());
+
+    sheet.reset();
+    state.reset();
+    settings.reload();
+    EXPECT_EQ(PrefService::getString(NUMBER_TYPE), QStringLiteral("Binary"));
+    EXPECT_EQ(PrefService::getBool(INTEGER_HEX), true);
+    makeSheet();
+    EXPECT_TRUE(state->timeStampMode());
+    EXPECT_TRUE(state->fixedMode());
+    EXPECT_TRUE(state->sheetCollapsed());
+    EXPECT_FALSE(sheet->pageArea()->isVisible());
+    EXPECT_EQ(shownDataFields(), QStringList{"messageIdDataBinary"});
+    EXPECT_EQ(sheet->toolbar().numberTypeBox()->currentText(), QStringLiteral("Binary"));
+    EXPECT_FALSE(column("timeStampDifferent")->hide);
+    EXPECT_TRUE(column("timeStamp")->hide);
+
+    emit sheet->toolbar().numberTypeBox()->activated(0); // "Integer"
+    EXPECT_EQ(PrefService::getBool(INTEGER_HEX), false);
+}
+
+TEST_F(SheetViewTest, AnUnknownStoredNumberTypeLeavesAllFourDataColumnsShown) {
+    PrefService::setString(NUMBER_TYPE, QStringLiteral("Octal"));
+    makeSheet();
+    EXPECT_EQ(shownDataFields().size(), 4);
+}
+
+TEST_F(SheetViewTest, TheStoredDataWidthIsTheFirstDataColumnsEvenWhenItIsHidden) {
+    PrefService::setString(NUMBER_TYPE, QStringLiteral("Integer"));
+    makeSheet();
+    const double hexWidth = column("messageIdData")->width;
+    grid().resizeColumn(column("messageIdDataInteger"), 60);
+    EXPECT_EQ(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH), hexWidth);
+    grid().resizeColumn(column("messageIdData"), 30);
+    EXPECT_EQ(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH), column("messageIdData")->width);
+}
+
+TEST_F(SheetViewTest, MemoryBarTellsTheFillInItsTooltip) {
+    EXPECT_EQ(trace_sheet_columns::memoryBufferText(0.125), QStringLiteral("Memory Buffer 12.50%"));
+    TraceToolbar toolbar;
+    toolbar.showState({.memoryFill = 0.125});
+    EXPECT_EQ(toolbar.memoryBar()->toolTip(), QStringLiteral("Memory Buffer 12.50%"));
+    EXPECT_EQ(toolbar.getToolTips(),
+              QStringList({"", "Memory Buffer 12.50%", "Select number type", "set Message Filter",
+                           "toogle timeStamp Mode", "toogle Scroll Mode", "load trace data",
+                           "save trace data to disc", "clear trace data", "run/pause",
+                           "step down /long press to oldest list",
+                           "step up /long press to newest list", "go to Timestamp"}));
+}
+
+TEST_F(SheetViewTest, RunPauseAppearsWithTheFirstChunkAndBrowsingOnlyWhilePaused) {
+    makeSheet();
+    TraceToolbar& toolbar = sheet->toolbar();
+    EXPECT_FALSE(toolbar.runPauseButton()->isVisibleTo(&toolbar));
+    deliver("0x1A0(RX0)", "01", 100);
+    EXPECT_TRUE(toolbar.runPauseButton()->isVisibleTo(&toolbar));
+    EXPECT_FALSE(toolbar.stepUpButton()->isVisibleTo(&toolbar));
+
+    toolbar.runPauseButton()->click();
+    EXPECT_TRUE(state->tracePaused());
+    EXPECT_TRUE(grid().showColumnFilter());
+    EXPECT_EQ(grid().rowList().originalLength(), 100);
+    for (QWidget* button : {static_cast<QWidget*>(toolbar.stepDownButton()),
+                            static_cast<QWidget*>(toolbar.stepUpButton()),
+                            static_cast<QWidget*>(toolbar.goToTimeStampButton())})
+        EXPECT_TRUE(button->isVisibleTo(&toolbar));
+
+    toolbar.runPauseButton()->click();
+    EXPECT_FALSE(toolbar.stepUpButton()->isVisibleTo(&toolbar));
+    EXPECT_FALSE(grid().showColumnFilter());
+}
+
+TEST_F(SheetViewTest, ALongPressJumpsAndATapSteps) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 300);
+    sheet->toolbar().runPauseButton()->click();
+    LongPressButton* down = sheet->toolbar().stepDownButton();
+    QSignalSpy taps(down, &LongPressButton::tapped);
+    QSignalSpy holds(down, &LongPressButton::longPressed);
+    QTest::mousePress(down, Qt::LeftButton);
+    QTest::qWait(int(LongPressButton::LONG_PRESS.count()) + 200);
+    QTest::mouseRelease(down, Qt::LeftButton);
+    EXPECT_EQ(holds.count(), 1);
+    EXPECT_EQ(taps.count(), 0);
+    EXPECT_EQ(state->chunkStore().chunkIndex(), 0);
+
+    QTest::mouseClick(sheet->toolbar().stepUpButton(), Qt::LeftButton);
+    EXPECT_EQ(state->chunkStore().chunkIndex(), 1);
+}
+
+TEST_F(SheetViewTest, ANarrowWindowWrapsTheToolbar) {
+    makeSheet();
+    EXPECT_FALSE(sheet->toolbar().wrapped());
+    sheet->resize(600, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(sheet->toolbar().wrapped());
+    sheet->resize(601, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet->toolbar().wrapped());
+}
+
+TEST_F(SheetViewTest, ARightClickOnARowPostsItsIdentifierKey) {
+    makeSheet();
+    QSignalSpy out(sheet.get(), &BottomSheetTraceData::identifierKeyOut);
+    deliver("0x1A0(RX0)", "01");
+    deliver("0x1A0(RX0)", "02"); // a change mark on the key in fixed mode
+    flushRefresh();
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid().rowList().length(), 0);
+    rightClickRow(0);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));
+
+    sheet->toolbar().scrollModeButton()->click(); // fixed mode
+    deliver("0x1A0(RX0)", "03");
+    flushRefresh();
+    QCoreApplication::processEvents();
+    rightClickRow(0);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));
+}
+
+TEST_F(SheetViewTest, ClearEmptiesTheGridButKeepsTheStoredChunks) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 150);
+    flushRefresh();
+    ASSERT_GT(grid().rowList().originalLength(), 0);
+    sheet->toolbar().clearButton()->click();
+    EXPECT_EQ(grid().rowList().originalLength(), 0);
+    EXPECT_EQ(state->chunkStore().chunkCount(), 2);
+
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(grid().rowList().originalLength(), 50); // the newest chunk, the silence's short one
+}
+
+TEST_F(SheetViewTest, AModeSwitchWhilePausedShowsTheFirstWaitingRecord) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 100);
+    sheet->toolbar().runPauseButton()->click();
+    deliver("0x2B0(RX0)", "AA");
+    deliver("0x2B0(RX0)", "BB");
+    const qsizetype waiting = state->pendingRows().size();
+    sheet->toolbar().timeStampModeButton()->click();
+    EXPECT_EQ(grid().rowList().originalLength(), 101);
+    EXPECT_EQ(state->pendingRows().size(), waiting - 1);
+}
+
+TEST_F(SheetViewTest, PagesAreHandedInAndTheDotsSwitchThem) {
+    makeSheet();
+    auto* transmit = new QWidget;
+    auto* boxInfo = new QWidget;
+    sheet->setTransmitPanel(transmit);
+    sheet->setBoxInformationPage(boxInfo);
+    EXPECT_EQ(sheet->currentPage(), 0);
+    state->onLiveRecord(QStringList(9, QStringLiteral("ODHINFODATA")));
+    EXPECT_EQ(sheet->currentPage(), 1);
+    EXPECT_TRUE(boxInfo->isVisible());
+    sheet->pageAnim(0);
+    EXPECT_TRUE(transmit->isVisible());
+}
+
+TEST_F(SheetViewTest, ScreenshotOfTheSheet) {
+    makeSheet();
+    for (int i = 0; i < 30; ++i)
+        deliver(i % 2 ? "0x1A0(RX0)" : "0x2B0(RX1)",
+                QStringLiteral("%1-22-33-44").arg(i, 2, 10, QLatin1Char('0')));
+    flushRefresh();
+    QCoreApplication::processEvents();
+    const QImage shot = sheet->grab().toImage();
+    const QString path = QDir(VELMAR_BINARY_DIR).filePath(QStringLiteral("trace_sheet.png"));
+    ASSERT_TRUE(shot.save(path));
+    sheet->resize(560, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(sheet->grab().toImage().save(
+        QDir(VELMAR_BINARY_DIR).filePath(QStringLiteral("trace_sheet_narrow.png"))));
+}
+
+TEST(TimeStampDialogTest, TheChoiceIsRememberedAcrossOpenings) {
+    TimeStampDialog::chosenTimeStamp().reset();
+    {
+        TimeStampDialog dialog({"10:00:01.000", "10:00:02.000"});
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select timeStamp:"));
+        EXPECT_EQ(dialog.comboBox()->currentIndex(), 0);
+        emit dialog.comboBox()->activated(1);
+        dialog.goButton()->click();
+        EXPECT_EQ(dialog.answer(), QStringLiteral("10:00:02.000"));
+    }
+    {
+        // Not in the new list: nothing shows as selected and "Go" still answers it.
+        TimeStampDialog dialog({"11:00:00.000"});
+        EXPECT_EQ(dialog.comboBox()->currentIndex(), -1);
+        dialog.goButton()->click();
+        EXPECT_EQ(dialog.answer(), QStringLiteral("10:00:02.000"));
+    }
+    {
+        TimeStampDialog dialog({"10:00:02.000"});
+        EXPECT_EQ(dialog.comboBox()->currentIndex(), 0);
+        dialog.cancelButton()->click();
+        EXPECT_EQ(dialog.answer(), QString());
+    }
+}
+
+TEST_F(SheetViewTest, ASilenceWhilePausedStoresTheChunkButLeavesTheBrowsedRows) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 100);
+    sheet->toolbar().runPauseButton()->click();
+    deliver("0x2B0(RX0)", "AA", 5);
+    const qsizetype waiting = state->pendingRows().size();
+    flushRefresh();
+    EXPECT_EQ(state->chunkStore().chunkCount(), 2);
+    EXPECT_EQ(grid().rowList().originalLength(), 100);
+    EXPECT_EQ(state->pendingRows().size(), waiting);
+}
+
+namespace {
+
+// Answers the next modal message box: clicks the button with `text`, or closes the box.
+void answerNextQuestion(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->windowTitle(), QStringLiteral("Do you want to Save All?"));
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == text)
+                return button->click();
+        box->close();
+    });
+}
+
+} // namespace
+
+TEST(TraceSheetDialogsTest, SaveQuestionAnswersEachButtonAndClosingSavesAll) {
+    QWidget context;
+    TraceSheetDialogs dialogs(&context);
+    using Choice = TraceDialogs::SaveChoice;
+    const std::pair<QString, Choice> cases[] = {{"Save All", Choice::SaveAll},
+                                                {"Save only Trace Data", Choice::SaveView},
+                                                {"Cancel", Choice::Cancel},
+                                                {"", Choice::SaveAll}};
+    for (const auto& [button, choice] : cases) {
+        answerNextQuestion(button);
+        EXPECT_EQ(dialogs.getAllToBeSave(), choice) << button.toStdString();
+    }
+}
+
+TEST_F(SheetViewTest, DeleteMapsEmptiesOnlyFixedModesRows) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01");
+    EXPECT_EQ(state->fixedRows().size(), 0);
+    sheet->toolbar().scrollModeButton()->click();
+    deliver("0x1A0(RX0)", "02");
+    deliver("0x2B0(RX0)", "02");
+    ASSERT_EQ(state->fixedRows().size(), 2);
+    sheet->deleteMaps();
+    EXPECT_EQ(state->fixedRows().size(), 0);
+}
+
+TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedShowsEveryDisplayRowAgain) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 50);
+    deliver("0x2B0(RX0)", "02", 50);
+    state->setFilterFlags({"1", "0"});
+    sheet->toolbar().runPauseButton()->click();
+    emit sheet->toolbar().newestRequested(); // the whole chunk; the refresh hides 2B0
+    ASSERT_EQ(grid().rowList().originalLength(), 50);
+
+    sheet->gridView().setRowFilter([](const KorvoRow& row) {
+        return row.cell(QStringLiteral("messageIdData"))->value().toString() == "01";
+    });
+    sheet->gridView().setRowFilter({});
+    // The cleared filter restarts the grid with every display row, whatever its identifier.
+    EXPECT_EQ(grid().rowList().originalLength(), 100);
+}

@@ -1,0 +1,291 @@
+#include "trace/trace_chunk_browser.h"
+
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_keys.h"
+#include "trace_test_records.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+namespace rec = velmar::trace_record;
+
+namespace {
+
+constexpr qint64 MINUTE = 60'000'000;
+
+// Plays the grid: "renders" the state's display rows and remembers what it was asked to do.
+class RecordingView : public TraceBrowsingView {
+public:
+    explicit RecordingView(BottomSheetDemoState& state) : _state(state) {}
+
+    void clearColumnSort() override { ++sortClears; }
+    bool showDisplayRows() override {
+        shown = _state.rowsForRefresh(false, false);
+        ++refreshes;
+        return !rejects || std::any_of(shown.cbegin(), shown.cend(),
+                                       [&](const auto& row) { return !rejects(row); });
+    }
+    void goToFirstPage() override { ++firstPages; }
+    void setColumnFilterShown(bool shown) override { columnFilterShown = shown; }
+    QString openTimeStamps(const QStringList& labels) override {
+        offered = labels;
+        return answer;
+    }
+
+    // Time of day of the grid's rows from top to bottom.
+    QStringList shownTimes() const {
+        QStringList times;
+        for (const auto& row : shown)
+            times.append(row.cells.value(1));
+        return times;
+    }
+
+    QList<trace_grid::Row> shown;
+    // The grid's own column filter: rows it hides.
+    std::function<bool(const trace_grid::Row&)> rejects;
+    int sortClears = 0;
+    int refreshes = 0;
+    int firstPages = 0;
+    bool columnFilterShown = false;
+    QStringList offered;
+    QString answer;
+
+private:
+    BottomSheetDemoState& _state;
+};
+
+// Five chunks of 100 records; chunk c's records arrive in minute c (record i at second i / 2),
+// those of chunks 1 and 2 with identifier 1A0, the others with 2B0.
+class BrowserTest : public ::testing::Test {
+protected:
+    BrowserTest() {
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        state = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B0"}, timers, [this] {
+            return qint64(timers.elapsed().count()) * 1000;
+        });
+        for (int c = 0; c < 5; ++c)
+            for (int i = 0; i < 100; ++i) {
+                timers.advance(1ms);
+                state->onLiveRecord(test::liveRecord(c == 1 || c == 2 ? "0x1A0(RX0)" : "0x2B0(RX0)",
+                                                     QStringLiteral("01"),
+                                                     QStringLiteral("00:00:00.001"), timeOf(c, i)));
+            }
+        view = std::make_unique<RecordingView>(*state);
+        browser = std::make_unique<TraceChunkBrowser>(*state, *view);
+    }
+
+    static qint64 timeOf(int chunk, int record) {
+        return 10 * 60 * MINUTE + chunk * MINUTE + record * 500'000;
+    }
+    static QString timeText(int chunk, int record) {
+        return rec::timeOfDayText(timeOf(chunk, record));
+    }
+    qsizetype chunkIndex() const { return state->chunkStore().chunkIndex(); }
+    // The times of day of chunk c, oldest first.
+    static QStringList chunkTimes(int chunk) {
+        QStringList times;
+        for (int i = 0; i < 100; ++i)
+            times.append(timeText(chunk, i));
+        return times;
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    std::unique_ptr<BottomSheetDemoState> state;
+    std::unique_ptr<RecordingView> view;
+    std::unique_ptr<TraceChunkBrowser> browser;
+};
+
+} // namespace
+
+TEST_F(BrowserTest, PauseShowsTheNewestChunkOldestOnTopAndRunRestoresTheMode) {
+    ASSERT_EQ(state->chunkStore().chunkCount(), 5);
+    state->setFixedMode(true);
+
+    browser->runPause();
+    EXPECT_EQ(state->runPauseIndex(), 1);
+    EXPECT_TRUE(state->tracePaused());
+    EXPECT_FALSE(state->fixedMode());
+    EXPECT_TRUE(state->savedFixedMode());
+    EXPECT_TRUE(view->columnFilterShown);
+    EXPECT_EQ(view->sortClears, 1);
+    EXPECT_EQ(view->firstPages, 1);
+    EXPECT_EQ(chunkIndex(), 4);
+    EXPECT_EQ(view->shownTimes(), chunkTimes(4));
+
+    // Records keep arriving while paused; they wait.
+    const qsizetype waiting = state->pendingRows().size();
+    state->onLiveRecord(test::liveRecord("0x2B0(RX0)", "02"));
+    EXPECT_EQ(state->pendingRows().size(), waiting + 1);
+    EXPECT_EQ(view->shownTimes(), chunkTimes(4));
+
+    browser->runPause();
+    EXPECT_EQ(state->runPauseIndex(), 0);
+    EXPECT_FALSE(state->tracePaused());
+    EXPECT_TRUE(state->fixedMode());
+    EXPECT_FALSE(view->columnFilterShown);
+}
+
+TEST_F(BrowserTest, PauseWithoutAStoredChunkDoesNothing) {
+    test::ManualTimerSource otherTimers;
+    BottomSheetDemoState empty({"1A0"}, otherTimers, [] { return qint64(0); });
+    RecordingView emptyView(empty);
+    TraceChunkBrowser emptyBrowser(empty, emptyView);
+    emptyBrowser.runPause();
+    EXPECT_EQ(empty.runPauseIndex(), 0);
+    EXPECT_EQ(emptyView.refreshes, 0);
+    // Without chunks the oldest jump and go to time stamp do nothing, the newest jump shows the
+    // chunk being filled.
+    empty.onLiveRecord(test::liveRecord("0x1A0(RX0)", "01"));
+    emptyBrowser.jumpToOldest();
+    emptyBrowser.goToTimeStamp();
+    EXPECT_EQ(emptyView.refreshes, 0);
+    EXPECT_TRUE(emptyView.offered.isEmpty());
+    emptyBrowser.jumpToNewest();
+    EXPECT_EQ(emptyView.shown.size(), 1);
+}
+
+TEST_F(BrowserTest, SteppingUpPastTheNewestKeepsTheRowsAndSteppingDownReturns) {
+    browser->runPause();
+    browser->stepUp();
+    EXPECT_EQ(chunkIndex(), 5);
+    EXPECT_EQ(view->shownTimes(), chunkTimes(4));
+
+    browser->stepDown();
+    EXPECT_EQ(chunkIndex(), 4);
+    // Filtered in arrival order: the grid lists the newest on top.
+    QStringList newestFirst = chunkTimes(4);
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(view->shownTimes(), newestFirst);
+    EXPECT_EQ(view->sortClears, 3);
+}
+
+TEST_F(BrowserTest, SteppingDownFromChunkOneKeepsTheRowsAndOnlyTheLongPressReachesChunkZero) {
+    browser->runPause();
+    state->setChunkIndex(1);
+    const QStringList before = view->shownTimes();
+    browser->stepDown();
+    EXPECT_EQ(chunkIndex(), 0);
+    EXPECT_EQ(view->shownTimes(), before);
+
+    browser->jumpToOldest();
+    EXPECT_EQ(chunkIndex(), 0);
+    QStringList newestFirst = chunkTimes(0);
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(view->shownTimes(), newestFirst);
+
+    browser->jumpToNewest();
+    EXPECT_EQ(chunkIndex(), 4);
+    EXPECT_EQ(view->shownTimes().first(), timeText(4, 99));
+}
+
+TEST_F(BrowserTest, AStepOverHiddenChunksGoesOnUntilItHasAHundredRecords) {
+    state->setFilterFlags({"0", "1"}); // 1A0 hidden: chunks 1 and 2 show nothing
+    browser->runPause();
+    state->setChunkIndex(0);
+    browser->stepUp();
+    EXPECT_EQ(chunkIndex(), 3);
+    EXPECT_EQ(view->shownTimes(), chunkTimes(3));
+
+    // Downwards from chunk 3 only hidden chunks lie before chunk 0: the rows stay.
+    browser->stepDown();
+    EXPECT_EQ(chunkIndex(), 0);
+    EXPECT_EQ(view->shownTimes(), chunkTimes(3));
+}
+
+TEST_F(BrowserTest, AStepGoesOnWhenTheGridsColumnFilterHidesTheWholeBatch) {
+    browser->runPause();
+    state->setChunkIndex(0);
+    // The grid's filter hides every record of minute 1 (chunk 1).
+    view->rejects = [](const trace_grid::Row& row) { return row.cells.value(1).mid(3, 2) == "01"; };
+    browser->stepUp();
+    EXPECT_EQ(chunkIndex(), 2);
+    EXPECT_EQ(view->shownTimes(), chunkTimes(2));
+    EXPECT_EQ(view->firstPages, 2); // pause, then once after the step's last try
+}
+
+TEST_F(BrowserTest, FlagsMissingForKnownIdentifiersAreAddedAsShownBeforeFiltering) {
+    state->setFilterFlags({});
+    EXPECT_TRUE(state->noIdSelected());
+    browser->runPause();
+    EXPECT_EQ(state->filterFlags(), QStringList({"1", "1"}));
+    EXPECT_EQ(view->shownTimes(), chunkTimes(4));
+}
+
+TEST_F(BrowserTest, GoToTimeStampOffersEachChunkEndAndShowsTheChosenRecordOnTop) {
+    browser->runPause();
+    view->answer = timeText(2, 99);
+    browser->goToTimeStamp();
+    // Four minutes between the first and last chunk: step 1, but fewer than 20 changes.
+    EXPECT_EQ(view->offered, QStringList({timeText(0, 99), timeText(1, 99), timeText(2, 99),
+                                          timeText(3, 99), timeText(4, 99)}));
+    EXPECT_EQ(chunkIndex(), 2);
+    QStringList newestFirst = chunkTimes(2);
+    std::reverse(newestFirst.begin(), newestFirst.end());
+    EXPECT_EQ(view->shownTimes(), newestFirst);
+
+    // Cancelled, or a time no chunk ends with: nothing changes.
+    const int refreshes = view->refreshes;
+    view->answer.clear();
+    browser->goToTimeStamp();
+    view->answer = timeText(2, 50);
+    browser->goToTimeStamp();
+    EXPECT_EQ(view->refreshes, refreshes);
+    EXPECT_EQ(chunkIndex(), 2);
+}
+
+TEST_F(BrowserTest, GoToTimeStampOfAHiddenRecordKeepsTheFirstPassingOneBeforeIt) {
+    // Chunks 1 and 2 are all 1A0; hide it and ask for chunk 1's end: the search moves on to the
+    // first chunk with a passing record, chunk 3.
+    state->setFilterFlags({"0", "1"});
+    browser->runPause();
+    view->answer = timeText(1, 99);
+    browser->goToTimeStamp();
+    EXPECT_EQ(chunkIndex(), 3);
+    // No record of chunk 3 equals or sorts before the answer: the chunk stays whole.
+    EXPECT_EQ(view->shownTimes().size(), 100);
+}
+
+TEST(TimeStampLabels, StepWidthFollowsTheMinuteSpan) {
+    const std::pair<int, int> cases[] = {{0, 20}, {1, 20}, {2, 1}, {20, 1},
+                                         {21, 5}, {55, 5}, {59, 5}};
+    for (const auto& [span, width] : cases)
+        EXPECT_EQ(TraceChunkBrowser::timeStampStepWidth(span), width) << span;
+    EXPECT_EQ(TraceChunkBrowser::minuteOf(u"10:58:01.123"), 58);
+    EXPECT_EQ(TraceChunkBrowser::minuteOf(u""), -1);
+}
+
+namespace {
+
+TraceChunk chunkEndingAt(const QString& timeOfDay) {
+    TraceRecord record = test::liveRecord("0x1A0", "01");
+    record[rec::TimeOfDay] = timeOfDay;
+    return {StoredRecord(record, {})};
+}
+
+} // namespace
+
+TEST(TimeStampLabels, MinuteChangesAreOfferedOnceThereAreTwentyOfThem) {
+    // First and last chunk end in the same minute: step 20; every neighbour moves 30 minutes.
+    QList<TraceChunk> chunks;
+    for (int hour = 0; hour < 21; ++hour)
+        chunks.append(chunkEndingAt(QStringLiteral("%1:%2:00.000")
+                                        .arg(hour, 2, 10, QLatin1Char('0'))
+                                        .arg(hour % 2 * 30, 2, 10, QLatin1Char('0'))));
+    const QStringList labels = TraceChunkBrowser::timeStampLabels(chunks);
+    ASSERT_EQ(labels.size(), 20);
+    EXPECT_EQ(labels.first(), QStringLiteral("00:00:00.000"));
+    EXPECT_EQ(labels.last(), QStringLiteral("19:30:00.000"));
+
+    // Minutes 58 and 3 at the ends: span 55, step 5; one-minute moves give no label, so every
+    // chunk end is offered, duplicates included.
+    const QList<TraceChunk> few{chunkEndingAt("10:58:00.000"), chunkEndingAt("10:59:00.000"),
+                                chunkEndingAt("10:59:00.000"), chunkEndingAt("11:03:00.000")};
+    EXPECT_EQ(TraceChunkBrowser::timeStampLabels(few),
+              QStringList({"10:58:00.000", "10:59:00.000", "10:59:00.000", "11:03:00.000"}));
+}
