@@ -63,6 +63,12 @@ void IconPagesState::zoomOut() {
     relayout();
 }
 
+void IconPagesState::zoomTo(int iconsPerPage) {
+    const int step = std::clamp(iconsPerPage, MIN_ICONS_PER_PAGE, MAX_ICONS_PER_PAGE) / ZOOM_STEP;
+    PrefService::setInt(QString::fromLatin1(home_keys::numberOfIconBar), step * ZOOM_STEP);
+    relayout();
+}
+
 QString IconPagesState::headerTitle() const {
     return QStringLiteral("Signal Groups") + QString::number(_iconPageIndex + 1) +
            QStringLiteral(" :");

@@ -28,6 +28,8 @@ public:
     // The header's arrows: two icons more or fewer per page, within 4..12, stored.
     void zoomIn();
     void zoomOut();
+    // The header's slider: the count in zoom steps within 4..12, stored.
+    void zoomTo(int iconsPerPage);
 
     int iconsPerPage() const { return _iconsPerPage; }
     int iconColumns() const { return _iconColumns; }
