@@ -15,8 +15,12 @@ namespace {
 
 void deleteItems(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget())
+        if (QWidget* widget = item->widget()) {
+            // Out of the dialog at once; deleted later, as the drawing may run in its handler.
+            widget->hide();
+            widget->setParent(nullptr);
             widget->deleteLater();
+        }
         if (QLayout* inner = item->layout())
             deleteItems(inner);
         delete item;
@@ -65,7 +69,8 @@ QPushButton* BoxSettingDialog::addButton(const QString& text, std::function<void
     auto* push = new QPushButton(text, this);
     push->setObjectName(text);
     push->setAutoDefault(false);
-    connect(push, &QPushButton::clicked, this, std::move(onClick));
+    if (onClick)
+        connect(push, &QPushButton::clicked, this, std::move(onClick));
     _buttons->addWidget(push);
     return push;
 }
