@@ -53,9 +53,8 @@ void BottomSwitchBarState::tap(int tab) {
     state = state == 0 ? 1 : 0;
     emit changed();
     if (tab == NM_SLEEP_TAB)
-        sendMessageWithSocket(QLatin1String(box_setting_keys::SLEEP_MESSAGE) +
-                                  QString::number(state),
-                              _port());
+        sendMessageWithSocket(
+            QLatin1String(box_setting_keys::SLEEP_MESSAGE) + QString::number(state), _port());
     else
         senValue(tab);
 }

@@ -54,8 +54,8 @@ std::optional<int> parseNad(const QString& text) {
     if (digits.isEmpty() || digits.size() > 8)
         return std::nullopt;
     for (const QChar c : digits) {
-        const bool hexDigit = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') ||
-                              (c >= u'A' && c <= u'F');
+        const bool hexDigit =
+            (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
         if (!hexDigit)
             return std::nullopt;
     }

@@ -27,8 +27,8 @@ QString jsonText(const nlohmann::ordered_json& value) {
 }
 
 // The value table of signal `name`, when the database has one.
-std::optional<QHash<QString, QString>>
-valueTableOf(const nlohmann::ordered_json& tables, const QString& name, bool lin) {
+std::optional<QHash<QString, QString>> valueTableOf(const nlohmann::ordered_json& tables,
+                                                    const QString& name, bool lin) {
     const auto entry = tables.find(name.toStdString());
     if (entry == tables.end())
         return std::nullopt;
@@ -70,9 +70,9 @@ std::optional<LayoutValue> parseLayoutValue(const QVariant& stored) {
     const qsizetype slash = value.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return std::nullopt;
-    return LayoutValue{parseIndex(value.left(slash)),
-                       parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0))
-                           .value_or(0)};
+    return LayoutValue{
+        parseIndex(value.left(slash)),
+        parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0)).value_or(0)};
 }
 
 std::optional<QString> fieldLineName(const CardModel* model, int message, int signal) {

@@ -30,8 +30,9 @@ IconPagesState::IconPagesState() {
 int IconPagesState::storedIconsPerPage() {
     // A count outside the zoom range (hand-edited or from an older file) would leave pages empty
     // or divide by nothing.
-    return std::clamp(int(card_settings::number(home_keys::numberOfIconBar, DEFAULT_ICONS_PER_PAGE)),
-                      MIN_ICONS_PER_PAGE, MAX_ICONS_PER_PAGE);
+    return std::clamp(
+        int(card_settings::number(home_keys::numberOfIconBar, DEFAULT_ICONS_PER_PAGE)),
+        MIN_ICONS_PER_PAGE, MAX_ICONS_PER_PAGE);
 }
 
 void IconPagesState::relayout() {

@@ -118,12 +118,20 @@ TEST(BoxSettingCommands, TextsOfTheCommands) {
 }
 
 TEST(BoxSettingCommands, NadEntriesAreHexAfterAnOptional0x) {
-    const QList<std::pair<QString, std::optional<int>>> cases{
-        {"0x2A", 0x2A},       {"0xAA", 0xAA},           {"Door: 0x0A", 0x0A},
-        {"Door: 0X0a", 0x0A}, {"Seat: 7", 0x07},        {"Seat: 10", 0x10},
-        {"Lamp: 0xFF", 0xFF}, {"Lamp: 0x100", std::nullopt}, {"Lamp: ", std::nullopt},
-        {"Lamp: zz", std::nullopt}, {"Lamp: 0x", std::nullopt},   {"Lamp: -1", std::nullopt},
-        {"", std::nullopt},        {"Lamp: 1 2", std::nullopt}};
+    const QList<std::pair<QString, std::optional<int>>> cases{{"0x2A", 0x2A},
+                                                              {"0xAA", 0xAA},
+                                                              {"Door: 0x0A", 0x0A},
+                                                              {"Door: 0X0a", 0x0A},
+                                                              {"Seat: 7", 0x07},
+                                                              {"Seat: 10", 0x10},
+                                                              {"Lamp: 0xFF", 0xFF},
+                                                              {"Lamp: 0x100", std::nullopt},
+                                                              {"Lamp: ", std::nullopt},
+                                                              {"Lamp: zz", std::nullopt},
+                                                              {"Lamp: 0x", std::nullopt},
+                                                              {"Lamp: -1", std::nullopt},
+                                                              {"", std::nullopt},
+                                                              {"Lamp: 1 2", std::nullopt}};
     for (const auto& [entry, nad] : cases)
         EXPECT_EQ(commands::nadOfEntry(entry), nad) << entry.toStdString();
 }

@@ -26,6 +26,7 @@
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
+#include "cards/dbc_card_model.h"
 #include "dispatcher_fixture.h"
 
 #include <QSignalSpy>
@@ -148,8 +149,8 @@ protected:
 TEST_F(IconLoadingTest, IconAssignmentsNamesAndValueTables) {
     assign(ICON_ELEMENTS, 0, "2/1");
     assign(ICON_ELEMENTS, 5, "2/2;3");
-    assign(ICON_ELEMENTS, 6, "x/1");                     // no message: unassigned
-    assign(ICON_ELEMENTS, 7, "9/0");                     // beyond the messages
+    assign(ICON_ELEMENTS, 6, "x/1");                      // no message: unassigned
+    assign(ICON_ELEMENTS, 7, "9/0");                      // beyond the messages
     assign(ICON_ELEMENTS, 8, QStringList{"3/zz", "1/0"}); // an older list: its first text
     IconSlots icons;
     icons.iconSignalNames[6] = "Old"; // from an assignment since removed
@@ -224,8 +225,9 @@ protected:
     }
     BottomSwitchBarState& bar() {
         if (!_bar) {
-            _bar = std::make_unique<BottomSwitchBarState>(
-                status, [this]() -> ApplPort* { return port ? port : link ? &link->port : nullptr; });
+            _bar = std::make_unique<BottomSwitchBarState>(status, [this]() -> ApplPort* {
+                return port ? port : link ? &link->port : nullptr;
+            });
             QObject::connect(_bar.get(), &BottomSwitchBarState::switchState,
                              [this](const QList<qint64>& entry) { posted.append(entry); });
             QObject::connect(_bar.get(), &BottomSwitchBarState::toastRequested,
@@ -399,6 +401,110 @@ TEST_F(SignalIconViewsTest, BottomBarTabsShowTheirStateAndRefuseWithoutBox) {
     QTest::mouseRelease(bar.tab(3), Qt::LeftButton);
     EXPECT_EQ(ShowToast::current(&window)->text(), "Please first import DBC or LDF File");
     EXPECT_EQ(state.highlightedTab(), 3);
+}
+
+// --- icons and switches following the box ---
+
+int fieldIndex(const CardModel& model, int message, const QString& name) {
+    const QList<CardField>& fields = model.message(message).fields;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return i;
+    return -1;
+}
+
+TEST(SignalIconsEndToEnd, IconsAndSwitchesFollowTheBoxThroughCardsAndDispatcher) {
+    TemporarySettings settings;
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    const auto model =
+        cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+    const int status = model->indexOf(0x101);
+    ASSERT_GE(status, 0);
+    const int engineState = fieldIndex(*model, status, "EngineState");
+    const int milLamp = fieldIndex(*model, status, "MilLamp");
+    ASSERT_GE(engineState, 0);
+    ASSERT_GE(milLamp, 0);
+    PrefService::setString(CAN_SCOPE.key(ICON_ELEMENTS, 0),
+                           QStringLiteral("%1/%2").arg(status).arg(engineState));
+    PrefService::setString(CAN_SCOPE.key(BOTTOM_NAVIGATION_BAR, 2),
+                           QStringLiteral("%1/%2").arg(status).arg(milLamp));
+
+    // The page's parts as the main page wires them.
+    BoxPortOverTcp link;
+    ASSERT_NO_FATAL_FAILURE(link.connect());
+    ApplPortLink cardsPort(link.port);
+    ApplPortCommandSink commandPort(link.port);
+    bool boxSilent = false;
+    ManualTimerSource noTicks;
+    CardServices cardServices;
+    cardServices.boxPort = &cardsPort;
+    cardServices.timers = &noTicks;
+    cardServices.boxSilent = &boxSilent;
+    MessagesPageCardState cards(model, cardServices);
+    DispatcherServices dispatch;
+    dispatch.boxPort = &commandPort;
+    dispatch.boxSilent = &boxSilent;
+    FrameDispatcher dispatcher(model, dispatch);
+    QObject::connect(&cards, &MessagesPageCardState::cardEvent, &dispatcher,
+                     &FrameDispatcher::onDataMessageCardToHomeWidget);
+
+    getlistOfIconsMessage(dispatcher.iconSlots(), model.get(),
+                          nlohmann::ordered_json::parse(R"({"EngineState": {"3": "running"}})"),
+                          CAN_SCOPE);
+    BottomSwitchBarState barState(dispatcher.boxStatus(), [&link] { return &link.port; });
+    barState.getlistOfBottomNavigation(model.get(), CAN_SCOPE);
+    QObject::connect(&barState, &BottomSwitchBarState::switchState, &cards,
+                     &MessagesPageCardState::onSwitchState);
+    QWidget window;
+    window.resize(900, 700);
+    ManualTimerSource clock;
+    SignalIconPages pages(dispatcher.iconSlots(), {}, CAN_SCOPE, {}, clock, &window);
+    BottomInfoBar bar(barState, {}, CAN_SCOPE, {}, clock, &window);
+    QObject::connect(&dispatcher, &FrameDispatcher::rebuildRequested, &pages,
+                     &SignalIconPages::refresh);
+    QObject::connect(&dispatcher, &FrameDispatcher::rebuildRequested, &bar,
+                     &BottomInfoBar::refresh);
+    window.show();
+    cards.start();
+    SignalIconTile* tile = pages.tileForSlot(0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->valueText(), "waiting for signal");
+    EXPECT_EQ(bar.tab(2)->text(), "MilLamp  "); // the field line's name part, untrimmed
+    EXPECT_FALSE(bar.showsSelected(2));
+
+    link.box.send(FakeBox::greetingRecord());
+    ASSERT_TRUE(link.box.waitForCommands(1));
+    // EngineState 3 (running), MilLamp on.
+    link.box.send(FakeBox::record(0x101, 1'000'000, QByteArray::fromHex("0b00000000000000")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->valueText() == "running"; }, 5000));
+    EXPECT_EQ(tile->shownValue(), 3);
+    EXPECT_EQ(tile->ledState(), 3);
+    EXPECT_EQ(tile->shownCounter(), 1);
+    EXPECT_TRUE(bar.showsSelected(2));
+
+    // A double tap on the icon toggles EngineState in the next frame the box gets back.
+    QTest::mouseDClick(tile, Qt::LeftButton, {}, QPoint(tile->width() / 2, 4));
+    const qsizetype before = link.box.commands().size();
+    link.box.send(FakeBox::record(0x101, 1'100'000, QByteArray::fromHex("0b00000000000000")));
+    ASSERT_TRUE(link.box.waitForCommands(int(before) + 1));
+    EXPECT_EQ(link.box.commands().last(), "SEND_MESSAGEchannel0000800000101"
+                                          "0C00000000000000");
+
+    // A tap on the MilLamp switch: the cards send the frame with the lamp off.
+    QTest::mouseClick(bar.tab(2), Qt::LeftButton);
+    EXPECT_FALSE(bar.showsSelected(2));
+    link.box.send(FakeBox::record(0x101, 1'200'000, QByteArray::fromHex("0b00000000000000")));
+    ASSERT_TRUE(link.box.waitForCommands(int(before) + 2));
+    EXPECT_EQ(link.box.commands().last(), "SEND_MESSAGEchannel0000800000101"
+                                          "0300000000000000");
+    // The switch follows the lamp's changes as the box reports them.
+    link.box.send(FakeBox::record(0x101, 1'300'000, QByteArray::fromHex("0300000000000000")) +
+                  FakeBox::record(0x101, 1'400'000, QByteArray::fromHex("0b00000000000000")));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.showsSelected(2); }, 5000));
+
+    cards.dispose();
+    link.port.close();
 }
 
 } // namespace

@@ -34,9 +34,8 @@ QIcon radioIcon(bool selected, const QColor& colour) {
 
 } // namespace
 
-BottomInfoBar::BottomInfoBar(BottomSwitchBarState& state, SignalCatalog catalog,
-                             LayoutScope scope, SharedFilterLink filter, TimerSource& timers,
-                             QWidget* parent)
+BottomInfoBar::BottomInfoBar(BottomSwitchBarState& state, SignalCatalog catalog, LayoutScope scope,
+                             SharedFilterLink filter, TimerSource& timers, QWidget* parent)
     : QWidget(parent), _state(state), _catalog(std::move(catalog)), _scope(std::move(scope)),
       _filter(std::move(filter)), _timers(timers) {
     auto* row = new QHBoxLayout(this);
@@ -76,9 +75,10 @@ void BottomInfoBar::refresh() {
         tab->setIcon(radioIcon(showsSelected(index), colour));
         const bool highlighted = index == _state.highlightedTab();
         tab->setProperty("highlighted", highlighted);
-        tab->setStyleSheet(highlighted ? QStringLiteral("QToolButton { font-weight: bold; "
-                                                        "border-bottom: 2px solid palette(highlight); }")
-                                       : QString());
+        tab->setStyleSheet(highlighted
+                               ? QStringLiteral("QToolButton { font-weight: bold; "
+                                                "border-bottom: 2px solid palette(highlight); }")
+                               : QString());
     }
 }
 
@@ -89,8 +89,7 @@ void BottomInfoBar::openChooser(int tab) {
         return;
     }
     openSignalChooser(this, _catalog, _scope.key(visualisation_keys::BOTTOM_NAVIGATION_BAR, tab),
-                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), tab,
-                      _filter);
+                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), tab, _filter);
 }
 
 } // namespace velmar

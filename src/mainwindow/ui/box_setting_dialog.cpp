@@ -52,7 +52,8 @@ BoxSettingDialog::BoxSettingDialog(const QString& title, QWidget* parent) : QDia
     font.setBold(true);
     font.setUnderline(true);
     heading->setFont(font);
-    heading->setStyleSheet(light ? QStringLiteral("color: grey;") : QStringLiteral("color: white;"));
+    heading->setStyleSheet(light ? QStringLiteral("color: grey;")
+                                 : QStringLiteral("color: white;"));
     column->addWidget(heading);
     _content = new QVBoxLayout;
     column->addLayout(_content);

@@ -147,8 +147,7 @@ void BoxSettingDialogs::fillNad(BoxSettingDialog* dialog) {
     auto* label = new QLabel(QStringLiteral("Select Nad"), dialog);
     auto* field = new QLineEdit(_state.customNadText, dialog);
     field->setObjectName(QStringLiteral("customNad"));
-    field->setValidator(
-        new FormatterValidator(std::make_shared<HexSubmitRegexValidator>(), field));
+    field->setValidator(new FormatterValidator(std::make_shared<HexSubmitRegexValidator>(), field));
     connect(field, &QLineEdit::textChanged, dialog, [this, field](const QString& text) {
         const QString limited = BoxSettingDialogsState::limitCustomNad(text);
         _state.customNadText = limited;

@@ -237,8 +237,7 @@ void SignalIconPages::openChooser(int slot) {
         return;
     }
     openSignalChooser(this, _catalog, _scope.key(visualisation_keys::ICON_ELEMENTS, slot),
-                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), slot,
-                      _filter);
+                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), slot, _filter);
 }
 
 } // namespace velmar

@@ -32,9 +32,9 @@ protected:
             font.setPointSizeF(font.pointSizeF() - 0.5);
         painter.setFont(font);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
-                         QFontMetrics(font).elidedText(shown, Qt::ElideRight,
-                                                       contentsRect().width()));
+        painter.drawText(
+            contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(font).elidedText(shown, Qt::ElideRight, contentsRect().width()));
     }
 };
 
@@ -45,15 +45,15 @@ QString historyText(const QStringList& history) {
 } // namespace
 
 QColor SignalIconTile::ledColour(int ledState) {
-    static const std::array<QColor, 8> colours{
-        QColor(0xF5, 0xF5, 0xF5), QColor(0x9C, 0xEB, 0x7C), QColor(0x2E, 0xB8, 0x3A),
-        QColor(0xFF, 0xE0, 0x33), QColor(0x8D, 0x5B, 0x34), QColor(0xE5, 0x30, 0x2B),
-        QColor(0x2F, 0x7D, 0xE1), QColor(0xFF, 0xB3, 0x00)};
+    static const std::array<QColor, 8> colours{QColor(0xF5, 0xF5, 0xF5), QColor(0x9C, 0xEB, 0x7C),
+                                               QColor(0x2E, 0xB8, 0x3A), QColor(0xFF, 0xE0, 0x33),
+                                               QColor(0x8D, 0x5B, 0x34), QColor(0xE5, 0x30, 0x2B),
+                                               QColor(0x2F, 0x7D, 0xE1), QColor(0xFF, 0xB3, 0x00)};
     return colours[std::clamp(ledState, 0, 7)];
 }
 
-SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadius,
-                               double digitSize, TimerSource& timers, QWidget* parent)
+SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadius, double digitSize,
+                               TimerSource& timers, QWidget* parent)
     : QWidget(parent), _icons(icons), _slot(slot), _ledRadius(ledRadius), _timers(timers) {
     const QColor text = palette().color(QPalette::WindowText);
     auto* row = new QHBoxLayout(this);

@@ -14,7 +14,8 @@ class IconSlots;
 // One signal icon of the main page: the slot's LED, its value text, the value in seven-segment
 // digits and the change counter; the tooltip gives the signal's name and recent changes. A double
 // tap asks to toggle the signal, a double tap on the counter row clears the counter and history,
-// a long press asks for the signal chooser. The tooltip shows after the style's hover delay. refresh() reads the slot's state again.
+// a long press asks for the signal chooser. The tooltip shows after the style's hover delay.
+// refresh() reads the slot's state again.
 class SignalIconTile : public QWidget {
     Q_OBJECT
 public:
