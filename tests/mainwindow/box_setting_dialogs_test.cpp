@@ -57,8 +57,9 @@ protected:
 
     // Waits for the commands the box has received, and returns them.
     QStringList received(int count) {
-        if (count > 0)
+        if (count > 0) {
             EXPECT_TRUE(link->box.waitForCommands(count)) << count << " commands";
+        }
         QStringList texts;
         for (const QByteArray& command : link->box.commands())
             texts << QString::fromLatin1(command);
