@@ -67,19 +67,22 @@ SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadiu
     _valueText->setObjectName(QStringLiteral("valueText"));
     _valueText->setMinimumWidth(20);
     valueRow->addWidget(_valueText, 1);
-    valueRow->addWidget(new DigitalColon(digitSize, text, this));
+    valueRow->addWidget(new DigitalColon(digitSize, text, this), 0, Qt::AlignVCenter);
     _value = new DigitalNumber(0, 2, digitSize, text, this);
-    valueRow->addWidget(_value);
+    valueRow->addWidget(_value, 0, Qt::AlignVCenter);
+    column->addStretch();
     column->addLayout(valueRow);
+    column->addStretch();
 
     _counterRow = new QWidget(this);
     _counterRow->setObjectName(QStringLiteral("counterRow"));
     auto* counterLayout = new QHBoxLayout(_counterRow);
     counterLayout->setContentsMargins(0, 0, 0, 0);
     counterLayout->addWidget(new QLabel(QStringLiteral(" Signal Counter  "), _counterRow));
-    counterLayout->addWidget(new DigitalColon(digitSize * 0.6, text, _counterRow));
+    counterLayout->addWidget(new DigitalColon(digitSize * 0.6, text, _counterRow), 0,
+                             Qt::AlignVCenter);
     _counter = new DigitalNumber(0, 2, digitSize * 0.6, text, _counterRow);
-    counterLayout->addWidget(_counter);
+    counterLayout->addWidget(_counter, 0, Qt::AlignVCenter);
     counterLayout->addStretch();
     // Double taps on the row reach the tile, which tells the row from the rest by position.
     _counterRow->setAttribute(Qt::WA_TransparentForMouseEvents);
