@@ -1,0 +1,224 @@
+#include "mainwindow/ui/box_setting_dialogs.h"
+
+#include "mainwindow/box_setting_commands.h"
+#include "mainwindow/ui/box_setting_dialog.h"
+#include "shell/regex_validator.h"
+#include "shell/ui/formatter_validator.h"
+#include "shell/ui/show_toast.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmar {
+
+namespace {
+
+QComboBox* dropdown(const QStringList& choices, const QString& current, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("choices"));
+    box->addItems(choices);
+    box->setCurrentIndex(std::max(0, int(choices.indexOf(current))));
+    return box;
+}
+
+} // namespace
+
+BoxSettingDialogs::BoxSettingDialogs(BoxSettingServices services, QWidget* host, QObject* parent)
+    : QObject(parent), _state(std::move(services)), _host(host) {}
+
+BoxSettingDialog* BoxSettingDialogs::openDialog(const QString& title) {
+    auto* dialog = new BoxSettingDialog(title, _host ? _host->window() : nullptr);
+    dialog->open();
+    return dialog;
+}
+
+BoxSettingDialog* BoxSettingDialogs::buildMode() {
+    const QStringList choices = _state.modeChoices();
+    const bool standalone = _state.openMode();
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select VELMARBOX mode:"));
+    QComboBox* box = dropdown(choices, _state.dialogChoice, dialog);
+    connect(box, &QComboBox::textActivated, dialog,
+            [this, choices](const QString& text) { _state.chooseDialogEntry(choices, text); });
+    auto* standaloneBox = new QCheckBox(QStringLiteral("Standalone mode"), dialog);
+    standaloneBox->setChecked(standalone);
+    dialog->content()->addWidget(box);
+    dialog->content()->addWidget(standaloneBox);
+    dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
+    dialog->addButton(QStringLiteral("send"), [this, dialog, standaloneBox] {
+        const bool standalone = standaloneBox->isChecked();
+        // Closed first: the hard restart destroys the page that owns the dialog's window.
+        dialog->accept();
+        _state.sendMode(standalone);
+    });
+    return dialog;
+}
+
+BoxSettingDialog* BoxSettingDialogs::buildConnectionMode() {
+    const QStringList choices = _state.connectionChoices();
+    _state.openConnectionMode();
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select connection mode:"));
+    QComboBox* box = dropdown(choices, _state.dialogChoice, dialog);
+    connect(box, &QComboBox::textActivated, dialog,
+            [this, choices](const QString& text) { _state.chooseDialogEntry(choices, text); });
+    dialog->content()->addWidget(box);
+    dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
+    dialog->addButton(QStringLiteral("ok "), [this, dialog] {
+        // Closed first: the hard restart destroys the page that owns the dialog's window.
+        dialog->accept();
+        _state.confirmConnectionMode();
+    });
+    return dialog;
+}
+
+BoxSettingDialog* BoxSettingDialogs::buildCanChannel() {
+    const QString current = _state.openCanChannel();
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select CAN Channel:"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("select Channel:"), dialog));
+    QComboBox* box = dropdown(BoxSettingDialogsState::channelData, current, dialog);
+    connect(box, &QComboBox::textActivated, dialog,
+            [this](const QString& channel) { _state.chooseChannel(channel); });
+    row->addWidget(box);
+    dialog->content()->addLayout(row);
+    if (_state.isCanVariant())
+        dialog->addButton(QStringLiteral("set to Velmarbox"), [this] { _state.sendChannel(); });
+    dialog->addButton(QStringLiteral("OK"), [dialog] { dialog->accept(); });
+    return dialog;
+}
+
+BoxSettingDialog* BoxSettingDialogs::buildLinScheduler() {
+    const QStringList choices = _state.schedulerChoices();
+    _state.openLinScheduler();
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select Lin Scheduler:"));
+    QComboBox* box = dropdown(choices, _state.schedulerChoice, dialog);
+    connect(box, &QComboBox::textActivated, dialog,
+            [this](const QString& table) { _state.chooseScheduler(table); });
+    dialog->content()->addWidget(box);
+    dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
+    dialog->addButton(QStringLiteral("stop"), [this, dialog] {
+        _state.stopScheduler();
+        dialog->accept();
+    });
+    dialog->addButton(QStringLiteral("start"), [this, dialog] {
+        _state.startScheduler();
+        dialog->accept();
+    });
+    return dialog;
+}
+
+BoxSettingDialog* BoxSettingDialogs::buildLinNad() {
+    _state.openLinNad();
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select Nad:"));
+    QPushButton* mode = dialog->addButton(QString(), {});
+    connect(mode, &QPushButton::clicked, dialog, [this, dialog] {
+        _state.setCustomNad(!_state.customNad);
+        fillNad(dialog);
+    });
+    dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
+    dialog->addButton(QStringLiteral("send"), [this, dialog] {
+        if (!_state.sendNad()) {
+            ShowToast::showToast(HexSubmitRegexValidator().message(), dialog);
+            return;
+        }
+        dialog->accept();
+    });
+    mode->setObjectName(QStringLiteral("nadMode"));
+    fillNad(dialog);
+    return dialog;
+}
+
+void BoxSettingDialogs::fillNad(BoxSettingDialog* dialog) {
+    dialog->clearContent();
+    dialog->findChild<QPushButton*>(QStringLiteral("nadMode"))
+        ->setText(_state.customNad ? QStringLiteral("from LDF") : QStringLiteral("customize"));
+    if (!_state.customNad) {
+        QComboBox* box = dropdown(_state.nadChoices(), _state.nadChoice, dialog);
+        connect(box, &QComboBox::textActivated, dialog,
+                [this](const QString& entry) { _state.chooseNad(entry); });
+        dialog->content()->addWidget(box);
+        return;
+    }
+    auto* label = new QLabel(QStringLiteral("Select Nad"), dialog);
+    auto* field = new QLineEdit(_state.customNadText, dialog);
+    field->setObjectName(QStringLiteral("customNad"));
+    field->setValidator(new FormatterValidator(std::make_shared<HexSubmitRegexValidator>(), field));
+    connect(field, &QLineEdit::textChanged, dialog, [this, field](const QString& text) {
+        const QString limited = BoxSettingDialogsState::limitCustomNad(text);
+        _state.customNadText = limited;
+        if (limited != text)
+            field->setText(limited);
+    });
+    dialog->content()->addWidget(label);
+    dialog->content()->addWidget(field);
+}
+
+BoxSettingDialog* BoxSettingDialogs::buildActions() {
+    _state.openActions();
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("start Action:"));
+    dialog->addButton(QStringLiteral("set"), [this] { _state.sendActionTasks(); });
+    dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
+    dialog->addButton(QStringLiteral("start"), [this, dialog] {
+        _state.startChosenAction();
+        dialog->accept();
+    });
+    fillActions(dialog);
+    return dialog;
+}
+
+void BoxSettingDialogs::fillActions(BoxSettingDialog* dialog) {
+    dialog->clearContent();
+    auto* row = new QHBoxLayout;
+    QComboBox* box = dropdown(_state.actionNames, _state.chosenActionName(), dialog);
+    box->setCurrentIndex(_state.actionIndex);
+    connect(box, &QComboBox::activated, dialog,
+            [this](int position) { _state.chooseAction(position); });
+    auto* edit = new QToolButton(dialog);
+    edit->setObjectName(QStringLiteral("edit"));
+    edit->setText(QStringLiteral("edit"));
+    edit->setIcon(QIcon::fromTheme(QStringLiteral("document-edit")));
+    connect(edit, &QToolButton::clicked, dialog, [this, dialog = QPointer(dialog)] {
+        buildeditList(_state.chosenActionName(), [this, dialog](std::optional<QString> name) {
+            if (name && _state.renameAction(*name) && dialog)
+                fillActions(dialog);
+        });
+    });
+    row->addWidget(box, 1);
+    row->addWidget(edit);
+    dialog->content()->addLayout(row);
+}
+
+BoxSettingDialog*
+BoxSettingDialogs::buildeditList(const QString& name,
+                                 std::function<void(std::optional<QString>)> done) {
+    BoxSettingDialog* dialog = openDialog(QStringLiteral("Edit  Name:"));
+    auto* field = new QLineEdit(name, dialog);
+    field->setObjectName(QStringLiteral("name"));
+    field->setPlaceholderText(QStringLiteral("service name"));
+    dialog->content()->addWidget(new QLabel(QStringLiteral("service name"), dialog));
+    dialog->content()->addWidget(field);
+    auto finish = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
+    dialog->addButton(QStringLiteral("cancel"), [dialog, finish] {
+        dialog->reject();
+        if (*finish)
+            (*finish)(std::nullopt);
+    });
+    dialog->addButton(QStringLiteral("ok"), [dialog, field, finish] {
+        if (!box_setting_commands::isValidActionName(field->text())) {
+            ShowToast::showToast(QLatin1String(INVALID_NAME_TEXT), dialog);
+            return;
+        }
+        const QString text = field->text();
+        dialog->accept();
+        if (*finish)
+            (*finish)(text);
+    });
+    return dialog;
+}
+
+} // namespace velmar

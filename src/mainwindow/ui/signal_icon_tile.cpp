@@ -1,0 +1,156 @@
+#include "mainwindow/ui/signal_icon_tile.h"
+
+#include "mainwindow/icon_slots.h"
+#include "visualisation/ui/digital_number.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace velmar {
+
+namespace {
+
+// The value text in 15 points, shrunk to fit one line.
+class FittedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QFont font = this->font();
+        font.setPointSizeF(15);
+        const QString shown = text();
+        while (font.pointSizeF() > 6 &&
+               QFontMetricsF(font).horizontalAdvance(shown) > contentsRect().width())
+            font.setPointSizeF(font.pointSizeF() - 0.5);
+        painter.setFont(font);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawText(
+            contentsRect(), Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(font).elidedText(shown, Qt::ElideRight, contentsRect().width()));
+    }
+};
+
+QString historyText(const QStringList& history) {
+    return QLatin1Char('[') + history.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+QColor SignalIconTile::ledColour(int ledState) {
+    static const std::array<QColor, 8> colours{QColor(0xF5, 0xF5, 0xF5), QColor(0x9C, 0xEB, 0x7C),
+                                               QColor(0x2E, 0xB8, 0x3A), QColor(0xFF, 0xE0, 0x33),
+                                               QColor(0x8D, 0x5B, 0x34), QColor(0xE5, 0x30, 0x2B),
+                                               QColor(0x2F, 0x7D, 0xE1), QColor(0xFF, 0xB3, 0x00)};
+    return colours[std::clamp(ledState, 0, 7)];
+}
+
+SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadius, double digitSize,
+                               TimerSource& timers, QWidget* parent)
+    : QWidget(parent), _icons(icons), _slot(slot), _ledRadius(ledRadius), _timers(timers) {
+    const QColor text = palette().color(QPalette::WindowText);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(int(2 * ledRadius) + 12, 2, 4, 2);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    row->addLayout(column, 1);
+
+    auto* valueRow = new QHBoxLayout;
+    _valueText = new FittedLabel(this);
+    _valueText->setObjectName(QStringLiteral("valueText"));
+    _valueText->setMinimumWidth(20);
+    valueRow->addWidget(_valueText, 1);
+    valueRow->addWidget(new DigitalColon(digitSize, text, this), 0, Qt::AlignVCenter);
+    _value = new DigitalNumber(0, 2, digitSize, text, this);
+    valueRow->addWidget(_value, 0, Qt::AlignVCenter);
+    column->addStretch();
+    column->addLayout(valueRow);
+    column->addStretch();
+
+    _counterRow = new QWidget(this);
+    _counterRow->setObjectName(QStringLiteral("counterRow"));
+    auto* counterLayout = new QHBoxLayout(_counterRow);
+    counterLayout->setContentsMargins(0, 0, 0, 0);
+    counterLayout->addWidget(new QLabel(QStringLiteral(" Signal Counter  "), _counterRow));
+    counterLayout->addWidget(new DigitalColon(digitSize * 0.6, text, _counterRow), 0,
+                             Qt::AlignVCenter);
+    _counter = new DigitalNumber(0, 2, digitSize * 0.6, text, _counterRow);
+    counterLayout->addWidget(_counter, 0, Qt::AlignVCenter);
+    counterLayout->addStretch();
+    // Double taps on the row reach the tile, which tells the row from the rest by position.
+    _counterRow->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(_counterRow);
+    refresh();
+}
+
+void SignalIconTile::refresh() {
+    _ledState = _icons.iconLedStates[_slot];
+    _valueText->setText(_icons.iconValueTexts[_slot]);
+    _value->setValue(_icons.iconValues[_slot]);
+    _counter->setValue(_icons.iconChangeCounters[_slot]);
+    setToolTip(_icons.iconSignalNames[_slot] + QStringLiteral("  ") +
+               historyText(_icons.iconHistories[_slot]));
+    update();
+}
+
+QString SignalIconTile::valueText() const {
+    return _valueText->text();
+}
+
+qint64 SignalIconTile::shownValue() const {
+    return _value->value();
+}
+
+qint64 SignalIconTile::shownCounter() const {
+    return _counter->value();
+}
+
+QRectF SignalIconTile::ledRect() const {
+    const double diameter = std::min(2 * _ledRadius, double(height()) - 4);
+    return {6, (height() - diameter) / 2, diameter, diameter};
+}
+
+void SignalIconTile::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF led = ledRect();
+    const QColor colour = ledColour(_ledState);
+    QRadialGradient glow(led.center() - QPointF(led.width() / 6, led.height() / 6),
+                         led.width() / 2);
+    glow.setColorAt(0, colour.lighter(160));
+    glow.setColorAt(1, colour.darker(115));
+    painter.setBrush(glow);
+    painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
+    painter.drawEllipse(led);
+}
+
+void SignalIconTile::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    const int serial = ++_pressSerial;
+    _timers.singleShot(std::chrono::milliseconds(LONG_PRESS_MS), this, [this, serial] {
+        if (serial == _pressSerial)
+            emit chooserRequested(_slot);
+    });
+}
+
+void SignalIconTile::mouseReleaseEvent(QMouseEvent*) {
+    ++_pressSerial;
+}
+
+void SignalIconTile::mouseDoubleClickEvent(QMouseEvent* event) {
+    ++_pressSerial;
+    if (_counterRow->geometry().contains(event->position().toPoint()))
+        emit counterClearRequested(_slot);
+    else
+        emit toggleRequested(_slot);
+}
+
+} // namespace velmar
