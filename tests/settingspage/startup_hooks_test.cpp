@@ -26,21 +26,25 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velmar {
 namespace {
 
-// Clicks `button` of the next question box as soon as it is shown.
-void answerNextQuestion(const QString& button) {
-    QTimer::singleShot(10, [button] {
+// Clicks `button` of the next question box as soon as it is shown, after `meanwhile`.
+void answerNextQuestion(const QString& button, std::function<void()> meanwhile = {}) {
+    QTimer::singleShot(10, [button, meanwhile] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || !box->isVisible())
                 continue;
+            if (meanwhile)
+                meanwhile();
             for (QAbstractButton* candidate : box->buttons())
                 if (candidate->text() == button)
                     return candidate->click();
         }
-        answerNextQuestion(button);
+        answerNextQuestion(button, meanwhile);
     });
 }
 
@@ -118,6 +122,34 @@ TEST_F(SplashResetTest, ADoubleClickOnTheTitleThenOkResetsAndRestarts) {
     EXPECT_TRUE(QDir(home.path()).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
     EXPECT_EQ(builds, 2);
+}
+
+TEST(StartupHooks, TheResetQuestionOutlivesTheSplashThatOpenedIt) {
+    test::TemporarySettings settings;
+    QTemporaryDir home;
+    const auto workFolder = WorkFolders::adoptPickedFolder(home.path());
+    ASSERT_TRUE(workFolder);
+    test::ManualTimerSource timers;
+    StartupServices startup =
+        StartupServices::standard([](QWidget* parent) { return new QWidget(parent); });
+    startup.timers = &timers;
+    // After the reset the next start asks for a work folder: the user refuses here.
+    startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };
+    startup.openResetDialog = [](QWidget* window) { ResetWaitDialog::resetAndRestart(window, 0); };
+    RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
+    root.show();
+    QCoreApplication::processEvents();
+    auto* view = static_cast<MainView*>(root.content());
+    auto* splash = qobject_cast<SplashBuild*>(view->page());
+    ASSERT_NE(splash, nullptr);
+
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    // The splash's time runs out while the question is open.
+    answerNextQuestion(QStringLiteral("Ok"), [&] { timers.advance(MainView::splashDuration); });
+    QTest::mouseDClick(splash->title(), Qt::LeftButton);
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(3000));
+    EXPECT_FALSE(QDir(*workFolder).exists());
+    EXPECT_TRUE(PrefService::getKeys().isEmpty());
 }
 
 } // namespace

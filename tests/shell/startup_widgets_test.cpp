@@ -6,6 +6,7 @@
 #include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/splash_build.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -28,9 +29,11 @@ TEST(SplashBuild, TheTitleTellsAndOpensTheResetDialogOnADoubleClickOnly) {
     EXPECT_EQ(title->toolTip(), QStringLiteral("double click to reset the application"));
 
     QTest::mouseClick(title, Qt::LeftButton);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(openedOver.isEmpty());
     QTest::mouseDClick(title, Qt::LeftButton);
-    EXPECT_EQ(openedOver, QList<QWidget*>{&splash});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openedOver, QList<QWidget*>{&splash}); // the window, here the splash itself
 
     // Without an opener a double click is harmless.
     SplashBuild bare;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -90,7 +91,10 @@ void SplashBuild::showEvent(QShowEvent* event) {
 
 bool SplashBuild::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _title && event->type() == QEvent::MouseButtonDblClick && _openResetDialog) {
-        _openResetDialog(this);
+        // Later and over the window: the splash goes when its time is up, also while the
+        // dialog asks.
+        QWidget* window = this->window();
+        QTimer::singleShot(0, window, [open = _openResetDialog, window] { open(window); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

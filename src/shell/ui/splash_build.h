@@ -9,8 +9,8 @@ class QLabel;
 namespace velmar {
 
 // The splash screen shown while the start-up sequence runs: a spinner, the application icon, the
-// title and the version. A double click on the title opens the application reset dialog, which
-// the composing floor supplies (without one the title only tells its tooltip).
+// title and the version. A double click on the title opens the application reset dialog over the
+// window, which the composing floor supplies (without one the title only tells its tooltip).
 class SplashBuild : public QWidget {
     Q_OBJECT
 public:
