@@ -4,6 +4,7 @@
 #include "diagnostics/ui/diagnose_window_host.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "settingspage/ui/startup_hooks.h"
 #include "shell/ui/program.h"
 
 #include <QApplication>
@@ -29,8 +30,9 @@ int main(int argc, char* argv[]) {
         velmar::setCardArea(*views, area);
         return area;
     };
-    return velmar::runProgram(
-        QApplication::arguments().mid(1),
-        [pageSetup](QWidget* parent) { return new velmar::MyHomePage(pageSetup, parent); },
-        velmar::makeDiagnoseWindowContent);
+    auto startup = velmar::StartupServices::standard(
+        [pageSetup](QWidget* parent) { return new velmar::MyHomePage(pageSetup, parent); });
+    velmar::addStartupHooks(startup);
+    return velmar::runProgram(QApplication::arguments().mid(1), std::move(startup),
+                              velmar::makeDiagnoseWindowContent);
 }

@@ -2,13 +2,34 @@
 
 #include "busdb/import_keys.h"
 #include "shell/pref_service.h"
-#include "shell/shell_keys.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace velmar {
+
+namespace {
+
+constexpr auto dbcSuffix = ".dbc";
+
+// Writes a copy through a temporary name, so that a failed copy leaves the old file whole.
+QString copyOver(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    QSaveFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        return target.errorString();
+    const QByteArray content = source.readAll();
+    if (target.write(content) != content.size() || !target.commit())
+        return target.errorString();
+    return {};
+}
+
+} // namespace
 
 ArxmlConverter::ArxmlConverter(QObject* parent) : QObject(parent) {}
 
@@ -28,58 +49,95 @@ QString ArxmlConverter::converterProgram() {
 void ArxmlConverter::start(const QString& arxmlPath) {
     cancel();
     const QFileInfo input(arxmlPath);
-    const QString workFolder =
-        PrefService::getString(QString::fromLatin1(APPL_WORK_LOCAL_PATH)).value_or(QString());
-    const QString base = workFolder.isEmpty() ? input.absolutePath() : workFolder;
-    _outputFolder = QDir(base).filePath(QStringLiteral("arxml_") + input.completeBaseName());
-    QDir output(_outputFolder);
-    if (!output.mkpath(QStringLiteral("."))) {
-        const QString error = QStringLiteral("The folder %1 cannot be created.").arg(_outputFolder);
-        QTimer::singleShot(0, this, [this, error] { emit finished({}, error); });
+    _baseName = input.completeBaseName();
+    _arxmlFolder = input.absoluteDir();
+    _produced.clear();
+    _secondRuns = -1;
+    _workspace =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/velmar_arxml_XXXXXX"));
+    if (!_workspace->isValid()) {
+        const QString error = QStringLiteral("No temporary folder for the conversion: %1")
+                                  .arg(_workspace->errorString());
+        QTimer::singleShot(0, this, [this, error] { fail(error); });
         return;
     }
-    for (const QString& old : output.entryList({QStringLiteral("*.dbc")}, QDir::Files))
-        output.remove(old);
+    // Absolute paths: a file name starting with "-" is never taken for an option.
+    runConverter(input.absoluteFilePath(),
+                 _workspace->filePath(_baseName + QLatin1String(dbcSuffix)));
+}
 
+void ArxmlConverter::cancel() {
+    if (_process) {
+        _process->disconnect(this);
+        _process->kill();
+        _process->waitForFinished(1000);
+        delete _process;
+    }
+    _workspace.reset();
+}
+
+void ArxmlConverter::runConverter(const QString& input, const QString& output) {
     _process = new QProcess(this);
-    connect(_process, &QProcess::finished, this, &ArxmlConverter::conversionEnded);
+    connect(_process, &QProcess::finished, this, &ArxmlConverter::runEnded);
     connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         const QString text = QStringLiteral("The ARXML converter \"%1\" cannot be started: %2")
                                  .arg(_process->program(), _process->errorString());
         _process->deleteLater();
-        emit finished({}, text);
+        fail(text);
     });
-    // Absolute paths: a file name starting with "-" is never taken for an option.
-    const QString outputFile = output.filePath(input.completeBaseName() + QStringLiteral(".dbc"));
-    _process->start(converterProgram(),
-                    {QStringLiteral("-s"), input.absoluteFilePath(), outputFile});
+    _process->start(converterProgram(), {QStringLiteral("-s"), input, output});
 }
 
-void ArxmlConverter::cancel() {
-    if (!_process)
-        return;
-    _process->disconnect(this);
-    _process->kill();
-    _process->waitForFinished(1000);
-    delete _process;
-}
-
-void ArxmlConverter::conversionEnded(int exitCode, QProcess::ExitStatus status) {
+void ArxmlConverter::runEnded(int exitCode, QProcess::ExitStatus status) {
     const QString output = QString::fromLocal8Bit(_process->readAllStandardError()).trimmed();
     _process->deleteLater();
-    QStringList produced;
-    const QDir folder(_outputFolder);
-    for (const QString& name : folder.entryList({QStringLiteral("*.dbc")}, QDir::Files, QDir::Name))
-        produced.append(folder.filePath(name));
-    if (status != QProcess::NormalExit || exitCode != 0 || produced.isEmpty()) {
-        emit finished({}, QStringLiteral("The ARXML file could not be converted (exit code %1). %2")
-                              .arg(exitCode)
-                              .arg(output.right(400)));
-        return;
+    if (status != QProcess::NormalExit || exitCode != 0)
+        return fail(QStringLiteral("The ARXML file could not be converted (exit code %1). %2")
+                        .arg(exitCode)
+                        .arg(output.right(400)));
+    if (_secondRuns < 0) {
+        _produced = producedFiles();
+        if (_produced.isEmpty())
+            return fail(
+                QStringLiteral("The converter made no DBC file. %1").arg(output.right(400)));
     }
-    emit finished(produced, QString());
+    ++_secondRuns;
+    if (_secondRuns < _produced.size()) {
+        const QString& dbc = _produced.at(_secondRuns);
+        return runConverter(dbc, dbc);
+    }
+    deliver();
+}
+
+// The DBC files of this conversion: names that begin with the ARXML's base name and end in
+// exactly ".dbc" (a "bus.DBC" is not one), sorted.
+QStringList ArxmlConverter::producedFiles() const {
+    const QDir folder(_workspace->path());
+    QStringList produced;
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name))
+        if (name.startsWith(_baseName) && name.endsWith(QLatin1String(dbcSuffix)))
+            produced.append(folder.filePath(name));
+    return produced;
+}
+
+void ArxmlConverter::deliver() {
+    QStringList results;
+    for (const QString& made : std::as_const(_produced)) {
+        const QString result = _arxmlFolder.filePath(QFileInfo(made).fileName());
+        if (const QString error = copyOver(made, result); !error.isEmpty())
+            return fail(
+                QStringLiteral("The converted file %1 cannot be written: %2").arg(result, error));
+        results.append(result);
+    }
+    _workspace.reset();
+    emit finished(results, QString());
+}
+
+void ArxmlConverter::fail(const QString& error) {
+    _workspace.reset();
+    emit finished({}, error);
 }
 
 } // namespace velmar

@@ -15,6 +15,7 @@
 #include "mainwindow/mainwindow_keys.h"
 #include "mainwindow/self_update_keys.h"
 #include "platform/secret_store.h"
+#include "settingspage/box_settings_commands.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 
@@ -227,10 +228,6 @@ QString position(const char* key, const char* fallback, const std::array<const c
     return QStringLiteral("-1");
 }
 
-QString padded(QString value) {
-    return value.remove(QStringLiteral("0x")).rightJustified(8, u'0');
-}
-
 constexpr std::array<const char*, 8> payloadNames{"CAN_PLSIZE_8",  "CAN_PLSIZE_12", "CAN_PLSIZE_16",
                                                   "CAN_PLSIZE_20", "CAN_PLSIZE_24", "CAN_PLSIZE_32",
                                                   "CAN_PLSIZE_48", "CAN_PLSIZE_64"};
@@ -363,9 +360,8 @@ std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {
         const QStringList parts = isoTpTag.split(u'/');
         if (parts.size() < 4)
             return std::nullopt;
-        command += QStringLiteral("ISOTP_TAG");
-        for (int i = 0; i < 4; ++i)
-            command += padded(parts[i]);
+        // Identifiers the box could not read leave the field out, as a tag without "/" does.
+        command += BoxSettingsCommands::isoTpCommand(parts.mid(0, 4)).value_or(QString());
     }
 
     command += QStringLiteral("CAN_FD_BAUDRATE") +
@@ -378,12 +374,9 @@ std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {
                            {"25KBITS", "50KBITS ", "100KBITS", "125KBITS", "250KBITS", "500KBITS",
                             "800KBITS", "1MBITS"});
 
-    const QString linBaudRate = text(ck::LIN_BAUDRATE, "19200");
-    bool isNumber = false;
-    const qint64 linValue = linBaudRate.toLongLong(&isNumber);
-    // A text that is no number counts as 19200 for the range, and is sent as it stands.
-    if (!isNumber || (linValue >= 2400 && linValue <= 20000))
-        command += QStringLiteral("LIN_BAUDRATE") + padded(linBaudRate);
+    // A rate that does not read or lies out of range leaves the field out.
+    command +=
+        BoxSettingsCommands::linBaudCommand(text(ck::LIN_BAUDRATE, "19200")).value_or(QString());
 
     command += QStringLiteral("CANFD_PREF_TAG") + text(CANFD_PREF_TAG, "0");
 

@@ -95,6 +95,8 @@ TEST(FirstStart, SurvivesTheDemoImportAndItsRestartUnderX) {
     EXPECT_TRUE(alive) << "the application ended, exit code " << app.exitCode() << ":\n"
                        << output.right(2000).toStdString();
     EXPECT_TRUE(box.wasConnected()) << "the box link was never made";
+    // The installation of this version's first start ran once, not again after the restart.
+    EXPECT_EQ(output.count("first start of version 1.4.23"), 1) << output.toStdString();
 }
 
 } // namespace

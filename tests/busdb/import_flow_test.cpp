@@ -243,36 +243,87 @@ TEST_F(ImportFlowTest, TheDemoImportSimulatesEveryNodeWithoutADialog) {
     EXPECT_TRUE(QFile::exists(databases + QStringLiteral("/demo_can.json")));
 }
 
-// A converter stand-in that records its arguments and writes two DBC files into the output's
-// folder, named after the input.
+// A converter stand-in that appends each run's arguments to "runs.txt" (a blank line after each
+// run). Its first run writes two DBC files named after the output, a "bus.DBC" that is not one,
+// and a file that is no DBC into the output's folder, and records that folder in "folder.txt".
+// The content of "exit.txt", when present, is its exit code.
 QString fakeConverter(const QString& folder) {
     const QString script = folder + QStringLiteral("/fake-canconvert");
     QFile file(script);
     file.open(QIODevice::WriteOnly);
     file.write("#!/bin/sh\n"
-               "printf '%s\\n' \"$@\" > \"$(dirname \"$0\")/arguments.txt\"\n"
+               "tools=$(dirname \"$0\")\n"
+               "printf '%s\\n' \"$@\" '' >> \"$tools/runs.txt\"\n"
+               "[ -f \"$tools/exit.txt\" ] && exit \"$(cat \"$tools/exit.txt\")\"\n"
+               "[ \"$2\" = \"$3\" ] && exit 0\n"
                "out_dir=$(dirname \"$3\"); base=$(basename \"$3\" .dbc)\n"
-               "cp \"$(dirname \"$0\")/source.dbc\" \"$out_dir/${base}_Body.dbc\"\n"
-               "cp \"$(dirname \"$0\")/source.dbc\" \"$out_dir/${base}_Chassis.dbc\"\n");
+               "printf '%s' \"$out_dir\" > \"$tools/folder.txt\"\n"
+               "cp \"$tools/source.dbc\" \"$out_dir/${base}_Body.dbc\"\n"
+               "cp \"$tools/source.dbc\" \"$out_dir/${base}_Chassis.dbc\"\n"
+               "cp \"$tools/source.dbc\" \"$out_dir/${base}_Gateway.DBC\"\n"
+               "echo log > \"$out_dir/${base}.log\"\n");
     file.close();
     file.setPermissions(file.permissions() | QFile::ExeOwner);
     return script;
 }
 
-TEST_F(ImportFlowTest, AnArxmlFileGoesThroughTheConverterAndTheChosenClusterIsImported) {
+TEST_F(ImportFlowTest, AnArxmlFileIsConvertedInATemporaryFolderAndTheChosenClusterIsImported) {
     QTemporaryDir tools;
+    QTemporaryDir userFolder;
     writeFile(tools.filePath(QStringLiteral("source.dbc")), demoDbc);
     PrefService::setString(key(ARXML_CONVERTER_PATH), fakeConverter(tools.path()));
-    dialogs.pickedFile = userFile(QStringLiteral("Vehicle.arxml"), "<AUTOSAR/>");
-    const QString output = work.filePath(QStringLiteral("arxml_Vehicle"));
-    dialogs.chosenDbc = output + QStringLiteral("/Vehicle_Chassis.dbc");
+    dialogs.pickedFile = userFolder.filePath(QStringLiteral("Vehicle.arxml"));
+    writeFile(dialogs.pickedFile, "<AUTOSAR/>");
+    // An older file beside the ARXML is neither offered nor run through the converter; one of a
+    // produced name is replaced.
+    writeFile(userFolder.filePath(QStringLiteral("Vehicle_old.dbc")), demoDbc);
+    writeFile(userFolder.filePath(QStringLiteral("Vehicle_Body.dbc")), "stale");
+    const QString body = userFolder.filePath(QStringLiteral("Vehicle_Body.dbc"));
+    const QString chassis = userFolder.filePath(QStringLiteral("Vehicle_Chassis.dbc"));
+    dialogs.chosenDbc = chassis;
 
     ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
-    EXPECT_EQ(readAll(tools.filePath(QStringLiteral("arguments.txt"))),
-              QStringLiteral("-s\n%1\n%2/Vehicle.dbc\n").arg(dialogs.pickedFile, output).toUtf8());
-    EXPECT_EQ(dialogs.offeredDbcs, (QStringList{output + QStringLiteral("/Vehicle_Body.dbc"),
-                                                output + QStringLiteral("/Vehicle_Chassis.dbc")}));
+
+    const QString converted =
+        QString::fromUtf8(readAll(tools.filePath(QStringLiteral("folder.txt"))));
+    ASSERT_FALSE(converted.isEmpty());
+    EXPECT_FALSE(converted.startsWith(work.path()));
+    EXPECT_FALSE(QFileInfo::exists(converted)); // the temporary folder is gone
+    const QString runs = QStringLiteral("-s\n%1\n%2/Vehicle.dbc\n\n"
+                                        "-s\n%2/Vehicle_Body.dbc\n%2/Vehicle_Body.dbc\n\n"
+                                        "-s\n%2/Vehicle_Chassis.dbc\n%2/Vehicle_Chassis.dbc\n\n")
+                             .arg(dialogs.pickedFile, converted);
+    EXPECT_EQ(QString::fromUtf8(readAll(tools.filePath(QStringLiteral("runs.txt")))), runs);
+
+    EXPECT_EQ(dialogs.offeredDbcs, (QStringList{body, chassis}));
+    EXPECT_EQ(readAll(body), demoDbc);
+    EXPECT_EQ(QDir(userFolder.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{"Vehicle.arxml", "Vehicle_Body.dbc", "Vehicle_Chassis.dbc",
+                           "Vehicle_old.dbc"}));
+    EXPECT_EQ(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"localFiles"});
     EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("Vehicle_Chassis"));
+    EXPECT_EQ(PrefService::getString(key(DBC_FILE_PATH)), chassis);
+}
+
+TEST_F(ImportFlowTest, AFailedConversionSaysSoAndLeavesNothingBehind) {
+    QTemporaryDir tools;
+    QTemporaryDir userFolder;
+    writeFile(tools.filePath(QStringLiteral("source.dbc")), demoDbc);
+    writeFile(tools.filePath(QStringLiteral("exit.txt")), "3");
+    PrefService::setString(key(ARXML_CONVERTER_PATH), fakeConverter(tools.path()));
+    dialogs.pickedFile = userFolder.filePath(QStringLiteral("Vehicle.arxml"));
+    writeFile(dialogs.pickedFile, "<AUTOSAR/>");
+
+    EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("exit code 3")));
+    EXPECT_EQ(QDir(userFolder.path()).entryList(QDir::Files), QStringList{"Vehicle.arxml"});
+    const QString runs = QString::fromUtf8(readAll(tools.filePath(QStringLiteral("runs.txt"))));
+    const QString output = runs.split(u'\n').value(2);
+    ASSERT_TRUE(output.endsWith(QStringLiteral("/Vehicle.dbc")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(output).path()));
+    EXPECT_TRUE(box.commands().isEmpty());
 }
 
 TEST_F(ImportFlowTest, AMissingConverterEndsTheImportWithAMessage) {

@@ -1,3 +1,4 @@
+#include "shell/licence_registry.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
@@ -22,21 +23,30 @@ struct ScriptedStartup {
     int folderQuestions = 0;
     QStringList shownFolders;
     test::ManualTimerSource timers;
+    QStringList hooks; // the hooks in the order they ran
 
     StartupServices services() {
-        return {
-            [this](QWidget*) {
-                ++folderQuestions;
-                return pickedFolder;
-            },
-            [this](const QString& folder) { shownFolders << folder; },
-            &timers,
-            [](QWidget* parent) {
-                auto* page = new QWidget(parent);
-                page->setObjectName(QStringLiteral("homePage"));
-                return page;
-            },
+        StartupServices services;
+        services.askForWorkFolder = [this](QWidget*) {
+            ++folderQuestions;
+            return pickedFolder;
         };
+        services.showFolder = [this](const QString& folder) { shownFolders << folder; };
+        services.timers = &timers;
+        services.makeHomePage = [](QWidget* parent) {
+            auto* page = new QWidget(parent);
+            page->setObjectName(QStringLiteral("homePage"));
+            return page;
+        };
+        services.preloadBusModel = [this] { hooks << QStringLiteral("preload"); };
+        services.installFirstStart = [this](QWidget*) {
+            const bool foldersReady =
+                QFileInfo(
+                    PrefService::getString(QString::fromLatin1(APPL_LOCALPATH)).value_or(QString()))
+                    .isDir();
+            hooks << (foldersReady ? QStringLiteral("install") : QStringLiteral("install early"));
+        };
+        return services;
     }
 };
 
@@ -72,6 +82,16 @@ TEST(MainView, FirstStartAsksForTheWorkFolderAndShowsTheHomePageAfterTheSplash) 
     ASSERT_TRUE(view.page());
     EXPECT_EQ(view.page()->objectName(), QStringLiteral("homePage"));
     EXPECT_EQ(shown.count(), 1);
+    EXPECT_EQ(startup.hooks, (QStringList{"preload", "install"}));
+}
+
+TEST(MainView, EachBuildRegistersOnlyTheApplicationsLicence) {
+    test::TemporarySettings settings;
+    LicenceRegistry::replaceAll({{{QStringLiteral("toolkit")}, QStringLiteral("<p>BSD</p>")}});
+    ScriptedStartup startup;
+    MainView view(startup.services());
+    ASSERT_EQ(LicenceRegistry::entries().size(), 1);
+    EXPECT_EQ(LicenceRegistry::entries().at(0).packages, QStringList{"Velmar"});
 }
 
 TEST(MainView, ExistingWorkFolderIsUsedWithoutAsking) {
@@ -87,6 +107,7 @@ TEST(MainView, ExistingWorkFolderIsUsedWithoutAsking) {
     EXPECT_EQ(PrefService::getString(QString::fromLatin1(APPL_LOCALPATH)),
               work.path() + QStringLiteral("/localFiles/Velmar_data"));
     EXPECT_EQ(startup.timers.pendingCount(), 1u);
+    EXPECT_EQ(startup.hooks, (QStringList{"preload", "install"}));
 }
 
 TEST(MainView, RefusingAWorkFolderCreatesNothingAndAbandonsTheStart) {
@@ -101,4 +122,5 @@ TEST(MainView, RefusingAWorkFolderCreatesNothingAndAbandonsTheStart) {
     EXPECT_FALSE(PrefService::get(QString::fromLatin1(APPL_LOCALPATH)).isValid());
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("localFiles")));
     EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));
+    EXPECT_EQ(startup.hooks, QStringList{"preload"}) << "nothing installed without a work folder";
 }

@@ -6,9 +6,11 @@
 #include "settingspage/reset_application.h"
 #include "settingspage/settings_page_keys.h"
 #include "settingspage/tool_settings.h"
+#include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
+#include "shell/ui/application_about_dialog.h"
 #include "shell/ui/checkbox_preference.h"
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/preference_dialog.h"
@@ -20,16 +22,13 @@
 #include "shell/ui/switch_preference.h"
 #include "shell/ui/theme_switcher.h"
 
-#include <QDate>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -87,17 +86,6 @@ void closeOnCancel(QPushButton* cancel, QDialog* dialog) {
 }
 
 // The row of a circular progress indicator beside text and "it may take minutes...".
-QWidget* progressRow(const QString& text) {
-    auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    auto* busy = new QProgressBar;
-    busy->setRange(0, 0);
-    busy->setMaximumWidth(60);
-    layout->addWidget(busy);
-    layout->addWidget(new QLabel(text + QStringLiteral("\nit may take minutes...")));
-    return row;
-}
-
 QFrame* card(const QList<QWidget*>& controls) {
     auto* frame = new QFrame;
     frame->setFrameShape(QFrame::StyledPanel);
@@ -575,10 +563,9 @@ void PreferenceApplPage::addLegacy(QVBoxLayout* list) {
     auto* info =
         new PreferenceRow(QStringLiteral("Application Info"), QStringLiteral("get more info"));
     connect(info, &PreferenceRow::tapped, this, [this] {
-        QMessageBox::about(this, QStringLiteral("Velmar"),
-                           QStringLiteral("V%1\n\u00a9 %2 Velmar. All rights reserved.")
-                               .arg(QLatin1String(APPLICATION_VERSION))
-                               .arg(QDate::currentDate().year()));
+        auto* about = new ApplicationAboutDialog(QLatin1String(APPLICATION_VERSION), this);
+        about->setAttribute(Qt::WA_DeleteOnClose);
+        about->open();
     });
     auto* update = new PreferenceRow(QStringLiteral("Check for new version"),
                                      QStringLiteral("look for a newer Velmar"));
@@ -649,25 +636,13 @@ PreferenceDialog* PreferenceApplPage::resetApplicationDialog(QWidget* parent) {
 }
 
 void PreferenceApplPage::buildWaitResetDialog() {
-    auto* dialog = new QDialog(this);
-    dialog->setObjectName(QStringLiteral("resetProgress"));
-    dialog->setWindowTitle(QStringLiteral("Node Configuration:"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(heading(QStringLiteral("Node Configuration:")));
-    layout->addWidget(progressRow(QStringLiteral("reset all , please wait...")));
-    dialog->open();
-    // The job belongs to the page, not to the dialog: closing the dialog early does not stop it.
-    QTimer::singleShot(_resetWaitMs, this, [this, dialog = QPointer<QDialog>(dialog)] {
-        const ResetApplication::Outcome outcome = ResetApplication::resetAppl();
-        if (!outcome.completed) {
-            toast(QStringLiteral("%1 cannot be deleted").arg(outcome.error));
-            return;
-        }
-        if (dialog)
-            dialog->close();
-        emit restartRequested();
-    });
+    ResetWaitDialog::buildWaitResetDialog(
+        this, _resetWaitMs, [this](const ResetApplication::Outcome& outcome) {
+            if (!outcome.completed)
+                toast(QStringLiteral("%1 cannot be deleted").arg(outcome.error));
+            else
+                emit restartRequested();
+        });
 }
 
 PreferenceDialog* PreferenceApplPage::resetBoxDialog(QWidget* parent) {

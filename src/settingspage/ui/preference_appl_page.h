@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settingspage/state_pref_pages.h"
+#include "settingspage/ui/reset_wait_dialog.h"
 
 #include <QWidget>
 
@@ -31,7 +32,7 @@ public:
         std::function<QString(const QString& title)> folder;
     };
 
-    static constexpr int RESET_WAIT_MS = 3000;
+    static constexpr int RESET_WAIT_MS = ResetWaitDialog::RESET_WAIT_MS;
 
     // applPort may be null (no box yet): the commands are then dropped.
     explicit PreferenceApplPage(ApplPort* applPort, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "shell/ui/main_view.h"
 
 #include "platform/shell_open.h"
+#include "shell/licence_registry.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/work_folder_dialog.h"
 #include "shell/work_folders.h"
@@ -13,21 +14,25 @@
 namespace velmar {
 
 StartupServices StartupServices::standard(std::function<QWidget*(QWidget* parent)> makeHomePage) {
-    return {
-        &velmar::askForWorkFolder,
-        [](const QString& folder) { openWithShell(folder); },
-        &TimerSource::system(),
-        std::move(makeHomePage),
-    };
+    StartupServices services;
+    services.askForWorkFolder = &velmar::askForWorkFolder;
+    services.showFolder = [](const QString& folder) { openWithShell(folder); };
+    services.makeHomePage = std::move(makeHomePage);
+    return services;
 }
 
 MainView::MainView(StartupServices services, QWidget* parent)
     : QWidget(parent), _services(std::move(services)) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    showPage(new SplashBuild(this));
-    // The sequence may open dialogs: let the splash be drawn first.
-    QTimer::singleShot(0, this, &MainView::runStartupSequence);
+    showPage(new SplashBuild(_services.openResetDialog, this));
+    LicenceRegistry::replaceAll({LicenceRegistry::applicationLicence()});
+    // The sequence may open dialogs and the pre-load takes a while: let the splash be drawn first.
+    QTimer::singleShot(0, this, [this] {
+        if (_services.preloadBusModel)
+            _services.preloadBusModel();
+        runStartupSequence();
+    });
 }
 
 void MainView::runStartupSequence() {
@@ -38,6 +43,8 @@ void MainView::runStartupSequence() {
         return;
     }
     WorkFolders::prepareDataFolders(*workFolder);
+    if (_services.installFirstStart)
+        _services.installFirstStart(this);
     _services.timers->singleShot(splashDuration, this, [this] {
         showPage(_services.makeHomePage(this));
         emit homePageShown();

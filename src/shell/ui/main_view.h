@@ -22,12 +22,21 @@ struct StartupServices {
     // Makes the main page once the splash has had its time; the page is built by the composing
     // floor, so the shell never needs to know it.
     std::function<QWidget*(QWidget* parent)> makeHomePage;
+    // What the composing floor adds; each may be empty.
+    // Loads the selected database's bus model ahead of the page; nothing waits for it.
+    std::function<void()> preloadBusModel;
+    // The installation of the first start of a version, once the work folder exists.
+    std::function<void(QWidget* parent)> installFirstStart;
+    // Opens the application reset dialog: a double click on the splash's title.
+    std::function<void(QWidget* parent)> openResetDialog;
 
     static StartupServices standard(std::function<QWidget*(QWidget* parent)> makeHomePage);
 };
 
 // The home view of the main application: the splash while the start-up sequence makes sure the
-// work folder and the data folders exist, then, 3 s after the folders are ready, the main page.
+// work folder and the data folders exist and the first start of a version is installed, then,
+// 3 s after that, the main page. Each build registers the application's licence for the about
+// dialog and pre-loads the bus model.
 class MainView : public QWidget {
     Q_OBJECT
 public:

@@ -22,15 +22,15 @@ constexpr QSize minimumWindowSize(800, 800);
 constexpr QSize secondaryWindowSize(1280, 720);
 
 // Both roles build their view inside StartUpWid, so every restart applies the stored theme anew.
-RestartableRoot::Builder builderFor(const ProgramRole& role, HomePageFactory makeHomePage,
+RestartableRoot::Builder builderFor(const ProgramRole& role, StartupServices startup,
                                     const SecondaryWindowContent& secondaryContent) {
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role))
         return [role = *secondary, secondaryContent] {
             return std::make_unique<StartUpWid>(
                 std::make_unique<SecondaryWindowView>(role, secondaryContent));
         };
-    return [makeHomePage = std::move(makeHomePage)] {
-        auto view = std::make_unique<MainView>(StartupServices::standard(makeHomePage));
+    return [startup = std::move(startup)] {
+        auto view = std::make_unique<MainView>(startup);
         QObject::connect(view.get(), &MainView::startupAbandoned, qApp, &QCoreApplication::quit,
                          Qt::QueuedConnection);
         return std::make_unique<StartUpWid>(std::move(view));
@@ -44,7 +44,7 @@ void centreOnScreen(QWidget& window) {
 
 } // namespace
 
-int runProgram(const QStringList& arguments, HomePageFactory makeHomePage,
+int runProgram(const QStringList& arguments, StartupServices startup,
                const SecondaryWindowContent& secondaryContent) {
     const ProgramRole role = parseProgramArguments(arguments);
     if (const auto* error = std::get_if<ArgumentError>(&role)) {
@@ -58,7 +58,7 @@ int runProgram(const QStringList& arguments, HomePageFactory makeHomePage,
         QTextStream(stderr) << *startupProblem << Qt::endl;
     const KeepAwake keepAwake;
 
-    RestartableRoot root(builderFor(role, std::move(makeHomePage), secondaryContent));
+    RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
     root.setMinimumSize(minimumWindowSize);
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role)) {
         root.setWindowTitle(secondary->args1);

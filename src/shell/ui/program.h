@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ui/main_view.h"
 #include "shell/ui/secondary_window_view.h"
 
 #include <QStringList>
@@ -11,10 +12,10 @@ namespace velmar {
 
 // Runs one instance of the program in the role its arguments choose (main application or
 // secondary window) and returns its exit code. The application object must exist. Every main
-// page the instance builds (one per start and restart) is made by `makeHomePage`.
-using HomePageFactory = std::function<QWidget*(QWidget* parent)>;
+// view the instance builds (one per start and restart) starts up with `startup`
+// (StartupServices::standard with the composing floor's page factory and hooks).
 // Every secondary window's content is made with `secondaryContent`.
-int runProgram(const QStringList& arguments, HomePageFactory makeHomePage,
+int runProgram(const QStringList& arguments, StartupServices startup,
                const SecondaryWindowContent& secondaryContent = {});
 
 } // namespace velmar

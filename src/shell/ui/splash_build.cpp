@@ -1,11 +1,15 @@
 #include "shell/ui/splash_build.h"
 
+#include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/restartable_root.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QMessageBox>
-#include <QProgressBar>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -15,7 +19,7 @@ namespace {
 constexpr auto applicationVersion = "1.4.23";
 const QColor background(0xEE, 0xEE, 0xEE); // grey, shade 200
 const QColor blueGrey800(0x37, 0x47, 0x4F);
-constexpr int iconDiameter = 60;
+constexpr int avatarRadius = 30;
 
 QLabel* boldLabel(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -29,42 +33,52 @@ QLabel* boldLabel(const QString& text, int pixelSize, QWidget* parent) {
     return label;
 }
 
+// The icon cut to a circle, as an avatar.
 QLabel* roundIcon(QWidget* parent) {
+    const int diameter = 2 * avatarRadius;
+    const qreal ratio = parent->devicePixelRatioF();
+    QPixmap avatar(QSize(diameter, diameter) * ratio);
+    avatar.setDevicePixelRatio(ratio);
+    avatar.fill(Qt::transparent);
+    QPainter painter(&avatar);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(0, 0, diameter, diameter);
+    painter.setClipPath(circle);
+    painter.drawPixmap(QRect(0, 0, diameter, diameter),
+                       QPixmap(QStringLiteral(":/images/icon.png")));
+    painter.end();
     auto* icon = new QLabel(parent);
-    icon->setPixmap(QPixmap(QStringLiteral(":/images/icon.png"))
-                        .scaled(iconDiameter, iconDiameter, Qt::KeepAspectRatio,
-                                Qt::SmoothTransformation));
+    icon->setPixmap(avatar);
     icon->setAlignment(Qt::AlignCenter);
     return icon;
 }
 
 } // namespace
 
-SplashBuild::SplashBuild(QWidget* parent) : QWidget(parent) {
+SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, QWidget* parent)
+    : QWidget(parent), _openResetDialog(std::move(openResetDialog)) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, background);
     setPalette(palette);
 
-    auto* busy = new QProgressBar(this);
-    busy->setRange(0, 0); // an indicator without an end
-    busy->setTextVisible(false);
-    busy->setMaximumWidth(120);
-
-    auto* title = boldLabel(QStringLiteral("VELMAR"), 25, this);
-    title->setObjectName(QStringLiteral("TitleText"));
-    title->setAlignment(Qt::AlignCenter);
+    _title = boldLabel(QStringLiteral("VELMAR"), 25, this);
+    _title->setObjectName(QStringLiteral("TitleText"));
+    _title->setAlignment(Qt::AlignCenter);
+    _title->setToolTip(QLatin1String(titleToolTip));
+    _title->installEventFilter(this);
 
     auto* version = boldLabel(QStringLiteral("V") + QLatin1String(applicationVersion), 15, this);
     version->setObjectName(QStringLiteral("versionText"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addStretch();
-    layout->addWidget(busy, 0, Qt::AlignHCenter);
+    layout->addWidget(new CircularProgressIndicator(this), 0, Qt::AlignHCenter);
     layout->addSpacing(20);
     layout->addWidget(roundIcon(this));
     layout->addSpacing(20);
-    layout->addWidget(title);
+    layout->addWidget(_title);
     layout->addStretch();
     layout->addWidget(version, 0, Qt::AlignRight | Qt::AlignBottom);
 }
@@ -73,6 +87,17 @@ void SplashBuild::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (auto* root = RestartableRoot::of(this))
         root->setCloseRequestHandler([root] { return confirmClose(root); });
+}
+
+bool SplashBuild::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _title && event->type() == QEvent::MouseButtonDblClick && _openResetDialog) {
+        // Later and over the window: the splash goes when its time is up, also while the
+        // dialog asks.
+        QWidget* window = this->window();
+        QTimer::singleShot(0, window, [open = _openResetDialog, window] { open(window); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool confirmClose(QWidget* parent) {

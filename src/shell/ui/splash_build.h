@@ -2,17 +2,32 @@
 
 #include <QWidget>
 
+#include <functional>
+
+class QLabel;
+
 namespace velmar {
 
-// The splash screen shown while the start-up sequence runs: a progress indicator, the
-// application icon, the title and the version.
+// The splash screen shown while the start-up sequence runs: a spinner, the application icon, the
+// title and the version. A double click on the title opens the application reset dialog over the
+// window, which the composing floor supplies (without one the title only tells its tooltip).
 class SplashBuild : public QWidget {
     Q_OBJECT
 public:
-    explicit SplashBuild(QWidget* parent = nullptr);
+    static constexpr auto titleToolTip = "double click to reset the application";
+    using ResetDialogOpener = std::function<void(QWidget* parent)>;
+
+    explicit SplashBuild(ResetDialogOpener openResetDialog = {}, QWidget* parent = nullptr);
+
+    QLabel* title() const { return _title; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ResetDialogOpener _openResetDialog;
+    QLabel* _title;
 };
 
 // Asks "Do you want to close?"; true when the user answers "Yes".

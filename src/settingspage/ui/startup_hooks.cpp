@@ -1,0 +1,53 @@
+#include "settingspage/ui/startup_hooks.h"
+
+#include "busdb/class_ids_obj.h"
+#include "mainwindow/application_version.h"
+#include "settingspage/first_start_installation.h"
+#include "settingspage/ui/reset_wait_dialog.h"
+#include "shell/ui/main_view.h"
+#include "shell/ui/show_toast.h"
+
+#include <QTextStream>
+
+namespace velmar {
+
+namespace {
+
+constexpr int missingProgramsToastSeconds = 10;
+
+void console(const QString& text) {
+    QTextStream(stdout) << text << Qt::endl;
+}
+
+void preloadBusModel() {
+    try {
+        ClassIdsObj().getParameter();
+    } catch (const std::exception& error) {
+        // The main page reads the model again and tells the user.
+        console(QStringLiteral("bus model pre-load: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+void installFirstStart(QWidget* parent) {
+    if (!FirstStartInstallation::isDue())
+        return;
+    console(QStringLiteral("first start of version ") + QLatin1String(APPLICATION_VERSION));
+    const QStringList missing = FirstStartInstallation::saveJsonfile();
+    if (missing.isEmpty())
+        return;
+    const QString text = QStringLiteral("Not found: %1. Set the tools on the settings page.")
+                             .arg(missing.join(QStringLiteral(", ")));
+    console(text);
+    // On the window, so that the toast outlives the splash.
+    ShowToast::showToast(text, parent->window(), missingProgramsToastSeconds);
+}
+
+} // namespace
+
+void addStartupHooks(StartupServices& startup) {
+    startup.preloadBusModel = &preloadBusModel;
+    startup.installFirstStart = &installFirstStart;
+    startup.openResetDialog = [](QWidget* splash) { ResetWaitDialog::resetAndRestart(splash); };
+}
+
+} // namespace velmar

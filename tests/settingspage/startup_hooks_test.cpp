@@ -1,0 +1,156 @@
+// What the settings page lends the start-up: the first-start installation and the reset that a
+// double click on the splash's title opens.
+#include "settingspage/ui/startup_hooks.h"
+
+#include "busdb/import_keys.h"
+#include "settingspage/first_start_installation.h"
+#include "settingspage/ui/reset_wait_dialog.h"
+#include "shell/pref_service.h"
+#include "shell/ui/main_view.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/splash_build.h"
+#include "shell/work_folders.h"
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velmar {
+namespace {
+
+// Clicks `button` of the next question box as soon as it is shown, after `meanwhile`.
+void answerNextQuestion(const QString& button, std::function<void()> meanwhile = {}) {
+    QTimer::singleShot(10, [button, meanwhile] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            if (meanwhile)
+                meanwhile();
+            for (QAbstractButton* candidate : box->buttons())
+                if (candidate->text() == button)
+                    return candidate->click();
+        }
+        answerNextQuestion(button, meanwhile);
+    });
+}
+
+TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
+    test::TemporarySettings settings;
+    QTemporaryDir picked;
+    test::ManualTimerSource timers;
+    PrefService::setString(QString::fromLatin1(ARXML_CONVERTER_PATH),
+                           QStringLiteral("/nonexistent/canconvert"));
+    StartupServices startup =
+        StartupServices::standard([](QWidget* parent) { return new QWidget(parent); });
+    startup.askForWorkFolder = [&](QWidget*) { return std::optional<QString>(picked.path()); };
+    startup.showFolder = [](const QString&) {};
+    startup.timers = &timers;
+    addStartupHooks(startup);
+    RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
+    root.show();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(PrefService::getString(FirstStartInstallation::SW_VERSION_STR),
+              QStringLiteral("1.4.23"));
+    ShowToast* toast = ShowToast::current(&root);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(toast->text().contains(QStringLiteral("/nonexistent/canconvert")));
+    delete toast;
+
+    // The next start of the same version installs nothing.
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    root.restart();
+    ASSERT_TRUE(rebuilt.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShowToast::current(&root), nullptr);
+}
+
+class SplashResetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto adopted = WorkFolders::adoptPickedFolder(home.path());
+        ASSERT_TRUE(adopted);
+        workFolder = *adopted;
+        WorkFolders::prepareDataFolders(workFolder);
+        root = std::make_unique<RestartableRoot>([this] {
+            ++builds;
+            return std::make_unique<SplashBuild>(
+                [](QWidget* splash) { ResetWaitDialog::resetAndRestart(splash, 0); });
+        });
+        root->show();
+        QCoreApplication::processEvents();
+    }
+
+    QLabel* title() const { return static_cast<SplashBuild*>(root->content())->title(); }
+
+    test::TemporarySettings settings;
+    QTemporaryDir home;
+    QString workFolder;
+    int builds = 0;
+    std::unique_ptr<RestartableRoot> root;
+};
+
+TEST_F(SplashResetTest, ADoubleClickOnTheTitleAsksFirstAndCancelKeepsEverything) {
+    answerNextQuestion(QStringLiteral("Cancel"));
+    QTest::mouseDClick(title(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_TRUE(QDir(workFolder).exists());
+    EXPECT_FALSE(PrefService::getKeys().isEmpty());
+    EXPECT_EQ(builds, 1);
+}
+
+TEST_F(SplashResetTest, ADoubleClickOnTheTitleThenOkResetsAndRestarts) {
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    answerNextQuestion(QStringLiteral("Ok"));
+    QTest::mouseDClick(title(), Qt::LeftButton);
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(3000));
+    EXPECT_FALSE(QDir(workFolder).exists());
+    EXPECT_TRUE(QDir(home.path()).exists());
+    EXPECT_TRUE(PrefService::getKeys().isEmpty());
+    EXPECT_EQ(builds, 2);
+}
+
+TEST(StartupHooks, TheResetQuestionOutlivesTheSplashThatOpenedIt) {
+    test::TemporarySettings settings;
+    QTemporaryDir home;
+    const auto workFolder = WorkFolders::adoptPickedFolder(home.path());
+    ASSERT_TRUE(workFolder);
+    test::ManualTimerSource timers;
+    StartupServices startup =
+        StartupServices::standard([](QWidget* parent) { return new QWidget(parent); });
+    startup.timers = &timers;
+    // After the reset the next start asks for a work folder: the user refuses here.
+    startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };
+    startup.openResetDialog = [](QWidget* window) { ResetWaitDialog::resetAndRestart(window, 0); };
+    RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
+    root.show();
+    QCoreApplication::processEvents();
+    auto* view = static_cast<MainView*>(root.content());
+    auto* splash = qobject_cast<SplashBuild*>(view->page());
+    ASSERT_NE(splash, nullptr);
+
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    // The splash's time runs out while the question is open.
+    answerNextQuestion(QStringLiteral("Ok"), [&] { timers.advance(MainView::splashDuration); });
+    QTest::mouseDClick(splash->title(), Qt::LeftButton);
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(3000));
+    EXPECT_FALSE(QDir(*workFolder).exists());
+    EXPECT_TRUE(PrefService::getKeys().isEmpty());
+}
+
+} // namespace
+} // namespace velmar
