@@ -16,6 +16,7 @@
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/page_programs.h"
+#include "mainwindow/self_update_keys.h"
 #include "mainwindow/settings_transfer.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
@@ -28,6 +29,8 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "shell/ui/toggle_switch.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/firmware_box_peer.h"
@@ -42,6 +45,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -432,6 +436,82 @@ TEST_F(MainPageScreenTest, MenuEntriesReachTheirDialogsAndJobs) {
     QTest::qWait(50);
     EXPECT_EQ(current->settingsPage(), nullptr);
     EXPECT_EQ(rebuilt.count(), 0);
+}
+
+TEST_F(MainPageScreenTest, ChangedPreferencesRestartHardAndTheUpdateCheckShowsItsProgress) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+
+    // Nothing answers at this address: the check shows its progress, then fails.
+    PrefService::setString(key(self_update_keys::UPDATE_DOCUMENT_URL),
+                           QStringLiteral("http://127.0.0.1:%1/version.json").arg(freePort()));
+    current->runMenuEntry(updateVelmar);
+    EXPECT_TRUE(current->progressArea()->isVisible());
+    EXPECT_EQ(current->progressArea()->text(), "Checking for new version, Please wait.....");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !current->progressArea()->isVisible(); }, 10000));
+
+    // The firmware entry without a chosen image.
+    dialogs.pickedFile.clear();
+    current->runMenuEntry(updateHardwareFirmare);
+    EXPECT_EQ(dialogs.pickerExtensions, QStringList{".bin"});
+    EXPECT_TRUE(dialogs.toasts.contains(QStringLiteral("file not selected")));
+
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    current->runMenuEntry(setting);
+    ASSERT_NE(current->settingsPage(), nullptr);
+    emit current->settingsPage()->closed(true);
+    timers.advance(2000ms); // "RESET_COMMAND" (nothing receives it here), then 1 s to the rebuild
+    timers.advance(1000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 5000));
+}
+
+TEST_F(MainPageScreenTest, TheThemeSwitchTheVisualizerAndADroppedFileAnswerOnThePage) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+
+    auto* themeSwitch = current->appBar()->findChild<ToggleSwitch*>(QStringLiteral("themeSwitch"));
+    ASSERT_NE(themeSwitch, nullptr);
+    EXPECT_FALSE(themeSwitch->isChecked());
+    PrefService::setInt(key(COLOR_PAR), 3);
+    themeSwitch->click();
+    EXPECT_EQ(PrefService::getString(key(APPL_THEME)), "dark");
+    EXPECT_EQ(PrefService::getInt(key(COLOR_PAR)), -1);
+    EXPECT_TRUE(themeSwitch->isChecked());
+    themeSwitch->click();
+    EXPECT_EQ(PrefService::getString(key(APPL_THEME)), "light");
+
+    // A settings file dropped before the box greeted is refused with a toast.
+    QFile settingsFile(work.filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(settingsFile.open(QIODevice::WriteOnly));
+    settingsFile.write("{}");
+    settingsFile.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(settingsFile.fileName())});
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the page: outside a real drag the application passes no drop on.
+    static_cast<QObject*>(current)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowToast::current(current->window()); }, 2000));
+    EXPECT_EQ(ShowToast::current(current->window())->text(),
+              "preferences can only be loaded when the velmarBox is connected");
+}
+
+TEST_F(MainPageScreenTest, AMissingVisualizerIsReportedInAnErrorBanner) {
+    QTemporaryDir emptyFolder;
+    root = std::make_unique<RestartableRoot>([this, &emptyFolder] {
+        HomePageSetup with = setup();
+        with.applicationDir = emptyFolder.path();
+        return std::make_unique<MyHomePage>(with);
+    });
+    root->resize(1280, 800);
+    root->show();
+    MyHomePage* current = page();
+    current->appBar()->findChild<QToolButton*>(QStringLiteral("visualizer"))->click();
+    SnackBar* banner = SnackBar::current(current->window());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->text(), "VelmarVisualizer not installed");
 }
 
 TEST_F(MainPageScreenTest, VelmarBoxModeWithoutADatabaseSaysSoAndStillOpensTheDialog) {

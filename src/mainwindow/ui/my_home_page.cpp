@@ -121,6 +121,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
             this, [this](const QString& text) { showToast(text); });
         _setup.dialogs = _ownDialogs.get();
     }
+    _traceDialogs = std::make_unique<PageTraceDialogs>(*this, *_setup.dialogs);
     HomePageEnvironment environment;
     environment.boxLink = _setup.boxLink ? _setup.boxLink : this;
     environment.dialogs = _setup.dialogs;
@@ -276,7 +277,6 @@ void MyHomePage::startJobs() {
     });
     _jobs->listenFile();
 
-    _traceDialogs = std::make_unique<PageTraceDialogs>(*this, *_setup.dialogs);
     DropActions actions;
     // Each dropped database is imported with the environment of that moment (the loaded model).
     const auto imports = [this] {
@@ -472,6 +472,8 @@ void MyHomePage::layoutPanes() {
 }
 
 void MyHomePage::showProgress(bool scrollIntoView) {
+    if (!_jobs)
+        return; // the state's start may ask for a drawing before the jobs exist
     _progress->showProgress(_jobs->progress());
     if (scrollIntoView && _progress->isVisible())
         _mainScroll->ensureWidgetVisible(_progress);
