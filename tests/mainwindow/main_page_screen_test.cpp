@@ -343,11 +343,14 @@ TEST_F(MainPageScreenTest, DraggingTheDividerStoresTheWeightAndTheSize) {
     MyHomePage* current = start(1600);
     ASSERT_NE(current, nullptr);
     QSplitter* split = current->split();
+    QSignalSpy columns(current, &MyHomePage::iconColumnsChanged);
     split->setSizes({1000, 600});
     emit split->splitterMoved(1000, 1);
     EXPECT_NEAR(PrefService::getDouble(key(home_keys::onWeightChanged)).value_or(0), 0.625, 0.01);
     EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), current->width());
     EXPECT_EQ(current->iconColumns(), 3);
+    ASSERT_EQ(columns.count(), 1);
+    EXPECT_EQ(columns.at(0).at(0).toInt(), 3);
 
     // Dragged too far: the trace pane keeps its 500 px.
     split->setSizes({1500, 100});

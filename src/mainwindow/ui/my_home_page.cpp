@@ -112,8 +112,8 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
             _placingPanes = false;
         }
         const double weight = static_cast<double>(first) / total;
-        _iconColumns = MainPageSplit::iconColumnsFor(weight);
         MainPageSplit::storeWeight(weight, width(), height());
+        setIconColumns(MainPageSplit::iconColumnsFor(weight));
     });
 
     if (!_setup.dialogs) {
@@ -468,7 +468,14 @@ void MyHomePage::layoutPanes() {
         }
     }
     _placingPanes = false;
-    _iconColumns = MainPageSplit::iconColumnsFor(MainPageSplit::storedWeight());
+    setIconColumns(MainPageSplit::iconColumnsFor(MainPageSplit::storedWeight()));
+}
+
+void MyHomePage::setIconColumns(int columns) {
+    if (columns == _iconColumns)
+        return;
+    _iconColumns = columns;
+    emit iconColumnsChanged(columns);
 }
 
 void MyHomePage::showProgress(bool scrollIntoView) {

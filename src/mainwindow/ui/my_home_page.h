@@ -129,6 +129,10 @@ public:
     BottomSheetDemoState* traceSheetState() const { return _traceState.get(); }
     PreferenceApplPage* settingsPage() const { return _settingsPage; }
 
+signals:
+    // The divider's weight changed the number of signal icons per row (2 or 3).
+    void iconColumnsChanged(int columns);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -145,6 +149,7 @@ private:
     void rebuildAppBar();
     void layoutPanes();
     void ensureTracePane();
+    void setIconColumns(int columns);
     void showProgress(bool scrollIntoView);
     void startVisualizer();
     void toggleTheme();
