@@ -13,6 +13,7 @@ inline constexpr auto LOCAL_SERVER_VARIANT = "LOCAL_SERVER_VARIANT";
 inline constexpr auto numberOfIconBar = "numberOfIconBar";
 inline constexpr auto drawerName = "drawerName";
 inline constexpr auto drawerType = "drawerType";
+inline constexpr auto onWeightChanged = "onWeightChanged"; // the main column's share of the width
 inline constexpr auto contextwidth = "contextwidth";
 inline constexpr auto contextHeigth = "contextHeigth";
 

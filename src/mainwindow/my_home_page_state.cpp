@@ -23,6 +23,7 @@
 #include "diagnostics/diagnose_service_tree.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/seed_key_helper.h"
+#include "mainwindow/app_bar_actions.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/configuration_resender.h"
 #include "mainwindow/diagnostics_router.h"
@@ -412,6 +413,32 @@ void MyHomePageState::startDiagnostics() {
             &ItemStateFull::onResponse);
 }
 
+void MyHomePageState::changeBusVariant(const QString& variant) {
+    if (!_applPort) {
+        emit toastRequested(QStringLiteral("VelmarBox is not connected"));
+        return;
+    }
+    PrefService::setString(key(CAN_LIN), variant);
+    _applPort->write(setVariantCommand(variant));
+    restartAppl(true);
+}
+
+bool MyHomePageState::boxGreeted() const {
+    return _boClientConnected || (_dispatcher && _dispatcher->boxStatus().boClientConnected);
+}
+
+qint64 MyHomePageState::frameCounter() const {
+    return _dispatcher ? _dispatcher->frameCounter() : 0;
+}
+
+double MyHomePageState::busLoadPercent() const {
+    return _dispatcher ? _dispatcher->busLoadPercent() : 0.0;
+}
+
+qint64 MyHomePageState::notificationId() const {
+    return _dispatcher ? _dispatcher->notificationId() : _watchedId;
+}
+
 bool MyHomePageState::sendBoxCommand(const QString& command) {
     return _commandSink && _commandSink->sendList(command.toLatin1());
 }
@@ -424,7 +451,7 @@ void MyHomePageState::databaseChosen() {
         emit rebuildRequested();
 }
 
-QObject* MyHomePageState::startImport(bool lin) {
+ImportEnvironment MyHomePageState::importEnvironment() const {
     ImportEnvironment environment;
     environment.dialogs = _env.dialogs;
     environment.timers = _env.timers;
@@ -436,6 +463,11 @@ QObject* MyHomePageState::startImport(bool lin) {
     environment.sendList = [port = _applPort](const QByteArray& bytes) {
         return sendListWithSocket(bytes, port.data());
     };
+    return environment;
+}
+
+QObject* MyHomePageState::startImport(bool lin) {
+    ImportEnvironment environment = importEnvironment();
     delete _import;
     if (lin)
         _import = new LdfImportFlow(std::move(environment), this);

@@ -4,6 +4,7 @@
 #include "boxlink/mqtt_client.h"
 #include "boxlink/relay_server.h"
 #include "busdb/import_dialogs.h"
+#include "busdb/import_environment.h"
 #include "cards/card_event.h"
 #include "cards/messages_page_card_state.h"
 #include "diagnostics/parameter_diagnose.h"
@@ -104,12 +105,26 @@ public:
     // The user's imports and the database chooser's follow-up (from the page's menu).
     void importDbc();
     void importLdf();
+    // What an import started by the page (a menu entry or a dropped file) works with.
+    ImportEnvironment importEnvironment() const;
 
     // The database chooser returned a name (now the selected one): its stored configuration goes
     // to the box with the current channel, its settings are stored, and the page is drawn again.
     void databaseChosen();
 
     void setWindowSize(double width, double height);
+
+    // The menu's "CAN/LIN Simulation" after the variant dialog answered `variant`: without a port
+    // object the toast "VelmarBox is not connected"; otherwise "CAN/LIN" := variant,
+    // "SET_VARIANT" with "C" or "L" to the box, then a hard restart.
+    void changeBusVariant(const QString& variant);
+    // Whether the box has greeted (reported its version) on the current link.
+    bool boxGreeted() const;
+    // The app bar's figures: frames of the watched identifier, the bus load and the watched
+    // identifier (-1: none).
+    qint64 frameCounter() const;
+    double busLoadPercent() const;
+    qint64 notificationId() const;
 
     // Owned objects and settings copies.
     ApplPort* applPort() const { return _applPort; }

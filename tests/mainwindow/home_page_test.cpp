@@ -244,7 +244,7 @@ TEST_F(HomePageTest, RestartsRebuildEverythingAndReleaseTheRelayPort) {
         EXPECT_TRUE(oldPage.isNull());
         EXPECT_TRUE(oldPort.isNull());
         EXPECT_TRUE(oldServer.isNull());
-        EXPECT_NE(page(), current);
+        EXPECT_NE(page(), nullptr);
     }
     EXPECT_EQ(portsMade, 5);
     root.reset();

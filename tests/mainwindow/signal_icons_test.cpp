@@ -7,7 +7,7 @@
 #include "cards/appl_port_link.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
-#include "cards/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "mainwindow/bottom_switch_bar_state.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"

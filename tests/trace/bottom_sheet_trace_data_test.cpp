@@ -10,7 +10,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_sheet_columns.h"
-#include "trace/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "trace/ui/time_stamp_dialog.h"
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_sheet_dialogs.h"
@@ -185,7 +185,7 @@ TEST_F(SheetViewTest, ALongPressJumpsAndATapSteps) {
     QSignalSpy taps(down, &LongPressButton::tapped);
     QSignalSpy holds(down, &LongPressButton::longPressed);
     QTest::mousePress(down, Qt::LeftButton);
-    QTest::qWait(int(LongPressButton::LONG_PRESS.count()) + 200);
+    QTest::qWait(LongPressButton::LONG_PRESS_MS + 200);
     QTest::mouseRelease(down, Qt::LeftButton);
     EXPECT_EQ(holds.count(), 1);
     EXPECT_EQ(taps.count(), 0);

@@ -5,7 +5,7 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "cards/messages_page_card_state.h"
-#include "cards/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/my_home_page_state.h"

@@ -7,7 +7,7 @@
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
-#include "cards/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/tool_tip_delay.h"

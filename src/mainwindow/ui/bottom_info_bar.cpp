@@ -1,6 +1,6 @@
 #include "mainwindow/ui/bottom_info_bar.h"
 
-#include "cards/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "mainwindow/bottom_switch_bar_state.h"
 #include "shell/ui/show_toast.h"
 #include "visualisation/visualisation_keys.h"

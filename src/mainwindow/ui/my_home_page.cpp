@@ -3,7 +3,9 @@
 #include "boxlink/appl_port.h"
 #include "boxlink/ui/serial_port_dialog.h"
 #include "boxlink/ui/wifi_connect_dialog.h"
+#include "boxlink/ui/wifi_setup_dialog.h"
 #include "boxlink/wifi_nmcli_backend.h"
+#include "busdb/busdb_keys.h"
 #include "busdb/class_ids_obj.h"
 #include "busdb/database_registry.h"
 #include "busdb/parameter_can_obj.h"
@@ -12,65 +14,114 @@
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
+#include "grid/korvo_grid_configuration.h"
+#include "mainwindow/application_version.h"
+#include "mainwindow/bus_database_drop_imports.h"
 #include "mainwindow/diagnostics_router.h"
+#include "mainwindow/file_drop_handler.h"
+#include "mainwindow/main_page_split.h"
+#include "mainwindow/ui/action_bar_widget.h"
+#include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/main_page_dialogs.h"
+#include "trace/ui/trace_sheet_dialogs.h"
+#include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/trace_pane.h"
+#include "platform/shell_open.h"
+#include "settingspage/ui/preference_appl_page.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/theme_settings.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
+#include "shell/ui/theme_switcher.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_loader.h"
+#include "trace/ui/trace_grid_view.h"
 
 #include <QClipboard>
 #include <QColor>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmar {
 
+namespace {
+
+constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+} // namespace
+
 MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     : QWidget(parent), _setup(std::move(setup)) {
+    setAcceptDrops(true);
     auto* layout = new QVBoxLayout(this);
-    auto* titleLabel = new QLabel(QString::fromLatin1(title), this);
-    titleLabel->setObjectName(QStringLiteral("appBarTitle"));
-    QFont font = titleLabel->font();
-    font.setPointSizeF(font.pointSizeF() * 1.4);
-    font.setBold(true);
-    titleLabel->setFont(font);
-    layout->addWidget(titleLabel);
-
-    _database = new QLabel(this);
-    _database->setObjectName(QStringLiteral("database"));
-    layout->addWidget(_database);
-
-    auto* menu = new QHBoxLayout;
-    const auto addButton = [this, menu](const QString& text, auto slot) {
-        auto* button = new QPushButton(text, this);
-        connect(button, &QPushButton::clicked, this, slot);
-        menu->addWidget(button);
-    };
-    addButton(QStringLiteral("import DBC"), [this] { _state->importDbc(); });
-    addButton(QStringLiteral("import LDF"), [this] { _state->importLdf(); });
-    addButton(QStringLiteral("select database"), [this] { selectDataBase(); });
-    addButton(QStringLiteral("connect"), [this] { connectBox(); });
-    addButton(QStringLiteral("restart application"), [this] { _state->restartAppl(true); });
-    addButton(QStringLiteral("diagnose"), [this] { openDiagnoseDrawer(); });
-    menu->addStretch();
-    layout->addLayout(menu);
-    _cardAreaSlot = new QVBoxLayout;
-    _welcome = makeWelcome();
-    _cardAreaSlot->addWidget(_welcome);
-    _cardAreaSlot->addStretch(); // keeps the page at the top until the card area fills it
-    layout->addLayout(_cardAreaSlot, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _appBar = new ActionBarWidget(this);
+    layout->addWidget(_appBar);
+    _body = new QWidget(this);
+    _body->setObjectName(QStringLiteral("body"));
+    auto* bodyLayout = new QVBoxLayout(_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    _split = new QSplitter(Qt::Horizontal, _body);
+    _split->setObjectName(QStringLiteral("split"));
+    _split->setChildrenCollapsible(false);
+    _split->setHandleWidth(1); // at 1001 px both panes still get their 500
+    _mainScroll = new QScrollArea(_split);
+    _mainScroll->setObjectName(QStringLiteral("mainColumn"));
+    _mainScroll->setWidgetResizable(true);
+    _mainScroll->setFrameShape(QFrame::NoFrame);
+    _mainScroll->setWidget(makeMainColumn());
+    _split->addWidget(_mainScroll);
+    _emptyPane = new QWidget(_split);
+    _split->addWidget(_emptyPane);
+    bodyLayout->addWidget(_split);
+    _sheet = new BottomSheetFrame(_body);
+    _sheet->hide();
+    layout->addWidget(_body, 1);
+    connect(_split, &QSplitter::splitterMoved, this, [this] {
+        if (_placingPanes || !_wide)
+            return;
+        // Neither pane gets narrower than 500 px.
+        const int total = _split->width() - _split->handleWidth();
+        const int first = MainPageSplit::firstPaneWidth(
+            static_cast<double>(_split->sizes().value(0)) / total, total);
+        if (first != _split->sizes().value(0)) {
+            _placingPanes = true;
+            _split->setSizes({first, total - first});
+            _placingPanes = false;
+        }
+        const double weight = static_cast<double>(first) / total;
+        MainPageSplit::storeWeight(weight, width(), height());
+        setIconColumns(MainPageSplit::iconColumnsFor(weight));
+    });
 
     if (!_setup.dialogs) {
         _ownDialogs = std::make_unique<ImportDialogsWidgets>(
             this, [this](const QString& text) { showToast(text); });
         _setup.dialogs = _ownDialogs.get();
     }
+    _traceDialogs = std::make_unique<TraceSheetDialogs>(this);
     HomePageEnvironment environment;
     environment.boxLink = _setup.boxLink ? _setup.boxLink : this;
     environment.dialogs = _setup.dialogs;
@@ -82,6 +133,55 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     environment.isShown = [page = QPointer<MyHomePage>(this)] { return !page.isNull(); };
     // Every page has its own model holder, so a restart reads the model anew.
     _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
+    connectState();
+    _state->initState();
+    startJobs();
+    if (_setup.boxSettingOpeners)
+        setBoxSettingOpeners(_setup.boxSettingOpeners(*this));
+    showModel();
+    // After the first frame: the model load (with the demo import) and the box connection.
+    QTimer::singleShot(0, this, [this] {
+        _state->didChangeDependencies();
+        _state->getApplPort();
+    });
+}
+
+QWidget* MyHomePage::makeMainColumn() {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("mainColumnContent"));
+    auto* layout = new QVBoxLayout(column);
+    _progress = new ProgressArea(column);
+    layout->addWidget(_progress);
+    _signalGroupHeaderHost = new QWidget(column);
+    _signalGroupHeaderHost->setObjectName(QStringLiteral("signalGroupHeaderHost"));
+    new QVBoxLayout(_signalGroupHeaderHost);
+    _signalGroupHeaderHost->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_signalGroupHeaderHost);
+    _iconPagesHost = new QWidget(column);
+    _iconPagesHost->setObjectName(QStringLiteral("iconPagesHost"));
+    new QVBoxLayout(_iconPagesHost);
+    _iconPagesHost->layout()->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(_iconPagesHost);
+
+    auto* cardsTitle = new QLabel(QStringLiteral("Message Cards :"), column);
+    cardsTitle->setObjectName(QStringLiteral("cardsTitle"));
+    QFont font = cardsTitle->font();
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+    font.setBold(true);
+    cardsTitle->setFont(font);
+    layout->addWidget(cardsTitle);
+    _database = new QLabel(column);
+    _database->setObjectName(QStringLiteral("database"));
+    layout->addWidget(_database);
+    _cardAreaSlot = new QVBoxLayout;
+    _welcome = makeWelcome();
+    _cardAreaSlot->addWidget(_welcome);
+    _cardAreaSlot->addStretch(); // keeps the column at the top until the card area fills it
+    layout->addLayout(_cardAreaSlot, 1);
+    return column;
+}
+
+void MyHomePage::connectState() {
     connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
     connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToastFor);
@@ -121,16 +221,105 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
         if (auto* root = RestartableRoot::of(this))
             root->restart();
     });
-    _state->initState();
-    showModel();
-    // After the first frame: the model load (with the demo import) and the box connection.
-    QTimer::singleShot(0, this, [this] {
-        _state->didChangeDependencies();
-        _state->getApplPort();
+
+    connect(_appBar, &ActionBarWidget::drawerRequested, this, &MyHomePage::openDiagnoseDrawer);
+    connect(_appBar, &ActionBarWidget::visualizerRequested, this, &MyHomePage::startVisualizer);
+    connect(_appBar, &ActionBarWidget::themeToggled, this, &MyHomePage::toggleTheme);
+    connect(_appBar, &ActionBarWidget::workFolderRequested, this, &MyHomePage::openWorkFolder);
+    connect(_appBar, &ActionBarWidget::connectRequested, this, [this] {
+        connectBox();
+        showModel();
     });
+    connect(_appBar, &ActionBarWidget::restartRequested, this,
+            [this] { _state->restartAppl(true); });
+    connect(_appBar, &ActionBarWidget::menuChosen, this, &MyHomePage::runMenuEntry);
+}
+
+void MyHomePage::startJobs() {
+    HomePageJobs::Questions questions;
+    QPointer<MyHomePage> self(this);
+    questions.openDialogFlash = [self](std::function<void(bool)> answer) {
+        if (self)
+            velmar::openDialogFlash(self, std::move(answer));
+        else
+            answer(false);
+    };
+    questions.openDialogDownload = [self](const QString& title, const QStringList& notes,
+                                          std::function<void(bool)> answer) {
+        if (self)
+            velmar::openDialogDownload(self, title, notes, std::move(answer));
+        else
+            answer(false);
+    };
+    questions.saveSettingsFile = _setup.saveSettingsFile;
+    if (!questions.saveSettingsFile)
+        questions.saveSettingsFile = [self](const QString& suggestedName) {
+            const QString folder =
+                PrefService::getString(key(APPL_WORK_LOCAL_PATH)).value_or(QString());
+            return QFileDialog::getSaveFileName(self, QStringLiteral("Export Settings"),
+                                                QDir(folder).filePath(suggestedName),
+                                                QStringLiteral("Settings (*.json)"));
+        };
+    _jobs = new HomePageJobs(*_state, *_setup.dialogs, std::move(questions), this);
+    connect(_jobs, &HomePageJobs::progressChanged, this, &MyHomePage::showProgress);
+    connect(_jobs, &HomePageJobs::toastRequested, this, &MyHomePage::showToastFor);
+    connect(_jobs, &HomePageJobs::messageRequested, this,
+            [this](const QString& caption, const QString& text) {
+                _setup.dialogs->showMessage(caption, text);
+            });
+    connect(_jobs, &HomePageJobs::infoBanner, this, [this](const QString& text) {
+        SnackBar::showBanner(this, text, SnackBar::infoColour);
+    });
+    connect(_jobs, &HomePageJobs::successBanner, this,
+            [this](const QString& text) { SnackBar::showBanner(this, text, SUCCESS_COLOUR); });
+    connect(_jobs, &HomePageJobs::errorBanner, this, [this](const QString& text) {
+        SnackBar::showBanner(this, text, SnackBar::errorColour);
+    });
+    _jobs->listenFile();
+
+    DropActions actions;
+    // Each dropped database is imported with the environment of that moment (the loaded model).
+    const auto imports = [this] {
+        DropActions fresh;
+        useBusDatabaseImports(fresh, _state->importEnvironment(), this);
+        return fresh;
+    };
+    actions.parse_ldf = [imports](const QString& path, DropActions::Done done) {
+        imports().parse_ldf(path, std::move(done));
+    };
+    actions.parse_dbc = [imports](const QString& path, DropActions::Done done) {
+        imports().parse_dbc(path, std::move(done));
+    };
+    actions.buildWaitDialog2 = [imports](const QString& path,
+                                         std::function<void(const QStringList&)> converted) {
+        imports().buildWaitDialog2(path, std::move(converted));
+    };
+    actions.openMultipledbc = [imports](const QStringList& paths) {
+        return imports().openMultipledbc(paths);
+    };
+    _jobs->fillDropActions(actions);
+    actions.boxGreeted = [this] { return _state->boxGreeted(); };
+    actions.loadTraceFile = [this](const QString& path) {
+        if (_traceLoader)
+            _traceLoader->loadDroppedFile(path);
+        else
+            showToast(QStringLiteral("please import DBC or LDF file"));
+    };
+    actions.showToast = [this](const QString& text, int milliseconds) {
+        showToastFor(text, milliseconds);
+    };
+    _drop = new FileDropHandler(std::move(actions), this);
+}
+
+void MyHomePage::setBoxSettingOpeners(BoxSettingOpeners openers) {
+    _openers = openers;
+    _appBar->setOpeners(std::move(openers));
 }
 
 MyHomePage::~MyHomePage() {
+    // The trace grid reads its state until it is gone.
+    delete _tracePane;
+    _traceState.reset();
     // The dialogs may be in use by an import the state ends: end the state first.
     delete _state;
 }
@@ -189,11 +378,235 @@ void MyHomePage::showModel() {
     const auto& model = _state->parameter();
     if (!model) {
         _database->setText(QStringLiteral("please import DBC or LDF file"));
-        return;
+    } else {
+        const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
+        _database->setText(QStringLiteral("%1: %2 messages")
+                               .arg(name.value_or(QString()))
+                               .arg(model->messageCount()));
     }
-    const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
-    _database->setText(
-        QStringLiteral("%1: %2 messages").arg(name.value_or(QString())).arg(model->messageCount()));
+    rebuildAppBar();
+    layoutPanes();
+    showProgress(false);
+}
+
+void MyHomePage::rebuildAppBar() {
+    AppBarModel model = AppBarModel::fromSettings();
+    model.boxGreeted = _state->boxGreeted();
+    model.modelLoaded = _state->parameter() != nullptr;
+    model.relaySubscriber = _state->isRelaySubscriber();
+    model.darkTheme = ThemeSettings::currentThemeName() != QLatin1String(ThemeSettings::lightTheme);
+    model.wifiConnection = _state->connectionType() != 0;
+    model.notificationId = _state->notificationId();
+    model.frameCounter = _state->frameCounter();
+    model.busLoadPercent = _state->busLoadPercent();
+    _appBar->rebuild(model, width());
+}
+
+void MyHomePage::ensureTracePane() {
+    if (_tracePane)
+        return;
+    _tracePane = new TracePane(_body);
+    const auto& model = _state->parameter();
+    if (!model)
+        return; // a relay subscriber without a database: the pane stays empty
+    // The trace sheet's state and grid, fed by the dispatcher's live records.
+    _traceState = std::make_unique<BottomSheetDemoState>(model->dictionaryMessageIdsIdsString());
+    TraceGridView::Options options;
+    options.isLin =
+        PrefService::getString(key(CAN_LIN)).value_or(QString()) == QLatin1String(LIN_VARIANT);
+    const bool dark = ThemeSettings::currentThemeName() != QLatin1String(ThemeSettings::lightTheme);
+    options.configuration = dark ? KorvoGridConfiguration::dark() : KorvoGridConfiguration::light();
+    if (const ThemeSwitcher* switcher = ThemeSwitcher::of(this))
+        options.primaryColor = switcher->theme().accent1.rgba();
+    auto* grid = new TraceGridView(*_traceState, options);
+    grid->setObjectName(QStringLiteral("traceSheet"));
+    _tracePane->setSheet(grid);
+    _traceLoader =
+        new TraceFileLoader(*_traceDialogs, model->dictionaryMessageIdsIdsString(), this);
+    connect(_traceLoader, &TraceFileLoader::bulkRecords, _traceState.get(),
+            &BottomSheetDemoState::onBulkRecords);
+    connect(_state, &MyHomePageState::sheetSize, _traceState.get(),
+            [state = _traceState.get()](double size) { state->onSheetSize(size); });
+    connect(_state, &MyHomePageState::liveRecord, _traceState.get(),
+            &BottomSheetDemoState::onLiveRecord);
+}
+
+void MyHomePage::layoutPanes() {
+    const bool wide = MainPageSplit::isWide(width());
+    const bool withTrace = _state->parameter() || _state->isRelaySubscriber();
+    if (withTrace)
+        ensureTracePane();
+    _placingPanes = true;
+    _wide = wide;
+    if (wide) {
+        _sheet->hide();
+        QWidget* second = withTrace ? static_cast<QWidget*>(_tracePane) : _emptyPane;
+        _sheet->takeContent();
+        if (QWidget* replaced = _split->widget(1); replaced != second) {
+            _split->replaceWidget(1, second);
+            replaced->setParent(_body);
+            replaced->hide();
+        }
+        second->show();
+        const int total = _split->width() - _split->handleWidth();
+        const int first = MainPageSplit::firstPaneWidth(MainPageSplit::storedWeight(), total);
+        _split->setSizes({first, std::max(0, total - first)});
+    } else {
+        if (_split->widget(1) == _tracePane && _tracePane) {
+            _split->replaceWidget(1, _emptyPane);
+            _tracePane->setParent(_body);
+        }
+        _emptyPane->hide();
+        _split->setSizes({_body->width(), 0});
+        if (withTrace) {
+            if (_tracePane->parentWidget() != _sheet)
+                _sheet->setContent(_tracePane);
+            _sheet->show();
+            _sheet->place();
+        } else {
+            _sheet->hide();
+        }
+    }
+    _placingPanes = false;
+    setIconColumns(MainPageSplit::iconColumnsFor(MainPageSplit::storedWeight()));
+}
+
+void MyHomePage::setIconColumns(int columns) {
+    if (columns == _iconColumns)
+        return;
+    _iconColumns = columns;
+    emit iconColumnsChanged(columns);
+}
+
+void MyHomePage::showProgress(bool scrollIntoView) {
+    if (!_jobs)
+        return; // the state's start may ask for a drawing before the jobs exist
+    _progress->showProgress(_jobs->progress());
+    if (scrollIntoView && _progress->isVisible())
+        _mainScroll->ensureWidgetVisible(_progress);
+}
+
+void MyHomePage::startVisualizer() {
+    const QString folder = _setup.applicationDir.isEmpty() ? QCoreApplication::applicationDirPath()
+                                                           : _setup.applicationDir;
+    const PagePrograms::ProgramStarter start =
+        _setup.startProgram ? _setup.startProgram
+                            : PagePrograms::ProgramStarter(PagePrograms::startDetached);
+    if (!PagePrograms::startVisualizer(folder, start))
+        SnackBar::showBanner(this, QString::fromLatin1(PagePrograms::VISUALIZER_MISSING),
+                             SnackBar::errorColour);
+}
+
+void MyHomePage::toggleTheme() {
+    const AppTheme theme = ThemeSettings::toggleTheme(ThemeSettings::currentThemeName());
+    if (ThemeSwitcher* switcher = ThemeSwitcher::of(this))
+        switcher->switchTheme(theme);
+    showModel();
+}
+
+void MyHomePage::openWorkFolder() {
+    const QString folder = PrefService::getString(key(APPL_WORK_LOCAL_PATH)).value_or(QString());
+    if (folder.isEmpty())
+        return;
+    if (_setup.openFolder)
+        _setup.openFolder(folder);
+    else
+        openWithShell(folder);
+}
+
+void MyHomePage::openSettingsPage() {
+    if (_settingsPage)
+        return;
+    // Pushed as a full page over the main page.
+    _settingsPage = new PreferenceApplPage(_state->applPort(), this);
+    _settingsPage->setAutoFillBackground(true);
+    _settingsPage->setGeometry(rect());
+    connect(_settingsPage, &PreferenceApplPage::closed, this, &MyHomePage::closeSettingsPage);
+    connect(_settingsPage, &PreferenceApplPage::restartRequested, this, [this] {
+        if (auto* root = RestartableRoot::of(this))
+            root->restart();
+    });
+    connect(_settingsPage, &PreferenceApplPage::updateCheckRequested, _jobs,
+            &HomePageJobs::updateVelmar);
+    _settingsPage->show();
+    _settingsPage->raise();
+}
+
+void MyHomePage::closeSettingsPage(bool changed) {
+    if (_settingsPage)
+        _settingsPage->deleteLater();
+    _settingsPage = nullptr;
+    if (changed)
+        _state->restartAppl(true);
+}
+
+void MyHomePage::runMenuEntry(AppBarActionsEnum value) {
+    using enum AppBarActionsEnum;
+    switch (value) {
+    case database:
+        selectDataBase();
+        break;
+    case connectionType:
+        BoxSettingOpeners::open(_openers.buildConnectionMode);
+        break;
+    case velmarBoxMode:
+        if (!_state->parameter())
+            showToast(QStringLiteral("Please first import DBC or LDF File"));
+        BoxSettingOpeners::open(_openers.buildMode);
+        break;
+    case can_lin_varaint:
+        openLinCanVariant(
+            this, [state = QPointer<MyHomePageState>(_state)](std::optional<QString> variant) {
+                if (variant && state)
+                    state->changeBusVariant(*variant);
+            });
+        break;
+    case import_DBC_file:
+        _state->importDbc();
+        break;
+    case import_LDF_file:
+        _state->importLdf();
+        break;
+    case updateHardwareFirmare:
+        _jobs->updateHardwareFirmare();
+        break;
+    case updateVelmar:
+        _jobs->updateVelmar();
+        break;
+    case configStation:
+        openDialogIpConfig(this, _state->applPort(), *this);
+        break;
+    case exportsetting:
+        _jobs->exportsetting();
+        break;
+    case importsetting:
+        _jobs->importsetting();
+        break;
+    case setting:
+        openSettingsPage();
+        break;
+    case help:
+        PagePrograms::openHelp(_setup.openAddress
+                                   ? _setup.openAddress
+                                   : PagePrograms::AddressOpener(PagePrograms::openInBrowser));
+        break;
+    }
+}
+
+void MyHomePage::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    _drop->onFilesDropped(paths);
 }
 
 void MyHomePage::showCardArea() {
@@ -213,6 +626,9 @@ void MyHomePage::openDiagnoseDrawer() {
                 &MyHomePage::closeDiagnoseDrawer);
         connect(_diagnoseDrawer, &DiagnoseDrawerView::entryOpened, this,
                 &MyHomePage::openDiagnoseEntry);
+        _drawerVersion = new QLabel(QStringLiteral("V") + QString::fromLatin1(APPLICATION_VERSION),
+                                    _diagnoseDrawer);
+        _drawerVersion->setObjectName(QStringLiteral("drawerVersion"));
     }
     placeDiagnoseDrawer();
     _diagnoseDrawer->show();
@@ -225,8 +641,13 @@ void MyHomePage::closeDiagnoseDrawer() {
 }
 
 void MyHomePage::placeDiagnoseDrawer() {
-    if (_diagnoseDrawer)
-        _diagnoseDrawer->setGeometry(0, 0, std::min(width(), 320), height());
+    if (!_diagnoseDrawer)
+        return;
+    const int drawerWidth = width() > DRAWER_WIDE_ABOVE ? DRAWER_WIDTH : std::max(0, width() - 40);
+    _diagnoseDrawer->setGeometry(0, 0, drawerWidth, height());
+    _drawerVersion->adjustSize();
+    _drawerVersion->move(12, _diagnoseDrawer->height() - _drawerVersion->height() - 8);
+    _drawerVersion->raise();
 }
 
 void MyHomePage::openDiagnoseEntry(const DiagnoseEntry& entry) {
@@ -263,6 +684,10 @@ void MyHomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     placeDiagnoseDrawer();
     _state->setWindowSize(width(), height());
+    if (_settingsPage)
+        _settingsPage->setGeometry(rect());
+    _appBar->rebuild(_appBar->model(), width());
+    layoutPanes();
 }
 
 void MyHomePage::showEvent(QShowEvent* event) {

@@ -3,20 +3,37 @@
 #include "boxlink/box_link_context.h"
 #include "boxlink/wifi_notices.h"
 #include "busdb/import_dialogs.h"
+#include "mainwindow/app_bar_actions.h"
+#include "mainwindow/box_setting_openers.h"
+#include "mainwindow/home_page_jobs.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/page_programs.h"
+#include "settingspage/ui/preference_appl_page.h"
 #include "shell/timer_source.h"
+#include "trace/trace_dialogs.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 class QLabel;
+class QScrollArea;
+class QSplitter;
 class QVBoxLayout;
 
 namespace velmar {
 
+class ActionBarWidget;
+class BottomSheetDemoState;
+class BottomSheetFrame;
 class DiagnoseDrawerView;
+class FileDropHandler;
+class MyHomePage;
+class ProgressArea;
+class TraceFileLoader;
+class TracePane;
 struct DiagnoseEntry;
 
 // How a main page is made; tests replace the windows and the time.
@@ -33,16 +50,35 @@ struct HomePageSetup {
     SecondaryWindows* windows = nullptr;
     // The seed/key program (the installed one when empty).
     QString seedKeyProgram;
+    // The six box-setting dialogs of the app bar and the menu, made for the page once it exists;
+    // null: their controls do nothing.
+    std::function<BoxSettingOpeners(MyHomePage& page)> boxSettingOpeners;
+    // The folder the visualiser is looked for in; empty: the running executable's.
+    QString applicationDir;
+    // How programs start and addresses open; null: detached processes and the desktop browser.
+    PagePrograms::ProgramStarter startProgram;
+    PagePrograms::AddressOpener openAddress;
+    // Opens a folder in the file browser; null: the desktop's.
+    std::function<bool(const QString& folder)> openFolder;
+    // The settings export's save dialog; null: a file dialog.
+    std::function<QString(const QString& suggestedName)> saveSettingsFile;
 };
 
-// The main page (title "velmar application"). Its logic lives in MyHomePageState; the page shows
-// the loaded database, offers the imports, the database chooser, the box connection and the
-// restart, and answers the window's close request. Destroying the page disposes everything it
-// owns, so a restart of the RestartableRoot builds a wholly new one.
+// The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs
+// in HomePageJobs. Under the app bar (ActionBarWidget) the page splits into the main column and
+// the trace pane: side by side above 1000 px, with a draggable divider whose weight is stored;
+// at 1000 px and below the trace pane is a sheet dragged up from the bottom. The main column
+// holds, top to bottom, the progress area, the hosts of the signal-group header and the
+// signal-icon pages, the title "Message Cards :" and the main area (placeholder, welcome and
+// "Press to Connect.", or the message cards). Files dropped on the page go to FileDropHandler.
+// Destroying the page disposes everything it owns, so a restart of the RestartableRoot builds a
+// wholly new one.
 class MyHomePage : public QWidget, public BoxLinkContext, public WifiNotices {
     Q_OBJECT
 public:
     static constexpr auto title = "velmar application";
+    static constexpr int DRAWER_WIDE_ABOVE = 950;
+    static constexpr int DRAWER_WIDTH = 500;
 
     explicit MyHomePage(HomePageSetup setup = {}, QWidget* parent = nullptr);
     ~MyHomePage() override;
@@ -68,14 +104,58 @@ public:
     // Opens a drawer entry's editor as a dialog; on request then in a window of its own.
     void openDiagnoseEntry(const DiagnoseEntry& entry);
 
+    // Runs a main menu entry.
+    void runMenuEntry(AppBarActionsEnum value);
+    void setBoxSettingOpeners(BoxSettingOpeners openers);
+
+    ActionBarWidget* appBar() const { return _appBar; }
+    HomePageJobs& jobs() { return *_jobs; }
+    FileDropHandler& dropHandler() { return *_drop; }
+    // Signal icons per row, from the divider's weight.
+    int iconColumns() const { return _iconColumns; }
+    // Whether the panes lie side by side (wide layout).
+    bool wideLayout() const { return _wide; }
+    QSplitter* split() const { return _split; }
+    // The main column's scroll area, the trace pane (null until it is needed) and the sheet of
+    // the narrow layout.
+    QScrollArea* mainColumn() const { return _mainScroll; }
+    TracePane* tracePane() const { return _tracePane; }
+    BottomSheetFrame* bottomSheet() const { return _sheet; }
+    ProgressArea* progressArea() const { return _progress; }
+    // Where the signal-group header and the signal-icon pages go.
+    QWidget* signalGroupHeaderHost() const { return _signalGroupHeaderHost; }
+    QWidget* iconPagesHost() const { return _iconPagesHost; }
+    // The trace sheet's state while the sheet widget is the trace grid alone.
+    BottomSheetDemoState* traceSheetState() const { return _traceState.get(); }
+    PreferenceApplPage* settingsPage() const { return _settingsPage; }
+
+signals:
+    // The divider's weight changed the number of signal icons per row (2 or 3).
+    void iconColumnsChanged(int columns);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The page may be built before it has its window: the handler is installed again when shown.
     void showEvent(QShowEvent* event) override;
 
 private:
     void installCloseHandler();
+    QWidget* makeMainColumn();
+    void connectState();
+    void startJobs();
     void showModel();
+    void rebuildAppBar();
+    void layoutPanes();
+    void ensureTracePane();
+    void setIconColumns(int columns);
+    void showProgress(bool scrollIntoView);
+    void startVisualizer();
+    void toggleTheme();
+    void openWorkFolder();
+    void openSettingsPage();
+    void closeSettingsPage(bool changed);
     void showCardArea();
     QWidget* makeWelcome();
     void placeDiagnoseDrawer();
@@ -83,6 +163,27 @@ private:
     HomePageSetup _setup;
     std::unique_ptr<ImportDialogs> _ownDialogs;
     MyHomePageState* _state = nullptr;
+    HomePageJobs* _jobs = nullptr;
+    FileDropHandler* _drop = nullptr;
+    ActionBarWidget* _appBar = nullptr;
+    QWidget* _body = nullptr;
+    QSplitter* _split = nullptr;
+    QScrollArea* _mainScroll = nullptr;
+    QWidget* _emptyPane = nullptr;
+    TracePane* _tracePane = nullptr;
+    BottomSheetFrame* _sheet = nullptr;
+    ProgressArea* _progress = nullptr;
+    QWidget* _signalGroupHeaderHost = nullptr;
+    QWidget* _iconPagesHost = nullptr;
+    std::unique_ptr<BottomSheetDemoState> _traceState;
+    std::unique_ptr<TraceDialogs> _traceDialogs;
+    TraceFileLoader* _traceLoader = nullptr;
+    QPointer<PreferenceApplPage> _settingsPage;
+    QLabel* _drawerVersion = nullptr;
+    BoxSettingOpeners _openers;
+    int _iconColumns = 2;
+    bool _wide = false;
+    bool _placingPanes = false;
     QLabel* _database = nullptr;
     QVBoxLayout* _cardAreaSlot = nullptr;
     QWidget* _cardArea = nullptr;

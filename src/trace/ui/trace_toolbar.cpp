@@ -1,7 +1,7 @@
 #include "trace/ui/trace_toolbar.h"
 
 #include "trace/trace_sheet_columns.h"
-#include "trace/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "trace/ui/trace_icons.h"
 
 #include <QComboBox>
@@ -62,11 +62,11 @@ TraceToolbar::TraceToolbar(QWidget* parent)
     _runPause = addButton(QStringLiteral("run/pause"));
     connect(_runPause, &QToolButton::clicked, this, &TraceToolbar::runPauseRequested);
 
-    _stepDown = new LongPressButton(this);
+    _stepDown = new LongPressButton(TimerSource::system(), this);
     _stepDown->setToolTip(QStringLiteral("step down /long press to oldest list"));
     connect(_stepDown, &LongPressButton::tapped, this, &TraceToolbar::stepDownRequested);
     connect(_stepDown, &LongPressButton::longPressed, this, &TraceToolbar::oldestRequested);
-    _stepUp = new LongPressButton(this);
+    _stepUp = new LongPressButton(TimerSource::system(), this);
     _stepUp->setToolTip(QStringLiteral("step up /long press to newest list"));
     connect(_stepUp, &LongPressButton::tapped, this, &TraceToolbar::stepUpRequested);
     connect(_stepUp, &LongPressButton::longPressed, this, &TraceToolbar::newestRequested);

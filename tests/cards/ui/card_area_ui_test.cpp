@@ -3,7 +3,7 @@
 #include "cards/state_fixture.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
-#include "cards/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/modal_backdrop.h"

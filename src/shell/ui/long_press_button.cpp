@@ -1,4 +1,4 @@
-#include "cards/ui/long_press_button.h"
+#include "shell/ui/long_press_button.h"
 
 #include <QMouseEvent>
 

@@ -1,0 +1,595 @@
+// The main page's screen: the split at 1000 and 1001 px, the app bar and the main menu with their
+// enable rules, the menu entries reaching their dialogs and jobs, the bus-variant switch with its
+// restart, the firmware transfer in the progress area, and the programs and the help address
+// started without a shell.
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/com_port_detection.h"
+#include "boxlink/relay_keys.h"
+#include "boxlink/ui/wifi_setup_dialog.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/dbc_import_flow.h"
+#include "busdb/import_keys.h"
+#include "busdb/parameter_can_obj.h"
+#include "mainwindow/app_bar_actions.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/main_page_split.h"
+#include "mainwindow/page_programs.h"
+#include "mainwindow/self_update_keys.h"
+#include "mainwindow/settings_transfer.h"
+#include "mainwindow/ui/action_bar_widget.h"
+#include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/main_page_dialogs.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/trace_pane.h"
+#include "settingspage/ui/preference_appl_page.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "shell/ui/toggle_switch.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/firmware_box_peer.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QSplitter>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+using enum AppBarActionsEnum;
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// --- the app bar's and the split's rules ---
+
+TEST(AppBarRules, ThirteenEntriesInOrderWithThreeThatNeedTheBox) {
+    const auto entries = appBarMenuEntries();
+    ASSERT_EQ(entries.size(), 13u);
+    QStringList labels;
+    QStringList needBox;
+    for (const AppBarMenuEntry& entry : entries) {
+        labels.append(QString::fromLatin1(entry.label));
+        if (entry.needsGreetedBox)
+            needBox.append(appBarActionName(entry.value));
+    }
+    EXPECT_EQ(labels,
+              QStringList({"Select DataBase", "Connection mode", "VELMARBOX mode",
+                           "CAN/LIN Simulation", "Import dbc/arxml File", "Import LDF File",
+                           "Update VelmarBox", "Check for new version", "Wifi configuration",
+                           "Export Settings", "Import Settings", "Preferences", "Help"}));
+    EXPECT_EQ(needBox,
+              QStringList({"AppBarActionsEnum.updateHardwareFirmare",
+                           "AppBarActionsEnum.configStation", "AppBarActionsEnum.importsetting"}));
+}
+
+TEST(AppBarRules, TooltipsAndTheVariantCommand) {
+    test::TemporarySettings settings;
+    AppBarModel model = AppBarModel::fromSettings();
+    EXPECT_FALSE(model.linVariant) << "CAN/LIN unset counts as CAN";
+    EXPECT_EQ(model.channel, "channel0");
+    EXPECT_EQ(model.notificationTooltip(), "Message ID 0XFFFFFFFF");
+    model.notificationId = 0x1a0;
+    EXPECT_EQ(model.notificationTooltip(), "Message ID 0X000001A0");
+    model.busLoadPercent = 12.345;
+    EXPECT_EQ(model.busLoadTooltip(), "busload 12.35 %");
+    EXPECT_EQ(setVariantCommand(key(CAN_VARIANT)), "SET_VARIANTC");
+    EXPECT_EQ(setVariantCommand(key(LIN_VARIANT)), "SET_VARIANTL");
+}
+
+TEST(MainPageSplitRules, WideOnlyAbove1000AndNeitherPaneUnder500) {
+    EXPECT_FALSE(MainPageSplit::isWide(1000));
+    EXPECT_TRUE(MainPageSplit::isWide(1001));
+    EXPECT_EQ(MainPageSplit::firstPaneWidth(0.5, 1001), 501);
+    EXPECT_EQ(MainPageSplit::firstPaneWidth(0.1, 1001), 500);
+    EXPECT_EQ(MainPageSplit::firstPaneWidth(0.9, 1001), 501);
+    EXPECT_EQ(MainPageSplit::firstPaneWidth(0.7, 2000), 1400);
+    EXPECT_EQ(MainPageSplit::iconColumnsFor(0.5), 2);
+    EXPECT_EQ(MainPageSplit::iconColumnsFor(0.51), 3);
+    test::TemporarySettings settings;
+    EXPECT_EQ(MainPageSplit::storedWeight(), 0.5);
+    MainPageSplit::storeWeight(0.6, 1400, 900);
+    EXPECT_EQ(MainPageSplit::storedWeight(), 0.6);
+    EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), 1400);
+    EXPECT_EQ(PrefService::getDouble(key(home_keys::contextHeigth)), 900);
+}
+
+// --- programs and the help address ---
+
+class PageProgramsTest : public ::testing::Test {
+protected:
+    // An executable script at `path` that writes its arguments, one a line, into `marker`.
+    static void writeScript(const QString& path, const QString& marker) {
+        QFile script(path);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" + marker.toUtf8() +
+                     "\"\necho started >> \"" + marker.toUtf8() + "\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir folder;
+};
+
+TEST_F(PageProgramsTest, TheVisualizerNextToTheProgramStartsItselfWithoutAShell) {
+    // A folder whose name would run a second command if it passed through a shell.
+    const QString dir = folder.filePath(QStringLiteral("bin; touch pwned"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString marker = folder.filePath(QStringLiteral("marker"));
+    EXPECT_FALSE(PagePrograms::startVisualizer(dir)) << "not installed";
+    writeScript(dir + QStringLiteral("/VelmarVisualizer"), marker);
+    ASSERT_TRUE(PagePrograms::startVisualizer(dir));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    QTest::qWait(100);
+    QFile written(marker);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), "started\n") << "no arguments";
+    EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("pwned"))));
+}
+
+TEST_F(PageProgramsTest, TheVisualizerSettingNamesTheProgramAndTheImportNeverTakesIt) {
+    const QString program = folder.filePath(QStringLiteral("my visualiser"));
+    writeScript(program, folder.filePath(QStringLiteral("marker")));
+    PrefService::setString(key(PagePrograms::VISUALIZER_PROGRAM), program);
+    QString started;
+    QStringList arguments{QStringLiteral("unset")};
+    EXPECT_TRUE(PagePrograms::startVisualizer(folder.path(),
+                                              [&](const QString& name, const QStringList& args) {
+                                                  started = name;
+                                                  arguments = args;
+                                                  return true;
+                                              }));
+    EXPECT_EQ(started, program);
+    EXPECT_TRUE(arguments.isEmpty());
+    EXPECT_FALSE(SettingsTransfer::isImportable(key(PagePrograms::VISUALIZER_PROGRAM)));
+    EXPECT_FALSE(SettingsTransfer::isImportable(key(PagePrograms::HELP_ADDRESS)));
+}
+
+TEST_F(PageProgramsTest, OnlyAnHttpHelpAddressIsOpenedAndAsOneAddress) {
+    QList<QUrl> opened;
+    const auto opener = [&](const QUrl& address) {
+        opened.append(address);
+        return true;
+    };
+    EXPECT_TRUE(PagePrograms::openHelp(opener));
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.last().toString(), key(PagePrograms::DEFAULT_HELP_ADDRESS));
+    EXPECT_EQ(opened.last().path(), "/en/latest/");
+
+    for (const char* refused : {"file:///bin/sh", "javascript:alert(1)", "/usr/bin/xterm",
+                                "ftp://docs.example.com/", "https://"}) {
+        PrefService::setString(key(PagePrograms::HELP_ADDRESS), key(refused));
+        EXPECT_FALSE(PagePrograms::openHelp(opener)) << refused;
+    }
+    EXPECT_EQ(opened.size(), 1);
+    PrefService::setString(key(PagePrograms::HELP_ADDRESS),
+                           QStringLiteral("https://docs.example.com/en/latest/?q=a;b"));
+    EXPECT_TRUE(PagePrograms::openHelp(opener));
+    EXPECT_EQ(opened.last().host(), "docs.example.com");
+}
+
+// --- the page ---
+
+class MainPageScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    }
+
+    HomePageSetup setup() {
+        HomePageSetup result;
+        result.dialogs = &dialogs;
+        result.boxLink = &context;
+        result.timers = &timers;
+        result.preparePort = [this](ApplPort& port) {
+            port.setSerialDetection([] { return QList<USB_INFO>{}; });
+            port.setReaderPollInterval(5ms);
+            if (boxPort)
+                port.setBoxTcpPort(boxPort);
+        };
+        result.confirmClose = [](QWidget*) { return true; };
+        result.boxSettingOpeners = [this](MyHomePage&) {
+            BoxSettingOpeners openers;
+            openers.buildMode = [this] { opened.append(QStringLiteral("buildMode")); };
+            openers.buildConnectionMode = [this] {
+                opened.append(QStringLiteral("buildConnectionMode"));
+            };
+            openers.buildCanChannel = [this] { opened.append(QStringLiteral("buildCanChannel")); };
+            return openers;
+        };
+        result.openAddress = [this](const QUrl& address) {
+            opened.append(address.toString());
+            return true;
+        };
+        result.saveSettingsFile = [this](const QString& suggested) {
+            opened.append(suggested);
+            return work.filePath(suggested);
+        };
+        return result;
+    }
+
+    void importDemo() {
+        QDir().mkpath(work.filePath(QStringLiteral("db")));
+        PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+        PrefService::setString(key(APPL_WORK_LOCAL_PATH), work.path());
+        ImportEnvironment env;
+        env.dialogs = &dialogs;
+        env.writeCommand = [](const QString&) { return false; };
+        env.sendList = [](const QByteArray&) { return false; };
+        DbcImportFlow flow(env);
+        QSignalSpy finished(&flow, &DbcImportFlow::finished);
+        flow.importAsset(key(DEMO_CAN_ASSET));
+        ASSERT_TRUE(finished.wait(20000));
+        ASSERT_TRUE(finished.at(0).at(0).toBool());
+    }
+
+    MyHomePage* page() const { return root ? root->findChild<MyHomePage*>() : nullptr; }
+
+    // Starts a page of `width` x 800 and waits for its model load.
+    MyHomePage* start(int width, bool withModel = true) {
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        root->resize(width, 800);
+        root->show();
+        MyHomePage* current = page();
+        if (withModel &&
+            !QTest::qWaitFor([&] { return current->state().parameter() != nullptr; }, 10000))
+            return nullptr;
+        QCoreApplication::processEvents();
+        return current;
+    }
+
+    // A page connected over TCP to `box`, once the box has greeted.
+    MyHomePage* startWithBox(test::FakeBox& box) {
+        boxPort = box.listenTcp();
+        PrefService::setBool(keys::autoconnectBo, true);
+        PrefService::setInt(keys::CONNECTION_TYPE, 1);
+        PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
+        MyHomePage* current = start(1280);
+        if (!current || !QTest::qWaitFor([&] { return current->state().boxGreeted(); }, 5000))
+            return nullptr;
+        return current;
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    test::FakeBoxLinkContext context;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+    quint16 boxPort = 0;
+    QStringList opened;
+    std::unique_ptr<RestartableRoot> root;
+};
+
+TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABottomSheet) {
+    importDemo();
+    MyHomePage* wide = start(1001);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_TRUE(wide->wideLayout());
+    ASSERT_NE(wide->tracePane(), nullptr);
+    EXPECT_EQ(wide->split()->widget(1), wide->tracePane());
+    EXPECT_TRUE(wide->tracePane()->isVisible());
+    EXPECT_FALSE(wide->bottomSheet()->isVisible());
+    const int first = wide->split()->sizes().value(0);
+    EXPECT_GE(first, 500);
+    EXPECT_LE(first, 501);
+    EXPECT_NE(wide->tracePane()->sheet(), nullptr) << "the trace grid sits in the pane";
+    EXPECT_GE(wide->tracePane()->widget()->minimumHeight(), 750);
+
+    root->resize(1000, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(wide->wideLayout());
+    BottomSheetFrame* sheet = wide->bottomSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    EXPECT_TRUE(sheet->isAncestorOf(wide->tracePane()));
+    EXPECT_EQ(sheet->geometry().bottom(), sheet->parentWidget()->rect().bottom());
+    EXPECT_NEAR(sheet->height(), sheet->parentWidget()->height() * 0.12, 1);
+    EXPECT_EQ(wide->mainColumn()->width(), sheet->parentWidget()->width());
+
+    // And back: the pane returns beside the main column.
+    root->resize(1400, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(wide->wideLayout());
+    EXPECT_EQ(wide->split()->widget(1), wide->tracePane());
+    EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(MainPageScreenTest, WithoutADatabaseThereIsNoTracePaneInEitherLayout) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->tracePane(), nullptr);
+    EXPECT_FALSE(current->bottomSheet()->isVisible());
+    root->resize(900, 900);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(current->tracePane(), nullptr);
+    EXPECT_FALSE(current->bottomSheet()->isVisible());
+}
+
+TEST_F(MainPageScreenTest, DraggingTheDividerStoresTheWeightAndTheSize) {
+    importDemo();
+    MyHomePage* current = start(1600);
+    ASSERT_NE(current, nullptr);
+    QSplitter* split = current->split();
+    QSignalSpy columns(current, &MyHomePage::iconColumnsChanged);
+    split->setSizes({1000, 600});
+    emit split->splitterMoved(1000, 1);
+    EXPECT_NEAR(PrefService::getDouble(key(home_keys::onWeightChanged)).value_or(0), 0.625, 0.01);
+    EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), current->width());
+    EXPECT_EQ(current->iconColumns(), 3);
+    ASSERT_EQ(columns.count(), 1);
+    EXPECT_EQ(columns.at(0).at(0).toInt(), 3);
+
+    // Dragged too far: the trace pane keeps its 500 px.
+    split->setSizes({1500, 100});
+    emit split->splitterMoved(1500, 1);
+    EXPECT_LE(split->sizes().value(0), split->width() - 500);
+}
+
+TEST_F(MainPageScreenTest, BeforeTheBoxGreetsThreeEntriesAreDisabledAndTheLinControlsHidden) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    ActionBarWidget* bar = current->appBar();
+    for (const AppBarMenuEntry& entry : appBarMenuEntries())
+        EXPECT_EQ(bar->menuAction(entry.value)->isEnabled(), !entry.needsGreetedBox) << entry.label;
+    EXPECT_TRUE(bar->menuAction(updateHardwareFirmare)->isVisible());
+    EXPECT_FALSE(bar->findChild<QToolButton*>(QStringLiteral("selectNad"))->isVisibleTo(bar));
+    EXPECT_TRUE(bar->findChild<QToolButton*>(QStringLiteral("channel"))->isVisibleTo(bar));
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("channel"))->toolTip(), "channel0");
+    EXPECT_FALSE(bar->findChild<QToolButton*>(QStringLiteral("notification"))->isVisibleTo(bar));
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("connection"))->toolTip(),
+              "connect to VelmarBox");
+    bar->findChild<QToolButton*>(QStringLiteral("channel"))->click();
+    EXPECT_EQ(opened, QStringList{"buildCanChannel"});
+}
+
+TEST_F(MainPageScreenTest, OnceTheBoxGreetsEveryEntryIsEnabled) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return current->appBar()->menuAction(importsetting)->isEnabled(); }, 5000));
+    for (const AppBarMenuEntry& entry : appBarMenuEntries())
+        EXPECT_TRUE(current->appBar()->menuAction(entry.value)->isEnabled()) << entry.label;
+    EXPECT_EQ(current->appBar()->findChild<QToolButton*>(QStringLiteral("connection"))->toolTip(),
+              "VelmarBox is connected");
+}
+
+TEST_F(MainPageScreenTest, MenuEntriesReachTheirDialogsAndJobs) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+
+    // Triggered like a click: the entry runs once the menu has closed.
+    current->appBar()->menuAction(velmarBoxMode)->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(opened, QStringList{"buildMode"});
+
+    current->runMenuEntry(connectionType);
+    EXPECT_EQ(opened.last(), "buildConnectionMode");
+
+    current->runMenuEntry(help);
+    EXPECT_EQ(opened.last(), key(PagePrograms::DEFAULT_HELP_ADDRESS));
+
+    dialogs.pickedFile.clear();
+    current->runMenuEntry(import_LDF_file);
+    ASSERT_FALSE(dialogs.pickerTitles.isEmpty());
+    EXPECT_TRUE(dialogs.pickerExtensions.contains(QStringLiteral(".ldf")));
+
+    current->runMenuEntry(exportsetting);
+    EXPECT_EQ(opened.last(), SettingsTransfer::defaultFileName());
+    EXPECT_TRUE(QFile::exists(work.filePath(SettingsTransfer::defaultFileName())));
+
+    current->runMenuEntry(configStation);
+    auto* wifi = current->findChild<WifiSetupDialog*>();
+    ASSERT_NE(wifi, nullptr);
+    EXPECT_TRUE(wifi->isVisible());
+    wifi->reject();
+
+    current->runMenuEntry(can_lin_varaint);
+    auto* variant = current->findChild<LinCanVariantDialog*>();
+    ASSERT_NE(variant, nullptr);
+    EXPECT_EQ(variant->variants()->currentText(), key(CAN_VARIANT));
+    variant->reject();
+    QCoreApplication::processEvents();
+
+    // Preferences: a full page over the main page; closed without changes, no restart.
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    current->runMenuEntry(setting);
+    PreferenceApplPage* preferences = current->settingsPage();
+    ASSERT_NE(preferences, nullptr);
+    EXPECT_TRUE(preferences->isVisible());
+    EXPECT_EQ(preferences->geometry(), current->rect());
+    preferences->leave();
+    QTest::qWait(50);
+    EXPECT_EQ(current->settingsPage(), nullptr);
+    EXPECT_EQ(rebuilt.count(), 0);
+}
+
+TEST_F(MainPageScreenTest, ChangedPreferencesRestartHardAndTheUpdateCheckShowsItsProgress) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+
+    // Nothing answers at this address: the check shows its progress, then fails.
+    PrefService::setString(key(self_update_keys::UPDATE_DOCUMENT_URL),
+                           QStringLiteral("http://127.0.0.1:%1/version.json").arg(freePort()));
+    current->runMenuEntry(updateVelmar);
+    EXPECT_TRUE(current->progressArea()->isVisible());
+    EXPECT_EQ(current->progressArea()->text(), "Checking for new version, Please wait.....");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !current->progressArea()->isVisible(); }, 10000));
+
+    // The firmware entry without a chosen image.
+    dialogs.pickedFile.clear();
+    current->runMenuEntry(updateHardwareFirmare);
+    EXPECT_EQ(dialogs.pickerExtensions, QStringList{".bin"});
+    EXPECT_TRUE(dialogs.toasts.contains(QStringLiteral("file not selected")));
+
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    current->runMenuEntry(setting);
+    ASSERT_NE(current->settingsPage(), nullptr);
+    emit current->settingsPage()->closed(true);
+    timers.advance(2000ms); // "RESET_COMMAND" (nothing receives it here), then 1 s to the rebuild
+    timers.advance(1000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 5000));
+}
+
+TEST_F(MainPageScreenTest, TheThemeSwitchTheVisualizerAndADroppedFileAnswerOnThePage) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+
+    auto* themeSwitch = current->appBar()->findChild<ToggleSwitch*>(QStringLiteral("themeSwitch"));
+    ASSERT_NE(themeSwitch, nullptr);
+    EXPECT_FALSE(themeSwitch->isChecked());
+    PrefService::setInt(key(COLOR_PAR), 3);
+    themeSwitch->click();
+    EXPECT_EQ(PrefService::getString(key(APPL_THEME)), "dark");
+    EXPECT_EQ(PrefService::getInt(key(COLOR_PAR)), -1);
+    EXPECT_TRUE(themeSwitch->isChecked());
+    themeSwitch->click();
+    EXPECT_EQ(PrefService::getString(key(APPL_THEME)), "light");
+
+    // A settings file dropped before the box greeted is refused with a toast.
+    QFile settingsFile(work.filePath(QStringLiteral("preferences.json")));
+    ASSERT_TRUE(settingsFile.open(QIODevice::WriteOnly));
+    settingsFile.write("{}");
+    settingsFile.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(settingsFile.fileName())});
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the page: outside a real drag the application passes no drop on.
+    static_cast<QObject*>(current)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ShowToast::current(current->window()); }, 2000));
+    EXPECT_EQ(ShowToast::current(current->window())->text(),
+              "preferences can only be loaded when the velmarBox is connected");
+}
+
+TEST_F(MainPageScreenTest, AMissingVisualizerIsReportedInAnErrorBanner) {
+    QTemporaryDir emptyFolder;
+    root = std::make_unique<RestartableRoot>([this, &emptyFolder] {
+        HomePageSetup with = setup();
+        with.applicationDir = emptyFolder.path();
+        return std::make_unique<MyHomePage>(with);
+    });
+    root->resize(1280, 800);
+    root->show();
+    MyHomePage* current = page();
+    current->appBar()->findChild<QToolButton*>(QStringLiteral("visualizer"))->click();
+    SnackBar* banner = SnackBar::current(current->window());
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->text(), "VelmarVisualizer not installed");
+}
+
+TEST_F(MainPageScreenTest, VelmarBoxModeWithoutADatabaseSaysSoAndStillOpensTheDialog) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    current->runMenuEntry(velmarBoxMode);
+    EXPECT_EQ(opened, QStringList{"buildMode"});
+    auto* toast = ShowToast::current(current->window());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), "Please first import DBC or LDF File");
+}
+
+TEST_F(MainPageScreenTest, ChoosingTheLinVariantSendsSetVariantLAndRestartsHard) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    const qsizetype before = box.commands().size();
+
+    current->runMenuEntry(can_lin_varaint);
+    auto* dialog = current->findChild<LinCanVariantDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->variants()->setCurrentText(key(LIN_VARIANT));
+    dialog->findChild<QPushButton*>(QStringLiteral("select"))->click();
+
+    const auto sent = [&] { return box.commands().mid(before); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().contains("SET_VARIANTL"); }, 5000))
+        << sent().join(", ").toStdString();
+    EXPECT_EQ(PrefService::getString(key(CAN_LIN)), key(LIN_VARIANT));
+    // The hard restart follows: "RESET_COMMAND" to the box after 2 s, the new interface 1 s later.
+    EXPECT_EQ(rebuilt.count(), 0);
+    timers.advance(2000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sent().contains("RESET_COMMAND"); }, 5000));
+    EXPECT_LT(sent().indexOf("SET_VARIANTL"), sent().indexOf("RESET_COMMAND"));
+    timers.advance(1000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 5000));
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheBoxDrivenFirmwareTransferFillsTheProgressArea) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    test::FirmwareBoxPeer peer(box);
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ProgressArea* area = current->progressArea();
+    EXPECT_FALSE(area->isVisible());
+
+    QStringList texts;
+    int largest = -1;
+    bool shownWhileRunning = false;
+    QObject::connect(&current->jobs(), &HomePageJobs::progressChanged, area, [&] {
+        texts.append(area->text());
+        largest = std::max(largest, area->permille());
+        shownWhileRunning = shownWhileRunning || area->isVisible();
+    });
+    QSignalSpy finished(&current->jobs().transfer(), &FirmwareTransfer::finished);
+    QByteArray image(45000, '\0');
+    for (qsizetype i = 0; i < image.size(); ++i)
+        image[i] = char(i * 7);
+    current->jobs().transfer().sendStartFlashProcess(image);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(shownWhileRunning);
+    EXPECT_EQ(largest, 1000) << texts.join('\n').toStdString();
+    EXPECT_TRUE(std::ranges::any_of(texts, [](const QString& text) {
+        return text.contains(QStringLiteral("Time to finish"));
+    })) << texts.join('\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.confirmed(); }, 5000));
+    EXPECT_EQ(peer.received(), image);
+    // The box's end record hides the area after 2 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }, 4000));
+    root.reset();
+}
+
+} // namespace
+} // namespace velmar

@@ -1,0 +1,43 @@
+// The main page on a real X server (xvfb-run) at 1280x800 and 900x900, light and dark; the
+// pictures stay in the build folder under "screenshots" for a look by eye.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace {
+
+TEST(MainPageScreenshots, TheMainPageIsDrawnOnARealXServer) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
+    const QDir folder(QStringLiteral(SCREENSHOT_DIR));
+    ASSERT_TRUE(QDir().mkpath(folder.path()));
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X platform
+    for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{900, 900}}) {
+        for (const char* theme : {"light", "dark"}) {
+            const QString file = folder.filePath(QStringLiteral("main_page_%1x%2_%3.png")
+                                                     .arg(width)
+                                                     .arg(height)
+                                                     .arg(QLatin1String(theme)));
+            QFile::remove(file);
+            QProcess shot;
+            shot.setProcessEnvironment(environment);
+            shot.setProcessChannelMode(QProcess::MergedChannels);
+            shot.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
+                                 QStringLiteral("-screen 0 1600x1200x24"),
+                                 QStringLiteral(SCREENSHOT_PROGRAM), QString::number(width),
+                                 QString::number(height), QLatin1String(theme), file});
+            ASSERT_TRUE(shot.waitForFinished(90000));
+            EXPECT_EQ(shot.exitCode(), 0) << shot.readAll().toStdString();
+            const QImage image(file);
+            ASSERT_FALSE(image.isNull()) << file.toStdString();
+            EXPECT_EQ(image.size(), QSize(width, height)) << file.toStdString();
+        }
+    }
+}
+
+} // namespace
