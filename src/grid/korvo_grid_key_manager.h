@@ -9,8 +9,10 @@ namespace velmar {
 
 class KorvoGridStateManager;
 
-// The skip mark with which a text field that keeps a key (a column filter) tells the grid's own
-// key handler to let the next key event pass to it.
+// The skip mark with which a text field inside the grid (a column filter) tells the grid's own key
+// handler to let the next key event pass on unhandled. A field that handles a key itself accepts
+// it, so the event never reaches the grid: it sets the mark only for a key it lets travel on
+// (otherwise the mark would swallow the grid's next key).
 class KorvoGridKeyEventResult {
 public:
     // Sets the mark; answers not handled.

@@ -173,4 +173,23 @@ void KorvoGridStateManager::setKeepFocus(bool flag, bool notify) {
     notifyListeners(notify, Op::setKeepFocus);
 }
 
+void KorvoGridStateManager::nextFocusOfColumnFilter(const KorvoColumn* column, bool reversed) {
+    if (!column || !column->enableFilterMenuItem || !_view)
+        return;
+    const qint64 count = _columnList.length();
+    const std::optional<qint64> from = columnIndex(column);
+    if (!from)
+        return;
+    const qint64 step = reversed ? -1 : 1;
+    for (qint64 position = *from + step; position >= 0 && position < count; position += step) {
+        const KorvoColumn* target = columnAtDisplayPosition(position);
+        if (!target->enableFilterMenuItem)
+            continue;
+        _view->focusColumnFilter(target);
+        scrollByColumn(reversed ? KorvoMoveDirection::left : KorvoMoveDirection::right,
+                       position - step);
+        return;
+    }
+}
+
 } // namespace velmar

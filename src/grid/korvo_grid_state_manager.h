@@ -282,6 +282,9 @@ public:
     // The grid counts as focused: keepFocus and its focus scope holds the keyboard focus.
     bool hasFocus() const;
     void setKeepFocus(bool flag, bool notify = true);
+    // Tab (reversed: Shift + Tab) in a column filter field: the focus goes to the field of the
+    // next (previous) column in display order that has one, scrolled into view.
+    void nextFocusOfColumnFilter(const KorvoColumn* column, bool reversed = false);
 
     // ---- selection ----
     KorvoGridSelectingMode selectingMode() const { return _selectingMode; }

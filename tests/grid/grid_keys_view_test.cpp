@@ -395,3 +395,29 @@ TEST_F(KeysViewTest, AReadOnlySelectColumnNeverOpensThePopup) {
     select->arrow().click();
     EXPECT_EQ(select->popup(), nullptr);
 }
+
+TEST_F(KeysViewTest, F3AndTabInTheFilterRowHandTheFocusToFilterFields) {
+    make(3);
+    if (!grid->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    QStringList focused;
+    grid->setColumnFilterFocus([&](const KorvoColumn* column) {
+        focused.append(column->field);
+        return true;
+    });
+    current(1, 0);
+    press(Qt::Key_F3); // the filter row is hidden: nothing
+    EXPECT_TRUE(focused.isEmpty());
+    manager->setShowColumnFilter(true);
+    settle();
+    press(Qt::Key_F3);
+    EXPECT_EQ(focused, QStringList{"dlc"});
+    EXPECT_FALSE(manager->keepFocus());
+
+    manager->columnAtDisplayPosition(2)->enableFilterMenuItem = false;
+    focused.clear();
+    manager->nextFocusOfColumnFilter(manager->columnAtDisplayPosition(1));
+    manager->nextFocusOfColumnFilter(manager->columnAtDisplayPosition(3), true);
+    manager->nextFocusOfColumnFilter(manager->columnAtDisplayPosition(3)); // the last one
+    EXPECT_EQ(focused, (QStringList{"kind", "dlc"}));
+}
