@@ -62,27 +62,34 @@ QList<QStringList> KorvoClipboardTransformation::stringToList(const QString& tex
     }
 }
 
-QString KorvoClipboardTransformation::quoted(const QString& value) {
+void KorvoClipboardTransformation::appendValue(QString& text, const QString& value) {
     const bool needsQuotes = value.contains(u'\t') || value.contains(u'\n') ||
                              value.contains(u'\r') || value.startsWith(u'"');
-    if (!needsQuotes)
-        return value;
-    QString result = value;
-    result.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + result + u'"';
+    if (!needsQuotes) {
+        text.append(value);
+        return;
+    }
+    text.append(u'"');
+    for (const QChar c : value) {
+        if (c == u'"')
+            text.append(u'"');
+        text.append(c);
+    }
+    text.append(u'"');
 }
 
 QString KorvoClipboardTransformation::listToString(const QList<QStringList>& rows) {
-    QStringList lines;
-    lines.reserve(rows.size());
-    for (const QStringList& row : rows) {
-        QStringList values;
-        values.reserve(row.size());
-        for (const QString& value : row)
-            values.append(quoted(value));
-        lines.append(values.join(u'\t'));
+    QString text;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text.append(u'\n');
+        for (qsizetype v = 0; v < rows[r].size(); ++v) {
+            if (v > 0)
+                text.append(u'\t');
+            appendValue(text, rows[r][v]);
+        }
     }
-    return lines.join(u'\n');
+    return text;
 }
 
 } // namespace velmar

@@ -17,7 +17,8 @@ public:
     static QList<QStringList> stringToList(const QString& text);
     // Values joined by tabs, lines by "\n"; no line break at the end.
     static QString listToString(const QList<QStringList>& rows);
-    static QString quoted(const QString& value);
+    // Appends one value to clipboard text, quoted when it must be.
+    static void appendValue(QString& text, const QString& value);
 };
 
 } // namespace velmar

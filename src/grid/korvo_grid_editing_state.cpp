@@ -133,6 +133,7 @@ void KorvoGridStateManager::pasteCellValueInOrder(const QList<QStringList>& text
                                                   qint64 columnFrom, qint64 columnTo) {
     const qsizetype textColumns = textRows.first().size();
     const qint64 lastColumn = std::min<qint64>(columnTo, _columnList.length() - 1);
+    const std::vector<qint64> displayOrder = columnIndexesByShowFrozen();
     qsizetype textRow = 0;
     for (const qint64 rowIdx : rowIdxs) {
         if (rowIdx >= _rowList.length())
@@ -149,7 +150,7 @@ void KorvoGridStateManager::pasteCellValueInOrder(const QList<QStringList>& text
             // text for this place: the cell is passed over.
             if (textColumn >= texts.size())
                 continue;
-            KorvoColumn* column = columnAtDisplayPosition(columnIdx);
+            KorvoColumn* column = columnIdx >= 0 ? _columnList[displayOrder[columnIdx]] : nullptr;
             KorvoCell* cell = column ? row->cell(column->field) : nullptr;
             if (!cell)
                 continue;

@@ -151,22 +151,26 @@ bool KorvoGridStateManager::isSelectingInteraction() const {
 }
 
 QString KorvoGridStateManager::currentSelectingText() const {
-    const auto textOf = [](const KorvoRow* row, const KorvoColumn* column) {
-        const KorvoCell* cell = row->cell(column->field);
-        return cell ? korvoValueText(cell->value()) : QString();
-    };
     std::vector<const KorvoColumn*> shown; // in display order
     for (const qint64 index : columnIndexesByShowFrozen())
         shown.push_back(_columnList[index]);
-    QList<QStringList> block;
-    if (_selectingMode == KorvoGridSelectingMode::row && !_selectedRows.empty()) {
-        for (const KorvoRow* row : _selectedRows) {
-            QStringList values;
-            for (const KorvoColumn* column : shown)
-                values.append(textOf(row, column));
-            block.append(values);
+    // Written straight into one text: a copy of the whole trace makes millions of values.
+    QString text;
+    bool firstLine = true;
+    const auto appendLine = [&](const KorvoRow* row, auto firstColumn, auto lastColumn) {
+        if (!std::exchange(firstLine, false))
+            text.append(u'\n');
+        for (auto column = firstColumn; column != lastColumn; ++column) {
+            if (column != firstColumn)
+                text.append(u'\t');
+            if (const KorvoCell* cell = row->cell((*column)->field))
+                KorvoClipboardTransformation::appendValue(text, korvoValueText(cell->value()));
         }
-        return KorvoClipboardTransformation::listToString(block);
+    };
+    if (_selectingMode == KorvoGridSelectingMode::row && !_selectedRows.empty()) {
+        for (const KorvoRow* row : _selectedRows)
+            appendLine(row, shown.cbegin(), shown.cend());
+        return text;
     }
     if (!_currentCellPosition || !_currentCellPosition->columnIdx)
         return {};
@@ -174,20 +178,16 @@ QString KorvoGridStateManager::currentSelectingText() const {
         return _currentCell ? korvoValueText(_currentCell->value()) : QString();
     const KorvoGridCellPosition& a = *_currentCellPosition;
     const KorvoGridCellPosition& b = *_currentSelectingPosition;
+    const qint64 lastColumn =
+        std::min<qint64>(std::max(*a.columnIdx, *b.columnIdx), qint64(shown.size()) - 1);
+    const auto first = shown.cbegin() + std::min(*a.columnIdx, *b.columnIdx);
+    const auto end = shown.cbegin() + lastColumn + 1;
     for (qint64 rowIdx = std::min(a.rowIdx, b.rowIdx); rowIdx <= std::max(a.rowIdx, b.rowIdx);
          ++rowIdx) {
-        const KorvoRow* row = getRowByIdx(rowIdx);
-        if (!row)
-            continue;
-        QStringList values;
-        for (qint64 c = std::min(*a.columnIdx, *b.columnIdx);
-             c <= std::max(*a.columnIdx, *b.columnIdx); ++c) {
-            if (const KorvoColumn* column = columnAtDisplayPosition(c))
-                values.append(textOf(row, column));
-        }
-        block.append(values);
+        if (const KorvoRow* row = getRowByIdx(rowIdx))
+            appendLine(row, first, end);
     }
-    return KorvoClipboardTransformation::listToString(block);
+    return text;
 }
 
 void KorvoGridStateManager::handleAfterSelectingRow(KorvoCell* cell, const QVariant& value) {
