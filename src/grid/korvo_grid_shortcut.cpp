@@ -57,17 +57,21 @@ const std::vector<KorvoGridShortcut::Entry>& KorvoGridShortcut::defaultActions()
     return entries;
 }
 
+const KorvoGridShortcut::Entry* KorvoGridShortcut::find(const KorvoKeyManagerEvent& keyEvent) {
+    for (const Entry& entry : defaultActions()) {
+        if (entry.key == keyEvent.key && entry.modifiers == keyEvent.heldModifiers())
+            return &entry;
+    }
+    return nullptr;
+}
+
 bool KorvoGridShortcut::handle(const KorvoKeyManagerEvent& keyEvent,
                                KorvoGridStateManager& stateManager) {
-    if (keyEvent.isKeyUpEvent())
+    const Entry* entry = keyEvent.isKeyUpEvent() ? nullptr : find(keyEvent);
+    if (!entry)
         return false;
-    for (const Entry& entry : defaultActions()) {
-        if (entry.key == keyEvent.key && entry.modifiers == keyEvent.heldModifiers()) {
-            entry.action->execute(keyEvent, stateManager);
-            return true;
-        }
-    }
-    return false;
+    entry->action->execute(keyEvent, stateManager);
+    return true;
 }
 
 } // namespace velmar

@@ -20,6 +20,8 @@ public:
 
     // Built once on first use and shared by every grid.
     static const std::vector<Entry>& defaultActions();
+    // The entry the event's key combination names, or null.
+    static const Entry* find(const KorvoKeyManagerEvent& keyEvent);
     // Runs the first matching entry's action; false when none matched.
     static bool handle(const KorvoKeyManagerEvent& keyEvent, KorvoGridStateManager& stateManager);
 };

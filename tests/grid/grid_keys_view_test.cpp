@@ -5,6 +5,7 @@
 #include "grid/ui/korvo_text_cell.h"
 #include "support/manual_timer_source.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -420,4 +421,22 @@ TEST_F(KeysViewTest, F3AndTabInTheFilterRowHandTheFocusToFilterFields) {
     manager->nextFocusOfColumnFilter(manager->columnAtDisplayPosition(3), true);
     manager->nextFocusOfColumnFilter(manager->columnAtDisplayPosition(3)); // the last one
     EXPECT_EQ(focused, (QStringList{"kind", "dlc"}));
+}
+
+TEST_F(KeysViewTest, TheGridsKeysWinOverAWindowShortcutWhileItHasTheFocus) {
+    make(3);
+    if (!grid->hasFocus())
+        GTEST_SKIP() << "the platform gives no focus";
+    QAction copyAction(grid.get());
+    copyAction.setShortcut(QKeySequence::Copy);
+    copyAction.setShortcutContext(Qt::ApplicationShortcut);
+    grid->addAction(&copyAction);
+    int triggered = 0;
+    QObject::connect(&copyAction, &QAction::triggered, [&] { ++triggered; });
+    current(2, 1);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(grid.get(), QKeySequence::Copy);
+    settle();
+    EXPECT_EQ(triggered, 0);
+    EXPECT_EQ(QApplication::clipboard()->text(), "d1");
 }

@@ -1,6 +1,7 @@
 #include "grid/ui/korvo_grid.h"
 
 #include "grid/korvo_grid_event.h"
+#include "grid/korvo_grid_shortcut.h"
 #include "grid/ui/korvo_cell_editor_host.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
 #include "grid/ui/korvo_grid_view_binding.h"
@@ -812,6 +813,15 @@ void KorvoGrid::focusOutEvent(QFocusEvent*) {
     if (!_binding->hasFocusNode())
         _manager->setKeepFocus(false);
     update();
+}
+
+bool KorvoGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        KorvoGridShortcut::find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void KorvoGrid::keyPressEvent(QKeyEvent* event) {
