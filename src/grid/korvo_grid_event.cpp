@@ -41,8 +41,11 @@ void KorvoGridCellGestureEvent::handler(KorvoGridStateManager& stateManager) {
     case KorvoGridGestureType::onLongPressEnd:
         onLongPressEnd(stateManager);
         break;
-    case KorvoGridGestureType::onDoubleTap:
-    case KorvoGridGestureType::onSecondaryTap: // the grid sets no secondary-tap callback
+    case KorvoGridGestureType::onSecondaryTap:
+        if (stateManager.onRowSecondaryTap)
+            stateManager.onRowSecondaryTap({stateManager.getRowByIdx(rowIdx)});
+        break;
+    case KorvoGridGestureType::onDoubleTap: // cells report no double taps
         break;
     }
 }

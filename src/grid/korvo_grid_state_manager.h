@@ -47,6 +47,11 @@ struct KorvoGridOnChangedEvent {
     QVariant oldValue;
 };
 
+// A secondary (right) click on a cell of row.
+struct KorvoGridOnRowSecondaryTapEvent {
+    KorvoRow* row = nullptr;
+};
+
 struct KorvoGridOnSelectedEvent {
     KorvoRow* row = nullptr;
     std::optional<qint64> rowIdx;
@@ -264,6 +269,8 @@ public:
     // selection) or into the selected rows.
     void pasteCellValue(const QList<QStringList>& textRows);
     std::function<void(const KorvoGridOnChangedEvent&)> onChanged;
+    // Cells report secondary clicks only while this is set.
+    std::function<void(const KorvoGridOnRowSecondaryTapEvent&)> onRowSecondaryTap;
 
     // ---- keyboard moves (each brings the cell it reaches into view) ----
     void moveCurrentCell(KorvoMoveDirection direction, bool force = false, bool notify = true);

@@ -440,3 +440,17 @@ TEST_F(KeysViewTest, TheGridsKeysWinOverAWindowShortcutWhileItHasTheFocus) {
     EXPECT_EQ(triggered, 0);
     EXPECT_EQ(QApplication::clipboard()->text(), "d1");
 }
+
+TEST_F(KeysViewTest, ARightClickReportsItsRowOnlyToASecondaryTapCallback) {
+    make(3);
+    QTest::mouseClick(grid.get(), Qt::RightButton, {}, cellCenter(1, 2));
+    settle();
+    EXPECT_EQ(manager->currentCell(), nullptr); // nothing else happens
+    std::vector<KorvoRow*> rows;
+    manager->onRowSecondaryTap = [&](const KorvoGridOnRowSecondaryTapEvent& event) {
+        rows.push_back(event.row);
+    };
+    QTest::mouseClick(grid.get(), Qt::RightButton, {}, cellCenter(1, 2));
+    EXPECT_EQ(rows, std::vector<KorvoRow*>{manager->rowList()[1]});
+    EXPECT_EQ(manager->currentCell(), nullptr);
+}

@@ -706,6 +706,11 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
     const QPointF at = event->position() - area();
     _heldModifiers = event->modifiers();
     _pressAt.reset();
+    if (event->button() == Qt::RightButton && _manager->onRowSecondaryTap) {
+        postGesture(KorvoGridGestureType::onSecondaryTap, event->position(),
+                    hitTest(event->position()));
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     _flingTick.stop(); // a press catches a flinging body
