@@ -78,18 +78,4 @@ void KorvoClipboardTransformation::appendValue(QString& text, const QString& val
     text.append(u'"');
 }
 
-QString KorvoClipboardTransformation::listToString(const QList<QStringList>& rows) {
-    QString text;
-    for (qsizetype r = 0; r < rows.size(); ++r) {
-        if (r > 0)
-            text.append(u'\n');
-        for (qsizetype v = 0; v < rows[r].size(); ++v) {
-            if (v > 0)
-                text.append(u'\t');
-            appendValue(text, rows[r][v]);
-        }
-    }
-    return text;
-}
-
 } // namespace velmar

@@ -15,8 +15,6 @@ public:
     // Lines split at "\n" and "\r\n" (a lone "\r" stays in its value), values at tabs. An empty
     // line, also the one after a trailing line break, is one empty value.
     static QList<QStringList> stringToList(const QString& text);
-    // Values joined by tabs, lines by "\n"; no line break at the end.
-    static QString listToString(const QList<QStringList>& rows);
     // Appends one value to clipboard text, quoted when it must be.
     static void appendValue(QString& text, const QString& value);
 };

@@ -54,11 +54,16 @@ TEST(ClipboardTransformation, SplitsAtLineFeedsAndTabsKeepingALoneCarriageReturn
             << c.text.toStdString();
 }
 
-TEST(ClipboardTransformation, CopiedValuesWithTabsOrLineBreaksPasteBackIntoOneCell) {
-    const QList<QStringList> rows{{"tab\there", "plain", "\"quoted\""}, {"line\r\nbreak", "", "x"}};
-    const QString text = KorvoClipboardTransformation::listToString(rows);
-    EXPECT_EQ(text, "\"tab\there\"\tplain\t\"\"\"quoted\"\"\"\n\"line\r\nbreak\"\t\tx");
-    EXPECT_EQ(KorvoClipboardTransformation::stringToList(text), rows);
+TEST(ClipboardTransformation, CopiedValuesWithTabsLineBreaksOrQuotesPasteBackIntoOneCell) {
+    const QStringList values{"tab\there", "plain", "\"quoted\"", "line\r\nbreak", "", "5\" disk"};
+    QString text;
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            text.append(u'\t');
+        KorvoClipboardTransformation::appendValue(text, values[i]);
+    }
+    EXPECT_EQ(text, "\"tab\there\"\tplain\t\"\"\"quoted\"\"\"\t\"line\r\nbreak\"\t\t5\" disk");
+    EXPECT_EQ(KorvoClipboardTransformation::stringToList(text), QList<QStringList>{values});
 }
 
 TEST(Selection, CopyTextOfABlockIsItsRectangleWhicheverCornerIsCurrent) {
