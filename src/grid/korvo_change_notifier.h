@@ -55,10 +55,16 @@ enum class KorvoOperation {
     setPageSize,
     // editing, focus and selection
     setEditing,
+    changeCellValue,
+    pasteCellValue,
     setKeepFocus,
     setSelectingMode,
+    setSelecting,
     setCurrentSelectingPosition,
+    setCurrentSelectingRowsByRange,
+    toggleSelectingRow,
     clearCurrentSelecting,
+    handleAfterSelectingRow,
     count
 };
 

@@ -8,6 +8,8 @@
 #include "grid/korvo_row.h"
 #include "grid/owned_pool.h"
 
+#include <QPointF>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,25 @@ struct KorvoGridCellPosition {
     std::optional<qint64> columnIdx;
     qint64 rowIdx = 0;
     bool operator==(const KorvoGridCellPosition&) const = default;
+};
+
+class KorvoGridEventManager;
+class KorvoGridKeyManager;
+class KorvoGridViewServices;
+class KorvoTextEditingController;
+
+// A cell value changed by an editor or a paste: the column's display position, the row's index
+// among the shown rows (-1 when it is not shown), the value stored and the one before.
+struct KorvoGridOnChangedEvent {
+    qint64 columnIndex = 0;
+    qint64 rowIndex = -1;
+    QVariant value;
+    QVariant oldValue;
+};
+
+// A secondary (right) click on a cell of row.
+struct KorvoGridOnRowSecondaryTapEvent {
+    KorvoRow* row = nullptr;
 };
 
 struct KorvoGridOnSelectedEvent {
@@ -108,6 +129,8 @@ public:
     }
     bool isCurrentCell(const KorvoCell* cell) const;
     KorvoCell* firstCell() const;
+    // The row is one of this grid's (compared by address only: a row removed since is not).
+    bool holdsRow(const KorvoRow* row) const { return _ownedRows.owns(row); }
 
     // ---- column groups ----
     bool hasColumnGroups() const { return !_columnGroupList.isEmpty(); }
@@ -210,21 +233,94 @@ public:
     void setShowColumnFooter(bool flag, bool notify = true);
     void setShowLoading(bool flag, bool notify = true);
 
-    // ---- editing, focus, selection ----
+    // ---- the view and the managers that feed this state (set by the grid view) ----
+    KorvoGridViewServices* view() const { return _view; }
+    void setView(KorvoGridViewServices* view) { _view = view; }
+    KorvoGridEventManager* eventManager() const { return _eventManager; }
+    void setEventManager(KorvoGridEventManager* manager) { _eventManager = manager; }
+    KorvoGridKeyManager* keyManager() const { return _keyManager; }
+    void setKeyManager(KorvoGridKeyManager* manager) { _keyManager = manager; }
+
+    // ---- editing ----
     bool isEditing() const { return _isEditing; }
+    // Editing never starts by itself when a cell becomes current.
+    bool autoEditing() const { return false; }
     void setEditing(bool flag, bool notify = true);
+    void toggleEditing();
+    KorvoTextEditingController* textEditingController() const { return _textEditingController; }
+    // The open editor registers its text; a character that started editing is handed to it.
+    void setTextEditingController(KorvoTextEditingController* controller);
+    // The character typed on a cell that is not being edited: it becomes the whole text of the
+    // editor that opens (now, or when that editor registers).
+    void setEditingText(const QString& text);
+    bool isEditableCell(const KorvoCell* cell) const;
+    QVariant castValueByColumnType(const QVariant& value, const KorvoColumn& column) const;
+    QVariant filteredCellValue(const KorvoColumn& column, const QVariant& newValue,
+                               const QVariant& oldValue) const;
+    bool canChangeCellValue(const KorvoCell* cell, const QVariant& newValue,
+                            const QVariant& oldValue) const;
+    bool canNotChangeCellValue(const KorvoCell* cell, const QVariant& newValue,
+                               const QVariant& oldValue) const {
+        return !canChangeCellValue(cell, newValue, oldValue);
+    }
+    void changeCellValue(KorvoCell* cell, const QVariant& newValue, bool callOnChangedEvent = true,
+                         bool force = false, bool notify = true);
+    // Clipboard rows of texts into the block at the current cell (repeated over a larger
+    // selection) or into the selected rows.
+    void pasteCellValue(const QList<QStringList>& textRows);
+    std::function<void(const KorvoGridOnChangedEvent&)> onChanged;
+    // Cells report secondary clicks only while this is set.
+    std::function<void(const KorvoGridOnRowSecondaryTapEvent&)> onRowSecondaryTap;
+
+    // ---- keyboard moves (each brings the cell it reaches into view) ----
+    void moveCurrentCell(KorvoMoveDirection direction, bool force = false, bool notify = true);
+    void moveSelectingCell(KorvoMoveDirection direction);
+    void moveCurrentCellByRowIdx(qint64 rowIdx, KorvoMoveDirection direction);
+    void moveSelectingCellByRowIdx(qint64 rowIdx, KorvoMoveDirection direction);
+    void moveCurrentCellToEdgeOfColumns(KorvoMoveDirection direction, bool force = false);
+    void moveCurrentCellToEdgeOfRows(KorvoMoveDirection direction);
+    void moveSelectingCellToEdgeOfColumns(KorvoMoveDirection direction);
+    void moveSelectingCellToEdgeOfRows(KorvoMoveDirection direction);
+    // Rows one page moves from rowIdx (1 without a view).
+    qint64 rowsPerPage(qint64 rowIdx, KorvoMoveDirection direction) const;
+
+    // ---- focus ----
     bool keepFocus() const { return _keepFocus; }
+    // The grid counts as focused: keepFocus and its focus scope holds the keyboard focus.
+    bool hasFocus() const;
     void setKeepFocus(bool flag, bool notify = true);
+    // Tab (reversed: Shift + Tab) in a column filter field: the focus goes to the field of the
+    // next (previous) column in display order that has one, scrolled into view.
+    void nextFocusOfColumnFilter(const KorvoColumn* column, bool reversed = false);
+
+    // ---- selection ----
     KorvoGridSelectingMode selectingMode() const { return _selectingMode; }
     void setSelectingMode(KorvoGridSelectingMode mode, bool notify = true);
+    bool isSelecting() const { return _isSelecting; }
+    // Starts (true) and ends a drag selection.
+    void setSelecting(bool flag, bool notify = true);
     const std::optional<KorvoGridCellPosition>& currentSelectingPosition() const {
         return _currentSelectingPosition;
     }
+    bool hasCurrentSelectingPosition() const { return _currentSelectingPosition.has_value(); }
     void setCurrentSelectingPosition(std::optional<KorvoGridCellPosition> position,
                                      bool notify = true);
     void setCurrentSelectingPositionByCellKey(std::optional<qint64> cellKey, bool notify = true);
+    // The corner under the pointer (in the grid's coordinates) while a selection is dragged.
+    void setCurrentSelectingPositionWithOffset(QPointF offset);
     const std::vector<KorvoRow*>& selectedRows() const { return _selectedRows; }
+    void setCurrentSelectingRowsByRange(qint64 from, qint64 to, bool notify = true);
+    void toggleSelectingRow(qint64 rowIdx, bool notify = true);
     void clearCurrentSelecting(bool notify = true);
+    void setAllCurrentSelecting();
+    bool isSelectedCell(const KorvoColumn* column, qint64 rowIdx) const;
+    bool isSelectedRow(qint64 rowKey) const;
+    // A Shift or Control tap selects instead of moving the current cell.
+    bool isSelectingInteraction() const;
+    // The text Control + C copies: tab-separated values, one line per row.
+    QString currentSelectingText() const;
+    // The select editor stores a picked value; the grid keeps the keyboard focus.
+    void handleAfterSelectingRow(KorvoCell* cell, const QVariant& value);
 
 signals:
     // A column's width changed by resizing (the layout's resizing listeners).
@@ -235,6 +331,12 @@ signals:
 
 private:
     KorvoCell* cellAt(qint64 columnIdx, qint64 rowIdx) const;
+    void pasteCellValueInOrder(const QList<QStringList>& textRows,
+                               const std::vector<qint64>& rowIdxs, qint64 columnFrom,
+                               qint64 columnTo);
+    void scrollToEdge(KorvoMoveDirection direction);
+    void scrollByRow(KorvoMoveDirection direction, qint64 rowIdx);
+    void scrollByColumn(KorvoMoveDirection direction, qint64 columnIdx);
     bool frozenWidthLimit(KorvoColumnFrozen frozen, double width) const;
     void updateAfterHideColumn(bool notify);
     void updateBeforeColumnSort();
@@ -275,8 +377,15 @@ private:
     bool _showColumnFooter = false;
     bool _showLoading = false;
 
+    KorvoGridViewServices* _view = nullptr;
+    KorvoGridEventManager* _eventManager = nullptr;
+    KorvoGridKeyManager* _keyManager = nullptr;
+
     bool _isEditing = false;
+    KorvoTextEditingController* _textEditingController = nullptr;
+    std::optional<QString> _editingText;
     bool _keepFocus = false;
+    bool _isSelecting = false;
     KorvoGridSelectingMode _selectingMode = KorvoGridSelectingMode::cell;
     std::optional<KorvoGridCellPosition> _currentSelectingPosition;
     std::vector<KorvoRow*> _selectedRows;

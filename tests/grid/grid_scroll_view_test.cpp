@@ -1,5 +1,5 @@
+#include "grid/korvo_grid_event.h"
 #include "grid/ui/korvo_grid.h"
-#include "grid/ui/korvo_grid_scroll_update_event.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
 
 #include <QMouseEvent>
@@ -103,13 +103,14 @@ TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
     showAt(grid, 1000, 400);
     const QRectF rows = bodyRows(grid);
     const auto update = [&](QPointF pointer) {
-        KorvoGridScrollUpdateEvent{pointer, KorvoGridScrollUpdateDirection::all}.handler(grid);
+        KorvoGridScrollUpdateEvent(pointer, KorvoGridScrollUpdateDirection::all)
+            .handler(grid.stateManager());
     };
     update({rows.center().x(), rows.bottom() - 5});
     EXPECT_TRUE(grid.isEdgeScrolling());
     QTRY_VERIFY(grid.verticalOffset() > 50);
     EXPECT_EQ(grid.horizontalOffset(), 0);
-    KorvoGridScrollUpdateEvent::stopScroll(grid, KorvoGridScrollUpdateDirection::all);
+    grid.stopScroll(KorvoGridScrollUpdateDirection::all);
     EXPECT_FALSE(grid.isEdgeScrolling());
     const double stoppedAt = grid.verticalOffset();
     QTest::qWait(100);

@@ -1,7 +1,13 @@
 #include "grid/ui/korvo_grid.h"
 
+#include "grid/korvo_grid_event.h"
+#include "grid/korvo_grid_shortcut.h"
+#include "grid/ui/korvo_cell_editor_host.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
+#include "grid/ui/korvo_grid_view_binding.h"
+#include "grid/ui/korvo_key_event_conversion.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
@@ -45,12 +51,23 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     : QWidget(parent), _options(std::move(options)),
       _manager(
           new KorvoGridStateManager(std::move(columns), std::move(rows), _options.mode, {}, this)),
+      _keyManager(new KorvoGridKeyManager(
+          *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
+      _eventManager(new KorvoGridEventManager(
+          *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
+      _editors(new KorvoCellEditorHost(*this)),
       _scrollbar(
           new KorvoGridScrollbar(_options.configuration.scrollbar,
                                  qGray(_options.configuration.style.gridBackgroundColor) < 128
                                      ? QColor(255, 255, 255, 0x80)
                                      : QColor(0, 0, 0, 0x59),
                                  this)) {
+    _keyManager->init();
+    _manager->setKeyManager(_keyManager);
+    _eventManager->init();
+    _manager->setEventManager(_eventManager);
+    _binding = std::make_unique<KorvoGridViewBinding>(*this, *_editors);
+    _manager->setView(_binding.get());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -89,7 +106,15 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
 }
 
 KorvoGrid::~KorvoGrid() {
+    _editors->discard(); // nothing is committed into a grid that goes away
+    _manager->setView(nullptr);
+    _keyManager->dispose();
+    _eventManager->dispose();
     _manager->dispose();
+}
+
+QWidget* KorvoGrid::cellEditor() const {
+    return _editors->editor();
 }
 
 void KorvoGrid::onNotified(const KorvoNotifierEvent& event) {
@@ -104,6 +129,7 @@ void KorvoGrid::onNotified(const KorvoNotifierEvent& event) {
         rebuildRowHeights();
     // Switches, frozen columns and widths may have changed: cheap, it visits the columns only.
     relayout();
+    _editors->sync();
     update();
 }
 
@@ -132,6 +158,7 @@ void KorvoGrid::relayout() {
     setHorizontalOffset(_horizontalOffset);
     setVerticalOffset(_verticalOffset);
     updateScrollbarMetrics();
+    _editors->place();
 }
 
 void KorvoGrid::updateScrollbarMetrics() {
@@ -156,6 +183,7 @@ void KorvoGrid::setVerticalOffset(double offset) {
     _verticalOffset = offset;
     updateScrollbarMetrics();
     _scrollbar->scrolled(KorvoScrollAxis::vertical);
+    _editors->place();
     update();
 }
 
@@ -166,6 +194,7 @@ void KorvoGrid::setHorizontalOffset(double offset) {
     _horizontalOffset = offset;
     updateScrollbarMetrics();
     _scrollbar->scrolled(KorvoScrollAxis::horizontal);
+    _editors->place();
     update();
 }
 
@@ -188,6 +217,41 @@ void KorvoGrid::scrollByPage(KorvoMoveDirection direction) {
         if (above >= 0)
             setVerticalOffset(_rowHeights.rowTop(above + 1) - viewport);
     }
+}
+
+void KorvoGrid::scrollToEdge(KorvoMoveDirection direction) {
+    switch (direction) {
+    case KorvoMoveDirection::up:
+        setVerticalOffset(0);
+        break;
+    case KorvoMoveDirection::down:
+        setVerticalOffset(maxVerticalOffset());
+        break;
+    case KorvoMoveDirection::left:
+        setHorizontalOffset(0);
+        break;
+    case KorvoMoveDirection::right:
+        setHorizontalOffset(maxHorizontalOffset());
+        break;
+    }
+}
+
+qint64 KorvoGrid::rowsPerPage(qint64 rowIdx, KorvoMoveDirection direction) const {
+    const qsizetype count = _rowHeights.count();
+    if (rowIdx < 0 || rowIdx >= count)
+        return 1;
+    const double page = _layout.bodyRows.height();
+    qint64 target = 0;
+    if (direction == KorvoMoveDirection::down) {
+        // The row a page below the current row's top.
+        const qsizetype below = _rowHeights.rowAt(_rowHeights.rowTop(rowIdx) + page);
+        target = below < 0 ? count - 1 : below;
+        return std::max<qint64>(1, target - rowIdx);
+    }
+    // The row a page above the current row's bottom.
+    const double y = _rowHeights.rowTop(rowIdx + 1) - 1 - page;
+    target = y < 0 ? 0 : _rowHeights.rowAt(y);
+    return std::max<qint64>(1, rowIdx - target);
 }
 
 bool KorvoGrid::canHorizontalCellScrollByDirection(const KorvoColumn* column) const {
@@ -310,6 +374,11 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
         QTimer::singleShot(0, this, [this] {
             if (_options.onLoaded)
                 _options.onLoaded({_manager});
+            if (_manager->isSelectMode()) {
+                if (!_manager->currentCell())
+                    _manager->setCurrentCell(_manager->firstCell(), 0);
+                _manager->setKeepFocus(true);
+            }
         });
     }
 }
@@ -376,10 +445,14 @@ void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, 
     const KorvoGridStyleConfig& style = _options.configuration.style;
     const KorvoRow* row = _manager->rowList()[rowIdx];
     const double height = _rowHeights.rowHeight(rowIdx);
-    const bool focusedCurrentRow = hasFocus() && _manager->currentCellPosition() &&
+    const bool focus = _manager->hasFocus();
+    const bool focusedCurrentRow = focus && _manager->currentCellPosition() &&
                                    _manager->currentCellPosition()->rowIdx == rowIdx;
+    const bool rowMode = _manager->selectingMode() == KorvoGridSelectingMode::row;
     KorvoArgb background = style.rowColor;
-    if (focusedCurrentRow && !_manager->currentSelectingPosition())
+    if (rowMode ? _manager->isSelectedRow(row->key())
+                : focusedCurrentRow && !_manager->isSelecting() &&
+                      !_manager->currentSelectingPosition())
         background = style.activatedColor;
     if (row->checked())
         background = blendArgb(style.checkedRowColor, background);
@@ -400,9 +473,19 @@ void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, 
         const QRectF cellRect(x, y, column->width, height);
         const KorvoCell* cell = row->cell(column->field);
         if (cell && _manager->isCurrentCell(cell)) {
-            const bool focus = hasFocus();
             if (!focus)
                 painter.fillRect(cellRect, color(style.gridBackgroundColor));
+            else if (_manager->isEditing())
+                painter.fillRect(cellRect, color(column->readOnly ? style.readOnlyEditCellColor
+                                                                  : style.editCellColor));
+            else if (rowMode)
+                painter.fillRect(cellRect, color(style.activatedColor));
+            painter.setPen(
+                color(focus ? style.activatedBorderColor : style.inactivatedBorderColor));
+            painter.drawRect(cellRect.adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.setPen(color(style.textColor));
+        } else if (_manager->isSelectedCell(column, rowIdx)) {
+            painter.fillRect(cellRect, color(style.activatedColor));
             painter.setPen(
                 color(focus ? style.activatedBorderColor : style.inactivatedBorderColor));
             painter.drawRect(cellRect.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -547,6 +630,42 @@ KorvoGrid::Hit KorvoGrid::hitTest(QPointF position) const {
     return {nullptr, rowIdx};
 }
 
+QRectF KorvoGrid::cellRect(qint64 rowIdx, const KorvoColumn* column) const {
+    const QRectF row = rowRect(rowIdx);
+    if (row.isEmpty() || !column)
+        return {};
+    for (const Pane& pane : panes()) {
+        for (const KorvoPlacedColumn& placed : *pane.placed) {
+            if (placed.column != column)
+                continue;
+            const double x =
+                pane.rows.left() + placed.x - (pane.scrollsSideways ? _horizontalOffset : 0);
+            const QRectF cell(area().x() + x, row.top(), column->width, row.height());
+            return cell.intersected(pane.rows.translated(area()));
+        }
+    }
+    return {};
+}
+
+std::optional<KorvoGridCellPosition> KorvoGrid::selectingPositionAt(QPointF position) const {
+    const QPointF at = position - area();
+    if (at.y() < _layout.bodyRows.top())
+        return std::nullopt;
+    for (const Pane& pane : panes()) {
+        if (at.x() < pane.rows.left() || at.x() >= pane.rows.right())
+            continue;
+        const double x = at.x() - pane.rows.left() + (pane.scrollsSideways ? _horizontalOffset : 0);
+        for (const KorvoPlacedColumn& placed : *pane.placed) {
+            if (x < placed.x || x >= placed.x + placed.column->width)
+                continue;
+            const qsizetype rowIdx = _rowHeights.rowAt(at.y() - pane.rows.top() + _verticalOffset);
+            return KorvoGridCellPosition{_manager->columnIndex(placed.column),
+                                         rowIdx < 0 ? _rowHeights.count() : rowIdx};
+        }
+    }
+    return std::nullopt;
+}
+
 QRectF KorvoGrid::rowRect(qint64 rowIdx) const {
     if (rowIdx < 0 || rowIdx >= _rowHeights.count())
         return {};
@@ -585,6 +704,13 @@ void KorvoGrid::wheelEvent(QWheelEvent* event) {
 
 void KorvoGrid::mousePressEvent(QMouseEvent* event) {
     const QPointF at = event->position() - area();
+    _heldModifiers = event->modifiers();
+    _pressAt.reset();
+    if (event->button() == Qt::RightButton && _manager->onRowSecondaryTap) {
+        postGesture(KorvoGridGestureType::onSecondaryTap, event->position(),
+                    hitTest(event->position()));
+        return;
+    }
     if (event->button() != Qt::LeftButton)
         return;
     _flingTick.stop(); // a press catches a flinging body
@@ -621,13 +747,27 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
         toggleRowChecked(row, hit.rowIdx);
         return;
     }
-    _manager->setCurrentCell(row->cell(hit.column->field), hit.rowIdx);
+    _pressAt = event->position();
+    _pressHit = hit;
 }
 
 void KorvoGrid::mouseMoveEvent(QMouseEvent* event) {
     const QPointF at = event->position() - area();
     if (_scrollbar->isDragging()) {
         _scrollbar->move(at - _layout.bodyRows.topLeft(), qint64(event->timestamp()));
+        return;
+    }
+    if (_pressAt && event->buttons().testFlag(Qt::LeftButton)) {
+        _heldModifiers = event->modifiers();
+        // A press that moves selects from its cell, as a long press does on a touch screen.
+        if (!_dragSelecting && _manager->selectingMode() != KorvoGridSelectingMode::none &&
+            (event->position() - *_pressAt).manhattanLength() >=
+                QApplication::startDragDistance()) {
+            _dragSelecting = true;
+            postGesture(KorvoGridGestureType::onLongPressStart, *_pressAt, _pressHit);
+        }
+        if (_dragSelecting)
+            postGesture(KorvoGridGestureType::onLongPressMoveUpdate, event->position(), _pressHit);
         return;
     }
     if (_resizing) {
@@ -645,6 +785,23 @@ void KorvoGrid::mouseReleaseEvent(QMouseEvent* event) {
     _scrollbar->release(event->position() - area() - _layout.bodyRows.topLeft(),
                         qint64(event->timestamp()));
     _resizing = nullptr;
+    if (!_pressAt)
+        return;
+    _heldModifiers = event->modifiers();
+    postGesture(_dragSelecting ? KorvoGridGestureType::onLongPressEnd
+                               : KorvoGridGestureType::onTapUp,
+                event->position(), _pressHit);
+    _pressAt.reset();
+    _dragSelecting = false;
+}
+
+void KorvoGrid::postGesture(KorvoGridGestureType type, QPointF position, const Hit& hit) {
+    KorvoRow* row = _manager->getRowByIdx(hit.rowIdx);
+    // The rows may have changed under a long drag: a gesture names only a cell still shown.
+    if (!row || !hit.column || !_manager->holdsRow(row))
+        return;
+    _eventManager->addEvent(std::make_shared<KorvoGridCellGestureEvent>(
+        type, position, row->cell(hit.column->field), hit.column, hit.rowIdx));
 }
 
 void KorvoGrid::leaveEvent(QEvent*) {
@@ -657,8 +814,39 @@ void KorvoGrid::focusInEvent(QFocusEvent*) {
 }
 
 void KorvoGrid::focusOutEvent(QFocusEvent*) {
-    _manager->setKeepFocus(false);
+    // Focus that moves into the open cell editor stays within the grid.
+    if (!_binding->hasFocusNode())
+        _manager->setKeepFocus(false);
     update();
+}
+
+bool KorvoGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride &&
+        KorvoGridShortcut::find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event)))) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void KorvoGrid::keyPressEvent(QKeyEvent* event) {
+    _heldModifiers = event->modifiers();
+    KorvoGridKeyEventResult& result = _keyManager->eventResult();
+    if (!result.isSkipped())
+        _keyManager->addEvent(toKeyManagerEvent(*event));
+    event->setAccepted(result.consume());
+}
+
+void KorvoGrid::keyReleaseEvent(QKeyEvent* event) {
+    _heldModifiers = event->modifiers();
+    KorvoGridKeyEventResult& result = _keyManager->eventResult();
+    if (!result.isSkipped())
+        _keyManager->addEvent(toKeyManagerEvent(*event));
+    event->setAccepted(result.consume());
+}
+
+bool KorvoGrid::focusNextPrevChild(bool) {
+    return false;
 }
 
 void KorvoGrid::toggleRowChecked(KorvoRow* row, qint64 rowIdx) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "grid/korvo_grid_configuration.h"
+#include "grid/korvo_grid_event_manager.h"
+#include "grid/korvo_grid_key_manager.h"
 #include "grid/korvo_grid_layout.h"
 #include "grid/korvo_grid_scroll.h"
 #include "grid/korvo_grid_state_manager.h"
@@ -12,11 +14,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmar {
 
+class KorvoCellEditorHost;
 class KorvoGridScrollbar;
+class KorvoGridViewBinding;
 
 struct KorvoGridOnLoadedEvent {
     KorvoGridStateManager* stateManager = nullptr;
@@ -50,6 +55,8 @@ public:
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
         std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
+        // Times the event and key managers' windows (the system clock when null).
+        TimerSource* timers = nullptr;
     };
 
     // Frame: a one-pixel border inside a margin of 2 on every side.
@@ -67,6 +74,19 @@ public:
     const KorvoGridLayout& gridLayout() const { return _layout; }
     const KorvoRowHeights& rowHeights() const { return _rowHeights; }
     KorvoGridScrollbar& scrollbar() { return *_scrollbar; }
+    KorvoGridKeyManager& keyManager() { return *_keyManager; }
+    KorvoGridEventManager& eventManager() { return *_eventManager; }
+    // The open cell editor, if any.
+    QWidget* cellEditor() const;
+    // The column filter row lends the focus to its field of a column (F3); false when it has none.
+    void setColumnFilterFocus(std::function<bool(const KorvoColumn*)> focus) {
+        _columnFilterFocus = std::move(focus);
+    }
+    bool focusColumnFilter(const KorvoColumn* column) const {
+        return _columnFilterFocus && _columnFilterFocus(column);
+    }
+    // Shift, Control, Alt and Meta as the last key or pointer event gave them.
+    Qt::KeyboardModifiers heldModifiers() const { return _heldModifiers; }
 
     double verticalOffset() const { return _verticalOffset; }
     double horizontalOffset() const { return _horizontalOffset; }
@@ -86,6 +106,11 @@ public:
     // edge of the rows the body runs towards that end; back inside, it stops where it is.
     void scrollUpdate(QPointF position, KorvoGridScrollUpdateDirection direction);
     void stopScroll(KorvoGridScrollUpdateDirection direction);
+    // The vertical (up, down) or horizontal (left, right) scroll jumps to that end.
+    void scrollToEdge(KorvoMoveDirection direction);
+    // The rows one page moves from rowIdx: those that fill the row container by their own
+    // heights, at least one.
+    qint64 rowsPerPage(qint64 rowIdx, KorvoMoveDirection direction) const;
     bool isEdgeScrolling() const { return _edgeScrollTick.isActive(); }
 
     // The shown column and row under a point of the widget (none outside the row panes).
@@ -96,6 +121,11 @@ public:
     Hit hitTest(QPointF position) const;
     // A row's rectangle in the widget for a pane's column list (empty when out of view).
     QRectF rowRect(qint64 rowIdx) const;
+    // A cell's rectangle in the widget, clipped to its pane (empty when out of view).
+    QRectF cellRect(qint64 rowIdx, const KorvoColumn* column) const;
+    // The cell under a point while a selection is dragged: none above the rows or beside every
+    // column; a row index past the last row below them.
+    std::optional<KorvoGridCellPosition> selectingPositionAt(QPointF position) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -107,6 +137,12 @@ protected:
     void leaveEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // The grid's own keys (Control + C, F2, ...) win over window shortcuts while it has focus.
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Tab and Shift + Tab move between cells, never out of the grid.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Pane {
@@ -135,6 +171,7 @@ private:
     void paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const;
     QRectF checkboxRect(QRectF cell) const;
 
+    void postGesture(KorvoGridGestureType type, QPointF position, const Hit& hit);
     void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
     void cycleAllRowsChecked();
     KorvoColumn* resizeEdgeAt(QPointF areaPosition) const;
@@ -144,6 +181,16 @@ private:
 
     Options _options;
     KorvoGridStateManager* _manager;
+    KorvoGridKeyManager* _keyManager;
+    KorvoGridEventManager* _eventManager;
+    std::unique_ptr<KorvoGridViewBinding> _binding;
+    KorvoCellEditorHost* _editors;
+    std::function<bool(const KorvoColumn*)> _columnFilterFocus;
+    Qt::KeyboardModifiers _heldModifiers;
+    // A left press on a cell: a tap on release, a drag selection once it moves.
+    std::optional<QPointF> _pressAt;
+    Hit _pressHit;
+    bool _dragSelecting = false;
     QWidget* _header = nullptr;
     QWidget* _footer = nullptr;
     KorvoGridScrollbar* _scrollbar;

@@ -1,0 +1,51 @@
+#include "grid/korvo_event_lanes.h"
+
+namespace velmar {
+
+bool KorvoLeadingThrottle::offer(std::chrono::milliseconds window) {
+    if (_open)
+        return false;
+    _open = true;
+    _timers.singleShot(window, _context, [this, generation = _generation] {
+        if (generation == _generation)
+            _open = false;
+    });
+    return true;
+}
+
+void KorvoLeadingThrottle::close() {
+    ++_generation;
+    _open = false;
+}
+
+void KorvoTrailingThrottle::offer(std::chrono::milliseconds window, std::function<void()> pass) {
+    const bool open = static_cast<bool>(_latest);
+    _latest = std::move(pass);
+    if (open)
+        return;
+    _timers.singleShot(window, _context, [this, generation = _generation] {
+        if (generation != _generation)
+            return;
+        std::exchange(_latest, {})();
+    });
+}
+
+void KorvoTrailingThrottle::close() {
+    ++_generation;
+    _latest = {};
+}
+
+void KorvoDebounce::offer(std::chrono::milliseconds window, std::function<void()> pass) {
+    _latest = std::move(pass);
+    _timers.singleShot(window, _context, [this, generation = ++_generation] {
+        if (generation == _generation && _latest)
+            std::exchange(_latest, {})();
+    });
+}
+
+void KorvoDebounce::close() {
+    ++_generation;
+    _latest = {};
+}
+
+} // namespace velmar

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "grid/korvo_grid_scroll.h"
+#include "grid/korvo_grid_state_manager.h"
+
+#include <QPointF>
+#include <QString>
+
+#include <chrono>
+#include <optional>
+#include <vector>
+
+namespace velmar {
+
+// The lane a grid event takes through the event manager: at once, the first of a window, the last
+// of a window, or the last after a pause.
+enum class KorvoGridEventType { normal, throttleTrailing, throttleLeading, debounce };
+QString toString(KorvoGridEventType value);
+QString toString(KorvoMoveDirection value);
+
+// What a view noticed and wants applied to the grid's state: posted to the event manager, which
+// passes it on through its lane and then calls handler(). A throttled or debounced event carries
+// its window.
+class KorvoGridEvent {
+public:
+    virtual ~KorvoGridEvent() = default;
+
+    KorvoGridEventType type() const { return _type; }
+    const std::optional<std::chrono::milliseconds>& duration() const { return _duration; }
+
+    virtual void handler(KorvoGridStateManager& stateManager) = 0;
+
+protected:
+    explicit KorvoGridEvent(KorvoGridEventType type = KorvoGridEventType::normal,
+                            std::optional<std::chrono::milliseconds> duration = std::nullopt);
+
+private:
+    KorvoGridEventType _type;
+    std::optional<std::chrono::milliseconds> _duration;
+};
+
+enum class KorvoGridGestureType {
+    onTapUp,
+    onLongPressStart,
+    onLongPressMoveUpdate,
+    onLongPressEnd,
+    onDoubleTap,
+    onSecondaryTap
+};
+
+// A pointer gesture on a cell. offset is the pointer in the grid's coordinates; rowIdx the row's
+// index among the shown rows.
+class KorvoGridCellGestureEvent : public KorvoGridEvent {
+public:
+    KorvoGridCellGestureEvent(KorvoGridGestureType gestureType, QPointF offset, KorvoCell* cell,
+                              KorvoColumn* column, qint64 rowIdx);
+    void handler(KorvoGridStateManager& stateManager) override;
+
+    const KorvoGridGestureType gestureType;
+    const QPointF offset;
+    KorvoCell* const cell;
+    KorvoColumn* const column;
+    const qint64 rowIdx;
+
+private:
+    void onTapUp(KorvoGridStateManager& stateManager);
+    void onLongPressStart(KorvoGridStateManager& stateManager);
+    void onLongPressMoveUpdate(KorvoGridStateManager& stateManager);
+    void onLongPressEnd(KorvoGridStateManager& stateManager);
+    void setCurrentCellIfNot(KorvoGridStateManager& stateManager, bool notify);
+};
+
+// Rows dropped on the row at targetIdx.
+class KorvoGridDragRowsEvent : public KorvoGridEvent {
+public:
+    KorvoGridDragRowsEvent(std::vector<KorvoRow*> rows, qint64 targetIdx);
+    void handler(KorvoGridStateManager& stateManager) override;
+
+    const std::vector<KorvoRow*> rows;
+    const qint64 targetIdx;
+};
+
+// A keyboard move that met the grid's edge. Changes nothing itself: direct listeners of the event
+// manager react to it (the column filter takes the focus on Arrow Up from row 0).
+class KorvoGridCannotMoveCurrentCellEvent : public KorvoGridEvent {
+public:
+    KorvoGridCannotMoveCurrentCellEvent(KorvoGridCellPosition cellPosition,
+                                        KorvoMoveDirection direction);
+    void handler(KorvoGridStateManager&) override {}
+
+    const KorvoGridCellPosition cellPosition;
+    const KorvoMoveDirection direction;
+};
+
+// A pointer update while a selection or a column is dragged: scrolls the body near its edges.
+// The first of every 10 ms is taken.
+class KorvoGridScrollUpdateEvent : public KorvoGridEvent {
+public:
+    static constexpr std::chrono::milliseconds WINDOW{10};
+
+    KorvoGridScrollUpdateEvent(QPointF offset, KorvoGridScrollUpdateDirection scrollDirection);
+    void handler(KorvoGridStateManager& stateManager) override;
+
+    const QPointF offset; // the pointer, in the grid's coordinates
+    const KorvoGridScrollUpdateDirection scrollDirection;
+};
+
+} // namespace velmar
