@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/korvo_column_menu.h"
+#include "grid/korvo_filter_store.h"
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_grid_layout.h"
 #include "grid/korvo_grid_scroll.h"
@@ -12,11 +14,14 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmar {
 
+class KorvoColumnFilterRow;
 class KorvoGridScrollbar;
+class TimerSource;
 
 struct KorvoGridOnLoadedEvent {
     KorvoGridStateManager* stateManager = nullptr;
@@ -50,13 +55,26 @@ public:
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
         std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
+        // Where the filter popup saves and loads the filter; none offers no saving.
+        std::shared_ptr<KorvoFilterStore> filterStore;
+        // The debounce of the column filter row; the system's when none.
+        TimerSource* timers = nullptr;
+        // Opens the column menu at a global position and returns the choice (none when
+        // dismissed); a popup menu when unset.
+        std::function<std::optional<KorvoGridColumnMenuItem>(
+            QPoint, const std::vector<KorvoColumnMenuEntry>&)>
+            showColumnMenu;
+        // Opens the filter popup for the grid, started from a column (may be null); the grid's
+        // own KorvoFilterPopup when unset.
+        std::function<void(KorvoColumn*)> showFilterPopup;
     };
 
     // Frame: a one-pixel border inside a margin of 2 on every side.
     static constexpr int FRAME = 2;
-    // Pixels on either side of a title's end edge that start a resize drag.
-    static constexpr int RESIZE_GRIP = 4;
     static constexpr double CHECKBOX_SIZE = 18 * 0.86;
+    // The edge icon of a title: its box reaches this far past the title's end edge.
+    static constexpr double EDGE_ICON_OVERHANG = 3;
+    static constexpr double EDGE_ICON_BOX = 24;
 
     KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
               Options options, QWidget* parent = nullptr);
@@ -67,6 +85,7 @@ public:
     const KorvoGridLayout& gridLayout() const { return _layout; }
     const KorvoRowHeights& rowHeights() const { return _rowHeights; }
     KorvoGridScrollbar& scrollbar() { return *_scrollbar; }
+    KorvoColumnFilterRow& columnFilterRow() { return *_columnFilterRow; }
 
     double verticalOffset() const { return _verticalOffset; }
     double horizontalOffset() const { return _horizontalOffset; }
@@ -96,6 +115,14 @@ public:
     Hit hitTest(QPointF position) const;
     // A row's rectangle in the widget for a pane's column list (empty when out of view).
     QRectF rowRect(qint64 rowIdx) const;
+
+    // A shown column's title in the widget (empty when the titles are hidden or it is out of view),
+    // and the places on it that take a press.
+    QRectF titleRect(const KorvoColumn* column) const;
+    QRectF edgeIconRect(const KorvoColumn* column) const;
+    QRectF filterIconRect(const KorvoColumn* column) const;
+    // Widens or narrows the column to its widest text, title included.
+    void autoFitColumn(KorvoColumn* column);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -135,9 +162,23 @@ private:
     void paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const;
     QRectF checkboxRect(QRectF cell) const;
 
+    // Pointer input on the column titles: sorting, moving, resizing, the menu and the filter icon.
+    struct TitleHit {
+        KorvoColumn* column = nullptr;
+        QRectF title; // in the widget
+    };
+    TitleHit titleAt(QPointF position) const;
+    QFont titleFont() const;
+    bool pressTitle(QPointF position, QPointF globalPosition);
+    bool moveTitle(QPointF position, QPointF globalPosition);
+    bool releaseTitle(QPointF position, QPointF globalPosition);
+    void openColumnMenu(KorvoColumn* column, QPointF globalPosition);
+    void paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const;
+    void placeColumnFilters();
+    void openFilterPopup(KorvoColumn* column);
+
     void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
     void cycleAllRowsChecked();
-    KorvoColumn* resizeEdgeAt(QPointF areaPosition) const;
     void stepEdgeScroll();
     void startFling(KorvoScrollAxis axis, double velocity);
     void stepFling();
@@ -153,8 +194,16 @@ private:
     double _verticalOffset = 0;
     double _horizontalOffset = 0;
     bool _loaded = false;
-    KorvoColumn* _resizing = nullptr;
-    double _resizeFrom = 0;
+    struct TitlePress {
+        KorvoColumn* column = nullptr;
+        bool onEdgeIcon = false;
+        QPointF last; // global: the press, then each resize step
+        bool moved = false;
+        KorvoColumn* dropTarget = nullptr;
+    };
+    std::optional<TitlePress> _titlePress;
+    KorvoColumnMenuDelegateDefault _columnMenu;
+    KorvoColumnFilterRow* _columnFilterRow;
     KorvoEdgeScroller _edgeScroller;
     QTimer _edgeScrollTick; // one step a frame while an edge scroll runs
     QElapsedTimer _edgeScrollClock;

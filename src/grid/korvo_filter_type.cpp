@@ -1,0 +1,117 @@
+#include "grid/korvo_filter_type.h"
+
+#include "grid/korvo_column.h"
+
+#include <QRegularExpression>
+
+namespace velmar {
+
+KorvoFilterType::KorvoFilterType(QString title, Compare compare)
+    : _title(std::move(title)), _compare(std::move(compare)) {}
+
+bool KorvoFilterType::compare(const QString& base, const QString& search,
+                              const KorvoColumn& column) const {
+    return _compare && _compare(base, search, column);
+}
+
+namespace KorvoFilterTypes {
+
+namespace {
+
+// The search text escaped so that it matches itself only, anchored as asked, ignoring case.
+bool matchesLiterally(const QString& base, const QString& search, bool anchorStart,
+                      bool anchorEnd) {
+    QString pattern = QRegularExpression::escape(search);
+    if (anchorStart)
+        pattern.prepend(u'^');
+    if (anchorEnd)
+        pattern.append(u'$');
+    // One-line mode: "^" and "$" stand for the ends of the whole text, not of its lines.
+    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
+    return expression.match(base).hasMatch();
+}
+
+// A number column reads both texts tolerantly ("1,235" is 1235).
+qint64 compareByColumnType(const QString& base, const QString& search, const KorvoColumn& column) {
+    return column.type.compare(base, search);
+}
+
+} // namespace
+
+KorvoFilterType contains() {
+    return {QStringLiteral("Contains"),
+            [](const QString& base, const QString& search, const KorvoColumn&) {
+                return matchesLiterally(base, search, false, false);
+            }};
+}
+
+KorvoFilterType equals() {
+    return {QStringLiteral("Equals"),
+            [](const QString& base, const QString& search, const KorvoColumn&) {
+                return matchesLiterally(base, search, true, true);
+            }};
+}
+
+KorvoFilterType startsWith() {
+    return {QStringLiteral("Starts with"),
+            [](const QString& base, const QString& search, const KorvoColumn&) {
+                return matchesLiterally(base, search, true, false);
+            }};
+}
+
+KorvoFilterType endsWith() {
+    return {QStringLiteral("Ends with"),
+            [](const QString& base, const QString& search, const KorvoColumn&) {
+                return matchesLiterally(base, search, false, true);
+            }};
+}
+
+KorvoFilterType greaterThan() {
+    return {QStringLiteral("Greater than"),
+            [](const QString& base, const QString& search, const KorvoColumn& column) {
+                return compareByColumnType(base, search, column) == 1;
+            }};
+}
+
+KorvoFilterType greaterThanOrEqualTo() {
+    return {QStringLiteral("Greater than or equal to"),
+            [](const QString& base, const QString& search, const KorvoColumn& column) {
+                return compareByColumnType(base, search, column) >= 0;
+            }};
+}
+
+KorvoFilterType lessThan() {
+    return {QStringLiteral("Less than"),
+            [](const QString& base, const QString& search, const KorvoColumn& column) {
+                return compareByColumnType(base, search, column) == -1;
+            }};
+}
+
+KorvoFilterType lessThanOrEqualTo() {
+    return {QStringLiteral("Less than or equal to"),
+            [](const QString& base, const QString& search, const KorvoColumn& column) {
+                return compareByColumnType(base, search, column) <= 0;
+            }};
+}
+
+std::vector<KorvoFilterType> builtIn() {
+    return {contains(), equals(),           startsWith(),
+            endsWith(), greaterThan(),      greaterThanOrEqualTo(),
+            lessThan(), lessThanOrEqualTo()};
+}
+
+std::vector<KorvoFilterType> usable(const std::vector<KorvoFilterType>& configured) {
+    return configured.empty() ? builtIn() : configured;
+}
+
+KorvoFilterType byTitle(const std::vector<KorvoFilterType>& types, const QString& title) {
+    for (const KorvoFilterType& type : types) {
+        if (type.title() == title)
+            return type;
+    }
+    return {};
+}
+
+} // namespace KorvoFilterTypes
+
+} // namespace velmar
