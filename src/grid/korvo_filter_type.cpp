@@ -2,8 +2,6 @@
 
 #include "grid/korvo_column.h"
 
-#include <QRegularExpression>
-
 namespace velmar {
 
 KorvoFilterType::KorvoFilterType(QString title, Compare compare)
@@ -18,17 +16,18 @@ namespace KorvoFilterTypes {
 
 namespace {
 
-// The search text escaped so that it matches itself only, anchored as asked, ignoring case.
+// The search text taken literally (no character has a special meaning), ignoring case, over the
+// whole cell text as one line.
 bool matchesLiterally(const QString& base, const QString& search, bool anchorStart,
                       bool anchorEnd) {
-    QString pattern = QRegularExpression::escape(search);
+    constexpr auto anyCase = Qt::CaseInsensitive;
+    if (anchorStart && anchorEnd)
+        return base.compare(search, anyCase) == 0;
     if (anchorStart)
-        pattern.prepend(u'^');
+        return base.startsWith(search, anyCase);
     if (anchorEnd)
-        pattern.append(u'$');
-    // One-line mode: "^" and "$" stand for the ends of the whole text, not of its lines.
-    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-    return expression.match(base).hasMatch();
+        return base.endsWith(search, anyCase);
+    return base.contains(search, anyCase);
 }
 
 // A number column reads both texts tolerantly ("1,235" is 1235).
