@@ -11,15 +11,18 @@ void KorvoGridStateManager::setFilterRows(std::vector<KorvoFilterRow> rows) {
 
 void KorvoGridStateManager::setFilterWithFilterRows(std::vector<KorvoFilterRow> rows, bool notify) {
     setFilterRows(std::move(rows));
+    setFilter(filterRowsPredicate(), notify && !isPaginated());
+    if (isPaginated())
+        resetPage(true, notify);
+}
+
+KorvoGridStateManager::RowPredicate KorvoGridStateManager::filterRowsPredicate() const {
     std::vector<KorvoColumn*> enabledColumns;
     for (KorvoColumn* column : _columnList) {
         if (column->enableFilterMenuItem)
             enabledColumns.push_back(column);
     }
-    setFilter(FilterHelper::convertRowsToFilter(_filterRows, enabledColumns),
-              notify && !isPaginated());
-    if (isPaginated())
-        resetPage(true, notify);
+    return FilterHelper::convertRowsToFilter(_filterRows, enabledColumns);
 }
 
 std::vector<KorvoFilterRow> KorvoGridStateManager::filterRowsByField(const QString& field) const {

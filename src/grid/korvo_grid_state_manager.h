@@ -187,6 +187,9 @@ public:
     // when the rows are paged, brings the page back into range.
     void setFilterWithFilterRows(std::vector<KorvoFilterRow> rows, bool notify = true);
     std::vector<KorvoFilterRow> filterRowsByField(const QString& field) const;
+    // The predicate of the current filter rows over the shown filterable columns; none without
+    // filter rows. Rows added later are judged by it before they go in.
+    RowPredicate filterRowsPredicate() const;
     // The column takes part in the row filter (its title shows the filter icon).
     bool isFilteredColumn(const KorvoColumn* column) const;
     // Drops the filter rows of removed columns and applies the rest, without notification.

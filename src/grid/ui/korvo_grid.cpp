@@ -346,6 +346,8 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
             painter.fillRect(divider, color(style.gridBorderColor));
     }
     _scrollbar->paint(painter, _layout.bodyRows.topLeft());
+    if (_titlePress && _titlePress->moved && !_titlePress->onEdgeIcon)
+        paintDraggedColumn(painter);
     if (_manager->showLoading())
         paintLoading(painter);
     if (!_loaded) {
@@ -423,6 +425,28 @@ QFont KorvoGrid::titleFont() const {
     font.setPixelSize(int(style.columnFontSize));
     font.setWeight(QFont::Weight(style.columnFontWeight));
     return font;
+}
+
+void KorvoGrid::paintDraggedColumn(QPainter& painter) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const double height = _layout.columnTitleHeight;
+    const QPointF center = _titlePress->pointer - area();
+    const QRectF image(center.x() - DRAG_IMAGE_WIDTH / 2, center.y() - height / 2, DRAG_IMAGE_WIDTH,
+                       height);
+    painter.save();
+    painter.fillRect(image.translated(2, 2), QColor(0, 0, 0, 0x30)); // shadow
+    painter.fillRect(image, color(style.gridBackgroundColor));
+    painter.setPen(color(style.gridBorderColor));
+    painter.drawRect(image.adjusted(0.5, 0.5, -0.5, -0.5));
+    QFont font = titleFont();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(color(style.textColor));
+    const QRectF text = image.adjusted(10, 0, -10, 0);
+    painter.drawText(text, int(alignmentOf(_titlePress->column->titleTextAlign) | Qt::AlignVCenter),
+                     painter.fontMetrics().elidedText(_titlePress->column->title, Qt::ElideRight,
+                                                      int(text.width())));
+    painter.restore();
 }
 
 void KorvoGrid::paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const {
@@ -752,6 +776,7 @@ bool KorvoGrid::moveTitle(QPointF position, QPointF globalPosition) {
     if (!press.moved && moved.manhattanLength() >= QApplication::startDragDistance())
         press.moved = true;
     if (press.moved) {
+        press.pointer = position;
         KorvoColumn* target = titleAt(position).column;
         press.dropTarget = target && target->key() != press.column->key() &&
                                    !_manager->limitMoveColumn(press.column, target)

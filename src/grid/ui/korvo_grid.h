@@ -75,6 +75,8 @@ public:
     // The edge icon of a title: its box reaches this far past the title's end edge.
     static constexpr double EDGE_ICON_OVERHANG = 3;
     static constexpr double EDGE_ICON_BOX = 24;
+    // The image of a column being moved, centred on the pointer.
+    static constexpr double DRAG_IMAGE_WIDTH = 80;
 
     KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
               Options options, QWidget* parent = nullptr);
@@ -174,6 +176,7 @@ private:
     bool releaseTitle(QPointF position, QPointF globalPosition);
     void openColumnMenu(KorvoColumn* column, QPointF globalPosition);
     void paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const;
+    void paintDraggedColumn(QPainter& painter) const;
     void placeColumnFilters();
     void openFilterPopup(KorvoColumn* column);
 
@@ -200,6 +203,7 @@ private:
         QPointF last; // global: the press, then each resize step
         bool moved = false;
         KorvoColumn* dropTarget = nullptr;
+        QPointF pointer; // in the widget, while a column is dragged
     };
     std::optional<TitlePress> _titlePress;
     KorvoColumnMenuDelegateDefault _columnMenu;
