@@ -66,8 +66,8 @@ KorvoFilterType KorvoGridStateManager::defaultFilterOf(const KorvoColumn& column
     return column.defaultFilter ? *column.defaultFilter : KorvoFilterTypes::contains();
 }
 
-void KorvoGridStateManager::showFilterPopup(KorvoColumn* column) {
-    emit filterPopupRequested(column);
+void KorvoGridStateManager::showFilterPopup(KorvoColumn* column, std::function<void()> onClosed) {
+    emit filterPopupRequested(column, onClosed);
 }
 
 } // namespace velmar

@@ -200,8 +200,9 @@ public:
                             const QString& filterValue);
     // The filter type a column's filter field uses: its own default, else Contains.
     static KorvoFilterType defaultFilterOf(const KorvoColumn& column);
-    // Asks the grid view to open the filter popup, started from column (may be null).
-    void showFilterPopup(KorvoColumn* column);
+    // Asks the grid view to open the filter popup, started from column (may be null); onClosed
+    // runs when the popup reports a selected row and closes.
+    void showFilterPopup(KorvoColumn* column, std::function<void()> onClosed = {});
 
     // ---- pagination ----
     qint64 page() const { return _page; }
@@ -256,7 +257,7 @@ signals:
     // current cell stays in view.
     void scrollByDirectionRequested(velmar::KorvoMoveDirection direction, double offset);
     // The filter popup is to be opened (showFilterPopup); the grid view opens it.
-    void filterPopupRequested(velmar::KorvoColumn* column);
+    void filterPopupRequested(velmar::KorvoColumn* column, const std::function<void()>& onClosed);
 
 private:
     KorvoCell* cellAt(qint64 columnIdx, qint64 rowIdx) const;

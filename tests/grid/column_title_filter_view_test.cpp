@@ -43,7 +43,10 @@ protected:
             menus.push_back(entries);
             return menuChoice;
         };
-        options.showFilterPopup = [this](KorvoColumn* c) { popups.push_back(c); };
+        options.showFilterPopup = [this](KorvoColumn* c, const std::function<void()>& onClosed) {
+            popups.push_back(c);
+            popupClosed = onClosed;
+        };
         grid = std::make_unique<KorvoGrid>(std::move(columns), std::move(rows), options);
         grid->resize(700, 400);
         grid->show();
@@ -65,6 +68,7 @@ protected:
     std::vector<std::vector<KorvoColumnMenuEntry>> menus;
     std::optional<KorvoGridColumnMenuItem> menuChoice;
     std::vector<KorvoColumn*> popups;
+    std::function<void()> popupClosed;
 };
 
 TEST_F(TitleFilterTest, ATapOnATitleSortsAndDraggingItOntoAnotherMovesIt) {
@@ -229,6 +233,10 @@ TEST_F(TitleFilterTest, KeysMoveIntoTheRowsAndBetweenFields) {
     QTest::keyClick(dlc, Qt::Key_F3);
     ASSERT_EQ(popups.size(), 1u);
     EXPECT_EQ(popups[0], column(manager(), "dlc"));
+    grid->setFocus();
+    ASSERT_TRUE(popupClosed);
+    popupClosed(); // a row chosen in the popup: the field takes the focus back
+    EXPECT_TRUE(dlc->hasFocus());
 
     dlc->clear();
     grid->columnFilterRow().takeFocusFromRows(2); // Arrow Up in the first row of "data"

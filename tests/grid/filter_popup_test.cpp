@@ -39,9 +39,9 @@ protected:
     FilterPopupTest() : grid(gridColumns(), gridRows({"abc", "abd", "x"})) {
         grid.setLayoutWidth(800);
     }
-    std::unique_ptr<KorvoFilterPopup> open(KorvoColumn* from) {
-        auto popup =
-            std::make_unique<KorvoFilterPopup>(grid, from, KorvoGridConfiguration{}, store);
+    std::unique_ptr<KorvoFilterPopup> open(KorvoColumn* from, std::function<void()> onClosed = {}) {
+        auto popup = std::make_unique<KorvoFilterPopup>(grid, from, KorvoGridConfiguration{}, store,
+                                                        std::move(onClosed));
         popup->show();
         QCoreApplication::processEvents();
         return popup;
@@ -77,8 +77,7 @@ TEST_F(FilterPopupTest, StartsOnTheCallingColumnOrOnAllColumns) {
 
     const auto columns = state.makeColumns({});
     ASSERT_EQ(columns.size(), 3u);
-    EXPECT_EQ(columns[0]->type.items(),
-              QStringList({"korvoFilterAllColumns", "name", "data"}));
+    EXPECT_EQ(columns[0]->type.items(), QStringList({"korvoFilterAllColumns", "name", "data"}));
     EXPECT_EQ(columns[0]->formattedValueForDisplay(QString("korvoFilterAllColumns")),
               "All columns");
     EXPECT_EQ(columns[0]->formattedValueForDisplay(QString("data")), "Data");
@@ -112,6 +111,18 @@ TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
     EXPECT_TRUE(popup->isVisible());
     popup->clearButton()->click(); // on an empty popup: closes it
     EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(FilterPopupTest, ASelectedRowClosesThePopupAndStopsItsListening) {
+    int closed = 0;
+    auto popup = open(column(grid, "name"), [&] { ++closed; });
+    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    ASSERT_TRUE(rows.onSelected);
+    rows.onSelected({});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(popup->isVisible());
+    setValue(*popup, 0, "ab"); // no longer applied
+    EXPECT_FALSE(grid.hasFilter());
 }
 
 TEST_F(FilterPopupTest, SavesAndLoadsTheRowsInOrder) {

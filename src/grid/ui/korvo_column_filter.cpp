@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QKeyEvent>
+#include <QPointer>
 
 namespace velmar {
 
@@ -111,7 +112,13 @@ void KorvoColumnFilter::keyPressEvent(QKeyEvent* event) {
         if (_hooks.nextFocusOfColumnFilter)
             _hooks.nextFocusOfColumnFilter(_column, reverse);
     } else if (key == Qt::Key_F3) {
-        stateManager().showFilterPopup(_column);
+        QPointer<KorvoColumnFilter> field(this);
+        stateManager().showFilterPopup(_column, [field] {
+            if (!field)
+                return;
+            field->stateManager().setKeepFocus(true, false);
+            field->setFocus(Qt::OtherFocusReason);
+        });
     } else if (key == Qt::Key_Up) {
         // Nothing above the filter row.
     } else {

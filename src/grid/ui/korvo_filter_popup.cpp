@@ -22,7 +22,8 @@ KorvoGridConfiguration popupConfiguration(KorvoGridConfiguration configuration) 
 
 KorvoFilterPopup::KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* calledFrom,
                                    const KorvoGridConfiguration& configuration,
-                                   std::shared_ptr<KorvoFilterStore> store, QWidget* parent)
+                                   std::shared_ptr<KorvoFilterStore> store,
+                                   std::function<void()> onClosed, QWidget* parent)
     : QDialog(parent), _state(std::make_unique<KorvoFilterPopupState>(
                            grid, configuration.columnFilter.usableFilters())),
       _store(std::move(store)) {
@@ -51,6 +52,12 @@ KorvoFilterPopup::KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* cal
             popup.setEditing(true, false);
     }
     connect(&popup, &KorvoChangeNotifier::notified, this, [this] { _state->applyIfChanged(); });
+    popup.onSelected = [this, onClosed = std::move(onClosed)](const KorvoGridOnSelectedEvent&) {
+        disconnect(&_popupGrid->stateManager(), nullptr, this, nullptr);
+        if (onClosed)
+            onClosed();
+        accept();
+    };
 
     const KorvoGridStyleConfig& style = configuration.style;
     _add = toolButton(QStringLiteral("+"), {}, style.iconColor);

@@ -18,7 +18,8 @@ class KorvoGrid;
 // The filter popup: a dialog showing the grid's filter rows as a grid of its own (column, type,
 // search text), whose every change filters the grid at once. Its toolbar adds, removes and clears
 // rows and, when the grid has a filter store, saves the rows to it and loads them back; a failed
-// save or load is told in the dialog and changes nothing.
+// save or load is told in the dialog and changes nothing. When the popup grid reports a selected
+// row the dialog closes and runs onClosed; closing it any other way does not.
 //
 // The grid's state manager must outlive the dialog. User-interface thread only.
 class KorvoFilterPopup : public QDialog {
@@ -26,7 +27,8 @@ class KorvoFilterPopup : public QDialog {
 public:
     KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* calledFrom,
                      const KorvoGridConfiguration& configuration,
-                     std::shared_ptr<KorvoFilterStore> store, QWidget* parent = nullptr);
+                     std::shared_ptr<KorvoFilterStore> store, std::function<void()> onClosed = {},
+                     QWidget* parent = nullptr);
     ~KorvoFilterPopup() override;
 
     KorvoFilterPopupState& state() { return *_state; }

@@ -752,7 +752,7 @@ bool KorvoGrid::pressTitle(QPointF position, QPointF globalPosition) {
     // A sorted column without menu or resizing shows its icon but ignores presses on it.
     if (onEdgeIcon && !column->enableContextMenu && !column->enableDropToResize)
         return true;
-    _titlePress = TitlePress{column, onEdgeIcon, globalPosition, false, nullptr};
+    _titlePress = TitlePress{column, onEdgeIcon, globalPosition, false, nullptr, position};
     return true;
 }
 
@@ -870,13 +870,13 @@ void KorvoGrid::placeColumnFilters() {
     _columnFilterRow->place(strips);
 }
 
-void KorvoGrid::openFilterPopup(KorvoColumn* column) {
+void KorvoGrid::openFilterPopup(KorvoColumn* column, const std::function<void()>& onClosed) {
     if (_options.showFilterPopup) {
-        _options.showFilterPopup(column);
+        _options.showFilterPopup(column, onClosed);
         return;
     }
-    auto* popup =
-        new KorvoFilterPopup(*_manager, column, _options.configuration, _options.filterStore, this);
+    auto* popup = new KorvoFilterPopup(*_manager, column, _options.configuration,
+                                       _options.filterStore, onClosed, this);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->open();
 }

@@ -66,7 +66,7 @@ public:
             showColumnMenu;
         // Opens the filter popup for the grid, started from a column (may be null); the grid's
         // own KorvoFilterPopup when unset.
-        std::function<void(KorvoColumn*)> showFilterPopup;
+        std::function<void(KorvoColumn*, const std::function<void()>& onClosed)> showFilterPopup;
     };
 
     // Frame: a one-pixel border inside a margin of 2 on every side.
@@ -178,7 +178,7 @@ private:
     void paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const;
     void paintDraggedColumn(QPainter& painter) const;
     void placeColumnFilters();
-    void openFilterPopup(KorvoColumn* column);
+    void openFilterPopup(KorvoColumn* column, const std::function<void()>& onClosed);
 
     void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
     void cycleAllRowsChecked();
