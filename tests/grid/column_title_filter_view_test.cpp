@@ -108,6 +108,21 @@ TEST_F(TitleFilterTest, TheEdgeIconOpensTheMenuOnAStillPressAndResizesOnADrag) {
     EXPECT_EQ(menus.size(), 1u); // no menu after a resize
 }
 
+TEST_F(TitleFilterTest, AutoFitSizesTheColumnToItsWidestText) {
+    build(gridRows({"a", QString(60, u'W'), "b"}));
+    KorvoColumn* name = column(manager(), "name");
+    menuChoice = KorvoGridColumnMenuItem::autoFit;
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(grid->edgeIconRect(name).center()));
+    EXPECT_GT(name->width, KorvoColumn::DEFAULT_WIDTH);
+    EXPECT_EQ(grid->titleRect(column(manager(), "dlc")).left(), grid->titleRect(name).right());
+
+    KorvoGrid small(gridColumns(), gridRows({"a"}), {});
+    KorvoColumn* tiny = small.stateManager().columnList()[0];
+    small.autoFitColumn(tiny);
+    EXPECT_LT(tiny->width, KorvoColumn::DEFAULT_WIDTH); // narrowed to its title
+    EXPECT_GE(tiny->width, tiny->minWidth());
+}
+
 TEST_F(TitleFilterTest, EdgeIconFollowsTheColumnsSwitches) {
     build(gridRows({"a"}), [](KorvoGridStateManager::Columns& columns) {
         columns[0]->enableContextMenu = false;  // name: resizing only
