@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/korvo_grid_configuration.h"
+#include "grid/korvo_pagination_window.h"
 #include "grid/korvo_state_with_change.h"
 
 #include <QWidget>
@@ -37,14 +38,14 @@ public:
     QToolButton* nextButton() const { return _next; }
     QToolButton* lastButton() const { return _last; }
 
-    QSize sizeHint() const override { return {MIN_WIDTH, BAR_HEIGHT}; }
+    QSize sizeHint() const override {
+        return {int(KorvoPaginationWindow::FIXED_WIDTH), BAR_HEIGHT};
+    }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    static constexpr int MIN_WIDTH = 350;
-
     void updateState(const KorvoNotifierEvent& event) override;
     void markNeedsRebuild() override { rebuild(); }
     void rebuild();
