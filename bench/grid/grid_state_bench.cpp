@@ -171,4 +171,23 @@ void BM_Filter100k(benchmark::State& state) {
 }
 BENCHMARK(BM_Filter100k)->Unit(benchmark::kMillisecond);
 
+// The filter rows as the column filter row and the filter popup set them, over 100,000 rows of
+// a paged grid: a Contains on the identifier column (arg 0), or on all columns (arg 1), where a
+// row that matches nowhere is tried against every column.
+void BM_FilterRows100k(benchmark::State& state) {
+    auto grid = filledGrid(ROWS);
+    grid->setPageSize(15, false);
+    grid->setPage(1, true, false);
+    const QString column = state.range(0) == 0 ? QStringLiteral("messageId")
+                                               : QString::fromLatin1(KorvoFilterRow::ALL_COLUMNS);
+    const std::vector<KorvoFilterRow> rows{
+        FilterHelper::createFilterRow(column, KorvoFilterTypes::contains(), QStringLiteral("1a"))};
+    for (auto _ : state) {
+        grid->setFilterWithFilterRows(rows);
+        benchmark::DoNotOptimize(grid->totalPage());
+    }
+    state.SetItemsProcessed(state.iterations() * ROWS);
+}
+BENCHMARK(BM_FilterRows100k)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace

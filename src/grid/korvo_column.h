@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/korvo_column_type.h"
+#include "grid/korvo_filter_type.h"
 #include "grid/korvo_grid_configuration.h"
 
 #include <QList>
@@ -90,6 +91,8 @@ public:
     bool enableContextMenu = true;
     bool enableDropToResize = true;
     bool enableFilterMenuItem = true;
+    // The type the column filter row filters with; Contains when unset.
+    std::optional<KorvoFilterType> defaultFilter;
     bool enableHideColumnMenuItem = true;
     bool enableSetColumnsMenuItem = true;
     bool enableEditingMode = true;

@@ -262,6 +262,7 @@ void KorvoGridStateManager::removeColumns(std::vector<KorvoColumn*> columns) {
     if (columns.empty())
         return;
     removeColumnsInColumnGroup(columns, false);
+    removeColumnsInFilterRows(columns);
     // Their cells are destroyed below: forget the current cell and selection first.
     resetCurrentState(false);
     for (KorvoRow* row : _rowList.originalList()) {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "grid/korvo_filter_type.h"
+
 #include <QString>
 
 #include <QtGlobal>
+
+#include <vector>
 
 namespace velmar {
 
@@ -80,7 +84,33 @@ struct KorvoGridColumnSizeConfig {
 // Every text the grid paints.
 struct KorvoGridLocaleText {
     QString loadingText = QStringLiteral("Loading");
+    // column menu
+    QString unfreezeText = QStringLiteral("Unfreeze");
+    QString freezeToStartText = QStringLiteral("Freeze to start");
+    QString freezeToEndText = QStringLiteral("Freeze to end");
+    QString autoFitText = QStringLiteral("Auto fit");
+    QString hideColumnText = QStringLiteral("Hide column");
+    QString setColumnsText = QStringLiteral("Set columns");
+    QString setFilterText = QStringLiteral("Set filter");
+    QString resetFilterText = QStringLiteral("Reset filter");
+    // filter popup
+    QString filterColumnText = QStringLiteral("Column");
+    QString filterTypeText = QStringLiteral("Type");
+    QString filterValueText = QStringLiteral("Value");
+    QString allColumnsText = QStringLiteral("All columns");
     bool operator==(const KorvoGridLocaleText&) const = default;
+};
+
+// The row filter's settings: the filter types offered (the eight built-in ones when none are
+// listed; an application extends them with KorvoFilterTypes::builtIn() plus its own) and the
+// quiet time after the last edit in the column filter row before the rows are filtered.
+struct KorvoGridColumnFilterConfig {
+    std::vector<KorvoFilterType> filters;
+    int debounceMilliseconds = 300;
+
+    bool hasUserFilter() const { return !filters.empty(); }
+    std::vector<KorvoFilterType> usableFilters() const { return KorvoFilterTypes::usable(filters); }
+    bool operator==(const KorvoGridColumnFilterConfig&) const = default;
 };
 
 // The appearance and fixed behaviour of one grid: an immutable value handed to KorvoGrid.
@@ -88,6 +118,7 @@ struct KorvoGridConfiguration {
     KorvoGridStyleConfig style;
     KorvoGridScrollbarConfig scrollbar;
     KorvoGridColumnSizeConfig columnSize;
+    KorvoGridColumnFilterConfig columnFilter;
     KorvoGridLocaleText localeText;
 
     static KorvoGridConfiguration light() { return withStyle(KorvoGridStyleConfig::light()); }

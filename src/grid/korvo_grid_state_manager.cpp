@@ -274,6 +274,7 @@ void KorvoGridStateManager::setFilter(RowPredicate filter, bool notify) {
             return row->state() != KorvoRowState::none || filter(*row);
         });
     } else {
+        _filterRows.clear();
         _rowList.setFilter({});
     }
     resetCurrentState(false);

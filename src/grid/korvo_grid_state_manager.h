@@ -5,6 +5,7 @@
 #include "grid/korvo_change_notifier.h"
 #include "grid/korvo_column.h"
 #include "grid/korvo_column_group.h"
+#include "grid/korvo_filter_helper.h"
 #include "grid/korvo_row.h"
 #include "grid/owned_pool.h"
 
@@ -200,8 +201,31 @@ public:
     // ---- row filter ----
     bool hasFilter() const { return _rowList.hasFilter(); }
     // Every row goes back to the state none; then a row is shown when it is added or updated
-    // later, or when filter accepts it. No filter shows every row.
+    // later, or when filter accepts it. No filter shows every row and drops the filter rows.
     void setFilter(RowPredicate filter, bool notify = true);
+    const std::vector<KorvoFilterRow>& filterRows() const { return _filterRows; }
+    // Keeps the rows with a search text as the filter rows; applies nothing.
+    void setFilterRows(std::vector<KorvoFilterRow> rows);
+    // Makes the rows (those with a search text) the filter over the shown filterable columns and,
+    // when the rows are paged, brings the page back into range.
+    void setFilterWithFilterRows(std::vector<KorvoFilterRow> rows, bool notify = true);
+    std::vector<KorvoFilterRow> filterRowsByField(const QString& field) const;
+    // The predicate of the current filter rows over the shown filterable columns; none without
+    // filter rows. Rows added later are judged by it before they go in.
+    RowPredicate filterRowsPredicate() const;
+    // The column takes part in the row filter (its title shows the filter icon).
+    bool isFilteredColumn(const KorvoColumn* column) const;
+    // Drops the filter rows of removed columns and applies the rest, without notification.
+    void removeColumnsInFilterRows(std::span<KorvoColumn* const> columns);
+    // The column filter row's edit: sets the search text of the column's first filter row, or
+    // adds one of the given type; an emptied text removes the column's filter row.
+    void changeColumnFilter(KorvoColumn* column, const KorvoFilterType& filterType,
+                            const QString& filterValue);
+    // The filter type a column's filter field uses: its own default, else Contains.
+    static KorvoFilterType defaultFilterOf(const KorvoColumn& column);
+    // Asks the grid view to open the filter popup, started from column (may be null); onClosed
+    // runs when the popup reports a selected row and closes.
+    void showFilterPopup(KorvoColumn* column, std::function<void()> onClosed = {});
 
     // ---- pagination ----
     qint64 page() const { return _page; }
@@ -328,6 +352,8 @@ signals:
     // Rows were put above the current cell: the body scrolls by offset logical pixels so the
     // current cell stays in view.
     void scrollByDirectionRequested(velmar::KorvoMoveDirection direction, double offset);
+    // The filter popup is to be opened (showFilterPopup); the grid view opens it.
+    void filterPopupRequested(velmar::KorvoColumn* column, const std::function<void()>& onClosed);
 
 private:
     KorvoCell* cellAt(qint64 columnIdx, qint64 rowIdx) const;
@@ -365,6 +391,7 @@ private:
     // One past the largest sortIdx given out: appended rows continue from it.
     qint64 _sortIdxEnd = 0;
     RowPredicate _rowFilter;
+    std::vector<KorvoFilterRow> _filterRows;
 
     qint64 _pageSize = DEFAULT_PAGE_SIZE;
     qint64 _page = 1;

@@ -174,6 +174,17 @@ TEST_F(TraceGridViewTest, ScrollModeUnderAFilterTakesOnlyPassingRows) {
     EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)", "0x2B0(RX0)"}));
 }
 
+TEST_F(TraceGridViewTest, NewRowsAreJudgedByTheColumnFilterToo) {
+    sheet->setDisplayRows({stored("0x1A0(RX0)", bytes(1))});
+    EXPECT_TRUE(view->refresh(false));
+    view->stateManager().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2b0"))});
+    EXPECT_FALSE(view->refresh(false)); // nothing passes
+    sheet->setDisplayRows({stored("0x1A0(RX0)", bytes(1)), stored("0x2B0(RX0)", bytes(2))});
+    EXPECT_TRUE(view->refresh(false));
+    EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)"}));
+}
+
 TEST(TraceGridRefresh, FixedModeOrdersBySortedColumnWithRecordKeyTies) {
     const auto fixedRow = [](const char* key, const char* byteCount, const char* delta) {
         trace_grid::Row row;

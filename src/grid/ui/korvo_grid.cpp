@@ -3,12 +3,16 @@
 #include "grid/korvo_grid_event.h"
 #include "grid/korvo_grid_shortcut.h"
 #include "grid/ui/korvo_cell_editor_host.h"
+#include "grid/ui/korvo_column_filter_row.h"
+#include "grid/ui/korvo_filter_popup.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
 #include "grid/ui/korvo_grid_view_binding.h"
 #include "grid/ui/korvo_key_event_conversion.h"
+#include "shell/timer_source.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -44,6 +48,38 @@ bool changesRows(const KorvoNotifierEvent& event) {
     return KorvoChangeNotifierFilter::resolve(KorvoViewKind::KorvoBodyRows).any(event);
 }
 
+constexpr KorvoArgb ASCENDING_COLOR = 0xFF4CAF50;
+constexpr KorvoArgb DESCENDING_COLOR = 0xFFF44336;
+
+std::optional<KorvoGridColumnMenuItem>
+execColumnMenu(QWidget* parent, QPoint at, const std::vector<KorvoColumnMenuEntry>& entries,
+               const KorvoGridStyleConfig& style) {
+    QMenu menu(parent);
+    QColor text = color(style.textColor);
+    QColor disabled = text;
+    disabled.setAlphaF(0.5f);
+    menu.setStyleSheet(
+        QStringLiteral("QMenu { background: %1; font-size: 13px; }"
+                       "QMenu::item { color: %2; min-height: %3px; padding: 0 16px; }"
+                       "QMenu::item:disabled { color: %4; }")
+            .arg(color(style.menuBackgroundColor).name(QColor::HexArgb), text.name(QColor::HexArgb))
+            .arg(KorvoColumnMenuEntry::ENTRY_HEIGHT)
+            .arg(disabled.name(QColor::HexArgb)));
+    for (const KorvoColumnMenuEntry& entry : entries) {
+        if (entry.isDivider()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(entry.text);
+        action->setEnabled(entry.enabled);
+        action->setData(int(*entry.item));
+    }
+    const QAction* chosen = menu.exec(at);
+    if (!chosen)
+        return std::nullopt;
+    return KorvoGridColumnMenuItem(chosen->data().toInt());
+}
+
 } // namespace
 
 KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
@@ -68,6 +104,9 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     _manager->setEventManager(_eventManager);
     _binding = std::make_unique<KorvoGridViewBinding>(*this, *_editors);
     _manager->setView(_binding.get());
+    _columnFilterRow =
+        new KorvoColumnFilterRow(*this, *_manager, _options.configuration,
+                                 _options.timers ? *_options.timers : TimerSource::system());
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -77,6 +116,8 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
         _footer->setParent(this);
     rebuildRowHeights();
     connect(_manager, &KorvoChangeNotifier::notifierEvent, this, &KorvoGrid::onNotified);
+    connect(_manager, &KorvoGridStateManager::filterPopupRequested, this,
+            &KorvoGrid::openFilterPopup);
     connect(_manager, &KorvoGridStateManager::columnResized, this, [this] {
         relayout();
         update();
@@ -159,6 +200,7 @@ void KorvoGrid::relayout() {
     setVerticalOffset(_verticalOffset);
     updateScrollbarMetrics();
     _editors->place();
+    placeColumnFilters();
 }
 
 void KorvoGrid::updateScrollbarMetrics() {
@@ -195,6 +237,7 @@ void KorvoGrid::setHorizontalOffset(double offset) {
     updateScrollbarMetrics();
     _scrollbar->scrolled(KorvoScrollAxis::horizontal);
     _editors->place();
+    placeColumnFilters();
     update();
 }
 
@@ -366,6 +409,8 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
             painter.fillRect(divider, color(style.gridBorderColor));
     }
     _scrollbar->paint(painter, _layout.bodyRows.topLeft());
+    if (_titlePress && _titlePress->moved && !_titlePress->onEdgeIcon)
+        paintDraggedColumn(painter);
     if (_manager->showLoading())
         paintLoading(painter);
     if (!_loaded) {
@@ -390,37 +435,117 @@ void KorvoGrid::paintTitles(QPainter& painter, const Pane& pane) const {
     painter.save();
     painter.setClipRect(pane.columns);
     const double shift = pane.columns.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
-    QFont font = painter.font();
-    font.setPixelSize(int(style.columnFontSize));
-    font.setWeight(QFont::Weight(style.columnFontWeight));
-    painter.setFont(font);
+    painter.setFont(titleFont());
     const double titleHeight = _layout.columnTitleHeight;
     for (const KorvoPlacedColumn& placed : *pane.placed) {
+        const KorvoColumn* column = placed.column;
         const double x = shift + placed.x;
-        if (x > pane.columns.right() || x + placed.column->width < pane.columns.left())
+        if (x > pane.columns.right() || x + column->width < pane.columns.left())
             continue;
-        const QRectF cell(x, pane.columns.top(), placed.column->width, pane.columns.height());
+        const QRectF cell(x, pane.columns.top(), column->width, pane.columns.height());
         const QRectF title(cell.left(), cell.top(), cell.width(), titleHeight);
+        if (_titlePress && _titlePress->dropTarget == column)
+            painter.fillRect(title, color(style.dragTargetColor));
         QRectF text = padded(title, style.defaultColumnTitlePadding);
-        if (placed.column->enableRowChecked) {
+        if (column->enableRowChecked) {
             const QRectF box = checkboxRect(text);
             paintCheckbox(painter, box, _manager->tristateCheckedRow());
             text.setLeft(box.right() + 6);
         }
+        if (column->isShowRightIcon() && column->titleTextAlign == KorvoColumnTextAlign::right)
+            text.setRight(text.right() - style.iconSize);
+        const bool filtered = _manager->isFilteredColumn(column);
+        const double room = text.width() - (filtered ? style.iconSize + 4 : 0);
+        const QString shown =
+            painter.fontMetrics().elidedText(column->title, Qt::ElideRight, int(room));
         painter.setPen(color(style.textColor));
-        painter.drawText(text, int(alignmentOf(placed.column->titleTextAlign) | Qt::AlignVCenter),
-                         painter.fontMetrics().elidedText(placed.column->title, Qt::ElideRight,
-                                                          int(text.width())));
-        if (_layout.columnFilterHeight > 0) {
-            const QRectF filter = padded(
-                QRectF(cell.left(), title.bottom(), cell.width(), _layout.columnFilterHeight),
-                style.defaultColumnFilterPadding);
-            painter.setPen(color(style.inactivatedBorderColor));
-            painter.drawRect(filter.adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.drawText(text, int(alignmentOf(column->titleTextAlign) | Qt::AlignVCenter), shown);
+        if (filtered) {
+            // An outlined funnel after the text: it opens the filter popup.
+            const QRectF funnel = filterIconRect(column).translated(-area());
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(color(style.iconColor), 1.5));
+            const QRectF f = funnel.adjusted(3, 4, -3, -3);
+            painter.drawPolygon(QPolygonF{f.topLeft(),
+                                          f.topRight(),
+                                          {f.center().x() + 2, f.center().y()},
+                                          {f.center().x() + 2, f.bottom()},
+                                          {f.center().x() - 2, f.bottom() - 2},
+                                          {f.center().x() - 2, f.center().y()}});
+            painter.restore();
         }
+        if (column->isShowRightIcon())
+            paintEdgeIcon(painter, edgeIconRect(column).translated(-area()), column);
+        if (_layout.columnFilterHeight > 0)
+            painter.fillRect(QRectF(cell.left(), title.bottom(), cell.width(), 1),
+                             color(style.borderColor));
         if (style.enableColumnBorderVertical)
             painter.fillRect(QRectF(cell.right() - 1, cell.top(), 1, cell.height()),
                              color(style.borderColor));
+    }
+    painter.restore();
+}
+
+QFont KorvoGrid::titleFont() const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    QFont font = this->font();
+    font.setPixelSize(int(style.columnFontSize));
+    font.setWeight(QFont::Weight(style.columnFontWeight));
+    return font;
+}
+
+void KorvoGrid::paintDraggedColumn(QPainter& painter) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const double height = _layout.columnTitleHeight;
+    const QPointF center = _titlePress->pointer - area();
+    const QRectF image(center.x() - DRAG_IMAGE_WIDTH / 2, center.y() - height / 2, DRAG_IMAGE_WIDTH,
+                       height);
+    painter.save();
+    painter.fillRect(image.translated(2, 2), QColor(0, 0, 0, 0x30)); // shadow
+    painter.fillRect(image, color(style.gridBackgroundColor));
+    painter.setPen(color(style.gridBorderColor));
+    painter.drawRect(image.adjusted(0.5, 0.5, -0.5, -0.5));
+    QFont font = titleFont();
+    font.setPixelSize(12);
+    painter.setFont(font);
+    painter.setPen(color(style.textColor));
+    const QRectF text = image.adjusted(10, 0, -10, 0);
+    painter.drawText(text, int(alignmentOf(_titlePress->column->titleTextAlign) | Qt::AlignVCenter),
+                     painter.fontMetrics().elidedText(_titlePress->column->title, Qt::ElideRight,
+                                                      int(text.width())));
+    painter.restore();
+}
+
+void KorvoGrid::paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const QRectF icon(box.center().x() - style.iconSize / 2, box.center().y() - style.iconSize / 2,
+                      style.iconSize, style.iconSize);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF g = icon.adjusted(3, 4, -3, -4);
+    if (column->sort != KorvoColumnSort::none) {
+        // Three lines of decreasing length; ascending is the same turned upside down.
+        const bool ascending = column->sort == KorvoColumnSort::ascending;
+        painter.setPen(QPen(color(ascending ? ASCENDING_COLOR : DESCENDING_COLOR), 2));
+        for (int i = 0; i < 3; ++i) {
+            const double y =
+                ascending ? g.bottom() - i * g.height() / 2 : g.top() + i * g.height() / 2;
+            painter.drawLine(QPointF(g.left(), y), QPointF(g.right() - i * g.width() / 3, y));
+        }
+    } else if (column->enableContextMenu) {
+        painter.setPen(QPen(color(style.iconColor), 2));
+        for (int i = 0; i < 3; ++i) {
+            const double y = g.top() + i * g.height() / 2;
+            painter.drawLine(QPointF(g.left(), y), QPointF(g.right(), y));
+        }
+    } else {
+        painter.setPen(QPen(color(style.iconColor), 2));
+        const double mid = g.center().y();
+        painter.drawPolyline(QPolygonF{
+            {g.center().x() - 2, g.top()}, {g.left(), mid}, {g.center().x() - 2, g.bottom()}});
+        painter.drawPolyline(QPolygonF{
+            {g.center().x() + 2, g.top()}, {g.right(), mid}, {g.center().x() + 2, g.bottom()}});
     }
     painter.restore();
 }
@@ -674,20 +799,204 @@ QRectF KorvoGrid::rowRect(qint64 rowIdx) const {
             _rowHeights.rowHeight(rowIdx)};
 }
 
-KorvoColumn* KorvoGrid::resizeEdgeAt(QPointF at) const {
-    if (_manager->resizeMode() == KorvoResizeMode::none)
-        return nullptr;
+// ---- column titles ----
+
+QRectF KorvoGrid::titleRect(const KorvoColumn* column) const {
+    if (!column || _layout.columnTitleHeight <= 0)
+        return {};
+    for (const Pane& pane : panes()) {
+        for (const KorvoPlacedColumn& placed : *pane.placed) {
+            if (placed.column != column)
+                continue;
+            const double x =
+                pane.columns.left() + placed.x - (pane.scrollsSideways ? _horizontalOffset : 0);
+            return QRectF(x, pane.columns.top(), column->width, _layout.columnTitleHeight)
+                .translated(area());
+        }
+    }
+    return {};
+}
+
+QRectF KorvoGrid::edgeIconRect(const KorvoColumn* column) const {
+    const QRectF title = titleRect(column);
+    if (title.isEmpty() || !column->isShowRightIcon())
+        return {};
+    return {title.right() + EDGE_ICON_OVERHANG - EDGE_ICON_BOX, title.top(), EDGE_ICON_BOX,
+            title.height()};
+}
+
+QRectF KorvoGrid::filterIconRect(const KorvoColumn* column) const {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const QRectF title = titleRect(column);
+    if (title.isEmpty())
+        return {};
+    QRectF text = padded(title, style.defaultColumnTitlePadding);
+    if (column->enableRowChecked)
+        text.setLeft(checkboxRect(text).right() + 6);
+    const double advance = std::min(QFontMetricsF(titleFont()).horizontalAdvance(column->title),
+                                    text.width() - style.iconSize - 4);
+    return {text.left() + std::max(0.0, advance) + 4, text.center().y() - style.iconSize / 2,
+            style.iconSize, style.iconSize};
+}
+
+KorvoGrid::TitleHit KorvoGrid::titleAt(QPointF position) const {
+    const QPointF at = position - area();
     const std::optional<Pane> pane = paneAt(at, false);
     if (!pane || at.y() >= pane->columns.top() + _layout.columnTitleHeight)
-        return nullptr;
-    const double x =
-        at.x() - pane->columns.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
+        return {};
+    // An edge icon reaches a little into the next title and stays on top of it.
     for (const KorvoPlacedColumn& placed : *pane->placed) {
-        const double edge = placed.x + placed.column->width;
-        if (std::abs(x - edge) <= RESIZE_GRIP && placed.column->enableDropToResize)
-            return placed.column;
+        if (edgeIconRect(placed.column).contains(position))
+            return {placed.column, titleRect(placed.column)};
     }
-    return nullptr;
+    for (const KorvoPlacedColumn& placed : *pane->placed) {
+        const QRectF title = titleRect(placed.column);
+        if (title.contains(position))
+            return {placed.column, title};
+    }
+    return {};
+}
+
+bool KorvoGrid::pressTitle(QPointF position, QPointF globalPosition) {
+    const TitleHit hit = titleAt(position);
+    if (!hit.column)
+        return false;
+    KorvoColumn* column = hit.column;
+    if (_manager->isFilteredColumn(column) && filterIconRect(column).contains(position)) {
+        _manager->showFilterPopup(column);
+        return true;
+    }
+    const bool onEdgeIcon = edgeIconRect(column).contains(position);
+    // A sorted column without menu or resizing shows its icon but ignores presses on it.
+    if (onEdgeIcon && !column->enableContextMenu && !column->enableDropToResize)
+        return true;
+    _titlePress = TitlePress{column, onEdgeIcon, globalPosition, false, nullptr, position};
+    return true;
+}
+
+bool KorvoGrid::moveTitle(QPointF position, QPointF globalPosition) {
+    if (!_titlePress)
+        return false;
+    TitlePress& press = *_titlePress;
+    const QPointF moved = globalPosition - press.last;
+    if (press.onEdgeIcon) {
+        // A press turns into a resize drag once one move lies beyond 0.5 in squared distance.
+        if (!press.moved && moved.x() * moved.x() + moved.y() * moved.y() > 0.5)
+            press.moved = true;
+        if (press.moved) {
+            _manager->resizeColumn(press.column, globalPosition.x() - press.last.x());
+            press.last = globalPosition;
+        }
+        return true;
+    }
+    if (!press.column->enableColumnDrag)
+        return true;
+    if (!press.moved && moved.manhattanLength() >= QApplication::startDragDistance())
+        press.moved = true;
+    if (press.moved) {
+        press.pointer = position;
+        KorvoColumn* target = titleAt(position).column;
+        press.dropTarget = target && target->key() != press.column->key() &&
+                                   !_manager->limitMoveColumn(press.column, target)
+                               ? target
+                               : nullptr;
+        setCursor(Qt::ClosedHandCursor);
+        scrollUpdate(position, KorvoGridScrollUpdateDirection::horizontal);
+        update();
+    }
+    return true;
+}
+
+bool KorvoGrid::releaseTitle(QPointF, QPointF globalPosition) {
+    if (!_titlePress)
+        return false;
+    const TitlePress press = *std::exchange(_titlePress, std::nullopt);
+    if (press.onEdgeIcon) {
+        if (press.moved)
+            setHorizontalOffset(_horizontalOffset); // the body may have become narrower
+        else if (press.column->enableContextMenu)
+            openColumnMenu(press.column, globalPosition);
+        return true;
+    }
+    if (press.moved) {
+        stopScroll(KorvoGridScrollUpdateDirection::horizontal);
+        setCursor(Qt::ArrowCursor);
+        if (press.dropTarget)
+            _manager->moveColumn(press.column, press.dropTarget);
+        update();
+    } else if (press.column->enableSorting) {
+        _manager->toggleSortColumn(press.column);
+    }
+    return true;
+}
+
+void KorvoGrid::openColumnMenu(KorvoColumn* column, QPointF globalPosition) {
+    const std::vector<KorvoColumnMenuEntry> entries =
+        _columnMenu.buildMenuItems(*_manager, *column, _options.configuration.localeText);
+    const QPoint at = globalPosition.toPoint();
+    QPointer<KorvoGrid> alive(this);
+    const std::optional<KorvoGridColumnMenuItem> chosen =
+        _options.showColumnMenu ? _options.showColumnMenu(at, entries)
+                                : execColumnMenu(this, at, entries, _options.configuration.style);
+    if (!alive)
+        return;
+    // The column may have gone while the menu was open.
+    const bool mounted = !titleRect(column).isEmpty();
+    if (!mounted && std::ranges::find(_manager->columnList().originalList(), column) ==
+                        _manager->columnList().originalList().end())
+        return;
+    KorvoColumnMenuViewActions view;
+    view.autoFitColumn = [this](KorvoColumn* c) { autoFitColumn(c); };
+    view.showFilterPopup = [this](KorvoColumn* c) { _manager->showFilterPopup(c); };
+    _columnMenu.onSelected(*_manager, column, mounted, chosen, view);
+}
+
+void KorvoGrid::autoFitColumn(KorvoColumn* column) {
+    const KorvoGridStyleConfig& style = _options.configuration.style;
+    double widest = QFontMetricsF(titleFont()).horizontalAdvance(column->title) +
+                    style.defaultColumnTitlePadding.left + style.defaultColumnTitlePadding.right +
+                    EDGE_ICON_BOX;
+    QFont cellFont = font();
+    cellFont.setPixelSize(int(style.cellFontSize));
+    const QFontMetricsF cells(cellFont);
+    for (const KorvoRow* row : _manager->rowList().filterOrOriginal()) {
+        if (const KorvoCell* cell = row->cell(column->field))
+            widest = std::max(
+                widest, cells.horizontalAdvance(column->formattedValueForDisplay(cell->value())) +
+                            style.defaultCellPadding.left + style.defaultCellPadding.right);
+    }
+    column->width = std::max(std::ceil(widest), column->minWidth());
+    relayout();
+    update();
+}
+
+void KorvoGrid::placeColumnFilters() {
+    std::vector<KorvoColumnFilterRow::Strip> strips;
+    if (_layout.columnFilterHeight > 0) {
+        for (const Pane& pane : panes()) {
+            KorvoColumnFilterRow::Strip strip;
+            strip.rect = QRectF(pane.columns.left(), pane.columns.top() + _layout.columnTitleHeight,
+                                pane.columns.width(), _layout.columnFilterHeight)
+                             .translated(area())
+                             .toRect();
+            const double shift = pane.scrollsSideways ? -_horizontalOffset : 0;
+            for (const KorvoPlacedColumn& placed : *pane.placed)
+                strip.columns.push_back({placed.column, placed.x + shift});
+            strips.push_back(std::move(strip));
+        }
+    }
+    _columnFilterRow->place(strips);
+}
+
+void KorvoGrid::openFilterPopup(KorvoColumn* column, const std::function<void()>& onClosed) {
+    if (_options.showFilterPopup) {
+        _options.showFilterPopup(column, onClosed);
+        return;
+    }
+    auto* popup = new KorvoFilterPopup(*_manager, column, _options.configuration,
+                                       _options.filterStore, onClosed, this);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->open();
 }
 
 void KorvoGrid::wheelEvent(QWheelEvent* event) {
@@ -717,10 +1026,6 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
     if (_scrollbar->press(at - _layout.bodyRows.topLeft()) ||
         _scrollbar->onTrack(at - _layout.bodyRows.topLeft()))
         return;
-    if ((_resizing = resizeEdgeAt(at))) {
-        _resizeFrom = at.x();
-        return;
-    }
     if (const std::optional<Pane> pane = paneAt(at, false)) {
         const double x =
             at.x() - pane->columns.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
@@ -728,9 +1033,12 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
             const QRectF box = checkboxRect(
                 padded(QRectF(placed.x, 0, placed.column->width, _layout.columnTitleHeight),
                        _options.configuration.style.defaultColumnTitlePadding));
-            if (placed.column->enableRowChecked && box.contains(x, at.y() - pane->columns.top()))
+            if (placed.column->enableRowChecked && box.contains(x, at.y() - pane->columns.top())) {
                 cycleAllRowsChecked();
+                return;
+            }
         }
+        pressTitle(event->position(), event->globalPosition());
         return;
     }
     const Hit hit = hitTest(event->position());
@@ -770,21 +1078,26 @@ void KorvoGrid::mouseMoveEvent(QMouseEvent* event) {
             postGesture(KorvoGridGestureType::onLongPressMoveUpdate, event->position(), _pressHit);
         return;
     }
-    if (_resizing) {
-        const double offset = at.x() - _resizeFrom;
-        const double before = _resizing->width;
-        _manager->resizeColumn(_resizing, offset);
-        _resizeFrom += _resizing->width - before;
+    if (moveTitle(event->position(), event->globalPosition()))
         return;
+    const TitleHit title = titleAt(event->position());
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    if (title.column && edgeIconRect(title.column).contains(event->position())) {
+        if (title.column->enableDropToResize)
+            cursor = Qt::SplitHCursor;
+        else if (title.column->enableContextMenu)
+            cursor = Qt::PointingHandCursor;
+    } else if (title.column && title.column->enableSorting) {
+        cursor = Qt::PointingHandCursor;
     }
-    setCursor(resizeEdgeAt(at) ? Qt::SplitHCursor : Qt::ArrowCursor);
+    setCursor(cursor);
     _scrollbar->hover(at - _layout.bodyRows.topLeft());
 }
 
 void KorvoGrid::mouseReleaseEvent(QMouseEvent* event) {
     _scrollbar->release(event->position() - area() - _layout.bodyRows.topLeft(),
                         qint64(event->timestamp()));
-    _resizing = nullptr;
+    releaseTitle(event->position(), event->globalPosition());
     if (!_pressAt)
         return;
     _heldModifiers = event->modifiers();

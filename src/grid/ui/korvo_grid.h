@@ -1,5 +1,7 @@
 #pragma once
 
+#include "grid/korvo_column_menu.h"
+#include "grid/korvo_filter_store.h"
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_grid_event_manager.h"
 #include "grid/korvo_grid_key_manager.h"
@@ -20,8 +22,10 @@
 namespace velmar {
 
 class KorvoCellEditorHost;
+class KorvoColumnFilterRow;
 class KorvoGridScrollbar;
 class KorvoGridViewBinding;
+class TimerSource;
 
 struct KorvoGridOnLoadedEvent {
     KorvoGridStateManager* stateManager = nullptr;
@@ -55,15 +59,29 @@ public:
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
         std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
-        // Times the event and key managers' windows (the system clock when null).
+        // Where the filter popup saves and loads the filter; none offers no saving.
+        std::shared_ptr<KorvoFilterStore> filterStore;
+        // Times the event and key managers' windows and the column filter row's debounce (the
+        // system clock when null).
         TimerSource* timers = nullptr;
+        // Opens the column menu at a global position and returns the choice (none when
+        // dismissed); a popup menu when unset.
+        std::function<std::optional<KorvoGridColumnMenuItem>(
+            QPoint, const std::vector<KorvoColumnMenuEntry>&)>
+            showColumnMenu;
+        // Opens the filter popup for the grid, started from a column (may be null); the grid's
+        // own KorvoFilterPopup when unset.
+        std::function<void(KorvoColumn*, const std::function<void()>& onClosed)> showFilterPopup;
     };
 
     // Frame: a one-pixel border inside a margin of 2 on every side.
     static constexpr int FRAME = 2;
-    // Pixels on either side of a title's end edge that start a resize drag.
-    static constexpr int RESIZE_GRIP = 4;
     static constexpr double CHECKBOX_SIZE = 18 * 0.86;
+    // The edge icon of a title: its box reaches this far past the title's end edge.
+    static constexpr double EDGE_ICON_OVERHANG = 3;
+    static constexpr double EDGE_ICON_BOX = 24;
+    // The image of a column being moved, centred on the pointer.
+    static constexpr double DRAG_IMAGE_WIDTH = 80;
 
     KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
               Options options, QWidget* parent = nullptr);
@@ -87,6 +105,7 @@ public:
     }
     // Shift, Control, Alt and Meta as the last key or pointer event gave them.
     Qt::KeyboardModifiers heldModifiers() const { return _heldModifiers; }
+    KorvoColumnFilterRow& columnFilterRow() { return *_columnFilterRow; }
 
     double verticalOffset() const { return _verticalOffset; }
     double horizontalOffset() const { return _horizontalOffset; }
@@ -126,6 +145,14 @@ public:
     // The cell under a point while a selection is dragged: none above the rows or beside every
     // column; a row index past the last row below them.
     std::optional<KorvoGridCellPosition> selectingPositionAt(QPointF position) const;
+
+    // A shown column's title in the widget (empty when the titles are hidden or it is out of view),
+    // and the places on it that take a press.
+    QRectF titleRect(const KorvoColumn* column) const;
+    QRectF edgeIconRect(const KorvoColumn* column) const;
+    QRectF filterIconRect(const KorvoColumn* column) const;
+    // Widens or narrows the column to its widest text, title included.
+    void autoFitColumn(KorvoColumn* column);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -172,9 +199,24 @@ private:
     QRectF checkboxRect(QRectF cell) const;
 
     void postGesture(KorvoGridGestureType type, QPointF position, const Hit& hit);
+    // Pointer input on the column titles: sorting, moving, resizing, the menu and the filter icon.
+    struct TitleHit {
+        KorvoColumn* column = nullptr;
+        QRectF title; // in the widget
+    };
+    TitleHit titleAt(QPointF position) const;
+    QFont titleFont() const;
+    bool pressTitle(QPointF position, QPointF globalPosition);
+    bool moveTitle(QPointF position, QPointF globalPosition);
+    bool releaseTitle(QPointF position, QPointF globalPosition);
+    void openColumnMenu(KorvoColumn* column, QPointF globalPosition);
+    void paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const;
+    void paintDraggedColumn(QPainter& painter) const;
+    void placeColumnFilters();
+    void openFilterPopup(KorvoColumn* column, const std::function<void()>& onClosed);
+
     void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
     void cycleAllRowsChecked();
-    KorvoColumn* resizeEdgeAt(QPointF areaPosition) const;
     void stepEdgeScroll();
     void startFling(KorvoScrollAxis axis, double velocity);
     void stepFling();
@@ -200,8 +242,17 @@ private:
     double _verticalOffset = 0;
     double _horizontalOffset = 0;
     bool _loaded = false;
-    KorvoColumn* _resizing = nullptr;
-    double _resizeFrom = 0;
+    struct TitlePress {
+        KorvoColumn* column = nullptr;
+        bool onEdgeIcon = false;
+        QPointF last; // global: the press, then each resize step
+        bool moved = false;
+        KorvoColumn* dropTarget = nullptr;
+        QPointF pointer; // in the widget, while a column is dragged
+    };
+    std::optional<TitlePress> _titlePress;
+    KorvoColumnMenuDelegateDefault _columnMenu;
+    KorvoColumnFilterRow* _columnFilterRow;
     KorvoEdgeScroller _edgeScroller;
     QTimer _edgeScrollTick; // one step a frame while an edge scroll runs
     QElapsedTimer _edgeScrollClock;

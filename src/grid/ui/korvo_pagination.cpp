@@ -1,67 +1,121 @@
 #include "grid/ui/korvo_pagination.h"
 
 #include "grid/korvo_grid_state_manager.h"
+#include "grid/korvo_pagination_window.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 
 namespace velmar {
 
 namespace {
 
-QToolButton* pageButton(const QString& text, const QString& toolTip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setText(text);
-    button->setToolTip(toolTip);
-    button->setAutoRaise(true);
-    return button;
+QString colorName(KorvoArgb argb) {
+    return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
 
 } // namespace
 
-KorvoPagination::KorvoPagination(KorvoGridStateManager& manager, QWidget* parent)
-    : QWidget(parent), _manager(manager),
-      _first(pageButton(QStringLiteral("|<"), QStringLiteral("first page"), this)),
-      _previous(pageButton(QStringLiteral("<"), QStringLiteral("previous page"), this)),
-      _page(new QLabel(this)),
-      _next(pageButton(QStringLiteral(">"), QStringLiteral("next page"), this)),
-      _last(pageButton(QStringLiteral(">|"), QStringLiteral("last page"), this)) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(4, 2, 4, 2);
-    layout->addStretch();
-    for (QWidget* widget :
-         {static_cast<QWidget*>(_first), static_cast<QWidget*>(_previous),
-          static_cast<QWidget*>(_page), static_cast<QWidget*>(_next), static_cast<QWidget*>(_last)})
-        layout->addWidget(widget);
-    layout->addStretch();
+KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager,
+                                 const KorvoGridStyleConfig& style, QWidget* parent)
+    : QWidget(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other), _style(style) {
+    auto* bar = new QHBoxLayout(this);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    _first = iconButton(QStringLiteral("⏮"), tr("First page"));
+    _previous = iconButton(QStringLiteral("‹"), tr("Previous pages"));
+    _next = iconButton(QStringLiteral("›"), tr("Next pages"));
+    _last = iconButton(QStringLiteral("⏭"), tr("Last page"));
+    _numbers = new QHBoxLayout;
+    _numbers->setSpacing(0);
+    bar->addStretch();
+    bar->addWidget(_first);
+    bar->addWidget(_previous);
+    bar->addLayout(_numbers);
+    bar->addWidget(_next);
+    bar->addWidget(_last);
+    bar->addStretch();
     connect(_first, &QToolButton::clicked, this, [this] { goTo(1); });
-    connect(_previous, &QToolButton::clicked, this, [this] { goTo(_manager.page() - 1); });
-    connect(_next, &QToolButton::clicked, this, [this] { goTo(_manager.page() + 1); });
-    connect(_last, &QToolButton::clicked, this, [this] { goTo(_manager.totalPage()); });
-    connect(&_manager, &KorvoGridStateManager::notified, this, &KorvoPagination::refreshPages);
-    refreshPages();
+    connect(_previous, &QToolButton::clicked, this,
+            [this] { goTo(KorvoPaginationWindow::previousPage(page(), _itemSize)); });
+    connect(_next, &QToolButton::clicked, this,
+            [this] { goTo(KorvoPaginationWindow::nextPage(page(), totalPage(), _itemSize)); });
+    connect(_last, &QToolButton::clicked, this, [this] { goTo(totalPage()); });
+
+    // The page range comes into force with the bar.
+    stateManager.setPage(stateManager.page(), true, false);
+    updateState(KorvoNotifierEvent::forceUpdate());
+    rebuild();
 }
 
-QString KorvoPagination::pageText() const {
-    return _page->text();
+QToolButton* KorvoPagination::iconButton(const QString& glyph, const QString& tip) {
+    auto* button = new QToolButton(this);
+    button->setText(glyph);
+    button->setToolTip(tip);
+    button->setAutoRaise(true);
+    button->setFixedSize(45, 45);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }"
+                       "QToolButton:disabled { color: %2; }")
+            .arg(colorName(_style.iconColor), colorName(_style.disabledIconColor)));
+    return button;
 }
 
-void KorvoPagination::goTo(qint64 page) {
-    const qint64 total = _manager.totalPage();
-    page = std::clamp<qint64>(page, 1, std::max<qint64>(total, 1));
-    if (page != _manager.page())
-        _manager.setPage(page);
+void KorvoPagination::updateState(const KorvoNotifierEvent&) {
+    _page = KorvoStateWithChange::update(_page, stateManager().page());
+    _totalPage = KorvoStateWithChange::update(_totalPage, stateManager().totalPage());
 }
 
-void KorvoPagination::refreshPages() {
-    const qint64 total = std::max<qint64>(_manager.totalPage(), 1);
-    const qint64 page = std::clamp<qint64>(_manager.page(), 1, total);
-    _page->setText(QStringLiteral("%1 / %2").arg(page).arg(total));
-    _first->setEnabled(page > 1);
-    _previous->setEnabled(page > 1);
-    _next->setEnabled(page < total);
-    _last->setEnabled(page < total);
+void KorvoPagination::resizeEvent(QResizeEvent*) {
+    const qint64 items = KorvoPaginationWindow::itemSize(width());
+    if (items != _itemSize) {
+        _itemSize = items;
+        rebuild();
+    }
+}
+
+void KorvoPagination::goTo(qint64 target) {
+    stateManager().setPage(target);
+}
+
+QList<qint64> KorvoPagination::shownPageNumbers() const {
+    QList<qint64> numbers;
+    for (int i = 0; i < _numbers->count(); ++i) {
+        if (auto* button = qobject_cast<QToolButton*>(_numbers->itemAt(i)->widget()))
+            numbers.append(button->text().toLongLong());
+    }
+    return numbers;
+}
+
+void KorvoPagination::rebuild() {
+    while (QLayoutItem* item = _numbers->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    _first->setEnabled(page() > 1);
+    _previous->setEnabled(page() > 1);
+    _next->setEnabled(page() < totalPage());
+    _last->setEnabled(page() < totalPage());
+    for (QToolButton* arrow : {_first, _previous, _next, _last})
+        arrow->setCursor(arrow->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+
+    const KorvoPaginationWindow::Range range =
+        KorvoPaginationWindow::numberedRange(page(), totalPage(), _itemSize);
+    for (qint64 index = range.start; index < range.end; ++index) {
+        const qint64 number = index + 1;
+        auto* button = new QToolButton(this);
+        button->setText(QString::number(number));
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        const bool current = number == page();
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { background: transparent; border: none;"
+                           " padding: 0px 0px 10px 5px; color: %1; %2 }")
+                .arg(colorName(current ? _style.activatedBorderColor : _style.iconColor),
+                     current ? QStringLiteral("font-size: 18px;") : QString()));
+        connect(button, &QToolButton::clicked, this, [this, number] { goTo(number); });
+        _numbers->addWidget(button);
+    }
 }
 
 } // namespace velmar

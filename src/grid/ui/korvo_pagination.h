@@ -1,32 +1,64 @@
 #pragma once
 
+#include "grid/korvo_grid_configuration.h"
+#include "grid/korvo_pagination_window.h"
+#include "grid/korvo_state_with_change.h"
+
 #include <QWidget>
 
-class QLabel;
+#include <optional>
+
+class QHBoxLayout;
 class QToolButton;
 
 namespace velmar {
 
-class KorvoGridStateManager;
-
-// The grid's footer of page buttons: first, previous, "page of pages", next and last page of the
-// state manager's (filtered) rows. Follows every notification of the manager.
-// User-interface thread only; the manager outlives the footer.
-class KorvoPagination : public QWidget {
+// The grid's footer bar of page buttons: first, previous, a window of numbered pages around the
+// current one (as many as the width allows, KorvoPaginationWindow), next and last. It shows the
+// page range in force when created and rebuilds its buttons whenever the page, the number of pages
+// or its width changes. Hand it to KorvoGrid as the footer.
+//
+// The state manager must outlive the bar. User-interface thread only.
+class KorvoPagination : public QWidget, private KorvoStateWithChange {
     Q_OBJECT
 public:
-    explicit KorvoPagination(KorvoGridStateManager& manager, QWidget* parent = nullptr);
+    static constexpr int BAR_HEIGHT = 46;
 
-    QString pageText() const;
+    KorvoPagination(KorvoGridStateManager& stateManager, const KorvoGridStyleConfig& style,
+                    QWidget* parent = nullptr);
+
+    qint64 page() const { return _page.value_or(1); }
+    qint64 totalPage() const { return _totalPage.value_or(0); }
+    qint64 itemSize() const { return _itemSize; }
+    // The numbers on the numbered buttons, in order.
+    QList<qint64> shownPageNumbers() const;
+
+    QToolButton* firstButton() const { return _first; }
+    QToolButton* previousButton() const { return _previous; }
+    QToolButton* nextButton() const { return _next; }
+    QToolButton* lastButton() const { return _last; }
+
+    QSize sizeHint() const override {
+        return {int(KorvoPaginationWindow::FIXED_WIDTH), BAR_HEIGHT};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void refreshPages();
+    void updateState(const KorvoNotifierEvent& event) override;
+    void markNeedsRebuild() override { rebuild(); }
+    void rebuild();
     void goTo(qint64 page);
+    QToolButton* iconButton(const QString& glyph, const QString& tip);
 
-    KorvoGridStateManager& _manager;
+    KorvoGridStyleConfig _style;
+    std::optional<qint64> _page;
+    std::optional<qint64> _totalPage;
+    qint64 _itemSize = 0;
+    QHBoxLayout* _numbers;
     QToolButton* _first;
     QToolButton* _previous;
-    QLabel* _page;
     QToolButton* _next;
     QToolButton* _last;
 };

@@ -10,6 +10,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
 #include "trace/trace_file_saver.h"
+#include "trace/trace_grid_configuration.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_sheet_columns.h"
 #include "trace/ui/trace_grid_view.h"
@@ -48,14 +49,14 @@ TraceGridView::Options gridOptions() {
     options.dataWidth = trace_grid::dataColumnWidth(
         PrefService::getDouble(MESSAGE_ID_DATA_WIDTH),
         PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH));
-    if (PrefService::getString(APPL_THEME).value_or(QString()) == QLatin1StringView("dark"))
-        options.configuration = KorvoGridConfiguration::dark();
+    options.configuration = trace_grid::configurationFromSettings();
     // The grid starts on page 1 of 15 rows with the column filter row hidden; pausing shows it.
-    options.createFooter = [](KorvoGridStateManager& grid) -> QWidget* {
+    options.createFooter = [style = options.configuration.style](KorvoGridStateManager& grid)
+        -> QWidget* {
         grid.setPageSize(PAGE_SIZE, false);
         grid.setShowColumnFilter(false, false);
         grid.setPage(1, true, false);
-        return new KorvoPagination(grid);
+        return new KorvoPagination(grid, style);
     };
     return options;
 }

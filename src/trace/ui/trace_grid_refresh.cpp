@@ -40,6 +40,10 @@ void TraceGridRefresh::setRowFilter(KorvoGridStateManager::RowPredicate filter) 
     _manager.setFilter(std::move(filter));
 }
 
+KorvoGridStateManager::RowPredicate TraceGridRefresh::rowFilter() const {
+    return _filter ? _filter : _manager.filterRowsPredicate();
+}
+
 bool TraceGridRefresh::apply(QList<trace_grid::Row> rows, bool fixedMode, bool restart) {
     return fixedMode ? applyFixed(std::move(rows)) : applyScroll(rows, restart);
 }
@@ -54,11 +58,12 @@ std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& ro
 
 KorvoGridStateManager::Rows TraceGridRefresh::toKorvoRows(const QList<trace_grid::Row>& rows,
                                                           bool onlyPassing) const {
+    const KorvoGridStateManager::RowPredicate filter = onlyPassing ? rowFilter() : nullptr;
     KorvoGridStateManager::Rows result;
     result.reserve(rows.size());
     for (const trace_grid::Row& row : rows) {
         std::unique_ptr<KorvoRow> korvoRow = toKorvoRow(row);
-        if (!onlyPassing || _filter(*korvoRow))
+        if (!onlyPassing || filter(*korvoRow))
             result.push_back(std::move(korvoRow));
     }
     return result;
@@ -88,7 +93,7 @@ void TraceGridRefresh::sortFixedRows(QList<trace_grid::Row>& rows, const KorvoCo
 
 bool TraceGridRefresh::applyFixed(QList<trace_grid::Row> rows) {
     sortFixedRows(rows, _manager.getSortedColumn());
-    KorvoGridStateManager::Rows korvoRows = toKorvoRows(rows, bool(_filter));
+    KorvoGridStateManager::Rows korvoRows = toKorvoRows(rows, bool(rowFilter()));
     _manager.removeAllRows(false);
     _manager.appendRows(std::move(korvoRows)); // resets the page and notifies
     return true;
@@ -98,8 +103,8 @@ bool TraceGridRefresh::applyScroll(const QList<trace_grid::Row>& rows, bool rest
     if (_manager.rowList().originalLength() > SCROLL_MODE_ROW_LIMIT || restart)
         _manager.removeAllRows(false);
     const bool filtered = _manager.hasFilter();
-    if (filtered && !_filter)
-        return true; // a filter the trace did not set: nothing goes in
+    if (filtered && !rowFilter())
+        return true; // a filter that new rows cannot be judged by: nothing goes in
     KorvoGridStateManager::Rows korvoRows = toKorvoRows(rows, filtered);
     if (filtered && korvoRows.empty())
         return false;

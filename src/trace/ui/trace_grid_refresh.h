@@ -25,7 +25,8 @@ public:
     // `fields`: the grid's column fields, in the order of trace_grid::Row::cells.
     TraceGridRefresh(KorvoGridStateManager& manager, QStringList fields);
 
-    // The grid's row filter (none clears it); new rows are judged by it too.
+    // The grid's row filter (none clears it); new rows are judged by it too. Without one, new
+    // rows are judged by the grid's filter rows (its column filter).
     void setRowFilter(KorvoGridStateManager::RowPredicate filter);
 
     // False only in scroll mode when a filter is set and no new row passes it.
@@ -39,6 +40,7 @@ public:
     static void sortFixedRows(QList<trace_grid::Row>& rows, const KorvoColumn* sorted);
 
 private:
+    KorvoGridStateManager::RowPredicate rowFilter() const;
     bool applyFixed(QList<trace_grid::Row> rows);
     bool applyScroll(const QList<trace_grid::Row>& rows, bool restart);
     KorvoGridStateManager::Rows toKorvoRows(const QList<trace_grid::Row>& rows,

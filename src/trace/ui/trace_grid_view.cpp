@@ -2,26 +2,16 @@
 
 #include "grid/ui/korvo_grid.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_filter_file.h"
 #include "trace/ui/trace_cell_renderers.h"
 
 #include <QVBoxLayout>
 
 namespace velmar {
 
-namespace {
-
-KorvoGrid::Options gridOptions(const TraceGridView::Options& traceOptions) {
-    KorvoGrid::Options options;
-    options.configuration = traceOptions.configuration;
-    options.createFooter = traceOptions.createFooter;
-    return options;
-}
-
-} // namespace
-
 TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent)
     : QWidget(parent), _state(state), _options(std::move(options)),
-      _grid(new KorvoGrid(buildColumns(_options), {}, gridOptions(_options), this)),
+      _grid(new KorvoGrid(buildColumns(_options), {}, gridOptions(), this)),
       _refresh(std::make_unique<TraceGridRefresh>(_grid->stateManager(),
                                                   trace_grid::columnFields(_options.isLin))) {
     auto* layout = new QVBoxLayout(this);
@@ -36,6 +26,19 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
 }
 
 TraceGridView::~TraceGridView() = default;
+
+KorvoGrid::Options TraceGridView::gridOptions() {
+    KorvoGrid::Options options;
+    options.configuration = _options.configuration;
+    options.createFooter = _options.createFooter;
+    options.filterStore = std::make_shared<TraceFilterFile>();
+    options.onLoaded = [this](const KorvoGridOnLoadedEvent& event) {
+        if (const std::optional<QString> problem = TraceFilterFile::loadDefaultFilter(
+                *event.stateManager, _options.configuration.columnFilter.filters))
+            emit savedFilterProblem(*problem);
+    };
+    return options;
+}
 
 KorvoGridStateManager& TraceGridView::stateManager() {
     return _grid->stateManager();

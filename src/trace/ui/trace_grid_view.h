@@ -2,6 +2,8 @@
 
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_grid_state_manager.h"
+#include "grid/ui/korvo_grid.h"
+#include "trace/trace_grid_configuration.h"
 #include "trace/ui/trace_grid_refresh.h"
 
 #include <QWidget>
@@ -12,11 +14,12 @@
 namespace velmar {
 
 class BottomSheetDemoState;
-class KorvoGrid;
 
 // The trace sheet's grid: a KorvoGrid with the trace columns, whose cells of changed bytes and
 // identifiers are drawn bold, filled by the sheet state's refreshes (traceListUpdate) and
-// showing its loading overlay and column filter row on the state's signals.
+// showing its loading overlay and column filter row on the state's signals. Once the grid has
+// started it restores the column filter saved in the work folder (TraceFilterFile), which its
+// filter popup saves and loads.
 //
 // The state outlives the view. User-interface thread only.
 class TraceGridView : public QWidget {
@@ -25,7 +28,7 @@ public:
     struct Options {
         bool isLin = false;     // the five LIN columns and cells ("CAN/LIN" is "LIN Variant")
         double dataWidth = 240; // see trace_grid::dataColumnWidth
-        KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
+        KorvoGridConfiguration configuration = trace_grid::configuration(std::nullopt);
         KorvoArgb primaryColor = 0xFF00A086; // the theme's primary colour (accent1): changed parts
         // The grid's footer, made once while the grid sets itself up (none: no footer).
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
@@ -43,7 +46,13 @@ public:
     // The grid's row filter; later refreshes judge their rows by it too. None clears it.
     void setRowFilter(KorvoGridStateManager::RowPredicate filter);
 
+signals:
+    // The saved filter could not be restored at start; the text is meant for the user.
+    void savedFilterProblem(const QString& message);
+
 private:
+    KorvoGrid::Options gridOptions();
+
     static KorvoGridStateManager::Columns buildColumns(const Options& options);
 
     BottomSheetDemoState& _state;

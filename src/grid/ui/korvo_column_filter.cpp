@@ -1,0 +1,162 @@
+#include "grid/ui/korvo_column_filter.h"
+
+#include "grid/korvo_grid_state_manager.h"
+#include "shell/timer_source.h"
+
+#include <QColor>
+#include <QKeyEvent>
+#include <QPointer>
+
+namespace velmar {
+
+namespace {
+
+QString colorName(KorvoArgb argb) {
+    return QColor::fromRgba(argb).name(QColor::HexArgb);
+}
+
+} // namespace
+
+KorvoColumnFilter::KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoColumn* column,
+                                     const KorvoGridConfiguration& configuration,
+                                     TimerSource& timers, Hooks hooks, QWidget* parent)
+    : QLineEdit(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other), _column(column),
+      _configuration(configuration), _timers(timers), _hooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("column_filter_") + QString::number(column->key()));
+    setFrame(false);
+    setTextMargins(5, 5, 5, 5);
+    connect(this, &QLineEdit::textEdited, this, &KorvoColumnFilter::onTextEdited);
+    updateState(KorvoNotifierEvent::forceUpdate());
+    applyState();
+}
+
+QString KorvoColumnFilter::filterValue() const {
+    return _filterRows && !_filterRows->empty() ? _filterRows->front().value : QString();
+}
+
+bool KorvoColumnFilter::hasCompositeFilter() const {
+    return (_filterRows && _filterRows->size() >= 2) ||
+           !stateManager()
+                .filterRowsByField(QString::fromLatin1(KorvoFilterRow::ALL_COLUMNS))
+                .empty();
+}
+
+void KorvoColumnFilter::updateState(const KorvoNotifierEvent&) {
+    _filterRows =
+        KorvoStateWithChange::update(_filterRows, stateManager().filterRowsByField(_column->field));
+    // While the user types, the text is theirs.
+    if (!hasFocus())
+        _text = KorvoStateWithChange::update(_text, filterValue());
+    _enabled = KorvoStateWithChange::update(_enabled,
+                                            _column->enableFilterMenuItem && !hasCompositeFilter());
+}
+
+void KorvoColumnFilter::applyState() {
+    if (!hasFocus() && _text && text() != *_text)
+        setText(*_text);
+    setEnabled(_enabled.value_or(false));
+    setPlaceholderText(isEnabled() ? KorvoGridStateManager::defaultFilterOf(*_column).title()
+                                   : QString());
+    applyStyle();
+}
+
+void KorvoColumnFilter::applyStyle() {
+    const KorvoGridStyleConfig& style = _configuration.style;
+    const KorvoArgb border = !isEnabled() ? style.inactivatedBorderColor
+                             : hasFocus() ? style.activatedBorderColor
+                                          : style.borderColor;
+    setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " font-size: %4px; }")
+            .arg(colorName(isEnabled() ? style.editCellColor : style.readOnlyEditCellColor),
+                 colorName(style.textColor), colorName(border))
+            .arg(style.cellFontSize));
+}
+
+void KorvoColumnFilter::onTextEdited(const QString& text) {
+    const quint64 edit = ++_edits;
+    _timers.singleShot(std::chrono::milliseconds(_configuration.columnFilter.debounceMilliseconds),
+                       this, [this, edit, text] {
+                           if (edit != _edits)
+                               return;
+                           stateManager().changeColumnFilter(
+                               _column, KorvoGridStateManager::defaultFilterOf(*_column), text);
+                       });
+}
+
+bool KorvoColumnFilter::event(QEvent* event) {
+    // Tab would otherwise move the focus along the widget chain before keyPressEvent sees it.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
+}
+
+void KorvoColumnFilter::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool hasRows = !stateManager().rowList().isEmpty();
+    const bool moveDownKey = hasRows && (key == Qt::Key_Return || key == Qt::Key_Enter ||
+                                         key == Qt::Key_Escape || key == Qt::Key_Down);
+    const bool sidewaysKey = key == Qt::Key_Tab || key == Qt::Key_Backtab ||
+                             (text().isEmpty() && (key == Qt::Key_Left || key == Qt::Key_Right));
+    if (moveDownKey) {
+        moveDown(key == Qt::Key_Escape);
+    } else if (sidewaysKey) {
+        const bool reverse = key == Qt::Key_Left || key == Qt::Key_Backtab ||
+                             ((key == Qt::Key_Tab || key == Qt::Key_Right) && shift);
+        if (_hooks.nextFocusOfColumnFilter)
+            _hooks.nextFocusOfColumnFilter(_column, reverse);
+    } else if (key == Qt::Key_F3) {
+        QPointer<KorvoColumnFilter> field(this);
+        stateManager().showFilterPopup(_column, [field] {
+            if (!field)
+                return;
+            field->stateManager().setKeepFocus(true, false);
+            field->setFocus(Qt::OtherFocusReason);
+        });
+    } else if (key == Qt::Key_Up) {
+        // Nothing above the filter row.
+    } else {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void KorvoColumnFilter::moveDown(bool returnToPrevious) {
+    KorvoGridStateManager& manager = stateManager();
+    const bool scrollToTop = !(returnToPrevious && manager.currentCell());
+    if (scrollToTop)
+        manager.setCurrentCell(manager.rowList()[0]->cell(_column->field), 0, false);
+    manager.setKeepFocus(true, false);
+    if (_hooks.focusGrid)
+        _hooks.focusGrid(scrollToTop);
+    manager.notifyListeners();
+}
+
+void KorvoColumnFilter::takeFocusFromRows() {
+    if (!isEnabled())
+        return;
+    stateManager().clearCurrentCell(false);
+    stateManager().setKeepFocus(false, false);
+    setFocus(Qt::OtherFocusReason);
+}
+
+void KorvoColumnFilter::focusInEvent(QFocusEvent* event) {
+    // A tap into the field: the grid must not take the keyboard focus back.
+    stateManager().setKeepFocus(false, false);
+    QLineEdit::focusInEvent(event);
+    applyStyle();
+}
+
+void KorvoColumnFilter::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    applyStyle();
+}
+
+} // namespace velmar

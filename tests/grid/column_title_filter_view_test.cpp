@@ -1,0 +1,262 @@
+#include "grid_fixture.h"
+
+#include "grid/ui/korvo_column_filter.h"
+#include "grid/ui/korvo_column_filter_row.h"
+#include "grid/ui/korvo_grid.h"
+#include "support/manual_timer_source.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace velmar::testing;
+using namespace std::chrono_literals;
+
+namespace {
+
+KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
+    for (KorvoColumn* c : grid.columnList().originalList()) {
+        if (c->field == field)
+            return c;
+    }
+    return nullptr;
+}
+
+QPoint point(QPointF p) {
+    return p.toPoint();
+}
+
+// A shown grid of the fixture's three columns and rows, with its menu, popup and timers in the
+// test's hands.
+class TitleFilterTest : public ::testing::Test {
+protected:
+    void build(KorvoGridStateManager::Rows rows = gridRows({"abc", "abd", "x"}),
+               std::function<void(KorvoGridStateManager::Columns&)> adjust = {}) {
+        KorvoGridStateManager::Columns columns = gridColumns();
+        if (adjust)
+            adjust(columns);
+        KorvoGrid::Options options;
+        options.timers = &timers;
+        options.showColumnMenu = [this](QPoint, const std::vector<KorvoColumnMenuEntry>& entries) {
+            menus.push_back(entries);
+            return menuChoice;
+        };
+        options.showFilterPopup = [this](KorvoColumn* c, const std::function<void()>& onClosed) {
+            popups.push_back(c);
+            popupClosed = onClosed;
+        };
+        grid = std::make_unique<KorvoGrid>(std::move(columns), std::move(rows), options);
+        grid->resize(700, 400);
+        grid->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(grid.get()));
+        QApplication::setActiveWindow(grid.get());
+        QCoreApplication::processEvents();
+    }
+    KorvoGridStateManager& manager() { return grid->stateManager(); }
+    KorvoColumnFilter* field(const QString& f) {
+        return grid->columnFilterRow().fieldOf(column(manager(), f));
+    }
+    void showFilterRow() {
+        manager().setShowColumnFilter(true);
+        QCoreApplication::processEvents();
+    }
+
+    test::ManualTimerSource timers;
+    std::unique_ptr<KorvoGrid> grid;
+    std::vector<std::vector<KorvoColumnMenuEntry>> menus;
+    std::optional<KorvoGridColumnMenuItem> menuChoice;
+    std::vector<KorvoColumn*> popups;
+    std::function<void()> popupClosed;
+};
+
+TEST_F(TitleFilterTest, ATapOnATitleSortsAndDraggingItOntoAnotherMovesIt) {
+    build();
+    KorvoColumn* name = column(manager(), "name");
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(grid->titleRect(name).center()));
+    EXPECT_EQ(name->sort, KorvoColumnSort::ascending);
+
+    const QPoint from = point(grid->titleRect(name).center());
+    const QPoint to = point(grid->titleRect(column(manager(), "data")).center());
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(grid.get(), from + QPoint(20, 0));
+    QTest::mouseMove(grid.get(), to);
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(manager().columns().back(), name);
+    EXPECT_EQ(name->sort, KorvoColumnSort::ascending); // a drag is no tap
+}
+
+TEST_F(TitleFilterTest, TheEdgeIconOpensTheMenuOnAStillPressAndResizesOnADrag) {
+    build();
+    KorvoColumn* name = column(manager(), "name");
+    const QPoint edge = point(grid->edgeIconRect(name).center());
+    menuChoice = KorvoGridColumnMenuItem::hideColumn;
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, edge);
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, edge);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0].front().item, KorvoGridColumnMenuItem::freezeToStart);
+    EXPECT_TRUE(name->hide);
+
+    KorvoColumn* dlc = column(manager(), "dlc");
+    const double width = dlc->width;
+    const QPoint dlcEdge = point(grid->edgeIconRect(dlc).center());
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, dlcEdge);
+    QTest::mouseMove(grid.get(), dlcEdge + QPoint(30, 0));
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, dlcEdge + QPoint(30, 0));
+    EXPECT_EQ(dlc->width, width + 30);
+    EXPECT_EQ(menus.size(), 1u); // no menu after a resize
+}
+
+TEST_F(TitleFilterTest, AutoFitSizesTheColumnToItsWidestText) {
+    build(gridRows({"a", QString(60, u'W'), "b"}));
+    KorvoColumn* name = column(manager(), "name");
+    menuChoice = KorvoGridColumnMenuItem::autoFit;
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(grid->edgeIconRect(name).center()));
+    EXPECT_GT(name->width, KorvoColumn::DEFAULT_WIDTH);
+    EXPECT_EQ(grid->titleRect(column(manager(), "dlc")).left(), grid->titleRect(name).right());
+
+    KorvoGrid small(gridColumns(), gridRows({"a"}), {});
+    KorvoColumn* tiny = small.stateManager().columnList()[0];
+    small.autoFitColumn(tiny);
+    EXPECT_LT(tiny->width, KorvoColumn::DEFAULT_WIDTH); // narrowed to its title
+    EXPECT_GE(tiny->width, tiny->minWidth());
+}
+
+TEST_F(TitleFilterTest, EdgeIconFollowsTheColumnsSwitches) {
+    build(gridRows({"a"}), [](KorvoGridStateManager::Columns& columns) {
+        columns[0]->enableContextMenu = false;  // name: resizing only
+        columns[1]->enableDropToResize = false; // dlc: menu only
+        columns[2]->enableContextMenu = false;  // data: neither
+        columns[2]->enableDropToResize = false;
+    });
+    KorvoColumn* dlc = column(manager(), "dlc");
+    const double width = dlc->width;
+    const QPoint edge = point(grid->edgeIconRect(dlc).center());
+    QTest::mousePress(grid.get(), Qt::LeftButton, {}, edge);
+    QTest::mouseMove(grid.get(), edge + QPoint(30, 0));
+    QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, edge + QPoint(30, 0));
+    EXPECT_EQ(dlc->width, width);
+    EXPECT_TRUE(menus.empty());
+
+    KorvoColumn* data = column(manager(), "data");
+    EXPECT_TRUE(grid->edgeIconRect(data).isEmpty());
+    manager().sortAscending(data);
+    QCoreApplication::processEvents();
+    const QRectF icon = grid->edgeIconRect(data);
+    ASSERT_FALSE(icon.isEmpty());
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(icon.center()));
+    EXPECT_TRUE(menus.empty());
+    EXPECT_EQ(data->sort, KorvoColumnSort::ascending); // ignored, not toggled
+}
+
+TEST_F(TitleFilterTest, AFilteredTitleShowsTheFilterIconThatOpensThePopup) {
+    build();
+    KorvoColumn* name = column(manager(), "name");
+    manager().changeColumnFilter(name, KorvoFilterTypes::contains(), "ab");
+    QCoreApplication::processEvents();
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(grid->filterIconRect(name).center()));
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], name);
+    EXPECT_EQ(name->sort, KorvoColumnSort::none);
+
+    menuChoice = KorvoGridColumnMenuItem::setFilter;
+    const QPoint edge = point(grid->edgeIconRect(column(manager(), "data")).center());
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, edge);
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[1], column(manager(), "data"));
+}
+
+TEST_F(TitleFilterTest, TypingFiltersOnceThreeHundredMillisecondsAfterTheLastKey) {
+    build();
+    showFilterRow();
+    KorvoColumnFilter* name = field("name");
+    ASSERT_TRUE(name && name->isVisible());
+    EXPECT_EQ(name->placeholderText(), "Contains");
+    name->setFocus();
+    QTest::keyClicks(name, "a");
+    timers.advance(200ms);
+    QTest::keyClicks(name, "b");
+    timers.advance(200ms);
+    QTest::keyClicks(name, "d");
+    timers.advance(299ms);
+    EXPECT_FALSE(manager().hasFilter());
+    timers.advance(1ms);
+    ASSERT_EQ(manager().filterRows().size(), 1u);
+    EXPECT_EQ(manager().filterRows()[0].value, "abd");
+    EXPECT_EQ(shownNames(manager()), "abd");
+    EXPECT_EQ(timers.pendingCount(), 0u);
+
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QTest::keyClick(name, Qt::Key_Backspace);
+    timers.advance(300ms);
+    EXPECT_FALSE(manager().hasFilter()); // cleared text removes the column's filter
+}
+
+TEST_F(TitleFilterTest, FieldsAreDisabledWhenOneFieldCannotTellTheFilter) {
+    build(gridRows({"abc", "x"}), [](KorvoGridStateManager::Columns& columns) {
+        columns[1]->enableFilterMenuItem = false;
+    });
+    showFilterRow();
+    EXPECT_FALSE(field("dlc")->isEnabled());
+    EXPECT_TRUE(field("dlc")->placeholderText().isEmpty());
+
+    manager().setFilterWithFilterRows(
+        {FilterHelper::createFilterRow("name", KorvoFilterTypes::contains(), "a"),
+         FilterHelper::createFilterRow("name", KorvoFilterTypes::contains(), "b")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field("name")->isEnabled());
+    EXPECT_EQ(field("name")->text(), "a");
+    EXPECT_TRUE(field("data")->isEnabled());
+
+    manager().setFilterWithFilterRows(
+        {FilterHelper::createFilterRow(QString::fromLatin1(KorvoFilterRow::ALL_COLUMNS),
+                                       KorvoFilterTypes::contains(), "q"),
+         FilterHelper::createFilterRow("data", KorvoFilterTypes::contains(), "z")});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(field("data")->isEnabled());
+    EXPECT_EQ(field("data")->text(), "z");
+    EXPECT_EQ(field("name")->text(), "");
+}
+
+TEST_F(TitleFilterTest, KeysMoveIntoTheRowsAndBetweenFields) {
+    build();
+    showFilterRow();
+    KorvoColumnFilter* data = field("data");
+    data->setFocus();
+    QTest::keyClick(data, Qt::Key_Return);
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+    EXPECT_TRUE(grid->hasFocus());
+
+    manager().setCurrentCell(manager().rowList()[2]->cell("name"), 2);
+    data->setFocus();
+    QTest::keyClick(data, Qt::Key_Escape); // back to the cell that was current
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{0, 2}));
+    EXPECT_TRUE(grid->hasFocus());
+
+    KorvoColumnFilter* dlc = field("dlc");
+    dlc->setFocus();
+    QTest::keyClick(dlc, Qt::Key_Left); // empty: to the previous field
+    EXPECT_TRUE(field("name")->hasFocus());
+    QTest::keyClick(field("name"), Qt::Key_Tab);
+    EXPECT_TRUE(dlc->hasFocus());
+    QTest::keyClicks(dlc, "12");
+    QTest::keyClick(dlc, Qt::Key_Left); // with text: the cursor moves
+    EXPECT_TRUE(dlc->hasFocus());
+    EXPECT_EQ(dlc->cursorPosition(), 1);
+    QTest::keyClick(dlc, Qt::Key_F3);
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0], column(manager(), "dlc"));
+    grid->setFocus();
+    ASSERT_TRUE(popupClosed);
+    popupClosed(); // a row chosen in the popup: the field takes the focus back
+    EXPECT_TRUE(dlc->hasFocus());
+
+    dlc->clear();
+    grid->columnFilterRow().takeFocusFromRows(2); // Arrow Up in the first row of "data"
+    EXPECT_TRUE(data->hasFocus());
+    EXPECT_FALSE(manager().currentCell());
+}
+
+} // namespace

@@ -1,0 +1,173 @@
+#include "grid_fixture.h"
+
+#include "grid/ui/korvo_filter_popup.h"
+#include "grid/ui/korvo_grid.h"
+
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace velmar::testing;
+
+namespace {
+
+KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
+    for (KorvoColumn* c : grid.columnList().originalList()) {
+        if (c->field == field)
+            return c;
+    }
+    return nullptr;
+}
+
+// A store in memory; it can be told to fail.
+class MemoryStore : public KorvoFilterStore {
+public:
+    void save(const nlohmann::ordered_json& map) override {
+        if (failWrites)
+            throw KorvoFilterFileError("The disk is full.");
+        stored = map.empty() ? std::nullopt : std::optional(map);
+    }
+    std::optional<nlohmann::ordered_json> load() override { return stored; }
+
+    std::optional<nlohmann::ordered_json> stored;
+    bool failWrites = false;
+};
+
+class FilterPopupTest : public ::testing::Test {
+protected:
+    FilterPopupTest() : grid(gridColumns(), gridRows({"abc", "abd", "x"})) {
+        grid.setLayoutWidth(800);
+    }
+    std::unique_ptr<KorvoFilterPopup> open(KorvoColumn* from, std::function<void()> onClosed = {}) {
+        auto popup = std::make_unique<KorvoFilterPopup>(grid, from, KorvoGridConfiguration{}, store,
+                                                        std::move(onClosed));
+        popup->show();
+        QCoreApplication::processEvents();
+        return popup;
+    }
+    // Types into the value cell of the popup's row, as an editor would, and lets it notify.
+    static void setValue(KorvoFilterPopup& popup, qint64 rowIdx, const QString& value) {
+        KorvoGridStateManager& rows = popup.popupGrid().stateManager();
+        rows.rowList()[rowIdx]->cell(FilterHelper::FIELD_VALUE)->setValue(value);
+        rows.notifyListeners();
+    }
+
+    KorvoGridStateManager grid;
+    std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
+};
+
+TEST_F(FilterPopupTest, StartsOnTheCallingColumnOrOnAllColumns) {
+    KorvoColumn* dlc = column(grid, "dlc");
+    dlc->defaultFilter = KorvoFilterTypes::greaterThan();
+    KorvoFilterPopupState state(grid, KorvoFilterTypes::builtIn());
+    const auto start = state.startRows(dlc);
+    ASSERT_EQ(start.rows.size(), 1u);
+    EXPECT_EQ(start.rows[0], FilterHelper::createFilterRow("dlc", KorvoFilterTypes::greaterThan()));
+    EXPECT_TRUE(start.startsEditing);
+
+    dlc->enableFilterMenuItem = false;
+    EXPECT_TRUE(state.startRows(dlc).rows[0].isAllColumns());
+
+    grid.setFilterWithFilterRows(
+        {FilterHelper::createFilterRow("name", KorvoFilterTypes::contains(), "a")});
+    const auto existing = state.startRows(dlc);
+    EXPECT_EQ(existing.rows, grid.filterRows());
+    EXPECT_FALSE(existing.startsEditing);
+
+    const auto columns = state.makeColumns({});
+    ASSERT_EQ(columns.size(), 3u);
+    EXPECT_EQ(columns[0]->type.items(), QStringList({"korvoFilterAllColumns", "name", "data"}));
+    EXPECT_EQ(columns[0]->formattedValueForDisplay(QString("korvoFilterAllColumns")),
+              "All columns");
+    EXPECT_EQ(columns[0]->formattedValueForDisplay(QString("data")), "Data");
+    EXPECT_EQ(columns[0]->formattedValueForDisplay(QString("dlc")), ""); // not filterable
+    EXPECT_EQ(columns[1]->type.items().size(), 8);
+}
+
+TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
+    auto popup = open(column(grid, "name"));
+    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    ASSERT_EQ(rows.rowList().length(), 1);
+    EXPECT_EQ(rows.currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+    EXPECT_TRUE(rows.isEditing());
+
+    setValue(*popup, 0, "ab");
+    EXPECT_EQ(shownNames(grid), "abc,abd");
+    popup->addButton()->click(); // an empty row changes nothing
+    EXPECT_EQ(rows.rowList().length(), 2);
+    EXPECT_EQ(grid.filterRows().size(), 1u);
+    setValue(*popup, 1, "d");
+    EXPECT_EQ(shownNames(grid), "abd"); // the new row is on all columns
+
+    rows.setCurrentCell(rows.rowList()[1]->cell(FilterHelper::FIELD_VALUE), 1);
+    popup->removeButton()->click();
+    EXPECT_EQ(rows.rowList().length(), 1);
+    EXPECT_EQ(shownNames(grid), "abc,abd");
+
+    popup->clearButton()->click();
+    EXPECT_TRUE(rows.rowList().isEmpty());
+    EXPECT_FALSE(grid.hasFilter());
+    EXPECT_TRUE(popup->isVisible());
+    popup->clearButton()->click(); // on an empty popup: closes it
+    EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(FilterPopupTest, ASelectedRowClosesThePopupAndStopsItsListening) {
+    int closed = 0;
+    auto popup = open(column(grid, "name"), [&] { ++closed; });
+    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    ASSERT_TRUE(rows.onSelected);
+    rows.onSelected({});
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(popup->isVisible());
+    setValue(*popup, 0, "ab"); // no longer applied
+    EXPECT_FALSE(grid.hasFilter());
+}
+
+TEST_F(FilterPopupTest, SavesAndLoadsTheRowsInOrder) {
+    grid.setFilterWithFilterRows(
+        {FilterHelper::createFilterRow("name", KorvoFilterTypes::startsWith(), "ab"),
+         FilterHelper::createFilterRow(QString::fromLatin1(KorvoFilterRow::ALL_COLUMNS),
+                                       KorvoFilterTypes::contains(), "d"),
+         FilterHelper::createFilterRow("name", KorvoFilterTypes::endsWith(), "d")});
+    const std::vector<KorvoFilterRow> saved = grid.filterRows();
+    auto popup = open(nullptr);
+    popup->saveButton()->click();
+    ASSERT_TRUE(store->stored);
+    EXPECT_EQ(store->stored->dump(),
+              R"({"name":[{"Starts with":"ab"},{"Ends with":"d"}],"all":[{"Contains":"d"}]})");
+    EXPECT_TRUE(popup->problem().isEmpty());
+
+    popup->clearButton()->click();
+    EXPECT_FALSE(grid.hasFilter());
+    popup->loadButton()->click();
+    EXPECT_EQ(popup->state().popupRows(),
+              (std::vector<KorvoFilterRow>{saved[0], saved[2], saved[1]}));
+    EXPECT_EQ(grid.filterRows(), popup->state().popupRows());
+    EXPECT_EQ(shownNames(grid), "abd");
+
+    popup->clearButton()->click();
+    popup->saveButton()->click(); // no rows: nothing stays stored
+    EXPECT_FALSE(store->stored);
+}
+
+TEST_F(FilterPopupTest, AFailedSaveIsToldAndABadFileChangesNothing) {
+    auto popup = open(column(grid, "name"));
+    setValue(*popup, 0, "ab");
+    store->stored = nlohmann::ordered_json::parse(R"({"name":[{"Contains":"x"}]})");
+    store->failWrites = true;
+    popup->saveButton()->click();
+    EXPECT_TRUE(popup->problem().contains("The disk is full."));
+    EXPECT_EQ(store->stored->dump(), R"({"name":[{"Contains":"x"}]})"); // the old one stays
+
+    store->stored =
+        nlohmann::ordered_json::parse(R"({"name":[{"Contains":"x"}],"data":[{"Nope":"y"}]})");
+    popup->loadButton()->click();
+    EXPECT_TRUE(popup->problem().contains("Nope"));
+    EXPECT_EQ(popup->state().popupRows().size(), 1u);
+    EXPECT_EQ(popup->state().popupRows()[0].value, "ab");
+    EXPECT_EQ(shownNames(grid), "abc,abd");
+}
+
+} // namespace
