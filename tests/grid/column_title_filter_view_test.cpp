@@ -3,6 +3,7 @@
 #include "grid/ui/korvo_column_filter.h"
 #include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_grid_popup.h"
 #include "support/manual_timer_source.h"
 
 #include <QApplication>
@@ -106,6 +107,41 @@ TEST_F(TitleFilterTest, TheEdgeIconOpensTheMenuOnAStillPressAndResizesOnADrag) {
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, dlcEdge + QPoint(30, 0));
     EXPECT_EQ(dlc->width, width + 30);
     EXPECT_EQ(menus.size(), 1u); // no menu after a resize
+}
+
+TEST_F(TitleFilterTest, SetColumnsListsEveryColumnAndItsTicksHideAndShowThem) {
+    build();
+    KorvoColumn* name = column(manager(), "name");
+    KorvoColumn* dlc = column(manager(), "dlc");
+    manager().hideColumn(dlc, true);
+    menuChoice = KorvoGridColumnMenuItem::setColumns;
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(grid->edgeIconRect(name).center()));
+    auto* popup = grid->findChild<KorvoGridPopup*>();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    KorvoGridStateManager& list = popup->grid().stateManager();
+    ASSERT_EQ(list.rowList().length(), 3);
+    const QStringList titles{list.rowList()[0]->cell("title")->value().toString(),
+                             list.rowList()[1]->cell("title")->value().toString(),
+                             list.rowList()[2]->cell("title")->value().toString()};
+    EXPECT_EQ(titles, (QStringList{"Name", "DL :", "Data"}));
+    EXPECT_TRUE(list.rowList()[0]->checked());
+    EXPECT_FALSE(list.rowList()[1]->checked()); // hidden columns are listed unticked
+    // Once loaded (after its first frame) the list selects nothing.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return list.selectingMode() == KorvoGridSelectingMode::none; }, 1000));
+
+    const auto tick = [&](qint64 rowIdx) {
+        const QRectF cell = popup->grid().cellRect(rowIdx, list.columnList()[0]);
+        QTest::mouseClick(
+            &popup->grid(), Qt::LeftButton, {},
+            QPoint(int(cell.left() + 10 + KorvoGrid::CHECKBOX_SIZE / 2), int(cell.center().y())));
+    };
+    tick(0);
+    EXPECT_TRUE(name->hide);
+    tick(1);
+    EXPECT_FALSE(dlc->hide);
+    popup->close();
 }
 
 TEST_F(TitleFilterTest, AutoFitSizesTheColumnToItsWidestText) {

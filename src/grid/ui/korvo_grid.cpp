@@ -8,6 +8,7 @@
 #include "grid/ui/korvo_grid_scrollbar.h"
 #include "grid/ui/korvo_grid_view_binding.h"
 #include "grid/ui/korvo_key_event_conversion.h"
+#include "grid/ui/korvo_set_columns_popup.h"
 #include "shell/timer_source.h"
 
 #include <QApplication>
@@ -948,6 +949,9 @@ void KorvoGrid::openColumnMenu(KorvoColumn* column, QPointF globalPosition) {
     KorvoColumnMenuViewActions view;
     view.autoFitColumn = [this](KorvoColumn* c) { autoFitColumn(c); };
     view.showFilterPopup = [this](KorvoColumn* c) { _manager->showFilterPopup(c); };
+    view.showSetColumnsPopup = [this] {
+        showSetColumnsPopup(this, *_manager, _options.configuration);
+    };
     _columnMenu.onSelected(*_manager, column, mounted, chosen, view);
 }
 

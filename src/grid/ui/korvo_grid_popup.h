@@ -9,7 +9,7 @@
 
 namespace velmar {
 
-// A grid in a dialog (a select cell's choices, the filter popup, the set-columns popup). Opening
+// A grid in a dialog (a select cell's choices, the set-columns popup). Opening
 // it returns at once; the outcome arrives through the callbacks: onSelected with the event the
 // grid reported (an empty one for Escape), onDismissed when the window was closed otherwise.
 // The dialog deletes itself when closed.
@@ -24,6 +24,7 @@ public:
         double width = 0;
         std::optional<double> height; // the available height when none
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
+        std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
         std::function<void(const KorvoGridOnSelectedEvent&)> onSelected;
         std::function<void()> onDismissed;
         TimerSource* timers = nullptr;

@@ -1,0 +1,74 @@
+#include "grid/ui/korvo_set_columns_popup.h"
+
+#include "grid/korvo_grid_state_manager.h"
+#include "grid/ui/korvo_grid_popup.h"
+
+namespace velmar {
+
+namespace {
+
+constexpr double POPUP_WIDTH = 200;
+constexpr double POPUP_HEIGHT = 500;
+const QString TITLE_FIELD = QStringLiteral("title");
+const QString COLUMN_FIELD = QStringLiteral("field");
+
+KorvoGridStateManager::Columns popupColumns() {
+    KorvoGridStateManager::Columns columns;
+    auto title = std::make_unique<KorvoColumn>(QStringLiteral("Column title"), TITLE_FIELD,
+                                               KorvoColumnType::text());
+    title->enableRowChecked = true;
+    title->enableEditingMode = false;
+    title->enableContextMenu = false;
+    title->enableColumnDrag = false;
+    columns.push_back(std::move(title));
+    auto field = std::make_unique<KorvoColumn>(QStringLiteral("hidden column"), COLUMN_FIELD,
+                                               KorvoColumnType::text());
+    field->hide = true;
+    columns.push_back(std::move(field));
+    return columns;
+}
+
+KorvoGridStateManager::Rows popupRows(const KorvoGridStateManager& grid) {
+    KorvoGridStateManager::Rows rows;
+    for (const KorvoColumn* column : grid.columnList().originalList())
+        rows.push_back(std::make_unique<KorvoRow>(
+            std::vector<std::pair<QString, QVariant>>{{TITLE_FIELD, column->titleWithGroup()},
+                                                      {COLUMN_FIELD, column->field}},
+            !column->hide));
+    return rows;
+}
+
+} // namespace
+
+KorvoGridPopup* showSetColumnsPopup(QWidget* parent, KorvoGridStateManager& grid,
+                                    const KorvoGridConfiguration& configuration) {
+    KorvoGridPopup::Options options;
+    options.columns = popupColumns();
+    options.rows = popupRows(grid);
+    options.mode = KorvoGridMode::popup;
+    options.configuration = configuration;
+    options.configuration.style.gridBorderRadius = 0;
+    options.width = POPUP_WIDTH;
+    options.height = POPUP_HEIGHT;
+    options.onLoaded = [](const KorvoGridOnLoadedEvent& event) {
+        event.stateManager->setSelectingMode(KorvoGridSelectingMode::none);
+    };
+    options.onRowChecked = [&grid](const KorvoGridOnRowCheckedEvent& event) {
+        const std::vector<KorvoColumn*>& all = grid.columnList().originalList();
+        if (event.isAll) {
+            grid.hideColumns(all, !event.isChecked);
+            return;
+        }
+        const KorvoCell* cell = event.row ? event.row->cell(COLUMN_FIELD) : nullptr;
+        if (!cell)
+            return;
+        const QString field = cell->value().toString();
+        const auto column =
+            std::ranges::find_if(all, [&field](const KorvoColumn* c) { return c->field == field; });
+        if (column != all.end())
+            grid.hideColumn(*column, !event.isChecked);
+    };
+    return KorvoGridPopup::open(parent, std::move(options));
+}
+
+} // namespace velmar
