@@ -252,11 +252,83 @@ TEST_F(TitleFilterTest, KeysMoveIntoTheRowsAndBetweenFields) {
     ASSERT_TRUE(popupClosed);
     popupClosed(); // a row chosen in the popup: the field takes the focus back
     EXPECT_TRUE(dlc->hasFocus());
+}
 
-    dlc->clear();
-    grid->columnFilterRow().takeFocusFromRows(2); // Arrow Up in the first row of "data"
-    EXPECT_TRUE(data->hasFocus());
+TEST_F(TitleFilterTest, ArrowUpInTheFirstRowAndF3HandTheFocusToTheColumnsField) {
+    build();
+    grid->setFocus();
+    manager().setCurrentCell(manager().rowList()[0]->cell("data"), 0);
+    QTest::keyClick(grid.get(), Qt::Key_Up); // the filter row is hidden: the move is refused
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+
+    showFilterRow();
+    timers.advance(2ms); // past the throttle of moving keys
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    EXPECT_TRUE(field("data")->hasFocus());
     EXPECT_FALSE(manager().currentCell());
+    EXPECT_FALSE(manager().keepFocus());
+
+    QTest::keyClick(field("data"), Qt::Key_Down); // back into the rows, on the first row
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+    timers.advance(2ms);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    timers.advance(2ms);
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    EXPECT_TRUE(grid->hasFocus()); // a refused move only from the first row
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+
+    QTest::keyClick(grid.get(), Qt::Key_F3);
+    EXPECT_TRUE(field("data")->hasFocus());
+    EXPECT_FALSE(manager().keepFocus());
+}
+
+TEST_F(TitleFilterTest, TabMovesBetweenFilterableFieldsAndKeysStayInTheField) {
+    build(gridRows({"abc", "x"}), [](KorvoGridStateManager::Columns& columns) {
+        columns[1]->enableFilterMenuItem = false; // "dlc"
+    });
+    showFilterRow();
+    field("name")->setFocus();
+    QTest::keyClick(field("name"), Qt::Key_Tab); // over the field that cannot filter
+    EXPECT_TRUE(field("data")->hasFocus());
+    QTest::keyClick(field("data"), Qt::Key_Tab); // the last field keeps the focus
+    EXPECT_TRUE(field("data")->hasFocus());
+    QTest::keyClick(field("data"), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(field("name")->hasFocus());
+    QTest::keyClick(field("name"), Qt::Key_Tab);
+    QTest::keyClick(field("data"), Qt::Key_Backtab);
+    EXPECT_TRUE(field("name")->hasFocus());
+
+    // Keys the text field has no use for are not grid keys while it has the focus.
+    manager().setCurrentCell(manager().rowList()[0]->cell("name"), 0, false);
+    field("name")->setFocus();
+    QTest::keyClick(field("name"), Qt::Key_F2);
+    QTest::keyClick(field("name"), Qt::Key_PageDown);
+    EXPECT_FALSE(manager().isEditing());
+    EXPECT_EQ(manager().currentRowIdx(), 0);
+    EXPECT_TRUE(field("name")->hasFocus());
+}
+
+TEST_F(TitleFilterTest, EditsOfTwoFieldsWithinTheDebounceTimeBothFilter) {
+    KorvoGridStateManager::Rows rows;
+    rows.push_back(gridRow("abc", 0));
+    rows.push_back(gridRow("abd", 1));
+    rows.push_back(gridRow("x", 2));
+    build(std::move(rows));
+    showFilterRow();
+    field("name")->setFocus();
+    QTest::keyClicks(field("name"), "ab");
+    QTest::keyClick(field("name"), Qt::Key_Tab);
+    timers.advance(100ms);
+    QTest::keyClicks(field("dlc"), "1"); // rows "abd" (dlc 1) and "x" (dlc 2)
+    timers.advance(199ms);
+    EXPECT_EQ(shownNames(manager()), "abc,abd,x");
+    timers.advance(1ms); // 300 ms after "ab"
+    EXPECT_EQ(shownNames(manager()), "abc,abd");
+    timers.advance(100ms); // 300 ms after "1"
+    ASSERT_EQ(manager().filterRows().size(), 2u);
+    EXPECT_EQ(shownNames(manager()), "abd");
 }
 
 } // namespace

@@ -104,9 +104,9 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     _manager->setEventManager(_eventManager);
     _binding = std::make_unique<KorvoGridViewBinding>(*this, *_editors);
     _manager->setView(_binding.get());
-    _columnFilterRow =
-        new KorvoColumnFilterRow(*this, *_manager, _options.configuration,
-                                 _options.timers ? *_options.timers : TimerSource::system());
+    _columnFilterRow = new KorvoColumnFilterRow(*this, *_manager, _options.configuration);
+    setColumnFilterFocus(
+        [this](const KorvoColumn* column) { return _columnFilterRow->focusField(column); });
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -901,7 +901,8 @@ bool KorvoGrid::moveTitle(QPointF position, QPointF globalPosition) {
                                ? target
                                : nullptr;
         setCursor(Qt::ClosedHandCursor);
-        scrollUpdate(position, KorvoGridScrollUpdateDirection::horizontal);
+        _eventManager->addEvent(std::make_shared<KorvoGridScrollUpdateEvent>(
+            position, KorvoGridScrollUpdateDirection::horizontal));
         update();
     }
     return true;
