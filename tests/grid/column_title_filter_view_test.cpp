@@ -1,5 +1,6 @@
 #include "grid_fixture.h"
 
+#include "grid/korvo_grid_event.h"
 #include "grid/ui/korvo_column_filter.h"
 #include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_grid.h"
@@ -79,10 +80,18 @@ TEST_F(TitleFilterTest, ATapOnATitleSortsAndDraggingItOntoAnotherMovesIt) {
 
     const QPoint from = point(grid->titleRect(name).center());
     const QPoint to = point(grid->titleRect(column(manager(), "data")).center());
+    // The drag asks for edge scrolling through the grid's events, not the view directly.
+    int edgeUpdates = 0;
+    grid->eventManager().listener([&](const KorvoGridEvent& event) {
+        const auto* update = dynamic_cast<const KorvoGridScrollUpdateEvent*>(&event);
+        if (update && update->scrollDirection == KorvoGridScrollUpdateDirection::horizontal)
+            ++edgeUpdates;
+    });
     QTest::mousePress(grid.get(), Qt::LeftButton, {}, from);
     QTest::mouseMove(grid.get(), from + QPoint(20, 0));
     QTest::mouseMove(grid.get(), to);
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(edgeUpdates, 2);
     EXPECT_EQ(manager().columns().back(), name);
     EXPECT_EQ(name->sort, KorvoColumnSort::ascending); // a drag is no tap
 }

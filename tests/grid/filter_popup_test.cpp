@@ -2,6 +2,12 @@
 
 #include "grid/ui/korvo_filter_popup.h"
 #include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_grid_popup.h"
+#include "grid/ui/korvo_select_cell.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 
 #include <QToolButton>
 
@@ -168,6 +174,98 @@ TEST_F(FilterPopupTest, AFailedSaveIsToldAndABadFileChangesNothing) {
     EXPECT_EQ(popup->state().popupRows().size(), 1u);
     EXPECT_EQ(popup->state().popupRows()[0].value, "ab");
     EXPECT_EQ(shownNames(grid), "abc,abd");
+}
+
+// The popup as the user drives it: keys go to whatever holds the focus, with a pause after each
+// so the grid's 1 ms throttle of moving keys never drops one.
+class FilterPopupKeysTest : public FilterPopupTest {
+protected:
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        QTest::qWait(20); // past the throttle of moving keys on the system clock
+    }
+    static void type(const QString& text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClicks(target, text);
+        QCoreApplication::processEvents();
+    }
+    // Chooses the item at rowIdx in the choices of the select cell being edited, by keys.
+    static void choose(KorvoFilterPopup& popup, qint64 rowIdx) {
+        auto* select = qobject_cast<KorvoSelectCell*>(popup.popupGrid().cellEditor());
+        ASSERT_NE(select, nullptr);
+        press(Qt::Key_F2); // the editor is open: F2 opens its choices
+        KorvoGridPopup* choices = select->popup();
+        ASSERT_NE(choices, nullptr);
+        KorvoGrid& list = choices->grid();
+        QTRY_VERIFY(list.stateManager().currentCell() != nullptr);
+        for (qint64 i = *list.stateManager().currentRowIdx(); i < rowIdx; ++i) {
+            QTest::keyClick(&list, Qt::Key_Down);
+            QTest::qWait(20); // past the throttle of moving keys on the system clock
+        }
+        EXPECT_EQ(list.stateManager().currentRowIdx(), rowIdx);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QTRY_VERIFY(!select->state().popupShown());
+        QApplication::setActiveWindow(&popup);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&select->field()));
+    }
+};
+
+TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) {
+    KorvoGridStateManager::Rows rows;
+    rows.push_back(gridRow("abc", 10, "x1"));
+    rows.push_back(gridRow("abd", 2, "ab"));
+    rows.push_back(gridRow("q", 3, "x2"));
+    KorvoGridStateManager main(gridColumns(), std::move(rows));
+    main.setLayoutWidth(800);
+    KorvoFilterPopup popup(main, column(main, "name"), KorvoGridConfiguration{}, store);
+    popup.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    QApplication::setActiveWindow(&popup);
+    KorvoGrid& popupGrid = popup.popupGrid();
+    KorvoGridStateManager& filters = popupGrid.stateManager();
+    QTRY_VERIFY(QApplication::focusWidget() &&
+                QApplication::focusWidget() == popupGrid.cellEditor());
+
+    // The popup opens editing the search text: typing and Enter filter the grid.
+    type("ab");
+    EXPECT_EQ(shownNames(main), "abc,abd,q"); // not before the edit is committed
+    press(Qt::Key_Return);                    // the only row: editing stays on it
+    EXPECT_EQ(shownNames(main), "abc,abd");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(filters.isEditing());
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(shownNames(main), "abc,abd");
+
+    // Type "Ends with" (the fourth type) on the same row.
+    press(Qt::Key_Left);
+    EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{1, 0}));
+    press(Qt::Key_F2);
+    choose(popup, 3);
+    EXPECT_EQ(shownNames(main), ""); // no name ends with "ab"
+
+    // Column "Data" (the fourth item, after all columns, name and dlc).
+    press(Qt::Key_Left);
+    EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{0, 0}));
+    press(Qt::Key_F2);
+    choose(popup, 3);
+    EXPECT_EQ(shownNames(main), "abd");
+
+    // A letter on the text cell starts editing with it, replacing the text.
+    press(Qt::Key_Escape); // leaves the select editor
+    EXPECT_FALSE(filters.isEditing());
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+    type("2");
+    press(Qt::Key_Return);
+    EXPECT_EQ(shownNames(main), "q");
+    ASSERT_EQ(main.filterRows().size(), 1u);
+    EXPECT_EQ(main.filterRows()[0].column, "data");
+    EXPECT_EQ(main.filterRows()[0].type.title(), "Ends with");
+    EXPECT_EQ(main.filterRows()[0].value, "2");
 }
 
 } // namespace
