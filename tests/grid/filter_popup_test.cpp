@@ -1,5 +1,7 @@
 #include "grid_fixture.h"
 
+#include "grid/ui/korvo_column_filter.h"
+#include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_filter_popup.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
@@ -7,6 +9,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTest>
 
 #include <QToolButton>
@@ -45,21 +48,23 @@ protected:
     FilterPopupTest() : grid(gridColumns(), gridRows({"abc", "abd", "x"})) {
         grid.setLayoutWidth(800);
     }
-    std::unique_ptr<KorvoFilterPopup> open(KorvoColumn* from, std::function<void()> onClosed = {}) {
-        auto popup = std::make_unique<KorvoFilterPopup>(grid, from, KorvoGridConfiguration{}, store,
-                                                        std::move(onClosed));
-        popup->show();
+    ~FilterPopupTest() override { delete dialog.data(); }
+    // Opens the popup on the grid and answers its toolbar.
+    KorvoGridFilterPopupHeader* open(KorvoColumn* from, std::function<void()> onClosed = {}) {
+        dialog = KorvoGridFilterPopupHeader::open(nullptr, grid, from, KorvoGridConfiguration{},
+                                                  store, std::move(onClosed));
         QCoreApplication::processEvents();
-        return popup;
+        return KorvoGridFilterPopupHeader::of(*dialog);
     }
+    KorvoGridStateManager& popupRows() { return dialog->grid().stateManager(); }
     // Types into the value cell of the popup's row, as an editor would, and lets it notify.
-    static void setValue(KorvoFilterPopup& popup, qint64 rowIdx, const QString& value) {
-        KorvoGridStateManager& rows = popup.popupGrid().stateManager();
-        rows.rowList()[rowIdx]->cell(FilterHelper::FIELD_VALUE)->setValue(value);
-        rows.notifyListeners();
+    void setValue(qint64 rowIdx, const QString& value) {
+        popupRows().rowList()[rowIdx]->cell(FilterHelper::FIELD_VALUE)->setValue(value);
+        popupRows().notifyListeners();
     }
 
     KorvoGridStateManager grid;
+    QPointer<KorvoGridPopup> dialog;
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
 };
 
@@ -92,18 +97,18 @@ TEST_F(FilterPopupTest, StartsOnTheCallingColumnOrOnAllColumns) {
 }
 
 TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
-    auto popup = open(column(grid, "name"));
-    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    auto* popup = open(column(grid, "name"));
+    KorvoGridStateManager& rows = popupRows();
     ASSERT_EQ(rows.rowList().length(), 1);
     EXPECT_EQ(rows.currentCellPosition(), (KorvoGridCellPosition{2, 0}));
     EXPECT_TRUE(rows.isEditing());
 
-    setValue(*popup, 0, "ab");
+    setValue(0, "ab");
     EXPECT_EQ(shownNames(grid), "abc,abd");
     popup->addButton()->click(); // an empty row changes nothing
     EXPECT_EQ(rows.rowList().length(), 2);
     EXPECT_EQ(grid.filterRows().size(), 1u);
-    setValue(*popup, 1, "d");
+    setValue(1, "d");
     EXPECT_EQ(shownNames(grid), "abd"); // the new row is on all columns
 
     rows.setCurrentCell(rows.rowList()[1]->cell(FilterHelper::FIELD_VALUE), 1);
@@ -114,20 +119,20 @@ TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
     popup->clearButton()->click();
     EXPECT_TRUE(rows.rowList().isEmpty());
     EXPECT_FALSE(grid.hasFilter());
-    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
     popup->clearButton()->click(); // on an empty popup: closes it
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(dialog && dialog->isVisible());
 }
 
 TEST_F(FilterPopupTest, ASelectedRowClosesThePopupAndStopsItsListening) {
     int closed = 0;
-    auto popup = open(column(grid, "name"), [&] { ++closed; });
-    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    open(column(grid, "name"), [&] { ++closed; });
+    KorvoGridStateManager& rows = popupRows();
     ASSERT_TRUE(rows.onSelected);
     rows.onSelected({});
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(popup->isVisible());
-    setValue(*popup, 0, "ab"); // no longer applied
+    EXPECT_FALSE(dialog->isVisible());
+    setValue(0, "ab"); // no longer applied
     EXPECT_FALSE(grid.hasFilter());
 }
 
@@ -138,7 +143,7 @@ TEST_F(FilterPopupTest, SavesAndLoadsTheRowsInOrder) {
                                        KorvoFilterTypes::contains(), "d"),
          FilterHelper::createFilterRow("name", KorvoFilterTypes::endsWith(), "d")});
     const std::vector<KorvoFilterRow> saved = grid.filterRows();
-    auto popup = open(nullptr);
+    auto* popup = open(nullptr);
     popup->saveButton()->click();
     ASSERT_TRUE(store->stored);
     EXPECT_EQ(store->stored->dump(),
@@ -159,8 +164,8 @@ TEST_F(FilterPopupTest, SavesAndLoadsTheRowsInOrder) {
 }
 
 TEST_F(FilterPopupTest, AFailedSaveIsToldAndABadFileChangesNothing) {
-    auto popup = open(column(grid, "name"));
-    setValue(*popup, 0, "ab");
+    auto* popup = open(column(grid, "name"));
+    setValue(0, "ab");
     store->stored = nlohmann::ordered_json::parse(R"({"name":[{"Contains":"x"}]})");
     store->failWrites = true;
     popup->saveButton()->click();
@@ -193,8 +198,8 @@ protected:
         QCoreApplication::processEvents();
     }
     // Chooses the item at rowIdx in the choices of the select cell being edited, by keys.
-    static void choose(KorvoFilterPopup& popup, qint64 rowIdx) {
-        auto* select = qobject_cast<KorvoSelectCell*>(popup.popupGrid().cellEditor());
+    static void choose(KorvoGridPopup& popup, qint64 rowIdx) {
+        auto* select = qobject_cast<KorvoSelectCell*>(popup.grid().cellEditor());
         ASSERT_NE(select, nullptr);
         press(Qt::Key_F2); // the editor is open: F2 opens its choices
         KorvoGridPopup* choices = select->popup();
@@ -220,11 +225,12 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
     rows.push_back(gridRow("q", 3, "x2"));
     KorvoGridStateManager main(gridColumns(), std::move(rows));
     main.setLayoutWidth(800);
-    KorvoFilterPopup popup(main, column(main, "name"), KorvoGridConfiguration{}, store);
-    popup.show();
+    dialog = KorvoGridFilterPopupHeader::open(nullptr, main, column(main, "name"),
+                                              KorvoGridConfiguration{}, store);
+    KorvoGridPopup& popup = *dialog;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
     QApplication::setActiveWindow(&popup);
-    KorvoGrid& popupGrid = popup.popupGrid();
+    KorvoGrid& popupGrid = popup.grid();
     KorvoGridStateManager& filters = popupGrid.stateManager();
     QTRY_VERIFY(QApplication::focusWidget() &&
                 QApplication::focusWidget() == popupGrid.cellEditor());
@@ -266,6 +272,29 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
     EXPECT_EQ(main.filterRows()[0].column, "data");
     EXPECT_EQ(main.filterRows()[0].type.title(), "Ends with");
     EXPECT_EQ(main.filterRows()[0].value, "2");
+    delete dialog.data(); // before the grid it filters
+}
+
+TEST_F(FilterPopupKeysTest, F3InAFilterFieldOpensThePopupOnTheGridsOwnRows) {
+    KorvoGrid main(gridColumns(), gridRows({"abc", "abd", "x"}), {});
+    main.resize(600, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.stateManager().setShowColumnFilter(true);
+    QCoreApplication::processEvents();
+    KorvoColumnFilter* name = main.columnFilterRow().fieldOf(column(main.stateManager(), "name"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_F3);
+    auto* opened = main.findChild<KorvoGridPopup*>();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(KorvoGridFilterPopupHeader::of(*opened), nullptr);
+    QApplication::setActiveWindow(opened);
+    QTRY_VERIFY(QApplication::focusWidget() &&
+                QApplication::focusWidget() == opened->grid().cellEditor());
+    type("d");
+    press(Qt::Key_Return);
+    EXPECT_EQ(shownNames(main.stateManager()), "abd");
+    EXPECT_EQ(name->text(), "d"); // the field shows the column's search text
 }
 
 } // namespace

@@ -994,10 +994,8 @@ void KorvoGrid::openFilterPopup(KorvoColumn* column, const std::function<void()>
         _options.showFilterPopup(column, onClosed);
         return;
     }
-    auto* popup = new KorvoFilterPopup(*_manager, column, _options.configuration,
-                                       _options.filterStore, onClosed, this);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->open();
+    KorvoGridFilterPopupHeader::open(this, *_manager, column, _options.configuration,
+                                     _options.filterStore, onClosed);
 }
 
 void KorvoGrid::wheelEvent(QWheelEvent* event) {

@@ -70,7 +70,7 @@ public:
             QPoint, const std::vector<KorvoColumnMenuEntry>&)>
             showColumnMenu;
         // Opens the filter popup for the grid, started from a column (may be null); the grid's
-        // own KorvoFilterPopup when unset.
+        // own filter popup (KorvoGridFilterPopupHeader::open) when unset.
         std::function<void(KorvoColumn*, const std::function<void()>& onClosed)> showFilterPopup;
     };
 

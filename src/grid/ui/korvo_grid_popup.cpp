@@ -12,6 +12,7 @@ KorvoGrid::Options gridOptions(KorvoGridPopup::Options& options) {
     grid.configuration = options.configuration;
     grid.mode = options.mode;
     grid.onLoaded = std::move(options.onLoaded);
+    grid.createHeader = std::move(options.createHeader);
     grid.timers = options.timers;
     return grid;
 }

@@ -23,6 +23,8 @@ public:
         KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
         double width = 0;
         std::optional<double> height; // the available height when none
+        // A view above the rows (the filter popup's toolbar), made once with the grid.
+        std::function<QWidget*(KorvoGridStateManager&)> createHeader;
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
         std::function<void(const KorvoGridOnSelectedEvent&)> onSelected;
         std::function<void()> onDismissed;
