@@ -319,6 +319,25 @@ TEST_F(TitleFilterTest, TabMovesBetweenFilterableFieldsAndKeysStayInTheField) {
     EXPECT_TRUE(field("name")->hasFocus());
 }
 
+TEST_F(TitleFilterTest, ANumberColumnsFieldTakesAnyTextAsItsSearchText) {
+    KorvoGridStateManager::Rows rows;
+    rows.push_back(gridRow("abc", 1234));
+    rows.push_back(gridRow("abd", 5));
+    build(std::move(rows));
+    showFilterRow();
+    KorvoColumnFilter* dlc = field("dlc");
+    dlc->setFocus();
+    QTest::keyClicks(dlc, "1,2"); // the shown form of 1234 is "1,234"
+    timers.advance(300ms);
+    EXPECT_EQ(shownNames(manager()), "abc");
+    QTest::keyClicks(dlc, "x"); // no number filter here: a letter is searched for, finding none
+    timers.advance(300ms);
+    EXPECT_EQ(dlc->text(), "1,2x");
+    ASSERT_EQ(manager().filterRows().size(), 1u);
+    EXPECT_EQ(manager().filterRows()[0].value, "1,2x");
+    EXPECT_EQ(shownNames(manager()), "");
+}
+
 TEST_F(TitleFilterTest, EditsOfTwoFieldsWithinTheDebounceTimeBothFilter) {
     KorvoGridStateManager::Rows rows;
     rows.push_back(gridRow("abc", 0));
