@@ -35,17 +35,23 @@ void KorvoTrailingThrottle::close() {
     _latest = {};
 }
 
-void KorvoDebounce::offer(std::chrono::milliseconds window, std::function<void()> pass) {
-    _latest = std::move(pass);
-    _timers.singleShot(window, _context, [this, generation = ++_generation] {
-        if (generation == _generation && _latest)
-            std::exchange(_latest, {})();
+void KorvoDebounce::offer(std::chrono::milliseconds window, const void* key,
+                          std::function<void()> pass) {
+    Window& open = _windows[key];
+    open.generation = ++_generation;
+    open.latest = std::move(pass);
+    _timers.singleShot(window, _context, [this, key, generation = _generation] {
+        const auto found = _windows.find(key);
+        if (found == _windows.end() || found->second.generation != generation)
+            return; // a newer event restarted the window, or the lane was closed
+        const std::function<void()> pass = std::move(found->second.latest);
+        _windows.erase(found);
+        pass();
     });
 }
 
 void KorvoDebounce::close() {
-    ++_generation;
-    _latest = {};
+    _windows.clear();
 }
 
 } // namespace velmar

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 namespace velmar {
 
@@ -43,17 +44,23 @@ private:
     quint64 _generation = 0;
 };
 
-// Every event restarts the window; when it runs out, the last event passes.
+// Every event restarts its key's window; when it runs out, the key's last event passes. Events
+// of different keys never cancel each other.
 class KorvoDebounce {
 public:
     KorvoDebounce(TimerSource& timers, QObject* context) : _timers(timers), _context(context) {}
-    void offer(std::chrono::milliseconds window, std::function<void()> pass);
+    void offer(std::chrono::milliseconds window, const void* key, std::function<void()> pass);
     void close();
 
 private:
+    struct Window {
+        quint64 generation = 0;
+        std::function<void()> latest;
+    };
+
     TimerSource& _timers;
     QObject* _context;
-    std::function<void()> _latest;
+    std::map<const void*, Window> _windows;
     quint64 _generation = 0;
 };
 

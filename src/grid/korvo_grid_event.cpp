@@ -3,6 +3,8 @@
 #include "grid/korvo_grid_event_manager.h"
 #include "grid/korvo_grid_view_services.h"
 
+#include <algorithm>
+
 namespace velmar {
 
 QString toString(KorvoGridEventType value) {
@@ -135,6 +137,21 @@ void KorvoGridDragRowsEvent::handler(KorvoGridStateManager& stateManager) {
 KorvoGridCannotMoveCurrentCellEvent::KorvoGridCannotMoveCurrentCellEvent(
     KorvoGridCellPosition cellPosition, KorvoMoveDirection direction)
     : cellPosition(cellPosition), direction(direction) {}
+
+KorvoGridChangeColumnFilterEvent::KorvoGridChangeColumnFilterEvent(KorvoColumn* column,
+                                                                   KorvoFilterType filterType,
+                                                                   QString filterValue,
+                                                                   std::chrono::milliseconds window)
+    : KorvoGridEvent(KorvoGridEventType::debounce, window), column(column),
+      filterType(std::move(filterType)), filterValue(std::move(filterValue)) {}
+
+void KorvoGridChangeColumnFilterEvent::handler(KorvoGridStateManager& stateManager) {
+    // The column may have been removed while the edit waited for its window.
+    const auto& columns = stateManager.columnList().originalList();
+    if (std::ranges::find(columns, column) == columns.end())
+        return;
+    stateManager.changeColumnFilter(column, filterType, filterValue);
+}
 
 KorvoGridScrollUpdateEvent::KorvoGridScrollUpdateEvent(
     QPointF offset, KorvoGridScrollUpdateDirection scrollDirection)

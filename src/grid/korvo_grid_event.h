@@ -29,6 +29,9 @@ public:
     const std::optional<std::chrono::milliseconds>& duration() const { return _duration; }
 
     virtual void handler(KorvoGridStateManager& stateManager) = 0;
+    // Debounced events with different keys wait in windows of their own, so that a burst from one
+    // source never swallows the last event of another; null shares the lane's one window.
+    virtual const void* debounceKey() const { return nullptr; }
 
 protected:
     explicit KorvoGridEvent(KorvoGridEventType type = KorvoGridEventType::normal,
@@ -90,6 +93,21 @@ public:
 
     const KorvoGridCellPosition cellPosition;
     const KorvoMoveDirection direction;
+};
+
+// An edit of a column's filter field: the column's filter row takes the text (an empty text
+// removes it). Debounced by the column filter's window, one window per column, so that only the
+// last edit of a burst of typing filters the rows.
+class KorvoGridChangeColumnFilterEvent : public KorvoGridEvent {
+public:
+    KorvoGridChangeColumnFilterEvent(KorvoColumn* column, KorvoFilterType filterType,
+                                     QString filterValue, std::chrono::milliseconds window);
+    void handler(KorvoGridStateManager& stateManager) override;
+    const void* debounceKey() const override { return column; }
+
+    KorvoColumn* const column;
+    const KorvoFilterType filterType;
+    const QString filterValue;
 };
 
 // A pointer update while a selection or a column is dragged: scrolls the body near its edges.

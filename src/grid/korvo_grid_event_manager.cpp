@@ -60,7 +60,7 @@ void KorvoGridEventManager::route(const std::shared_ptr<KorvoGridEvent>& event) 
         _throttleTrailing.offer(window, [this, event] { pass(event); });
         break;
     case KorvoGridEventType::debounce:
-        _debounce.offer(window, [this, event] { pass(event); });
+        _debounce.offer(window, event->debounceKey(), [this, event] { pass(event); });
         break;
     case KorvoGridEventType::normal:
         break;

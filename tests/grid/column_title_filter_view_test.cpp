@@ -1,5 +1,6 @@
 #include "grid_fixture.h"
 
+#include "grid/korvo_grid_event.h"
 #include "grid/ui/korvo_column_filter.h"
 #include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_grid.h"
@@ -80,10 +81,18 @@ TEST_F(TitleFilterTest, ATapOnATitleSortsAndDraggingItOntoAnotherMovesIt) {
 
     const QPoint from = point(grid->titleRect(name).center());
     const QPoint to = point(grid->titleRect(column(manager(), "data")).center());
+    // The drag asks for edge scrolling through the grid's events, not the view directly.
+    int edgeUpdates = 0;
+    grid->eventManager().listener([&](const KorvoGridEvent& event) {
+        const auto* update = dynamic_cast<const KorvoGridScrollUpdateEvent*>(&event);
+        if (update && update->scrollDirection == KorvoGridScrollUpdateDirection::horizontal)
+            ++edgeUpdates;
+    });
     QTest::mousePress(grid.get(), Qt::LeftButton, {}, from);
     QTest::mouseMove(grid.get(), from + QPoint(20, 0));
     QTest::mouseMove(grid.get(), to);
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, to);
+    EXPECT_EQ(edgeUpdates, 2);
     EXPECT_EQ(manager().columns().back(), name);
     EXPECT_EQ(name->sort, KorvoColumnSort::ascending); // a drag is no tap
 }
@@ -288,11 +297,102 @@ TEST_F(TitleFilterTest, KeysMoveIntoTheRowsAndBetweenFields) {
     ASSERT_TRUE(popupClosed);
     popupClosed(); // a row chosen in the popup: the field takes the focus back
     EXPECT_TRUE(dlc->hasFocus());
+}
 
-    dlc->clear();
-    grid->columnFilterRow().takeFocusFromRows(2); // Arrow Up in the first row of "data"
-    EXPECT_TRUE(data->hasFocus());
+TEST_F(TitleFilterTest, ArrowUpInTheFirstRowAndF3HandTheFocusToTheColumnsField) {
+    build();
+    grid->setFocus();
+    manager().setCurrentCell(manager().rowList()[0]->cell("data"), 0);
+    QTest::keyClick(grid.get(), Qt::Key_Up); // the filter row is hidden: the move is refused
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+
+    showFilterRow();
+    timers.advance(2ms); // past the throttle of moving keys
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    EXPECT_TRUE(field("data")->hasFocus());
     EXPECT_FALSE(manager().currentCell());
+    EXPECT_FALSE(manager().keepFocus());
+
+    QTest::keyClick(field("data"), Qt::Key_Down); // back into the rows, on the first row
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+    timers.advance(2ms);
+    QTest::keyClick(grid.get(), Qt::Key_Down);
+    timers.advance(2ms);
+    QTest::keyClick(grid.get(), Qt::Key_Up);
+    EXPECT_TRUE(grid->hasFocus()); // a refused move only from the first row
+    EXPECT_EQ(manager().currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+
+    QTest::keyClick(grid.get(), Qt::Key_F3);
+    EXPECT_TRUE(field("data")->hasFocus());
+    EXPECT_FALSE(manager().keepFocus());
+}
+
+TEST_F(TitleFilterTest, TabMovesBetweenFilterableFieldsAndKeysStayInTheField) {
+    build(gridRows({"abc", "x"}), [](KorvoGridStateManager::Columns& columns) {
+        columns[1]->enableFilterMenuItem = false; // "dlc"
+    });
+    showFilterRow();
+    field("name")->setFocus();
+    QTest::keyClick(field("name"), Qt::Key_Tab); // over the field that cannot filter
+    EXPECT_TRUE(field("data")->hasFocus());
+    QTest::keyClick(field("data"), Qt::Key_Tab); // the last field keeps the focus
+    EXPECT_TRUE(field("data")->hasFocus());
+    QTest::keyClick(field("data"), Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(field("name")->hasFocus());
+    QTest::keyClick(field("name"), Qt::Key_Tab);
+    QTest::keyClick(field("data"), Qt::Key_Backtab);
+    EXPECT_TRUE(field("name")->hasFocus());
+
+    // Keys the text field has no use for are not grid keys while it has the focus.
+    manager().setCurrentCell(manager().rowList()[0]->cell("name"), 0, false);
+    field("name")->setFocus();
+    QTest::keyClick(field("name"), Qt::Key_F2);
+    QTest::keyClick(field("name"), Qt::Key_PageDown);
+    EXPECT_FALSE(manager().isEditing());
+    EXPECT_EQ(manager().currentRowIdx(), 0);
+    EXPECT_TRUE(field("name")->hasFocus());
+}
+
+TEST_F(TitleFilterTest, ANumberColumnsFieldTakesAnyTextAsItsSearchText) {
+    KorvoGridStateManager::Rows rows;
+    rows.push_back(gridRow("abc", 1234));
+    rows.push_back(gridRow("abd", 5));
+    build(std::move(rows));
+    showFilterRow();
+    KorvoColumnFilter* dlc = field("dlc");
+    dlc->setFocus();
+    QTest::keyClicks(dlc, "1,2"); // the shown form of 1234 is "1,234"
+    timers.advance(300ms);
+    EXPECT_EQ(shownNames(manager()), "abc");
+    QTest::keyClicks(dlc, "x"); // no number filter here: a letter is searched for, finding none
+    timers.advance(300ms);
+    EXPECT_EQ(dlc->text(), "1,2x");
+    ASSERT_EQ(manager().filterRows().size(), 1u);
+    EXPECT_EQ(manager().filterRows()[0].value, "1,2x");
+    EXPECT_EQ(shownNames(manager()), "");
+}
+
+TEST_F(TitleFilterTest, EditsOfTwoFieldsWithinTheDebounceTimeBothFilter) {
+    KorvoGridStateManager::Rows rows;
+    rows.push_back(gridRow("abc", 0));
+    rows.push_back(gridRow("abd", 1));
+    rows.push_back(gridRow("x", 2));
+    build(std::move(rows));
+    showFilterRow();
+    field("name")->setFocus();
+    QTest::keyClicks(field("name"), "ab");
+    QTest::keyClick(field("name"), Qt::Key_Tab);
+    timers.advance(100ms);
+    QTest::keyClicks(field("dlc"), "1"); // rows "abd" (dlc 1) and "x" (dlc 2)
+    timers.advance(199ms);
+    EXPECT_EQ(shownNames(manager()), "abc,abd,x");
+    timers.advance(1ms); // 300 ms after "ab"
+    EXPECT_EQ(shownNames(manager()), "abc,abd");
+    timers.advance(100ms); // 300 ms after "1"
+    ASSERT_EQ(manager().filterRows().size(), 2u);
+    EXPECT_EQ(shownNames(manager()), "abd");
 }
 
 } // namespace

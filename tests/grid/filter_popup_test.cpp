@@ -1,7 +1,16 @@
 #include "grid_fixture.h"
 
+#include "grid/ui/korvo_column_filter.h"
+#include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_filter_popup.h"
 #include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_grid_popup.h"
+#include "grid/ui/korvo_select_cell.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
 
 #include <QToolButton>
 
@@ -39,21 +48,23 @@ protected:
     FilterPopupTest() : grid(gridColumns(), gridRows({"abc", "abd", "x"})) {
         grid.setLayoutWidth(800);
     }
-    std::unique_ptr<KorvoFilterPopup> open(KorvoColumn* from, std::function<void()> onClosed = {}) {
-        auto popup = std::make_unique<KorvoFilterPopup>(grid, from, KorvoGridConfiguration{}, store,
-                                                        std::move(onClosed));
-        popup->show();
+    ~FilterPopupTest() override { delete dialog.data(); }
+    // Opens the popup on the grid and answers its toolbar.
+    KorvoGridFilterPopupHeader* open(KorvoColumn* from, std::function<void()> onClosed = {}) {
+        dialog = KorvoGridFilterPopupHeader::open(nullptr, grid, from, KorvoGridConfiguration{},
+                                                  store, std::move(onClosed));
         QCoreApplication::processEvents();
-        return popup;
+        return KorvoGridFilterPopupHeader::of(*dialog);
     }
+    KorvoGridStateManager& popupRows() { return dialog->grid().stateManager(); }
     // Types into the value cell of the popup's row, as an editor would, and lets it notify.
-    static void setValue(KorvoFilterPopup& popup, qint64 rowIdx, const QString& value) {
-        KorvoGridStateManager& rows = popup.popupGrid().stateManager();
-        rows.rowList()[rowIdx]->cell(FilterHelper::FIELD_VALUE)->setValue(value);
-        rows.notifyListeners();
+    void setValue(qint64 rowIdx, const QString& value) {
+        popupRows().rowList()[rowIdx]->cell(FilterHelper::FIELD_VALUE)->setValue(value);
+        popupRows().notifyListeners();
     }
 
     KorvoGridStateManager grid;
+    QPointer<KorvoGridPopup> dialog;
     std::shared_ptr<MemoryStore> store = std::make_shared<MemoryStore>();
 };
 
@@ -86,18 +97,18 @@ TEST_F(FilterPopupTest, StartsOnTheCallingColumnOrOnAllColumns) {
 }
 
 TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
-    auto popup = open(column(grid, "name"));
-    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    auto* popup = open(column(grid, "name"));
+    KorvoGridStateManager& rows = popupRows();
     ASSERT_EQ(rows.rowList().length(), 1);
     EXPECT_EQ(rows.currentCellPosition(), (KorvoGridCellPosition{2, 0}));
     EXPECT_TRUE(rows.isEditing());
 
-    setValue(*popup, 0, "ab");
+    setValue(0, "ab");
     EXPECT_EQ(shownNames(grid), "abc,abd");
     popup->addButton()->click(); // an empty row changes nothing
     EXPECT_EQ(rows.rowList().length(), 2);
     EXPECT_EQ(grid.filterRows().size(), 1u);
-    setValue(*popup, 1, "d");
+    setValue(1, "d");
     EXPECT_EQ(shownNames(grid), "abd"); // the new row is on all columns
 
     rows.setCurrentCell(rows.rowList()[1]->cell(FilterHelper::FIELD_VALUE), 1);
@@ -108,20 +119,20 @@ TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
     popup->clearButton()->click();
     EXPECT_TRUE(rows.rowList().isEmpty());
     EXPECT_FALSE(grid.hasFilter());
-    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
     popup->clearButton()->click(); // on an empty popup: closes it
-    EXPECT_FALSE(popup->isVisible());
+    EXPECT_FALSE(dialog && dialog->isVisible());
 }
 
 TEST_F(FilterPopupTest, ASelectedRowClosesThePopupAndStopsItsListening) {
     int closed = 0;
-    auto popup = open(column(grid, "name"), [&] { ++closed; });
-    KorvoGridStateManager& rows = popup->popupGrid().stateManager();
+    open(column(grid, "name"), [&] { ++closed; });
+    KorvoGridStateManager& rows = popupRows();
     ASSERT_TRUE(rows.onSelected);
     rows.onSelected({});
     EXPECT_EQ(closed, 1);
-    EXPECT_FALSE(popup->isVisible());
-    setValue(*popup, 0, "ab"); // no longer applied
+    EXPECT_FALSE(dialog->isVisible());
+    setValue(0, "ab"); // no longer applied
     EXPECT_FALSE(grid.hasFilter());
 }
 
@@ -132,7 +143,7 @@ TEST_F(FilterPopupTest, SavesAndLoadsTheRowsInOrder) {
                                        KorvoFilterTypes::contains(), "d"),
          FilterHelper::createFilterRow("name", KorvoFilterTypes::endsWith(), "d")});
     const std::vector<KorvoFilterRow> saved = grid.filterRows();
-    auto popup = open(nullptr);
+    auto* popup = open(nullptr);
     popup->saveButton()->click();
     ASSERT_TRUE(store->stored);
     EXPECT_EQ(store->stored->dump(),
@@ -153,8 +164,8 @@ TEST_F(FilterPopupTest, SavesAndLoadsTheRowsInOrder) {
 }
 
 TEST_F(FilterPopupTest, AFailedSaveIsToldAndABadFileChangesNothing) {
-    auto popup = open(column(grid, "name"));
-    setValue(*popup, 0, "ab");
+    auto* popup = open(column(grid, "name"));
+    setValue(0, "ab");
     store->stored = nlohmann::ordered_json::parse(R"({"name":[{"Contains":"x"}]})");
     store->failWrites = true;
     popup->saveButton()->click();
@@ -168,6 +179,122 @@ TEST_F(FilterPopupTest, AFailedSaveIsToldAndABadFileChangesNothing) {
     EXPECT_EQ(popup->state().popupRows().size(), 1u);
     EXPECT_EQ(popup->state().popupRows()[0].value, "ab");
     EXPECT_EQ(shownNames(grid), "abc,abd");
+}
+
+// The popup as the user drives it: keys go to whatever holds the focus, with a pause after each
+// so the grid's 1 ms throttle of moving keys never drops one.
+class FilterPopupKeysTest : public FilterPopupTest {
+protected:
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, key, modifiers);
+        QTest::qWait(20); // past the throttle of moving keys on the system clock
+    }
+    static void type(const QString& text) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClicks(target, text);
+        QCoreApplication::processEvents();
+    }
+    // Chooses the item at rowIdx in the choices of the select cell being edited, by keys.
+    static void choose(KorvoGridPopup& popup, qint64 rowIdx) {
+        auto* select = qobject_cast<KorvoSelectCell*>(popup.grid().cellEditor());
+        ASSERT_NE(select, nullptr);
+        press(Qt::Key_F2); // the editor is open: F2 opens its choices
+        KorvoGridPopup* choices = select->popup();
+        ASSERT_NE(choices, nullptr);
+        KorvoGrid& list = choices->grid();
+        QTRY_VERIFY(list.stateManager().currentCell() != nullptr);
+        for (qint64 i = *list.stateManager().currentRowIdx(); i < rowIdx; ++i) {
+            QTest::keyClick(&list, Qt::Key_Down);
+            QTest::qWait(20); // past the throttle of moving keys on the system clock
+        }
+        EXPECT_EQ(list.stateManager().currentRowIdx(), rowIdx);
+        QTest::keyClick(&list, Qt::Key_Return);
+        QTRY_VERIFY(!select->state().popupShown());
+        QApplication::setActiveWindow(&popup);
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&select->field()));
+    }
+};
+
+TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) {
+    KorvoGridStateManager::Rows rows;
+    rows.push_back(gridRow("abc", 10, "x1"));
+    rows.push_back(gridRow("abd", 2, "ab"));
+    rows.push_back(gridRow("q", 3, "x2"));
+    KorvoGridStateManager main(gridColumns(), std::move(rows));
+    main.setLayoutWidth(800);
+    dialog = KorvoGridFilterPopupHeader::open(nullptr, main, column(main, "name"),
+                                              KorvoGridConfiguration{}, store);
+    KorvoGridPopup& popup = *dialog;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
+    QApplication::setActiveWindow(&popup);
+    KorvoGrid& popupGrid = popup.grid();
+    KorvoGridStateManager& filters = popupGrid.stateManager();
+    QTRY_VERIFY(QApplication::focusWidget() &&
+                QApplication::focusWidget() == popupGrid.cellEditor());
+
+    // The popup opens editing the search text: typing and Enter filter the grid.
+    type("ab");
+    EXPECT_EQ(shownNames(main), "abc,abd,q"); // not before the edit is committed
+    press(Qt::Key_Return);                    // the only row: editing stays on it
+    EXPECT_EQ(shownNames(main), "abc,abd");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(filters.isEditing());
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(shownNames(main), "abc,abd");
+
+    // Type "Ends with" (the fourth type) on the same row.
+    press(Qt::Key_Left);
+    EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{1, 0}));
+    press(Qt::Key_F2);
+    choose(popup, 3);
+    EXPECT_EQ(shownNames(main), ""); // no name ends with "ab"
+
+    // Column "Data" (the fourth item, after all columns, name and dlc).
+    press(Qt::Key_Left);
+    EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{0, 0}));
+    press(Qt::Key_F2);
+    choose(popup, 3);
+    EXPECT_EQ(shownNames(main), "abd");
+
+    // A letter on the text cell starts editing with it, replacing the text.
+    press(Qt::Key_Escape); // leaves the select editor
+    EXPECT_FALSE(filters.isEditing());
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{2, 0}));
+    type("2");
+    press(Qt::Key_Return);
+    EXPECT_EQ(shownNames(main), "q");
+    ASSERT_EQ(main.filterRows().size(), 1u);
+    EXPECT_EQ(main.filterRows()[0].column, "data");
+    EXPECT_EQ(main.filterRows()[0].type.title(), "Ends with");
+    EXPECT_EQ(main.filterRows()[0].value, "2");
+    delete dialog.data(); // before the grid it filters
+}
+
+TEST_F(FilterPopupKeysTest, F3InAFilterFieldOpensThePopupOnTheGridsOwnRows) {
+    KorvoGrid main(gridColumns(), gridRows({"abc", "abd", "x"}), {});
+    main.resize(600, 300);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    main.stateManager().setShowColumnFilter(true);
+    QCoreApplication::processEvents();
+    KorvoColumnFilter* name = main.columnFilterRow().fieldOf(column(main.stateManager(), "name"));
+    ASSERT_NE(name, nullptr);
+    QTest::keyClick(name, Qt::Key_F3);
+    auto* opened = main.findChild<KorvoGridPopup*>();
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(KorvoGridFilterPopupHeader::of(*opened), nullptr);
+    QApplication::setActiveWindow(opened);
+    QTRY_VERIFY(QApplication::focusWidget() &&
+                QApplication::focusWidget() == opened->grid().cellEditor());
+    type("d");
+    press(Qt::Key_Return);
+    EXPECT_EQ(shownNames(main.stateManager()), "abd");
+    EXPECT_EQ(name->text(), "d"); // the field shows the column's search text
 }
 
 } // namespace

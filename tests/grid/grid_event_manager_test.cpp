@@ -160,3 +160,28 @@ TEST_F(EventManagerTest, DragDropEventMovesRowsOnlyWhenHandled) {
     rowEvents.addEvent(event);
     EXPECT_EQ(velmar::testing::shownNames(rowsManager), "b,c,a");
 }
+
+TEST_F(EventManagerTest, ColumnFilterEditsAreDebouncedPerColumnAndDroppedForARemovedColumn) {
+    manager.setEventManager(&events);
+    const auto edit = [&](const QString& field, const QString& text) {
+        KorvoColumn* column = nullptr;
+        for (KorvoColumn* each : manager.columnList().originalList())
+            column = each->field == field ? each : column;
+        events.addEvent(std::make_shared<KorvoGridChangeColumnFilterEvent>(
+            column, KorvoFilterTypes::contains(), text, 300ms));
+    };
+    edit("name", "a");
+    timers.advance(100ms);
+    edit("data", "x"); // another column's window: "a" still passes
+    timers.advance(200ms);
+    ASSERT_EQ(manager.filterRows().size(), 1u);
+    EXPECT_EQ(manager.filterRows()[0].column, "name");
+    timers.advance(100ms);
+    EXPECT_EQ(manager.filterRows().size(), 2u);
+
+    edit("dlc", "1");
+    KorvoColumn* dlc = manager.columnList().originalList()[1];
+    manager.removeColumns({dlc});
+    timers.advance(300ms);
+    EXPECT_EQ(manager.filterRows().size(), 2u);
+}

@@ -1,7 +1,8 @@
 #include "grid/ui/korvo_column_filter.h"
 
+#include "grid/korvo_grid_event.h"
+#include "grid/korvo_grid_event_manager.h"
 #include "grid/korvo_grid_state_manager.h"
-#include "shell/timer_source.h"
 
 #include <QColor>
 #include <QKeyEvent>
@@ -18,14 +19,17 @@ QString colorName(KorvoArgb argb) {
 } // namespace
 
 KorvoColumnFilter::KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoColumn* column,
-                                     const KorvoGridConfiguration& configuration,
-                                     TimerSource& timers, Hooks hooks, QWidget* parent)
+                                     const KorvoGridConfiguration& configuration, Hooks hooks,
+                                     QWidget* parent)
     : QLineEdit(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other), _column(column),
-      _configuration(configuration), _timers(timers), _hooks(std::move(hooks)) {
+      _configuration(configuration), _hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("column_filter_") + QString::number(column->key()));
     setFrame(false);
     setTextMargins(5, 5, 5, 5);
     connect(this, &QLineEdit::textEdited, this, &KorvoColumnFilter::onTextEdited);
+    if (KorvoGridEventManager* events = stateManager.eventManager())
+        connect(events, &KorvoGridEventManager::eventAdded, this,
+                &KorvoColumnFilter::handleFocusFromRows);
     updateState(KorvoNotifierEvent::forceUpdate());
     applyState();
 }
@@ -74,14 +78,10 @@ void KorvoColumnFilter::applyStyle() {
 }
 
 void KorvoColumnFilter::onTextEdited(const QString& text) {
-    const quint64 edit = ++_edits;
-    _timers.singleShot(std::chrono::milliseconds(_configuration.columnFilter.debounceMilliseconds),
-                       this, [this, edit, text] {
-                           if (edit != _edits)
-                               return;
-                           stateManager().changeColumnFilter(
-                               _column, KorvoGridStateManager::defaultFilterOf(*_column), text);
-                       });
+    if (KorvoGridEventManager* events = stateManager().eventManager())
+        events->addEvent(std::make_shared<KorvoGridChangeColumnFilterEvent>(
+            _column, KorvoGridStateManager::defaultFilterOf(*_column), text,
+            std::chrono::milliseconds(_configuration.columnFilter.debounceMilliseconds)));
 }
 
 bool KorvoColumnFilter::event(QEvent* event) {
@@ -109,8 +109,7 @@ void KorvoColumnFilter::keyPressEvent(QKeyEvent* event) {
     } else if (sidewaysKey) {
         const bool reverse = key == Qt::Key_Left || key == Qt::Key_Backtab ||
                              ((key == Qt::Key_Tab || key == Qt::Key_Right) && shift);
-        if (_hooks.nextFocusOfColumnFilter)
-            _hooks.nextFocusOfColumnFilter(_column, reverse);
+        stateManager().nextFocusOfColumnFilter(_column, reverse);
     } else if (key == Qt::Key_F3) {
         QPointer<KorvoColumnFilter> field(this);
         stateManager().showFilterPopup(_column, [field] {
@@ -122,8 +121,8 @@ void KorvoColumnFilter::keyPressEvent(QKeyEvent* event) {
     } else if (key == Qt::Key_Up) {
         // Nothing above the filter row.
     } else {
+        // The text field's key, even one it has no use for: it never reaches the grid's keys.
         QLineEdit::keyPressEvent(event);
-        return;
     }
     event->accept();
 }
@@ -139,8 +138,11 @@ void KorvoColumnFilter::moveDown(bool returnToPrevious) {
     manager.notifyListeners();
 }
 
-void KorvoColumnFilter::takeFocusFromRows() {
-    if (!isEnabled())
+void KorvoColumnFilter::handleFocusFromRows(const KorvoGridEvent& event) {
+    const auto* refused = dynamic_cast<const KorvoGridCannotMoveCurrentCellEvent*>(&event);
+    if (!refused || refused->direction != KorvoMoveDirection::up || !isEnabled() || !isVisible() ||
+        !refused->cellPosition.columnIdx ||
+        stateManager().columnAtDisplayPosition(*refused->cellPosition.columnIdx) != _column)
         return;
     stateManager().clearCurrentCell(false);
     stateManager().setKeepFocus(false, false);

@@ -13,7 +13,7 @@
 namespace velmar {
 
 class KorvoColumn;
-class TimerSource;
+class KorvoGridEvent;
 
 // The text field under one column's title in the column filter row. Typing filters the rows by
 // this column with the column's default filter type, once the typing has paused for the
@@ -22,27 +22,24 @@ class TimerSource;
 //
 // Keys: Enter, Escape and Arrow Down move into the rows (Escape back to the cell that was current
 // before), Tab and, in an empty field, Arrow Left/Right move to the neighbouring field, F3 opens
-// the filter popup; the rest edit the text.
+// the filter popup; the rest edit the text and never reach the grid's keys. Arrow Up refused in
+// the first row of this column hands the focus to the field.
 //
 // The column and the state manager must outlive the field. User-interface thread only.
 class KorvoColumnFilter : public QLineEdit, private KorvoStateWithChange {
     Q_OBJECT
 public:
     struct Hooks {
-        // Moves the focus to the neighbouring column's field (reverse: to the left).
-        std::function<void(KorvoColumn* column, bool reverse)> nextFocusOfColumnFilter;
         // Gives the grid the keyboard focus with the rows scrolled to the top (or left as they
         // are).
         std::function<void(bool scrollToTop)> focusGrid;
     };
 
     KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoColumn* column,
-                      const KorvoGridConfiguration& configuration, TimerSource& timers, Hooks hooks,
+                      const KorvoGridConfiguration& configuration, Hooks hooks,
                       QWidget* parent = nullptr);
 
     KorvoColumn* column() const { return _column; }
-    // Arrow Up in the first row of this column: the field takes the focus.
-    void takeFocusFromRows();
 
 protected:
     bool event(QEvent* event) override;
@@ -56,18 +53,17 @@ private:
     void applyState();
     void applyStyle();
     void onTextEdited(const QString& text);
+    void handleFocusFromRows(const KorvoGridEvent& event);
     void moveDown(bool returnToPrevious);
     QString filterValue() const;
     bool hasCompositeFilter() const;
 
     KorvoColumn* _column;
     KorvoGridConfiguration _configuration;
-    TimerSource& _timers;
     Hooks _hooks;
     std::optional<std::vector<KorvoFilterRow>> _filterRows;
     std::optional<QString> _text;
     std::optional<bool> _enabled;
-    quint64 _edits = 0; // the newest edit; an earlier pending one is dropped
 };
 
 } // namespace velmar

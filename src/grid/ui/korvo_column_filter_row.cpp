@@ -9,10 +9,8 @@
 namespace velmar {
 
 KorvoColumnFilterRow::KorvoColumnFilterRow(QWidget& grid, KorvoGridStateManager& stateManager,
-                                           const KorvoGridConfiguration& configuration,
-                                           TimerSource& timers)
-    : QObject(&grid), _grid(grid), _stateManager(stateManager), _configuration(configuration),
-      _timers(timers) {}
+                                           const KorvoGridConfiguration& configuration)
+    : QObject(&grid), _grid(grid), _stateManager(stateManager), _configuration(configuration) {}
 
 void KorvoColumnFilterRow::place(const std::vector<Strip>& strips) {
     while (_strips.size() < strips.size()) {
@@ -57,16 +55,12 @@ KorvoColumnFilter* KorvoColumnFilterRow::ensureField(KorvoColumn* column, QWidge
         return found->second;
     }
     KorvoColumnFilter::Hooks hooks;
-    hooks.nextFocusOfColumnFilter = [this](KorvoColumn* from, bool reverse) {
-        focusNeighbour(from, reverse);
-    };
     hooks.focusGrid = [this](bool scrollToTop) {
         if (auto* grid = qobject_cast<KorvoGrid*>(&_grid); grid && scrollToTop)
             grid->setVerticalOffset(0);
         _grid.setFocus(Qt::OtherFocusReason);
     };
-    auto* field =
-        new KorvoColumnFilter(_stateManager, column, _configuration, _timers, hooks, strip);
+    auto* field = new KorvoColumnFilter(_stateManager, column, _configuration, hooks, strip);
     _fields.emplace(column->key(), field);
     return field;
 }
@@ -76,18 +70,12 @@ KorvoColumnFilter* KorvoColumnFilterRow::fieldOf(const KorvoColumn* column) cons
     return found == _fields.end() ? nullptr : found->second;
 }
 
-void KorvoColumnFilterRow::focusNeighbour(KorvoColumn* column, bool reverse) {
-    const std::optional<qint64> index = _stateManager.columnIndex(column);
-    if (!index)
-        return;
-    const qint64 target = *index + (reverse ? -1 : 1);
-    if (KorvoColumnFilter* field = fieldOf(_stateManager.columnAtDisplayPosition(target)))
-        field->setFocus(reverse ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-}
-
-void KorvoColumnFilterRow::takeFocusFromRows(qint64 columnIdx) {
-    if (KorvoColumnFilter* field = fieldOf(_stateManager.columnAtDisplayPosition(columnIdx)))
-        field->takeFocusFromRows();
+bool KorvoColumnFilterRow::focusField(const KorvoColumn* column) const {
+    KorvoColumnFilter* field = fieldOf(column);
+    if (!field || !field->isVisible() || !field->isEnabled())
+        return false;
+    field->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 } // namespace velmar

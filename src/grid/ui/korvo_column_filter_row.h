@@ -15,11 +15,10 @@ namespace velmar {
 class KorvoColumn;
 class KorvoColumnFilter;
 class KorvoGridStateManager;
-class TimerSource;
 
 // The column filter row's fields (KorvoColumnFilter), one per shown column, laid into strips the
-// grid gives it (one per pane, clipping the fields that scroll out of it). It moves the focus
-// between neighbouring fields and into the rows.
+// grid gives it (one per pane, clipping the fields that scroll out of it). It lends the focus to a
+// column's field (F3 and Tab from the grid's keys) and moves it from a field into the rows.
 //
 // Owned by the grid view, whose widget parents the strips. User-interface thread only.
 class KorvoColumnFilterRow : public QObject {
@@ -35,23 +34,21 @@ public:
     };
 
     KorvoColumnFilterRow(QWidget& grid, KorvoGridStateManager& stateManager,
-                         const KorvoGridConfiguration& configuration, TimerSource& timers);
+                         const KorvoGridConfiguration& configuration);
 
     // Lays the fields into the strips; fields of columns no longer shown go away. No strips (or
     // empty ones) hide the row.
     void place(const std::vector<Strip>& strips);
     KorvoColumnFilter* fieldOf(const KorvoColumn* column) const;
-    // Arrow Up in the first row: the field of the column at that display position takes the focus.
-    void takeFocusFromRows(qint64 columnIdx);
+    // The column's field takes the focus; false when the column has no shown, enabled field.
+    bool focusField(const KorvoColumn* column) const;
 
 private:
     KorvoColumnFilter* ensureField(KorvoColumn* column, QWidget* strip);
-    void focusNeighbour(KorvoColumn* column, bool reverse);
 
     QWidget& _grid;
     KorvoGridStateManager& _stateManager;
     KorvoGridConfiguration _configuration;
-    TimerSource& _timers;
     std::vector<QWidget*> _strips;
     std::map<qint64, KorvoColumnFilter*> _fields; // by column key
 };

@@ -1,6 +1,6 @@
 #include "grid/ui/korvo_filter_popup.h"
 
-#include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_grid_popup.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,27 +20,48 @@ KorvoGridConfiguration popupConfiguration(KorvoGridConfiguration configuration) 
 
 } // namespace
 
-KorvoFilterPopup::KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* calledFrom,
-                                   const KorvoGridConfiguration& configuration,
-                                   std::shared_ptr<KorvoFilterStore> store,
-                                   std::function<void()> onClosed, QWidget* parent)
-    : QDialog(parent), _state(std::make_unique<KorvoFilterPopupState>(
-                           grid, configuration.columnFilter.usableFilters())),
-      _store(std::move(store)) {
-    setWindowTitle(configuration.localeText.setFilterText);
-    resize(int(KorvoFilterPopupState::WIDTH), int(KorvoFilterPopupState::HEIGHT));
+KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridStateManager& grid,
+                                                 KorvoColumn* calledFrom,
+                                                 const KorvoGridConfiguration& configuration,
+                                                 std::shared_ptr<KorvoFilterStore> store,
+                                                 std::function<void()> onClosed) {
+    auto state =
+        std::make_shared<KorvoFilterPopupState>(grid, configuration.columnFilter.usableFilters());
+    const KorvoFilterPopupState::Start start = state->startRows(calledFrom);
 
-    const KorvoFilterPopupState::Start start = _state->startRows(calledFrom);
-    KorvoGridStateManager::Rows rows;
+    KorvoGridPopup::Options options;
+    options.columns = state->makeColumns(configuration.localeText);
     for (const KorvoFilterRow& row : start.rows)
-        rows.push_back(FilterHelper::toGridRow(row));
-
-    KorvoGrid::Options options;
-    options.configuration = popupConfiguration(configuration);
+        options.rows.push_back(FilterHelper::toGridRow(row));
     options.mode = KorvoGridMode::popup;
-    _popupGrid = new KorvoGrid(_state->makeColumns(configuration.localeText), std::move(rows),
-                               options, this);
-    KorvoGridStateManager& popup = _popupGrid->stateManager();
+    options.configuration = popupConfiguration(configuration);
+    options.width = KorvoFilterPopupState::WIDTH;
+    options.height = KorvoFilterPopupState::HEIGHT;
+    options.createHeader = [state, startsEditing = start.startsEditing, configuration,
+                            store](KorvoGridStateManager& popup) -> QWidget* {
+        return new KorvoGridFilterPopupHeader(popup, state, startsEditing, configuration, store);
+    };
+    options.onSelected = [onClosed = std::move(onClosed)](const KorvoGridOnSelectedEvent&) {
+        if (onClosed)
+            onClosed();
+    };
+    KorvoGridPopup* popup = KorvoGridPopup::open(parent, std::move(options));
+    popup->setWindowTitle(configuration.localeText.setFilterText);
+    connect(popup, &QDialog::finished, of(*popup), &KorvoGridFilterPopupHeader::stopListening);
+    popup->grid().setFocus();
+    return popup;
+}
+
+KorvoGridFilterPopupHeader* KorvoGridFilterPopupHeader::of(KorvoGridPopup& popup) {
+    return popup.grid().findChild<KorvoGridFilterPopupHeader*>();
+}
+
+KorvoGridFilterPopupHeader::KorvoGridFilterPopupHeader(KorvoGridStateManager& popup,
+                                                       std::shared_ptr<KorvoFilterPopupState> state,
+                                                       bool startsEditing,
+                                                       const KorvoGridConfiguration& configuration,
+                                                       std::shared_ptr<KorvoFilterStore> store)
+    : _popup(popup), _state(std::move(state)), _store(std::move(store)) {
     _state->attach(popup);
     popup.setSelectingMode(KorvoGridSelectingMode::row, false);
     if (!popup.rowList().isEmpty()) {
@@ -48,16 +69,10 @@ KorvoFilterPopup::KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* cal
         popup.setKeepFocus(true, false);
         popup.setCurrentCell(
             popup.rowList()[0]->cell(QString::fromLatin1(FilterHelper::FIELD_VALUE)), 0, false);
-        if (start.startsEditing)
+        if (startsEditing)
             popup.setEditing(true, false);
     }
     connect(&popup, &KorvoChangeNotifier::notified, this, [this] { _state->applyIfChanged(); });
-    popup.onSelected = [this, onClosed = std::move(onClosed)](const KorvoGridOnSelectedEvent&) {
-        disconnect(&_popupGrid->stateManager(), nullptr, this, nullptr);
-        if (onClosed)
-            onClosed();
-        accept();
-    };
 
     const KorvoGridStyleConfig& style = configuration.style;
     _add = toolButton(QStringLiteral("+"), {}, style.iconColor);
@@ -72,7 +87,7 @@ KorvoFilterPopup::KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* cal
     connect(_remove, &QToolButton::clicked, this, [this] { _state->handleRemoveButton(); });
     connect(_clear, &QToolButton::clicked, this, [this] {
         if (_state->handleClearButton())
-            reject();
+            window()->close();
     });
     connect(_save, &QToolButton::clicked, this,
             [this] { tell(_state->handleSaveButton(*_store)); });
@@ -94,33 +109,32 @@ KorvoFilterPopup::KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* cal
     layout->setSpacing(0);
     layout->addLayout(toolbar);
     layout->addWidget(_problem);
-    layout->addWidget(_popupGrid, 1);
-    _popupGrid->setFocus();
 }
 
-KorvoFilterPopup::~KorvoFilterPopup() {
-    // The popup grid goes with the dialog: stop listening before its state manager does.
-    disconnect(&_popupGrid->stateManager(), nullptr, this, nullptr);
+void KorvoGridFilterPopupHeader::stopListening() {
+    disconnect(&_popup, nullptr, this, nullptr);
 }
 
-QToolButton* KorvoFilterPopup::toolButton(const QString& glyph, const QString& tip,
-                                          KorvoArgb color) {
+QToolButton* KorvoGridFilterPopupHeader::toolButton(const QString& glyph, const QString& tip,
+                                                    KorvoArgb color) {
     auto* button = new QToolButton(this);
     button->setText(glyph);
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(40, 40);
+    button->setFocusPolicy(Qt::NoFocus); // the keys belong to the popup grid
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; }")
                               .arg(QColor::fromRgba(color).name(QColor::HexArgb)));
     return button;
 }
 
-void KorvoFilterPopup::tell(const std::optional<QString>& problem) {
+void KorvoGridFilterPopupHeader::tell(const std::optional<QString>& problem) {
     _problem->setText(problem.value_or(QString()));
     _problem->setVisible(problem.has_value());
+    _popup.notifyListeners(); // the grid lays its rows out under the taller toolbar
 }
 
-QString KorvoFilterPopup::problem() const {
+QString KorvoGridFilterPopupHeader::problem() const {
     return _problem->text();
 }
 

@@ -4,8 +4,9 @@
 #include "grid/korvo_filter_store.h"
 #include "grid/korvo_grid_configuration.h"
 
-#include <QDialog>
+#include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -13,26 +14,31 @@ class QToolButton;
 
 namespace velmar {
 
-class KorvoGrid;
+class KorvoGridPopup;
 
-// The filter popup: a dialog showing the grid's filter rows as a grid of its own (column, type,
-// search text), whose every change filters the grid at once. Its toolbar adds, removes and clears
-// rows and, when the grid has a filter store, saves the rows to it and loads them back; a failed
-// save or load is told in the dialog and changes nothing. When the popup grid reports a selected
-// row the dialog closes and runs onClosed; closing it any other way does not.
+// The filter popup: a KorvoGridPopup showing the grid's filter rows as a grid of its own (column,
+// type, search text), whose every change filters the grid at once, with this toolbar above the
+// rows. The toolbar adds, removes and clears rows and, when the grid has a filter store, saves
+// the rows to it and loads them back; a failed save or load is told under the buttons and changes
+// nothing. When the popup grid reports a selection the popup closes and runs onClosed; closing it
+// any other way does not.
 //
-// The grid's state manager must outlive the dialog. User-interface thread only.
-class KorvoFilterPopup : public QDialog {
+// The toolbar owns the popup's state. The grid's state manager must outlive the popup.
+// User-interface thread only.
+class KorvoGridFilterPopupHeader : public QWidget {
     Q_OBJECT
 public:
-    KorvoFilterPopup(KorvoGridStateManager& grid, KorvoColumn* calledFrom,
-                     const KorvoGridConfiguration& configuration,
-                     std::shared_ptr<KorvoFilterStore> store, std::function<void()> onClosed = {},
-                     QWidget* parent = nullptr);
-    ~KorvoFilterPopup() override;
+    // Opens the popup for the grid, started from a column (may be null); returns at once. The
+    // dialog deletes itself when closed.
+    static KorvoGridPopup* open(QWidget* parent, KorvoGridStateManager& grid,
+                                KorvoColumn* calledFrom,
+                                const KorvoGridConfiguration& configuration,
+                                std::shared_ptr<KorvoFilterStore> store,
+                                std::function<void()> onClosed = {});
+    // The toolbar of a popup that open() returned.
+    static KorvoGridFilterPopupHeader* of(KorvoGridPopup& popup);
 
     KorvoFilterPopupState& state() { return *_state; }
-    KorvoGrid& popupGrid() { return *_popupGrid; }
     QToolButton* addButton() const { return _add; }
     QToolButton* removeButton() const { return _remove; }
     QToolButton* clearButton() const { return _clear; }
@@ -40,14 +46,20 @@ public:
     QToolButton* loadButton() const { return _load; }
     // The last problem told, empty when none.
     QString problem() const;
+    // The popup has closed: its rows are no longer applied.
+    void stopListening();
 
 private:
+    KorvoGridFilterPopupHeader(KorvoGridStateManager& popup,
+                               std::shared_ptr<KorvoFilterPopupState> state, bool startsEditing,
+                               const KorvoGridConfiguration& configuration,
+                               std::shared_ptr<KorvoFilterStore> store);
     QToolButton* toolButton(const QString& glyph, const QString& tip, KorvoArgb color);
     void tell(const std::optional<QString>& problem);
 
-    std::unique_ptr<KorvoFilterPopupState> _state;
+    KorvoGridStateManager& _popup;
+    std::shared_ptr<KorvoFilterPopupState> _state;
     std::shared_ptr<KorvoFilterStore> _store;
-    KorvoGrid* _popupGrid;
     QLabel* _problem;
     QToolButton* _add;
     QToolButton* _remove;

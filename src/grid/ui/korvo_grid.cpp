@@ -105,9 +105,9 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     _manager->setEventManager(_eventManager);
     _binding = std::make_unique<KorvoGridViewBinding>(*this, *_editors);
     _manager->setView(_binding.get());
-    _columnFilterRow =
-        new KorvoColumnFilterRow(*this, *_manager, _options.configuration,
-                                 _options.timers ? *_options.timers : TimerSource::system());
+    _columnFilterRow = new KorvoColumnFilterRow(*this, *_manager, _options.configuration);
+    setColumnFilterFocus(
+        [this](const KorvoColumn* column) { return _columnFilterRow->focusField(column); });
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -902,7 +902,8 @@ bool KorvoGrid::moveTitle(QPointF position, QPointF globalPosition) {
                                ? target
                                : nullptr;
         setCursor(Qt::ClosedHandCursor);
-        scrollUpdate(position, KorvoGridScrollUpdateDirection::horizontal);
+        _eventManager->addEvent(std::make_shared<KorvoGridScrollUpdateEvent>(
+            position, KorvoGridScrollUpdateDirection::horizontal));
         update();
     }
     return true;
@@ -997,10 +998,8 @@ void KorvoGrid::openFilterPopup(KorvoColumn* column, const std::function<void()>
         _options.showFilterPopup(column, onClosed);
         return;
     }
-    auto* popup = new KorvoFilterPopup(*_manager, column, _options.configuration,
-                                       _options.filterStore, onClosed, this);
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->open();
+    KorvoGridFilterPopupHeader::open(this, *_manager, column, _options.configuration,
+                                     _options.filterStore, onClosed);
 }
 
 void KorvoGrid::wheelEvent(QWheelEvent* event) {

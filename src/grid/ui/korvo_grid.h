@@ -70,7 +70,7 @@ public:
             QPoint, const std::vector<KorvoColumnMenuEntry>&)>
             showColumnMenu;
         // Opens the filter popup for the grid, started from a column (may be null); the grid's
-        // own KorvoFilterPopup when unset.
+        // own filter popup (KorvoGridFilterPopupHeader::open) when unset.
         std::function<void(KorvoColumn*, const std::function<void()>& onClosed)> showFilterPopup;
     };
 
@@ -96,7 +96,8 @@ public:
     KorvoGridEventManager& eventManager() { return *_eventManager; }
     // The open cell editor, if any.
     QWidget* cellEditor() const;
-    // The column filter row lends the focus to its field of a column (F3); false when it has none.
+    // Lends the focus to a column's filter field (F3 in the rows, Tab between fields); false when
+    // the column has no field to take it. The grid's own column filter row unless replaced.
     void setColumnFilterFocus(std::function<bool(const KorvoColumn*)> focus) {
         _columnFilterFocus = std::move(focus);
     }

@@ -13,6 +13,7 @@ KorvoGrid::Options gridOptions(KorvoGridPopup::Options& options) {
     grid.mode = options.mode;
     grid.onLoaded = std::move(options.onLoaded);
     grid.onRowChecked = std::move(options.onRowChecked);
+    grid.createHeader = std::move(options.createHeader);
     grid.timers = options.timers;
     return grid;
 }

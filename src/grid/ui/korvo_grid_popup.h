@@ -9,7 +9,7 @@
 
 namespace velmar {
 
-// A grid in a dialog (a select cell's choices, the set-columns popup). Opening
+// A grid in a dialog (a select cell's choices, the filter popup, the set-columns popup). Opening
 // it returns at once; the outcome arrives through the callbacks: onSelected with the event the
 // grid reported (an empty one for Escape), onDismissed when the window was closed otherwise.
 // The dialog deletes itself when closed.
@@ -23,6 +23,8 @@ public:
         KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
         double width = 0;
         std::optional<double> height; // the available height when none
+        // A view above the rows (the filter popup's toolbar), made once with the grid.
+        std::function<QWidget*(KorvoGridStateManager&)> createHeader;
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
         std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
         std::function<void(const KorvoGridOnSelectedEvent&)> onSelected;
