@@ -9,6 +9,7 @@
 #include "grid/ui/korvo_grid_view_binding.h"
 #include "grid/ui/korvo_key_event_conversion.h"
 #include "grid/ui/korvo_set_columns_popup.h"
+#include "grid/ui/korvo_text_alignment.h"
 #include "shell/timer_source.h"
 
 #include <QApplication>
@@ -27,18 +28,6 @@ namespace {
 
 QColor color(KorvoArgb argb) {
     return QColor::fromRgba(argb);
-}
-
-Qt::Alignment alignmentOf(KorvoColumnTextAlign align) {
-    switch (align) {
-    case KorvoColumnTextAlign::center:
-        return Qt::AlignHCenter;
-    case KorvoColumnTextAlign::right:
-    case KorvoColumnTextAlign::end:
-        return Qt::AlignRight;
-    default:
-        return Qt::AlignLeft;
-    }
 }
 
 QRectF padded(QRectF rect, const KorvoInsets& insets) {

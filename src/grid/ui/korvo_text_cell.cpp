@@ -2,6 +2,7 @@
 
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_key_event_conversion.h"
+#include "grid/ui/korvo_text_alignment.h"
 
 #include <QValidator>
 
@@ -21,18 +22,6 @@ public:
 private:
     const DecimalTextInputFormatter& _filter;
 };
-
-Qt::Alignment alignmentOf(KorvoColumnTextAlign align) {
-    switch (align) {
-    case KorvoColumnTextAlign::center:
-        return Qt::AlignHCenter;
-    case KorvoColumnTextAlign::right:
-    case KorvoColumnTextAlign::end:
-        return Qt::AlignRight;
-    default:
-        return Qt::AlignLeft;
-    }
-}
 
 } // namespace
 
