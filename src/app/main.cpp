@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
     velmar::SecondaryWindows windows;
     velmar::HomePageSetup pageSetup;
     pageSetup.windows = &windows;
+    pageSetup.filterText = &filter;
     pageSetup.cardArea = [&filter](velmar::MyHomePageState& state, QWidget* parent) {
         auto* views = velmar::makeVisualisationViews(state, filter);
         velmar::CardAreaHosts hosts = velmar::visualisationHosts(*views);

@@ -203,6 +203,10 @@ void MyHomePageState::reportRefusedMqtt() {
     });
 }
 
+ListAdapterVelmarBox MyHomePageState::boxInfo() const {
+    return _dispatcher ? _dispatcher->boxStatus().boxInfo : ListAdapterVelmarBox{};
+}
+
 bool MyHomePageState::isRelaySubscriber() const {
     return (_mqttEnabled && _mqttVariant != QLatin1String(home_keys::PUBLISH)) ||
            (_localServerEnabled && _localServerVariant != QLatin1String(home_keys::PUBLISH));

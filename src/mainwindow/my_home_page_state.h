@@ -5,6 +5,7 @@
 #include "boxlink/relay_server.h"
 #include "busdb/import_dialogs.h"
 #include "busdb/import_environment.h"
+#include "busdb/shared_records.h"
 #include "cards/card_event.h"
 #include "cards/messages_page_card_state.h"
 #include "diagnostics/parameter_diagnose.h"
@@ -143,6 +144,8 @@ public:
     bool boClientConnected() const { return _boClientConnected; }
     void setBoClientConnected(bool connected) { _boClientConnected = connected; }
     bool isRelaySubscriber() const;
+    // The box information the box last reported (empty before its first report).
+    ListAdapterVelmarBox boxInfo() const;
     // The receive side of the message cards; made once a model is loaded and the box link has
     // had its first connection attempt (at once for a relay subscriber).
     MessagesPageCardState* cards() const { return _cards; }

@@ -12,6 +12,7 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/ui/shared_filter_text.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/main_page_split.h"
@@ -37,6 +38,12 @@
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/my_filter_message_dialog.h"
+#include "trace/ui/trace_toolbar.h"
+#include "trace/ui/transmit_panel.h"
+#include "trace/ui/velmar_box_info_page.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +51,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -238,6 +246,7 @@ protected:
             opened.append(suggested);
             return work.filePath(suggested);
         };
+        result.filterText = &filterText;
         return result;
     }
 
@@ -289,6 +298,7 @@ protected:
     test::FakeBoxLinkContext context;
     test::ScriptedImportDialogs dialogs;
     test::ManualTimerSource timers;
+    SharedFilterText filterText;
     quint16 boxPort = 0;
     QStringList opened;
     std::unique_ptr<RestartableRoot> root;
@@ -588,6 +598,52 @@ TEST_F(MainPageScreenTest, TheBoxDrivenFirmwareTransferFillsTheProgressArea) {
     EXPECT_EQ(peer.received(), image);
     // The box's end record hides the area after 2 s.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }, 4000));
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheTraceSheetShowsTheBoxFramesAndSendsWhatItsPanelHolds) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    BottomSheetTraceData* sheet = current->traceSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(current->tracePane()->sheet(), sheet);
+    ASSERT_NE(current->transmitPanel(), nullptr);
+    EXPECT_TRUE(sheet->isAncestorOf(current->transmitPanel()));
+    EXPECT_TRUE(sheet->isAncestorOf(current->boxInformationPage()));
+
+    box.send(test::FakeBox::record(0x100, 1000000, QByteArray::fromHex("10275a80ff380500"), 0x88));
+    const BottomSheetDemoState& traceState = *current->traceSheetState();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TraceChunk& rows =
+                traceState.fixedMode() ? traceState.fixedRows() : traceState.displayRows();
+            return !rows.isEmpty();
+        },
+        5000));
+
+    // The header's send and delete buttons act through the transmit panel.
+    current->transmitPanel()->idField()->setText(QStringLiteral("7DF"));
+    current->transmitPanel()->dataField()->setText(QStringLiteral("1-2-3"));
+    const qsizetype before = box.commands().size();
+    emit sheet->sendRequested();
+    emit sheet->deleteAllDynamicMessagesRequested();
+    ASSERT_TRUE(box.waitForCommands(int(before) + 2));
+    EXPECT_EQ(
+        box.commands().mid(before),
+        QList<QByteArray>({"SEND_MESSAGEchannel00003000007DF010203", "RESET_ALL_DYNAMIC_MESSAGE"}));
+
+    // The toolbar's filter opens the identifier filter with the shared filter text.
+    filterText.setText(QStringLiteral("1a"));
+    sheet->toolbar().filterButton()->click();
+    auto* dialog = current->findChild<MyFilterMessageDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->searchField()->text(), "1a");
+    dialog->searchField()->selectAll();
+    QTest::keyClicks(dialog->searchField(), QStringLiteral("0x10"));
+    EXPECT_EQ(filterText.text(), "0x10");
+    dialog->okButton()->click();
     root.reset();
 }
 

@@ -11,10 +11,10 @@
 #include "busdb/parameter_can_obj.h"
 #include "busdb/ui/database_chooser_dialog.h"
 #include "busdb/ui/import_dialogs_widgets.h"
+#include "cards/ui/shared_filter_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
-#include "grid/korvo_grid_configuration.h"
 #include "mainwindow/application_version.h"
 #include "mainwindow/bus_database_drop_imports.h"
 #include "mainwindow/diagnostics_router.h"
@@ -23,9 +23,9 @@
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
 #include "mainwindow/ui/main_page_dialogs.h"
-#include "trace/ui/trace_sheet_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
 #include "mainwindow/ui/trace_pane.h"
+#include "platform/freedesktop_notifier.h"
 #include "platform/shell_open.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
@@ -38,7 +38,12 @@
 #include "shell/ui/theme_switcher.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
+#include "trace/trace_identifier_filter.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/my_filter_message_dialog.h"
 #include "trace/ui/trace_grid_view.h"
+#include "trace/ui/transmit_panel.h"
+#include "trace/ui/velmar_box_info_page.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -121,7 +126,6 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
             this, [this](const QString& text) { showToast(text); });
         _setup.dialogs = _ownDialogs.get();
     }
-    _traceDialogs = std::make_unique<TraceSheetDialogs>(this);
     HomePageEnvironment environment;
     environment.boxLink = _setup.boxLink ? _setup.boxLink : this;
     environment.dialogs = _setup.dialogs;
@@ -300,8 +304,8 @@ void MyHomePage::startJobs() {
     _jobs->fillDropActions(actions);
     actions.boxGreeted = [this] { return _state->boxGreeted(); };
     actions.loadTraceFile = [this](const QString& path) {
-        if (_traceLoader)
-            _traceLoader->loadDroppedFile(path);
+        if (_traceSheet)
+            _traceSheet->loader().loadDroppedFile(path);
         else
             showToast(QStringLiteral("please import DBC or LDF file"));
     };
@@ -317,8 +321,10 @@ void MyHomePage::setBoxSettingOpeners(BoxSettingOpeners openers) {
 }
 
 MyHomePage::~MyHomePage() {
-    // The trace grid reads its state until it is gone.
+    // The trace sheet reads its state until it is gone.
     delete _tracePane;
+    if (_traceState)
+        _traceState->dispose();
     _traceState.reset();
     // The dialogs may be in use by an import the state ends: end the state first.
     delete _state;
@@ -406,29 +412,55 @@ void MyHomePage::ensureTracePane() {
     if (_tracePane)
         return;
     _tracePane = new TracePane(_body);
-    const auto& model = _state->parameter();
-    if (!model)
-        return; // a relay subscriber without a database: the pane stays empty
-    // The trace sheet's state and grid, fed by the dispatcher's live records.
-    _traceState = std::make_unique<BottomSheetDemoState>(model->dictionaryMessageIdsIdsString());
-    TraceGridView::Options options;
-    options.isLin =
-        PrefService::getString(key(CAN_LIN)).value_or(QString()) == QLatin1String(LIN_VARIANT);
-    const bool dark = ThemeSettings::currentThemeName() != QLatin1String(ThemeSettings::lightTheme);
-    options.configuration = dark ? KorvoGridConfiguration::dark() : KorvoGridConfiguration::light();
-    if (const ThemeSwitcher* switcher = ThemeSwitcher::of(this))
-        options.primaryColor = switcher->theme().accent1.rgba();
-    auto* grid = new TraceGridView(*_traceState, options);
-    grid->setObjectName(QStringLiteral("traceSheet"));
-    _tracePane->setSheet(grid);
-    _traceLoader =
-        new TraceFileLoader(*_traceDialogs, model->dictionaryMessageIdsIdsString(), this);
-    connect(_traceLoader, &TraceFileLoader::bulkRecords, _traceState.get(),
-            &BottomSheetDemoState::onBulkRecords);
-    connect(_state, &MyHomePageState::sheetSize, _traceState.get(),
-            [state = _traceState.get()](double size) { state->onSheetSize(size); });
-    connect(_state, &MyHomePageState::liveRecord, _traceState.get(),
-            &BottomSheetDemoState::onLiveRecord);
+    // A relay subscriber without a database: the pane stays empty.
+    if (const auto& model = _state->parameter())
+        buildTraceSheet(*model);
+}
+
+void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
+    _traceState = std::make_unique<BottomSheetDemoState>(model.dictionaryMessageIdsIdsString());
+    BottomSheetDemoState* traceState = _traceState.get();
+    connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
+    connect(_state, &MyHomePageState::sheetSize, traceState,
+            [traceState](double size) { traceState->onSheetSize(size); });
+    // The NFC profile is kept by the dispatcher's box status; no view shows it.
+
+    _traceNotifier = std::make_unique<FreedesktopNotifier>(QStringLiteral("Velmar"));
+    _traceSheet =
+        new BottomSheetTraceData(*traceState, *_state->applPort(), model, _traceNotifier.get());
+    _traceSheet->setObjectName(QStringLiteral("traceSheet"));
+    _transmitPanel = new TransmitPanel(_state->applPort());
+    _traceSheet->setTransmitPanel(_transmitPanel);
+    _boxInfoPage = new VelmarBoxInfoPage;
+    _traceSheet->setBoxInformationPage(_boxInfoPage);
+    connect(_traceSheet, &BottomSheetTraceData::sendRequested, _transmitPanel,
+            &TransmitPanel::send);
+    connect(_traceSheet, &BottomSheetTraceData::deleteAllDynamicMessagesRequested, _transmitPanel,
+            &TransmitPanel::deleteAllDynamicMessages);
+    // The dispatcher updates the box status before it hands the record on.
+    connect(traceState, &BottomSheetDemoState::boxInformationArrived, _boxInfoPage,
+            [this] { _boxInfoPage->setBoxInfo(_state->boxInfo()); });
+    connect(&_traceSheet->gridView(), &TraceGridView::savedFilterProblem, this,
+            &MyHomePage::showToast);
+
+    _traceFilter = new TraceIdentifierFilter(*traceState, model.messageCount(), _traceSheet);
+    connect(_traceFilter, &TraceIdentifierFilter::filterLoaded, _traceSheet, [sheet = _traceSheet] {
+        sheet->deleteMaps();
+        sheet->updateToolbar();
+    });
+    connect(_traceSheet, &BottomSheetTraceData::identifierFilterRequested, this,
+            &MyHomePage::openTraceFilter);
+    _traceSheet->updateToolbar();
+    _tracePane->setSheet(_traceSheet);
+}
+
+void MyHomePage::openTraceFilter() {
+    SharedFilterText* filterText = _setup.filterText;
+    MyFilterMessageDialog* dialog = MyFilterMessageDialog::buildFilterDialog(
+        *_traceFilter, _state->applPort(), filterText ? filterText->text() : QString(), this);
+    if (filterText)
+        connect(dialog, &MyFilterMessageDialog::searchTextChanged, filterText,
+                &SharedFilterText::setText);
 }
 
 void MyHomePage::layoutPanes() {

@@ -10,7 +10,6 @@
 #include "mainwindow/page_programs.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/timer_source.h"
-#include "trace/trace_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,12 +27,17 @@ namespace velmar {
 class ActionBarWidget;
 class BottomSheetDemoState;
 class BottomSheetFrame;
+class BottomSheetTraceData;
 class DiagnoseDrawerView;
 class FileDropHandler;
+class FreedesktopNotifier;
 class MyHomePage;
 class ProgressArea;
-class TraceFileLoader;
+class SharedFilterText;
+class TraceIdentifierFilter;
 class TracePane;
+class TransmitPanel;
+class VelmarBoxInfoPage;
 struct DiagnoseEntry;
 
 // How a main page is made; tests replace the windows and the time.
@@ -62,6 +66,9 @@ struct HomePageSetup {
     std::function<bool(const QString& folder)> openFolder;
     // The settings export's save dialog; null: a file dialog.
     std::function<QString(const QString& suggestedName)> saveSettingsFile;
+    // The filter text the trace's identifier filter dialog shares with the other filter fields;
+    // null: the dialog opens with an empty search field.
+    SharedFilterText* filterText = nullptr;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs
@@ -125,8 +132,11 @@ public:
     // Where the signal-group header and the signal-icon pages go.
     QWidget* signalGroupHeaderHost() const { return _signalGroupHeaderHost; }
     QWidget* iconPagesHost() const { return _iconPagesHost; }
-    // The trace sheet's state while the sheet widget is the trace grid alone.
+    // The trace sheet, its state and its two pages; null without a bus model.
     BottomSheetDemoState* traceSheetState() const { return _traceState.get(); }
+    BottomSheetTraceData* traceSheet() const { return _traceSheet; }
+    TransmitPanel* transmitPanel() const { return _transmitPanel; }
+    VelmarBoxInfoPage* boxInformationPage() const { return _boxInfoPage; }
     PreferenceApplPage* settingsPage() const { return _settingsPage; }
 
 signals:
@@ -149,6 +159,8 @@ private:
     void rebuildAppBar();
     void layoutPanes();
     void ensureTracePane();
+    void buildTraceSheet(const ParameterCanObj& model);
+    void openTraceFilter();
     void setIconColumns(int columns);
     void showProgress(bool scrollIntoView);
     void startVisualizer();
@@ -176,8 +188,11 @@ private:
     QWidget* _signalGroupHeaderHost = nullptr;
     QWidget* _iconPagesHost = nullptr;
     std::unique_ptr<BottomSheetDemoState> _traceState;
-    std::unique_ptr<TraceDialogs> _traceDialogs;
-    TraceFileLoader* _traceLoader = nullptr;
+    std::unique_ptr<FreedesktopNotifier> _traceNotifier;
+    BottomSheetTraceData* _traceSheet = nullptr;
+    TransmitPanel* _transmitPanel = nullptr;
+    VelmarBoxInfoPage* _boxInfoPage = nullptr;
+    TraceIdentifierFilter* _traceFilter = nullptr;
     QPointer<PreferenceApplPage> _settingsPage;
     QLabel* _drawerVersion = nullptr;
     BoxSettingOpeners _openers;

@@ -16,7 +16,7 @@ public:
 
     // Where the bottom info bar goes.
     QWidget* bottomInfoBarHost() const { return _infoBarHost; }
-    // Puts the trace sheet (or, until it exists, the trace grid) below the info bar.
+    // Puts the trace sheet below the info bar.
     void setSheet(QWidget* sheet);
     QWidget* sheet() const { return _sheet; }
 
