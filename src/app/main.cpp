@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
                                                   state.boxPortLink(), filter, std::move(hosts),
                                                   velmar::TimerSource::system(), parent);
         velmar::setCardArea(*views, area);
+        velmar::connectCardArea(state, *area);
         return area;
     };
     auto startup = velmar::StartupServices::standard(

@@ -177,6 +177,8 @@ signals:
     void sheetSize(double size);
     void switchState(const QList<qint64>& state);
     void idOut(const QString& key);
+    // The card editor's copy for the trace's transmit panel.
+    void transmitPanelFilled(const QString& idText, const QString& dataText);
 
     // Asks the window to draw the page again.
     void rebuildRequested();

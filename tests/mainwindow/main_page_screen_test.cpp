@@ -12,6 +12,9 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/card_jump.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
@@ -21,6 +24,7 @@
 #include "mainwindow/settings_transfer.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "mainwindow/ui/progress_area.h"
@@ -247,6 +251,16 @@ protected:
             return work.filePath(suggested);
         };
         result.filterText = &filterText;
+        if (withCardArea)
+            result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
+                CardAreaHosts hosts;
+                hosts.diagnoseServices = diagnoseServicesHost(state);
+                auto* area = new MessagesPageCard(*state.cards(), state.cardModel(),
+                                                  state.boxPortLink(), filterText, std::move(hosts),
+                                                  TimerSource::system(), parent);
+                connectCardArea(state, *area);
+                return area;
+            };
         return result;
     }
 
@@ -299,6 +313,7 @@ protected:
     test::ScriptedImportDialogs dialogs;
     test::ManualTimerSource timers;
     SharedFilterText filterText;
+    bool withCardArea = false;
     quint16 boxPort = 0;
     QStringList opened;
     std::unique_ptr<RestartableRoot> root;
@@ -644,6 +659,34 @@ TEST_F(MainPageScreenTest, TheTraceSheetShowsTheBoxFramesAndSendsWhatItsPanelHol
     QTest::keyClicks(dialog->searchField(), QStringLiteral("0x10"));
     EXPECT_EQ(filterText.text(), "0x10");
     dialog->okButton()->click();
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheTraceMovesTheCardsAndTheCardsFillTheTransmitPanel) {
+    importDemo();
+    withCardArea = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->findChild<MessagesPageCard*>(); }, 5000));
+    auto* area = current->findChild<MessagesPageCard*>();
+    const QStringList idTexts = current->state().cards()->idTexts();
+    ASSERT_GT(idTexts.size(), 1);
+    EXPECT_EQ(area->currentCardIndex(), 0);
+
+    // A right-clicked trace row's identifier key moves the card area to its message.
+    const int last = int(idTexts.size()) - 1;
+    emit current->traceSheet()->identifierKeyOut(
+        card_jump::identifierKey(idTexts.last().section(QLatin1Char(':'), 1)));
+    EXPECT_EQ(area->currentCardIndex(), last);
+    EXPECT_EQ(current->state().cards()->currentCardIndex(), last);
+
+    // The card editor's copy lands in the trace's transmit panel, shown on the sheet.
+    current->traceSheet()->pageAnim(1);
+    emit area->transmitPanelFilled(QStringLiteral("1A0"), QStringLiteral("01-02"));
+    EXPECT_EQ(current->transmitPanel()->idField()->text(), "1A0");
+    EXPECT_EQ(current->transmitPanel()->dataField()->text(), "01-02");
+    EXPECT_EQ(current->traceSheet()->currentPage(), 0);
     root.reset();
 }
 

@@ -437,6 +437,16 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
             &TransmitPanel::send);
     connect(_traceSheet, &BottomSheetTraceData::deleteAllDynamicMessagesRequested, _transmitPanel,
             &TransmitPanel::deleteAllDynamicMessages);
+    connect(_transmitPanel, &TransmitPanel::serviceHeaderLengthChanged, _state,
+            [state = _state](int length) { state->diagnose().serviceHeaderLength = length; });
+    // The message cards' side: the trace's identifier key moves them, their editor's copy fills
+    // the panel (its message-built event then opens the sheet's information area).
+    connect(_traceSheet, &BottomSheetTraceData::identifierKeyOut, _state, &MyHomePageState::idOut);
+    connect(_state, &MyHomePageState::transmitPanelFilled, _transmitPanel,
+            [this](const QString& idText, const QString& dataText) {
+                _transmitPanel->fillFromCard(idText, dataText);
+                _traceSheet->pageAnim(0);
+            });
     // The dispatcher updates the box status before it hands the record on.
     connect(traceState, &BottomSheetDemoState::boxInformationArrived, _boxInfoPage,
             [this] { _boxInfoPage->setBoxInfo(_state->boxInfo()); });
