@@ -207,6 +207,10 @@ ListAdapterVelmarBox MyHomePageState::boxInfo() const {
     return _dispatcher ? _dispatcher->boxStatus().boxInfo : ListAdapterVelmarBox{};
 }
 
+int MyHomePageState::boxModeIndex() const {
+    return _dispatcher ? _dispatcher->boxStatus().velmarBoxModeIndex : 0;
+}
+
 bool MyHomePageState::isRelaySubscriber() const {
     return (_mqttEnabled && _mqttVariant != QLatin1String(home_keys::PUBLISH)) ||
            (_localServerEnabled && _localServerVariant != QLatin1String(home_keys::PUBLISH));

@@ -144,8 +144,9 @@ public:
     bool boClientConnected() const { return _boClientConnected; }
     void setBoClientConnected(bool connected) { _boClientConnected = connected; }
     bool isRelaySubscriber() const;
-    // The box information the box last reported (empty before its first report).
+    // The box information and the box mode the box last reported (empty and 0 before).
     ListAdapterVelmarBox boxInfo() const;
+    int boxModeIndex() const;
     // The receive side of the message cards; made once a model is loaded and the box link has
     // had its first connection attempt (at once for a relay subscriber).
     MessagesPageCardState* cards() const { return _cards; }

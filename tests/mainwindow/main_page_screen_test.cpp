@@ -24,6 +24,7 @@
 #include "mainwindow/settings_transfer.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/box_setting_dialog.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -233,15 +234,18 @@ protected:
                 port.setBoxTcpPort(boxPort);
         };
         result.confirmClose = [](QWidget*) { return true; };
-        result.boxSettingOpeners = [this](MyHomePage&) {
-            BoxSettingOpeners openers;
-            openers.buildMode = [this] { opened.append(QStringLiteral("buildMode")); };
-            openers.buildConnectionMode = [this] {
-                opened.append(QStringLiteral("buildConnectionMode"));
+        if (!realBoxDialogs)
+            result.boxSettingOpeners = [this](MyHomePage&) {
+                BoxSettingOpeners openers;
+                openers.buildMode = [this] { opened.append(QStringLiteral("buildMode")); };
+                openers.buildConnectionMode = [this] {
+                    opened.append(QStringLiteral("buildConnectionMode"));
+                };
+                openers.buildCanChannel = [this] {
+                    opened.append(QStringLiteral("buildCanChannel"));
+                };
+                return openers;
             };
-            openers.buildCanChannel = [this] { opened.append(QStringLiteral("buildCanChannel")); };
-            return openers;
-        };
         result.openAddress = [this](const QUrl& address) {
             opened.append(address.toString());
             return true;
@@ -314,6 +318,7 @@ protected:
     test::ManualTimerSource timers;
     SharedFilterText filterText;
     bool withCardArea = false;
+    bool realBoxDialogs = false;
     quint16 boxPort = 0;
     QStringList opened;
     std::unique_ptr<RestartableRoot> root;
@@ -687,6 +692,38 @@ TEST_F(MainPageScreenTest, TheTraceMovesTheCardsAndTheCardsFillTheTransmitPanel)
     EXPECT_EQ(current->transmitPanel()->idField()->text(), "1A0");
     EXPECT_EQ(current->transmitPanel()->dataField()->text(), "01-02");
     EXPECT_EQ(current->traceSheet()->currentPage(), 0);
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheMenuAndTheAppBarOpenTheBoxSettingDialogs) {
+    importDemo();
+    realBoxDialogs = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    const auto openDialog = [&] { return root->findChild<BoxSettingDialog*>(); };
+    ASSERT_EQ(openDialog(), nullptr);
+
+    current->runMenuEntry(velmarBoxMode);
+    BoxSettingDialog* mode = openDialog();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_NE(mode->findChild<QComboBox*>(), nullptr) << "the mode choice";
+    ASSERT_NE(mode->button(QStringLiteral("cancel")), nullptr);
+    mode->button(QStringLiteral("cancel"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() == nullptr; }, 2000));
+
+    auto* startAction = current->appBar()->findChild<QToolButton*>(QStringLiteral("startAction"));
+    ASSERT_NE(startAction, nullptr);
+    startAction->click();
+    BoxSettingDialog* actions = openDialog();
+    ASSERT_NE(actions, nullptr);
+    // Sending the chosen action reaches the box.
+    const qsizetype before = box.commands().size();
+    ASSERT_NE(actions->button(QStringLiteral("start")), nullptr);
+    actions->button(QStringLiteral("start"))->click();
+    const auto sent = [&] { return box.commands().mid(before); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent().contains("ACTIONS_SELECTED0001"); }, 5000))
+        << sent().join(", ").toStdString();
     root.reset();
 }
 

@@ -22,6 +22,7 @@
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/box_setting_dialogs.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
 #include "mainwindow/ui/trace_pane.h"
@@ -140,8 +141,8 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     connectState();
     _state->initState();
     startJobs();
-    if (_setup.boxSettingOpeners)
-        setBoxSettingOpeners(_setup.boxSettingOpeners(*this));
+    setBoxSettingOpeners(_setup.boxSettingOpeners ? _setup.boxSettingOpeners(*this)
+                                                  : boxSettingDialogs());
     showModel();
     // After the first frame: the model load (with the demo import) and the box connection.
     QTimer::singleShot(0, this, [this] {
@@ -313,6 +314,25 @@ void MyHomePage::startJobs() {
         showToastFor(text, milliseconds);
     };
     _drop = new FileDropHandler(std::move(actions), this);
+}
+
+BoxSettingOpeners MyHomePage::boxSettingDialogs() {
+    BoxSettingServices services;
+    // A relay subscriber's box belongs to another instance: its settings are not sent.
+    services.port = [state = _state]() -> ApplPort* {
+        return state->isRelaySubscriber() ? nullptr : state->applPort();
+    };
+    services.restartHard = [state = _state] { state->restartAppl(true); };
+    services.boxModeIndex = [state = _state] { return state->boxModeIndex(); };
+    auto* dialogs = new BoxSettingDialogs(std::move(services), this, this);
+    BoxSettingOpeners openers;
+    openers.buildMode = [dialogs] { dialogs->buildMode(); };
+    openers.buildConnectionMode = [dialogs] { dialogs->buildConnectionMode(); };
+    openers.buildCanChannel = [dialogs] { dialogs->buildCanChannel(); };
+    openers.buildLinScheduler = [dialogs] { dialogs->buildLinScheduler(); };
+    openers.buildLinNad = [dialogs] { dialogs->buildLinNad(); };
+    openers.buildActions = [dialogs] { dialogs->buildActions(); };
+    return openers;
 }
 
 void MyHomePage::setBoxSettingOpeners(BoxSettingOpeners openers) {

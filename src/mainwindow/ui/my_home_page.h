@@ -55,7 +55,7 @@ struct HomePageSetup {
     // The seed/key program (the installed one when empty).
     QString seedKeyProgram;
     // The six box-setting dialogs of the app bar and the menu, made for the page once it exists;
-    // null: their controls do nothing.
+    // null: the page's own BoxSettingDialogs.
     std::function<BoxSettingOpeners(MyHomePage& page)> boxSettingOpeners;
     // The folder the visualiser is looked for in; empty: the running executable's.
     QString applicationDir;
@@ -160,6 +160,7 @@ private:
     void layoutPanes();
     void ensureTracePane();
     void buildTraceSheet(const ParameterCanObj& model);
+    BoxSettingOpeners boxSettingDialogs();
     void openTraceFilter();
     void setIconColumns(int columns);
     void showProgress(bool scrollIntoView);
