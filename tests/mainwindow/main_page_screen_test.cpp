@@ -13,22 +13,29 @@
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
 #include "cards/card_jump.h"
+#include "cards/cards_keys.h"
+#include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/icon_assignment_loader.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/page_programs.h"
 #include "mainwindow/self_update_keys.h"
 #include "mainwindow/settings_transfer.h"
 #include "mainwindow/ui/action_bar_widget.h"
+#include "mainwindow/ui/bottom_info_bar.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
 #include "mainwindow/ui/box_setting_dialog.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/signal_group_header.h"
+#include "mainwindow/ui/signal_icon_pages.h"
+#include "mainwindow/ui/signal_icon_tile.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
@@ -724,6 +731,58 @@ TEST_F(MainPageScreenTest, TheMenuAndTheAppBarOpenTheBoxSettingDialogs) {
     const auto sent = [&] { return box.commands().mid(before); };
     EXPECT_TRUE(QTest::qWaitFor([&] { return sent().contains("ACTIONS_SELECTED0001"); }, 5000))
         << sent().join(", ").toStdString();
+    root.reset();
+}
+
+int fieldIndex(const CardModel& model, int message, const QString& name) {
+    const QList<CardField>& fields = model.message(message).fields;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return i;
+    return -1;
+}
+
+TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
+    importDemo();
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    const auto model =
+        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+    const int status = model->indexOf(0x101);
+    ASSERT_GE(status, 0);
+    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+    PrefService::setString(
+        scope.key(ICON_ELEMENTS, 0),
+        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "EngineState")));
+    PrefService::setString(
+        scope.key(BOTTOM_NAVIGATION_BAR, 2),
+        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "MilLamp")));
+
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 5000));
+    const SignalIconViews& views = current->signalViews();
+    EXPECT_TRUE(current->signalGroupHeaderHost()->isAncestorOf(views.header));
+    EXPECT_TRUE(current->iconPagesHost()->isAncestorOf(views.pages));
+    EXPECT_TRUE(current->tracePane()->bottomInfoBarHost()->isAncestorOf(views.infoBar));
+    EXPECT_EQ(views.pages->pagesState().iconColumns(), current->iconColumns());
+    SignalIconTile* tile = views.pages->tileForSlot(0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(views.infoBar->showsSelected(2));
+
+    // EngineState 3, MilLamp on.
+    box.send(test::FakeBox::record(0x101, 1000000, QByteArray::fromHex("0b00000000000000")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->shownValue() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views.infoBar->showsSelected(2); }, 2000));
+
+    // The divider's weight sets the icons per row.
+    root->resize(1400, 800);
+    QCoreApplication::processEvents();
+    current->split()->setSizes({1000, 400});
+    emit current->split()->splitterMoved(1000, 1);
+    EXPECT_EQ(current->iconColumns(), 3);
+    EXPECT_EQ(views.pages->pagesState().iconColumns(), 3);
     root.reset();
 }
 

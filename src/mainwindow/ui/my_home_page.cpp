@@ -16,6 +16,7 @@
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "mainwindow/application_version.h"
+#include "mainwindow/bottom_switch_bar_state.h"
 #include "mainwindow/bus_database_drop_imports.h"
 #include "mainwindow/diagnostics_router.h"
 #include "mainwindow/file_drop_handler.h"
@@ -25,6 +26,7 @@
 #include "mainwindow/ui/box_setting_dialogs.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "platform/freedesktop_notifier.h"
 #include "platform/shell_open.h"
@@ -189,6 +191,7 @@ QWidget* MyHomePage::makeMainColumn() {
 void MyHomePage::connectState() {
     connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
+    connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showSignalViews);
     connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToastFor);
     connect(_state, &MyHomePageState::snackBarRequested, this,
             [this](const QString& text, int milliseconds) {
@@ -341,7 +344,8 @@ void MyHomePage::setBoxSettingOpeners(BoxSettingOpeners openers) {
 }
 
 MyHomePage::~MyHomePage() {
-    // The trace sheet reads its state until it is gone.
+    // The signal views read the dispatcher, the trace sheet its state, until they are gone.
+    _signalViews.destroy();
     delete _tracePane;
     if (_traceState)
         _traceState->dispose();
@@ -677,6 +681,25 @@ void MyHomePage::showCardArea() {
     _cardArea = _setup.cardArea(*_state, this);
     _cardAreaSlot->insertWidget(0, _cardArea, 1);
     _cardArea->setVisible(_state->mainArea() == MyHomePageState::MainArea::Cards);
+}
+
+void MyHomePage::showSignalViews() {
+    if (_signalViews.pages)
+        return;
+    ensureTracePane();
+    SharedFilterLink filter;
+    if (SharedFilterText* text = _setup.filterText)
+        filter = {[text] { return text->text(); }, [text](const QString& t) { text->setText(t); }};
+    _signalViews = SignalIconViews::make(
+        *_state, std::move(filter),
+        {_signalGroupHeaderHost, _iconPagesHost, _tracePane->bottomInfoBarHost()});
+    if (!_signalViews.pages)
+        return;
+    _signalViews.pages->setIconColumns(_iconColumns);
+    connect(this, &MyHomePage::iconColumnsChanged, _signalViews.pages,
+            &SignalIconPages::setIconColumns);
+    connect(_signalViews.switchBar, &BottomSwitchBarState::toastRequested, this,
+            &MyHomePage::showToastFor);
 }
 
 void MyHomePage::openDiagnoseDrawer() {

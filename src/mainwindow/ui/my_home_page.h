@@ -8,6 +8,7 @@
 #include "mainwindow/home_page_jobs.h"
 #include "mainwindow/my_home_page_state.h"
 #include "mainwindow/page_programs.h"
+#include "mainwindow/ui/signal_icon_views.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/timer_source.h"
 
@@ -132,6 +133,8 @@ public:
     // Where the signal-group header and the signal-icon pages go.
     QWidget* signalGroupHeaderHost() const { return _signalGroupHeaderHost; }
     QWidget* iconPagesHost() const { return _iconPagesHost; }
+    // The signal views in those hosts and the trace pane's; empty until the cards run.
+    const SignalIconViews& signalViews() const { return _signalViews; }
     // The trace sheet, its state and its two pages; null without a bus model.
     BottomSheetDemoState* traceSheetState() const { return _traceState.get(); }
     BottomSheetTraceData* traceSheet() const { return _traceSheet; }
@@ -170,6 +173,7 @@ private:
     void openSettingsPage();
     void closeSettingsPage(bool changed);
     void showCardArea();
+    void showSignalViews();
     QWidget* makeWelcome();
     void placeDiagnoseDrawer();
 
@@ -188,6 +192,7 @@ private:
     ProgressArea* _progress = nullptr;
     QWidget* _signalGroupHeaderHost = nullptr;
     QWidget* _iconPagesHost = nullptr;
+    SignalIconViews _signalViews;
     std::unique_ptr<BottomSheetDemoState> _traceState;
     std::unique_ptr<FreedesktopNotifier> _traceNotifier;
     BottomSheetTraceData* _traceSheet = nullptr;
