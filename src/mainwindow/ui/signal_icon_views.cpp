@@ -11,9 +11,38 @@
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "visualisation/signal_catalog.h"
 
+#include <QEvent>
 #include <QLayout>
 
 namespace velmar {
+
+namespace {
+
+// Keeps a host as high as its content wants for the host's width. The main column is a scroll
+// box, whose layout would otherwise squeeze the icon pages to nothing.
+class HeightFollowsWidth : public QObject {
+public:
+    HeightFollowsWidth(QWidget& host, QWidget& content)
+        : QObject(&content), _host(host), _content(content) {
+        host.installEventFilter(this);
+        follow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &_host && event->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+private:
+    void follow() { _host.setFixedHeight(_content.heightForWidth(_host.width())); }
+
+    QWidget& _host;
+    QWidget& _content;
+};
+
+} // namespace
 
 SignalIconViews SignalIconViews::make(MyHomePageState& state, SharedFilterLink filter,
                                       const SignalIconHosts& hosts) {
@@ -32,6 +61,7 @@ SignalIconViews SignalIconViews::make(MyHomePageState& state, SharedFilterLink f
     views.pages = new SignalIconPages(dispatcher->iconSlots(), catalog, scope, filter,
                                       TimerSource::system(), hosts.iconPages);
     hosts.iconPages->layout()->addWidget(views.pages);
+    new HeightFollowsWidth(*hosts.iconPages, *views.pages);
     views.header = new SignalGroupHeader(*views.pages, hosts.header);
     hosts.header->layout()->addWidget(views.header);
 
