@@ -33,7 +33,11 @@ int main(int argc, char* argv[]) {
         return area;
     };
     auto startup = velmar::StartupServices::standard(
-        [pageSetup](QWidget* parent) { return new velmar::MyHomePage(pageSetup, parent); });
+        [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {
+            velmar::HomePageSetup setup = pageSetup;
+            setup.classIds = provider.classIds();
+            return new velmar::MyHomePage(std::move(setup), parent);
+        });
     velmar::addStartupHooks(startup);
     return velmar::runProgram(QApplication::arguments().mid(1), std::move(startup),
                               velmar::makeDiagnoseWindowContent);

@@ -293,7 +293,8 @@ void MyHomePageState::didChangeDependencies() {
     _therme = ThemeSettings::currentThemeName();
     std::shared_ptr<const ParameterCanObj> model;
     try {
-        model = _classIds->getParameter();
+        // The start-up's pre-load may hold the model already.
+        model = _classIds->parameter ? _classIds->parameter : _classIds->getParameter();
     } catch (const std::exception& error) {
         // A stored database that cannot be read is reported; no demo replaces it.
         emit messageRequested(QStringLiteral("Database"), QString::fromUtf8(error.what()));

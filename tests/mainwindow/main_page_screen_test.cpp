@@ -9,6 +9,7 @@
 #include "boxlink/relay_keys.h"
 #include "boxlink/ui/wifi_setup_dialog.h"
 #include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
@@ -262,6 +263,7 @@ protected:
             return work.filePath(suggested);
         };
         result.filterText = &filterText;
+        result.classIds = classIds;
         if (withCardArea)
             result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
                 CardAreaHosts hosts;
@@ -325,6 +327,7 @@ protected:
     test::ManualTimerSource timers;
     SharedFilterText filterText;
     bool withCardArea = false;
+    std::shared_ptr<ClassIdsObj> classIds;
     bool realBoxDialogs = false;
     quint16 boxPort = 0;
     QStringList opened;
@@ -362,6 +365,16 @@ TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABott
     EXPECT_TRUE(wide->wideLayout());
     EXPECT_EQ(wide->split()->widget(1), wide->tracePane());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(MainPageScreenTest, ThePageTakesTheModelTheStartUpPreloaded) {
+    importDemo();
+    classIds = std::make_shared<ClassIdsObj>();
+    const std::shared_ptr<const ParameterCanObj> preloaded = classIds->getParameter();
+    ASSERT_NE(preloaded, nullptr);
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->state().parameter(), preloaded) << "not read a second time";
 }
 
 TEST_F(MainPageScreenTest, WithoutADatabaseThereIsNoTracePaneInEitherLayout) {

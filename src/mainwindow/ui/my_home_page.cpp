@@ -138,8 +138,10 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     environment.seedKeyProgram = _setup.seedKeyProgram;
     environment.installCloseHandler = [this] { installCloseHandler(); };
     environment.isShown = [page = QPointer<MyHomePage>(this)] { return !page.isNull(); };
-    // Every page has its own model holder, so a restart reads the model anew.
-    _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
+    // Each build has its own model holder, so a restart reads the model anew.
+    _state = new MyHomePageState(
+        std::move(environment), _setup.classIds ? _setup.classIds : std::make_shared<ClassIdsObj>(),
+        this);
     connectState();
     _state->initState();
     startJobs();

@@ -65,6 +65,8 @@ struct HomePageSetup {
     PagePrograms::AddressOpener openAddress;
     // Opens a folder in the file browser; null: the desktop's.
     std::function<bool(const QString& folder)> openFolder;
+    // The bus-model holder of this build, which the start-up may have filled; null: the page's own.
+    std::shared_ptr<ClassIdsObj> classIds;
     // The settings export's save dialog; null: a file dialog.
     std::function<QString(const QString& suggestedName)> saveSettingsFile;
     // The filter text the trace's identifier filter dialog shares with the other filter fields;
