@@ -19,6 +19,7 @@
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "grid/ui/korvo_grid.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/icon_assignment_loader.h"
@@ -44,6 +45,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -54,6 +56,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/my_filter_message_dialog.h"
+#include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_toolbar.h"
 #include "trace/ui/transmit_panel.h"
 #include "trace/ui/velmar_box_info_page.h"
@@ -347,7 +350,7 @@ TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABott
     EXPECT_GE(first, 500);
     EXPECT_LE(first, 501);
     EXPECT_NE(wide->tracePane()->sheet(), nullptr) << "the trace grid sits in the pane";
-    EXPECT_GE(wide->tracePane()->widget()->minimumHeight(), 750);
+    EXPECT_GE(wide->tracePane()->child()->minimumHeight(), 750);
 
     root->resize(1000, 800);
     QCoreApplication::processEvents();
@@ -375,6 +378,48 @@ TEST_F(MainPageScreenTest, ThePageTakesTheModelTheStartUpPreloaded) {
     MyHomePage* current = start(1280);
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->state().parameter(), preloaded) << "not read a second time";
+}
+
+TEST_F(MainPageScreenTest, TheMainColumnScrollsWithItsStyledBarAndFollowsAMouseDrag) {
+    importDemo();
+    withCardArea = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 5000));
+    root->resize(1280, 420);
+    StyledScrollView* column = current->mainColumn();
+    ScrollController* controller = column->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->maxScrollExtent() > 150; }, 2000));
+    EXPECT_EQ(controller->offset(), 0);
+    QWidget* content = column->child();
+    QWidget* viewport = column->scrollArea()->viewport();
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(300, 300));
+    for (int y = 280; y >= 160; y -= 20)
+        QTest::mouseMove(viewport, QPoint(300, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 160));
+    EXPECT_GT(controller->offset(), 100);
+
+    // The trace pane scrolls the same way, but a drag on the trace grid stays the grid's.
+    TracePane* pane = current->tracePane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller()->maxScrollExtent() > 150; }, 2000));
+    // The events go to the pressed widget, which has the mouse grab.
+    const auto dragUp = [&](QWidget* on, QPoint from) {
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        for (int dy = -20; dy >= -120; dy -= 20)
+            QTest::mouseMove(on, from + QPoint(0, dy));
+        QTest::mouseRelease(on, Qt::LeftButton, {}, from + QPoint(0, -120));
+    };
+    QWidget* grid = &current->traceSheet()->gridView().grid();
+    const int gridTop = grid->mapTo(pane->child(), QPoint(0, 0)).y();
+    pane->controller()->jumpTo(gridTop - 100);
+    const double before = pane->controller()->offset();
+    dragUp(grid, QPoint(100, 150));
+    EXPECT_EQ(pane->controller()->offset(), before);
+    QWidget* toolbar = &current->traceSheet()->toolbar();
+    dragUp(toolbar, QPoint(20, 10));
+    EXPECT_GT(pane->controller()->offset(), before + 50);
+    root.reset();
 }
 
 TEST_F(MainPageScreenTest, WithoutADatabaseThereIsNoTracePaneInEitherLayout) {

@@ -34,10 +34,12 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
+#include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_switcher.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
@@ -95,11 +97,10 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _split->setObjectName(QStringLiteral("split"));
     _split->setChildrenCollapsible(false);
     _split->setHandleWidth(1); // at 1001 px both panes still get their 500
-    _mainScroll = new QScrollArea(_split);
+    _mainScroll = new StyledScrollView(makeMainColumn(), _split);
     _mainScroll->setObjectName(QStringLiteral("mainColumn"));
-    _mainScroll->setWidgetResizable(true);
-    _mainScroll->setFrameShape(QFrame::NoFrame);
-    _mainScroll->setWidget(makeMainColumn());
+    // The column follows a mouse drag as it follows a finger.
+    MyCustomScrollBehavior::apply(_mainScroll->scrollArea());
     _split->addWidget(_mainScroll);
     _emptyPane = new QWidget(_split);
     _split->addWidget(_emptyPane);
@@ -487,7 +488,8 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     connect(_traceSheet, &BottomSheetTraceData::identifierFilterRequested, this,
             &MyHomePage::openTraceFilter);
     _traceSheet->updateToolbar();
-    _tracePane->setSheet(_traceSheet);
+    // The grid selects rows and moves columns by dragging.
+    _tracePane->setSheet(_traceSheet, &_traceSheet->gridView());
 }
 
 void MyHomePage::openTraceFilter() {
@@ -551,7 +553,7 @@ void MyHomePage::showProgress(bool scrollIntoView) {
         return; // the state's start may ask for a drawing before the jobs exist
     _progress->showProgress(_jobs->progress());
     if (scrollIntoView && _progress->isVisible())
-        _mainScroll->ensureWidgetVisible(_progress);
+        _mainScroll->scrollArea()->ensureWidgetVisible(_progress);
 }
 
 void MyHomePage::startVisualizer() {

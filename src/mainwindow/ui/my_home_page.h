@@ -19,7 +19,6 @@
 #include <memory>
 
 class QLabel;
-class QScrollArea;
 class QSplitter;
 class QVBoxLayout;
 
@@ -35,6 +34,7 @@ class FreedesktopNotifier;
 class MyHomePage;
 class ProgressArea;
 class SharedFilterText;
+class StyledScrollView;
 class TraceIdentifierFilter;
 class TracePane;
 class TransmitPanel;
@@ -126,9 +126,9 @@ public:
     // Whether the panes lie side by side (wide layout).
     bool wideLayout() const { return _wide; }
     QSplitter* split() const { return _split; }
-    // The main column's scroll area, the trace pane (null until it is needed) and the sheet of
+    // The main column's scroll view, the trace pane (null until it is needed) and the sheet of
     // the narrow layout.
-    QScrollArea* mainColumn() const { return _mainScroll; }
+    StyledScrollView* mainColumn() const { return _mainScroll; }
     TracePane* tracePane() const { return _tracePane; }
     BottomSheetFrame* bottomSheet() const { return _sheet; }
     ProgressArea* progressArea() const { return _progress; }
@@ -187,7 +187,7 @@ private:
     ActionBarWidget* _appBar = nullptr;
     QWidget* _body = nullptr;
     QSplitter* _split = nullptr;
-    QScrollArea* _mainScroll = nullptr;
+    StyledScrollView* _mainScroll = nullptr;
     QWidget* _emptyPane = nullptr;
     TracePane* _tracePane = nullptr;
     BottomSheetFrame* _sheet = nullptr;
