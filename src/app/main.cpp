@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
     velmar::SecondaryWindows windows;
     velmar::HomePageSetup pageSetup;
     pageSetup.windows = &windows;
+    pageSetup.filterText = &filter;
     pageSetup.cardArea = [&filter](velmar::MyHomePageState& state, QWidget* parent) {
         auto* views = velmar::makeVisualisationViews(state, filter);
         velmar::CardAreaHosts hosts = velmar::visualisationHosts(*views);
@@ -28,10 +29,15 @@ int main(int argc, char* argv[]) {
                                                   state.boxPortLink(), filter, std::move(hosts),
                                                   velmar::TimerSource::system(), parent);
         velmar::setCardArea(*views, area);
+        velmar::connectCardArea(state, *area);
         return area;
     };
     auto startup = velmar::StartupServices::standard(
-        [pageSetup](QWidget* parent) { return new velmar::MyHomePage(pageSetup, parent); });
+        [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {
+            velmar::HomePageSetup setup = pageSetup;
+            setup.classIds = provider.classIds();
+            return new velmar::MyHomePage(std::move(setup), parent);
+        });
     velmar::addStartupHooks(startup);
     return velmar::runProgram(QApplication::arguments().mid(1), std::move(startup),
                               velmar::makeDiagnoseWindowContent);

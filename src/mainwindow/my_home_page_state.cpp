@@ -203,6 +203,14 @@ void MyHomePageState::reportRefusedMqtt() {
     });
 }
 
+ListAdapterVelmarBox MyHomePageState::boxInfo() const {
+    return _dispatcher ? _dispatcher->boxStatus().boxInfo : ListAdapterVelmarBox{};
+}
+
+int MyHomePageState::boxModeIndex() const {
+    return _dispatcher ? _dispatcher->boxStatus().velmarBoxModeIndex : 0;
+}
+
 bool MyHomePageState::isRelaySubscriber() const {
     return (_mqttEnabled && _mqttVariant != QLatin1String(home_keys::PUBLISH)) ||
            (_localServerEnabled && _localServerVariant != QLatin1String(home_keys::PUBLISH));
@@ -285,7 +293,8 @@ void MyHomePageState::didChangeDependencies() {
     _therme = ThemeSettings::currentThemeName();
     std::shared_ptr<const ParameterCanObj> model;
     try {
-        model = _classIds->getParameter();
+        // The start-up's pre-load may hold the model already.
+        model = _classIds->parameter ? _classIds->parameter : _classIds->getParameter();
     } catch (const std::exception& error) {
         // A stored database that cannot be read is reported; no demo replaces it.
         emit messageRequested(QStringLiteral("Database"), QString::fromUtf8(error.what()));

@@ -5,6 +5,7 @@
 #include "boxlink/relay_server.h"
 #include "busdb/import_dialogs.h"
 #include "busdb/import_environment.h"
+#include "busdb/shared_records.h"
 #include "cards/card_event.h"
 #include "cards/messages_page_card_state.h"
 #include "diagnostics/parameter_diagnose.h"
@@ -143,6 +144,9 @@ public:
     bool boClientConnected() const { return _boClientConnected; }
     void setBoClientConnected(bool connected) { _boClientConnected = connected; }
     bool isRelaySubscriber() const;
+    // The box information and the box mode the box last reported (empty and 0 before).
+    ListAdapterVelmarBox boxInfo() const;
+    int boxModeIndex() const;
     // The receive side of the message cards; made once a model is loaded and the box link has
     // had its first connection attempt (at once for a relay subscriber).
     MessagesPageCardState* cards() const { return _cards; }
@@ -174,6 +178,8 @@ signals:
     void sheetSize(double size);
     void switchState(const QList<qint64>& state);
     void idOut(const QString& key);
+    // The card editor's copy for the trace's transmit panel.
+    void transmitPanelFilled(const QString& idText, const QString& dataText);
 
     // Asks the window to draw the page again.
     void rebuildRequested();

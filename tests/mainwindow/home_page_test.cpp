@@ -168,7 +168,9 @@ TEST_F(HomePageTest, FirstStartImportsTheDemoRestartsOnceAndShowsTheDatabase) {
     };
     services.showFolder = [](const QString&) {};
     services.timers = &timers;
-    services.makeHomePage = [this](QWidget* parent) { return new MyHomePage(setup(), parent); };
+    services.makeHomePage = [this](QWidget* parent, const ParaProvider&) {
+        return new MyHomePage(setup(), parent);
+    };
 
     root = std::make_unique<RestartableRoot>(
         [services] { return std::make_unique<MainView>(services); });

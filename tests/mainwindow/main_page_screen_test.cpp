@@ -9,20 +9,35 @@
 #include "boxlink/relay_keys.h"
 #include "boxlink/ui/wifi_setup_dialog.h"
 #include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/card_jump.h"
+#include "cards/cards_keys.h"
+#include "cards/dbc_card_model.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "grid/ui/korvo_grid.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/icon_assignment_loader.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/page_programs.h"
 #include "mainwindow/self_update_keys.h"
 #include "mainwindow/settings_transfer.h"
 #include "mainwindow/ui/action_bar_widget.h"
+#include "mainwindow/ui/bottom_info_bar.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/box_setting_dialog.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/signal_group_header.h"
+#include "mainwindow/ui/signal_icon_pages.h"
+#include "mainwindow/ui/signal_icon_tile.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
@@ -30,6 +45,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -37,6 +53,13 @@
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/my_filter_message_dialog.h"
+#include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_toolbar.h"
+#include "trace/ui/transmit_panel.h"
+#include "trace/ui/velmar_box_info_page.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +67,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -221,15 +245,18 @@ protected:
                 port.setBoxTcpPort(boxPort);
         };
         result.confirmClose = [](QWidget*) { return true; };
-        result.boxSettingOpeners = [this](MyHomePage&) {
-            BoxSettingOpeners openers;
-            openers.buildMode = [this] { opened.append(QStringLiteral("buildMode")); };
-            openers.buildConnectionMode = [this] {
-                opened.append(QStringLiteral("buildConnectionMode"));
+        if (!realBoxDialogs)
+            result.boxSettingOpeners = [this](MyHomePage&) {
+                BoxSettingOpeners openers;
+                openers.buildMode = [this] { opened.append(QStringLiteral("buildMode")); };
+                openers.buildConnectionMode = [this] {
+                    opened.append(QStringLiteral("buildConnectionMode"));
+                };
+                openers.buildCanChannel = [this] {
+                    opened.append(QStringLiteral("buildCanChannel"));
+                };
+                return openers;
             };
-            openers.buildCanChannel = [this] { opened.append(QStringLiteral("buildCanChannel")); };
-            return openers;
-        };
         result.openAddress = [this](const QUrl& address) {
             opened.append(address.toString());
             return true;
@@ -238,6 +265,18 @@ protected:
             opened.append(suggested);
             return work.filePath(suggested);
         };
+        result.filterText = &filterText;
+        result.classIds = classIds;
+        if (withCardArea)
+            result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
+                CardAreaHosts hosts;
+                hosts.diagnoseServices = diagnoseServicesHost(state);
+                auto* area = new MessagesPageCard(*state.cards(), state.cardModel(),
+                                                  state.boxPortLink(), filterText, std::move(hosts),
+                                                  TimerSource::system(), parent);
+                connectCardArea(state, *area);
+                return area;
+            };
         return result;
     }
 
@@ -289,6 +328,10 @@ protected:
     test::FakeBoxLinkContext context;
     test::ScriptedImportDialogs dialogs;
     test::ManualTimerSource timers;
+    SharedFilterText filterText;
+    bool withCardArea = false;
+    std::shared_ptr<ClassIdsObj> classIds;
+    bool realBoxDialogs = false;
     quint16 boxPort = 0;
     QStringList opened;
     std::unique_ptr<RestartableRoot> root;
@@ -307,7 +350,7 @@ TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABott
     EXPECT_GE(first, 500);
     EXPECT_LE(first, 501);
     EXPECT_NE(wide->tracePane()->sheet(), nullptr) << "the trace grid sits in the pane";
-    EXPECT_GE(wide->tracePane()->widget()->minimumHeight(), 750);
+    EXPECT_GE(wide->tracePane()->child()->minimumHeight(), 750);
 
     root->resize(1000, 800);
     QCoreApplication::processEvents();
@@ -325,6 +368,58 @@ TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABott
     EXPECT_TRUE(wide->wideLayout());
     EXPECT_EQ(wide->split()->widget(1), wide->tracePane());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+TEST_F(MainPageScreenTest, ThePageTakesTheModelTheStartUpPreloaded) {
+    importDemo();
+    classIds = std::make_shared<ClassIdsObj>();
+    const std::shared_ptr<const ParameterCanObj> preloaded = classIds->getParameter();
+    ASSERT_NE(preloaded, nullptr);
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->state().parameter(), preloaded) << "not read a second time";
+}
+
+TEST_F(MainPageScreenTest, TheMainColumnScrollsWithItsStyledBarAndFollowsAMouseDrag) {
+    importDemo();
+    withCardArea = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 5000));
+    root->resize(1280, 420);
+    StyledScrollView* column = current->mainColumn();
+    ScrollController* controller = column->controller();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller->maxScrollExtent() > 150; }, 2000));
+    EXPECT_EQ(controller->offset(), 0);
+    QWidget* content = column->child();
+    QWidget* viewport = column->scrollArea()->viewport();
+    QTest::mousePress(content, Qt::LeftButton, {}, QPoint(300, 300));
+    for (int y = 280; y >= 160; y -= 20)
+        QTest::mouseMove(viewport, QPoint(300, y));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(300, 160));
+    EXPECT_GT(controller->offset(), 100);
+
+    // The trace pane scrolls the same way, but a drag on the trace grid stays the grid's.
+    TracePane* pane = current->tracePane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane->controller()->maxScrollExtent() > 150; }, 2000));
+    // The events go to the pressed widget, which has the mouse grab.
+    const auto dragUp = [&](QWidget* on, QPoint from) {
+        QTest::mousePress(on, Qt::LeftButton, {}, from);
+        for (int dy = -20; dy >= -120; dy -= 20)
+            QTest::mouseMove(on, from + QPoint(0, dy));
+        QTest::mouseRelease(on, Qt::LeftButton, {}, from + QPoint(0, -120));
+    };
+    QWidget* grid = &current->traceSheet()->gridView().grid();
+    const int gridTop = grid->mapTo(pane->child(), QPoint(0, 0)).y();
+    pane->controller()->jumpTo(gridTop - 100);
+    const double before = pane->controller()->offset();
+    dragUp(grid, QPoint(100, 150));
+    EXPECT_EQ(pane->controller()->offset(), before);
+    QWidget* toolbar = &current->traceSheet()->toolbar();
+    dragUp(toolbar, QPoint(20, 10));
+    EXPECT_GT(pane->controller()->offset(), before + 50);
+    root.reset();
 }
 
 TEST_F(MainPageScreenTest, WithoutADatabaseThereIsNoTracePaneInEitherLayout) {
@@ -588,6 +683,164 @@ TEST_F(MainPageScreenTest, TheBoxDrivenFirmwareTransferFillsTheProgressArea) {
     EXPECT_EQ(peer.received(), image);
     // The box's end record hides the area after 2 s.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }, 4000));
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheTraceSheetShowsTheBoxFramesAndSendsWhatItsPanelHolds) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    BottomSheetTraceData* sheet = current->traceSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(current->tracePane()->sheet(), sheet);
+    ASSERT_NE(current->transmitPanel(), nullptr);
+    EXPECT_TRUE(sheet->isAncestorOf(current->transmitPanel()));
+    EXPECT_TRUE(sheet->isAncestorOf(current->boxInformationPage()));
+
+    box.send(test::FakeBox::record(0x100, 1000000, QByteArray::fromHex("10275a80ff380500"), 0x88));
+    const BottomSheetDemoState& traceState = *current->traceSheetState();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const TraceChunk& rows =
+                traceState.fixedMode() ? traceState.fixedRows() : traceState.displayRows();
+            return !rows.isEmpty();
+        },
+        5000));
+
+    // The header's send and delete buttons act through the transmit panel.
+    current->transmitPanel()->idField()->setText(QStringLiteral("7DF"));
+    current->transmitPanel()->dataField()->setText(QStringLiteral("1-2-3"));
+    const qsizetype before = box.commands().size();
+    emit sheet->sendRequested();
+    emit sheet->deleteAllDynamicMessagesRequested();
+    ASSERT_TRUE(box.waitForCommands(int(before) + 2));
+    EXPECT_EQ(
+        box.commands().mid(before),
+        QList<QByteArray>({"SEND_MESSAGEchannel00003000007DF010203", "RESET_ALL_DYNAMIC_MESSAGE"}));
+
+    // The toolbar's filter opens the identifier filter with the shared filter text.
+    filterText.setText(QStringLiteral("1a"));
+    sheet->toolbar().filterButton()->click();
+    auto* dialog = current->findChild<MyFilterMessageDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->searchField()->text(), "1a");
+    dialog->searchField()->selectAll();
+    QTest::keyClicks(dialog->searchField(), QStringLiteral("0x10"));
+    EXPECT_EQ(filterText.text(), "0x10");
+    dialog->okButton()->click();
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheTraceMovesTheCardsAndTheCardsFillTheTransmitPanel) {
+    importDemo();
+    withCardArea = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->findChild<MessagesPageCard*>(); }, 5000));
+    auto* area = current->findChild<MessagesPageCard*>();
+    const QStringList idTexts = current->state().cards()->idTexts();
+    ASSERT_GT(idTexts.size(), 1);
+    EXPECT_EQ(area->currentCardIndex(), 0);
+
+    // A right-clicked trace row's identifier key moves the card area to its message.
+    const int last = int(idTexts.size()) - 1;
+    emit current->traceSheet()->identifierKeyOut(
+        card_jump::identifierKey(idTexts.last().section(QLatin1Char(':'), 1)));
+    EXPECT_EQ(area->currentCardIndex(), last);
+    EXPECT_EQ(current->state().cards()->currentCardIndex(), last);
+
+    // The card editor's copy lands in the trace's transmit panel, shown on the sheet.
+    current->traceSheet()->pageAnim(1);
+    emit area->transmitPanelFilled(QStringLiteral("1A0"), QStringLiteral("01-02"));
+    EXPECT_EQ(current->transmitPanel()->idField()->text(), "1A0");
+    EXPECT_EQ(current->transmitPanel()->dataField()->text(), "01-02");
+    EXPECT_EQ(current->traceSheet()->currentPage(), 0);
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, TheMenuAndTheAppBarOpenTheBoxSettingDialogs) {
+    importDemo();
+    realBoxDialogs = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    const auto openDialog = [&] { return root->findChild<BoxSettingDialog*>(); };
+    ASSERT_EQ(openDialog(), nullptr);
+
+    current->runMenuEntry(velmarBoxMode);
+    BoxSettingDialog* mode = openDialog();
+    ASSERT_NE(mode, nullptr);
+    EXPECT_NE(mode->findChild<QComboBox*>(), nullptr) << "the mode choice";
+    ASSERT_NE(mode->button(QStringLiteral("cancel")), nullptr);
+    mode->button(QStringLiteral("cancel"))->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return openDialog() == nullptr; }, 2000));
+
+    auto* startAction = current->appBar()->findChild<QToolButton*>(QStringLiteral("startAction"));
+    ASSERT_NE(startAction, nullptr);
+    startAction->click();
+    BoxSettingDialog* actions = openDialog();
+    ASSERT_NE(actions, nullptr);
+    // Sending the chosen action reaches the box.
+    const qsizetype before = box.commands().size();
+    ASSERT_NE(actions->button(QStringLiteral("start")), nullptr);
+    actions->button(QStringLiteral("start"))->click();
+    const auto sent = [&] { return box.commands().mid(before); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sent().contains("ACTIONS_SELECTED0001"); }, 5000))
+        << sent().join(", ").toStdString();
+    root.reset();
+}
+
+int fieldIndex(const CardModel& model, int message, const QString& name) {
+    const QList<CardField>& fields = model.message(message).fields;
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name == name)
+            return i;
+    return -1;
+}
+
+TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
+    importDemo();
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    const auto model =
+        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+    const int status = model->indexOf(0x101);
+    ASSERT_GE(status, 0);
+    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+    PrefService::setString(
+        scope.key(ICON_ELEMENTS, 0),
+        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "EngineState")));
+    PrefService::setString(
+        scope.key(BOTTOM_NAVIGATION_BAR, 2),
+        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "MilLamp")));
+
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 5000));
+    const SignalIconViews& views = current->signalViews();
+    EXPECT_TRUE(current->signalGroupHeaderHost()->isAncestorOf(views.header));
+    EXPECT_TRUE(current->iconPagesHost()->isAncestorOf(views.pages));
+    EXPECT_TRUE(current->tracePane()->bottomInfoBarHost()->isAncestorOf(views.infoBar));
+    EXPECT_EQ(views.pages->pagesState().iconColumns(), current->iconColumns());
+    SignalIconTile* tile = views.pages->tileForSlot(0);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FALSE(views.infoBar->showsSelected(2));
+
+    // EngineState 3, MilLamp on.
+    box.send(test::FakeBox::record(0x101, 1000000, QByteArray::fromHex("0b00000000000000")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tile->shownValue() == 3; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return views.infoBar->showsSelected(2); }, 2000));
+
+    // The divider's weight sets the icons per row.
+    root->resize(1400, 800);
+    QCoreApplication::processEvents();
+    current->split()->setSizes({1000, 400});
+    emit current->split()->splitterMoved(1000, 1);
+    EXPECT_EQ(current->iconColumns(), 3);
+    EXPECT_EQ(views.pages->pagesState().iconColumns(), 3);
     root.reset();
 }
 

@@ -94,6 +94,7 @@ int main(int argc, char* argv[]) {
         auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
                                           filter, std::move(hosts), TimerSource::system(), parent);
         setCardArea(*views, area);
+        connectCardArea(state, *area);
         return area;
     };
     auto root =

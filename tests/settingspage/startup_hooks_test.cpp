@@ -2,6 +2,7 @@
 // double click on the splash's title opens.
 #include "settingspage/ui/startup_hooks.h"
 
+#include "busdb/class_ids_obj.h"
 #include "busdb/import_keys.h"
 #include "settingspage/first_start_installation.h"
 #include "settingspage/ui/reset_wait_dialog.h"
@@ -48,14 +49,50 @@ void answerNextQuestion(const QString& button, std::function<void()> meanwhile =
     });
 }
 
+TEST(StartupHooks, EachBuildPreloadsIntoTheHolderItsPageGets) {
+    test::TemporarySettings settings;
+    QTemporaryDir picked;
+    test::ManualTimerSource timers;
+    QList<const ClassIdsObj*> pageHolders;
+    StartupServices startup =
+        StartupServices::standard([&](QWidget* parent, const ParaProvider& provider) {
+            pageHolders.append(provider.classIds().get());
+            return new QWidget(parent);
+        });
+    startup.askForWorkFolder = [&](QWidget*) { return std::optional<QString>(picked.path()); };
+    startup.showFolder = [](const QString&) {};
+    startup.timers = &timers;
+    addStartupHooks(startup);
+    QList<const ClassIdsObj*> preloaded;
+    const auto preload = startup.preloadBusModel;
+    startup.preloadBusModel = [&](const ParaProvider& provider) {
+        preloaded.append(provider.classIds().get());
+        preload(provider);
+    };
+    RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
+    root.show();
+    QCoreApplication::processEvents();
+    timers.advance(MainView::splashDuration);
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    root.restart();
+    ASSERT_TRUE(rebuilt.wait(2000));
+    QCoreApplication::processEvents();
+    timers.advance(MainView::splashDuration);
+
+    ASSERT_EQ(preloaded.size(), 2);
+    ASSERT_EQ(pageHolders, preloaded);
+    EXPECT_NE(preloaded[0], nullptr);
+    EXPECT_NE(preloaded[0], preloaded[1]) << "a restart loads the model anew";
+}
+
 TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
     test::TemporarySettings settings;
     QTemporaryDir picked;
     test::ManualTimerSource timers;
     PrefService::setString(QString::fromLatin1(ARXML_CONVERTER_PATH),
                            QStringLiteral("/nonexistent/canconvert"));
-    StartupServices startup =
-        StartupServices::standard([](QWidget* parent) { return new QWidget(parent); });
+    StartupServices startup = StartupServices::standard(
+        [](QWidget* parent, const ParaProvider&) { return new QWidget(parent); });
     startup.askForWorkFolder = [&](QWidget*) { return std::optional<QString>(picked.path()); };
     startup.showFolder = [](const QString&) {};
     startup.timers = &timers;
@@ -130,8 +167,8 @@ TEST(StartupHooks, TheResetQuestionOutlivesTheSplashThatOpenedIt) {
     const auto workFolder = WorkFolders::adoptPickedFolder(home.path());
     ASSERT_TRUE(workFolder);
     test::ManualTimerSource timers;
-    StartupServices startup =
-        StartupServices::standard([](QWidget* parent) { return new QWidget(parent); });
+    StartupServices startup = StartupServices::standard(
+        [](QWidget* parent, const ParaProvider&) { return new QWidget(parent); });
     startup.timers = &timers;
     // After the reset the next start asks for a work folder: the user refuses here.
     startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };

@@ -33,12 +33,14 @@ struct ScriptedStartup {
         };
         services.showFolder = [this](const QString& folder) { shownFolders << folder; };
         services.timers = &timers;
-        services.makeHomePage = [](QWidget* parent) {
+        services.makeHomePage = [](QWidget* parent, const ParaProvider&) {
             auto* page = new QWidget(parent);
             page->setObjectName(QStringLiteral("homePage"));
             return page;
         };
-        services.preloadBusModel = [this] { hooks << QStringLiteral("preload"); };
+        services.preloadBusModel = [this](const ParaProvider&) {
+            hooks << QStringLiteral("preload");
+        };
         services.installFirstStart = [this](QWidget*) {
             const bool foldersReady =
                 QFileInfo(

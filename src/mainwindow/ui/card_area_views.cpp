@@ -1,6 +1,7 @@
 #include "mainwindow/ui/card_area_views.h"
 
 #include "cards/messages_page_card_state.h"
+#include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
 #include "mainwindow/my_home_page_state.h"
@@ -51,6 +52,12 @@ std::function<QWidget*()> diagnoseServicesHost(MyHomePageState& state) {
 void setCardArea(VisualisationViews& views, QWidget* cardArea) {
     views.setParent(cardArea);
     views.setHost(cardArea);
+}
+
+void connectCardArea(MyHomePageState& state, MessagesPageCard& area) {
+    QObject::connect(&state, &MyHomePageState::idOut, &area, &MessagesPageCard::onIdOut);
+    QObject::connect(&area, &MessagesPageCard::transmitPanelFilled, &state,
+                     &MyHomePageState::transmitPanelFilled);
 }
 
 } // namespace velmar

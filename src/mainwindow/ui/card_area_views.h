@@ -8,6 +8,7 @@ class QWidget;
 
 namespace velmar {
 
+class MessagesPageCard;
 class MyHomePageState;
 class SharedFilterText;
 class VisualisationViews;
@@ -22,5 +23,8 @@ CardAreaHosts visualisationHosts(VisualisationViews& views);
 std::function<QWidget*()> diagnoseServicesHost(MyHomePageState& state);
 // Hands `views` to the card area that hosts them: it owns them and the pages open over it.
 void setCardArea(VisualisationViews& views, QWidget* cardArea);
+// The card area talks to the trace through the page's state: it moves to the message of each
+// identifier key out of the trace, and its editor's copy fills the trace's transmit panel.
+void connectCardArea(MyHomePageState& state, MessagesPageCard& area);
 
 } // namespace velmar

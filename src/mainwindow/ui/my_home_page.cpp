@@ -11,34 +11,44 @@
 #include "busdb/parameter_can_obj.h"
 #include "busdb/ui/database_chooser_dialog.h"
 #include "busdb/ui/import_dialogs_widgets.h"
+#include "cards/ui/shared_filter_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
-#include "grid/korvo_grid_configuration.h"
 #include "mainwindow/application_version.h"
+#include "mainwindow/bottom_switch_bar_state.h"
 #include "mainwindow/bus_database_drop_imports.h"
 #include "mainwindow/diagnostics_router.h"
 #include "mainwindow/file_drop_handler.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/box_setting_dialogs.h"
 #include "mainwindow/ui/main_page_dialogs.h"
-#include "trace/ui/trace_sheet_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/trace_pane.h"
+#include "platform/freedesktop_notifier.h"
 #include "platform/shell_open.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
+#include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_switcher.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
+#include "trace/trace_identifier_filter.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/my_filter_message_dialog.h"
 #include "trace/ui/trace_grid_view.h"
+#include "trace/ui/transmit_panel.h"
+#include "trace/ui/velmar_box_info_page.h"
 
 #include <QClipboard>
 #include <QColor>
@@ -87,11 +97,10 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _split->setObjectName(QStringLiteral("split"));
     _split->setChildrenCollapsible(false);
     _split->setHandleWidth(1); // at 1001 px both panes still get their 500
-    _mainScroll = new QScrollArea(_split);
+    _mainScroll = new StyledScrollView(makeMainColumn(), _split);
     _mainScroll->setObjectName(QStringLiteral("mainColumn"));
-    _mainScroll->setWidgetResizable(true);
-    _mainScroll->setFrameShape(QFrame::NoFrame);
-    _mainScroll->setWidget(makeMainColumn());
+    // The column follows a mouse drag as it follows a finger.
+    MyCustomScrollBehavior::apply(_mainScroll->scrollArea());
     _split->addWidget(_mainScroll);
     _emptyPane = new QWidget(_split);
     _split->addWidget(_emptyPane);
@@ -121,7 +130,6 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
             this, [this](const QString& text) { showToast(text); });
         _setup.dialogs = _ownDialogs.get();
     }
-    _traceDialogs = std::make_unique<TraceSheetDialogs>(this);
     HomePageEnvironment environment;
     environment.boxLink = _setup.boxLink ? _setup.boxLink : this;
     environment.dialogs = _setup.dialogs;
@@ -131,13 +139,15 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     environment.seedKeyProgram = _setup.seedKeyProgram;
     environment.installCloseHandler = [this] { installCloseHandler(); };
     environment.isShown = [page = QPointer<MyHomePage>(this)] { return !page.isNull(); };
-    // Every page has its own model holder, so a restart reads the model anew.
-    _state = new MyHomePageState(std::move(environment), std::make_shared<ClassIdsObj>(), this);
+    // Each build has its own model holder, so a restart reads the model anew.
+    _state = new MyHomePageState(
+        std::move(environment), _setup.classIds ? _setup.classIds : std::make_shared<ClassIdsObj>(),
+        this);
     connectState();
     _state->initState();
     startJobs();
-    if (_setup.boxSettingOpeners)
-        setBoxSettingOpeners(_setup.boxSettingOpeners(*this));
+    setBoxSettingOpeners(_setup.boxSettingOpeners ? _setup.boxSettingOpeners(*this)
+                                                  : boxSettingDialogs());
     showModel();
     // After the first frame: the model load (with the demo import) and the box connection.
     QTimer::singleShot(0, this, [this] {
@@ -184,6 +194,7 @@ QWidget* MyHomePage::makeMainColumn() {
 void MyHomePage::connectState() {
     connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
+    connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showSignalViews);
     connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToastFor);
     connect(_state, &MyHomePageState::snackBarRequested, this,
             [this](const QString& text, int milliseconds) {
@@ -300,8 +311,8 @@ void MyHomePage::startJobs() {
     _jobs->fillDropActions(actions);
     actions.boxGreeted = [this] { return _state->boxGreeted(); };
     actions.loadTraceFile = [this](const QString& path) {
-        if (_traceLoader)
-            _traceLoader->loadDroppedFile(path);
+        if (_traceSheet)
+            _traceSheet->loader().loadDroppedFile(path);
         else
             showToast(QStringLiteral("please import DBC or LDF file"));
     };
@@ -311,14 +322,36 @@ void MyHomePage::startJobs() {
     _drop = new FileDropHandler(std::move(actions), this);
 }
 
+BoxSettingOpeners MyHomePage::boxSettingDialogs() {
+    BoxSettingServices services;
+    // A relay subscriber's box belongs to another instance: its settings are not sent.
+    services.port = [state = _state]() -> ApplPort* {
+        return state->isRelaySubscriber() ? nullptr : state->applPort();
+    };
+    services.restartHard = [state = _state] { state->restartAppl(true); };
+    services.boxModeIndex = [state = _state] { return state->boxModeIndex(); };
+    auto* dialogs = new BoxSettingDialogs(std::move(services), this, this);
+    BoxSettingOpeners openers;
+    openers.buildMode = [dialogs] { dialogs->buildMode(); };
+    openers.buildConnectionMode = [dialogs] { dialogs->buildConnectionMode(); };
+    openers.buildCanChannel = [dialogs] { dialogs->buildCanChannel(); };
+    openers.buildLinScheduler = [dialogs] { dialogs->buildLinScheduler(); };
+    openers.buildLinNad = [dialogs] { dialogs->buildLinNad(); };
+    openers.buildActions = [dialogs] { dialogs->buildActions(); };
+    return openers;
+}
+
 void MyHomePage::setBoxSettingOpeners(BoxSettingOpeners openers) {
     _openers = openers;
     _appBar->setOpeners(std::move(openers));
 }
 
 MyHomePage::~MyHomePage() {
-    // The trace grid reads its state until it is gone.
+    // The signal views read the dispatcher, the trace sheet its state, until they are gone.
+    _signalViews.destroy();
     delete _tracePane;
+    if (_traceState)
+        _traceState->dispose();
     _traceState.reset();
     // The dialogs may be in use by an import the state ends: end the state first.
     delete _state;
@@ -406,29 +439,66 @@ void MyHomePage::ensureTracePane() {
     if (_tracePane)
         return;
     _tracePane = new TracePane(_body);
-    const auto& model = _state->parameter();
-    if (!model)
-        return; // a relay subscriber without a database: the pane stays empty
-    // The trace sheet's state and grid, fed by the dispatcher's live records.
-    _traceState = std::make_unique<BottomSheetDemoState>(model->dictionaryMessageIdsIdsString());
-    TraceGridView::Options options;
-    options.isLin =
-        PrefService::getString(key(CAN_LIN)).value_or(QString()) == QLatin1String(LIN_VARIANT);
-    const bool dark = ThemeSettings::currentThemeName() != QLatin1String(ThemeSettings::lightTheme);
-    options.configuration = dark ? KorvoGridConfiguration::dark() : KorvoGridConfiguration::light();
-    if (const ThemeSwitcher* switcher = ThemeSwitcher::of(this))
-        options.primaryColor = switcher->theme().accent1.rgba();
-    auto* grid = new TraceGridView(*_traceState, options);
-    grid->setObjectName(QStringLiteral("traceSheet"));
-    _tracePane->setSheet(grid);
-    _traceLoader =
-        new TraceFileLoader(*_traceDialogs, model->dictionaryMessageIdsIdsString(), this);
-    connect(_traceLoader, &TraceFileLoader::bulkRecords, _traceState.get(),
-            &BottomSheetDemoState::onBulkRecords);
-    connect(_state, &MyHomePageState::sheetSize, _traceState.get(),
-            [state = _traceState.get()](double size) { state->onSheetSize(size); });
-    connect(_state, &MyHomePageState::liveRecord, _traceState.get(),
-            &BottomSheetDemoState::onLiveRecord);
+    // A relay subscriber without a database: the pane stays empty.
+    if (const auto& model = _state->parameter())
+        buildTraceSheet(*model);
+}
+
+void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
+    _traceState = std::make_unique<BottomSheetDemoState>(model.dictionaryMessageIdsIdsString());
+    BottomSheetDemoState* traceState = _traceState.get();
+    connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
+    connect(_state, &MyHomePageState::sheetSize, traceState,
+            [traceState](double size) { traceState->onSheetSize(size); });
+    // The NFC profile is kept by the dispatcher's box status; no view shows it.
+
+    _traceNotifier = std::make_unique<FreedesktopNotifier>(QStringLiteral("Velmar"));
+    _traceSheet =
+        new BottomSheetTraceData(*traceState, *_state->applPort(), model, _traceNotifier.get());
+    _traceSheet->setObjectName(QStringLiteral("traceSheet"));
+    _transmitPanel = new TransmitPanel(_state->applPort());
+    _traceSheet->setTransmitPanel(_transmitPanel);
+    _boxInfoPage = new VelmarBoxInfoPage;
+    _traceSheet->setBoxInformationPage(_boxInfoPage);
+    connect(_traceSheet, &BottomSheetTraceData::sendRequested, _transmitPanel,
+            &TransmitPanel::send);
+    connect(_traceSheet, &BottomSheetTraceData::deleteAllDynamicMessagesRequested, _transmitPanel,
+            &TransmitPanel::deleteAllDynamicMessages);
+    connect(_transmitPanel, &TransmitPanel::serviceHeaderLengthChanged, _state,
+            [state = _state](int length) { state->diagnose().serviceHeaderLength = length; });
+    // The message cards' side: the trace's identifier key moves them, their editor's copy fills
+    // the panel (its message-built event then opens the sheet's information area).
+    connect(_traceSheet, &BottomSheetTraceData::identifierKeyOut, _state, &MyHomePageState::idOut);
+    connect(_state, &MyHomePageState::transmitPanelFilled, _transmitPanel,
+            [this](const QString& idText, const QString& dataText) {
+                _transmitPanel->fillFromCard(idText, dataText);
+                _traceSheet->pageAnim(0);
+            });
+    // The dispatcher updates the box status before it hands the record on.
+    connect(traceState, &BottomSheetDemoState::boxInformationArrived, _boxInfoPage,
+            [this] { _boxInfoPage->setBoxInfo(_state->boxInfo()); });
+    connect(&_traceSheet->gridView(), &TraceGridView::savedFilterProblem, this,
+            &MyHomePage::showToast);
+
+    _traceFilter = new TraceIdentifierFilter(*traceState, model.messageCount(), _traceSheet);
+    connect(_traceFilter, &TraceIdentifierFilter::filterLoaded, _traceSheet, [sheet = _traceSheet] {
+        sheet->deleteMaps();
+        sheet->updateToolbar();
+    });
+    connect(_traceSheet, &BottomSheetTraceData::identifierFilterRequested, this,
+            &MyHomePage::openTraceFilter);
+    _traceSheet->updateToolbar();
+    // The grid selects rows and moves columns by dragging.
+    _tracePane->setSheet(_traceSheet, &_traceSheet->gridView());
+}
+
+void MyHomePage::openTraceFilter() {
+    SharedFilterText* filterText = _setup.filterText;
+    MyFilterMessageDialog* dialog = MyFilterMessageDialog::buildFilterDialog(
+        *_traceFilter, _state->applPort(), filterText ? filterText->text() : QString(), this);
+    if (filterText)
+        connect(dialog, &MyFilterMessageDialog::searchTextChanged, filterText,
+                &SharedFilterText::setText);
 }
 
 void MyHomePage::layoutPanes() {
@@ -483,7 +553,7 @@ void MyHomePage::showProgress(bool scrollIntoView) {
         return; // the state's start may ask for a drawing before the jobs exist
     _progress->showProgress(_jobs->progress());
     if (scrollIntoView && _progress->isVisible())
-        _mainScroll->ensureWidgetVisible(_progress);
+        _mainScroll->scrollArea()->ensureWidgetVisible(_progress);
 }
 
 void MyHomePage::startVisualizer() {
@@ -615,6 +685,25 @@ void MyHomePage::showCardArea() {
     _cardArea = _setup.cardArea(*_state, this);
     _cardAreaSlot->insertWidget(0, _cardArea, 1);
     _cardArea->setVisible(_state->mainArea() == MyHomePageState::MainArea::Cards);
+}
+
+void MyHomePage::showSignalViews() {
+    if (_signalViews.pages)
+        return;
+    ensureTracePane();
+    SharedFilterLink filter;
+    if (SharedFilterText* text = _setup.filterText)
+        filter = {[text] { return text->text(); }, [text](const QString& t) { text->setText(t); }};
+    _signalViews = SignalIconViews::make(
+        *_state, std::move(filter),
+        {_signalGroupHeaderHost, _iconPagesHost, _tracePane->bottomInfoBarHost()});
+    if (!_signalViews.pages)
+        return;
+    _signalViews.pages->setIconColumns(_iconColumns);
+    connect(this, &MyHomePage::iconColumnsChanged, _signalViews.pages,
+            &SignalIconPages::setIconColumns);
+    connect(_signalViews.switchBar, &BottomSwitchBarState::toastRequested, this,
+            &MyHomePage::showToastFor);
 }
 
 void MyHomePage::openDiagnoseDrawer() {

@@ -8,9 +8,9 @@
 #include "mainwindow/home_page_jobs.h"
 #include "mainwindow/my_home_page_state.h"
 #include "mainwindow/page_programs.h"
+#include "mainwindow/ui/signal_icon_views.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/timer_source.h"
-#include "trace/trace_dialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +19,6 @@
 #include <memory>
 
 class QLabel;
-class QScrollArea;
 class QSplitter;
 class QVBoxLayout;
 
@@ -28,12 +27,18 @@ namespace velmar {
 class ActionBarWidget;
 class BottomSheetDemoState;
 class BottomSheetFrame;
+class BottomSheetTraceData;
 class DiagnoseDrawerView;
 class FileDropHandler;
+class FreedesktopNotifier;
 class MyHomePage;
 class ProgressArea;
-class TraceFileLoader;
+class SharedFilterText;
+class StyledScrollView;
+class TraceIdentifierFilter;
 class TracePane;
+class TransmitPanel;
+class VelmarBoxInfoPage;
 struct DiagnoseEntry;
 
 // How a main page is made; tests replace the windows and the time.
@@ -51,7 +56,7 @@ struct HomePageSetup {
     // The seed/key program (the installed one when empty).
     QString seedKeyProgram;
     // The six box-setting dialogs of the app bar and the menu, made for the page once it exists;
-    // null: their controls do nothing.
+    // null: the page's own BoxSettingDialogs.
     std::function<BoxSettingOpeners(MyHomePage& page)> boxSettingOpeners;
     // The folder the visualiser is looked for in; empty: the running executable's.
     QString applicationDir;
@@ -60,8 +65,13 @@ struct HomePageSetup {
     PagePrograms::AddressOpener openAddress;
     // Opens a folder in the file browser; null: the desktop's.
     std::function<bool(const QString& folder)> openFolder;
+    // The bus-model holder of this build, which the start-up may have filled; null: the page's own.
+    std::shared_ptr<ClassIdsObj> classIds;
     // The settings export's save dialog; null: a file dialog.
     std::function<QString(const QString& suggestedName)> saveSettingsFile;
+    // The filter text the trace's identifier filter dialog shares with the other filter fields;
+    // null: the dialog opens with an empty search field.
+    SharedFilterText* filterText = nullptr;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs
@@ -116,17 +126,22 @@ public:
     // Whether the panes lie side by side (wide layout).
     bool wideLayout() const { return _wide; }
     QSplitter* split() const { return _split; }
-    // The main column's scroll area, the trace pane (null until it is needed) and the sheet of
+    // The main column's scroll view, the trace pane (null until it is needed) and the sheet of
     // the narrow layout.
-    QScrollArea* mainColumn() const { return _mainScroll; }
+    StyledScrollView* mainColumn() const { return _mainScroll; }
     TracePane* tracePane() const { return _tracePane; }
     BottomSheetFrame* bottomSheet() const { return _sheet; }
     ProgressArea* progressArea() const { return _progress; }
     // Where the signal-group header and the signal-icon pages go.
     QWidget* signalGroupHeaderHost() const { return _signalGroupHeaderHost; }
     QWidget* iconPagesHost() const { return _iconPagesHost; }
-    // The trace sheet's state while the sheet widget is the trace grid alone.
+    // The signal views in those hosts and the trace pane's; empty until the cards run.
+    const SignalIconViews& signalViews() const { return _signalViews; }
+    // The trace sheet, its state and its two pages; null without a bus model.
     BottomSheetDemoState* traceSheetState() const { return _traceState.get(); }
+    BottomSheetTraceData* traceSheet() const { return _traceSheet; }
+    TransmitPanel* transmitPanel() const { return _transmitPanel; }
+    VelmarBoxInfoPage* boxInformationPage() const { return _boxInfoPage; }
     PreferenceApplPage* settingsPage() const { return _settingsPage; }
 
 signals:
@@ -149,6 +164,9 @@ private:
     void rebuildAppBar();
     void layoutPanes();
     void ensureTracePane();
+    void buildTraceSheet(const ParameterCanObj& model);
+    BoxSettingOpeners boxSettingDialogs();
+    void openTraceFilter();
     void setIconColumns(int columns);
     void showProgress(bool scrollIntoView);
     void startVisualizer();
@@ -157,6 +175,7 @@ private:
     void openSettingsPage();
     void closeSettingsPage(bool changed);
     void showCardArea();
+    void showSignalViews();
     QWidget* makeWelcome();
     void placeDiagnoseDrawer();
 
@@ -168,16 +187,20 @@ private:
     ActionBarWidget* _appBar = nullptr;
     QWidget* _body = nullptr;
     QSplitter* _split = nullptr;
-    QScrollArea* _mainScroll = nullptr;
+    StyledScrollView* _mainScroll = nullptr;
     QWidget* _emptyPane = nullptr;
     TracePane* _tracePane = nullptr;
     BottomSheetFrame* _sheet = nullptr;
     ProgressArea* _progress = nullptr;
     QWidget* _signalGroupHeaderHost = nullptr;
     QWidget* _iconPagesHost = nullptr;
+    SignalIconViews _signalViews;
     std::unique_ptr<BottomSheetDemoState> _traceState;
-    std::unique_ptr<TraceDialogs> _traceDialogs;
-    TraceFileLoader* _traceLoader = nullptr;
+    std::unique_ptr<FreedesktopNotifier> _traceNotifier;
+    BottomSheetTraceData* _traceSheet = nullptr;
+    TransmitPanel* _transmitPanel = nullptr;
+    VelmarBoxInfoPage* _boxInfoPage = nullptr;
+    TraceIdentifierFilter* _traceFilter = nullptr;
     QPointer<PreferenceApplPage> _settingsPage;
     QLabel* _drawerVersion = nullptr;
     BoxSettingOpeners _openers;

@@ -1,17 +1,17 @@
 #include "mainwindow/ui/trace_pane.h"
 
 #include "mainwindow/main_page_split.h"
+#include "shell/ui/my_custom_scroll_behavior.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmar {
 
-TracePane::TracePane(QWidget* parent) : QScrollArea(parent), _infoBarHost(new QWidget) {
+TracePane::TracePane(QWidget* parent)
+    : StyledScrollView(new QWidget, parent), _infoBarHost(new QWidget) {
     setObjectName(QStringLiteral("tracePane"));
-    setWidgetResizable(true);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget;
+    QWidget* content = child();
     content->setMinimumHeight(MainPageSplit::TRACE_PANE_MIN_HEIGHT);
     _column = new QVBoxLayout(content);
     _column->setContentsMargins(0, 0, 0, 0);
@@ -20,10 +20,10 @@ TracePane::TracePane(QWidget* parent) : QScrollArea(parent), _infoBarHost(new QW
     hostLayout->setContentsMargins(0, 0, 0, 0);
     _column->addWidget(_infoBarHost);
     _column->addStretch(1);
-    setWidget(content);
+    MyCustomScrollBehavior::apply(scrollArea());
 }
 
-void TracePane::setSheet(QWidget* sheet) {
+void TracePane::setSheet(QWidget* sheet, QWidget* ownDrags) {
     if (_sheet) {
         _column->removeWidget(_sheet);
         delete _sheet;
@@ -31,6 +31,8 @@ void TracePane::setSheet(QWidget* sheet) {
         delete _column->takeAt(_column->count() - 1); // the stretch
     }
     _sheet = sheet;
+    if (ownDrags)
+        MyCustomScrollBehavior::keepOwnDrags(ownDrags);
     if (_sheet)
         _column->addWidget(_sheet, 1);
     else

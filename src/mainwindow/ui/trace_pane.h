@@ -1,23 +1,24 @@
 #pragma once
 
-#include <QScrollArea>
+#include "shell/ui/styled_scroll_view.h"
 
 class QVBoxLayout;
 
 namespace velmar {
 
-// The trace pane: a vertical scroll box at least 750 px high holding the bottom info bar's host
-// above the trace sheet's host. The page puts the sheet in; the pane lies beside the main column
-// in the wide layout and in the bottom sheet in the narrow one.
-class TracePane : public QScrollArea {
+// The trace pane: a vertical scroll view at least 750 px high, with the styled scroll bar and
+// mouse-drag scrolling, holding the bottom info bar's host above the trace sheet's host. The page
+// puts the sheet in; the pane lies beside the main column in the wide layout and in the bottom
+// sheet in the narrow one.
+class TracePane : public StyledScrollView {
     Q_OBJECT
 public:
     explicit TracePane(QWidget* parent = nullptr);
 
     // Where the bottom info bar goes.
     QWidget* bottomInfoBarHost() const { return _infoBarHost; }
-    // Puts the trace sheet (or, until it exists, the trace grid) below the info bar.
-    void setSheet(QWidget* sheet);
+    // Puts the trace sheet below the info bar; the drags inside `ownDrags` stay its own.
+    void setSheet(QWidget* sheet, QWidget* ownDrags = nullptr);
     QWidget* sheet() const { return _sheet; }
 
 private:

@@ -19,9 +19,11 @@ void console(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
-void preloadBusModel() {
+void preloadBusModel(const ParaProvider& provider) {
+    if (!provider.classIds())
+        return;
     try {
-        ClassIdsObj().getParameter();
+        provider.classIds()->getParameter();
     } catch (const std::exception& error) {
         // The main page reads the model again and tells the user.
         console(QStringLiteral("bus model pre-load: ") + QString::fromUtf8(error.what()));
@@ -45,6 +47,7 @@ void installFirstStart(QWidget* parent) {
 } // namespace
 
 void addStartupHooks(StartupServices& startup) {
+    startup.makeClassIds = [] { return std::make_shared<ClassIdsObj>(); };
     startup.preloadBusModel = &preloadBusModel;
     startup.installFirstStart = &installFirstStart;
     startup.openResetDialog = [](QWidget* splash) { ResetWaitDialog::resetAndRestart(splash); };

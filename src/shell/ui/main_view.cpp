@@ -13,7 +13,7 @@
 
 namespace velmar {
 
-StartupServices StartupServices::standard(std::function<QWidget*(QWidget* parent)> makeHomePage) {
+StartupServices StartupServices::standard(HomePageFactory makeHomePage) {
     StartupServices services;
     services.askForWorkFolder = &velmar::askForWorkFolder;
     services.showFolder = [](const QString& folder) { openWithShell(folder); };
@@ -22,7 +22,8 @@ StartupServices StartupServices::standard(std::function<QWidget*(QWidget* parent
 }
 
 MainView::MainView(StartupServices services, QWidget* parent)
-    : QWidget(parent), _services(std::move(services)) {
+    : QWidget(parent), _services(std::move(services)),
+      _provider(_services.makeClassIds ? _services.makeClassIds() : nullptr) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     showPage(new SplashBuild(_services.openResetDialog, this));
@@ -30,7 +31,7 @@ MainView::MainView(StartupServices services, QWidget* parent)
     // The sequence may open dialogs and the pre-load takes a while: let the splash be drawn first.
     QTimer::singleShot(0, this, [this] {
         if (_services.preloadBusModel)
-            _services.preloadBusModel();
+            _services.preloadBusModel(_provider);
         runStartupSequence();
     });
 }
@@ -46,7 +47,7 @@ void MainView::runStartupSequence() {
     if (_services.installFirstStart)
         _services.installFirstStart(this);
     _services.timers->singleShot(splashDuration, this, [this] {
-        showPage(_services.makeHomePage(this));
+        showPage(_services.makeHomePage(this, _provider));
         emit homePageShown();
     });
 }

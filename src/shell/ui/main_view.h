@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/para_provider.h"
 #include "shell/timer_source.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmar {
@@ -19,18 +21,22 @@ struct StartupServices {
     // Shows a folder in the desktop's file manager.
     std::function<void(const QString& folder)> showFolder;
     TimerSource* timers = &TimerSource::system();
-    // Makes the main page once the splash has had its time; the page is built by the composing
-    // floor, so the shell never needs to know it.
-    std::function<QWidget*(QWidget* parent)> makeHomePage;
+    // Makes the main page once the splash has had its time, with this build's provider; the page
+    // is built by the composing floor, so the shell never needs to know it.
+    using HomePageFactory = std::function<QWidget*(QWidget* parent, const ParaProvider& provider)>;
+    HomePageFactory makeHomePage;
     // What the composing floor adds; each may be empty.
-    // Loads the selected database's bus model ahead of the page; nothing waits for it.
-    std::function<void()> preloadBusModel;
+    // Makes the bus-model holder of each build (none: the provider holds none).
+    std::function<std::shared_ptr<ClassIdsObj>()> makeClassIds;
+    // Loads the selected database's bus model into the provider's holder ahead of the page;
+    // nothing waits for it.
+    std::function<void(const ParaProvider& provider)> preloadBusModel;
     // The installation of the first start of a version, once the work folder exists.
     std::function<void(QWidget* parent)> installFirstStart;
     // Opens the application reset dialog: a double click on the splash's title.
     std::function<void(QWidget* parent)> openResetDialog;
 
-    static StartupServices standard(std::function<QWidget*(QWidget* parent)> makeHomePage);
+    static StartupServices standard(HomePageFactory makeHomePage);
 };
 
 // The home view of the main application: the splash while the start-up sequence makes sure the
@@ -59,6 +65,8 @@ private:
     void showPage(QWidget* page);
 
     StartupServices _services;
+    // This build's bus-model holder, handed to the pre-load and the page.
+    ParaProvider _provider;
     bool _startupDone = false;
     QPointer<QWidget> _page;
 };

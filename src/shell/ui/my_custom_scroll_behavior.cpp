@@ -19,12 +19,14 @@ namespace velmar {
 namespace {
 
 constexpr char behaviourProperty[] = "velmarDragScrolling";
+constexpr char ownDragProperty[] = "velmarOwnDrags";
 
 bool hasOwnDrag(const QWidget* widget) {
     return qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QLineEdit*>(widget) ||
            qobject_cast<const QAbstractSpinBox*>(widget) ||
            qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget) ||
-           qobject_cast<const StyledScrollbar*>(widget);
+           qobject_cast<const StyledScrollbar*>(widget) ||
+           widget->property(ownDragProperty).toBool();
 }
 
 } // namespace
@@ -41,6 +43,10 @@ MyCustomScrollBehavior::MyCustomScrollBehavior(QAbstractScrollArea* area)
     area->setProperty(behaviourProperty, true);
     // Application-wide, because a press lands on the content's own widgets, which come and go.
     qApp->installEventFilter(this);
+}
+
+void MyCustomScrollBehavior::keepOwnDrags(QWidget* widget) {
+    widget->setProperty(ownDragProperty, true);
 }
 
 bool MyCustomScrollBehavior::isOurs(QWidget* receiver) const {

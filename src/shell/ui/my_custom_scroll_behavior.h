@@ -20,6 +20,9 @@ class MyCustomScrollBehavior : public QObject {
 public:
     // Gives area the behaviour for its lifetime; the behaviour is a child of area.
     static MyCustomScrollBehavior* apply(QAbstractScrollArea* area);
+    // Leaves the drags inside `widget` to it, as those of a text field (a grid that selects or
+    // moves by dragging).
+    static void keepOwnDrags(QWidget* widget);
 
     bool isDragging() const { return _dragging; }
 

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "visualisation/ui/plot_elements_widget.h"
+
+class QWidget;
+
+namespace velmar {
+
+class BottomInfoBar;
+class BottomSwitchBarState;
+class MyHomePageState;
+class SignalGroupHeader;
+class SignalIconPages;
+
+// Where the main page puts its signal views.
+struct SignalIconHosts {
+    QWidget* header = nullptr;    // the signal-group header
+    QWidget* iconPages = nullptr; // the signal-icon pages
+    QWidget* infoBar = nullptr;   // the bottom info bar, above the trace sheet
+};
+
+// The main page's signal views, made once the cards run: the icon pages with their group header
+// and the bottom info bar with its switch state. They read the frame dispatcher's icon slots and
+// box status and draw again on each rebuild request of the page's state. Each view is a child of
+// its host; the switch state is a child of the info bar. The page's state must outlive them.
+struct SignalIconViews {
+    SignalIconPages* pages = nullptr;
+    SignalGroupHeader* header = nullptr;
+    BottomInfoBar* infoBar = nullptr;
+    BottomSwitchBarState* switchBar = nullptr;
+
+    // Loads the icon and switch assignments of the current bus variant and channel and builds the
+    // views in `hosts`; none without a frame dispatcher.
+    static SignalIconViews make(MyHomePageState& state, SharedFilterLink filter,
+                                const SignalIconHosts& hosts);
+    // Deletes the views (before the page's state ends).
+    void destroy();
+};
+
+} // namespace velmar
