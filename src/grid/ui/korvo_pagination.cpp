@@ -22,10 +22,10 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager,
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
-    _first = iconButton(QStringLiteral("⏮"), tr("First page"));
+    _first = iconButton(QStringLiteral("«"), tr("First page"));
     _previous = iconButton(QStringLiteral("‹"), tr("Previous pages"));
     _next = iconButton(QStringLiteral("›"), tr("Next pages"));
-    _last = iconButton(QStringLiteral("⏭"), tr("Last page"));
+    _last = iconButton(QStringLiteral("»"), tr("Last page"));
     _numbers = new QHBoxLayout;
     _numbers->setSpacing(0);
     bar->addStretch();
