@@ -60,7 +60,7 @@ qint64 readNotificationId() {
 FrameDispatcher::FrameDispatcher(std::shared_ptr<const CardModel> model,
                                  DispatcherServices services, QObject* parent)
     : QObject(parent), _model(std::move(model)), _services(std::move(services)) {
-    qRegisterMetaType<velmar::SnackBar>();
+    qRegisterMetaType<velmar::SnackBarNotice>();
     _relayBatch = std::make_unique<RelayBatch>(*_services.timers);
     for (RelaySink* sink : std::as_const(_services.relaySinks))
         _relayBatch->addSink(sink);
@@ -285,8 +285,8 @@ void FrameDispatcher::showReceiveError(const TraceRecord& record) {
     if (_snackBarcancelled)
         return;
     _snackBarcancelled = true;
-    SnackBar bar;
-    bar.source = SnackBar::ReceiveError;
+    SnackBarNotice bar;
+    bar.source = SnackBarNotice::ReceiveError;
     bar.text = QLatin1Char(' ') + record[rec::IdentifierKey] +
                QStringLiteral(" receive error on ") + record[rec::TimeOfDay];
     bar.durationMs = SNACK_BAR_DAY_MS;

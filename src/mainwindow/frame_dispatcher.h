@@ -21,7 +21,7 @@ class BoxCommandSink;
 class DesktopNotifier;
 
 // A snack bar the main page shows; a new one of the same source replaces the previous one.
-struct SnackBar {
+struct SnackBarNotice {
     enum Source { ReceiveError, BusStatus };
     Source source = ReceiveError;
     QString text;
@@ -98,8 +98,8 @@ signals:
     void liveRecord(const velmar::TraceRecord& record);
     void rebuildRequested();
     void restartRequested(bool hard);
-    void snackBarRequested(const velmar::SnackBar& snackBar);
-    void snackBarRemoved(velmar::SnackBar::Source source);
+    void snackBarRequested(const velmar::SnackBarNotice& snackBar);
+    void snackBarRemoved(velmar::SnackBarNotice::Source source);
     // A top banner of the information kind.
     void infoBannerRequested(const QString& text);
     // A value for the sheet-size stream (1.0 opens the trace sheet's pages).
@@ -168,4 +168,4 @@ private:
 
 } // namespace velmar
 
-Q_DECLARE_METATYPE(velmar::SnackBar)
+Q_DECLARE_METATYPE(velmar::SnackBarNotice)

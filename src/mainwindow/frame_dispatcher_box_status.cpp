@@ -117,15 +117,15 @@ bool FrameDispatcher::onBusStatus(const CardEvent& event) {
         return false;
     if (_boxStatus.scaffoldCounter2 > 0) {
         --_boxStatus.scaffoldCounter2;
-        emit snackBarRemoved(SnackBar::BusStatus);
+        emit snackBarRemoved(SnackBarNotice::BusStatus);
     }
     ++_boxStatus.scaffoldCounter2;
     const QString text =
         box_status::busStatusText(std::span<const qint64, 4>(event.constData() + 1, 4));
     if (text.isEmpty())
         return false;
-    SnackBar bar;
-    bar.source = SnackBar::BusStatus;
+    SnackBarNotice bar;
+    bar.source = SnackBarNotice::BusStatus;
     bar.text = text;
     bar.durationMs = BUS_STATUS_SNACK_BAR_MS;
     emit snackBarRequested(bar);

@@ -383,9 +383,10 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
             &MyHomePageState::rebuildRequested);
     connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
     connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);
-    connect(
-        _dispatcher, &FrameDispatcher::snackBarRequested, this,
-        [this](const velmar::SnackBar& bar) { emit snackBarRequested(bar.text, bar.durationMs); });
+    connect(_dispatcher, &FrameDispatcher::snackBarRequested, this,
+            [this](const velmar::SnackBarNotice& bar) {
+                emit snackBarRequested(bar.text, bar.durationMs);
+            });
 
     _router = new DiagnosticsRouter(
         {&_diagnose, _commandSink.get(), _windows, &_userLibrary, _udsServices}, this);

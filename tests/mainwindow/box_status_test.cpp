@@ -66,7 +66,7 @@ TEST_F(DispatcherTest, BusStatusSnackBarsReplaceEachOther) {
     feed({{BusStatus, 1, 1, 0, 0}});
     ASSERT_EQ(snackBars.size(), 1);
     EXPECT_EQ(snackBars[0].text, "can bus channel 1  is stopped");
-    EXPECT_EQ(snackBars[0].source, SnackBar::BusStatus);
+    EXPECT_EQ(snackBars[0].source, SnackBarNotice::BusStatus);
     EXPECT_EQ(snackBars[0].actionText, "ok");
     EXPECT_EQ(snackBars[0].durationMs, 6000);
     EXPECT_EQ(snackBars[0].fontSize, 15);

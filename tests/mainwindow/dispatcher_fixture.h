@@ -154,9 +154,10 @@ protected:
         QObject::connect(d, &FrameDispatcher::restartRequested,
                          [this](bool hard) { restarts.append(hard); });
         QObject::connect(d, &FrameDispatcher::snackBarRequested,
-                         [this](const SnackBar& bar) { snackBars.append(bar); });
-        QObject::connect(d, &FrameDispatcher::snackBarRemoved,
-                         [this](SnackBar::Source source) { removedSnackBars.append(source); });
+                         [this](const SnackBarNotice& bar) { snackBars.append(bar); });
+        QObject::connect(
+            d, &FrameDispatcher::snackBarRemoved,
+            [this](SnackBarNotice::Source source) { removedSnackBars.append(source); });
         QObject::connect(d, &FrameDispatcher::infoBannerRequested,
                          [this](const QString& text) { banners.append(text); });
         QObject::connect(d, &FrameDispatcher::sheetSizeRequested,
@@ -185,8 +186,8 @@ protected:
     QList<TraceRecord> records;
     int rebuilds = 0;
     QList<bool> restarts;
-    QList<SnackBar> snackBars;
-    QList<SnackBar::Source> removedSnackBars;
+    QList<SnackBarNotice> snackBars;
+    QList<SnackBarNotice::Source> removedSnackBars;
     QStringList banners;
     QList<double> sheetSizes;
 

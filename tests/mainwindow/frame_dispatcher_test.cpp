@@ -121,7 +121,7 @@ TEST_F(DispatcherTest, ReceiveErrorSnackBarOncePerPageLife) {
     EXPECT_EQ(snackBars[0].text, " 0x05(RX0) receive error on 00:00:01.000");
     EXPECT_EQ(snackBars[0].actionText, "ok");
     EXPECT_EQ(snackBars[0].durationMs, 24 * 3600 * 1000);
-    EXPECT_EQ(snackBars[0].source, SnackBar::ReceiveError);
+    EXPECT_EQ(snackBars[0].source, SnackBarNotice::ReceiveError);
     EXPECT_EQ(server.texts.join(""), "0x05(RX0)/00:00:01.000/\n");
 }
 
