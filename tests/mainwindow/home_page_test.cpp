@@ -37,6 +37,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/start_up_wid.h"
+#include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
@@ -106,19 +107,8 @@ protected:
 
     // Stores and selects the demo database so that pages start with a model.
     void importDemo() {
-        QDir().mkpath(work.filePath(QStringLiteral("db")));
-        PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
-        // The diagnostics' files (services tree, editors) go to the work folder.
-        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
-        ImportEnvironment env;
-        env.dialogs = &dialogs;
-        env.writeCommand = [](const QString&) { return false; };
-        env.sendList = [](const QByteArray&) { return false; };
-        DbcImportFlow flow(env);
-        QSignalSpy finished(&flow, &DbcImportFlow::finished);
-        flow.importAsset(key(DEMO_CAN_ASSET));
-        ASSERT_TRUE(finished.wait(20000));
-        ASSERT_TRUE(finished.at(0).at(0).toBool());
+        const QString problem = test::importDemoDatabase(work, dialogs);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
     // Settings for a page that connects at once to a box on the serial port `portPath`, without

@@ -47,6 +47,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
+#include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/firmware_box_peer.h"
@@ -281,18 +282,8 @@ protected:
     }
 
     void importDemo() {
-        QDir().mkpath(work.filePath(QStringLiteral("db")));
-        PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
-        PrefService::setString(key(APPL_WORK_LOCAL_PATH), work.path());
-        ImportEnvironment env;
-        env.dialogs = &dialogs;
-        env.writeCommand = [](const QString&) { return false; };
-        env.sendList = [](const QByteArray&) { return false; };
-        DbcImportFlow flow(env);
-        QSignalSpy finished(&flow, &DbcImportFlow::finished);
-        flow.importAsset(key(DEMO_CAN_ASSET));
-        ASSERT_TRUE(finished.wait(20000));
-        ASSERT_TRUE(finished.at(0).at(0).toBool());
+        const QString problem = test::importDemoDatabase(work, dialogs);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
     MyHomePage* page() const { return root ? root->findChild<MyHomePage*>() : nullptr; }

@@ -17,6 +17,7 @@
 #include "shell/theme_settings.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/scripted_import_dialogs.h"
@@ -57,24 +58,12 @@ int main(int argc, char* argv[]) {
 
     test::TemporarySettings settings;
     QTemporaryDir work;
-    QDir().mkpath(work.filePath(QStringLiteral("db")));
-    PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
-    PrefService::setString(key(APPL_WORK_LOCAL_PATH), work.path());
     PrefService::setString(key(APPL_THEME),
                            dark ? key(ThemeSettings::darkTheme) : key(ThemeSettings::lightTheme));
     PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
     test::ScriptedImportDialogs dialogs;
-    {
-        ImportEnvironment env;
-        env.dialogs = &dialogs;
-        env.writeCommand = [](const QString&) { return false; };
-        env.sendList = [](const QByteArray&) { return false; };
-        DbcImportFlow flow(env);
-        QSignalSpy finished(&flow, &DbcImportFlow::finished);
-        flow.importAsset(key(DEMO_CAN_ASSET));
-        if (!finished.wait(20000) || !finished.at(0).at(0).toBool())
-            return fail(QStringLiteral("the demo database was not imported"));
-    }
+    if (const QString problem = test::importDemoDatabase(work, dialogs); !problem.isEmpty())
+        return fail(problem);
     test::FakeBox box{boxLinkCipher()};
     const quint16 boxPort = box.listenTcp();
     PrefService::setBool(keys::autoconnectBo, true);

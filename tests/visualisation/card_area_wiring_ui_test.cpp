@@ -5,7 +5,6 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "cards/messages_page_card_state.h"
-#include "shell/ui/long_press_button.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/my_home_page_state.h"
@@ -13,7 +12,9 @@
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/restartable_root.h"
+#include "support/demo_database.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
@@ -42,19 +43,8 @@ namespace {
 class CardAreaWiringTest : public ::testing::Test {
 protected:
     void importDemo() {
-        QDir().mkpath(work.filePath(QStringLiteral("db")));
-        PrefService::setString(QLatin1String(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
-        // The page's services tree keeps its file in the work folder.
-        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
-        ImportEnvironment env;
-        env.dialogs = &dialogs;
-        env.writeCommand = [](const QString&) { return false; };
-        env.sendList = [](const QByteArray&) { return false; };
-        DbcImportFlow flow(env);
-        QSignalSpy finished(&flow, &DbcImportFlow::finished);
-        flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
-        ASSERT_TRUE(finished.wait(20000));
-        ASSERT_TRUE(finished.at(0).at(0).toBool());
+        const QString problem = test::importDemoDatabase(work, dialogs);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
     MessagesPageCard* startPage() {

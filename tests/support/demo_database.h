@@ -1,0 +1,36 @@
+#pragma once
+
+#include "busdb/busdb_keys.h"
+#include "busdb/dbc_import_flow.h"
+#include "busdb/import_keys.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace velmar::test {
+
+// Imports the demo CAN database into `<work>/db` and selects it, with `work` as the work folder
+// (where the page's diagnostics keep their files), so that a page starts with a model. Nothing goes
+// to a box. Returns what went wrong, or the empty text.
+inline QString importDemoDatabase(const QTemporaryDir& work, ImportDialogs& dialogs) {
+    QDir().mkpath(work.filePath(QStringLiteral("db")));
+    PrefService::setString(QLatin1String(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
+    ImportEnvironment env;
+    env.dialogs = &dialogs;
+    env.writeCommand = [](const QString&) { return false; };
+    env.sendList = [](const QByteArray&) { return false; };
+    DbcImportFlow flow(env);
+    QSignalSpy finished(&flow, &DbcImportFlow::finished);
+    flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
+    if (!finished.wait(20000))
+        return QStringLiteral("the demo import did not finish");
+    if (!finished.at(0).at(0).toBool())
+        return QStringLiteral("the demo import failed");
+    return {};
+}
+
+} // namespace velmar::test
