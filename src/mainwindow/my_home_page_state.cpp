@@ -252,8 +252,14 @@ void MyHomePageState::linkMade() {
 }
 
 void MyHomePageState::greetBox() {
-    // The box never speaks first: it answers this text with its own greeting and version.
-    if (_greetingSent || _boClientConnected || !_parameter || isRelaySubscriber() || !_applPort ||
+    if (_parameter)
+        greetLink();
+}
+
+void MyHomePageState::greetLink() {
+    // The box never speaks first and takes nothing before this text: it answers it with its own
+    // greeting and version.
+    if (_greetingSent || _boClientConnected || isRelaySubscriber() || !_applPort ||
         !_applPort->hasLink())
         return;
     _greetingSent = true;
@@ -461,16 +467,22 @@ void MyHomePageState::databaseChosen() {
         emit rebuildRequested();
 }
 
-ImportEnvironment MyHomePageState::importEnvironment() const {
+ImportEnvironment MyHomePageState::importEnvironment() {
     ImportEnvironment environment;
     environment.dialogs = _env.dialogs;
     environment.timers = _env.timers;
     environment.loadedMessageCount = loadedMessageCount();
     environment.channelS = _channelS;
-    environment.writeCommand = [port = _applPort](const QString& command) {
+    // An import may end on a link the page has not greeted yet (the first start's demo import
+    // while the box connects): the greeting goes first.
+    environment.writeCommand = [self = QPointer(this), port = _applPort](const QString& command) {
+        if (self)
+            self->greetLink();
         return port && port->write(command);
     };
-    environment.sendList = [port = _applPort](const QByteArray& bytes) {
+    environment.sendList = [self = QPointer(this), port = _applPort](const QByteArray& bytes) {
+        if (self)
+            self->greetLink();
         return sendListWithSocket(bytes, port.data());
     };
     return environment;

@@ -106,8 +106,9 @@ public:
     // The user's imports and the database chooser's follow-up (from the page's menu).
     void importDbc();
     void importLdf();
-    // What an import started by the page (a menu entry or a dropped file) works with.
-    ImportEnvironment importEnvironment() const;
+    // What an import started by the page (a menu entry or a dropped file) works with. Its
+    // commands reach the box only after the link's greeting.
+    ImportEnvironment importEnvironment();
 
     // The database chooser returned a name (now the selected one): its stored configuration goes
     // to the box with the current channel, its settings are stored, and the page is drawn again.
@@ -213,6 +214,7 @@ private:
     void linkMade();
     void linkLost();
     void greetBox();
+    void greetLink();
     void startDispatcher(std::shared_ptr<const CardModel> model);
     void startDiagnostics();
     void saveLayoutIfChanged();

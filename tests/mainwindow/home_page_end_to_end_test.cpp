@@ -342,7 +342,8 @@ TEST(HomePageEndToEnd, BoxFramesReachTheTraceTheRelayTheBrokerAndTheSubscribingI
         [&] { return box.commands().contains(QByteArray("START_SENDINGchannel0")); }, WAIT_MS))
         << publisher.diagnostics();
     EXPECT_TRUE(box.greeted());
-    EXPECT_TRUE(box.commands().first().startsWith("REDAVIRAVUDEDUV"));
+    EXPECT_TRUE(box.commands().first().startsWith("REDAVIRAVUDEDUV"))
+        << box.commands().join("|").toStdString();
 
     // EngineData: EngineSpeed 2500 rpm, CoolantTemp 50 degC, ThrottlePosition 51.2 %,
     // EngineTorque -100 Nm, EngineAliveCounter 5.
