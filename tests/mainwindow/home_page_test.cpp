@@ -336,6 +336,28 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     SerialPortWin::setLineFactory({});
 }
 
+// At the first start the box may link before the demo database is stored: what the import sends
+// must still follow the greeting, which the box waits for before it takes anything.
+TEST_F(HomePageTest, AnImportGreetsALinkedBoxBeforeItsConfiguration) {
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    useSerialBox(QStringLiteral("/dev/pts/./../../dev/pts/") + pty.mid(9));
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    MyHomePage* first = page();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->state().applPort()->isOpen(); }, 5000))
+        << context.toasts.join(", ").toStdString();
+    ASSERT_FALSE(first->state().parameter()); // no database yet: the page itself does not greet
+
+    ASSERT_TRUE(first->state().importEnvironment().sendList(QByteArray("CONFIG_FIRST")));
+    ASSERT_TRUE(box.waitForCommands(2));
+    EXPECT_EQ(box.commands().at(0), QByteArray("REDAVIRAVUDEDUV20261214"));
+    EXPECT_EQ(box.commands().count(QByteArray("REDAVIRAVUDEDUV20261214")), 1);
+    EXPECT_TRUE(box.commands().contains(QByteArray("CONFIG_FIRST")));
+}
+
 TEST_F(HomePageTest, TheDiagnoseDrawerOpensAnEditorWhoseReadCommandReachesTheBox) {
     importDemo();
     PrefService::setString(QStringLiteral("ISOTP_TAG"), QStringLiteral("0x500/0x501"));
