@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 #include <QProcess>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace velmar {
 
@@ -19,11 +20,18 @@ const QString WIFI_PROFILE_TYPE = QStringLiteral("802-11-wireless");
 WifiNmcliBackend::WifiNmcliBackend(Run run) : _run(std::move(run)) {}
 
 std::optional<QByteArray> WifiNmcliBackend::runNmcli(const QStringList& arguments) {
+    // Qt leaks a pipe for every program that fails to start, and each opening of the connect
+    // dialog asks again: a missing nmcli is found out before any process is made.
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("nmcli"));
+    if (program.isEmpty()) {
+        qCWarning(wifiLog) << "nmcli is not installed";
+        return std::nullopt;
+    }
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("nmcli"), arguments);
+    process.start(program, arguments);
     if (!process.waitForStarted()) {
         qCWarning(wifiLog).noquote() << "nmcli cannot be started:" << process.errorString();
         return std::nullopt;

@@ -9,8 +9,10 @@
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -194,6 +196,27 @@ TEST(WifiNmcliBackend, DrivesNmcliWithArgumentLists) {
     EXPECT_FALSE(backend.interfaceDescriptions());
     EXPECT_FALSE(backend.availableNetworks(QStringLiteral("wlp2s0")));
     EXPECT_FALSE(backend.connectProfile(BOX, QStringLiteral("wlp2s0")));
+}
+
+// Each opening of the connect dialog asks nmcli again: without nmcli nothing may be left open.
+TEST(WifiNmcliBackend, AMissingNmcliLeavesNoDescriptorOpen) {
+    QTemporaryDir emptyPath;
+    ASSERT_TRUE(emptyPath.isValid());
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", emptyPath.path().toLocal8Bit());
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    WifiNmcliBackend backend;
+    const qsizetype before = openDescriptors();
+    for (int opening = 0; opening < 3; ++opening) {
+        EXPECT_FALSE(backend.interfaceDescriptions());
+        EXPECT_FALSE(backend.availableNetworks(QStringLiteral("wlp2s0")));
+    }
+    EXPECT_EQ(openDescriptors(), before);
+    qputenv("PATH", path);
 }
 
 TEST(WifiSetupCommand, CommandText) {
