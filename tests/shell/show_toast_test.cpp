@@ -115,5 +115,40 @@ TEST_F(ShowToastTest, SnackBarsAreBoldSizeFifteenAndBannersSitAtTheTopInTheirCol
     EXPECT_EQ(SnackBar::current(&window), nullptr);
 }
 
+TEST_F(ShowToastTest, ABarReplacesOnlyTheBarOfItsOwnSourceAndBarsOfOthersStack) {
+    SnackBar* receiveError = SnackBar::showSnackBar(QStringLiteral("receive error"), child, 24h,
+                                                    QStringLiteral("ok"), timers, "receiveError");
+    SnackBar* mqtt = SnackBar::showBanner(child, QStringLiteral("MQTT connection failed"),
+                                          SnackBar::errorColour, timers, "mqtt");
+    SnackBar* standalone = SnackBar::showBanner(child, QStringLiteral("standalone"),
+                                                SnackBar::infoColour, timers, "boxMode");
+    SnackBar::showSnackBar(QStringLiteral("stopped"), child, 6s, QStringLiteral("ok"), timers,
+                           "busStatus");
+    SnackBar* recovered = SnackBar::showSnackBar(QStringLiteral("recovered"), child, 6s,
+                                                 QStringLiteral("ok"), timers, "busStatus");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SnackBar::shown(&window),
+              (QList<SnackBar*>{receiveError, mqtt, standalone, recovered}));
+    EXPECT_EQ(SnackBar::current(&window, "busStatus"), recovered);
+    EXPECT_EQ(SnackBar::current(&window), recovered);
+
+    // Bottom bars stack up from the bottom, banners down from the top, oldest at the edge.
+    EXPECT_EQ(receiveError->geometry().bottom() + 1, window.height() - SnackBar::margin);
+    EXPECT_EQ(recovered->geometry().bottom() + 1 + SnackBar::spacing, receiveError->y());
+    EXPECT_EQ(mqtt->y(), SnackBar::margin);
+    EXPECT_EQ(standalone->y(), SnackBar::margin + mqtt->height() + SnackBar::spacing);
+
+    // A removed bar goes alone and the others close the gap.
+    SnackBar::removeSource(child, "receiveError");
+    EXPECT_EQ(SnackBar::shown(&window), (QList<SnackBar*>{mqtt, standalone, recovered}));
+    EXPECT_EQ(recovered->geometry().bottom() + 1, window.height() - SnackBar::margin);
+    mqtt->actionButton()->click();
+    EXPECT_EQ(standalone->y(), SnackBar::margin);
+
+    // Each bar's own time ends only that bar.
+    timers.advance(6s);
+    EXPECT_TRUE(SnackBar::shown(&window).isEmpty());
+}
+
 } // namespace
 } // namespace velmar

@@ -28,8 +28,10 @@ QString snackBarStyleSheet() {
 
 } // namespace
 
-SnackBar::SnackBar(const QString& text, const QString& actionText, QWidget* window)
-    : QFrame(window), _label(new QLabel(text, this)), _action(new QPushButton(actionText, this)) {
+SnackBar::SnackBar(const QString& text, const QString& actionText, const QString& source,
+                   QWidget* window)
+    : QFrame(window), _label(new QLabel(text, this)), _action(new QPushButton(actionText, this)),
+      _source(source) {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(snackBarStyleSheet());
@@ -48,13 +50,13 @@ SnackBar::SnackBar(const QString& text, const QString& actionText, QWidget* wind
 
 SnackBar* SnackBar::showSnackBar(const QString& text, QWidget* context,
                                  std::chrono::seconds duration, const QString& actionText,
-                                 TimerSource& timers) {
+                                 TimerSource& timers, const QString& source) {
     QWidget* window = context->window();
-    delete current(window);
-    auto* bar = new SnackBar(text, actionText, window);
-    bar->place();
+    delete current(window, source);
+    auto* bar = new SnackBar(text, actionText, source, window);
     bar->show();
     bar->raise();
+    placeAll(window);
     timers.singleShot(duration, bar, [bar] { bar->dismiss(); });
     return bar;
 }
@@ -64,23 +66,39 @@ SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSou
 }
 
 SnackBar* SnackBar::showBanner(QWidget* context, const QString& message, QRgb colour,
-                               TimerSource& timers) {
-    SnackBar* bar = showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers);
+                               TimerSource& timers, const QString& source) {
+    SnackBar* bar =
+        showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers, source);
     bar->_atTop = true;
     bar->setStyleSheet(bar->styleSheet() +
                        QStringLiteral("\nvelmar--SnackBar { background-color: %1; }\n"
                                       "QLabel, QPushButton { color: #ffffff; }")
                            .arg(QColor::fromRgba(colour).name()));
-    bar->place();
+    placeAll(bar->parentWidget());
     return bar;
 }
 
+QList<SnackBar*> SnackBar::shown(const QWidget* window) {
+    QList<SnackBar*> bars = window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+    bars.removeIf([](const SnackBar* bar) { return bar->isHidden(); });
+    return bars;
+}
+
 SnackBar* SnackBar::current(const QWidget* window) {
-    const auto bars = window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
-    for (SnackBar* bar : bars)
-        if (!bar->isHidden())
+    const QList<SnackBar*> bars = shown(window);
+    return bars.isEmpty() ? nullptr : bars.last();
+}
+
+SnackBar* SnackBar::current(const QWidget* window, const QString& source) {
+    for (SnackBar* bar : shown(window))
+        if (bar->_source == source)
             return bar;
     return nullptr;
+}
+
+void SnackBar::removeSource(const QWidget* context, const QString& source) {
+    if (SnackBar* bar = current(context->window(), source))
+        bar->dismiss();
 }
 
 QString SnackBar::text() const {
@@ -90,21 +108,34 @@ QString SnackBar::text() const {
 void SnackBar::dismiss() {
     hide();
     deleteLater();
+    placeAll(parentWidget());
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
+        placeAll(parentWidget());
     return QFrame::eventFilter(watched, event);
 }
 
-void SnackBar::place() {
-    const QWidget* window = parentWidget();
+void SnackBar::placeAll(const QWidget* window) {
     const int width = std::min(window->width() - 2 * margin, widestBar);
-    const int height =
-        layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width) : sizeHint().height();
-    const int top = _atTop ? margin : window->height() - margin - height;
-    setGeometry((window->width() - width) / 2, top, width, height);
+    int top = margin;
+    int bottom = window->height() - margin;
+    for (SnackBar* bar : shown(window)) {
+        const int height = bar->layout()->hasHeightForWidth()
+                               ? bar->layout()->totalHeightForWidth(width)
+                               : bar->sizeHint().height();
+        int y = 0;
+        if (bar->_atTop) {
+            y = top;
+            top += height + spacing;
+        } else {
+            bottom -= height;
+            y = bottom;
+            bottom -= spacing;
+        }
+        bar->setGeometry((window->width() - width) / 2, y, width, height);
+    }
 }
 
 } // namespace velmar
