@@ -172,10 +172,12 @@ void MessagesPageCardState::chooseInputSource() {
                 card_settings::text(cards_keys::MQTT_SERVER_VARIANT, latin1(cards_keys::PUBLISH)),
                 this,
                 [this](const QByteArray& payload) {
+                    _publisherSilenceCountdown = PUBLISHER_SILENCE_SECONDS;
                     // A payload is one whole text: a last line without a line end is complete.
                     buildmessage(QString::fromLatin1(payload));
                 },
                 [this] {
+                    _publisherSilenceCountdown = 0; // the broker's loss says it all
                     if (!_disposed)
                         relaySourceLost(QStringLiteral("The connection to the MQTT broker is "
                                                        "lost; no more data arrives."));
@@ -540,8 +542,8 @@ void MessagesPageCardState::buildmessage(const QString& text) {
 }
 
 void MessagesPageCardState::handleRelayLine(const RelayLine& line, int index) {
-    const QDateTime midnight(_services.timers->now().date(), QTime(0, 0));
-    const qint64 frameTime = midnight.toMSecsSinceEpoch() * 1000 + line.microsOfDay;
+    const qint64 frameTime =
+        relay_line_parser::frameMicros(_services.timers->now(), line.microsOfDay);
     updateTimestampe(index, frameTime, false);
 
     const QByteArray timeBytes = line.timeText.toUtf8();
@@ -750,6 +752,10 @@ void MessagesPageCardState::onSecondTick() {
             *_services.boxSilent = true;
         post({NoData});
     }
+    if (_publisherSilenceCountdown > 0 && --_publisherSilenceCountdown == 0)
+        relaySourceLost(QStringLiteral("No data from the MQTT publisher for %1 s; it may have "
+                                       "stopped.")
+                            .arg(PUBLISHER_SILENCE_SECONDS));
     if (++_colourTickCount < 5)
         return;
     _colourTickCount = 0;

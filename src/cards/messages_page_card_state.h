@@ -39,6 +39,9 @@ public:
     static constexpr int TCP_CONNECT_TIMEOUT_MS = 7000;
     static constexpr int TOAST_MS = 3000;
     static constexpr int ERROR_TOAST_MS = 10000;
+    // Seconds without a payload after which an MQTT subscriber says its publisher went quiet: the
+    // broker does not tell a subscriber that a publisher has stopped.
+    static constexpr int PUBLISHER_SILENCE_SECONDS = 10;
     static constexpr quint32 SNACK_BLUE = 0xFF2196F3;
     static constexpr quint32 SNACK_RED = 0xFFFF5252;
     // Distinct values a statistic tile counts; values beyond them are not counted, so that a
@@ -70,7 +73,7 @@ public:
     // One identifier key of the trace sheet: the message with exactly that identifier (or name)
     // gets the focus.
     void onIdOut(const QString& key);
-    // The one-second tick: watchdog and status colours.
+    // The one-second tick: watchdog, the MQTT publisher's silence and status colours.
     void onSecondTick();
     // Posts the "message built" event ([15, 1]) after the transmit editor filled the transmit
     // panel.
@@ -178,6 +181,8 @@ private:
     bool _disposed = false;
     bool _needsRebuild = false;
     int _watchdogCountdown = 2;
+    // Ticks left until an MQTT publisher that has sent counts as stopped; 0: not armed.
+    int _publisherSilenceCountdown = 0;
     int _colourTickCount = 0;
     QMetaObject::Connection _boxInput;
     QPointer<QTcpSocket> _localSocket;

@@ -46,6 +46,17 @@ QByteArray parseData(const QString& field) {
 
 } // namespace
 
+qint64 frameMicros(const QDateTime& now, qint64 microsOfDay) {
+    constexpr qint64 halfDayMs = 12LL * 60 * 60 * 1000;
+    QDate date = now.date();
+    const qint64 stampMs = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch() + microsOfDay / 1000;
+    if (stampMs - now.toMSecsSinceEpoch() > halfDayMs)
+        date = date.addDays(-1);
+    else if (now.toMSecsSinceEpoch() - stampMs > halfDayMs)
+        date = date.addDays(1);
+    return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch() * 1000 + microsOfDay;
+}
+
 std::optional<qint64> parseTimeOfDay(const QString& text) {
     const QStringList parts = text.trimmed().split(QLatin1Char(':'));
     if (parts.size() != 3)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -26,6 +27,10 @@ namespace relay_line_parser {
 std::optional<RelayLine> parseLine(const QString& line);
 // Reads a time of day "h:m:s" with up to six decimals into microseconds since midnight.
 std::optional<qint64> parseTimeOfDay(const QString& text);
+// A relayed frame carries only its time of day. Its date is the one that puts it nearest to `now`
+// (a frame stamped just before midnight that arrives just after it belongs to the day before);
+// the result is that moment in microseconds since the epoch.
+qint64 frameMicros(const QDateTime& now, qint64 microsOfDay);
 
 } // namespace relay_line_parser
 

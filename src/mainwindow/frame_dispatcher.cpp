@@ -16,19 +16,6 @@ namespace velmar {
 
 namespace {
 
-// A relayed frame carries only its time of day. Its date is the one that puts it nearest to now:
-// a frame stamped just before midnight that arrives just after it belongs to the day before.
-qint64 relayedFrameMicros(const QDateTime& now, qint64 microsOfDay) {
-    constexpr qint64 halfDayMs = 12LL * 60 * 60 * 1000;
-    QDate date = now.date();
-    const qint64 stampMs = QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch() + microsOfDay / 1000;
-    if (stampMs - now.toMSecsSinceEpoch() > halfDayMs)
-        date = date.addDays(-1);
-    else if (now.toMSecsSinceEpoch() - stampMs > halfDayMs)
-        date = date.addDays(1);
-    return QDateTime(date, QTime(0, 0)).toMSecsSinceEpoch() * 1000 + microsOfDay;
-}
-
 namespace rec = trace_record;
 
 std::span<const qint64> elements(const CardEvent& event, qsizetype from, qsizetype count) {
@@ -357,7 +344,8 @@ bool FrameDispatcher::onRelayedTrace(const CardEvent& event) {
         channel == 0 ? 0 : 1);
     record[rec::IdentifierKey] = key;
 
-    const qint64 timeSpanClass = relayedFrameMicros(_services.timers->now(), *microsOfDay);
+    const qint64 timeSpanClass =
+        relay_line_parser::frameMicros(_services.timers->now(), *microsOfDay);
     _timeSpanClassOfDay = *microsOfDay;
     const auto previous = _relayLastTimeByKey.constFind(key);
     record[rec::DeltaTime] = rec::timeOfDayText(

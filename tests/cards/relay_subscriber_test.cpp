@@ -86,6 +86,20 @@ TEST_F(RelaySubscriber, BadLinesAreSkippedAlone) {
     EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 100 ms ");
 }
 
+TEST_F(RelaySubscriber, FramesAroundMidnightKeepTheirCycleTime) {
+    PrefService::setString("PREF_CAN_NUMBER", "8");
+    auto state = makeState(false);
+    noTicks.setNow(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 59, 950)));
+    state->buildmessage("0x1A0(RX0)/23:59:59.900/01");
+    // Sent 80 ms after the first, received after midnight: still yesterday's frame.
+    noTicks.setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 0, 20)));
+    state->buildmessage("0x1A0(RX0)/23:59:59.980/02");
+    EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 80 ms ");
+    // The next one is today's, 30 ms later.
+    state->buildmessage("0x1A0(RX0)/00:00:00.010/03");
+    EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 30 ms ");
+}
+
 TEST_F(RelaySubscriber, SubscriberPostsOneNoDataEvent) {
     PrefService::setString("LOCAL_SERVER_VARIANT", "Subscribe ");
     PrefService::setString("_controllerLocalServerPort", "1"); // nobody listens
@@ -154,6 +168,44 @@ TEST_F(RelaySubscriber, MqttPayloadIsOneWholeText) {
     mqttSource.deliver(LINE.toLatin1()); // no line end: the payload is whole
     mqttSource.deliver("Hallo From Velmar");
     EXPECT_EQ(events.size(), 1);
+}
+
+TEST_F(RelaySubscriber, AnMqttPublisherThatStopsIsReportedOncePerSilence) {
+    CountingMqtt mqttSource;
+    mqtt = &mqttSource;
+    PrefService::setBool("LOCAL_SERVER_ENABLE", false);
+    PrefService::setBool("MQTT_SERVER_ENABLE", true);
+    PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe ");
+    auto state = makeState();
+    const auto ticks = [&](int count) {
+        for (int i = 0; i < count; ++i)
+            state->onSecondTick();
+    };
+    ticks(30);
+    EXPECT_TRUE(toasts.isEmpty()) << "a publisher that never sent has not stopped";
+    boxSilent = false; // as the main page clears it with the next data
+
+    mqttSource.deliver(LINE.toLatin1());
+    ticks(9);
+    EXPECT_TRUE(toasts.isEmpty());
+    mqttSource.deliver(LINE.toLatin1()); // the count starts again with each payload
+    ticks(9);
+    EXPECT_TRUE(toasts.isEmpty());
+    ticks(1);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0], "No data from the MQTT publisher for 10 s; it may have stopped.");
+    EXPECT_TRUE(boxSilent);
+    const qsizetype noData = eventsOfKind(NoData).size();
+    ticks(30);
+    EXPECT_EQ(toasts.size(), 1) << "once per silence";
+
+    // Data again, then the broker goes away: only the broker's loss is told.
+    mqttSource.deliver(LINE.toLatin1());
+    mqttSource.lose();
+    ticks(30);
+    ASSERT_EQ(toasts.size(), 2);
+    EXPECT_TRUE(toasts[1].contains("MQTT broker")) << toasts[1].toStdString();
+    EXPECT_EQ(eventsOfKind(NoData).size(), noData + 1);
 }
 
 TEST_F(RelaySubscriber, MqttSubscriberThroughARealBroker) {
