@@ -6,6 +6,7 @@
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/preference_dialog.h"
 #include "shell/ui/radio_preference.h"
+#include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/work_folders.h"
@@ -243,6 +244,30 @@ TEST_F(PreferenceApplPageTest, ResetDeletesTheApplicationsFoldersAndAsksForARest
     ASSERT_TRUE(restart.count() == 1 || restart.wait(2000));
     EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(QDir(home()).exists());
+    EXPECT_TRUE(PrefService::getKeys().isEmpty());
+}
+
+TEST_F(PreferenceApplPageTest, AResetRunsToItsEndWhenThePageIsLeftDuringItsWait) {
+    const auto workFolder = WorkFolders::adoptPickedFolder(home());
+    ASSERT_TRUE(workFolder);
+    WorkFolders::prepareDataFolders(*workFolder);
+    RestartableRoot root([] { return std::make_unique<QWidget>(); });
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    auto* page = new PreferenceApplPage(&link.port, root.content());
+    page->setResetWaitMs(0);
+    QSignalSpy closed(page, &PreferenceApplPage::closed);
+
+    press(page->openDialog(QStringLiteral("Reset Application")), QStringLiteral("OK"));
+    // The progress dialog is closed and the page left before the wait is over.
+    for (QDialog* dialog : root.findChildren<QDialog*>(QStringLiteral("resetProgress")))
+        dialog->close();
+    page->leave();
+    ASSERT_EQ(closed.count(), 1);
+    EXPECT_FALSE(closed.first().first().toBool()) << "leaving does not restart on its own";
+    delete page;
+
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(2000));
+    EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
 }
 

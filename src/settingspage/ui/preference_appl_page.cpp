@@ -17,6 +17,7 @@
 #include "shell/ui/preference_dialog_link.h"
 #include "shell/ui/preference_title.h"
 #include "shell/ui/radio_preference.h"
+#include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
@@ -627,8 +628,8 @@ PreferenceDialog* PreferenceApplPage::resetApplicationDialog(QWidget* parent) {
                                          buttonRow(&ok, true, &cancel)},
                                         parent);
     closeOnCancel(cancel, dialog);
+    // The reset restarts on its own when it is done: leaving the page meanwhile asks for nothing.
     connect(ok, &QPushButton::clicked, dialog, [this, dialog] {
-        _state.markChanged();
         dialog->accept();
         buildWaitResetDialog();
     });
@@ -636,12 +637,26 @@ PreferenceDialog* PreferenceApplPage::resetApplicationDialog(QWidget* parent) {
 }
 
 void PreferenceApplPage::buildWaitResetDialog() {
+    // Once started the reset runs to its end, also when the page is left meanwhile: it belongs to
+    // the window, and without the page the window's root restarts itself.
+    QWidget* window = this->window();
     ResetWaitDialog::buildWaitResetDialog(
-        this, _resetWaitMs, [this](const ResetApplication::Outcome& outcome) {
-            if (!outcome.completed)
-                toast(QStringLiteral("%1 cannot be deleted").arg(outcome.error));
-            else
-                emit restartRequested();
+        window, _resetWaitMs,
+        [page = QPointer(this), window,
+         root = QPointer(RestartableRoot::of(this))](const ResetApplication::Outcome& outcome) {
+            if (!outcome.completed) {
+                const QString problem = QStringLiteral("%1 cannot be deleted").arg(outcome.error);
+                if (page) {
+                    page->_state.markChanged(); // part of the data may be gone: leaving restarts
+                    page->toast(problem);
+                } else {
+                    ShowToast::showToast(problem, window);
+                }
+            } else if (page) {
+                emit page->restartRequested();
+            } else if (root) {
+                root->restart();
+            }
         });
 }
 
