@@ -59,7 +59,8 @@ void FirmwareImageFlow::flashBinImage(const QString& path, bool rememberAsWatche
 void FirmwareImageFlow::signingEnded(const QString& result) {
     const Done done = std::exchange(_done, {});
     if (result != QLatin1String(fk::WAS_OK)) {
-        emit errorBanner(result);
+        const QString reason = _signer.failureReason();
+        emit errorBanner(reason.isEmpty() ? result : result + QStringLiteral(": ") + reason);
     } else if (_transfer.hasBox()) {
         QFile signedCopy(FirmwareSigner::signedCopyPath(_imagePath));
         if (!signedCopy.open(QIODevice::ReadOnly)) {

@@ -14,7 +14,8 @@ class ImportDialogs;
 
 // How a firmware image reaches the transfer: a ".bin" image (menu entry, dropped file, watched
 // file) is signed first and its signed copy is sent; an ".esf" image is already signed and only
-// deciphered. Failures end in an error banner; without a box port nothing is sent or reported.
+// deciphered. Failures end in an error banner (a failed signing with its reason); without a box
+// port nothing is sent or reported.
 class FirmwareImageFlow : public QObject {
     Q_OBJECT
 public:

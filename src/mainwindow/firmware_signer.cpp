@@ -70,40 +70,32 @@ void FirmwareSigner::ge_uid(const QString& imagePath) {
     if (_process)
         return;
     _outputPath = signedCopyPath(imagePath);
-    if (QFileInfo::exists(_outputPath) && !QFile::remove(_outputPath)) {
-        qWarning() << "firmware signing: cannot delete the old signed copy" << _outputPath;
-        return end(false);
-    }
-    if (!writeKeyFile())
-        return end(false);
+    if (QFileInfo::exists(_outputPath) && !QFile::remove(_outputPath))
+        return end(QStringLiteral("the old signed copy %1 cannot be deleted").arg(_outputPath));
+    if (const QString problem = writeKeyFile(); !problem.isEmpty())
+        return end(problem);
     const QString keyPath = _keyFolder->filePath(QString::fromLatin1(KEY_FILE_NAME));
     _process = new QProcess(this);
     _process->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(_process, &QProcess::finished, this, &FirmwareSigner::toolEnded);
     connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            qWarning() << "firmware signing: the tool cannot be started:" << signingTool();
-            end(false);
-        }
+        if (error == QProcess::FailedToStart)
+            end(QStringLiteral("the signing tool %1 cannot be started").arg(signingTool()));
     });
     _process->start(signingTool(), {QStringLiteral("sign_data"), QStringLiteral("--version"),
                                     signingSchemeVersion(), QStringLiteral("--keyfile"), keyPath,
                                     QStringLiteral("--output"), _outputPath, imagePath});
     const QPointer<QProcess> started = _process;
     _timers->singleShot(std::chrono::milliseconds(TOOL_TIMEOUT_MS), this, [this, started] {
-        if (started && started == _process) {
-            qWarning() << "firmware signing: the tool did not end in time";
-            end(false);
-        }
+        if (started && started == _process)
+            end(QStringLiteral("the signing tool did not end in time"));
     });
 }
 
-bool FirmwareSigner::writeKeyFile() {
+QString FirmwareSigner::writeKeyFile() {
     const QString source = signingKeyFile();
-    if (!QFileInfo::exists(source)) {
-        qWarning() << "firmware signing: no signing key" << source;
-        return false;
-    }
+    if (!QFileInfo::exists(source))
+        return QStringLiteral("no signing key %1").arg(source);
     try {
         const QByteArray pem = AesCrypt::readFile(source, filePassword());
         _keyFolder = std::make_unique<QTemporaryDir>(); // created private to the user
@@ -111,19 +103,25 @@ bool FirmwareSigner::writeKeyFile() {
         if (!_keyFolder->isValid() || !key.open(QIODevice::WriteOnly) ||
             !key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
             key.write(pem) != pem.size())
-            return false;
-        return true;
+            return QStringLiteral("the signing key cannot be written for the signing tool");
+        return {};
     } catch (const AesCryptError& error) {
-        qWarning() << "firmware signing:" << error.what();
-        return false;
+        return QStringLiteral("the signing key %1 cannot be read: %2")
+            .arg(source, QString::fromUtf8(error.what()));
     }
 }
 
 void FirmwareSigner::toolEnded(int exitCode, QProcess::ExitStatus status) {
-    end(status == QProcess::NormalExit && exitCode == 0 && QFileInfo::exists(_outputPath));
+    if (status != QProcess::NormalExit)
+        return end(QStringLiteral("the signing tool crashed"));
+    if (exitCode != 0)
+        return end(QStringLiteral("the signing tool ended with code %1").arg(exitCode));
+    if (!QFileInfo::exists(_outputPath))
+        return end(QStringLiteral("the signing tool wrote no %1").arg(_outputPath));
+    end();
 }
 
-void FirmwareSigner::end(bool ok) {
+void FirmwareSigner::end(const QString& failureReason) {
     if (_process) {
         _process->disconnect(this);
         if (_process->state() != QProcess::NotRunning) {
@@ -134,9 +132,12 @@ void FirmwareSigner::end(bool ok) {
         _process = nullptr;
     }
     _keyFolder.reset();
-    if (!ok)
+    _failureReason = failureReason;
+    if (!failureReason.isEmpty()) {
+        qWarning().noquote() << "firmware signing:" << failureReason;
         QFile::remove(_outputPath);
-    emit finished(QString::fromLatin1(ok ? fk::WAS_OK : fk::WAS_NOT_OK));
+    }
+    emit finished(QString::fromLatin1(failureReason.isEmpty() ? fk::WAS_OK : fk::WAS_NOT_OK));
 }
 
 } // namespace velmar

@@ -30,6 +30,8 @@ public:
     // runs at a time: a call while one runs is ignored.
     void ge_uid(const QString& imagePath);
     bool isRunning() const { return _process != nullptr; }
+    // Why the last job answered "wasNotOk"; empty after "wasOk".
+    const QString& failureReason() const { return _failureReason; }
     void setTimerSource(TimerSource& timers) { _timers = &timers; }
 
     // The signed copy's path: every ".bin" removed from the file name, "_signed.bin" appended.
@@ -45,14 +47,16 @@ signals:
     void finished(const QString& result);
 
 private:
-    bool writeKeyFile();
+    // The problem that stops the job, empty when the key is in place.
+    QString writeKeyFile();
     void toolEnded(int exitCode, QProcess::ExitStatus status);
-    void end(bool ok);
+    void end(const QString& failureReason = {});
 
     TimerSource* _timers;
     QPointer<QProcess> _process;
     std::unique_ptr<QTemporaryDir> _keyFolder;
     QString _outputPath;
+    QString _failureReason;
 };
 
 } // namespace velmar

@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QtEndian>
 
+#include <functional>
 #include <numeric>
 
 #include <gtest/gtest.h>
@@ -110,20 +111,35 @@ TEST_F(SigningFixture, SignsWithTheKeyAndSchemeOfTheHardwareGeneration) {
     }
 }
 
-TEST_F(SigningFixture, AFailedRunLeavesNoSignedCopyBehind) {
+TEST_F(SigningFixture, AFailedRunSaysWhyAndLeavesNoSignedCopyBehind) {
     writeFile(path("fw.bin"), "IMAGE");
-    writeFile(path("fw_signed.bin"), "STALE");
-    useTool(1);
-    EXPECT_EQ(sign(path("fw.bin")), "wasNotOk");
-    EXPECT_FALSE(QFile::exists(path("fw_signed.bin")));
-
-    PrefService::setString(fk::FIRMWARE_SIGNING_TOOL, path("no-such-tool"));
-    EXPECT_EQ(sign(path("fw.bin")), "wasNotOk");
-
-    useTool(0);
-    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                  "/internalFile.json");
-    EXPECT_EQ(sign(path("fw.bin")), "wasNotOk");
+    const QString keyFile =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/internalFile.json";
+    const std::function<void()> failingTool = [this] { useTool(1); };
+    const std::function<void()> missingTool = [this] {
+        useTool(0);
+        PrefService::setString(fk::FIRMWARE_SIGNING_TOOL, path("no-such-tool"));
+    };
+    const std::function<void()> missingKey = [this, keyFile] {
+        useTool(0);
+        QFile::remove(keyFile);
+    };
+    const QList<std::pair<std::function<void()>, QString>> cases = {
+        {failingTool, "the signing tool ended with code 1"},
+        {missingTool, "the signing tool " + path("no-such-tool") + " cannot be started"},
+        {missingKey, "no signing key " + keyFile},
+    };
+    for (const auto& [arrange, reason] : cases) {
+        writeFile(path("fw_signed.bin"), "STALE");
+        arrange();
+        FirmwareSigner signer;
+        QSignalSpy finished(&signer, &FirmwareSigner::finished);
+        signer.ge_uid(path("fw.bin"));
+        ASSERT_TRUE(!finished.isEmpty() || finished.wait(10000)) << reason.toStdString();
+        EXPECT_EQ(finished.at(0).at(0).toString(), "wasNotOk");
+        EXPECT_EQ(signer.failureReason(), reason);
+        EXPECT_FALSE(QFile::exists(path("fw_signed.bin"))) << reason.toStdString();
+    }
 }
 
 namespace {
@@ -215,7 +231,7 @@ TEST_F(WatcherFixture, FlowReportsSigningFailuresAndNeedsAPort) {
     flow.flashBinImage(path("fw.bin"), true, [&] { done = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
     ASSERT_EQ(error.count(), 1);
-    EXPECT_EQ(error.at(0).at(0).toString(), "wasNotOk");
+    EXPECT_EQ(error.at(0).at(0).toString(), "wasNotOk: the signing tool ended with code 2");
     EXPECT_FALSE(PrefService::getString(fk::BIN_WATCHFILE).has_value());
 
     // Without a box port the signed image is not read and nothing is reported.
