@@ -62,8 +62,6 @@ LinCanVariantDialog::LinCanVariantDialog(Answer answer, QWidget* parent)
                                       key(LIN_VARIANT)
                                   ? key(LIN_VARIANT)
                                   : key(CAN_VARIANT));
-    connect(_variants, &QComboBox::currentTextChanged, this,
-            [](const QString& text) { PrefService::setString(key(CAN_LIN), text); });
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("select Variant :"), this));

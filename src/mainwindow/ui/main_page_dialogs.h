@@ -14,9 +14,9 @@ namespace velmar {
 // The small questions of the main page. Each opens window-modal over `parent` without blocking,
 // deletes itself when closed and calls its `answer` exactly once.
 
-// "select CAN or LIN Simulation": every change of the drop-down stores "CAN/LIN" at once;
-// "select" answers the current choice, "cancel" (or closing) answers nothing and keeps what the
-// drop-down stored.
+// "select CAN or LIN Simulation", preset from "CAN/LIN": "select" answers the current choice,
+// "cancel" (or closing) answers nothing. The dialog stores nothing; the caller stores the answer
+// when it switches the box, so the stored variant never differs from the box's.
 class LinCanVariantDialog : public QDialog {
     Q_OBJECT
 public:
