@@ -49,6 +49,8 @@ public:
     bool publish(const QString& text);
 
     bool isConnected() const { return _connected; }
+    // Whether the connection is made over TLS (user name and password are both set).
+    bool usesTls() const { return _broker.usesLogin(); }
     // Why the last connectToBroker failed (the broker's refusal or the network's error); empty
     // while connected or before the first outcome.
     QString failureReason() const { return _failureReason; }

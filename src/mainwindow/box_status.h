@@ -23,6 +23,7 @@ struct BoxStatus {
     ListAdapterZivInfoProfilString zivInfoProfil;
     int velmarBoxModeIndex = 0;
     QByteArray otaVersion;
+    // The box has greeted on the current link; the page clears it when the link is lost.
     bool boClientConnected = false;
     // Bottom-bar switch tabs 1..4: their assignments (set by the bottom bar), last values and
     // states; bottomSwitchStates[0] is the NM-sleep indicator.

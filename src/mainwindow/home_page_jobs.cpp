@@ -34,6 +34,8 @@ HomePageJobs::HomePageJobs(MyHomePageState& state, ImportDialogs& dialogs, Quest
     connect(&_settings, &SettingsTransfer::messageRequested, this, &HomePageJobs::messageRequested);
     connect(&_settings, &SettingsTransfer::softRestartRequested, &_state,
             [this] { _state.restartAppl(false); });
+    connect(&_settings, &SettingsTransfer::connectionTypeChanged, &_state,
+            [this](qint64 connectionType) { _state.setConnectionType(int(connectionType)); });
     attachDispatcher();
     connect(&_state, &MyHomePageState::cardsStarted, this, &HomePageJobs::attachDispatcher);
 }
@@ -60,9 +62,8 @@ void HomePageJobs::updateVelmar() {
 void HomePageJobs::exportsetting() {
     if (!_questions.saveSettingsFile)
         return;
-    const QString path = _questions.saveSettingsFile(SettingsTransfer::defaultFileName());
-    if (!path.isEmpty())
-        _settings.exportsetting(path);
+    // A cancelled dialog gives the empty path, which the export answers with its toast.
+    _settings.exportsetting(_questions.saveSettingsFile(SettingsTransfer::defaultFileName()));
 }
 
 void HomePageJobs::importsetting() {

@@ -110,7 +110,7 @@ void MyHomePageState::initState() {
         _env.preparePort(*_applPort);
     connect(_applPort, &ApplPort::linkLost, this, &MyHomePageState::linkLost);
     connect(_applPort, &ApplPort::inputFailed, this, [this](const QString& error) {
-        _inputError = QStringLiteral("Serial buffer") + error;
+        _inputError = QStringLiteral("Serial buffer: ") + error;
     });
     // 12: the window calls getApplPort() once its first frame is drawn.
     _channelS = text(CAN_LIN, QString()) == QLatin1String(CAN_VARIANT) // 13
@@ -196,15 +196,29 @@ void MyHomePageState::reportRefusedMqtt() {
     connect(&appl, &MqttClientAppl::mqttMainTaskFinished, this, [this, &appl](bool connected) {
         if (connected || _disposed)
             return;
-        const QString reason =
-            appl.myMqttClient() ? appl.myMqttClient()->failureReason() : QString();
+        const MqttClient* client = appl.myMqttClient();
+        const QString reason = client ? client->failureReason() : QString();
+        // A password switches to TLS, which a plain broker drops without a word: say it was tried.
+        const QString tls = client && client->usesTls()
+                                ? QStringLiteral(" (over TLS, as a user name and password are set)")
+                                : QString();
         emit errorBannerRequested(QStringLiteral("MQTT connection failed: ") +
-                                  (reason.isEmpty() ? QStringLiteral("unknown error") : reason));
+                                  (reason.isEmpty() ? QStringLiteral("unknown error") : reason) +
+                                  tls);
     });
 }
 
 ListAdapterVelmarBox MyHomePageState::boxInfo() const {
     return _dispatcher ? _dispatcher->boxStatus().boxInfo : ListAdapterVelmarBox{};
+}
+
+ListAdapterZivInfoProfilString MyHomePageState::nfcProfile() const {
+    return _dispatcher ? _dispatcher->boxStatus().zivInfoProfil : ListAdapterZivInfoProfilString{};
+}
+
+void MyHomePageState::keepNfcProfile(const QString& timeStamp, const QString& uid) {
+    if (_dispatcher)
+        _dispatcher->boxStatus().zivInfoProfil = {timeStamp, uid};
 }
 
 int MyHomePageState::boxModeIndex() const {
@@ -217,7 +231,7 @@ bool MyHomePageState::isRelaySubscriber() const {
 }
 
 void MyHomePageState::getApplPort() {
-    if (_disposed || _boClientConnected || isRelaySubscriber() || !_applPort || _connecting)
+    if (_disposed || boxGreeted() || isRelaySubscriber() || !_applPort || _connecting)
         return;
     _connecting = true; // a second press while a dialog or a TCP attempt is open does nothing
     connect(
@@ -233,6 +247,12 @@ void MyHomePageState::getApplPort() {
         },
         Qt::SingleShotConnection);
     _applPort->connect();
+}
+
+void MyHomePageState::connectIconTapped() {
+    if (flag(keys::autoconnectBo, false) && _applPort && _applPort->hasLink())
+        return;
+    getApplPort();
 }
 
 MyHomePageState::MainArea MyHomePageState::mainArea() const {
@@ -259,8 +279,7 @@ void MyHomePageState::greetBox() {
 void MyHomePageState::greetLink() {
     // The box never speaks first and takes nothing before this text: it answers it with its own
     // greeting and version.
-    if (_greetingSent || _boClientConnected || isRelaySubscriber() || !_applPort ||
-        !_applPort->hasLink())
+    if (_greetingSent || boxGreeted() || isRelaySubscriber() || !_applPort || !_applPort->hasLink())
         return;
     _greetingSent = true;
     _applPort->write(key(home_keys::APPL_GREETING) +
@@ -271,6 +290,8 @@ void MyHomePageState::linkLost() {
     if (_disposed)
         return;
     _greetingSent = false;
+    if (_dispatcher)
+        _dispatcher->boxStatus().boClientConnected = false;
     if (_cards)
         _cards->onLinkLost();
     // A failed serial line says why, before what the user can do about it.
@@ -390,9 +411,9 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
     connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);
     connect(_dispatcher, &FrameDispatcher::snackBarRequested, this,
-            [this](const velmar::SnackBarNotice& bar) {
-                emit snackBarRequested(bar.text, bar.durationMs);
-            });
+            &MyHomePageState::snackBarRequested);
+    connect(_dispatcher, &FrameDispatcher::snackBarRemoved, this,
+            &MyHomePageState::snackBarRemoved);
 
     _router = new DiagnosticsRouter(
         {&_diagnose, _commandSink.get(), _windows, &_userLibrary, _udsServices}, this);
@@ -440,7 +461,7 @@ void MyHomePageState::changeBusVariant(const QString& variant) {
 }
 
 bool MyHomePageState::boxGreeted() const {
-    return _boClientConnected || (_dispatcher && _dispatcher->boxStatus().boClientConnected);
+    return _dispatcher && _dispatcher->boxStatus().boClientConnected;
 }
 
 qint64 MyHomePageState::frameCounter() const {
@@ -581,6 +602,12 @@ void MyHomePageState::saveLayoutIfChanged() {
         console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
     }
     PrefService::setBool(key(CONFIG_CHANGER), false);
+}
+
+void MyHomePageState::setConnectionType(int connectionType) {
+    _connectionType = connectionType;
+    if (_env.isShown())
+        emit rebuildRequested();
 }
 
 void MyHomePageState::setWindowSize(double width, double height) {

@@ -10,6 +10,7 @@
 #include "cards/messages_page_card_state.h"
 #include "diagnostics/parameter_diagnose.h"
 #include "diagnostics/uds_callback_library.h"
+#include "mainwindow/frame_dispatcher.h"
 #include "shell/timer_source.h"
 
 #include <QDateTime>
@@ -93,6 +94,9 @@ public:
     // made after the start or after the box went away reaches the cards without a restart.
     void getApplPort();
     MainArea mainArea() const;
+    // The app bar's connection icon: with `autoconnectBo` on, an open link was made from the
+    // settings and a tap leaves it alone; it connects only while no link is open.
+    void connectIconTapped();
     // Whether "REDAVIRAVUDEDUV" and the date went to the box on its current link.
     bool greetingSent() const { return _greetingSent; }
     void getdiagnoseid();
@@ -120,7 +124,8 @@ public:
     // object the toast "VelmarBox is not connected"; otherwise "CAN/LIN" := variant,
     // "SET_VARIANT" with "C" or "L" to the box, then a hard restart.
     void changeBusVariant(const QString& variant);
-    // Whether the box has greeted (reported its version) on the current link.
+    // Whether the box has greeted (reported its version) on the current link: the page's one link
+    // state, cleared whenever the link is lost.
     bool boxGreeted() const;
     // The app bar's figures: frames of the watched identifier, the bus load and the watched
     // identifier (-1: none).
@@ -140,13 +145,18 @@ public:
     const QString& channelS() const { return _channelS; }
     const QString& therme() const { return _therme; }
     int connectionType() const { return _connectionType; }
+    // The connection type a settings import stored; the page is drawn again with it (the box
+    // link itself changes with the next start).
+    void setConnectionType(int connectionType);
     int iconBarCount() const { return _iconBarCount; }
     const QDateTime& timeSpanClass() const { return _timeSpanClass; }
-    bool boClientConnected() const { return _boClientConnected; }
-    void setBoClientConnected(bool connected) { _boClientConnected = connected; }
     bool isRelaySubscriber() const;
     // The box information and the box mode the box last reported (empty and 0 before).
     ListAdapterVelmarBox boxInfo() const;
+    // The last NFC report (empty before one): the dispatcher fills it from the box's status word
+    // and the trace sheet keeps it up to date from the NFC records it receives.
+    ListAdapterZivInfoProfilString nfcProfile() const;
+    void keepNfcProfile(const QString& timeStamp, const QString& uid);
     int boxModeIndex() const;
     // The receive side of the message cards; made once a model is loaded and the box link has
     // had its first connection attempt (at once for a relay subscriber).
@@ -189,7 +199,9 @@ signals:
     // A toast for `milliseconds` (3 s unless a sender says otherwise).
     void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
-    void snackBarRequested(const QString& text, int milliseconds);
+    // The dispatcher's snack bars; each replaces or removes only the bar of its own source.
+    void snackBarRequested(const velmar::SnackBarNotice& bar);
+    void snackBarRemoved(velmar::SnackBarNotice::Source source);
     // The cards' coloured snack bars (the seed/key step's notices).
     void colouredSnackBarRequested(const QString& text, quint32 argb);
     // A diagnostic response as HEX/ASCII text, with the action "copy".
@@ -265,7 +277,6 @@ private:
     QString _sendPrefix;
     QDateTime _timeSpanClass;
     QDateTime _timeSpanClass2;
-    bool _boClientConnected = false;
     double _windowWidth = 100;
     double _windowHeight = 500;
 

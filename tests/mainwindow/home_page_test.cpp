@@ -25,9 +25,11 @@
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
+#include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/mainwindow_keys.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
@@ -470,15 +472,24 @@ TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
     ASSERT_NE(line, nullptr);
     MyHomePageState& state = page()->state();
     EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Cards);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.boxGreeted(); }, 5000));
     QSignalSpy toasts(&state, &MyHomePageState::toastRequested);
 
     line->failReads = true;
     ASSERT_TRUE(toasts.wait(5000));
     const QString toast = toasts.at(0).at(0).toString();
-    EXPECT_TRUE(toast.startsWith(QStringLiteral("Serial bufferInput/output error")))
+    EXPECT_TRUE(toast.startsWith(QStringLiteral("Serial buffer: Input/output error\n")))
         << toast.toStdString();
     EXPECT_TRUE(toast.contains(QStringLiteral("Press to Connect.")));
     EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Welcome);
+    // The page's one link state went with the link: the app bar offers the connection again and
+    // the entries that need a greeted box are off.
+    EXPECT_FALSE(state.boxGreeted());
+    ActionBarWidget* bar = page()->appBar();
+    EXPECT_EQ(bar->findChild<QToolButton*>(QStringLiteral("connection"))->toolTip(),
+              "connect to VelmarBox");
+    for (const AppBarMenuEntry& entry : appBarMenuEntries())
+        EXPECT_EQ(bar->menuAction(entry.value)->isEnabled(), !entry.needsGreetedBox) << entry.label;
     root.reset();
     SerialPortWin::setLineFactory({});
 }
@@ -700,14 +711,17 @@ TEST_F(HomePageStateTest, AFailedMqttConnectionIsReportedWithItsReason) {
     PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
     // The client's own refusals (wrong password, plain client at a TLS broker) are tested with
     // the client; here the page shows what the client tells.
-    const QList<MqttBrokerSettings> failing = {
-        // A login means TLS, which a plain broker does not answer: the attempt times out.
-        {QStringLiteral("127.0.0.1"), plainBroker.port(), QStringLiteral("velmar"),
-         QStringLiteral("secret"), QStringLiteral("Room3")},
+    const QString tlsHint = QStringLiteral(" (over TLS, as a user name and password are set)");
+    const QList<std::pair<MqttBrokerSettings, bool>> failing = {
+        // A login means TLS, which a plain broker does not answer: the attempt times out, and
+        // the banner says that TLS was tried.
+        {{QStringLiteral("127.0.0.1"), plainBroker.port(), QStringLiteral("velmar"),
+          QStringLiteral("secret"), QStringLiteral("Room3")},
+         true},
         // No broker at all.
-        {QStringLiteral("127.0.0.1"), freePort(), {}, {}, QStringLiteral("Room3")},
+        {{QStringLiteral("127.0.0.1"), freePort(), {}, {}, QStringLiteral("Room3")}, false},
     };
-    for (const MqttBrokerSettings& broker : failing) {
+    for (const auto& [broker, overTls] : failing) {
         ASSERT_TRUE(MqttServerTag::write(broker));
         auto state = makeState();
         QSignalSpy banner(state.get(), &MyHomePageState::errorBannerRequested);
@@ -715,7 +729,8 @@ TEST_F(HomePageStateTest, AFailedMqttConnectionIsReportedWithItsReason) {
         const QString text = banner.at(0).at(0).toString();
         const QString prefix = QStringLiteral("MQTT connection failed: ");
         EXPECT_TRUE(text.startsWith(prefix)) << text.toStdString();
-        EXPECT_GT(text.size(), prefix.size()) << "with the reason";
+        EXPECT_GT(text.size(), prefix.size() + (overTls ? tlsHint.size() : 0)) << "with the reason";
+        EXPECT_EQ(text.endsWith(tlsHint), overTls) << text.toStdString();
     }
 }
 

@@ -13,6 +13,7 @@
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
+#include "cards/card_event.h"
 #include "cards/card_jump.h"
 #include "cards/cards_keys.h"
 #include "cards/dbc_card_model.h"
@@ -21,6 +22,7 @@
 #include "cards/ui/shared_filter_text.h"
 #include "grid/ui/korvo_grid.h"
 #include "mainwindow/app_bar_actions.h"
+#include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/icon_assignment_loader.h"
 #include "mainwindow/main_page_split.h"
@@ -68,6 +70,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -264,7 +267,7 @@ protected:
         };
         result.saveSettingsFile = [this](const QString& suggested) {
             opened.append(suggested);
-            return work.filePath(suggested);
+            return cancelSave ? QString() : work.filePath(suggested);
         };
         result.filterText = &filterText;
         result.classIds = classIds;
@@ -323,6 +326,7 @@ protected:
     bool withCardArea = false;
     std::shared_ptr<ClassIdsObj> classIds;
     bool realBoxDialogs = false;
+    bool cancelSave = false; // the export's save dialog is cancelled
     quint16 boxPort = 0;
     QStringList opened;
     std::unique_ptr<RestartableRoot> root;
@@ -475,6 +479,91 @@ TEST_F(MainPageScreenTest, OnceTheBoxGreetsEveryEntryIsEnabled) {
               "VelmarBox is connected");
 }
 
+TEST_F(MainPageScreenTest, WithAutoconnectATapOnTheConnectionIconLeavesAnOpenLinkAlone) {
+    importDemo();
+    // A box that has greeted, and a peer that accepts the link but has not greeted yet.
+    test::FakeBox box{boxLinkCipher()};
+    QTcpServer silentBox;
+    ASSERT_TRUE(silentBox.listen(QHostAddress::LocalHost));
+    for (const bool greeted : {true, false}) {
+        MyHomePage* current = nullptr;
+        if (greeted) {
+            current = startWithBox(box);
+        } else {
+            boxPort = silentBox.serverPort();
+            current = start(1280);
+            if (current &&
+                !QTest::qWaitFor([&] { return current->state().applPort()->hasLink(); }, 5000))
+                current = nullptr;
+        }
+        ASSERT_NE(current, nullptr) << greeted;
+        ApplPort* port = current->state().applPort();
+        const qsizetype sockets = port->findChildren<QTcpSocket*>().size();
+        QTcpSocket* link = port->socket();
+        current->appBar()->findChild<QToolButton*>(QStringLiteral("connection"))->click();
+        // A new connection attempt would have made its socket at once.
+        EXPECT_EQ(port->findChildren<QTcpSocket*>().size(), sockets) << greeted;
+        EXPECT_EQ(port->socket(), link) << greeted;
+        root.reset();
+    }
+}
+
+TEST_F(MainPageScreenTest, BusStatusBarsReplaceOnlyEachOtherAndLeaveTheOtherBarsShown) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    MyHomePageState& state = current->state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.dispatcher() != nullptr; }, 5000));
+    const QWidget* window = current->window();
+    const auto texts = [&] {
+        QStringList shown;
+        for (const SnackBar* bar : SnackBar::shown(window))
+            shown << bar->text();
+        return shown;
+    };
+    emit state.errorBannerRequested(QStringLiteral("MQTT connection failed: refused"));
+    emit state.infoBannerRequested(QStringLiteral("VelmarBox is running in standalone mode"));
+    emit state.snackBarRequested({SnackBarNotice::ReceiveError,
+                                  QStringLiteral(" 0x2F(RX0) receive error on 00:00:01.000"),
+                                  QStringLiteral("ok"), FrameDispatcher::SNACK_BAR_DAY_MS});
+
+    state.dispatcher()->onDataMessageCardToHomeWidget({BusStatus, 1, 1, 0, 0});
+    state.dispatcher()->onDataMessageCardToHomeWidget({BusStatus, 1, 0, 0, 0});
+    EXPECT_EQ(texts(), (QStringList{"MQTT connection failed: refused",
+                                    "VelmarBox is running in standalone mode",
+                                    " 0x2F(RX0) receive error on 00:00:01.000",
+                                    "can bus channel 1  is recovered"}));
+    // A status without a text removes the bus-status bar and nothing else.
+    state.dispatcher()->onDataMessageCardToHomeWidget({BusStatus, 1, 2, 0, 0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(texts(), (QStringList{"MQTT connection failed: refused",
+                                    "VelmarBox is running in standalone mode",
+                                    " 0x2F(RX0) receive error on 00:00:01.000"}));
+}
+
+TEST_F(MainPageScreenTest, SettingsExportAndImportTellThePage) {
+    importDemo();
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+
+    // A cancelled export says so.
+    cancelSave = true;
+    current->runMenuEntry(exportsetting);
+    ShowToast* toast = ShowToast::current(current->window());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), "no file is selected");
+
+    // An import sets the page's connection type from the file.
+    EXPECT_EQ(current->state().connectionType(), 0);
+    QFile file(work.filePath(QStringLiteral("imported.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\"CONNECTION_TYPE\":1}");
+    file.close();
+    dialogs.pickedFile = file.fileName();
+    current->runMenuEntry(importsetting);
+    EXPECT_EQ(current->state().connectionType(), 1);
+}
+
 TEST_F(MainPageScreenTest, MenuEntriesReachTheirDialogsAndJobs) {
     importDemo();
     MyHomePage* current = start(1280);
@@ -511,8 +600,12 @@ TEST_F(MainPageScreenTest, MenuEntriesReachTheirDialogsAndJobs) {
     auto* variant = current->findChild<LinCanVariantDialog*>();
     ASSERT_NE(variant, nullptr);
     EXPECT_EQ(variant->variants()->currentText(), key(CAN_VARIANT));
+    // A choice that is cancelled is not stored: the next start runs the box's variant.
+    const std::optional<QString> storedVariant = PrefService::getString(key(CAN_LIN));
+    variant->variants()->setCurrentText(key(LIN_VARIANT));
     variant->reject();
     QCoreApplication::processEvents();
+    EXPECT_EQ(PrefService::getString(key(CAN_LIN)), storedVariant);
 
     // Preferences: a full page over the main page; closed without changes, no restart.
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
@@ -688,6 +781,17 @@ TEST_F(MainPageScreenTest, TheTraceSheetShowsTheBoxFramesAndSendsWhatItsPanelHol
     ASSERT_NE(current->transmitPanel(), nullptr);
     EXPECT_TRUE(sheet->isAncestorOf(current->transmitPanel()));
     EXPECT_TRUE(sheet->isAncestorOf(current->boxInformationPage()));
+    // The box's greeting alone fills the box page: the fake box answers with 64 bytes 'v' (0x76),
+    // so the MAC of bytes 10..15 reads 76:76:76:76:76:76, both versions "vvvvv" and byte 21 118.
+    // The sheet keeps the page's NFC profile from the NFC records it is given.
+    emit current->state().liveRecord({"ODHINFODATANFCUID", "12:00:00.250", "04.A1.00.01"});
+    EXPECT_EQ(current->state().nfcProfile().stringNfcTimeStamp, "12:00:00.250");
+    EXPECT_EQ(current->state().nfcProfile().stringNfcUid, "04.A1.00.01");
+    const VelmarBoxInfoPage* boxPage = current->boxInformationPage();
+    EXPECT_EQ(boxPage->macValue()->text(), "76:76:76:76:76:76");
+    EXPECT_EQ(boxPage->nvsMemoryValue()->text(), "118%");
+    EXPECT_EQ(boxPage->hwVersionValue()->text(), "vvvvv");
+    EXPECT_EQ(boxPage->swVersionValue()->text(), "vvvvv");
 
     box.send(test::FakeBox::record(0x100, 1000000, QByteArray::fromHex("10275a80ff380500"), 0x88));
     const BottomSheetDemoState& traceState = *current->traceSheetState();

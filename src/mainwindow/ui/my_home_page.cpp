@@ -75,6 +75,11 @@ namespace {
 
 constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
 
+QString dispatcherSource(SnackBarNotice::Source source) {
+    return QString::fromLatin1(source == SnackBarNotice::BusStatus ? snack_sources::BUS_STATUS
+                                                                   : snack_sources::RECEIVE_ERROR);
+}
+
 QString key(const char* name) {
     return QString::fromLatin1(name);
 }
@@ -197,32 +202,38 @@ void MyHomePage::connectState() {
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showSignalViews);
     connect(_state, &MyHomePageState::toastRequested, this, &MyHomePage::showToastFor);
     connect(_state, &MyHomePageState::snackBarRequested, this,
-            [this](const QString& text, int milliseconds) {
-                SnackBar::showSnackBar(text, this,
+            [this](const SnackBarNotice& notice) {
+                SnackBar::showSnackBar(notice.text, this,
                                        std::chrono::duration_cast<std::chrono::seconds>(
-                                           std::chrono::milliseconds(milliseconds)),
-                                       QStringLiteral("ok"));
+                                           std::chrono::milliseconds(notice.durationMs)),
+                                       notice.actionText, TimerSource::system(),
+                                       dispatcherSource(notice.source));
             });
+    connect(_state, &MyHomePageState::snackBarRemoved, this, [this](SnackBarNotice::Source source) {
+        SnackBar::removeSource(this, dispatcherSource(source));
+    });
     connect(_state, &MyHomePageState::colouredSnackBarRequested, this,
             [this](const QString& text, quint32 argb) {
-                SnackBar* bar =
-                    SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());
-                if (bar)
-                    bar->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }")
-                                           .arg(QColor::fromRgba(argb).name()));
+                SnackBar* bar = SnackBar::showSnackBar(
+                    text, this, std::chrono::seconds(3), QString(), TimerSource::system(),
+                    QString::fromLatin1(snack_sources::SEED_KEY));
+                bar->setStyleSheet(QStringLiteral("QFrame { background-color: %1; }")
+                                       .arg(QColor::fromRgba(argb).name()));
             });
     connect(_state, &MyHomePageState::copySnackBarRequested, this, [this](const QString& text) {
-        SnackBar* bar =
-            SnackBar::showSnackBar(text, this, std::chrono::seconds(6), QStringLiteral("copy"));
-        if (bar && bar->actionButton())
-            connect(bar->actionButton(), &QPushButton::clicked, bar,
-                    [text] { QGuiApplication::clipboard()->setText(text); });
+        SnackBar* bar = SnackBar::showSnackBar(
+            text, this, std::chrono::seconds(6), QStringLiteral("copy"), TimerSource::system(),
+            QString::fromLatin1(snack_sources::DIAGNOSTIC_RESPONSE));
+        connect(bar->actionButton(), &QPushButton::clicked, bar,
+                [text] { QGuiApplication::clipboard()->setText(text); });
     });
     connect(_state, &MyHomePageState::infoBannerRequested, this, [this](const QString& text) {
-        SnackBar::showBanner(this, text, SnackBar::infoColour);
+        SnackBar::showBanner(this, text, SnackBar::infoColour, TimerSource::system(),
+                             QString::fromLatin1(snack_sources::BOX_MODE));
     });
     connect(_state, &MyHomePageState::errorBannerRequested, this, [this](const QString& text) {
-        SnackBar::showBanner(this, text, SnackBar::errorColour);
+        SnackBar::showBanner(this, text, SnackBar::errorColour, TimerSource::system(),
+                             QString::fromLatin1(snack_sources::MQTT));
     });
     connect(_state, &MyHomePageState::messageRequested, this,
             [this](const QString& caption, const QString& text) {
@@ -238,7 +249,10 @@ void MyHomePage::connectState() {
     connect(_appBar, &ActionBarWidget::themeToggled, this, &MyHomePage::toggleTheme);
     connect(_appBar, &ActionBarWidget::workFolderRequested, this, &MyHomePage::openWorkFolder);
     connect(_appBar, &ActionBarWidget::connectRequested, this, [this] {
-        connectBox();
+        if (!_state->parameter())
+            showToast(QStringLiteral("Please first import DBC or LDF File"));
+        else
+            _state->connectIconTapped();
         showModel();
     });
     connect(_appBar, &ActionBarWidget::restartRequested, this,
@@ -278,14 +292,15 @@ void MyHomePage::startJobs() {
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
             });
-    connect(_jobs, &HomePageJobs::infoBanner, this, [this](const QString& text) {
-        SnackBar::showBanner(this, text, SnackBar::infoColour);
-    });
-    connect(_jobs, &HomePageJobs::successBanner, this,
-            [this](const QString& text) { SnackBar::showBanner(this, text, SUCCESS_COLOUR); });
-    connect(_jobs, &HomePageJobs::errorBanner, this, [this](const QString& text) {
-        SnackBar::showBanner(this, text, SnackBar::errorColour);
-    });
+    const auto jobBanner = [this](QRgb colour) {
+        return [this, colour](const QString& text) {
+            SnackBar::showBanner(this, text, colour, TimerSource::system(),
+                                 QString::fromLatin1(snack_sources::JOBS));
+        };
+    };
+    connect(_jobs, &HomePageJobs::infoBanner, this, jobBanner(SnackBar::infoColour));
+    connect(_jobs, &HomePageJobs::successBanner, this, jobBanner(SUCCESS_COLOUR));
+    connect(_jobs, &HomePageJobs::errorBanner, this, jobBanner(SnackBar::errorColour));
     _jobs->listenFile();
 
     DropActions actions;
@@ -420,6 +435,9 @@ void MyHomePage::showModel() {
     rebuildAppBar();
     layoutPanes();
     showProgress(false);
+    // The box's greeting rebuilds the page with what it reported about itself.
+    if (_boxInfoPage)
+        _boxInfoPage->setBoxInfo(_state->boxInfo());
 }
 
 void MyHomePage::rebuildAppBar() {
@@ -450,7 +468,8 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
     connect(_state, &MyHomePageState::sheetSize, traceState,
             [traceState](double size) { traceState->onSheetSize(size); });
-    // The NFC profile is kept by the dispatcher's box status; no view shows it.
+    connect(traceState, &BottomSheetDemoState::nfcProfileChanged, _state,
+            &MyHomePageState::keepNfcProfile);
 
     _traceNotifier = std::make_unique<FreedesktopNotifier>(QStringLiteral("Velmar"));
     _traceSheet =
@@ -458,7 +477,7 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     _traceSheet->setObjectName(QStringLiteral("traceSheet"));
     _transmitPanel = new TransmitPanel(_state->applPort());
     _traceSheet->setTransmitPanel(_transmitPanel);
-    _boxInfoPage = new VelmarBoxInfoPage;
+    _boxInfoPage = new VelmarBoxInfoPage(_state->boxInfo());
     _traceSheet->setBoxInformationPage(_boxInfoPage);
     connect(_traceSheet, &BottomSheetTraceData::sendRequested, _transmitPanel,
             &TransmitPanel::send);

@@ -24,6 +24,17 @@ class QVBoxLayout;
 
 namespace velmar {
 
+// The sources of the page's snack bars and banners: a bar replaces only the bar of its own source.
+namespace snack_sources {
+inline constexpr auto RECEIVE_ERROR = "receiveError";
+inline constexpr auto BUS_STATUS = "busStatus";
+inline constexpr auto SEED_KEY = "seedKey";
+inline constexpr auto DIAGNOSTIC_RESPONSE = "diagnosticResponse";
+inline constexpr auto BOX_MODE = "boxMode";
+inline constexpr auto MQTT = "mqtt";
+inline constexpr auto JOBS = "jobs";
+} // namespace snack_sources
+
 class ActionBarWidget;
 class BottomSheetDemoState;
 class BottomSheetFrame;
