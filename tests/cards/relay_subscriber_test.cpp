@@ -42,6 +42,15 @@ public:
 class RelaySubscriber : public StateFixture {
 protected:
     RelaySubscriber() { PrefService::setBool("integer/HEX", false); }
+
+    // A state that subscribes to the broker through `source` and reads no local server.
+    std::unique_ptr<MessagesPageCardState> makeMqttSubscriber(CountingMqtt& source) {
+        mqtt = &source;
+        PrefService::setBool("LOCAL_SERVER_ENABLE", false);
+        PrefService::setBool("MQTT_SERVER_ENABLE", true);
+        PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe ");
+        return makeState();
+    }
 };
 
 } // namespace
@@ -158,11 +167,7 @@ TEST_F(RelaySubscriber, UnreachableLocalServerIsReported) {
 
 TEST_F(RelaySubscriber, MqttPayloadIsOneWholeText) {
     CountingMqtt mqttSource;
-    mqtt = &mqttSource;
-    PrefService::setBool("LOCAL_SERVER_ENABLE", false);
-    PrefService::setBool("MQTT_SERVER_ENABLE", true);
-    PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe ");
-    auto state = makeState();
+    auto state = makeMqttSubscriber(mqttSource);
     EXPECT_TRUE(state->isMqttSubscriber());
     ASSERT_EQ(mqttSource.variants, QStringList{"Subscribe "});
     mqttSource.deliver(LINE.toLatin1()); // no line end: the payload is whole
@@ -172,11 +177,7 @@ TEST_F(RelaySubscriber, MqttPayloadIsOneWholeText) {
 
 TEST_F(RelaySubscriber, AnMqttPublisherThatStopsIsReportedOncePerSilence) {
     CountingMqtt mqttSource;
-    mqtt = &mqttSource;
-    PrefService::setBool("LOCAL_SERVER_ENABLE", false);
-    PrefService::setBool("MQTT_SERVER_ENABLE", true);
-    PrefService::setString("MQTT_SERVER_VARIANT", "Subscribe ");
-    auto state = makeState();
+    auto state = makeMqttSubscriber(mqttSource);
     const auto ticks = [&](int count) {
         for (int i = 0; i < count; ++i)
             state->onSecondTick();
