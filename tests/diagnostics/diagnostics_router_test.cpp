@@ -254,8 +254,11 @@ public:
 
 // The cards' seed/key step: their success notice only follows a key that was sent.
 TEST(SeedKeyLinkTest, DoneRunsOnlyWhenTheKeyWasSent) {
+    test::TemporarySettings settings;
+    PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"),
+                           QStringLiteral(FAKE_SEED_KEY_PROGRAM));
     RecordingPort port;
-    SeedKeyHelper helper(QStringLiteral(FAKE_SEED_KEY_PROGRAM));
+    SeedKeyHelper helper;
     SeedKeyLink link(helper, &port);
     QSignalSpy errors(&helper, &SeedKeyHelper::errorNotice);
     for (const char* exitCode : {"0", "3"}) {
