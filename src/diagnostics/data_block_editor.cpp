@@ -153,6 +153,15 @@ bool DataBlockEditor::saveAllToDisc() {
     return DiagnoseServiceFile::writeObject(_filePath, object);
 }
 
+bool DataBlockEditor::layoutReadable() {
+    if (_readable)
+        return true;
+    emit toastRequested(
+        QStringLiteral("%1 cannot be read").arg(_filePath.isEmpty() ? _entryName : _filePath),
+        TOAST_SECONDS);
+    return false;
+}
+
 void DataBlockEditor::sendCommand(const QString& command) {
     if (_writer)
         _writer(command);

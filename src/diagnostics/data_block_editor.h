@@ -70,7 +70,8 @@ public:
     bool loadAgainFromDisk();
     bool saveAllToDisc();
 
-    // "read All" and "write All" (nothing is written while the file could not be read).
+    // "read All" and "write All"; a toast instead while the file could not be read (the protocol's
+    // read needs no layout and is sent all the same).
     virtual void readAll() = 0;
     virtual void writeAll() = 0;
     // One response or protocol data record as the main window hands it on.
@@ -96,6 +97,9 @@ protected:
     virtual void putFileFields(DiagnoseServiceFileContent& content) const = 0;
 
     DiagnoseInstance& instance() { return _instance; }
+    // False, with a toast naming the file, while the file could not be read: there is no layout
+    // to read into or to write.
+    bool layoutReadable();
     void sendCommand(const QString& command);
     // "LengthInBytes" as a number; 0 when it is not one.
     qint64 blockLength() const;

@@ -22,8 +22,8 @@ ProtocolBlockEditor::ProtocolBlockEditor(QString entryName, int handler, Diagnos
       _handler(handler) {}
 
 void ProtocolBlockEditor::writeAll() {
-    if (!readable())
-        return; // no layout to write: the file could not be read
+    if (!layoutReadable())
+        return;
     instance().myDiagnoseParamerEEPROM.eepromBytes.clear();
     const QList<quint8> bytes = DataBlockLayout::pack(layout(), entries());
     sendCommand(commandHead(_handler) + QStringLiteral("0000") + hex4(bytes.size()) +

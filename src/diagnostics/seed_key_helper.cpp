@@ -1,6 +1,7 @@
 #include "diagnostics/seed_key_helper.h"
 
 #include "diagnostics/diagnostics_keys.h"
+#include "shell/pref_service.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -8,8 +9,13 @@
 
 namespace velmar {
 
-SeedKeyHelper::SeedKeyHelper(QString programPath, QObject* parent)
-    : QObject(parent), _programPath(std::move(programPath)) {}
+SeedKeyHelper::SeedKeyHelper(QObject* parent) : QObject(parent) {}
+
+QString SeedKeyHelper::seedKeyProgram() {
+    const auto program =
+        PrefService::getString(QString::fromLatin1(diagnostics_keys::SEED_KEY_PROGRAM));
+    return program && !program->trimmed().isEmpty() ? *program : installedProgramPath();
+}
 
 QString SeedKeyHelper::installedProgramPath() {
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(PROGRAM_NAME);
@@ -36,7 +42,7 @@ void SeedKeyHelper::runDll(const QByteArray& seed, const QString& libraryPath,
                            const QString& option, const QString& level, CommandWriter write,
                            std::function<void(bool)> done) {
     auto* process = new QProcess(this);
-    process->setProgram(_programPath);
+    process->setProgram(seedKeyProgram());
     process->setArguments(argumentsFor(seed, libraryPath, option, level));
     auto finish = [this, process, done](bool sent, const QString& error) {
         if (!error.isEmpty())
@@ -48,8 +54,9 @@ void SeedKeyHelper::runDll(const QByteArray& seed, const QString& libraryPath,
     connect(process, &QProcess::errorOccurred, this, [process, finish](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart)
             finish(false, QStringLiteral("Key can't generated: the seed/key program %1 cannot "
-                                         "be started")
-                              .arg(process->program()));
+                                         "be started; choose it as \"%2\" on the settings page")
+                              .arg(process->program(),
+                                   QLatin1String(diagnostics_keys::SEED_KEY_PROGRAM_TITLE)));
     });
     connect(process, &QProcess::finished, this,
             [process, finish, write](int exitCode, QProcess::ExitStatus status) {

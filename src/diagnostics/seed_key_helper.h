@@ -12,10 +12,11 @@ namespace velmar {
 
 // Answers the security-access step: runs the seed/key program, which computes the key from the
 // seed with the user's seed/key library, and sends its answer to the box as "KEY_SEED_COMMAND".
-// The program is run where the application installed it (never copied into a folder the user can
-// write to), with an argument list and no shell. Its output, trimmed, must be hexadecimal text of
-// even length. Failures are reported with errorNotice(). Single-threaded; the program runs
-// without blocking the event loop.
+// The program is the user's choice, the setting SEED_KEY_PROGRAM ("Seed/Key program" on the
+// settings page), read at each run; without it, "testSeedKey.exe" in the install folder. It is
+// run where it is (never copied into a folder the user can write to), with an argument list and
+// no shell. Its output, trimmed, must be hexadecimal text of even length. Failures are reported
+// with errorNotice(). Single-threaded; the program runs without blocking the event loop.
 class SeedKeyHelper : public QObject {
     Q_OBJECT
 public:
@@ -24,8 +25,10 @@ public:
     // Writes one command to the box; false when it did not leave.
     using CommandWriter = std::function<bool(const QString& command)>;
 
-    explicit SeedKeyHelper(QString programPath = installedProgramPath(), QObject* parent = nullptr);
+    explicit SeedKeyHelper(QObject* parent = nullptr);
 
+    // The program of the setting, or the installed one when it is not set.
+    static QString seedKeyProgram();
     // The program next to the application's executable.
     static QString installedProgramPath();
     // The library path, the seed as hex text, the option words, the level number.
@@ -43,9 +46,6 @@ public:
 signals:
     // An error for the notice card: the program failed or answered no key.
     void errorNotice(const QString& text);
-
-private:
-    QString _programPath;
 };
 
 } // namespace velmar

@@ -21,6 +21,12 @@ UdsBlockEditor::UdsBlockEditor(QString entryName, DiagnoseInstance& instance, Co
                                QObject* parent)
     : DataBlockEditor(std::move(entryName), instance, std::move(writer), parent) {}
 
+UdsBlockEditor::~UdsBlockEditor() {
+    // Nobody waits for the block any more: the main window speaks for the answers again.
+    if (!_expectedHead.isEmpty())
+        instance().myDiagnoseParamerEEPROM.eepromState = diagnoseStates::idleDiagnose;
+}
+
 QString UdsBlockEditor::command(const QString& service, const QString& dataHex) {
     const QString identifier = UdsCommandAddress::identifierField(
         UdsCommandAddress::diagnoseId(QLatin1String(UdsCommandAddress::DEFAULT_DIAGNOSE_ID)));
@@ -29,6 +35,8 @@ QString UdsBlockEditor::command(const QString& service, const QString& dataHex) 
 }
 
 void UdsBlockEditor::readAll() {
+    if (!layoutReadable())
+        return; // its read service would be empty
     auto& block = instance().myDiagnoseParamerEEPROM;
     block.eepromState = diagnoseStates::kickSensorEPROMreadAll;
     _filled = 0;
@@ -41,8 +49,8 @@ void UdsBlockEditor::readAll() {
 }
 
 void UdsBlockEditor::writeAll() {
-    if (!readable())
-        return; // no layout to write: the file could not be read
+    if (!layoutReadable())
+        return;
     auto& block = instance().myDiagnoseParamerEEPROM;
     instance().serviceHeaderLength = int(_writeService.size() / 2);
     block.eepromState = diagnoseStates::kickSensorWriteParameters;

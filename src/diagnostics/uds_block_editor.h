@@ -10,12 +10,16 @@ namespace velmar {
 // that is when it starts with that request's service (first byte masked with 0x3F as the main
 // window hands it on) and identifier. A block that comes in several responses fills the entries
 // one response after the other; a complete block (as many bytes as "LengthInBytes") shows in the
-// snack bar and is saved.
+// snack bar and is saved. While a read or write waits for its answer the instance's block state
+// says so; the editor ends that wait when its data arrives or when it closes, the main window
+// when the answer carries no data or is negative.
 class UdsBlockEditor : public DataBlockEditor {
     Q_OBJECT
 public:
     UdsBlockEditor(QString entryName, DiagnoseInstance& instance, CommandWriter writer,
                    QObject* parent = nullptr);
+    // Ends a block transfer it left pending.
+    ~UdsBlockEditor() override;
 
     // The DID fields: what is typed becomes the service (upper case); "read All" still sends the
     // service read from the file until the next reload.

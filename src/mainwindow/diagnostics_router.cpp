@@ -11,6 +11,8 @@ namespace velmar {
 namespace {
 
 constexpr qint64 NEGATIVE_RESPONSE = 0x7F;
+// The negative response code "request correctly received, response pending".
+constexpr qint64 RESPONSE_PENDING = 0x78;
 
 QString hexByte(qint64 byte) {
     return QString::number(byte & 0xFF, 16).toUpper().rightJustified(2, QLatin1Char('0'));
@@ -60,21 +62,28 @@ void DiagnosticsRouter::handleResponse(QList<qint64> response) {
             _services.userLibrary->getddl(bytes, int(bytes.size()));
     }
 
+    DiagnoseParamerEEPROM& block = _services.instance->myDiagnoseParamerEEPROM;
     const qint64 first = response.first();
     if (first == NEGATIVE_RESPONSE) {
         const QString codes = hexByte(response.at(1)) + QLatin1Char(' ') + hexByte(response.last());
         emit toastRequested(QStringLiteral("negativ response ") + codes, TOAST_SECONDS);
         emit diagnoseResponse(codes);
+        // A refused block read or write is over; "response pending" only announces the answer.
+        if (response.size() < 3 || (response.at(2) & 0xFF) != RESPONSE_PENDING)
+            block.eepromState = diagnoseStates::idleDiagnose;
     } else if (isEditorResponse(first)) {
         response[0] = first & 0x3F;
         const int header = std::max(_services.instance->serviceHeaderLength, 0);
         const CardEvent data = response.size() < header ? response : response.mid(header);
-        if (data.isEmpty())
+        if (data.isEmpty()) {
+            // An answer without data (a write's acknowledgement) ends the block transfer.
+            block.eepromState = diagnoseStates::idleDiagnose;
             return;
+        }
+        // Read before delivering: the page's editor ends its transfer as it takes the data.
+        const bool transferPending = block.eepromState != diagnoseStates::idleDiagnose;
         deliver(_udsWindowId, response, true);
-        if (_services.instance->myDiagnoseParamerEEPROM.eepromState ==
-                diagnoseStates::idleDiagnose &&
-            !forUserLibrary)
+        if (!transferPending && !forUserLibrary)
             buildSnack(hexAsciiText(data));
     } else if (first >= 0xF1 && first <= 0xF7) {
         buildSnack(hexAsciiText(response.mid(1)));

@@ -21,6 +21,9 @@ class UdsCallbackLibrary;
 // reassembled by the page's one ISO-TP receiver; a finished response is offered to the user's
 // library when it answers a configured service, a negative response is reported, and a positive
 // one goes to the UDS editor: the page's own (udsResponse) or a secondary window's ("Data").
+// While the page's editor waits for a block the router shows no snack bar of its own; an answer
+// that brings no block (a negative one, or one without data such as a write's acknowledgement)
+// ends that wait.
 // Protocol data (kind 17) goes to the protocol editor the same way. The router also keeps the two
 // receiver ids: -1 is the page's own editor, 0 the main window (nobody), anything else a
 // secondary window; a window that closes stops receiving.

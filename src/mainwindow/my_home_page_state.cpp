@@ -71,10 +71,7 @@ void console(const QString& line) {
 MyHomePageState::MyHomePageState(HomePageEnvironment environment,
                                  std::shared_ptr<ClassIdsObj> classIds, QObject* parent)
     : QObject(parent), _env(std::move(environment)), _classIds(std::move(classIds)),
-      _seedKey(new SeedKeyHelper(_env.seedKeyProgram.isEmpty()
-                                     ? SeedKeyHelper::installedProgramPath()
-                                     : _env.seedKeyProgram,
-                                 this)),
+      _seedKey(new SeedKeyHelper(this)),
       _windows(_env.windows ? _env.windows : new SecondaryWindows({}, this)) {
     if (!_classIds)
         _classIds = std::make_shared<ClassIdsObj>();

@@ -58,8 +58,6 @@ struct HomePageEnvironment {
     // The diagnostic editors' secondary windows; they end with their owner, which should outlive
     // the page's restarts. Null: the page keeps its own.
     SecondaryWindows* windows = nullptr;
-    // The seed/key program (the installed one when empty).
-    QString seedKeyProgram;
 };
 
 // The main page's state (_MyHomePageState) without its widgets: it owns, for the page's life,

@@ -9,6 +9,7 @@
 #include "busdb/import_keys.h"
 #include "busdb/lin_keys.h"
 #include "cards/cards_keys.h"
+#include "diagnostics/diagnostics_keys.h"
 #include "mainwindow/application_version.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/firmware_keys.h"
@@ -54,6 +55,7 @@ const std::set<QString>& forbiddenImportKeys() {
     static const std::set<QString> keys{
         QString::fromLatin1(ck::APPL_DLL_LOCAL_PATH),
         QString::fromLatin1(ck::APPL_SEED_OPTION_PATH),
+        QString::fromLatin1(diagnostics_keys::SEED_KEY_PROGRAM),
         QStringLiteral("UDS_APPL_DLL_CONFIG_LOCAL_PATH"),
         QString::fromLatin1(ARXML_CONVERTER_PATH),
         QString::fromLatin1(firmware_keys::FIRMWARE_SIGNING_TOOL),

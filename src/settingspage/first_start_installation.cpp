@@ -34,7 +34,8 @@ QStringList FirstStartInstallation::saveJsonfile() {
     if (!isDue())
         return {};
     QStringList missing;
-    for (const QString& program : {ToolSettings::converterProgram(), ToolSettings::signingTool()})
+    for (const QString& program : {ToolSettings::converterProgram(), ToolSettings::signingTool(),
+                                   ToolSettings::seedKeyProgram()})
         if (!isFound(program))
             missing.append(program);
     PrefService::setString(versionKey(), QString::fromLatin1(APPLICATION_VERSION));

@@ -7,8 +7,9 @@ namespace velmar {
 // The first start of a version (saveJsonfile): runs once per version, recorded in swVersionStr
 // and compared by number, part by part (1.4.3 is older than 1.4.23). The application ships no
 // external program and no signing key: the converter and the signing tool come from the system
-// (canmatrix-utils, esptool) and the user installs the keys on the settings page. So the
-// installation checks that both programs can be found and reports those that cannot.
+// (canmatrix-utils, esptool), the seed/key program from the user, who also installs the keys on
+// the settings page. So the installation checks that the three programs can be found and reports
+// those that cannot.
 class FirstStartInstallation {
 public:
     static constexpr auto SW_VERSION_STR = "swVersionStr";

@@ -3,6 +3,8 @@
 #include "busdb/arxml_converter.h"
 #include "busdb/file_password.h"
 #include "busdb/import_keys.h"
+#include "diagnostics/diagnostics_keys.h"
+#include "diagnostics/seed_key_helper.h"
 #include "mainwindow/firmware_keys.h"
 #include "mainwindow/firmware_signer.h"
 #include "mainwindow/self_update_keys.h"
@@ -41,6 +43,10 @@ QString signingTool() {
     return FirmwareSigner::signingTool();
 }
 
+QString seedKeyProgram() {
+    return SeedKeyHelper::seedKeyProgram();
+}
+
 QString updateDocumentUrl() {
     return PrefService::getString(key(self_update_keys::UPDATE_DOCUMENT_URL)).value_or(QString());
 }
@@ -51,6 +57,10 @@ std::optional<QString> applyConverterProgram(const QString& program) {
 
 std::optional<QString> applySigningTool(const QString& program) {
     return applyProgram(firmware_keys::FIRMWARE_SIGNING_TOOL, program);
+}
+
+std::optional<QString> applySeedKeyProgram(const QString& program) {
+    return applyProgram(diagnostics_keys::SEED_KEY_PROGRAM, program);
 }
 
 std::optional<QString> applyUpdateDocumentUrl(const QString& url) {

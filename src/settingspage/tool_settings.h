@@ -7,18 +7,20 @@
 namespace velmar {
 
 // The settings of the external programs and of the update check, edited on the settings page:
-// the ARXML converter, the firmware signing tool, the address of the update document, and the
-// user's own firmware signing keys, which the application does not ship. Each apply operation
-// stores its value, or returns the text of a refusal and stores nothing.
+// the ARXML converter, the firmware signing tool, the seed/key program, the address of the update
+// document, and the user's own firmware signing keys, which the application does not ship. Each
+// apply operation stores its value, or returns the text of a refusal and stores nothing.
 namespace ToolSettings {
 
 QString converterProgram();
 QString signingTool();
+QString seedKeyProgram();
 QString updateDocumentUrl();
 
 // A program name or path; refused when empty.
 std::optional<QString> applyConverterProgram(const QString& program);
 std::optional<QString> applySigningTool(const QString& program);
+std::optional<QString> applySeedKeyProgram(const QString& program);
 // An HTTP or HTTPS address, or the empty text (no update check).
 std::optional<QString> applyUpdateDocumentUrl(const QString& url);
 

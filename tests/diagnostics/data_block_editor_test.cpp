@@ -217,9 +217,14 @@ TEST_F(DataBlockEditorTest, AnUnreadableFileIsNeverWrittenOverAndShowsOnceAnEdit
                           [this](const QString& command) { sent.append(command); });
     EXPECT_FALSE(editor.open());
     EXPECT_FALSE(editor.saveAllToDisc());
+    QSignalSpy toasts(&editor, &DataBlockEditor::toastRequested);
     editor.writeAll();
+    editor.readAll(); // the file gave no read service to send
     EXPECT_TRUE(sent.isEmpty());
-    editor.readAll();
+    EXPECT_EQ(instance.myDiagnoseParamerEEPROM.eepromState, diagnoseStates::idleDiagnose);
+    ASSERT_EQ(toasts.size(), 2);
+    for (const QList<QVariant>& toast : toasts)
+        EXPECT_EQ(toast.at(0).toString(), path + QStringLiteral(" cannot be read"));
     editor.onResponse({0x22, 0xF0, 0x10, 1, 2});
     EXPECT_EQ(fileBytes(path), QByteArray("{\"data\": "));
 

@@ -1,6 +1,7 @@
 #include "mainwindow/diagnostics_router.h"
 
 #include "diagnostics/secondary_windows.h"
+#include "diagnostics/uds_block_editor.h"
 #include "diagnostics/uds_callback_library.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/seed_key_link.h"
@@ -44,6 +45,18 @@ protected:
         router->onDiagnosticFrame(event);
     }
 
+    // The page's own UDS editor of the entry "engine" (default service file), fed by the router.
+    std::unique_ptr<UdsBlockEditor> openEditor() {
+        PrefService::setString(QStringLiteral("APPL_WORK_LOCAL_PATH"), settings.folder());
+        auto editor = std::make_unique<UdsBlockEditor>(QStringLiteral("engine"), instance,
+                                                       [](const QString&) {});
+        EXPECT_TRUE(editor->open());
+        QObject::connect(router.get(), &DiagnosticsRouter::udsResponse, editor.get(),
+                         &UdsBlockEditor::onResponse);
+        return editor;
+    }
+    diagnoseStates blockState() const { return instance.myDiagnoseParamerEEPROM.eepromState; }
+
     test::TemporarySettings settings;
     DiagnoseInstance instance;
     RecordingSink sink;
@@ -70,6 +83,61 @@ TEST_F(DiagnosticsRouterTest, PositiveResponseGoesToThePagesEditorWithASnackBar)
     receive({0x62, 0xF0, 0x10, 0x41, 0x42});
     EXPECT_EQ(udsResponses->size(), 2);
     EXPECT_EQ(snacks->size(), 1);
+}
+
+// An answer that brings the editor no block ends its wait: afterwards the main window shows the
+// answers of other requests again and hands them to the services tree.
+TEST_F(DiagnosticsRouterTest, AnAnswerWithoutABlockEndsTheEditorsWait) {
+    makeRouter();
+    router->entryOpened();
+    const struct {
+        const char* name;
+        bool write;
+        QList<qint64> answer;
+    } cases[] = {
+        {"write acknowledged", true, {0x6E, 0xF0, 0x10}},
+        {"read refused", false, {0x7F, 0x22, 0x31}},
+        {"write refused", true, {0x7F, 0x2E, 0x33}},
+        {"read refused without a code", false, {0x7F, 0x22}},
+        {"read answered without data", false, {0x62, 0xF0, 0x10}},
+    };
+    for (const auto& c : cases) {
+        auto editor = openEditor();
+        c.write ? editor->writeAll() : editor->readAll();
+        ASSERT_NE(blockState(), diagnoseStates::idleDiagnose) << c.name;
+        receive(c.answer);
+        EXPECT_EQ(blockState(), diagnoseStates::idleDiagnose) << c.name;
+
+        snacks->clear();
+        texts->clear();
+        receive({0x62, 0xF1, 0x90, 0x41}); // a services-tree request with the same header length
+        ASSERT_EQ(snacks->size(), 1) << c.name;
+        EXPECT_EQ(texts->last().at(0).toString(), QStringLiteral("HEX : 41\nASCII: A")) << c.name;
+    }
+}
+
+TEST_F(DiagnosticsRouterTest, WhileTheEditorWaitsForItsBlockOnlyTheEditorShowsIt) {
+    makeRouter();
+    router->entryOpened();
+    auto editor = openEditor();
+    editor->readAll();
+
+    receive({0x7F, 0x22, 0x78}); // response pending: the block is still to come
+    EXPECT_EQ(toasts->last().at(0).toString(), QStringLiteral("negativ response 22 78"));
+    EXPECT_EQ(blockState(), diagnoseStates::kickSensorEPROMreadAll);
+
+    receive({0x62, 0xF0, 0x10, 0x41, 0x42});
+    EXPECT_EQ(editor->entries().at(0).valueParameterDiagnose, 0x41);
+    EXPECT_EQ(editor->entries().at(1).valueParameterDiagnose, 0x42);
+    EXPECT_TRUE(snacks->isEmpty());
+    EXPECT_EQ(texts->size(), 1); // only the negative response's codes
+    EXPECT_EQ(blockState(), diagnoseStates::idleDiagnose);
+
+    // An editor closed while it waits leaves nobody waiting.
+    editor->writeAll();
+    ASSERT_EQ(blockState(), diagnoseStates::kickSensorWriteParameters);
+    editor.reset();
+    EXPECT_EQ(blockState(), diagnoseStates::idleDiagnose);
 }
 
 TEST_F(DiagnosticsRouterTest, ResponsesWithoutDataOrWithoutAReceiverReachNoEditor) {
@@ -186,8 +254,11 @@ public:
 
 // The cards' seed/key step: their success notice only follows a key that was sent.
 TEST(SeedKeyLinkTest, DoneRunsOnlyWhenTheKeyWasSent) {
+    test::TemporarySettings settings;
+    PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"),
+                           QStringLiteral(FAKE_SEED_KEY_PROGRAM));
     RecordingPort port;
-    SeedKeyHelper helper(QStringLiteral(FAKE_SEED_KEY_PROGRAM));
+    SeedKeyHelper helper;
     SeedKeyLink link(helper, &port);
     QSignalSpy errors(&helper, &SeedKeyHelper::errorNotice);
     for (const char* exitCode : {"0", "3"}) {

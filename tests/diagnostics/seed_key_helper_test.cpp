@@ -1,5 +1,8 @@
 #include "diagnostics/seed_key_helper.h"
 
+#include "shell/pref_service.h"
+#include "support/temporary_settings.h"
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -27,7 +30,8 @@ protected:
         qputenv("FAKE_SEED_KEY_ARGUMENTS", argumentsFile.toLocal8Bit());
         qputenv("FAKE_SEED_KEY_OUTPUT", output);
         qputenv("FAKE_SEED_KEY_EXIT", QByteArray::number(exitCode));
-        SeedKeyHelper helper(program);
+        PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"), program);
+        SeedKeyHelper helper;
         QSignalSpy errors(&helper, &SeedKeyHelper::errorNotice);
         Run result;
         helper.runDll(
@@ -50,6 +54,7 @@ protected:
         return result;
     }
 
+    test::TemporarySettings settings;
     QTemporaryDir dir;
 };
 
@@ -82,14 +87,28 @@ TEST_F(SeedKeyHelperTest, FailuresSendNothingAndSaySo) {
         EXPECT_EQ(result.errors.size(), 1);
     }
 
-    result = run("A1B2", 0, QStringLiteral("lib.so"), QString(), dir.filePath("missing.exe"));
+    const QString missing = dir.filePath("missing.exe");
+    result = run("A1B2", 0, QStringLiteral("lib.so"), QString(), missing);
     EXPECT_FALSE(result.sent);
-    EXPECT_EQ(result.errors.size(), 1);
+    EXPECT_EQ(result.errors, QStringList{"Key can't generated: the seed/key program " + missing +
+                                         " cannot be started; choose it as \"Seed/Key program\" "
+                                         "on the settings page"});
 }
 
-TEST(SeedKeyHelperPathTest, TheProgramRunsFromTheInstallFolder) {
-    EXPECT_EQ(SeedKeyHelper::installedProgramPath(),
-              QCoreApplication::applicationDirPath() + QStringLiteral("/testSeedKey.exe"));
+// The user's program when one is set, else the one in the install folder.
+TEST(SeedKeyHelperPathTest, TheProgramIsTheSettingOrTheInstalledOne) {
+    test::TemporarySettings settings;
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/testSeedKey.exe");
+    EXPECT_EQ(SeedKeyHelper::seedKeyProgram(), installed);
+    const struct {
+        const char* stored;
+        QString program;
+    } cases[] = {{"/opt/keys/seed key", "/opt/keys/seed key"}, {"  ", installed}, {"", installed}};
+    for (const auto& c : cases) {
+        PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"), QString::fromUtf8(c.stored));
+        EXPECT_EQ(SeedKeyHelper::seedKeyProgram(), c.program) << c.stored;
+    }
 }
 
 } // namespace

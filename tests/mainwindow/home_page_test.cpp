@@ -419,13 +419,13 @@ TEST_F(HomePageTest, TheBoxsSeedReachesTheSeedKeyProgramAndItsKeyTheBox) {
     PrefService::setBool(QStringLiteral("SEED_KEY_PREF_TAG"), true);
     PrefService::setString(QStringLiteral("APPL_DLL_LOCAL_PATH"), library.fileName());
     PrefService::setString(QStringLiteral("SEED_SECURITY_LEVEL_TAG"), QStringLiteral("Security 2"));
+    PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"),
+                           QStringLiteral(FAKE_SEED_KEY_PROGRAM));
     test::FakeBox box{boxLinkCipher()};
     const QString pty = box.openPty();
     ASSERT_FALSE(pty.isEmpty());
-    HomePageSetup withProgram = setup();
-    withProgram.seedKeyProgram = QStringLiteral(FAKE_SEED_KEY_PROGRAM);
     MyHomePage* current =
-        startWithBox(box, QStringLiteral("/dev/pts/../pts/./") + pty.mid(9), withProgram);
+        startWithBox(box, QStringLiteral("/dev/pts/../pts/./") + pty.mid(9), setup());
     ASSERT_NE(current, nullptr) << context.toasts.join(", ").toStdString();
 
     const int before = int(box.commands().size());

@@ -85,6 +85,7 @@ TEST_F(SettingsFixture, ImportTakesOnlyKnownKeysAndNeverRedirections) {
     writeFile(path("in.json"),
               R"({"CAN_BAUDRATE":"250KBITS","APPL_DLL_LOCAL_PATH":"/tmp/evil.so",)"
               R"("ARXML_CONVERTER_PATH":"/tmp/evil","FIRMWARE_SIGNING_TOOL":"/tmp/evil",)"
+              R"("SEED_KEY_PROGRAM":"/tmp/evil",)"
               R"("UPDATE_DOCUMENT_URL":"http://evil/","UPDATE_PUBLIC_KEY":"x",)"
               R"("_controllerLocalServerIp":"0.0.0.0","MQTT_DEFAULT_BROKER":"evil",)"
               R"("APPL_WORK_LOCAL_PATH":"/","APPL_LOCALPATH":"/home","BOX_LINK_KEY":"k",)"
@@ -94,10 +95,10 @@ TEST_F(SettingsFixture, ImportTakesOnlyKnownKeysAndNeverRedirections) {
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
     EXPECT_EQ(PrefService::getStringList("DIAG_LIST2"), (QStringList{"a", "b"}));
     EXPECT_EQ(PrefService::getString("APPL_DLL_LOCAL_PATH"), "/opt/own/libseed.so");
-    for (const char* key : {"ARXML_CONVERTER_PATH", "FIRMWARE_SIGNING_TOOL", "UPDATE_DOCUMENT_URL",
-                            "UPDATE_PUBLIC_KEY", "_controllerLocalServerIp", "MQTT_DEFAULT_BROKER",
-                            "APPL_WORK_LOCAL_PATH", "APPL_LOCALPATH", "BOX_LINK_KEY",
-                            "VALIDE_IP_PREF_TAG", "someUnknownKey", "NAD_SELECTED"})
+    for (const char* key : {"ARXML_CONVERTER_PATH", "FIRMWARE_SIGNING_TOOL", "SEED_KEY_PROGRAM",
+                            "UPDATE_DOCUMENT_URL", "UPDATE_PUBLIC_KEY", "_controllerLocalServerIp",
+                            "MQTT_DEFAULT_BROKER", "APPL_WORK_LOCAL_PATH", "APPL_LOCALPATH",
+                            "BOX_LINK_KEY", "VALIDE_IP_PREF_TAG", "someUnknownKey", "NAD_SELECTED"})
         EXPECT_FALSE(PrefService::get(key).isValid()) << key;
 }
 

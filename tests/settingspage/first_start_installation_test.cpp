@@ -4,6 +4,10 @@
 #include "shell/pref_service.h"
 #include "support/temporary_settings.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace velmar {
@@ -29,10 +33,24 @@ TEST(FirstStartInstallationTest, ReportsTheExternalProgramsThatCannotBeFound) {
     ASSERT_EQ(ToolSettings::applyConverterProgram(QStringLiteral("sh")), std::nullopt);
     ASSERT_EQ(ToolSettings::applySigningTool(QStringLiteral("/nonexistent/espsecure")),
               std::nullopt);
-    EXPECT_EQ(FirstStartInstallation::saveJsonfile(), QStringList{"/nonexistent/espsecure"});
+    // Nothing installs the default seed/key program.
+    EXPECT_EQ(FirstStartInstallation::saveJsonfile(),
+              (QStringList{"/nonexistent/espsecure",
+                           QCoreApplication::applicationDirPath() + "/testSeedKey.exe"}));
     EXPECT_EQ(PrefService::getString(FirstStartInstallation::SW_VERSION_STR),
               QStringLiteral("1.4.23"));
     EXPECT_TRUE(FirstStartInstallation::saveJsonfile().isEmpty()) << "done for this version";
+
+    // The user's seed/key program is found once it is set.
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("seed key"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    ASSERT_EQ(ToolSettings::applySeedKeyProgram(program), std::nullopt);
+    PrefService::remove(QString::fromLatin1(FirstStartInstallation::SW_VERSION_STR));
+    EXPECT_EQ(FirstStartInstallation::saveJsonfile(), QStringList{"/nonexistent/espsecure"});
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "support/temporary_settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -180,6 +181,47 @@ TEST_F(PreferenceApplPageTest, SwitchesShowTheirSectionsAfterARebuild) {
     EXPECT_EQ(PrefService::getString(spk::MQTT_SERVER_VARIANT), QStringLiteral("Subscribe "));
     EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_VARIANT), QStringLiteral("Publish"));
     EXPECT_EQ(commandsSent(1), QList<QByteArray>{"SEED_KEY_PREF_TAG1"});
+}
+
+// The pickers offer this system's libraries (".so" here) and programs (no extension here); the
+// seed/key program is chosen under its own title among the tools.
+TEST_F(PreferenceApplPageTest, PickersOfferTheSystemsLibrariesAndTheSeedKeyProgram) {
+    PrefService::setBool(spk::SEED_KEY_PREF_TAG, true);
+    PrefService::setBool(spk::UDS_DIAG_SETT_TAG, true);
+    const QString library = home() + QStringLiteral("/libseed.so");
+    const QString program = home() + QStringLiteral("/seed key");
+    for (const QString& path : {library, program}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    PreferenceApplPage page(&link.port);
+    QStringList offered;
+    QString picked = library;
+    page.setChoosers({[&](const QString&, const QString& extension) {
+                          offered.append(extension);
+                          return picked;
+                      },
+                      {}});
+    for (const char* field : {"Seed/Key DLL:", "UDS Callback DLL:"}) {
+        auto* edit = page.findChild<QLineEdit*>(QLatin1String(field));
+        ASSERT_NE(edit, nullptr) << field;
+        auto* select = edit->parentWidget()->findChild<QPushButton*>();
+        ASSERT_NE(select, nullptr) << field;
+        select->click();
+    }
+    EXPECT_EQ(offered, (QStringList{".so", ".so"}));
+    EXPECT_EQ(PrefService::getString(spk::APPL_DLL_LOCAL_PATH), library);
+    EXPECT_EQ(PrefService::getString(spk::UDS_APPL_DLL_LOCAL_PATH), library);
+
+    QDialog* dialog = page.openDialog(QStringLiteral("Seed/Key program"));
+    ASSERT_NE(dialog, nullptr);
+    picked = program;
+    press(dialog, QStringLiteral("Select"));
+    EXPECT_EQ(offered.last(), QString());
+    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("Seed/Key program"))->text(), program);
+    press(dialog, QStringLiteral("OK"));
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(PrefService::getString(QStringLiteral("SEED_KEY_PROGRAM")), program);
 }
 
 TEST_F(PreferenceApplPageTest, ThemeAndAccentApplyWithoutARestart) {

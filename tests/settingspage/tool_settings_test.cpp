@@ -1,6 +1,7 @@
 #include "settingspage/tool_settings.h"
 
 #include "busdb/file_password.h"
+#include "diagnostics/seed_key_helper.h"
 #include "mainwindow/firmware_signer.h"
 #include "platform/aes_crypt.h"
 #include "shell/pref_service.h"
@@ -23,6 +24,11 @@ TEST(ToolSettingsTest, ProgramsAndUpdateAddressAreStoredWhenUsable) {
     EXPECT_EQ(ToolSettings::applySigningTool(QStringLiteral("/opt/esp/espsecure.py")),
               std::nullopt);
     EXPECT_EQ(ToolSettings::signingTool(), QStringLiteral("/opt/esp/espsecure.py"));
+    EXPECT_TRUE(ToolSettings::applySeedKeyProgram(QString()));
+    EXPECT_EQ(ToolSettings::seedKeyProgram(), SeedKeyHelper::installedProgramPath());
+    EXPECT_EQ(ToolSettings::applySeedKeyProgram(QStringLiteral(" /opt/keys/seed key ")),
+              std::nullopt);
+    EXPECT_EQ(ToolSettings::seedKeyProgram(), QStringLiteral("/opt/keys/seed key"));
 
     for (const char* refused : {"ftp://example.org/v.json", "file:///etc/passwd", "no address"})
         EXPECT_TRUE(ToolSettings::applyUpdateDocumentUrl(QString::fromLatin1(refused))) << refused;

@@ -64,8 +64,6 @@ struct HomePageSetup {
     std::function<QWidget*(MyHomePageState& state, QWidget* parent)> cardArea;
     // The owner of the diagnostic editors' windows, kept across restarts; null: the page's own.
     SecondaryWindows* windows = nullptr;
-    // The seed/key program (the installed one when empty).
-    QString seedKeyProgram;
     // The six box-setting dialogs of the app bar and the menu, made for the page once it exists;
     // null: the page's own BoxSettingDialogs.
     std::function<BoxSettingOpeners(MyHomePage& page)> boxSettingOpeners;

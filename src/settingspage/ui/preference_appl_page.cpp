@@ -1,5 +1,6 @@
 #include "settingspage/ui/preference_appl_page.h"
 
+#include "diagnostics/diagnostics_keys.h"
 #include "mainwindow/application_version.h"
 #include "platform/free_memory.h"
 #include "settingspage/box_settings_commands.h"
@@ -44,6 +45,18 @@ namespace cmd = BoxSettingsCommands;
 QString key(const char* name) {
     return QString::fromLatin1(name);
 }
+
+// What the file pickers offer for the user's own libraries and programs on this system.
+#if defined(Q_OS_WIN)
+constexpr auto LIBRARY_EXTENSION = ".dll";
+constexpr auto PROGRAM_EXTENSION = ".exe";
+#elif defined(Q_OS_MACOS)
+constexpr auto LIBRARY_EXTENSION = ".dylib";
+constexpr auto PROGRAM_EXTENSION = "";
+#else
+constexpr auto LIBRARY_EXTENSION = ".so";
+constexpr auto PROGRAM_EXTENSION = "";
+#endif
 
 QLabel* heading(const QString& text) {
     auto* label = new QLabel(text);
@@ -416,7 +429,7 @@ void PreferenceApplPage::addSeedKey(QVBoxLayout* list) {
             [this](const QString& path) { accepted(_state.typeSeedKeyDll(path)); },
             [this] {
                 const QString path =
-                    chooseFile(QStringLiteral("Select Seed/Key DLL"), QStringLiteral(".dll"));
+                    chooseFile(QStringLiteral("Select Seed/Key DLL"), key(LIBRARY_EXTENSION));
                 if (!path.isEmpty() && accepted(_state.chooseSeedKeyDll(path)))
                     scheduleRebuild();
             }));
@@ -459,7 +472,7 @@ void PreferenceApplPage::addUdsCallbacks(QVBoxLayout* list) {
             _state.udsDll(), [this](const QString& path) { accepted(_state.typeUdsDll(path)); },
             [this] {
                 const QString path =
-                    chooseFile(QStringLiteral("Select UDS Callback DLL"), QStringLiteral(".dll"));
+                    chooseFile(QStringLiteral("Select UDS Callback DLL"), key(LIBRARY_EXTENSION));
                 if (!path.isEmpty() && accepted(_state.chooseUdsDll(path)))
                     scheduleRebuild();
             }));
@@ -512,6 +525,14 @@ void PreferenceApplPage::addTools(QVBoxLayout* list) {
                                           ToolSettings::signingTool(),
                                           ToolSettings::applySigningTool);
              }),
+        link(QLatin1String(diagnostics_keys::SEED_KEY_PROGRAM_TITLE),
+             QStringLiteral("program that computes the key from a seed"),
+             [this](QWidget* parent) {
+                 return textSettingDialog(
+                     parent, QLatin1String(diagnostics_keys::SEED_KEY_PROGRAM_TITLE),
+                     ToolSettings::seedKeyProgram(), ToolSettings::applySeedKeyProgram,
+                     key(PROGRAM_EXTENSION));
+             }),
         link(QStringLiteral("Firmware signing keys"),
              QStringLiteral("install your VelmarBox signing keys"),
              [this](QWidget* parent) { return signingKeyDialog(parent); }),
@@ -526,13 +547,23 @@ void PreferenceApplPage::addTools(QVBoxLayout* list) {
 
 PreferenceDialog*
 PreferenceApplPage::textSettingDialog(QWidget* parent, const QString& title, const QString& text,
-                                      std::function<std::optional<QString>(const QString&)> apply) {
+                                      std::function<std::optional<QString>(const QString&)> apply,
+                                      std::optional<QString> pickExtension) {
     QLineEdit* field = nullptr;
     QPushButton* ok = nullptr;
     QPushButton* cancel = nullptr;
-    auto* dialog = new PreferenceDialog(
-        {heading(title), labelledField(title, text, &field), buttonRow(&ok, true, &cancel)},
-        parent);
+    QList<QWidget*> content{heading(title), labelledField(title, text, &field)};
+    auto* pick = pickExtension ? new QPushButton(QStringLiteral("Select")) : nullptr;
+    if (pick)
+        content.append(pick);
+    content.append(buttonRow(&ok, true, &cancel));
+    auto* dialog = new PreferenceDialog(content, parent);
+    if (pick)
+        connect(pick, &QPushButton::clicked, dialog, [this, title, field, pickExtension] {
+            const QString path = chooseFile(title, *pickExtension);
+            if (!path.isEmpty())
+                field->setText(path);
+        });
     closeOnCancel(cancel, dialog);
     connect(ok, &QPushButton::clicked, dialog, [this, dialog, field, apply] {
         if (accepted(apply(field->text())))

@@ -85,9 +85,11 @@ private:
     PreferenceDialog* linBaudDialog(QWidget* parent);
     PreferenceDialog* localServerDialog(QWidget* parent);
     PreferenceDialog* mqttDialog(QWidget* parent);
-    PreferenceDialog*
-    textSettingDialog(QWidget* parent, const QString& title, const QString& text,
-                      std::function<std::optional<QString>(const QString&)> apply);
+    // A dialog with one text field; with an extension also a "Select" button that picks a file
+    // for the field.
+    PreferenceDialog* textSettingDialog(QWidget* parent, const QString& title, const QString& text,
+                                        std::function<std::optional<QString>(const QString&)> apply,
+                                        std::optional<QString> pickExtension = std::nullopt);
     PreferenceDialog* signingKeyDialog(QWidget* parent);
     void openNotificationDialog();
     void buildWaitResetDialog();
