@@ -286,8 +286,9 @@ TEST_F(CardAreaTest, StatusColoursAndTooltipsPerCard) {
     EXPECT_EQ(cards.card(1)->content().status, 1);
     EXPECT_EQ(cards.card(0)->content().status, 0);
     EXPECT_EQ(cards.card(1)->content().counterText, "Counter: 1");
+    // A fresh install shows decimal on the rows and in their tooltips alike: 2^32 - 1.
     EXPECT_EQ(cards.card(0)->rowsWidget()->tooltipOfRow(1),
-              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+              "start index 8 ,length 32bits,max  4294967295");
 }
 
 TEST_F(CardAreaTest, CardsRefreshAtMostThirtyTimesASecondAndOnlyOnChange) {
@@ -385,7 +386,8 @@ TEST_F(CardAreaTest, NotationSwitchRewritesTheFields) {
 
 TEST_F(CardAreaTest, SixteenBitFieldTakesItsWholeRangeInBinary) {
     messages.append(testMessage("Word", 0x400, 2, {{"Value", 16}, {"Reserved_bits_0", 16}}));
-    MessagesPageCard& cards = makeArea(); // NUMBER_TYPE unset: binary
+    PrefService::setString("NUMBER_TYPE", "Binary"); // integer/HEX unset follows it: binary
+    MessagesPageCard& cards = makeArea();
     TransmitEditor* editor = openEditor(int(messages.size()) - 1);
     editor->field(0)->clear();
     QTest::keyClicks(editor->field(0), QString(16, '1'));
@@ -446,13 +448,12 @@ TEST_F(CardAreaTest, TooltipsWaitForTheirDelay) {
     EXPECT_EQ(QToolTip::text(), "go to specific Message Card");
 
     CardRowsWidget* rows = cards.card(0)->rowsWidget();
-    const QString rowTip = "start index 8 ,length 32bits,max  11111111111111111111111111111111";
+    const QString rowTip = "start index 8 ,length 32bits,max  4294967295";
     ask(rows, QPoint(10, 45)); // the second row
     timers.advance(999ms);
     EXPECT_NE(QToolTip::text(), rowTip);
     timers.advance(1ms);
-    EXPECT_EQ(QToolTip::text(),
-              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+    EXPECT_EQ(QToolTip::text(), rowTip);
     QToolTip::hideText();
 }
 
