@@ -12,6 +12,7 @@
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/pref_service.h"
+#include "shell/ui/toggle_switch.h"
 #include "support/box_port_over_tcp.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
@@ -104,5 +105,24 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
                                                "0008"
                                                "00000100"
                                                "E22E0080F8300500"));
+
+    // A signed fraction is typed as it is shown; the RAW SIGNAL switch rewrites the fields as the
+    // raw values of the same frame: -39.6 degC is raw 0.4, rounded 0.
+    area->openTransmitEditor(engine);
+    editor = area->transmitEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->field(1)->clear();
+    QTest::keyClicks(editor->field(1), "-39.6");
+    EXPECT_EQ(editor->field(1)->text(), "-39.6");
+    editor->rawSwitch()->click();
+    EXPECT_TRUE(PrefService::getBool("RAW_SIGNAL"));
+    EXPECT_EQ(editor->field(0)->text(), "10000");
+    EXPECT_EQ(editor->field(1)->text(), "0");
+    editor->send();
+    ASSERT_TRUE(box.waitForCommands(5));
+    EXPECT_EQ(box.commands().at(4), QByteArray("SEND_MESSAGEchannel0"
+                                               "0008"
+                                               "00000100"
+                                               "10270080FF380500"));
     port.close();
 }

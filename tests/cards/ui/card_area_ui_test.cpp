@@ -330,6 +330,20 @@ TEST_F(CardAreaTest, TransmitEditorSendsTheExampleCommand) {
     Q_UNUSED(cards);
 }
 
+TEST_F(CardAreaTest, AFreshInstallSendsTheDecimalValuesTheCardShows) {
+    MessagesPageCard& cards = makeArea();
+    port.receive(canFrame(0x1A0, 1000, bytes({10, 5, 0, 0, 0, 0, 0, 0})));
+    const int light = indexOfId(0x1A0);
+    TransmitEditor* editor = openEditor(light);
+    EXPECT_EQ(editor->field(0)->text(), "10");
+    EXPECT_EQ(editor->fieldTooltip(0), "maximum value is   255 (start index 0 ,length 8bits)");
+    editor->send();
+    ASSERT_EQ(port.commands.size(), 1);
+    // Switch 10 and Beam 5 go out as they came in.
+    EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel00008000001A00A05000000000000");
+    Q_UNUSED(cards);
+}
+
 TEST_F(CardAreaTest, TransmitEditorCloseAndCopyWriteNothing) {
     MessagesPageCard& cards = makeArea();
     QStringList copied;
