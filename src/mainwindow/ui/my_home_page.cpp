@@ -700,10 +700,9 @@ void MyHomePage::showSignalViews() {
     SharedFilterLink filter;
     if (SharedFilterText* text = _setup.filterText)
         filter = {[text] { return text->text(); }, [text](const QString& t) { text->setText(t); }};
-    _signalViews = SignalIconViews::make(
-        *_state, std::move(filter),
-        {_signalGroupHeaderHost, _iconPagesHost,
-         withCards ? _tracePane->bottomInfoBarHost() : nullptr});
+    _signalViews = SignalIconViews::make(*_state, std::move(filter),
+                                         {_signalGroupHeaderHost, _iconPagesHost,
+                                          withCards ? _tracePane->bottomInfoBarHost() : nullptr});
     _signalViews.pages->setIconColumns(_iconColumns);
     connect(this, &MyHomePage::iconColumnsChanged, _signalViews.pages,
             &SignalIconPages::setIconColumns);
