@@ -38,6 +38,7 @@
 #include "mainwindow/ui/signal_group_header.h"
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/signal_icon_tile.h"
+#include "shell/ui/long_press_button.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
