@@ -78,38 +78,40 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     timers.advance(40ms);
     EXPECT_EQ(card->content().status, MessagesPageCardState::Stale);
 
+    // What the box receives when the editor sends: the command's prefix, channel, byte count
+    // and identifier, then the data.
+    const QByteArray engineCommand("SEND_MESSAGEchannel0"
+                                   "0008"
+                                   "00000100");
+    const auto sent = [&](TransmitEditor* editor) {
+        const auto before = box.commands().size();
+        editor->send();
+        return box.waitForCommands(int(before) + 1) ? box.commands().at(before) : QByteArray();
+    };
+    const auto openEditor = [&] {
+        area->openTransmitEditor(engine);
+        return area->transmitEditor();
+    };
+
     // Sent unedited, the card's values go out as the frame they came from.
-    area->openTransmitEditor(engine);
-    TransmitEditor* editor = area->transmitEditor();
+    TransmitEditor* editor = openEditor();
     ASSERT_NE(editor, nullptr);
-    editor->send();
-    ASSERT_TRUE(box.waitForCommands(3));
-    EXPECT_EQ(box.commands().at(2), QByteArray("SEND_MESSAGEchannel0"
-                                               "0008"
-                                               "00000100"
-                                               "10275A80FF380500"));
+    EXPECT_EQ(sent(editor), engineCommand + "10275A80FF380500");
 
     // Typed values are physical: 3000.5 rpm / 0.25 = 12002 = 0x2EE2 (Intel: E2 2E), -40 degC
     // + 40 = 0, -1000 Nm / 0.5 = -2000 = 0xF830 (Motorola from bit 39: F8 30).
-    area->openTransmitEditor(engine);
-    editor = area->transmitEditor();
+    editor = openEditor();
     ASSERT_NE(editor, nullptr);
     editor->field(0)->setText("3000.5");
     editor->field(1)->setText("-40");
     for (int r = 0; r < editor->fieldCount(); ++r)
         if (model->message(engine).fields[r].name == "EngineTorque")
             editor->field(r)->setText("-1000");
-    editor->send();
-    ASSERT_TRUE(box.waitForCommands(4));
-    EXPECT_EQ(box.commands().at(3), QByteArray("SEND_MESSAGEchannel0"
-                                               "0008"
-                                               "00000100"
-                                               "E22E0080F8300500"));
+    EXPECT_EQ(sent(editor), engineCommand + "E22E0080F8300500");
 
     // A signed fraction is typed as it is shown; the RAW SIGNAL switch rewrites the fields as the
     // raw values of the same frame: -39.6 degC is raw 0.4, rounded 0.
-    area->openTransmitEditor(engine);
-    editor = area->transmitEditor();
+    editor = openEditor();
     ASSERT_NE(editor, nullptr);
     editor->field(1)->clear();
     QTest::keyClicks(editor->field(1), "-39.6");
@@ -118,11 +120,6 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     EXPECT_TRUE(PrefService::getBool("RAW_SIGNAL"));
     EXPECT_EQ(editor->field(0)->text(), "10000");
     EXPECT_EQ(editor->field(1)->text(), "0");
-    editor->send();
-    ASSERT_TRUE(box.waitForCommands(5));
-    EXPECT_EQ(box.commands().at(4), QByteArray("SEND_MESSAGEchannel0"
-                                               "0008"
-                                               "00000100"
-                                               "10270080FF380500"));
+    EXPECT_EQ(sent(editor), engineCommand + "10270080FF380500");
     port.close();
 }
