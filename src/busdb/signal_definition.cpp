@@ -33,9 +33,11 @@ quint64 SignalDefinition::rawBits(QByteArrayView data) const {
     return value;
 }
 
-qint64 SignalDefinition::rawValue(QByteArrayView data) const {
+SignalDefinition::RawValue SignalDefinition::rawValue(QByteArrayView data) const {
     const quint64 bits = rawBits(data);
-    if (!isSigned || length <= 0 || length >= 64)
+    if (!isSigned)
+        return bits;
+    if (length <= 0 || length >= 64)
         return qint64(bits);
     const quint64 signBit = quint64(1) << (length - 1);
     return qint64((bits ^ signBit) - signBit);
@@ -46,7 +48,7 @@ double SignalDefinition::physicalValue(QByteArrayView data) const {
         return double(std::bit_cast<float>(quint32(rawBits(data)))) * factor + offset;
     if (valueType == ValueType::Double)
         return std::bit_cast<double>(rawBits(data)) * factor + offset;
-    return double(rawValue(data)) * factor + offset;
+    return std::visit([](auto raw) { return double(raw); }, rawValue(data)) * factor + offset;
 }
 
 } // namespace velmar

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include <variant>
+
 namespace velmar {
 
 // One signal of a message as the database really defines it, kept beside the field lines so
@@ -35,8 +37,10 @@ struct SignalDefinition {
     // The raw bits of the signal, least significant first; bits beyond the data read as 0 and
     // bits past 64 are dropped.
     quint64 rawBits(QByteArrayView data) const;
-    // rawBits sign-extended from the signal's length when the signal is signed.
-    qint64 rawValue(QByteArrayView data) const;
+    // The raw value: rawBits sign-extended from the signal's length for a signed signal; the
+    // bits as they are, all 64 of them included, for an unsigned one.
+    using RawValue = std::variant<qint64, quint64>;
+    RawValue rawValue(QByteArrayView data) const;
     // rawValue × factor + offset; a float or double signal's bits read as that number.
     double physicalValue(QByteArrayView data) const;
 

@@ -19,10 +19,10 @@ std::optional<int> parseIndex(const QString& text) {
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
-QHash<QString, QString> toTextMap(const QVariantMap& map) {
+QHash<QString, QString> toTextMap(const ValueTable& table) {
     QHash<QString, QString> texts;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        texts.insert(it.key(), it.value().toString());
+    for (const auto& [value, meaning] : table)
+        texts.insert(value, meaning);
     return texts;
 }
 
@@ -48,16 +48,13 @@ CardLayout CardLayoutLoader::load(const SignalValueTablesLoader& valueTables) co
     return layout;
 }
 
-QVariantMap CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) const {
+SignalValueTables
+CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) const {
     if (valueTables) {
-        if (std::optional<QVariantMap> tables = valueTables())
+        if (std::optional<SignalValueTables> tables = valueTables())
             return *tables;
     }
-    QVariantMap placeholders;
-    for (int i = 0; i < ICON_SLOTS; ++i)
-        placeholders.insert(QStringLiteral("signal") + QString::number(i),
-                            QVariantMap{{QString::number(i), QStringLiteral("no signal")}});
-    return placeholders;
+    return SignalValueTables::placeholders();
 }
 
 bool CardLayoutLoader::hasField(int message, int signal) const {
@@ -201,13 +198,9 @@ void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
             layout.statisticTables[slot] = field.valueTable;
             continue;
         }
-        const QVariant table = layout.signalValueTables.value(fieldLineName(message, signal));
-        if (!table.isValid())
-            continue;
-        QVariantMap entries = table.toMap();
-        if (_model.isLin())
-            entries = entries.value(QStringLiteral("logical_value")).toMap();
-        layout.statisticTables[slot] = toTextMap(entries);
+        if (const auto table =
+                layout.signalValueTables.table(fieldLineName(message, signal), _model.isLin()))
+            layout.statisticTables[slot] = toTextMap(*table);
     }
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "busdb/signal_value_tables.h"
 #include "cards/card_model.h"
 
 #include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <array>
 #include <functional>
@@ -37,7 +37,7 @@ inline constexpr int BOTTOM_BAR_SWITCHES = 4;
 // What the layout settings assign to the dashboard of the current variant and channel, read once
 // when the card state starts.
 struct CardLayout {
-    QVariantMap signalValueTables;
+    SignalValueTables signalValueTables;
     QList<BottomBarSlot> bottomBar;
     QList<SlotAssignment> icons;
     std::array<std::optional<SlotAssignment>, GAUGE_SLOTS> gauges;
@@ -48,10 +48,9 @@ struct CardLayout {
     std::array<QHash<QString, QString>, STATISTIC_TILES> statisticTables;
 };
 
-// The value tables of the selected database ("Signals_Values_Map"): signal name to a map from
-// value text to its text (LDF: to a map with "logical_value" and "physical_value"); nullopt when
-// nothing is stored. Supplied by the bus databases.
-using SignalValueTablesLoader = std::function<std::optional<QVariantMap>()>;
+// The value tables of the selected database; nullopt when nothing is stored. Supplied by the bus
+// databases.
+using SignalValueTablesLoader = std::function<std::optional<SignalValueTables>()>;
 
 // The loaders of the card layout, reading the settings store.
 class CardLayoutLoader {
@@ -61,7 +60,7 @@ public:
 
     CardLayout load(const SignalValueTablesLoader& valueTables) const;
 
-    QVariantMap getSignalComments(const SignalValueTablesLoader& valueTables) const;
+    SignalValueTables getSignalComments(const SignalValueTablesLoader& valueTables) const;
     QList<BottomBarSlot> getlistOfBottomNavigation() const;
     QList<SlotAssignment> getlistOfIconsMessage() const;
     std::array<std::optional<SlotAssignment>, GAUGE_SLOTS> getlistOfGaugeMessage() const;

@@ -1,5 +1,6 @@
 #include "cards/card_texts.h"
 
+#include "boxlink/can_message_handler.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 
@@ -16,14 +17,20 @@ Notation notationOf(bool integerHex) {
                : Notation::Binary;
 }
 
+bool integerHexFlag() {
+    const QString numberType =
+        card_settings::text(cards_keys::NUMBER_TYPE, QStringLiteral("Integer"));
+    return card_settings::flag(cards_keys::INTEGER_HEX, numberType != QLatin1String("Integer"));
+}
+
 Notation cardNotation() {
-    return notationOf(card_settings::flag(cards_keys::INTEGER_HEX, true));
+    return notationOf(integerHexFlag());
 }
 
 quint64 fieldMaximum(int width) {
-    if (width <= 0)
-        return 0;
-    return width >= 64 ? ~quint64(0) : (quint64(1) << width) - 1;
+    if (width >= 64)
+        return ~quint64(0);
+    return quint64(CanMessageHandler::buildmask(std::max(width, 0)));
 }
 
 QString fieldMaximumText(int width, Notation notation) {
@@ -37,10 +44,6 @@ QString fieldMaximumText(int width, Notation notation) {
         return QString::number(maximum, 2).rightJustified(2, QLatin1Char('0'));
     }
     return {};
-}
-
-int fieldTextLimit(int width, Notation notation) {
-    return std::max<int>(15, int(fieldMaximumText(width, notation).size()));
 }
 
 QString cardHeading(const QString& header) {

@@ -7,9 +7,11 @@
 
 namespace velmar::card_texts {
 
-// The notation of card values and transmit fields: the setting `integer/HEX` (default true)
-// false gives decimal; true gives hexadecimal when `NUMBER_TYPE` (default "Integer") is "Hex",
-// binary otherwise.
+// The setting `integer/HEX`. Unset, it follows `NUMBER_TYPE` (default "Integer") as the trace
+// sheet stores the two: false for "Integer", true for any other notation.
+bool integerHexFlag();
+// The notation of card values, row tooltips and transmit fields: `integerHexFlag` false gives
+// decimal; true gives hexadecimal when `NUMBER_TYPE` is "Hex", binary otherwise.
 Notation cardNotation();
 // The notation a field holds when the notation switch has the value `integerHex`.
 Notation notationOf(bool integerHex);
@@ -19,9 +21,6 @@ quint64 fieldMaximum(int width);
 // The maximum in `notation`: hexadecimal and binary upper-case, left-padded with "0" to at least
 // two digits; decimal plain.
 QString fieldMaximumText(int width, Notation notation);
-// The most characters a field of `width` bits may hold: 15, or more when its maximum needs more
-// digits, so that every value of the field can be typed.
-int fieldTextLimit(int width, Notation notation);
 
 // The heading of a card: the first and the third blank-separated word of the header's text
 // before its first colon (empty words count), joined by one blank, and ":".

@@ -5,6 +5,7 @@
 #include "cards/box_record.h"
 #include "cards/card_jump.h"
 #include "cards/card_settings.h"
+#include "cards/card_texts.h"
 #include "cards/cards_keys.h"
 #include "platform/aes_cbc.h"
 
@@ -301,16 +302,7 @@ void MessagesPageCardState::onComingData(const QByteArray& chunk) {
 }
 
 void MessagesPageCardState::readDisplaySettings() {
-    const QString numberType =
-        card_settings::text(cards_keys::NUMBER_TYPE, QStringLiteral("Integer"));
-    // The switch is stored with the notation; unset, it follows the notation (decimal for the
-    // default "Integer").
-    if (!card_settings::flag(cards_keys::INTEGER_HEX, numberType != QLatin1String("Integer")))
-        _notation = Notation::Decimal;
-    else if (numberType == QLatin1String("Hex"))
-        _notation = Notation::Hex;
-    else
-        _notation = Notation::Binary;
+    _notation = card_texts::cardNotation();
     _rawSignals = card_settings::flag(cards_keys::RAW_SIGNAL, false);
 }
 

@@ -69,6 +69,10 @@ bool IconSlots::update(const CardModel& model, int messageIndex, qint64 timeStam
         const int signal = assignment->signal;
         const CardField* field =
             signal >= 0 && signal < message.fields.size() ? &message.fields[signal] : nullptr;
+        // A multiplexed signal that this frame does not carry keeps what it showed; a toggle
+        // waits for a frame that carries it.
+        if (field && !signal_decoder::isSelected(*field, data))
+            continue;
         const qint64 value = field ? iconValue(*field, data, rawSignals) : 0;
         if (iconToggleRequests[slot]) {
             iconToggleRequests[slot] = false;

@@ -32,7 +32,8 @@ public:
     // One grid-status event: message `messageIndex`, time stamp `timeStamp` (microseconds), the
     // padded data. Every slot assigned to the message is updated in slot order; a pending toggle
     // request inverts the signal's bits in the data, which then goes to `sendToggled` (the slot
-    // still shows the value before the toggle). Returns whether a slot's value changed.
+    // still shows the value before the toggle). A multiplexed signal that the frame's multiplexor
+    // does not select leaves its slot as it is. Returns whether a slot's value changed.
     bool update(const CardModel& model, int messageIndex, qint64 timeStamp, QByteArray data,
                 bool rawSignals, const SendToggled& sendToggled);
 

@@ -354,12 +354,11 @@ void MyHomePageState::startCards() {
     services.boxSilent = &_boxSilent;
     services.loadSignalComments =
         [values = _storedValueTables ? _applCanSignalsValues
-                                     : nlohmann::ordered_json()]() -> std::optional<QVariantMap> {
+                                     : nlohmann::ordered_json()]()
+        -> std::optional<SignalValueTables> {
         if (values.is_null() || !values.is_object())
             return std::nullopt;
-        return QJsonDocument::fromJson(QByteArray::fromStdString(values.dump()))
-            .object()
-            .toVariantMap();
+        return SignalValueTables::fromJson(values);
     };
     _cardModel = buildCardModel(*_parameter, lin);
     startDispatcher(_cardModel);

@@ -32,9 +32,10 @@ QString valueText(double value) {
 
 } // namespace
 
-ChartPageState::ChartPageState(SignalCatalog catalog, QVariantMap valueTables)
+ChartPageState::ChartPageState(SignalCatalog catalog, SignalValueTables valueTables)
     : _catalog(std::move(catalog)),
-      _valueTables(valueTables.isEmpty() ? placeholderValueTables() : std::move(valueTables)) {
+      _valueTables(valueTables.isEmpty() ? SignalValueTables::placeholders()
+                                         : std::move(valueTables)) {
     numberOfPlotsfnc();
     for (Plot& plot : _plots) {
         ValueTable table;
@@ -80,7 +81,7 @@ QString ChartPageState::findSignalName(const Plot& plot, ValueTable& table) cons
         }
         const QString name = _catalog.signalName(plot.message, signal);
         // The table of the last listed signal that has one.
-        if (auto found = valueTableOf(_valueTables, name, _catalog.isLin))
+        if (auto found = _valueTables.table(name, _catalog.isLin))
             table = *found;
         title += name + QLatin1Char('\n');
     }

@@ -5,7 +5,6 @@
 
 #include <QList>
 #include <QString>
-#include <QVariantMap>
 
 #include <deque>
 
@@ -41,7 +40,7 @@ public:
 
     // Reads the plot slots of the current variant and channel. `valueTables` as the selected
     // database gives them (signal name to table); placeholders when it gives none.
-    ChartPageState(SignalCatalog catalog, QVariantMap valueTables);
+    ChartPageState(SignalCatalog catalog, SignalValueTables valueTables);
 
     const QList<Plot>& plots() const { return _plots; }
     int plotCount() const { return int(_plots.size()); }
@@ -76,7 +75,7 @@ private:
     QString findSignalName(const Plot& plot, ValueTable& table) const;
 
     SignalCatalog _catalog;
-    QVariantMap _valueTables;
+    SignalValueTables _valueTables;
     QList<Plot> _plots;
     QList<double> _zoomFactor;
     QList<double> _window;

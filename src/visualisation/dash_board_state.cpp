@@ -16,8 +16,9 @@ const ValueTable DEFAULT_TABLE{{QStringLiteral("0"), QStringLiteral("value is no
 
 } // namespace
 
-DashBoardState::DashBoardState(const SignalCatalog& catalog, QVariantMap valueTables) {
-    findSignalNameGauge(catalog, valueTables.isEmpty() ? placeholderValueTables() : valueTables);
+DashBoardState::DashBoardState(const SignalCatalog& catalog, SignalValueTables valueTables) {
+    findSignalNameGauge(catalog,
+                        valueTables.isEmpty() ? SignalValueTables::placeholders() : valueTables);
 }
 
 QString DashBoardState::gaugeKey(int slot) {
@@ -33,7 +34,7 @@ qint64 DashBoardState::maximumForBits(qint64 bits) {
 }
 
 void DashBoardState::findSignalNameGauge(const SignalCatalog& catalog,
-                                         const QVariantMap& valueTables) {
+                                         const SignalValueTables& valueTables) {
     for (int slot = 0; slot < GAUGES; ++slot) {
         Gauge& gauge = _gauges[slot];
         gauge.valueTable = DEFAULT_TABLE;
@@ -48,7 +49,7 @@ void DashBoardState::findSignalNameGauge(const SignalCatalog& catalog,
             continue;
         gauge.maximum = maximumForBits(catalog.messages[message].bitWidths.value(signal));
         gauge.name = catalog.signalName(message, signal);
-        if (auto table = valueTableOf(valueTables, gauge.name, catalog.isLin))
+        if (auto table = valueTables.table(gauge.name, catalog.isLin))
             gauge.valueTable = *table;
     }
 }

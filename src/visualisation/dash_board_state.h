@@ -4,7 +4,6 @@
 #include "visualisation/signal_catalog.h"
 
 #include <QString>
-#include <QVariantMap>
 
 #include <array>
 
@@ -34,7 +33,7 @@ public:
         bool tileState = false; // the meaning below the gauge changed
     };
 
-    DashBoardState(const SignalCatalog& catalog, QVariantMap valueTables);
+    DashBoardState(const SignalCatalog& catalog, SignalValueTables valueTables);
 
     const Gauge& gauge(int slot) const { return _gauges[slot]; }
     // The text below a gauge: the meaning at its tile state, or the tile state in decimal.
@@ -48,7 +47,7 @@ public:
     static qint64 maximumForBits(qint64 bits);
 
 private:
-    void findSignalNameGauge(const SignalCatalog& catalog, const QVariantMap& valueTables);
+    void findSignalNameGauge(const SignalCatalog& catalog, const SignalValueTables& valueTables);
 
     std::array<Gauge, GAUGES> _gauges;
 };

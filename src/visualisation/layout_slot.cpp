@@ -56,26 +56,4 @@ QString readLayoutValue(const QString& key, const QString& fallback) {
     }
 }
 
-std::optional<ValueTable> valueTableOf(const QVariantMap& valueTables, const QString& signalName,
-                                       bool lin) {
-    const auto entry = valueTables.constFind(signalName);
-    if (entry == valueTables.cend())
-        return std::nullopt;
-    QVariantMap map = entry->toMap();
-    if (lin && map.contains(QStringLiteral("logical_value")))
-        map = map.value(QStringLiteral("logical_value")).toMap();
-    ValueTable table;
-    for (auto it = map.cbegin(); it != map.cend(); ++it)
-        table.append({it.key(), it.value().toString()});
-    return table;
-}
-
-QVariantMap placeholderValueTables() {
-    QVariantMap tables;
-    for (int i = 0; i < 30; ++i)
-        tables.insert(QStringLiteral("signal") + QString::number(i),
-                      QVariantMap{{QString::number(i), QStringLiteral("no signal")}});
-    return tables;
-}
-
 } // namespace velmar

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "busdb/signal_value_tables.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 
 #include <optional>
 #include <utility>
@@ -36,14 +37,5 @@ int decimalOrZero(const QString& text);
 
 // Reads a text setting; `fallback` when absent or not a text.
 QString readLayoutValue(const QString& key, const QString& fallback = {});
-
-// A value table of the selected database, by signal name: raw value in decimal text to its
-// meaning, in the order stored. For LIN the signal's entry holds the table under "logical_value".
-using ValueTable = QList<std::pair<QString, QString>>;
-std::optional<ValueTable> valueTableOf(const QVariantMap& valueTables, const QString& signalName,
-                                       bool lin);
-// The value tables when the selected database gives none: "signal0" to "signal29", each mapping
-// its number to "no signal".
-QVariantMap placeholderValueTables();
 
 } // namespace velmar

@@ -194,10 +194,34 @@ TEST(DbcFileParserTest, KeepsRealPositionByteOrderAndSign) {
     // Enable 1 (bit 7), AverageRadius 32 (bits 6..1), Temperature -591 as 12 bits from bit 0 of
     // byte 0 (most significant) through byte 1 into bits 7..5 of byte 2.
     const QByteArray frame = QByteArray::fromHex("c1b6200000000000");
-    EXPECT_EQ(signalList[2].rawValue(frame), 1);
-    EXPECT_EQ(signalList[1].rawValue(frame), 32);
-    EXPECT_EQ(signalList[0].rawValue(frame), -591);
+    using Raw = SignalDefinition::RawValue;
+    EXPECT_EQ(signalList[2].rawValue(frame), Raw(quint64(1)));
+    EXPECT_EQ(signalList[1].rawValue(frame), Raw(quint64(32)));
+    EXPECT_EQ(signalList[0].rawValue(frame), Raw(qint64(-591)));
     EXPECT_NEAR(signalList[0].physicalValue(frame), 244.09, 1e-9);
+}
+
+TEST(DbcFileParserTest, SixtyFourBitSignalsKeepTheirSign) {
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parseText("BO_ 1 U: 8 N\n SG_ Unsigned : 0|64@1+ (1,0) [0|0] \"\" X\n"
+                  "BO_ 2 S: 8 N\n SG_ Signed : 0|64@1- (1,0) [0|0] \"\" X\n",
+                  {}, QStringLiteral("channel0"), &parser);
+    ASSERT_FALSE(result.isError());
+    const SignalDefinition& unsignedSignal = parser.appl_can_node_list()[0].signalDefinitions[0];
+    const SignalDefinition& signedSignal = parser.appl_can_node_list()[1].signalDefinitions[0];
+    using Raw = SignalDefinition::RawValue;
+    const QByteArray allOnes(8, '\xff');
+    // All 64 bits set: 2^64 - 1 unsigned, -1 in two's complement.
+    EXPECT_EQ(unsignedSignal.rawValue(allOnes), Raw(~quint64(0)));
+    EXPECT_EQ(unsignedSignal.physicalValue(allOnes), 18446744073709551615.0);
+    EXPECT_EQ(signedSignal.rawValue(allOnes), Raw(qint64(-1)));
+    EXPECT_EQ(signedSignal.physicalValue(allOnes), -1.0);
+    // Only bit 63: 2^63 unsigned, the smallest 64-bit number signed.
+    const QByteArray topBit = QByteArray::fromHex("0000000000000080");
+    EXPECT_EQ(unsignedSignal.rawValue(topBit), Raw(quint64(1) << 63));
+    EXPECT_EQ(unsignedSignal.physicalValue(topBit), 9223372036854775808.0);
+    EXPECT_EQ(signedSignal.rawValue(topBit), Raw(std::numeric_limits<qint64>::min()));
 }
 
 TEST(DbcFileParserTest, BusTypeChannelAndBitRate) {

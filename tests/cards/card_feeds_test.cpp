@@ -129,8 +129,8 @@ TEST_F(CardFeeds, StatisticHistograms) {
     layout("SET_GRID_STAT_ELEMENTS", 1, "5/1");
     layout("SET_GRID_STAT_ELEMENTS", 2, "7/0");
     valueTables = [] {
-        return QVariantMap{{"Switch", QVariantMap{{"0", "Off"}, {"1", "On"}}},
-                           {"Value", QVariantMap{{"1", "One"}}}};
+        return SignalValueTables::fromJson(nlohmann::ordered_json::parse(
+            R"({"Switch": {"0": "Off", "1": "On"}, "Value": {"1": "One"}})"));
     };
     auto state = greetedState();
     EXPECT_EQ(state->layout().statisticTitles[0], "Switch");

@@ -77,7 +77,8 @@ TEST_F(CardLayoutTest, StatisticTilesTakeTitlesAndValueTables) {
     PrefService::setStringList("CAN Variantchannel0SET_GRID_STAT_ELEMENTS1", {"0/1"});
     set("SET_GRID_STAT_ELEMENTS", 2, "9/0");
     const CardLayout layout = loader().load([] {
-        return QVariantMap{{"Open", QVariantMap{{"0", "Closed"}, {"1", "Open"}}}};
+        return SignalValueTables::fromJson(
+            nlohmann::ordered_json::parse(R"({"Open": {"0": "Closed", "1": "Open"}})"));
     });
     EXPECT_EQ(layout.statisticSlots[0], (SlotAssignment{1, 0}));
     EXPECT_EQ(layout.statisticTitles[0], "Open");
@@ -90,9 +91,9 @@ TEST_F(CardLayoutTest, StatisticTilesTakeTitlesAndValueTables) {
 }
 
 TEST_F(CardLayoutTest, NoValueTablesGivePlaceholders) {
-    const QVariantMap tables = loader().getSignalComments({});
+    const SignalValueTables tables = loader().getSignalComments({});
     EXPECT_EQ(tables.size(), 30);
-    EXPECT_EQ(tables.value("signal7").toMap().value("7"), "no signal");
+    EXPECT_EQ(tables.table("signal7", false), (ValueTable{{"7", "no signal"}}));
 }
 
 TEST_F(CardLayoutTest, KeysUseVariantAndChannel) {

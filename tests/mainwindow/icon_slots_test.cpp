@@ -172,3 +172,28 @@ TEST(InvertFieldBits, BigEndianSignalAcrossBytes) {
     invertFieldBits(data, field);
     EXPECT_EQ(data.toHex(), "0fff");
 }
+
+TEST(IconSlotsMultiplexed, ASignalTheFrameDoesNotCarryKeepsItsSlot) {
+    CardMessage message = makeCardMessage("TX CAN Message  Mux:  0x200", 0x200, 8, "200",
+                                          {"Selector  :   8", "TempA  :   16"},
+                                          {"Selector  :   0", "TempA  :   0"}, {8, 16});
+    message.fields[0].position = SignalPosition{0, 8};
+    message.fields[1].position = SignalPosition{8, 16, false, true};
+    message.fields[1].selection = SignalSelection{SignalPosition{0, 8}, 1};
+    message.fields[1].scaling = SignalScaling{0.1, -20.0, std::nullopt, std::nullopt};
+    const CardModel model({message}, false);
+    IconSlots icons;
+    icons.iconAssignments[0] = SlotAssignment{0, 1};
+    int sent = 0;
+    const auto send = [&](int, const QByteArray&) { ++sent; };
+    // Selector 1 carries TempA: 0x04D2 = 1234, x 0.1 - 20 = 103.4, truncated 103.
+    EXPECT_TRUE(icons.update(model, 0, 10, QByteArray::fromHex("01d2040000000000"), false, send));
+    EXPECT_EQ(icons.iconValues[0], 103);
+    // Selector 2 does not: the slot keeps 103 and its toggle waits.
+    icons.iconToggleRequests[0] = true;
+    EXPECT_FALSE(icons.update(model, 0, 20, QByteArray::fromHex("0200000000000000"), false, send));
+    EXPECT_EQ(icons.iconValues[0], 103);
+    EXPECT_EQ(icons.iconChangeCounters[0], 1);
+    EXPECT_TRUE(icons.iconToggleRequests[0]);
+    EXPECT_EQ(sent, 0);
+}

@@ -40,6 +40,7 @@
 #include "mainwindow/ui/signal_group_header.h"
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/signal_icon_tile.h"
+#include "shell/ui/long_press_button.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
@@ -381,7 +382,7 @@ TEST_F(MainPageScreenTest, TheMainColumnScrollsWithItsStyledBarAndFollowsAMouseD
     test::FakeBox box{boxLinkCipher()};
     MyHomePage* current = startWithBox(box);
     ASSERT_NE(current, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().infoBar != nullptr; }, 5000));
     root->resize(1280, 420);
     StyledScrollView* column = current->mainColumn();
     ScrollController* controller = column->controller();
@@ -426,6 +427,20 @@ TEST_F(MainPageScreenTest, WithoutADatabaseThereIsNoTracePaneInEitherLayout) {
     QCoreApplication::processEvents();
     EXPECT_EQ(current->tracePane(), nullptr);
     EXPECT_FALSE(current->bottomSheet()->isVisible());
+}
+
+TEST_F(MainPageScreenTest, WithoutADatabaseTheIconTilesWaitForAnAssignment) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    const SignalIconViews& views = current->signalViews();
+    ASSERT_NE(views.pages, nullptr);
+    EXPECT_TRUE(current->iconPagesHost()->isAncestorOf(views.pages));
+    EXPECT_EQ(views.infoBar, nullptr);
+    for (const int slot : {0, 29}) {
+        SignalIconTile* tile = views.pages->tileForSlot(slot);
+        ASSERT_NE(tile, nullptr) << slot;
+        EXPECT_EQ(tile->valueText(), "long Click to assign Signal") << slot;
+    }
 }
 
 TEST_F(MainPageScreenTest, DraggingTheDividerStoresTheWeightAndTheSize) {
@@ -914,7 +929,7 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     test::FakeBox box{boxLinkCipher()};
     MyHomePage* current = startWithBox(box);
     ASSERT_NE(current, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().infoBar != nullptr; }, 5000));
     const SignalIconViews& views = current->signalViews();
     EXPECT_TRUE(current->signalGroupHeaderHost()->isAncestorOf(views.header));
     EXPECT_TRUE(current->iconPagesHost()->isAncestorOf(views.pages));
@@ -928,6 +943,18 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     box.send(test::FakeBox::record(0x101, 1000000, QByteArray::fromHex("0b00000000000000")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return tile->shownValue() == 3; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return views.infoBar->showsSelected(2); }, 2000));
+
+    // An assignment the chooser stores shows at once: slot 1 takes FuelLevel, switch 3 OilPressure.
+    PrefService::setString(
+        scope.key(ICON_ELEMENTS, 1),
+        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "FuelLevel")));
+    emit views.pages->assignmentChanged();
+    EXPECT_TRUE(views.pages->tileForSlot(1)->toolTip().startsWith("FuelLevel"));
+    PrefService::setString(
+        scope.key(BOTTOM_NAVIGATION_BAR, 3),
+        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "OilPressure")));
+    emit views.infoBar->assignmentChanged();
+    EXPECT_EQ(views.infoBar->tab(3)->text().trimmed(), "OilPressure");
 
     // The divider's weight sets the icons per row.
     root->resize(1400, 800);

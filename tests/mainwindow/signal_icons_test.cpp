@@ -7,7 +7,6 @@
 #include "cards/appl_port_link.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
-#include "shell/ui/long_press_button.h"
 #include "mainwindow/bottom_switch_bar_state.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
@@ -19,12 +18,14 @@
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/signal_icon_tile.h"
 #include "shell/pref_service.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "support/box_port_over_tcp.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
+#include "visualisation/ui/plot_elements_widget.h"
 
 #include "cards/dbc_card_model.h"
 #include "dispatcher_fixture.h"
@@ -376,6 +377,24 @@ TEST_F(SignalIconViewsTest, LongPressWithoutDatabaseAsksForOne) {
     const ShowToast* toast = ShowToast::current(&window);
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), "Please first import DBC or LDF File");
+}
+
+TEST_F(SignalIconViewsTest, AnAssignmentStoredInTheChooserIsAnnounced) {
+    SignalCatalog catalog;
+    catalog.messages.append(
+        {"TX CAN Message  Lamp:  0x1A0", 0x1A0, {}, false, {"Low  :   6"}, {6}});
+    SignalIconPages& view = pages(catalog);
+    QSignalSpy announced(&view, &SignalIconPages::assignmentChanged);
+    SignalIconTile* tile = view.tileForSlot(3);
+    QTest::mousePress(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    clock.advance(std::chrono::milliseconds(SignalIconTile::LONG_PRESS_MS));
+    QTest::mouseRelease(tile, Qt::LeftButton, {}, QPoint(10, 10));
+    auto* chooser = window.findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->finishedWithChange(false);
+    EXPECT_EQ(announced.count(), 0);
+    emit chooser->finishedWithChange(true);
+    EXPECT_EQ(announced.count(), 1);
 }
 
 TEST_F(SignalIconViewsTest, BottomBarTabsShowTheirStateAndRefuseWithoutBox) {

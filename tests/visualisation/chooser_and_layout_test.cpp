@@ -160,16 +160,22 @@ TEST(EntryItemPageState, FilterMatchesTitlesOrShowsAll) {
 }
 
 TEST(ValueTables, LinTablesUnderLogicalValue) {
-    const QVariantMap tables{
-        {QStringLiteral("Door"),
-         QVariantMap{{QStringLiteral("logical_value"),
-                      QVariantMap{{QStringLiteral("0"), QStringLiteral("closed")}}}}}};
-    EXPECT_EQ(valueTableOf(tables, QStringLiteral("Door"), true),
+    const auto tables = SignalValueTables::fromJson(nlohmann::ordered_json::parse(
+        R"({"Door": {"logical_value": {"0": "closed"}, "physical_value": {"unit": "mm"}}})"));
+    EXPECT_EQ(tables.table(QStringLiteral("Door"), true),
               (ValueTable{{QStringLiteral("0"), QStringLiteral("closed")}}));
-    EXPECT_FALSE(valueTableOf(tables, QStringLiteral("Window"), true).has_value());
-    EXPECT_EQ(placeholderValueTables().size(), 30);
-    EXPECT_EQ(valueTableOf(placeholderValueTables(), QStringLiteral("signal29"), false),
+    EXPECT_FALSE(tables.table(QStringLiteral("Window"), true).has_value());
+    EXPECT_EQ(SignalValueTables::placeholders().size(), 30);
+    EXPECT_EQ(SignalValueTables::placeholders().table(QStringLiteral("signal29"), false),
               (ValueTable{{QStringLiteral("29"), QStringLiteral("no signal")}}));
+}
+
+TEST(ValueTables, KeepTheStoredOrder) {
+    // Sorted as texts, "10" would come before "2".
+    const auto tables = SignalValueTables::fromJson(
+        nlohmann::ordered_json::parse(R"({"Lamp": {"0": "Off", "2": "On", "10": "Err", "7": 7}})"));
+    EXPECT_EQ(tables.table(QStringLiteral("Lamp"), false),
+              (ValueTable{{"0", "Off"}, {"2", "On"}, {"10", "Err"}, {"7", "7"}}));
 }
 
 } // namespace

@@ -54,9 +54,8 @@ TEST_F(ChartPageStateTest, SlotsDefinePlotsInSlotOrder) {
 
 TEST_F(ChartPageStateTest, TitleFollowsTheValueTable) {
     PrefService::setString(plotKey(0), QStringLiteral("0/1;4"));
-    const QVariantMap tables{
-        {QStringLiteral("S0_4"), QVariantMap{{QStringLiteral("0"), QStringLiteral("A")},
-                                             {QStringLiteral("1"), QStringLiteral("B")}}}};
+    const auto tables = SignalValueTables::fromJson(
+        nlohmann::ordered_json::parse(R"({"S0_4": {"0": "A", "1": "B"}})"));
     ChartPageState state(test::smallCatalog(), tables);
     EXPECT_EQ(state.plots()[0].title, QStringLiteral("S0_1\nS0_4\n: A"));
     state.takeSample(0, 0, 1);
@@ -161,10 +160,8 @@ TEST_F(DashBoardStateTest, AssignmentsNamesAndMaxima) {
 TEST_F(DashBoardStateTest, MeaningOfTheValue) {
     PrefService::setString(gaugeKey(0), QStringLiteral("0/0"));
     PrefService::setString(gaugeKey(1), QStringLiteral("0/1"));
-    const QVariantMap tables{
-        {QStringLiteral("S0_1"), QVariantMap{{QStringLiteral("11"), QStringLiteral("eleven")},
-                                             {QStringLiteral("1"), QStringLiteral("one")},
-                                             {QStringLiteral("2"), QStringLiteral("two")}}}};
+    const auto tables = SignalValueTables::fromJson(
+        nlohmann::ordered_json::parse(R"({"S0_1": {"11": "eleven", "1": "one", "2": "two"}})"));
     DashBoardState state(test::smallCatalog(), tables);
     // No table: the default one; 5 is in none of its keys and above 0.
     EXPECT_EQ(state.meaningText(0), QStringLiteral("value is not set"));
@@ -187,6 +184,16 @@ TEST_F(DashBoardStateTest, MeaningOfTheValue) {
     EXPECT_FALSE(state.takeSample(0, 0, 9).value);
     EXPECT_FALSE(state.takeSample(1, 6, 9).value);
     EXPECT_EQ(state.gauge(0).value, 0);
+}
+
+TEST_F(DashBoardStateTest, AnUnknownValueMeansTheSecondEntryInStoredOrder) {
+    PrefService::setString(gaugeKey(0), QStringLiteral("0/1"));
+    DashBoardState state(test::smallCatalog(),
+                         SignalValueTables::fromJson(nlohmann::ordered_json::parse(
+                             R"({"S0_1": {"0": "Off", "2": "On", "10": "Err"}})")));
+    // 5 is no key and above 0: the table's second entry as the database stores it.
+    EXPECT_TRUE(state.takeSample(1, 0, 5).tileState);
+    EXPECT_EQ(state.meaningText(0), QStringLiteral("On"));
 }
 
 } // namespace

@@ -1,11 +1,12 @@
 #include "cards/ui/transmit_editor.h"
 
-#include "cards/card_settings.h"
-#include "cards/cards_keys.h"
 #include "cards/card_jump.h"
+#include "cards/card_settings.h"
 #include "cards/card_texts.h"
-#include "cards/ui/tool_tip_delay.h"
+#include "cards/cards_keys.h"
+#include "cards/field_encoding.h"
 #include "cards/transmit_frame.h"
+#include "cards/ui/tool_tip_delay.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
@@ -54,7 +55,8 @@ QToolButton* symbolButton(const QString& name, const QString& symbol, QWidget* p
 TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& rows,
                                const QString& idText, TimerSource& timers, QWidget* parent)
     : QDialog(parent), _message(message), _idText(idText), _timers(timers),
-      _notationFlag(card_settings::flag(cards_keys::INTEGER_HEX, true)) {
+      _notationFlag(card_texts::integerHexFlag()),
+      _rawSignals(card_settings::flag(cards_keys::RAW_SIGNAL, false)) {
     setObjectName(QStringLiteral("TransmitEditor"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 50);
@@ -65,9 +67,8 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     const QColor primary = palette().color(QPalette::Highlight);
     _rawSwitch = new ToggleSwitch(primary, this);
     _rawSwitch->setToolTip(QStringLiteral("RAW SIGNAL"));
-    _rawSwitch->setChecked(card_settings::flag(cards_keys::RAW_SIGNAL, false));
-    connect(_rawSwitch, &ToggleSwitch::toggled, this,
-            [](bool on) { PrefService::setBool(cards_keys::RAW_SIGNAL, on); });
+    _rawSwitch->setChecked(_rawSignals);
+    connect(_rawSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchRawSignals);
     _notationSwitch = new ToggleSwitch(primary, this);
     _notationSwitch->setToolTip(QStringLiteral("integer/HEX"));
     _notationSwitch->setChecked(_notationFlag);
@@ -132,24 +133,27 @@ QString TransmitEditor::fieldTooltip(int row) const {
         return {};
     const CardField& field = _message.fields[row];
     return QStringLiteral("maximum value is   ") +
-           card_texts::fieldMaximumText(field.width, notation()) +
+           transmit_frame::maximumText(field, notation(), _rawSignals) +
            QStringLiteral(" (start index ") + QString::number(field.cursorBit) +
            QStringLiteral(" ,length ") + QString::number(field.width) + QStringLiteral("bits)");
 }
 
 void TransmitEditor::applyNotation() {
-    std::shared_ptr<const RegexValidator> rule;
-    if (_notationFlag)
-        rule = std::make_shared<HexSubmitRegexValidator>();
-    else
-        rule = std::make_shared<NumberSubmitRegexValidator>();
+    // Values as the cards show them: digits of the notation with a sign, or a decimal fraction.
+    const auto rule =
+        _notationFlag
+            ? std::make_shared<RegexValidator>(QStringLiteral("^-?[0-9a-fA-F]*\\.?[0-9]*$"),
+                                               QStringLiteral("Enter Valid Hex Number"))
+            : std::make_shared<RegexValidator>(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"),
+                                               QStringLiteral("Enter Valid Number"));
     for (int r = 0; r < _fields.size(); ++r) {
         QLineEdit* edit = _fields[r];
         const QValidator* old = edit->validator();
         edit->setValidator(new FormatterValidator(rule, edit));
         delete old;
-        const int width = r < _message.fields.size() ? _message.fields[r].width : 0;
-        edit->setMaxLength(card_texts::fieldTextLimit(width, notation()));
+        if (r < _message.fields.size())
+            edit->setMaxLength(
+                transmit_frame::fieldTextLimit(_message.fields[r], notation(), _rawSignals));
         _labels[r]->setToolTip(fieldTooltip(r));
     }
 }
@@ -157,8 +161,8 @@ void TransmitEditor::applyNotation() {
 void TransmitEditor::onFieldEdited(int row, const QString& text) {
     if (row >= _message.fields.size())
         return;
-    const transmit_frame::FieldCheck check =
-        transmit_frame::checkField(_message.fields[row], _message.dlc, text, notation());
+    const transmit_frame::FieldCheck check = transmit_frame::checkField(
+        _message.fields[row], _message.dlc, text, notation(), _rawSignals);
     if (check.text != text)
         _fields[row]->setText(check.text);
     if (!check.toast.isEmpty())
@@ -173,28 +177,54 @@ void TransmitEditor::switchNotation(bool integerHex) {
     PrefService::setBool(cards_keys::INTEGER_HEX, integerHex);
     const Notation after = notation();
     for (QLineEdit* edit : std::as_const(_fields)) {
-        const quint64 value = transmit_frame::readField(edit->text(), before);
+        const auto value = field_encoding::readNumber(edit->text(), before);
         // The limit of the new notation first, so that the rewritten text is not cut.
         edit->setMaxLength(32767);
         edit->setValidator(nullptr);
-        edit->setText(transmit_frame::writeField(value, after));
+        edit->setText(
+            field_encoding::writeNumber(value.value_or(field_encoding::FieldNumber{}), after));
     }
     if (_notationSwitch->isChecked() != integerHex)
         _notationSwitch->setChecked(integerHex);
     applyNotation();
 }
 
-QString TransmitEditor::buildBisValueToString(bool sendFlag) {
-    _notationFlag = card_settings::flag(cards_keys::INTEGER_HEX, true);
+void TransmitEditor::switchRawSignals(bool rawSignals) {
+    if (rawSignals == _rawSignals)
+        return;
+    // The fields keep the frame they stand for: they are read as the values they were and
+    // written as the cards show that frame now.
+    const QByteArray data =
+        transmit_frame::buildData(_message, fieldTexts(), notation(), _rawSignals);
+    _rawSignals = rawSignals;
+    PrefService::setBool(cards_keys::RAW_SIGNAL, rawSignals);
+    const QStringList texts = transmit_frame::fieldTexts(_message, data, notation(), rawSignals);
+    for (int r = 0; r < _fields.size(); ++r) {
+        _fields[r]->setMaxLength(32767);
+        _fields[r]->setText(texts.value(r));
+    }
+    if (_rawSwitch->isChecked() != rawSignals)
+        _rawSwitch->setChecked(rawSignals);
+    applyNotation();
+}
+
+QStringList TransmitEditor::fieldTexts() const {
     QStringList texts;
     for (const QLineEdit* edit : std::as_const(_fields))
         texts.append(edit->text());
+    return texts;
+}
+
+QString TransmitEditor::buildBisValueToString(bool sendFlag) {
+    _notationFlag = card_texts::integerHexFlag();
     if (!sendFlag)
         return QString::fromLatin1(
-            transmit_frame::buildData(_message, texts, notation()).toHex().toUpper());
+            transmit_frame::buildData(_message, fieldTexts(), notation(), _rawSignals)
+                .toHex()
+                .toUpper());
     const bool lin = card_settings::variant() == QLatin1String(cards_keys::LIN_VARIANT);
     return transmit_frame::buildCommand(
-        _message, texts, notation(), lin,
+        _message, fieldTexts(), notation(), _rawSignals, lin,
         card_settings::text(cards_keys::CAN_CHANNEL, QLatin1String(cards_keys::CHANNEL0)));
 }
 

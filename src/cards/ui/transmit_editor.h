@@ -47,6 +47,8 @@ public:
     void copyToTransmitPanel();
     // Runs the notation switch with its new value.
     void switchNotation(bool integerHex);
+    // Runs the "RAW SIGNAL" switch with its new value: stores it and rewrites the fields for it.
+    void switchRawSignals(bool rawSignals);
 
 signals:
     // The copy: the transmit panel's identifier and data texts.
@@ -56,11 +58,13 @@ private:
     void onFieldEdited(int row, const QString& text);
     void applyNotation();
     Notation notation() const;
+    QStringList fieldTexts() const;
 
     const CardMessage& _message;
     QString _idText;
     TimerSource& _timers;
     bool _notationFlag;
+    bool _rawSignals;
     QList<QLineEdit*> _fields;
     QList<QLabel*> _labels;
     ToggleSwitch* _rawSwitch;

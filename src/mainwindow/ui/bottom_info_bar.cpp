@@ -1,13 +1,14 @@
 #include "mainwindow/ui/bottom_info_bar.h"
 
-#include "shell/ui/long_press_button.h"
 #include "mainwindow/bottom_switch_bar_state.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "visualisation/visualisation_keys.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 namespace velmar {
 
@@ -89,7 +90,11 @@ void BottomInfoBar::openChooser(int tab) {
         return;
     }
     openSignalChooser(this, _catalog, _scope.key(visualisation_keys::BOTTOM_NAVIGATION_BAR, tab),
-                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), tab, _filter);
+                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), tab, _filter,
+                      [bar = QPointer(this)](bool changed) {
+                          if (changed && bar)
+                              emit bar->assignmentChanged();
+                      });
 }
 
 } // namespace velmar

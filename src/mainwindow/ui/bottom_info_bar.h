@@ -34,6 +34,10 @@ public:
 public slots:
     void refresh();
 
+signals:
+    // The chooser stored a new assignment for a switch tab.
+    void assignmentChanged();
+
 private:
     void openChooser(int tab);
 

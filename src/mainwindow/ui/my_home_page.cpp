@@ -425,6 +425,7 @@ void MyHomePage::showModel() {
     const auto& model = _state->parameter();
     if (!model) {
         _database->setText(QStringLiteral("please import DBC or LDF file"));
+        showSignalViews();
     } else {
         const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
         _database->setText(QStringLiteral("%1: %2 messages")
@@ -706,22 +707,26 @@ void MyHomePage::showCardArea() {
 }
 
 void MyHomePage::showSignalViews() {
-    if (_signalViews.pages)
+    // Without a database the icon pages stand alone; once the cards run they are built anew on
+    // the frame dispatcher, with the bottom info bar.
+    const bool withCards = _state->dispatcher() != nullptr;
+    if (_signalViews.pages && (_signalViews.infoBar || !withCards))
         return;
-    ensureTracePane();
+    _signalViews.destroy();
+    if (withCards)
+        ensureTracePane();
     SharedFilterLink filter;
     if (SharedFilterText* text = _setup.filterText)
         filter = {[text] { return text->text(); }, [text](const QString& t) { text->setText(t); }};
-    _signalViews = SignalIconViews::make(
-        *_state, std::move(filter),
-        {_signalGroupHeaderHost, _iconPagesHost, _tracePane->bottomInfoBarHost()});
-    if (!_signalViews.pages)
-        return;
+    _signalViews = SignalIconViews::make(*_state, std::move(filter),
+                                         {_signalGroupHeaderHost, _iconPagesHost,
+                                          withCards ? _tracePane->bottomInfoBarHost() : nullptr});
     _signalViews.pages->setIconColumns(_iconColumns);
     connect(this, &MyHomePage::iconColumnsChanged, _signalViews.pages,
             &SignalIconPages::setIconColumns);
-    connect(_signalViews.switchBar, &BottomSwitchBarState::toastRequested, this,
-            &MyHomePage::showToastFor);
+    if (_signalViews.switchBar)
+        connect(_signalViews.switchBar, &BottomSwitchBarState::toastRequested, this,
+                &MyHomePage::showToastFor);
 }
 
 void MyHomePage::openDiagnoseDrawer() {

@@ -9,6 +9,7 @@
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -237,7 +238,11 @@ void SignalIconPages::openChooser(int slot) {
         return;
     }
     openSignalChooser(this, _catalog, _scope.key(visualisation_keys::ICON_ELEMENTS, slot),
-                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), slot, _filter);
+                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), slot, _filter,
+                      [pages = QPointer(this)](bool changed) {
+                          if (changed && pages)
+                              emit pages->assignmentChanged();
+                      });
 }
 
 } // namespace velmar

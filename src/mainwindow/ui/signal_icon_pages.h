@@ -62,6 +62,8 @@ public slots:
 signals:
     // The page or the layout changed (the signal-group header follows it).
     void layoutChanged();
+    // The chooser stored a new assignment for a slot.
+    void assignmentChanged();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -42,28 +42,51 @@ private:
     QWidget& _content;
 };
 
+// The icon slots of the pages shown before a database is loaded: every slot unassigned.
+class UnassignedIconSlots : public QObject {
+public:
+    using QObject::QObject;
+    IconSlots icons;
+};
+
 } // namespace
 
 SignalIconViews SignalIconViews::make(MyHomePageState& state, SharedFilterLink filter,
                                       const SignalIconHosts& hosts) {
     SignalIconViews views;
     FrameDispatcher* dispatcher = state.dispatcher();
-    if (!dispatcher)
-        return views;
     const CardModel* model = state.cardModel().get();
     const LayoutScope scope = LayoutScope::current(state.channelS());
-    getlistOfIconsMessage(dispatcher->iconSlots(), model, state.applCanSignalsValues(), scope);
     const bool lin = model && model->isLin();
-    const SignalCatalog catalog = state.parameter()
+    const SignalCatalog catalog = state.parameter() && dispatcher
                                       ? SignalCatalog::fromParameter(*state.parameter(), lin)
                                       : SignalCatalog{{}, lin};
+    IconSlots* icons = nullptr;
+    if (dispatcher) {
+        icons = &dispatcher->iconSlots();
+        getlistOfIconsMessage(*icons, model, state.applCanSignalsValues(), scope);
+    } else {
+        auto* unassigned = new UnassignedIconSlots(hosts.iconPages);
+        views.ownIcons = unassigned;
+        icons = &unassigned->icons;
+    }
 
-    views.pages = new SignalIconPages(dispatcher->iconSlots(), catalog, scope, filter,
-                                      TimerSource::system(), hosts.iconPages);
+    views.pages =
+        new SignalIconPages(*icons, catalog, scope, filter, TimerSource::system(), hosts.iconPages);
     hosts.iconPages->layout()->addWidget(views.pages);
     new HeightFollowsWidth(*hosts.iconPages, *views.pages);
     views.header = new SignalGroupHeader(*views.pages, hosts.header);
     hosts.header->layout()->addWidget(views.header);
+    if (!dispatcher)
+        return views; // the icons alone: the switch tabs act on the box of a loaded database
+
+    // An assignment stored in the chooser shows at once.
+    QObject::connect(views.pages, &SignalIconPages::assignmentChanged, views.pages,
+                     [statePtr = &state, icons, scope, pages = views.pages] {
+                         getlistOfIconsMessage(*icons, statePtr->cardModel().get(),
+                                               statePtr->applCanSignalsValues(), scope);
+                         pages->refresh();
+                     });
 
     // The bar's taps need the box port of the moment: a later link replaces it.
     auto* switchBar = new BottomSwitchBarState(
@@ -75,6 +98,11 @@ SignalIconViews SignalIconViews::make(MyHomePageState& state, SharedFilterLink f
     hosts.infoBar->layout()->addWidget(views.infoBar);
     views.switchBar = switchBar;
 
+    QObject::connect(views.infoBar, &BottomInfoBar::assignmentChanged, views.infoBar,
+                     [statePtr = &state, switchBar, scope, bar = views.infoBar] {
+                         switchBar->getlistOfBottomNavigation(statePtr->cardModel().get(), scope);
+                         bar->refresh();
+                     });
     QObject::connect(switchBar, &BottomSwitchBarState::switchState, &state,
                      &MyHomePageState::switchState);
     QObject::connect(&state, &MyHomePageState::rebuildRequested, views.pages,
@@ -88,6 +116,7 @@ void SignalIconViews::destroy() {
     delete header;
     delete pages;
     delete infoBar; // with its switch state
+    delete ownIcons;
     *this = {};
 }
 

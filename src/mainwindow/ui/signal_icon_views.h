@@ -2,6 +2,7 @@
 
 #include "visualisation/ui/plot_elements_widget.h"
 
+class QObject;
 class QWidget;
 
 namespace velmar {
@@ -28,9 +29,12 @@ struct SignalIconViews {
     SignalGroupHeader* header = nullptr;
     BottomInfoBar* infoBar = nullptr;
     BottomSwitchBarState* switchBar = nullptr;
+    QObject* ownIcons = nullptr; // the icon slots of the pages when no database is loaded
 
     // Loads the icon and switch assignments of the current bus variant and channel and builds the
-    // views in `hosts`; none without a frame dispatcher.
+    // views in `hosts`. Without a frame dispatcher (no database loaded) only the icon pages and
+    // their header, every slot unassigned; `hosts.infoBar` is then not used. An assignment the
+    // chooser stores is loaded again at once.
     static SignalIconViews make(MyHomePageState& state, SharedFilterLink filter,
                                 const SignalIconHosts& hosts);
     // Deletes the views (before the page's state ends).

@@ -105,7 +105,7 @@ private:
     bool _userMoved = false;
 };
 
-ChartPage::ChartPage(SignalCatalog catalog, QVariantMap valueTables, SharedFilterLink filter,
+ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter,
                      QWidget* parent)
     : QWidget(parent), _state(std::move(catalog), std::move(valueTables)),
       _filter(std::move(filter)),

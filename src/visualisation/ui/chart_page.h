@@ -28,7 +28,7 @@ class ChartPage : public QWidget {
 public:
     static constexpr int FRAME_MS = 16;
 
-    ChartPage(SignalCatalog catalog, QVariantMap valueTables, SharedFilterLink filter = {},
+    ChartPage(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter = {},
               QWidget* parent = nullptr);
 
     const ChartPageState& state() const { return _state; }

@@ -35,7 +35,7 @@ QColor speedometerColour(int tile) {
 
 } // namespace
 
-DashBoard::DashBoard(SignalCatalog catalog, QVariantMap valueTables, SharedFilterLink filter,
+DashBoard::DashBoard(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter,
                      QWidget* parent)
     : QWidget(parent), _state(catalog, std::move(valueTables)), _catalog(std::move(catalog)),
       _filter(std::move(filter)) {

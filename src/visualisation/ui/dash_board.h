@@ -27,7 +27,7 @@ public:
     static constexpr int LONG_PRESS_MS = 500;
     static constexpr int GAUGE_HEIGHT = 240;
 
-    DashBoard(SignalCatalog catalog, QVariantMap valueTables, SharedFilterLink filter = {},
+    DashBoard(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter = {},
               QWidget* parent = nullptr);
 
     const DashBoardState& state() const { return _state; }

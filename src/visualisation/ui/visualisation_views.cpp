@@ -9,7 +9,7 @@
 
 namespace velmar {
 
-VisualisationViews::VisualisationViews(SignalCatalog catalog, QVariantMap valueTables,
+VisualisationViews::VisualisationViews(SignalCatalog catalog, SignalValueTables valueTables,
                                        SharedFilterLink filter, QObject* parent)
     : QObject(parent), _catalog(std::move(catalog)), _valueTables(std::move(valueTables)),
       _filter(std::move(filter)) {}

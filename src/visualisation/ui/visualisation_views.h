@@ -1,12 +1,12 @@
 #pragma once
 
+#include "busdb/signal_value_tables.h"
 #include "visualisation/signal_catalog.h"
 #include "visualisation/ui/plot_elements_widget.h"
 
 #include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QVariantMap>
 
 class QWidget;
 
@@ -20,8 +20,8 @@ class VisualisationViews : public QObject {
 public:
     // `valueTables`: the selected database's value tables by signal name (placeholders when it
     // has none).
-    VisualisationViews(SignalCatalog catalog, QVariantMap valueTables, SharedFilterLink filter,
-                       QObject* parent = nullptr);
+    VisualisationViews(SignalCatalog catalog, SignalValueTables valueTables,
+                       SharedFilterLink filter, QObject* parent = nullptr);
 
     // The widget whose window the pages open over (the card area).
     void setHost(QWidget* host) { _host = host; }
@@ -42,7 +42,7 @@ signals:
 
 private:
     SignalCatalog _catalog;
-    QVariantMap _valueTables;
+    SignalValueTables _valueTables;
     SharedFilterLink _filter;
     QPointer<QWidget> _host;
 };

@@ -12,6 +12,7 @@
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/pref_service.h"
+#include "shell/ui/toggle_switch.h"
 #include "support/box_port_over_tcp.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
@@ -27,8 +28,7 @@ using namespace velmar::test;
 using namespace std::chrono_literals;
 
 TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
-    TemporarySettings settings;
-    PrefService::setBool("integer/HEX", false);
+    TemporarySettings settings; // a fresh install: no notation stored
     BoxPortOverTcp tcp;
     ASSERT_NO_FATAL_FAILURE(tcp.connect());
     FakeBox& box = tcp.box;
@@ -60,8 +60,10 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     auto* area = new MessagesPageCard(state, model, &link, filter, {}, timers, &window);
     window.show();
 
-    box.send(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x'));
-    ASSERT_TRUE(box.waitForCommands(1));
+    // The box speaks only after the application's greeting; the cards answer its reply.
+    port.write(QStringLiteral("REDAVIRAVUDEDUV20261214"));
+    ASSERT_TRUE(box.waitForCommands(2));
+    ASSERT_TRUE(box.greeted());
     box.send(FakeBox::record(0x100, 1000, QByteArray::fromHex("10275a80ff380500")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.frameCounter().value(engine) == 1; }, 5000));
     timers.advance(40ms);
@@ -76,18 +78,48 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     timers.advance(40ms);
     EXPECT_EQ(card->content().status, MessagesPageCardState::Stale);
 
-    area->openTransmitEditor(engine);
-    TransmitEditor* editor = area->transmitEditor();
+    // What the box receives when the editor sends: the command's prefix, channel, byte count
+    // and identifier, then the data.
+    const QByteArray engineCommand("SEND_MESSAGEchannel0"
+                                   "0008"
+                                   "00000100");
+    const auto sent = [&](TransmitEditor* editor) {
+        const auto before = box.commands().size();
+        editor->send();
+        return box.waitForCommands(int(before) + 1) ? box.commands().at(before) : QByteArray();
+    };
+    const auto openEditor = [&] {
+        area->openTransmitEditor(engine);
+        return area->transmitEditor();
+    };
+
+    // Sent unedited, the card's values go out as the frame they came from.
+    TransmitEditor* editor = openEditor();
     ASSERT_NE(editor, nullptr);
-    editor->field(0)->setText("10000");
-    editor->send();
-    ASSERT_TRUE(box.waitForCommands(2));
-    // The other fields start from the values the card shows: 50, 51.2 (no integer: 0), the
-    // reserve bits 127, -100 (no unsigned number: 0) and 5.
-    EXPECT_EQ(box.commands().at(1), QByteArray("SEND_MESSAGEchannel0"
-                                               "0008"
-                                               "00000100"
-                                               "10273200"
-                                               "7F000500"));
+    EXPECT_EQ(sent(editor), engineCommand + "10275A80FF380500");
+
+    // Typed values are physical: 3000.5 rpm / 0.25 = 12002 = 0x2EE2 (Intel: E2 2E), -40 degC
+    // + 40 = 0, -1000 Nm / 0.5 = -2000 = 0xF830 (Motorola from bit 39: F8 30).
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->field(0)->setText("3000.5");
+    editor->field(1)->setText("-40");
+    for (int r = 0; r < editor->fieldCount(); ++r)
+        if (model->message(engine).fields[r].name == "EngineTorque")
+            editor->field(r)->setText("-1000");
+    EXPECT_EQ(sent(editor), engineCommand + "E22E0080F8300500");
+
+    // A signed fraction is typed as it is shown; the RAW SIGNAL switch rewrites the fields as the
+    // raw values of the same frame: -39.6 degC is raw 0.4, rounded 0.
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->field(1)->clear();
+    QTest::keyClicks(editor->field(1), "-39.6");
+    EXPECT_EQ(editor->field(1)->text(), "-39.6");
+    editor->rawSwitch()->click();
+    EXPECT_TRUE(PrefService::getBool("RAW_SIGNAL"));
+    EXPECT_EQ(editor->field(0)->text(), "10000");
+    EXPECT_EQ(editor->field(1)->text(), "0");
+    EXPECT_EQ(sent(editor), engineCommand + "10270080FF380500");
     port.close();
 }

@@ -3,12 +3,12 @@
 #include "cards/state_fixture.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
-#include "shell/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/manual_timer_source.h"
@@ -286,8 +286,9 @@ TEST_F(CardAreaTest, StatusColoursAndTooltipsPerCard) {
     EXPECT_EQ(cards.card(1)->content().status, 1);
     EXPECT_EQ(cards.card(0)->content().status, 0);
     EXPECT_EQ(cards.card(1)->content().counterText, "Counter: 1");
+    // A fresh install shows decimal on the rows and in their tooltips alike: 2^32 - 1.
     EXPECT_EQ(cards.card(0)->rowsWidget()->tooltipOfRow(1),
-              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+              "start index 8 ,length 32bits,max  4294967295");
 }
 
 TEST_F(CardAreaTest, CardsRefreshAtMostThirtyTimesASecondAndOnlyOnChange) {
@@ -326,6 +327,20 @@ TEST_F(CardAreaTest, TransmitEditorSendsTheExampleCommand) {
     ASSERT_EQ(port.commands.size(), 2);
     EXPECT_TRUE(port.commands[1].startsWith("SEND_LIN_MESSAGE0008000001A0"))
         << port.commands[1].toStdString();
+    Q_UNUSED(cards);
+}
+
+TEST_F(CardAreaTest, AFreshInstallSendsTheDecimalValuesTheCardShows) {
+    MessagesPageCard& cards = makeArea();
+    port.receive(canFrame(0x1A0, 1000, bytes({10, 5, 0, 0, 0, 0, 0, 0})));
+    const int light = indexOfId(0x1A0);
+    TransmitEditor* editor = openEditor(light);
+    EXPECT_EQ(editor->field(0)->text(), "10");
+    EXPECT_EQ(editor->fieldTooltip(0), "maximum value is   255 (start index 0 ,length 8bits)");
+    editor->send();
+    ASSERT_EQ(port.commands.size(), 1);
+    // Switch 10 and Beam 5 go out as they came in.
+    EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel00008000001A00A05000000000000");
     Q_UNUSED(cards);
 }
 
@@ -385,7 +400,8 @@ TEST_F(CardAreaTest, NotationSwitchRewritesTheFields) {
 
 TEST_F(CardAreaTest, SixteenBitFieldTakesItsWholeRangeInBinary) {
     messages.append(testMessage("Word", 0x400, 2, {{"Value", 16}, {"Reserved_bits_0", 16}}));
-    MessagesPageCard& cards = makeArea(); // NUMBER_TYPE unset: binary
+    PrefService::setString("NUMBER_TYPE", "Binary"); // integer/HEX unset follows it: binary
+    MessagesPageCard& cards = makeArea();
     TransmitEditor* editor = openEditor(int(messages.size()) - 1);
     editor->field(0)->clear();
     QTest::keyClicks(editor->field(0), QString(16, '1'));
@@ -446,13 +462,12 @@ TEST_F(CardAreaTest, TooltipsWaitForTheirDelay) {
     EXPECT_EQ(QToolTip::text(), "go to specific Message Card");
 
     CardRowsWidget* rows = cards.card(0)->rowsWidget();
-    const QString rowTip = "start index 8 ,length 32bits,max  11111111111111111111111111111111";
+    const QString rowTip = "start index 8 ,length 32bits,max  4294967295";
     ask(rows, QPoint(10, 45)); // the second row
     timers.advance(999ms);
     EXPECT_NE(QToolTip::text(), rowTip);
     timers.advance(1ms);
-    EXPECT_EQ(QToolTip::text(),
-              "start index 8 ,length 32bits,max  11111111111111111111111111111111");
+    EXPECT_EQ(QToolTip::text(), rowTip);
     QToolTip::hideText();
 }
 

@@ -94,16 +94,18 @@ TEST_F(CardPageScreenshot, DemoDatabaseWithRecordedFrames) {
 }
 
 TEST_F(CardPageScreenshot, RawValuesGoBackToTheReferenceBytes) {
-    // With raw values the editor starts from the frame's own numbers; the big-endian signed torque
-    // is typed as its 16 raw bits.
+    // With raw values the editor starts from the frame's own numbers, the big-endian signed torque
+    // 0xFF38 as -200; sent unedited they give the frame back.
     PrefService::setBool("RAW_SIGNAL", true);
     port.receive(canFrame(0x100, 1000, QByteArray::fromHex("10275a80ff380500")));
     area->openTransmitEditor(engine);
     TransmitEditor* editor = area->transmitEditor();
     ASSERT_NE(editor, nullptr);
+    QStringList negative;
     for (int r = 0; r < editor->fieldCount(); ++r)
         if (editor->field(r)->text().startsWith(QLatin1Char('-')))
-            editor->field(r)->setText(QStringLiteral("65336")); // -200 in 16 bits
+            negative.append(editor->field(r)->text());
+    EXPECT_EQ(negative, QStringList{"-200"});
     editor->send();
     ASSERT_EQ(port.commands.size(), 1);
     EXPECT_EQ(port.commands[0], "SEND_MESSAGEchannel0000800000100"

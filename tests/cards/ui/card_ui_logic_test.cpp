@@ -1,7 +1,7 @@
 // The card area's texts, jumps, height table and transmit frames, without widgets.
-#include "cards/card_test_model.h"
 #include "cards/card_height.h"
 #include "cards/card_jump.h"
+#include "cards/card_test_model.h"
 #include "cards/card_texts.h"
 #include "cards/transmit_frame.h"
 #include "shell/pref_service.h"
@@ -28,22 +28,35 @@ TEST(CardTexts, HeadingsOfCanAndLinHeaders) {
 
 TEST(CardTexts, MaximumTextsAndRowTooltip) {
     TemporarySettings settings;
-    EXPECT_EQ(card_texts::cardNotation(), Notation::Binary); // NUMBER_TYPE unset
+    // Unset, the notation switch follows NUMBER_TYPE as the trace sheet stores the two: a fresh
+    // install ("Integer") shows decimal.
+    EXPECT_EQ(card_texts::cardNotation(), Notation::Decimal);
     EXPECT_EQ(card_texts::rowTooltip(8, 8, Notation::Binary),
               "start index 8 ,length 8bits,max  11111111");
     EXPECT_EQ(card_texts::fieldMaximumText(4, Notation::Hex), "0F");
     EXPECT_EQ(card_texts::fieldMaximumText(1, Notation::Binary), "01");
     EXPECT_EQ(card_texts::fieldMaximumText(64, Notation::Hex), "FFFFFFFFFFFFFFFF");
     EXPECT_EQ(card_texts::fieldMaximumText(64, Notation::Decimal), "18446744073709551615");
-    // Every value of a 16-bit field fits in binary, and a 64-bit one in every notation.
-    EXPECT_EQ(card_texts::fieldTextLimit(16, Notation::Binary), 16);
-    EXPECT_EQ(card_texts::fieldTextLimit(64, Notation::Binary), 64);
-    EXPECT_EQ(card_texts::fieldTextLimit(64, Notation::Hex), 16);
-    EXPECT_EQ(card_texts::fieldTextLimit(8, Notation::Decimal), 15);
     PrefService::setString("NUMBER_TYPE", "Hex");
     EXPECT_EQ(card_texts::cardNotation(), Notation::Hex);
+    PrefService::setString("NUMBER_TYPE", "Binary");
+    EXPECT_EQ(card_texts::cardNotation(), Notation::Binary);
     PrefService::setBool("integer/HEX", false);
     EXPECT_EQ(card_texts::cardNotation(), Notation::Decimal);
+    PrefService::setBool("integer/HEX", true);
+    PrefService::remove("NUMBER_TYPE");
+    EXPECT_EQ(card_texts::cardNotation(), Notation::Binary);
+}
+
+TEST(TransmitFrame, EveryValueOfAFieldFitsItsTextLimit) {
+    // A 16-bit field in binary; a 64-bit field line (which shows negative with its top bit set)
+    // with its sign in every notation; 15 characters at least.
+    const CardMessage message = testMessage("L", 0x6, 8, {{"Word", 16}, {"Bytes", 64}});
+    EXPECT_EQ(transmit_frame::fieldTextLimit(message.fields[0], Notation::Binary, false), 16);
+    EXPECT_EQ(transmit_frame::fieldTextLimit(message.fields[1], Notation::Binary, false), 65);
+    EXPECT_EQ(transmit_frame::fieldTextLimit(message.fields[1], Notation::Hex, false), 17);
+    EXPECT_EQ(transmit_frame::fieldTextLimit(message.fields[1], Notation::Decimal, false), 20);
+    EXPECT_EQ(transmit_frame::fieldTextLimit(message.fields[0], Notation::Decimal, false), 15);
 }
 
 TEST(CardHeight, TableForTwelveRows) {
@@ -98,20 +111,22 @@ CardMessage exampleMessage() {
 
 TEST(TransmitFrame, CommandOfTheExample) {
     EXPECT_EQ(transmit_frame::buildCommand(exampleMessage(), {"12", "0", "0"}, Notation::Hex, false,
-                                           "channel1"),
+                                           false, "channel1"),
               "SEND_MESSAGEchannel10008000001A01200000000000000");
     CardMessage lin = testMessage("Door", 0x10, 2, {{"A", 8}, {"B", 8}});
-    EXPECT_EQ(transmit_frame::buildCommand(lin, {"1", "10"}, Notation::Binary, true, "channel1"),
-              "SEND_LIN_MESSAGE0002000000100102");
+    EXPECT_EQ(
+        transmit_frame::buildCommand(lin, {"1", "10"}, Notation::Binary, false, true, "channel1"),
+        "SEND_LIN_MESSAGE0002000000100102");
 }
 
 TEST(TransmitFrame, FieldsLandOnTheirBits) {
     CardMessage nibbles = testMessage("N", 0x1, 1, {{"Low", 4}, {"High", 4}});
-    EXPECT_EQ(transmit_frame::buildData(nibbles, {"5", "A"}, Notation::Hex), QByteArray("\xA5", 1));
+    EXPECT_EQ(transmit_frame::buildData(nibbles, {"5", "A"}, Notation::Hex, false),
+              QByteArray("\xA5", 1));
     // Empty and foreign texts count as 0; only the field's own bits are placed.
-    EXPECT_EQ(transmit_frame::buildData(nibbles, {"", "1FF"}, Notation::Hex),
+    EXPECT_EQ(transmit_frame::buildData(nibbles, {"", "1FF"}, Notation::Hex, false),
               QByteArray("\xF0", 1));
-    EXPECT_EQ(transmit_frame::buildData(nibbles, {"12", "3"}, Notation::Binary),
+    EXPECT_EQ(transmit_frame::buildData(nibbles, {"12", "3"}, Notation::Binary, false),
               QByteArray("\x00", 1));
 }
 
@@ -119,51 +134,41 @@ TEST(TransmitFrame, SendsExactlyTheDatabaseLength) {
     // Two data bytes and one 8-bit signal: the field lines cover four bytes, the frame has two.
     CardMessage shortMessage = testMessage("Short", 0x222, 2, {{"S", 8}, {"Reserved_bits_0", 24}});
     EXPECT_EQ(transmit_frame::buildCommand(shortMessage, {"7F", "FFFFFF"}, Notation::Hex, false,
-                                           "channel0"),
+                                           false, "channel0"),
               "SEND_MESSAGEchannel0000200000222"
               "7FFF");
 }
 
 TEST(TransmitFrame, WideFieldsReachTheirWholeRange) {
     CardMessage word = testMessage("W", 0x5, 2, {{"Word", 16}});
-    EXPECT_EQ(transmit_frame::buildData(word, {"1111111111111111"}, Notation::Binary),
+    EXPECT_EQ(transmit_frame::buildData(word, {"1111111111111111"}, Notation::Binary, false),
               QByteArray::fromHex("ffff"));
     CardMessage whole = testMessage("L", 0x6, 8, {{"Bytes", 64}});
     for (const auto& [text, notation] :
          QList<std::pair<QString, Notation>>{{"FFFFFFFFFFFFFFFF", Notation::Hex},
                                              {"18446744073709551615", Notation::Decimal},
                                              {QString(64, '1'), Notation::Binary}})
-        EXPECT_EQ(transmit_frame::buildData(whole, {text}, notation), QByteArray(8, '\xff'))
+        EXPECT_EQ(transmit_frame::buildData(whole, {text}, notation, false), QByteArray(8, '\xff'))
             << text.toStdString();
-    EXPECT_EQ(transmit_frame::buildData(whole, {"8000000000000001"}, Notation::Hex),
+    EXPECT_EQ(transmit_frame::buildData(whole, {"8000000000000001"}, Notation::Hex, false),
               QByteArray::fromHex("0100000000000080"));
-}
-
-TEST(TransmitFrame, ReadAndWriteFields) {
-    EXPECT_EQ(transmit_frame::readField("ff", Notation::Hex), 255u);
-    EXPECT_EQ(transmit_frame::readField("FF", Notation::Hex), 255u);
-    EXPECT_EQ(transmit_frame::readField("101", Notation::Binary), 5u);
-    EXPECT_EQ(transmit_frame::readField("12x", Notation::Decimal), 0u);
-    EXPECT_EQ(transmit_frame::readField("99999999999999999999999", Notation::Decimal), ~quint64(0));
-    EXPECT_EQ(transmit_frame::writeField(255, Notation::Hex), "ff");
-    EXPECT_EQ(transmit_frame::writeField(5, Notation::Binary), "101");
-    EXPECT_EQ(transmit_frame::writeField(255, Notation::Decimal), "255");
 }
 
 TEST(TransmitFrame, FieldChecks) {
     const CardMessage message = exampleMessage();
-    const auto clamped = transmit_frame::checkField(message.fields[0], 8, "300", Notation::Decimal);
+    const auto clamped =
+        transmit_frame::checkField(message.fields[0], 8, "300", Notation::Decimal, false);
     EXPECT_EQ(clamped.text, "255");
     EXPECT_EQ(clamped.toast, "maximum value is   255 (start index 0 ,length 8bits)");
     const auto binary =
-        transmit_frame::checkField(message.fields[0], 8, "111111111", Notation::Binary);
+        transmit_frame::checkField(message.fields[0], 8, "111111111", Notation::Binary, false);
     EXPECT_EQ(binary.text, "11111111");
-    const auto fine = transmit_frame::checkField(message.fields[0], 8, "FF", Notation::Hex);
+    const auto fine = transmit_frame::checkField(message.fields[0], 8, "FF", Notation::Hex, false);
     EXPECT_EQ(fine.text, "FF");
     EXPECT_TRUE(fine.toast.isEmpty());
     CardMessage shortMessage = testMessage("Short", 0x222, 2, {{"S", 8}, {"Reserved_bits_0", 24}});
     const auto outside =
-        transmit_frame::checkField(shortMessage.fields[1], 2, "1", Notation::Decimal);
+        transmit_frame::checkField(shortMessage.fields[1], 2, "1", Notation::Decimal, false);
     EXPECT_EQ(outside.text, "1");
     EXPECT_EQ(outside.toast, "field is ourtside of the dlc ");
 }
