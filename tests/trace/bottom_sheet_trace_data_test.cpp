@@ -10,6 +10,7 @@
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_loader.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_sheet_columns.h"
@@ -214,7 +215,11 @@ TEST_F(SheetViewTest, AToolbarNarrowerThanItsControlsWrapsInsteadOfOverlappingTh
     QWidget window;
     window.resize(1200, 300);
     TraceToolbar toolbar(&window);
-    toolbar.showState({.hasStoredChunk = true, .runPauseIndex = 1, .tracePaused = true});
+    TraceToolbar::ShownState paused; // every control shown
+    paused.hasStoredChunk = true;
+    paused.runPauseIndex = 1;
+    paused.tracePaused = true;
+    toolbar.showState(paused);
     toolbar.setWrapped(false); // the window is wide, the pane holding the toolbar is not
     const QList<QWidget*> controls = toolbar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (const int width : {1150, 560}) {
@@ -222,12 +227,15 @@ TEST_F(SheetViewTest, AToolbarNarrowerThanItsControlsWrapsInsteadOfOverlappingTh
         window.show();
         QCoreApplication::processEvents();
         toolbar.layout()->activate();
-        for (qsizetype i = 0; i < controls.size(); ++i)
-            for (qsizetype j = i + 1; j < controls.size(); ++j)
-                if (controls[i]->isVisible() && controls[j]->isVisible())
-                    EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
-                        << width << ": " << controls[i]->toolTip().toStdString() << " / "
-                        << controls[j]->toolTip().toStdString();
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                if (!controls[i]->isVisible() || !controls[j]->isVisible())
+                    continue;
+                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << width << ": " << controls[i]->toolTip().toStdString() << " / "
+                    << controls[j]->toolTip().toStdString();
+            }
+        }
         EXPECT_EQ(toolbar.wrapped(), width == 560);
     }
 }
@@ -389,8 +397,9 @@ TEST_F(SheetViewTest, AChangedIdentifierFilterNeverDropsFixedModesRows) {
         PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
         QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
         filter.dialogClosed();
-        if (state->tracePaused())
+        if (state->tracePaused()) {
             ASSERT_TRUE(refiltered.wait(5000));
+        }
     };
 
     // Running: 2B0 sends nothing more, and hiding it must not take its row away.
@@ -475,4 +484,17 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
         QStringLiteral("messageIdData"), KorvoFilterTypes::equals(), QStringLiteral("77"))});
     EXPECT_EQ(listed(), 1);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("1 record matches"));
+}
+
+TEST_F(SheetViewTest, AFileLoadedUnderAColumnFilterIsSearchedWhole) {
+    makeSheet();
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    QList<StoredRecord> file;
+    for (int i = 0; i < 250; ++i)
+        file.append(StoredRecord(test::liveRecord(i % 2 ? "0x2B0" : "0x1A0", "01"), {}));
+    emit sheet->loader().bulkRecords(file); // three chunks
+    ASSERT_TRUE(state->tracePaused());
+    EXPECT_EQ(grid().rowList().filterOrOriginal().size(), 125u);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("125 records match"));
 }

@@ -74,6 +74,14 @@ QLabel* headerTitle(QWidget* parent) {
     return title;
 }
 
+QString matchCountText(qsizetype count, qsizetype listed) {
+    QString text = count == 1 ? QStringLiteral("1 record matches")
+                              : QStringLiteral("%1 records match").arg(count);
+    if (listed < count)
+        text += QStringLiteral(", the newest %1 are listed").arg(listed);
+    return text;
+}
+
 QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setToolTip(toolTip);
@@ -114,10 +122,14 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     connectToolbar();
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
     // A file loaded under a filter is searched whole, as the filter would be when set now.
-    connect(_loader, &TraceFileLoader::bulkRecords, this, [this] {
-        if (_state.tracePaused() && (grid().hasFilter() || _state.identifierFilterHidesAny()))
-            showFilterMatches();
-    });
+    connect(_loader, &TraceFileLoader::bulkRecords, this,
+            [this](const QList<StoredRecord>& records) {
+                const bool fileRows = !records.isEmpty() &&
+                                      records.first().field(trace_record::Kind) !=
+                                          TraceFileLoader::stopRecord().field(trace_record::Kind);
+                if (fileRows && (grid().hasFilter() || _state.identifierFilterHidesAny()))
+                    showFilterMatches();
+            });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -281,18 +293,6 @@ void BottomSheetTraceData::onGridChanged() {
     _searchedGridFilter = std::move(gridFilter);
     showFilterMatches();
 }
-
-namespace {
-
-QString matchCountText(qsizetype count, qsizetype listed) {
-    QString text = count == 1 ? QStringLiteral("1 record matches")
-                              : QStringLiteral("%1 records match").arg(count);
-    if (listed < count)
-        text += QStringLiteral(", the newest %1 are listed").arg(listed);
-    return text;
-}
-
-} // namespace
 
 void BottomSheetTraceData::showFilterMatches() {
     if (!_state.tracePaused() || _state.fixedMode())
