@@ -31,10 +31,9 @@ public:
     // Nothing when the chunk being filled is empty.
     void storeFillingChunk(bool applyLimit);
 
-    // Every stored chunk has an id, counting up in storing order and never reused, so a chunk
-    // handed out can be told apart from those stored or dropped since.
-    quint64 chunkId(qsizetype index) const { return _firstChunkId + quint64(index); }
-    // The id the next stored chunk gets.
+    // Every stored chunk has an id, counting up in storing order and never reused, so the chunks
+    // handed out can be told apart from those stored or dropped since. This is the id the next
+    // stored chunk gets.
     quint64 nextChunkId() const { return _firstChunkId + quint64(_chunkStore.size()); }
     // Drops the chunks whose ids lie below `id` (the chunks stored before it), e.g. once they are
     // saved; chunks stored later stay.
