@@ -2,6 +2,7 @@
 // and the selecting position, or a list of whole rows; and the text Control + C copies.
 
 #include "grid/korvo_clipboard_transformation.h"
+#include "grid/korvo_filter_helper.h"
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_grid_view_services.h"
 
@@ -10,6 +11,15 @@
 namespace velmar {
 
 using Op = KorvoOperation;
+
+namespace {
+
+// The copy holds what the cell shows: change marks are drawn as bold text, never shown.
+QString shownText(const KorvoCell& cell) {
+    return korvoValueText(cell.value()).remove(QLatin1String(FilterHelper::CHANGE_MARK));
+}
+
+} // namespace
 
 void KorvoGridStateManager::setSelectingMode(KorvoGridSelectingMode mode, bool notify) {
     if (_mode == KorvoGridMode::select || _mode == KorvoGridMode::selectWithOneTap)
@@ -164,7 +174,7 @@ QString KorvoGridStateManager::currentSelectingText() const {
             if (column != firstColumn)
                 text.append(u'\t');
             if (const KorvoCell* cell = row->cell((*column)->field))
-                KorvoClipboardTransformation::appendValue(text, korvoValueText(cell->value()));
+                KorvoClipboardTransformation::appendValue(text, shownText(*cell));
         }
     };
     if (_selectingMode == KorvoGridSelectingMode::row && !_selectedRows.empty()) {
@@ -175,7 +185,7 @@ QString KorvoGridStateManager::currentSelectingText() const {
     if (!_currentCellPosition || !_currentCellPosition->columnIdx)
         return {};
     if (!_currentSelectingPosition || !_currentSelectingPosition->columnIdx)
-        return _currentCell ? korvoValueText(_currentCell->value()) : QString();
+        return _currentCell ? shownText(*_currentCell) : QString();
     const KorvoGridCellPosition& a = *_currentCellPosition;
     const KorvoGridCellPosition& b = *_currentSelectingPosition;
     const qint64 lastColumn =

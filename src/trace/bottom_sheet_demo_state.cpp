@@ -8,6 +8,8 @@
 #include <QElapsedTimer>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace rec = trace_record;
@@ -295,9 +297,11 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
         emit loadingShown(false);
         return;
     }
+    emit loadingShown(true);
+    if (records.isEmpty())
+        return; // announced: the records stay until the file's rows are there
     _fixedMode = false;
     setTracePaused(true);
-    emit loadingShown(true);
     emit columnFilterShown(true);
     _store.clear();
 
@@ -317,15 +321,42 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     storeChunkChanged();
 
     _store.setChunkIndex(0);
-    if (_store.chunkCount() == 0)
-        return; // a load in progress: the overlay stays until its rows or its failure arrive
     _displayRows = _store.chunks().first();
     emit traceListUpdate(true);
     emit loadingShown(false);
 }
 
-void BottomSheetDemoState::removeSavedChunks(qsizetype count) {
-    _store.removeOldest(count);
+TraceChunk BottomSheetDemoState::heldRecordsShown() {
+    padFilterFlags();
+    TraceChunk shown;
+    const auto take = [&](const TraceChunk& chunk) {
+        for (const StoredRecord& record : chunk)
+            if (isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey), _identifierScratch)))
+                shown.append(record);
+    };
+    for (const TraceChunk& chunk : _store.chunks())
+        take(chunk);
+    take(_store.fillingChunk());
+    return shown;
+}
+
+bool BottomSheetDemoState::identifierFilterHidesAny() const {
+    return std::ranges::any_of(_filterFlags, [](const QString& flag) { return flag != SHOWN; });
+}
+
+bool BottomSheetDemoState::holdsUnsavedRecords() const {
+    const auto isLive = [](const StoredRecord& record) {
+        return record.fieldUtf8(rec::Kind) == KIND_TRACE;
+    };
+    const TraceChunk& filling = _store.fillingChunk();
+    return std::ranges::any_of(filling, isLive) ||
+           std::ranges::any_of(_store.chunks(), [&](const TraceChunk& chunk) {
+               return std::ranges::any_of(chunk, isLive);
+           });
+}
+
+void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {
+    _store.removeBefore(firstUnsavedId);
     storeChunkChanged();
 }
 
@@ -334,9 +365,14 @@ void BottomSheetDemoState::removeSavedChunks(qsizetype count) {
 QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool isLin) const {
     QList<trace_grid::Row> rows;
     if (_fixedMode) {
+        // Running, the intake filtered the rows as they came; paused, a changed filter hides or
+        // shows the held rows without dropping any.
         rows.reserve(_fixedRows.size());
-        for (const StoredRecord& record : _fixedRows)
-            rows.append(trace_grid::row(record, true, isLin));
+        for (const StoredRecord& record : _fixedRows) {
+            if (!_tracePaused ||
+                isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey), _identifierScratch)))
+                rows.append(trace_grid::row(record, true, isLin));
+        }
         return rows;
     }
     rows.reserve(_displayRows.size());

@@ -76,8 +76,9 @@ public:
     void toggleSheetCollapsed();
 
     // The rows of the next refresh: in fixed mode one per record key in order of first arrival
-    // (marks on all data columns); in scroll mode displayRows() newest first, those of hidden
-    // identifiers left out unless `restart` (marks on the hex data only).
+    // (marks on all data columns; while paused only those of shown identifiers); in scroll mode
+    // displayRows() newest first, those of hidden identifiers left out unless `restart` (marks on
+    // the hex data only).
     QList<trace_grid::Row> rowsForRefresh(bool restart, bool isLin) const;
 
     const TraceChunk& displayRows() const { return _displayRows; }
@@ -88,8 +89,6 @@ public:
     bool takeFirstPendingForDisplay();
     // Clear: empties the rows shown; stored chunks, pending rows and change marks stay.
     void clearDisplay();
-    // Empties fixed mode's rows (deleteMaps, after the identifier filter changed).
-    void clearFixedRows();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
     const TraceChunk& pendingRows() const { return _pendingRows; }
@@ -98,8 +97,16 @@ public:
 
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
-    // After a save: the first `count` chunks are on disk.
-    void removeSavedChunks(qsizetype count);
+    // The records held (stored chunks, then the chunk being filled) of the identifiers shown, in
+    // arrival order; identifiers without a flag yet count as shown.
+    TraceChunk heldRecordsShown();
+    // Whether the records of some known identifier are hidden.
+    bool identifierFilterHidesAny() const;
+    // Whether the store holds live records (a loaded file's records are on disk already); saved
+    // chunks have left the store.
+    bool holdsUnsavedRecords() const;
+    // After a save: the chunks stored before the one with id `firstUnsavedId` are on disk.
+    void removeSavedChunks(quint64 firstUnsavedId);
     // The position a save starts from (browsing stands after the saved chunks).
     void setChunkIndex(qsizetype index) { _store.setChunkIndex(index); }
 
@@ -123,8 +130,9 @@ public:
 public slots:
     // One record of the live record stream.
     void onLiveRecord(const velmar::TraceRecord& record);
-    // One list of the bulk record stream: empty when a load starts, a single record of kind
-    // "stop" for a damaged file, else the rows of a file.
+    // One list of the bulk record stream: empty when a load starts (the loading overlay shows),
+    // a single record of kind "stop" for a damaged file (the overlay goes, the records stay),
+    // else the rows of a file, which replace the stored records.
     void onBulkRecords(const QList<velmar::StoredRecord>& records);
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);
@@ -151,6 +159,7 @@ private:
     void armSilenceCheck(std::chrono::milliseconds delay);
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored);
+    void clearFixedRows();
     void appendIdentifierIfNew(QByteArrayView identifierKey);
     void refreshPending();
     void storeChunkChanged();

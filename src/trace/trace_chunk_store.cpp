@@ -47,24 +47,30 @@ void TraceChunkStore::applyLimit() {
         _memoryUsed -= chunkBytes(_chunkStore[dropped++]);
     if (dropped == 0)
         return;
-    _chunkStore.remove(0, dropped);
-    _chunkIndex = std::max<qsizetype>(0, _chunkIndex - dropped);
+    dropOldest(dropped);
 }
 
 void TraceChunkStore::updateFill() {
     _memoryFill = _memoryLimit > 0 ? double(_memoryUsed) / double(_memoryLimit) : 0;
 }
 
-void TraceChunkStore::removeOldest(qsizetype count) {
-    count = std::min(count, _chunkStore.size());
+void TraceChunkStore::dropOldest(qsizetype count) {
+    _chunkStore.remove(0, count);
+    _firstChunkId += quint64(count);
+    _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
+}
+
+void TraceChunkStore::removeBefore(quint64 id) {
+    const qsizetype count =
+        id > _firstChunkId ? std::min(qsizetype(id - _firstChunkId), _chunkStore.size()) : 0;
     for (qsizetype i = 0; i < count; ++i)
         _memoryUsed -= chunkBytes(_chunkStore[i]);
-    _chunkStore.remove(0, count);
-    _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
+    dropOldest(count);
     updateFill();
 }
 
 void TraceChunkStore::clear() {
+    _firstChunkId = nextChunkId();
     _chunkStore.clear();
     _bottomSheetData100.clear();
     _memoryUsed = 0;

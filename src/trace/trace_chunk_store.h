@@ -31,8 +31,13 @@ public:
     // Nothing when the chunk being filled is empty.
     void storeFillingChunk(bool applyLimit);
 
-    // Drops the oldest `count` chunks (all when fewer are stored), e.g. once they are saved.
-    void removeOldest(qsizetype count);
+    // Every stored chunk has an id, counting up in storing order and never reused, so the chunks
+    // handed out can be told apart from those stored or dropped since. This is the id the next
+    // stored chunk gets.
+    quint64 nextChunkId() const { return _firstChunkId + quint64(_chunkStore.size()); }
+    // Drops the chunks whose ids lie below `id` (the chunks stored before it), e.g. once they are
+    // saved; chunks stored later stay.
+    void removeBefore(quint64 id);
     void clear();
 
     const QList<TraceChunk>& chunks() const { return _chunkStore; }
@@ -53,9 +58,11 @@ public:
 private:
     static qint64 chunkBytes(const TraceChunk& chunk);
     void applyLimit();
+    void dropOldest(qsizetype count);
     void updateFill();
 
     QList<TraceChunk> _chunkStore;
+    quint64 _firstChunkId = 0; // id of _chunkStore[0]
     TraceChunk _bottomSheetData100;
     qint64 _memoryUsed = 0;
     qint64 _memoryLimit = 0;

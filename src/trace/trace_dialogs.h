@@ -17,6 +17,9 @@ public:
     // "Do you want to Save All?" with "Save All", "Save only Trace Data" and "Cancel"; closing it
     // without a button answers SaveAll.
     virtual SaveChoice getAllToBeSave() = 0;
+    // Asked before a trace file replaces live records that were never saved: true to load it.
+    // Closing the question answers false.
+    virtual bool confirmReplaceUnsavedRecords() = 0;
     // A single-file picker in the work folder; the empty text when it was cancelled.
     virtual QString getFilePathAppl(const QString& title, const QStringList& extensions) = 0;
     // "Select timeStamp:" offering `labels` (at least one), preset to the time stamp chosen last

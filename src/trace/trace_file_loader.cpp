@@ -3,9 +3,10 @@
 namespace velmar {
 
 TraceFileLoader::TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMessageIdsIdsString,
-                                 QObject* parent)
+                                 UnsavedCheck holdsUnsavedRecords, QObject* parent)
     : QObject(parent), _dialogs(dialogs),
-      _dictionaryMessageIdsIdsString(std::move(dictionaryMessageIdsIdsString)) {
+      _dictionaryMessageIdsIdsString(std::move(dictionaryMessageIdsIdsString)),
+      _holdsUnsavedRecords(std::move(holdsUnsavedRecords)) {
     connect(&_reader, &IsolateLoadData::finished, this,
             [this](const std::optional<TraceChunk>& records) {
                 _reader.stop();
@@ -27,14 +28,21 @@ void TraceFileLoader::loadFromToolbar(bool serialReaderRunning) {
         return;
     const QString path =
         _dialogs.getFilePathAppl(QStringLiteral("select a csv File"), {QStringLiteral(".csv")});
-    if (path.isEmpty())
+    if (path.isEmpty() || !replacingAllowed())
         return;
     load(path, QStringLiteral("file is empty or is corrupted"));
 }
 
 void TraceFileLoader::loadDroppedFile(const QString& path) {
+    if (!replacingAllowed())
+        return;
     emit bulkRecords({});
     load(path, QStringLiteral("file is corrupted"));
+}
+
+bool TraceFileLoader::replacingAllowed() {
+    return !_holdsUnsavedRecords || !_holdsUnsavedRecords() ||
+           _dialogs.confirmReplaceUnsavedRecords();
 }
 
 void TraceFileLoader::load(const QString& path, const QString& failureText) {

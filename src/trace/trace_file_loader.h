@@ -5,18 +5,25 @@
 
 #include <QObject>
 
+#include <functional>
+
 namespace velmar {
 
 // Loads a trace file for the trace sheet, from the toolbar ("load trace data") or from a ".csv"
 // file dropped onto the main view. The rows go out on `bulkRecords` (the bulk record stream, for
-// BottomSheetDemoState::onBulkRecords); a file that cannot be read gives the error notice and the
-// single "stop" record, which ends the sheet's loading state.
+// BottomSheetDemoState::onBulkRecords), which replace the sheet's records; a file that cannot be
+// read gives the error notice and the single "stop" record, which ends the sheet's loading state
+// and leaves its records as they were.
 class TraceFileLoader : public QObject {
     Q_OBJECT
 public:
+    // Whether the sheet holds live records that no file has taken yet.
+    using UnsavedCheck = std::function<bool()>;
+
     // `dictionaryMessageIdsIdsString`: the bus model's identifier texts, for the message index.
+    // A load that would replace unsaved records asks first (none: it never asks).
     TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMessageIdsIdsString,
-                    QObject* parent = nullptr);
+                    UnsavedCheck holdsUnsavedRecords = {}, QObject* parent = nullptr);
 
     // The toolbar: asks for a ".csv" file and loads it. Does nothing while the box's serial
     // reader runs (a live trace is being recorded).
@@ -34,9 +41,11 @@ signals:
 
 private:
     void load(const QString& path, const QString& failureText);
+    bool replacingAllowed();
 
     TraceDialogs& _dialogs;
     QStringList _dictionaryMessageIdsIdsString;
+    UnsavedCheck _holdsUnsavedRecords;
     IsolateLoadData _reader;
     QString _failureText;
 };

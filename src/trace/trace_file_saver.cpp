@@ -40,9 +40,12 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
     QDir().mkpath(QFileInfo(filePath).absolutePath()); // a failure shows as a failed write
 
     const bool isLin = PrefService::getString(CAN_LIN) == QLatin1String(LIN_VARIANT);
-    _savedChunkCount = store.chunkCount();
+    // Chunks stored or dropped while the file is written must not count as saved: only the
+    // chunks written leave the store, and a save of the view takes none.
+    _savedChunksBefore.reset();
     QList<TraceChunk> chunks;
     if (saveAll) {
+        _savedChunksBefore = store.nextChunkId();
         chunks = store.chunks();
     } else {
         TraceChunk view;
@@ -52,7 +55,7 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
         chunks.append(std::move(view));
     }
     emit loadingShown(true);
-    _sheet.setChunkIndex(_savedChunkCount);
+    _sheet.setChunkIndex(store.chunkCount());
     _writer.start(filePath, isLin, std::move(chunks));
 }
 
@@ -64,7 +67,8 @@ void TraceFileSaver::onWritten(const TraceWriteResult& result) {
         emit saveFailed(result.filePath, result.error);
         return;
     }
-    _sheet.removeSavedChunks(_savedChunkCount);
+    if (_savedChunksBefore)
+        _sheet.removeSavedChunks(*_savedChunksBefore);
     if (_notifier)
         addNotification(*_notifier, result.filePath);
     emit loadingShown(false);

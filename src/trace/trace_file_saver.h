@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <optional>
 
 namespace velmar {
 
@@ -17,8 +18,9 @@ class DesktopNotifier;
 // Saves the trace sheet's records to a trace file ("save trace data to disc"): every stored chunk
 // ("Save All") or the rows the grid lists ("Save only Trace Data"). The file goes to
 // "<work folder>/DataRocorded/Data_<date>/messageData_<time>.csv", written on a pool thread.
-// When the file is written the saved chunks leave the store and the notification offers to open
-// it; when the write fails, the chunks stay and the error notice says so.
+// When the file is written the chunks it holds leave the store (a save of the view removes
+// nothing) and the notification offers to open it; when the write fails, the chunks stay and the
+// error notice says so.
 class TraceFileSaver : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +46,8 @@ private:
     DesktopNotifier* _notifier;
     Clock _localNow;
     IsolateSearchForData _writer;
-    qsizetype _savedChunkCount = 0;
+    // Save all: the id of the first chunk stored after those written.
+    std::optional<quint64> _savedChunksBefore;
 };
 
 } // namespace velmar

@@ -7,7 +7,6 @@ namespace rec = trace_record;
 namespace {
 
 const QLatin1StringView MARK_TEXT(MARK);
-constexpr auto DEFAULT_TIME = "00:00:00.000000";
 
 } // namespace
 

@@ -15,6 +15,8 @@ namespace velmar {
 namespace trace_grid {
 
 inline constexpr auto MARK = "**";
+// The default text of the two time columns: a time of day with microseconds.
+inline constexpr auto DEFAULT_TIME = "00:00:00.000000";
 
 struct Column {
     QString field;

@@ -150,6 +150,23 @@ TEST_F(TitleFilterTest, SetColumnsListsEveryColumnAndItsTicksHideAndShowThem) {
     EXPECT_TRUE(name->hide);
     tick(1);
     EXPECT_FALSE(dlc->hide);
+
+    // The all-rows box: mixed shows every column; all unticked keeps the first column shown.
+    KorvoColumn* data = column(manager(), "data");
+    const QPoint allBox(int(KorvoGrid::FRAME + 10 + KorvoGrid::CHECKBOX_SIZE / 2),
+                        KorvoGrid::FRAME + 22);
+    QTest::mouseClick(&popup->grid(), Qt::LeftButton, {}, allBox);
+    EXPECT_FALSE(name->hide);
+    QTest::mouseClick(&popup->grid(), Qt::LeftButton, {}, allBox);
+    EXPECT_FALSE(name->hide);
+    EXPECT_TRUE(dlc->hide);
+    EXPECT_TRUE(data->hide);
+    EXPECT_TRUE(list.rowList()[0]->checked());
+    EXPECT_FALSE(list.rowList()[1]->checked());
+    // Unticking the one column left shown keeps it, ticked.
+    tick(0);
+    EXPECT_FALSE(name->hide);
+    EXPECT_TRUE(list.rowList()[0]->checked());
     popup->close();
 }
 

@@ -170,26 +170,31 @@ TEST_F(SheetTest, NewIdentifierIsShownAtOnceAndHiddenOnesAreNotRouted) {
     EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 2);
 }
 
-TEST_F(SheetTest, LoadEmptiesTheStorePausesAndShowsTheFirstChunk) {
+TEST_F(SheetTest, LoadReplacesTheStorePausesAndShowsTheFirstChunk) {
     auto sheet = makeSheet();
     for (int i = 0; i < 150; ++i)
         deliver(*sheet, frame("01"));
     QSignalSpy loading(sheet.get(), &BottomSheetDemoState::loadingShown);
     QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
 
-    sheet->onBulkRecords({}); // a load starts
-    EXPECT_TRUE(sheet->tracePaused());
-    EXPECT_EQ(sheet->chunkStore().chunkCount(), 0);
+    // A load that starts and fails leaves the records as they were.
+    sheet->onBulkRecords({});
     EXPECT_EQ(loading.last()[0].toBool(), true);
-    sheet->onBulkRecords({TraceFileLoader::stopRecord()}); // the file was damaged
+    sheet->onBulkRecords({TraceFileLoader::stopRecord()});
     EXPECT_EQ(loading.last()[0].toBool(), false);
+    EXPECT_FALSE(sheet->tracePaused());
+    EXPECT_EQ(sheet->chunkStore().chunkCount(), 1);
+    EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 50);
+    EXPECT_TRUE(sheet->holdsUnsavedRecords());
 
     TraceChunk file;
     for (int i = 0; i < 250; ++i)
         file.append(StoredRecord(frame(i % 2 ? "01-02" : "01-03", "00:00:01.000000", "0x1A0"), {}));
     sheet->onBulkRecords(file);
+    EXPECT_TRUE(sheet->tracePaused());
     ASSERT_EQ(sheet->chunkStore().chunkCount(), 3);
     EXPECT_EQ(sheet->chunkStore().chunks()[2].size(), 50);
+    EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 0);
     EXPECT_EQ(sheet->displayRows().size(), 100);
     // Loaded records are marked even with a 0 ms part.
     EXPECT_EQ(sheet->displayRows()[1].changeList(), QStringLiteral("1"));

@@ -3,14 +3,17 @@
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_cell.h"
+#include "grid/korvo_filter_helper.h"
 #include "grid/ui/korvo_grid.h"
+#include "shell/ui/long_press_button.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_loader.h"
+#include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_sheet_columns.h"
-#include "shell/ui/long_press_button.h"
 #include "trace/ui/time_stamp_dialog.h"
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_sheet_dialogs.h"
@@ -21,6 +24,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -201,9 +206,38 @@ TEST_F(SheetViewTest, ANarrowWindowWrapsTheToolbar) {
     sheet->resize(600, 800);
     QCoreApplication::processEvents();
     EXPECT_TRUE(sheet->toolbar().wrapped());
-    sheet->resize(601, 800);
+    sheet->resize(1100, 800);
     QCoreApplication::processEvents();
     EXPECT_FALSE(sheet->toolbar().wrapped());
+}
+
+TEST_F(SheetViewTest, AToolbarNarrowerThanItsControlsWrapsInsteadOfOverlappingThem) {
+    QWidget window;
+    window.resize(1200, 300);
+    TraceToolbar toolbar(&window);
+    TraceToolbar::ShownState paused; // every control shown
+    paused.hasStoredChunk = true;
+    paused.runPauseIndex = 1;
+    paused.tracePaused = true;
+    toolbar.showState(paused);
+    toolbar.setWrapped(false); // the window is wide, the pane holding the toolbar is not
+    const QList<QWidget*> controls = toolbar.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (const int width : {1150, 560}) {
+        toolbar.setGeometry(0, 0, width, toolbar.height());
+        window.show();
+        QCoreApplication::processEvents();
+        toolbar.layout()->activate();
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                if (!controls[i]->isVisible() || !controls[j]->isVisible())
+                    continue;
+                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << width << ": " << controls[i]->toolTip().toStdString() << " / "
+                    << controls[j]->toolTip().toStdString();
+            }
+        }
+        EXPECT_EQ(toolbar.wrapped(), width == 560);
+    }
 }
 
 TEST_F(SheetViewTest, ARightClickOnARowPostsItsIdentifierKey) {
@@ -350,19 +384,44 @@ TEST(TraceSheetDialogsTest, SaveQuestionAnswersEachButtonAndClosingSavesAll) {
     }
 }
 
-TEST_F(SheetViewTest, DeleteMapsEmptiesOnlyFixedModesRows) {
+TEST_F(SheetViewTest, AChangedIdentifierFilterNeverDropsFixedModesRows) {
     makeSheet();
+    TraceIdentifierFilter filter(*state, 2);
+    sheet->followIdentifierFilter(filter);
+    sheet->toolbar().scrollModeButton()->click(); // fixed mode
     deliver("0x1A0(RX0)", "01");
-    EXPECT_EQ(state->fixedRows().size(), 0);
-    sheet->toolbar().scrollModeButton()->click();
-    deliver("0x1A0(RX0)", "02");
     deliver("0x2B0(RX0)", "02");
-    ASSERT_EQ(state->fixedRows().size(), 2);
-    sheet->deleteMaps();
-    EXPECT_EQ(state->fixedRows().size(), 0);
+    flushRefresh();
+    ASSERT_EQ(grid().rowList().originalLength(), 2);
+    const auto closeDialogWith = [&](const QStringList& flags) {
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+        QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+        filter.dialogClosed();
+        if (state->tracePaused()) {
+            ASSERT_TRUE(refiltered.wait(5000));
+        }
+    };
+
+    // Running: 2B0 sends nothing more, and hiding it must not take its row away.
+    closeDialogWith({"1", "0"});
+    deliver("0x1A0(RX0)", "03");
+    flushRefresh();
+    EXPECT_EQ(state->fixedRows().size(), 2);
+    EXPECT_EQ(grid().rowList().originalLength(), 2);
+
+    // Paused in fixed mode: the refresh hides 2B0 while it is filtered out and shows it again.
+    sheet->toolbar().runPauseButton()->click();
+    sheet->toolbar().scrollModeButton()->click();
+    ASSERT_TRUE(state->fixedMode());
+    closeDialogWith({"1", "0"});
+    ASSERT_EQ(grid().rowList().originalLength(), 1);
+    EXPECT_EQ(grid().rowList()[0]->cell("messageId")->value().toString(), "0x1A0(RX0)**");
+    closeDialogWith({"1", "1"});
+    EXPECT_EQ(grid().rowList().originalLength(), 2);
+    EXPECT_EQ(state->fixedRows().size(), 2);
 }
 
-TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedShowsEveryDisplayRowAgain) {
+TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedListsWhatTheIdentifierFilterPasses) {
     makeSheet();
     deliver("0x1A0(RX0)", "01", 50);
     deliver("0x2B0(RX0)", "02", 50);
@@ -375,6 +434,67 @@ TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedShowsEveryDisplayRowAgain)
         return row.cell(QStringLiteral("messageIdData"))->value().toString() == "01";
     });
     sheet->gridView().setRowFilter({});
-    // The cleared filter restarts the grid with every display row, whatever its identifier.
-    EXPECT_EQ(grid().rowList().originalLength(), 100);
+    // The identifier filter still hides 2B0: its rows stay out.
+    EXPECT_EQ(grid().rowList().originalLength(), 50);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50 records match"));
+}
+
+TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMatch) {
+    makeSheet();
+    const auto listed = [this] { return qsizetype(grid().rowList().filterOrOriginal().size()); };
+    TraceIdentifierFilter filter(*state, 2);
+    sheet->followIdentifierFilter(filter);
+    for (int i = 0; i < 175; ++i) {
+        deliver("0x1A0(RX0)", "01");
+        deliver("0x2B0(RX0)", "02");
+    }
+    flushRefresh(); // 3 full chunks and one of 50
+    ASSERT_EQ(state->chunkStore().chunkCount(), 4);
+    sheet->toolbar().runPauseButton()->click();
+    ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
+    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+
+    // The column filter: every held 2B0 record, in pages of 15.
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    EXPECT_EQ(listed(), 175);
+    EXPECT_EQ(grid().page(), 1);
+    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
+    grid().setFilterWithFilterRows({});
+    EXPECT_EQ(listed(), 50); // the browsed chunk again
+    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+
+    // The identifier filter: every held 1A0 record, not just the newest chunk's.
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
+    QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+    filter.dialogClosed();
+    ASSERT_TRUE(refiltered.wait(5000));
+    EXPECT_EQ(listed(), 175);
+    EXPECT_EQ(grid().page(), 1);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
+
+    // Both at once, and a filter that matches one record.
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    EXPECT_EQ(listed(), 0);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("0 records match"));
+    state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "77"));
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageIdData"), KorvoFilterTypes::equals(), QStringLiteral("77"))});
+    EXPECT_EQ(listed(), 1);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("1 record matches"));
+}
+
+TEST_F(SheetViewTest, AFileLoadedUnderAColumnFilterIsSearchedWhole) {
+    makeSheet();
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    QList<StoredRecord> file;
+    for (int i = 0; i < 250; ++i)
+        file.append(StoredRecord(test::liveRecord(i % 2 ? "0x2B0" : "0x1A0", "01"), {}));
+    emit sheet->loader().bulkRecords(file); // three chunks
+    ASSERT_TRUE(state->tracePaused());
+    EXPECT_EQ(grid().rowList().filterOrOriginal().size(), 125u);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("125 records match"));
 }

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -16,7 +17,8 @@
 using namespace velmar;
 
 // The trace sheet's grid is where users select and copy frames: a drag over rows of their own
-// heights selects the rows under the pointer, and Control + C copies them as tab-separated text.
+// heights selects the rows under the pointer, and Control + C copies them as tab-separated text,
+// as they are shown: without the marks of changed bytes.
 TEST(TraceGridCopy, DraggingOverRowsOfTheirOwnHeightsSelectsAndControlCCopiesThem) {
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
@@ -27,7 +29,8 @@ TEST(TraceGridCopy, DraggingOverRowsOfTheirOwnHeightsSelectsAndControlCCopiesThe
     QStringList many;
     for (int i = 0; i < 49; ++i)
         many << QStringLiteral("%1").arg(i, 2, 16, QLatin1Char('0')).toUpper();
-    sheet.setDisplayRows({StoredRecord(test::liveRecord("0x1A0(RX0)", "01"), {}),
+    // The lower row's byte 0 changed: its identifier and byte are marked.
+    sheet.setDisplayRows({StoredRecord(test::liveRecord("0x1A0(RX0)", "01"), u"0"),
                           StoredRecord(test::liveRecord("0x2B0(RX0)", many.join('-')), {})});
     emit sheet.traceListUpdate(false);
     view.resize(1100, 400);
@@ -60,4 +63,66 @@ TEST(TraceGridCopy, DraggingOverRowsOfTheirOwnHeightsSelectsAndControlCCopiesThe
     QApplication::clipboard()->clear();
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "0x2B0(RX0)\n0x1A0(RX0)");
+
+    // The marked hex cell alone.
+    const KorvoColumn* hex = nullptr;
+    for (const KorvoColumn* column : manager.columns())
+        if (column->field == QStringLiteral("messageIdData"))
+            hex = column;
+    ASSERT_NE(hex, nullptr);
+    ASSERT_EQ(manager.getRowByIdx(1)->cell(QStringLiteral("messageIdData"))->value().toString(),
+              QStringLiteral("01**"));
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, grid.cellRect(1, hex).center().toPoint());
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "01");
+}
+
+// A right click on a cell offers the text's own menu: copy the text as shown, or select all.
+TEST(TraceGridCellMenu, ARightClickOffersCopyAsShownAndSelectAll) {
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    BottomSheetDemoState sheet(QStringList{"1A0"}, timers);
+    QStringList offered;
+    QString choice;
+    TraceGridView::Options options;
+    options.showCellMenu = [&](QPoint, const QStringList& entries) {
+        offered = entries;
+        return choice;
+    };
+    TraceGridView view(sheet, options);
+    sheet.setDisplayRows({StoredRecord(test::liveRecord("0x1A0(RX0)", "01-02"), u"1"),
+                          StoredRecord(test::liveRecord("0x1A0(RX0)", "01-03"), {})});
+    emit sheet.traceListUpdate(false);
+    view.resize(1100, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    KorvoGrid& grid = view.grid();
+    KorvoGridStateManager& manager = view.stateManager();
+    const auto rightClick = [&](qint64 rowIdx, const QString& field) {
+        for (const KorvoColumn* column : manager.columns())
+            if (column->field == field) {
+                const QPoint at = grid.cellRect(rowIdx, column).center().toPoint();
+                QContextMenuEvent event(QContextMenuEvent::Mouse, at, grid.mapToGlobal(at));
+                QApplication::sendEvent(&grid, &event);
+            }
+    };
+
+    QApplication::clipboard()->clear();
+    choice = QString::fromLatin1(TraceGridView::COPY_ENTRY);
+    rightClick(1, QStringLiteral("messageIdData")); // the older, marked record
+    EXPECT_EQ(offered, (QStringList{"Copy", "Select all"}));
+    EXPECT_EQ(QApplication::clipboard()->text(), "01-02");
+    rightClick(1, QStringLiteral("messageId"));
+    EXPECT_EQ(QApplication::clipboard()->text(), "0x1A0(RX0)");
+
+    choice = QString::fromLatin1(TraceGridView::SELECT_ALL_ENTRY);
+    rightClick(0, QStringLiteral("messageId"));
+    EXPECT_EQ(manager.currentCellPosition(), (KorvoGridCellPosition{0, 0}));
+    EXPECT_EQ(manager.currentSelectingPosition(),
+              (KorvoGridCellPosition{manager.columnList().length() - 1, 1}));
+
+    offered.clear();
+    rightClick(5, QStringLiteral("messageId")); // no row there: no menu
+    EXPECT_TRUE(offered.isEmpty());
 }

@@ -9,6 +9,7 @@
 #include "trace/ui/trace_cell_renderers.h"
 #include "trace_test_records.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QTest>
 
@@ -231,6 +232,23 @@ TEST_F(TraceGridViewTest, ChangedBytesAreDrawnBoldInThePrimaryColour) {
     EXPECT_EQ(primaryPixels(image, 1, QStringLiteral("messageIdData")), 0);
     EXPECT_EQ(primaryPixels(image, 1, QStringLiteral("messageId")), 0);
     ASSERT_TRUE(image.save(QStringLiteral(VELMAR_BINARY_DIR "/trace_grid_view_screenshot.png")));
+}
+
+TEST_F(TraceGridViewTest, TheTimeColumnsHoldATimeOfDayWithMicrosecondsUncut) {
+    const KorvoGridStyleConfig& style = TraceGridView::Options{}.configuration.style;
+    QFont cellFont = view->grid().font();
+    cellFont.setPixelSize(int(style.cellFontSize));
+    const double textWidth =
+        QFontMetricsF(cellFont).horizontalAdvance(QStringLiteral("00:03:14.833000"));
+    for (const KorvoColumn* column : view->stateManager().columnList().originalList()) {
+        if (column->field != QStringLiteral("timeStamp") &&
+            column->field != QStringLiteral("timeStampDifferent"))
+            continue;
+        const double room =
+            column->width - style.defaultCellPadding.left - style.defaultCellPadding.right;
+        EXPECT_GE(room, textWidth) << column->field.toStdString();
+        EXPECT_GE(column->width, 140) << column->field.toStdString();
+    }
 }
 
 TEST_F(TraceGridViewTest, SheetSignalsShowTheLoadingOverlayAndColumnFilter) {

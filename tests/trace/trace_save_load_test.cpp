@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ public:
         ++questions;
         return saveChoice;
     }
+    bool confirmReplaceUnsavedRecords() override {
+        ++replaceQuestions;
+        return replaceAnswer;
+    }
     QString getFilePathAppl(const QString& title, const QStringList& extensions) override {
         pickerTitle = title;
         pickerExtensions = extensions;
@@ -36,6 +41,8 @@ public:
 
     SaveChoice saveChoice = SaveChoice::SaveAll;
     int questions = 0;
+    bool replaceAnswer = false;
+    int replaceQuestions = 0;
     QString pickedPath;
     QString pickerTitle;
     QStringList pickerExtensions;
@@ -64,12 +71,27 @@ protected:
         PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
     }
 
-    void fill(int records) {
+    void fill(int records) { fill(sheet, records, 1000); }
+    void fill(BottomSheetDemoState& target, int records, qint64 firstTimeStamp) {
         for (int i = 0; i < records; ++i) {
             timers.advance(1ms);
-            sheet.onLiveRecord(test::liveRecord(QStringLiteral("0x1A0(RX0)"),
-                                                QStringLiteral("01-02"), {}, 1000 + i));
+            target.onLiveRecord(test::liveRecord(QStringLiteral("0x1A0(RX0)"),
+                                                 QStringLiteral("01-02"), {}, firstTimeStamp + i));
         }
+    }
+    static QStringList timeStampsOf(const TraceChunk& chunk) {
+        QStringList stamps;
+        for (const StoredRecord& record : chunk)
+            stamps.append(record.field(trace_record::RawTimeStamp));
+        return stamps;
+    }
+
+    QString writeFile(const QString& name, const QByteArray& text) {
+        const QString path = settings.folder() + u'/' + name;
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
     }
 
     QString savedText(const QString& path) {
@@ -122,6 +144,34 @@ TEST_F(SaveLoadTest, SaveViewWritesTheGridRowsAndCancelSavesNothing) {
     EXPECT_EQ(savedText(saved[0][0].toString()),
               QStringLiteral("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
                              "2B0/1000000/0A 0B/////\n"));
+    // The stored records were not written: they all stay.
+    ASSERT_EQ(sheet.chunkStore().chunkCount(), 1);
+    EXPECT_EQ(sheet.chunkStore().chunks()[0].size(), 100);
+}
+
+TEST_F(SaveLoadTest, ChunksStoredWhileTheFileIsWrittenStayInTheStore) {
+    fill(300);
+    ASSERT_EQ(sheet.chunkStore().chunkCount(), 3);
+    // A limit of about three chunks: every further chunk drops the oldest one, also mid-save.
+    PrefService::setDouble(MEMORY_PREF_TAG, double(sheet.chunkStore().memoryUsed()) + 10);
+    BottomSheetDemoState limited{
+        {"1A0"}, timers, [this] { return timers.elapsed().count() * 1000; }};
+    TraceFileSaver limitedSaver{limited, dialogs, &notifier,
+                                [] { return QDateTime(QDate(2024, 3, 8), QTime(9, 0)); }};
+    fill(limited, 300, 1000);
+    QSignalSpy saved(&limitedSaver, &TraceFileSaver::saved);
+    limitedSaver.save({});
+    fill(limited, 100, 5000); // arrives while the file is written
+    ASSERT_TRUE(saved.wait(5000));
+
+    const QStringList lines = savedText(saved[0][0].toString()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 301);
+    EXPECT_EQ(lines[1], QStringLiteral("1A0/1000/01 02/////"));
+    EXPECT_EQ(lines[300], QStringLiteral("1A0/1299/01 02/////"));
+    ASSERT_EQ(limited.chunkStore().chunkCount(), 1);
+    const QStringList kept = timeStampsOf(limited.chunkStore().chunks()[0]);
+    EXPECT_EQ(kept.first(), QStringLiteral("5000"));
+    EXPECT_EQ(kept.last(), QStringLiteral("5099"));
 }
 
 TEST_F(SaveLoadTest, NothingToSaveAndNoWorkFolder) {
@@ -197,6 +247,50 @@ TEST_F(SaveLoadTest, DroppedDamagedFileAnnouncesThenStops) {
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].field(0), QStringLiteral("stop"));
     EXPECT_EQ(dialogs.errors, QStringList{"file is corrupted"});
+}
+
+TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThem) {
+    fill(150);
+    const QString good = writeFile("good.csv", "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
+                                               "2B0/1000/11/////\n2B0/2000/12/////\n");
+    const QString damaged = writeFile("damaged.csv", "1A0/abc/11\n");
+    TraceFileLoader loader(dialogs, {"1A0"}, [this] { return sheet.holdsUnsavedRecords(); });
+    QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
+                     &BottomSheetDemoState::onBulkRecords);
+    QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    const auto expectLiveRecordsKept = [&] {
+        EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);
+        EXPECT_EQ(sheet.chunkStore().fillingChunk().size(), 50);
+        EXPECT_FALSE(sheet.tracePaused());
+    };
+
+    dialogs.replaceAnswer = false; // the user keeps the records
+    loader.loadDroppedFile(good);
+    EXPECT_EQ(dialogs.replaceQuestions, 1);
+    EXPECT_FALSE(loader.loading());
+    EXPECT_EQ(bulk.count(), 0);
+    dialogs.pickedPath = good;
+    loader.loadFromToolbar(false);
+    EXPECT_EQ(dialogs.replaceQuestions, 2);
+    EXPECT_FALSE(loader.loading());
+    expectLiveRecordsKept();
+
+    dialogs.replaceAnswer = true;
+    loader.loadDroppedFile(damaged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bulk.count() == 2; }, 5000));
+    expectLiveRecordsKept();
+
+    loader.loadDroppedFile(good);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bulk.count() == 4; }, 5000));
+    EXPECT_EQ(dialogs.replaceQuestions, 4);
+    EXPECT_TRUE(sheet.tracePaused());
+    ASSERT_EQ(sheet.chunkStore().chunkCount(), 1);
+    EXPECT_EQ(sheet.chunkStore().chunks()[0].size(), 2);
+    // A loaded file's records are on disk: loading another one does not ask.
+    EXPECT_FALSE(sheet.holdsUnsavedRecords());
+    loader.loadDroppedFile(good);
+    EXPECT_EQ(dialogs.replaceQuestions, 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bulk.count() == 6; }, 5000));
 }
 
 TEST(SavedFileNotice, ButtonsOpenTheFolderOrTheFile) {

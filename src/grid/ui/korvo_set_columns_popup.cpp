@@ -3,6 +3,11 @@
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/ui/korvo_grid_popup.h"
 
+#include <QPointer>
+
+#include <algorithm>
+#include <memory>
+
 namespace velmar {
 
 namespace {
@@ -53,10 +58,31 @@ KorvoGridPopup* showSetColumnsPopup(QWidget* parent, KorvoGridStateManager& grid
     options.onLoaded = [](const KorvoGridOnLoadedEvent& event) {
         event.stateManager->setSelectingMode(KorvoGridSelectingMode::none);
     };
-    options.onRowChecked = [&grid](const KorvoGridOnRowCheckedEvent& event) {
+    // The grid keeps one column shown: without one there would be no title left to reach the
+    // column menu by. A tick that would hide the last one is put back.
+    auto popup = std::make_shared<QPointer<KorvoGridPopup>>();
+    const auto tickAgain = [popup](const QString& field) {
+        if (!*popup)
+            return;
+        KorvoGridStateManager& list = (*popup)->grid().stateManager();
+        for (KorvoRow* row : list.rowList().originalList()) {
+            const KorvoCell* cell = row->cell(COLUMN_FIELD);
+            if (cell && cell->value().toString() == field)
+                list.setRowChecked(row, true);
+        }
+    };
+    options.onRowChecked = [&grid, tickAgain](const KorvoGridOnRowCheckedEvent& event) {
         const std::vector<KorvoColumn*>& all = grid.columnList().originalList();
+        if (all.empty())
+            return;
         if (event.isAll) {
-            grid.hideColumns(all, !event.isChecked);
+            if (event.isChecked) {
+                grid.hideColumns(all, false);
+                return;
+            }
+            grid.hideColumns(std::span(all).subspan(1), true);
+            grid.hideColumn(all.front(), false);
+            tickAgain(all.front()->field);
             return;
         }
         const KorvoCell* cell = event.row ? event.row->cell(COLUMN_FIELD) : nullptr;
@@ -65,10 +91,20 @@ KorvoGridPopup* showSetColumnsPopup(QWidget* parent, KorvoGridStateManager& grid
         const QString field = cell->value().toString();
         const auto column =
             std::ranges::find_if(all, [&field](const KorvoColumn* c) { return c->field == field; });
-        if (column != all.end())
-            grid.hideColumn(*column, !event.isChecked);
+        if (column == all.end())
+            return;
+        const bool lastShown =
+            !(*column)->hide &&
+            std::ranges::count_if(all, [](const KorvoColumn* c) { return !c->hide; }) == 1;
+        if (!event.isChecked && lastShown) {
+            tickAgain(field);
+            return;
+        }
+        grid.hideColumn(*column, !event.isChecked);
     };
-    return KorvoGridPopup::open(parent, std::move(options));
+    KorvoGridPopup* opened = KorvoGridPopup::open(parent, std::move(options));
+    *popup = opened;
+    return opened;
 }
 
 } // namespace velmar

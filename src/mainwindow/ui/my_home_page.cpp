@@ -500,10 +500,7 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
             &MyHomePage::showToast);
 
     _traceFilter = new TraceIdentifierFilter(*traceState, model.messageCount(), _traceSheet);
-    connect(_traceFilter, &TraceIdentifierFilter::filterLoaded, _traceSheet, [sheet = _traceSheet] {
-        sheet->deleteMaps();
-        sheet->updateToolbar();
-    });
+    _traceSheet->followIdentifierFilter(*_traceFilter);
     connect(_traceSheet, &BottomSheetTraceData::identifierFilterRequested, this,
             &MyHomePage::openTraceFilter);
     _traceSheet->updateToolbar();

@@ -11,6 +11,7 @@
 #include "trace/trace_file_loader.h"
 #include "trace/trace_file_saver.h"
 #include "trace/trace_grid_configuration.h"
+#include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_sheet_columns.h"
 #include "trace/ui/trace_grid_view.h"
@@ -26,6 +27,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 namespace velmar {
 
@@ -51,8 +54,8 @@ TraceGridView::Options gridOptions() {
         PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH));
     options.configuration = trace_grid::configurationFromSettings();
     // The grid starts on page 1 of 15 rows with the column filter row hidden; pausing shows it.
-    options.createFooter = [style = options.configuration.style](KorvoGridStateManager& grid)
-        -> QWidget* {
+    options.createFooter =
+        [style = options.configuration.style](KorvoGridStateManager& grid) -> QWidget* {
         grid.setPageSize(PAGE_SIZE, false);
         grid.setShowColumnFilter(false, false);
         grid.setPage(1, true, false);
@@ -69,6 +72,14 @@ QLabel* headerTitle(QWidget* parent) {
     font.setUnderline(true);
     title->setFont(font);
     return title;
+}
+
+QString matchCountText(qsizetype count, qsizetype listed) {
+    QString text = count == 1 ? QStringLiteral("1 record matches")
+                              : QStringLiteral("%1 records match").arg(count);
+    if (listed < count)
+        text += QStringLiteral(", the newest %1 are listed").arg(listed);
+    return text;
 }
 
 QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
@@ -88,7 +99,9 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
       _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this) {
     _toolbar = new TraceToolbar(this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
-    _loader = new TraceFileLoader(*_dialogs, busModel.dictionaryMessageIdsIdsString(), this);
+    _loader = new TraceFileLoader(
+        *_dialogs, busModel.dictionaryMessageIdsIdsString(),
+        [&state] { return state.holdsUnsavedRecords(); }, this);
     _saver = new TraceFileSaver(_state, *_dialogs, notifier, {}, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -100,11 +113,23 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     layout->addSpacing(20);
     layout->addWidget(_toolbar);
     layout->addSpacing(15);
+    _matchCount = new QLabel(this);
+    _matchCount->hide();
+    layout->addWidget(_matchCount);
     layout->addWidget(_gridView, 1);
 
     startGrid();
     connectToolbar();
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
+    // A file loaded under a filter is searched whole, as the filter would be when set now.
+    connect(_loader, &TraceFileLoader::bulkRecords, this,
+            [this](const QList<StoredRecord>& records) {
+                const bool fileRows = !records.isEmpty() &&
+                                      records.first().field(trace_record::Kind) !=
+                                          TraceFileLoader::stopRecord().field(trace_record::Kind);
+                if (fileRows && (grid().hasFilter() || _state.identifierFilterHidesAny()))
+                    showFilterMatches();
+            });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -236,6 +261,8 @@ void BottomSheetTraceData::updateToolbar() {
     shown.runPauseIndex = _state.runPauseIndex();
     shown.tracePaused = _state.tracePaused();
     _toolbar->showState(shown);
+    if (!_state.tracePaused())
+        _matchCount->hide();
 }
 
 // --- the grid ---
@@ -255,12 +282,37 @@ void BottomSheetTraceData::onGridChanged() {
         _storedDataWidth = width;
         PrefService::setDouble(MESSAGE_ID_DATA_WIDTH, *width);
     }
-    if (!_state.tracePaused())
+    std::pair<bool, std::vector<KorvoFilterRow>> gridFilter{grid().hasFilter(),
+                                                            grid().filterRows()};
+    if (!_state.tracePaused()) {
+        _searchedGridFilter = {};
         return;
-    const bool hadFilter = std::exchange(_hadGridFilter, grid().hasFilter());
-    // The column filter was cleared: show every display row again.
-    if (hadFilter && !_hadGridFilter)
-        _gridView->refresh(true);
+    }
+    if (gridFilter == _searchedGridFilter)
+        return;
+    _searchedGridFilter = std::move(gridFilter);
+    showFilterMatches();
+}
+
+void BottomSheetTraceData::showFilterMatches() {
+    if (!_state.tracePaused() || _state.fixedMode())
+        return;
+    if (!grid().hasFilter() && !_state.identifierFilterHidesAny()) {
+        const TraceChunkStore& store = _state.chunkStore();
+        _state.setDisplayRows(
+            store.chunkCount() == 0
+                ? store.fillingChunk()
+                : store.chunks().at(std::min(store.chunkIndex(), store.chunkCount() - 1)));
+        _matchCount->hide();
+    } else {
+        TraceGridView::Matches matches =
+            _gridView->filterMatches(_state.heldRecordsShown(), MAX_LISTED_MATCHES);
+        _matchCount->setText(matchCountText(matches.count, matches.records.size()));
+        _matchCount->show();
+        _state.setDisplayRows(std::move(matches.records));
+    }
+    _gridView->refresh(true);
+    grid().setPage(1);
 }
 
 bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
@@ -285,9 +337,13 @@ void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
     emit identifierKeyOut(key.remove(QStringLiteral("0x")));
 }
 
-void BottomSheetTraceData::deleteMaps() {
-    if (_state.fixedMode())
-        _state.clearFixedRows();
+void BottomSheetTraceData::followIdentifierFilter(TraceIdentifierFilter& filter) {
+    connect(&filter, &TraceIdentifierFilter::filterLoaded, this,
+            &BottomSheetTraceData::updateToolbar);
+    connect(&filter, &TraceIdentifierFilter::refiltered, this, [this] {
+        showFilterMatches();
+        updateToolbar();
+    });
 }
 
 // --- toolbar actions ---
@@ -377,6 +433,7 @@ void BottomSheetTraceData::clearColumnSort() {
 }
 
 bool BottomSheetTraceData::showDisplayRows() {
+    _matchCount->hide(); // browsing lists chunks, not a search's matches
     grid().removeAllRows();
     return _gridView->refresh(false);
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include "grid/korvo_filter_helper.h"
 #include "trace/trace_chunk_browser.h"
 
 #include <QWidget>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
+class QLabel;
 class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
@@ -21,6 +25,7 @@ class ParameterCanObj;
 class TraceFileLoader;
 class TraceFileSaver;
 class TraceGridView;
+class TraceIdentifierFilter;
 class TraceSheetDialogs;
 class TraceToolbar;
 
@@ -50,8 +55,10 @@ public:
     void pageAnim(int page);
     int currentPage() const;
 
-    // Fixed mode's shown rows are emptied (after the identifier filter changed).
-    void deleteMaps();
+    // The toolbar follows the identifier filter. A changed filter never empties the rows held:
+    // running, it acts on the records that arrive later; paused, the refresh shows only the held
+    // rows it passes.
+    void followIdentifierFilter(TraceIdentifierFilter& filter);
 
     TraceToolbar& toolbar() { return *_toolbar; }
     TraceGridView& gridView() { return *_gridView; }
@@ -59,6 +66,11 @@ public:
     TraceFileLoader& loader() { return *_loader; }
     TraceFileSaver& saver() { return *_saver; }
     QWidget* pageArea() const { return _pageArea; }
+    // "N records match" while a paused trace is filtered.
+    QLabel* matchCount() const { return _matchCount; }
+
+    // While paused, the grid holds at most this many matches of a filter (the newest).
+    static constexpr qsizetype MAX_LISTED_MATCHES = 50000;
     QToolButton* collapseButton() const { return _collapse; }
 
 public slots:
@@ -92,6 +104,9 @@ private:
     void startGrid();
     void connectToolbar();
     void onGridChanged();
+    // While paused: a filter searches every record held and the grid lists the matches; without
+    // one the grid lists the browsed chunk again.
+    void showFilterMatches();
     void onRowSecondaryTap(QPoint position);
     void chooseNumberType(const QString& numberType);
     void toggleTimeStampMode();
@@ -117,7 +132,9 @@ private:
     TraceGridView* _gridView = nullptr;
     TraceFileLoader* _loader = nullptr;
     TraceFileSaver* _saver = nullptr;
-    bool _hadGridFilter = false;
+    QLabel* _matchCount = nullptr;
+    // The grid filter the paused grid was last searched with.
+    std::pair<bool, std::vector<KorvoFilterRow>> _searchedGridFilter;
     std::optional<double> _storedDataWidth;
 };
 

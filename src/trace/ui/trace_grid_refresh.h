@@ -33,6 +33,8 @@ public:
     bool apply(QList<trace_grid::Row> rows, bool fixedMode, bool restart);
 
     std::unique_ptr<KorvoRow> toKorvoRow(const trace_grid::Row& row) const;
+    // What new rows are judged by: the row filter, else the grid's filter rows (none: no filter).
+    KorvoGridStateManager::RowPredicate rowFilter() const;
 
     // Fixed mode's order by the sorted column: "DL :" by byte count, "Message ID" by the
     // identifier as a hexadecimal number, either time column by delta time; ties by record key
@@ -40,7 +42,6 @@ public:
     static void sortFixedRows(QList<trace_grid::Row>& rows, const KorvoColumn* sorted);
 
 private:
-    KorvoGridStateManager::RowPredicate rowFilter() const;
     bool applyFixed(QList<trace_grid::Row> rows);
     bool applyScroll(const QList<trace_grid::Row>& rows, bool restart);
     KorvoGridStateManager::Rows toKorvoRows(const QList<trace_grid::Row>& rows,

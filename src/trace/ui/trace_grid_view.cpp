@@ -1,17 +1,41 @@
 #include "trace/ui/trace_grid_view.h"
 
+#include "grid/korvo_cell.h"
 #include "grid/ui/korvo_grid.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_filter_file.h"
 #include "trace/ui/trace_cell_renderers.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace velmar {
 
+namespace {
+
+// The cell's border and the rounding of the text's advance.
+constexpr double TIME_COLUMN_SLACK = 4;
+
+QString popupMenu(QWidget* parent, QPoint globalPosition, const QStringList& entries) {
+    QMenu menu(parent);
+    for (const QString& entry : entries)
+        menu.addAction(entry);
+    const QAction* chosen = menu.exec(globalPosition);
+    return chosen ? chosen->text() : QString();
+}
+
+} // namespace
+
 TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent)
     : QWidget(parent), _state(state), _options(std::move(options)),
-      _grid(new KorvoGrid(buildColumns(_options), {}, gridOptions(), this)),
+      _grid(new KorvoGrid(buildColumns(_options, font()), {}, gridOptions(), this)),
       _refresh(std::make_unique<TraceGridRefresh>(_grid->stateManager(),
                                                   trace_grid::columnFields(_options.isLin))) {
     auto* layout = new QVBoxLayout(this);
@@ -23,6 +47,36 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
             [this](bool shown) { stateManager().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::columnFilterShown, this,
             [this](bool shown) { stateManager().setShowColumnFilter(shown); });
+    _grid->installEventFilter(this);
+}
+
+bool TraceGridView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _grid && event->type() == QEvent::ContextMenu) {
+        const auto* request = static_cast<QContextMenuEvent*>(event);
+        showCellMenu(request->pos(), request->globalPos());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TraceGridView::showCellMenu(QPoint position, QPoint globalPosition) {
+    const KorvoGrid::Hit hit = _grid->hitTest(position);
+    KorvoGridStateManager& manager = stateManager();
+    KorvoRow* row = hit.column && hit.rowIdx >= 0 ? manager.getRowByIdx(hit.rowIdx) : nullptr;
+    KorvoCell* cell = row ? row->cell(hit.column->field) : nullptr;
+    if (!cell)
+        return;
+    const QStringList entries{QString::fromLatin1(COPY_ENTRY),
+                              QString::fromLatin1(SELECT_ALL_ENTRY)};
+    const QString choice = _options.showCellMenu ? _options.showCellMenu(globalPosition, entries)
+                                                 : popupMenu(_grid, globalPosition, entries);
+    if (choice == QLatin1StringView(COPY_ENTRY)) {
+        QApplication::clipboard()->setText(hit.column->formattedValueForDisplay(cell->value())
+                                               .remove(QLatin1StringView(trace_grid::MARK)));
+    } else if (choice == QLatin1StringView(SELECT_ALL_ENTRY)) {
+        manager.setCurrentCell(cell, hit.rowIdx, false);
+        manager.setAllCurrentSelecting();
+    }
 }
 
 TraceGridView::~TraceGridView() = default;
@@ -53,7 +107,30 @@ void TraceGridView::setRowFilter(KorvoGridStateManager::RowPredicate filter) {
     _refresh->setRowFilter(std::move(filter));
 }
 
-KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& options) {
+TraceGridView::Matches TraceGridView::filterMatches(const TraceChunk& records,
+                                                    qsizetype limit) const {
+    const KorvoGridStateManager::RowPredicate passes = _refresh->rowFilter();
+    Matches matches;
+    // Newest first, so the records kept under the limit are the newest; one row at a time, so a
+    // search through a long trace holds no more rows than it keeps.
+    for (auto record = records.crbegin(); record != records.crend(); ++record) {
+        if (passes &&
+            !passes(*_refresh->toKorvoRow(trace_grid::row(*record, false, _options.isLin))))
+            continue;
+        if (++matches.count <= limit)
+            matches.records.append(*record);
+    }
+    std::reverse(matches.records.begin(), matches.records.end());
+    return matches;
+}
+
+KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& options, QFont cellFont) {
+    // A time of day with microseconds must fit its column, whatever the font.
+    const KorvoGridStyleConfig& style = options.configuration.style;
+    cellFont.setPixelSize(int(style.cellFontSize));
+    const double timeWidth =
+        std::ceil(QFontMetricsF(cellFont).horizontalAdvance(QStringLiteral("00:00:00.000000"))) +
+        style.defaultCellPadding.left + style.defaultCellPadding.right + TIME_COLUMN_SLACK;
     KorvoGridStateManager::Columns columns;
     for (const trace_grid::Column& traceColumn :
          trace_grid::columns(options.isLin, options.dataWidth)) {
@@ -61,7 +138,10 @@ KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& option
             traceColumn.title, traceColumn.field,
             traceColumn.isNumber ? KorvoColumnType::number()
                                  : KorvoColumnType::text(traceColumn.defaultValue));
-        column->width = traceColumn.width;
+        column->width = traceColumn.renderer == trace_grid::Column::Renderer::Plain &&
+                                traceColumn.defaultValue == trace_grid::DEFAULT_TIME
+                            ? std::max(traceColumn.width, timeWidth)
+                            : traceColumn.width;
         column->renderer =
             trace_cell_renderers::rendererFor(traceColumn.renderer, options.primaryColor);
         columns.push_back(std::move(column));

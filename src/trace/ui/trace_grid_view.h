@@ -3,6 +3,7 @@
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/ui/korvo_grid.h"
+#include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_configuration.h"
 #include "trace/ui/trace_grid_refresh.h"
 
@@ -19,7 +20,8 @@ class BottomSheetDemoState;
 // identifiers are drawn bold, filled by the sheet state's refreshes (traceListUpdate) and
 // showing its loading overlay and column filter row on the state's signals. Once the grid has
 // started it restores the column filter saved in the work folder (TraceFilterFile), which its
-// filter popup saves and loads.
+// filter popup saves and loads. A right click on a cell offers to copy its text as shown, without
+// the change marks, or to select every cell.
 //
 // The state outlives the view. User-interface thread only.
 class TraceGridView : public QWidget {
@@ -32,7 +34,14 @@ public:
         KorvoArgb primaryColor = 0xFF00A086; // the theme's primary colour (accent1): changed parts
         // The grid's footer, made once while the grid sets itself up (none: no footer).
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
+        // Opens a cell's menu at a global position; gives the chosen entry, or the empty text
+        // when dismissed (none: a popup menu).
+        std::function<QString(QPoint, const QStringList&)> showCellMenu;
     };
+
+    // A cell's menu: its text as shown, or every cell of the grid selected (as Control + A).
+    static constexpr auto COPY_ENTRY = "Copy";
+    static constexpr auto SELECT_ALL_ENTRY = "Select all";
 
     TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent = nullptr);
     ~TraceGridView() override;
@@ -46,14 +55,26 @@ public:
     // The grid's row filter; later refreshes judge their rows by it too. None clears it.
     void setRowFilter(KorvoGridStateManager::RowPredicate filter);
 
+    // The records whose rows pass the grid's filter (every one without a filter): the newest
+    // `limit` of them in arrival order, and how many passed in all.
+    struct Matches {
+        TraceChunk records;
+        qsizetype count = 0;
+    };
+    Matches filterMatches(const TraceChunk& records, qsizetype limit) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The saved filter could not be restored at start; the text is meant for the user.
     void savedFilterProblem(const QString& message);
 
 private:
     KorvoGrid::Options gridOptions();
+    void showCellMenu(QPoint position, QPoint globalPosition);
 
-    static KorvoGridStateManager::Columns buildColumns(const Options& options);
+    static KorvoGridStateManager::Columns buildColumns(const Options& options, QFont cellFont);
 
     BottomSheetDemoState& _state;
     Options _options;

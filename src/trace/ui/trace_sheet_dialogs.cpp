@@ -30,6 +30,19 @@ TraceDialogs::SaveChoice TraceSheetDialogs::getAllToBeSave() {
     return SaveChoice::SaveAll;
 }
 
+bool TraceSheetDialogs::confirmReplaceUnsavedRecords() {
+    QMessageBox question(QMessageBox::Warning, QStringLiteral("Replace the trace?"),
+                         QStringLiteral("The trace holds records that are not saved. Loading the "
+                                        "file replaces them."),
+                         QMessageBox::NoButton, _context);
+    QPushButton* load = question.addButton(QStringLiteral("Load"), QMessageBox::AcceptRole);
+    QPushButton* cancel = question.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+    question.setDefaultButton(cancel);
+    question.setEscapeButton(cancel);
+    question.exec();
+    return question.clickedButton() == load;
+}
+
 QString TraceSheetDialogs::getFilePathAppl(const QString& title, const QStringList& extensions) {
     return velmar::getFilePathAppl(_context, title, extensions);
 }

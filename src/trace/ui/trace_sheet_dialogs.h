@@ -14,6 +14,7 @@ public:
     explicit TraceSheetDialogs(QWidget* context);
 
     SaveChoice getAllToBeSave() override;
+    bool confirmReplaceUnsavedRecords() override;
     QString getFilePathAppl(const QString& title, const QStringList& extensions) override;
     QString openTimeStamps(const QStringList& labels) override;
     void showToast(const QString& text, int seconds) override;

@@ -1,7 +1,7 @@
 #include "trace/ui/trace_toolbar.h"
 
-#include "trace/trace_sheet_columns.h"
 #include "shell/ui/long_press_button.h"
+#include "trace/trace_sheet_columns.h"
 #include "trace/ui/trace_icons.h"
 
 #include <QComboBox>
@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmar {
 
@@ -115,6 +117,7 @@ void TraceToolbar::showState(const ShownState& state) {
     _stepUp->setVisible(state.tracePaused);
     _goToTimeStamp->setVisible(state.tracePaused);
     paintIcons();
+    updateWrap();
 }
 
 void TraceToolbar::paintIcons() {
@@ -136,10 +139,34 @@ void TraceToolbar::paintIcons() {
 }
 
 void TraceToolbar::setWrapped(bool wrapped) {
-    if (wrapped == _wrapped)
+    _narrowWindow = wrapped;
+    updateWrap();
+}
+
+void TraceToolbar::updateWrap() {
+    // Squeezed into one line the controls would overlap: the title would lie under the bar.
+    const bool wrap = _narrowWindow || oneLineWidth() > width();
+    if (wrap == _wrapped)
         return;
-    _wrapped = wrapped;
+    _wrapped = wrap;
     placeControls();
+}
+
+int TraceToolbar::oneLineWidth() const {
+    int width = 0;
+    int shown = 0;
+    for (const QWidget* control : _controls) {
+        if (control->isHidden())
+            continue;
+        width += control->sizeHint().width();
+        ++shown;
+    }
+    return width + std::max(0, shown - 1) * std::max(0, _firstLine->spacing());
+}
+
+void TraceToolbar::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateWrap();
 }
 
 void TraceToolbar::placeControls() {

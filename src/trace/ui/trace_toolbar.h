@@ -18,7 +18,7 @@ class LongPressButton;
 // sheet hands to showState() and reports every action as a signal; it decides nothing itself.
 //
 // Controls shown in one line, the space spread between them, or wrapped onto two lines when the
-// window is narrow (setWrapped). User-interface thread only.
+// window is narrow (setWrapped) or the one line would not hold them. User-interface thread only.
 class TraceToolbar : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +39,7 @@ public:
     explicit TraceToolbar(QWidget* parent = nullptr);
 
     void showState(const ShownState& state);
+    // The window is narrow: wrap whatever the toolbar's width.
     void setWrapped(bool wrapped);
     bool wrapped() const { return _wrapped; }
 
@@ -75,8 +76,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void updateWrap();
+    int oneLineWidth() const;
     QToolButton* addButton(const QString& toolTip);
     void placeControls();
     void paintIcons();
@@ -98,6 +102,7 @@ private:
     QHBoxLayout* _firstLine;
     QHBoxLayout* _secondLine;
     ShownState _shown;
+    bool _narrowWindow = false;
     bool _wrapped = false;
 };
 
