@@ -114,6 +114,17 @@ protected:
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
+    // A shown page with the demo database and no relay server.
+    void startShownPage() {
+        importDemo();
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        root->resize(900, 700);
+        root->show();
+        QCoreApplication::processEvents();
+    }
+
     // Settings for a page that connects at once to a box on the serial port `portPath`, without
     // a relay server.
     void useSerialBox(const QString& portPath) {
@@ -507,14 +518,8 @@ QString headerText(MyHomePage* page) {
 // Imports from the menu and by a dropped file: each is told, and the page is built anew around
 // the new database, its header naming the model it shows.
 TEST_F(HomePageTest, AnImportedDatabaseIsToldAndThePageRebuiltAroundItsModel) {
-    importDemo();
-    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    root->resize(900, 700);
-    root->show();
+    startShownPage();
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
-    QCoreApplication::processEvents();
     ASSERT_TRUE(page()->state().parameter());
     ASSERT_NE(page()->state().parameter()->messageCount(), 2);
 
@@ -552,17 +557,9 @@ TEST_F(HomePageTest, AnImportedDatabaseIsToldAndThePageRebuiltAroundItsModel) {
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {
     importDemo();
     // A second stored database of two messages; the demo stays selected.
-    {
-        ImportEnvironment env;
-        env.dialogs = &dialogs;
-        env.writeCommand = [](const QString&) { return false; };
-        env.sendList = [](const QByteArray&) { return false; };
-        DbcImportFlow flow(env);
-        QSignalSpy finished(&flow, &DbcImportFlow::finished);
-        flow.parse_dbc(writeFile(work, QStringLiteral("Small.dbc"), smallDbc));
-        ASSERT_TRUE(finished.wait(20000));
-        ASSERT_TRUE(finished.at(0).at(0).toBool());
-    }
+    const QString small = writeFile(work, QStringLiteral("Small.dbc"), smallDbc);
+    ASSERT_EQ(test::runDbcImport(dialogs, [&](DbcImportFlow& flow) { flow.parse_dbc(small); }),
+              QString());
     PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("demo_can"));
     const QString smallFile = DatabaseRegistry::filePath(QStringLiteral("Small"));
     const auto plotList = [&] {
@@ -618,13 +615,7 @@ TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsIts
 }
 
 TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
-    importDemo();
-    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    root->resize(900, 700);
-    root->show();
-    QCoreApplication::processEvents();
+    startShownPage();
     const double height = page()->height();
 
     closeAnswer = false;
