@@ -269,6 +269,9 @@ void ApplPort::setrts(std::function<void()> done) {
 void ApplPort::close() {
     if (_socket) {
         QObject::disconnect(_socket, &QTcpSocket::disconnected, this, nullptr);
+        // A command written just before (a configuration ahead of a restart) still leaves: the
+        // socket may be destroyed before the event loop would have sent it.
+        _socket->flush();
         _socket->close();
     }
     // The worker stops before the line closes under it.

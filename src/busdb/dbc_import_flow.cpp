@@ -127,8 +127,6 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
     if (_fileSave.isEmpty())
         return fail(QStringLiteral("no database folder"));
 
-    _env.writeCommand(key(STOP_ALL_TASKS));
-    _stopSent = true;
     if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
         try {
             LayoutFileSync::saveSettingTofile(_env.loadedMessageCount);
@@ -142,6 +140,7 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
     _env.dialogs->showProgress(QStringLiteral("Node Configuration:"),
                                QStringLiteral("please wait...\nit may take minutes..."), [this] {
                                    _parseRunner.stop();
+                                   _env.dialogs->showToast(QStringLiteral("can't parse dbc file "));
                                    fail(QStringLiteral("the import was cancelled"));
                                });
 }
@@ -149,8 +148,14 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
 void DbcImportFlow::acceptResult(const DbcParseResult& result) {
     _env.dialogs->closeProgress();
     _parseRunner.stop();
-    if (result.isError())
+    if (result.isError()) {
+        // Nothing reached the box: it keeps running what it has.
+        _env.dialogs->showToast(QStringLiteral("can't parse dbc file "));
+        _env.dialogs->showMessage(
+            QStringLiteral("DBC import"),
+            QStringLiteral("The DBC file could not be imported: %1").arg(result.errorText()));
         return fail(result.errorText());
+    }
     try {
         EncipheredJsonFile::write(_fileSave, result.map, QStringLiteral("Velmar DBC import"));
     } catch (const StoredFileError& error) {
@@ -166,6 +171,8 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
     PrefService::setString(
         key(PREF_CAN_NUMBER),
         QString::number(result.map.value("obj_dlc", nlohmann::ordered_json::array()).size()));
+    // The box stops its tasks only now that a configuration replaces them.
+    _env.writeCommand(key(STOP_ALL_TASKS));
     _env.sendList(result.configMessage());
     if (canFd == QLatin1String("CAN FD"))
         PrefService::setString(key(CAN_CHANNEL), key(CHANNEL1));
@@ -183,15 +190,6 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
 
 void DbcImportFlow::fail(const QString& consoleText) {
     console(QStringLiteral("Error while picking the file: ") + consoleText);
-    if (_stopSent) {
-        // The box has stopped its tasks and gets no new configuration: say so.
-        _env.dialogs->showToast(QStringLiteral("can't parse dbc file "));
-        _env.dialogs->showMessage(
-            QStringLiteral("DBC import"),
-            QStringLiteral("The box was told to stop all tasks, but no new configuration was "
-                           "loaded: %1")
-                .arg(consoleText));
-    }
     end(false);
 }
 
@@ -199,6 +197,8 @@ void DbcImportFlow::end(bool imported) {
     if (_ended)
         return;
     _ended = true;
+    if (imported && _env.imported)
+        _env.imported();
     emit finished(imported);
 }
 

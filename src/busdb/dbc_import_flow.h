@@ -10,9 +10,10 @@
 
 namespace velmar {
 
-// One DBC import: the file choice (ARXML through the converter), the node dialog,
-// "STOP_ALL_TASKS", the parse worker behind the progress dialog, then, for an accepted result,
-// the stored file, the configuration message to the box, the bus settings and the registry.
+// One DBC import: the file choice (ARXML through the converter), the node dialog, the parse
+// worker behind the progress dialog, then, for an accepted result, the stored file,
+// "STOP_ALL_TASKS" and the configuration message to the box, the bus settings and the registry.
+// A refused file reaches nothing on the box.
 // finished() ends every path exactly once. One object serves one import.
 class DbcImportFlow : public QObject {
     Q_OBJECT
@@ -41,7 +42,6 @@ private:
     CountdownTimer _parseRunner;
     ArxmlConverter _converter;
     QString _fileSave;
-    bool _stopSent = false;
     bool _ended = false;
 };
 

@@ -17,6 +17,9 @@ struct ImportEnvironment {
     std::function<bool(const QString&)> writeCommand;
     // A configuration message to the box (sendListWithSocket); false when it did not leave.
     std::function<bool(const QByteArray&)> sendList;
+    // Runs once an import has stored and selected its database and sent its configuration,
+    // before the flow reports that it finished; may be empty.
+    std::function<void()> imported;
     // Messages of the model the page has loaded, -1 without one (for the layout reset).
     int loadedMessageCount = -1;
     // The page's channel (channelS) for the layout settings.

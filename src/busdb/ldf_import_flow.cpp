@@ -92,11 +92,12 @@ void LdfImportFlow::parse_ldf(const QString& path) {
         }
         PrefService::setBool(key(CONFIG_CHANGER), false);
     }
-    _env.writeCommand(key(STOP_ALL_TASKS));
     _env.dialogs->showProgress(QString(),
                                QStringLiteral("configures nodes\nit may take minutes..."), {});
     _env.timers->singleShot(2000ms, this, [this, lines, nodes, nodeMap] {
-        if (!readAndSend(lines, nodes, nodeMap))
+        // The box stops its tasks only for a configuration that replaces them: a refused file
+        // leaves it running the old one.
+        if (!readAndSend(lines, nodes, nodeMap, true))
             return end(false);
         resetLayoutSettings(LayoutFileSync::settingPrefix(), _env.loadedMessageCount, true);
         end(true);
@@ -116,7 +117,7 @@ void LdfImportFlow::load_default_ldf(const QString& assetPath) {
     _env.dialogs->showProgress(QString(),
                                QStringLiteral("configures VelmarBox\nit may take minutes..."), {});
     _env.timers->singleShot(2000ms, this, [this, lines, nodes] {
-        if (!readAndSend(lines, nodes, allSimulated(nodes)))
+        if (!readAndSend(lines, nodes, allSimulated(nodes), false))
             return end(false);
         _env.timers->singleShot(2000ms, this, [this] { end(true); });
     });
@@ -140,7 +141,7 @@ QStringList LdfImportFlow::readNodes(const LdfLines& lines) {
 }
 
 bool LdfImportFlow::readAndSend(const LdfLines& lines, const QStringList& nodes,
-                                const LinNodeMap& nodeMap) {
+                                const LinNodeMap& nodeMap, bool stopTasksFirst) {
     QByteArray message;
     QStringList warnings;
     try {
@@ -156,6 +157,8 @@ bool LdfImportFlow::readAndSend(const LdfLines& lines, const QStringList& nodes,
     }
     _env.dialogs->closeProgress();
     showWarnings(warnings);
+    if (stopTasksFirst)
+        _env.writeCommand(key(STOP_ALL_TASKS));
     _env.sendList(message);
     return true;
 }
@@ -182,6 +185,8 @@ void LdfImportFlow::end(bool imported) {
     if (_ended)
         return;
     _ended = true;
+    if (imported && _env.imported)
+        _env.imported();
     emit finished(imported);
 }
 

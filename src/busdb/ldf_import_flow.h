@@ -8,10 +8,11 @@
 
 namespace velmar {
 
-// One LDF import on the user-interface thread: the file choice, the node dialog,
-// "STOP_ALL_TASKS", the progress overlay with its 2 s pause, the LDF reader (which stores and
-// registers the database and switches to the LIN variant only when the whole file was read),
-// the configuration message to the box and the layout reset. Also the demo import at start.
+// One LDF import on the user-interface thread: the file choice, the node dialog, the progress
+// overlay with its 2 s pause, the LDF reader (which stores and registers the database and switches
+// to the LIN variant only when the whole file was read), then "STOP_ALL_TASKS" and the
+// configuration message to the box, and the layout reset. A refused file reaches nothing on the
+// box. Also the demo import at start.
 // finished() ends every path exactly once. One object serves one import.
 class LdfImportFlow : public QObject {
     Q_OBJECT
@@ -33,7 +34,7 @@ private:
     // The master and the slaves; empty, with the error shown, when the node list cannot be read.
     QStringList readNodes(const LdfLines& lines);
     bool readAndSend(const LdfLines& lines, const QStringList& nodes,
-                     const QList<std::pair<QString, bool>>& nodeMap);
+                     const QList<std::pair<QString, bool>>& nodeMap, bool stopTasksFirst);
     void showError(const QString& reason);
     // The schedule warnings as toasts shown one after the other.
     void showWarnings(const QStringList& warnings);

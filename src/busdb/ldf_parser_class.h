@@ -174,8 +174,21 @@ private:
     // Frames.
     std::optional<qint64> cycleTimeOf(const QString& frameName, const QStringList& lines);
     int parseFrame(const QStringList& lines, int header);
+    // The length of a frame whose header leaves it out.
+    qint64 impliedLength(qint64 identifier, const QList<std::pair<qint64, int>>& signalLines,
+                         const QStringList& lines) const;
     int parseDiagnosticFrame(const QStringList& lines, int header, const QString& diagSlave,
                              const QString& masterName);
+    struct DiagnosticSignal {
+        QString name;
+        qint64 offset = 0;
+        int line = -1; // the file line that defines it; -1 for the frames every cluster has
+    };
+    // A diagnostic frame of eight bytes; `role` "MasterReq" or "SlaveResp" decides its publisher
+    // and subscriber (the master and the diagnostic slave node).
+    void appendDiagnosticFrame(const QString& name, qint64 identifier, const QString& role,
+                               const QList<DiagnosticSignal>& layout, const QString& diagSlave,
+                               const QString& masterName, const QStringList& lines);
     static void fillReserved(qint64 bits, LinFramesElements& frame, int& counter);
     void putLayoutEntry(LinFramesElements& frame, const QString& key, qint64 offset, qint64 size,
                         int lineIndex) const;

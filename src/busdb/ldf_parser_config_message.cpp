@@ -7,8 +7,6 @@
 #include "busdb/lin_keys.h"
 #include "shell/pref_service.h"
 
-#include <QDebug>
-
 namespace velmar {
 
 namespace {
@@ -99,17 +97,14 @@ QByteArray LdfParserClass::buildLinConfigMessage() const {
         out.u32(slot.delayMs);
         out.data(slot.tlQueueData);
     }
-    qInfo().noquote() << "CONFIG_LIN_SchedulerDesc" << out.position();
     out.text(tagSchedulerDesc);
     for (const LinScheduleDesc& table : _scheduleDescriptors) {
         out.field(table.numberOfSlots, "number of slots");
         out.field(table.tableType, "table type");
     }
-    qInfo().noquote() << "LIN_ID_FRAME" << out.position();
     out.text(tagFrameIds);
     for (const qint64 id : _frameIds)
         out.field(id, "frame identifier");
-    qInfo().noquote() << "CONFIG_LIN_FRAMES" << out.position();
     out.text(tagFrames);
     for (const lin_frame_struct& descriptor : _frameDescriptors) {
         out.field(descriptor.frm_type, "frame type");

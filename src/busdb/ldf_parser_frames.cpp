@@ -20,6 +20,19 @@ QString offsetField(const QString& signalLine) {
     return before(after(signalLine, QStringLiteral(",")), QStringLiteral(","));
 }
 
+// The data length LIN 1.x gives a frame by its identifier: 0x00-0x1F two bytes, 0x20-0x2F four,
+// 0x30-0x3F eight; none above.
+qint64 lengthOfIdentifier(qint64 identifier) {
+    if (identifier <= 0x1F)
+        return 2;
+    if (identifier <= 0x2F)
+        return 4;
+    return identifier <= 0x3F ? 8 : 0;
+}
+
+const QString masterReq = QStringLiteral("MasterReq");
+const QString slaveResp = QStringLiteral("SlaveResp");
+
 } // namespace
 
 void LdfParserClass::framesParser(const QStringList& lines) {
@@ -44,17 +57,15 @@ int LdfParserClass::parseFrame(const QStringList& lines, int header) {
     LinFramesElements frame;
     frame.name = stripped(before(line, QStringLiteral(":")));
     const QStringList fields = fieldText(line).split(u',');
-    if (fields.size() < 3)
-        fail(header, QStringLiteral("a frame needs an identifier, a publisher and a length"));
+    if (fields.size() < 2)
+        fail(header, QStringLiteral("a frame needs an identifier and a publisher"));
     const qint64 identifier = frameIdentifier(fields[0]);
     requireRange(identifier, 0xFF, header, QStringLiteral("the frame identifier"));
     frame.frameId = identifier;
     frame.publisher = stripped(fields[1]);
-    frame.length = integerText(stripped(before(fields[2], QStringLiteral("{")))).value_or(0);
-    requireRange(*frame.length, 0xFF, header, QStringLiteral("the frame length"));
-    // The stored database tells frames with a signal layout by their length above 0.
-    if (*frame.length == 0)
-        fail(header, QStringLiteral("the frame has no data bytes"));
+    // LIN 1.x, 2.0 and J2602 files may leave the length out; it is settled behind the signals.
+    if (fields.size() >= 3)
+        frame.length = integerText(stripped(before(fields[2], QStringLiteral("{")))).value_or(0);
     frame.cycleTime = cycleTimeOf(frame.name, lines);
 
     // The signal lines up to the frame's closing line, laid out by bit offset.
@@ -80,6 +91,12 @@ int LdfParserClass::parseFrame(const QStringList& lines, int header) {
     }
     std::stable_sort(signalLines.begin(), signalLines.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!frame.length)
+        frame.length = impliedLength(identifier, signalLines, lines);
+    requireRange(*frame.length, 0xFF, header, QStringLiteral("the frame length"));
+    // The stored database tells frames with a signal layout by their length above 0.
+    if (*frame.length == 0)
+        fail(header, QStringLiteral("the frame has no data bytes"));
 
     frame.signalOffsets.emplace();
     frame.signalSizes.emplace();
@@ -156,47 +173,55 @@ int LdfParserClass::parseFrame(const QStringList& lines, int header) {
     return closing;
 }
 
+qint64 LdfParserClass::impliedLength(qint64 identifier,
+                                     const QList<std::pair<qint64, int>>& signalLines,
+                                     const QStringList& lines) const {
+    // The length of the identifier's range, or the whole bytes the signals reach into when they
+    // reach further (a frame of LIN 2.0 or J2602 is not bound to the ranges).
+    qint64 extentBits = 0;
+    for (const auto& [offset, index] : signalLines) {
+        const QString name =
+            stripped(before(before(lines[index], QStringLiteral(",")), QStringLiteral(";")));
+        const LinSignalsElements* signal = findSignal(name);
+        const qint64 size = signal ? signal->size.value_or(0) : 0;
+        extentBits = std::max(extentBits, offset + size);
+    }
+    return std::max(lengthOfIdentifier(identifier), (extentBits + 7) / 8);
+}
+
 void LdfParserClass::framesDiagParser(const QString& diagSlave, const QString& masterName,
                                       const QStringList& lines) {
     useLines(lines);
     const int start = sectionStart(lines, QStringLiteral("Diagnostic_frames"));
-    if (start < 0)
+    if (start >= 0) {
+        readDefinitions(lines, start, [&](int i) {
+            return parseDiagnosticFrame(lines, i, diagSlave, masterName);
+        });
         return;
-    readDefinitions(lines, start,
-                    [&](int i) { return parseDiagnosticFrame(lines, i, diagSlave, masterName); });
+    }
+    // Every LIN cluster has the master request and the slave response frame, eight one-byte
+    // signals each; a file may leave them out. Node-configuration requests and the go-to-sleep
+    // command travel in the master request.
+    for (const auto& [name, identifier] :
+         {std::pair{masterReq, 0x3C}, std::pair{slaveResp, 0x3D}}) {
+        QList<DiagnosticSignal> layout;
+        for (int k = 0; k < 8; ++k)
+            layout.append({name + u'B' + QString::number(k), 8 * k, -1});
+        appendDiagnosticFrame(name, identifier, name, layout, diagSlave, masterName, lines);
+    }
 }
 
 int LdfParserClass::parseDiagnosticFrame(const QStringList& lines, int header,
                                          const QString& diagSlave, const QString& masterName) {
     const QString& line = lines[header];
-    LinFramesElements frame;
-    frame.name = stripped(before(line, QStringLiteral(":")));
-    const NadLookup nad = nadLookup(diagSlave, lines);
-    frame.configNAD = nad.text;
-    if (!nad.text.isEmpty())
-        deferPreference(LIN_NAD, hexText(nad.text).value_or(0));
-    if (line.contains(u"MasterReq")) {
-        frame.publisher = masterName;
-        frame.subscriber = diagSlave;
-    } else if (line.contains(u"SlaveResp")) {
-        frame.publisher = diagSlave;
-        frame.subscriber = masterName;
-    }
-    frame.cycleTime = cycleTimeOf(frame.name, lines);
-
     const QString idText = after(line, QStringLiteral(":"));
     const QStringList idPieces = pieces(idText);
     if (idText.trimmed().isEmpty() || idPieces.isEmpty())
         fail(header, QStringLiteral("the diagnostic frame has no identifier"));
     const qint64 identifier = frameIdentifier(before(idPieces[0], QStringLiteral(",")));
     requireRange(identifier, 0xFF, header, QStringLiteral("the frame identifier"));
-    frame.frameId = identifier;
-    frame.length = 8;
 
-    frame.signalOffsets.emplace();
-    frame.signalSizes.emplace();
-    qint64 running = 0;
-    int reserved = 0;
+    QList<DiagnosticSignal> layout;
     int closing = header + 1;
     for (; closing < lines.size(); ++closing) {
         if (lines[closing].contains(u'}'))
@@ -206,16 +231,53 @@ int LdfParserClass::parseDiagnosticFrame(const QStringList& lines, int header,
         const QStringList fields = before(lines[closing], QStringLiteral(";")).split(u',');
         if (fields.size() < 2)
             fail(closing, QStringLiteral("the signal has no bit offset"));
-        const QString name = stripped(fields[0]);
         QString offsetText = stripped(fields[1]);
         const qint64 offset = integerText(offsetText.remove(u';')).value_or(0);
         if (offset > maxBitOffset)
             fail(closing, QStringLiteral("the bit offset %1 lies outside any frame").arg(offset));
-        if (offset > running)
-            fillReserved(offset - running, frame, reserved);
-        putLayoutEntry(frame, name, offset, 8, closing);
+        layout.append({stripped(fields[0]), offset, closing});
+    }
+    // The header names the role: "MasterReq" or "SlaveResp" anywhere in it.
+    const QString role = line.contains(masterReq)   ? masterReq
+                         : line.contains(slaveResp) ? slaveResp
+                                                    : QString();
+    appendDiagnosticFrame(stripped(before(line, QStringLiteral(":"))), identifier, role, layout,
+                          diagSlave, masterName, lines);
+    return closing;
+}
+
+void LdfParserClass::appendDiagnosticFrame(const QString& name, qint64 identifier,
+                                           const QString& role,
+                                           const QList<DiagnosticSignal>& layout,
+                                           const QString& diagSlave, const QString& masterName,
+                                           const QStringList& lines) {
+    LinFramesElements frame;
+    frame.name = name;
+    const NadLookup nad = nadLookup(diagSlave, lines);
+    frame.configNAD = nad.text;
+    if (!nad.text.isEmpty())
+        deferPreference(LIN_NAD, hexText(nad.text).value_or(0));
+    if (role == masterReq) {
+        frame.publisher = masterName;
+        frame.subscriber = diagSlave;
+    } else if (role == slaveResp) {
+        frame.publisher = diagSlave;
+        frame.subscriber = masterName;
+    }
+    frame.cycleTime = cycleTimeOf(frame.name, lines);
+    frame.frameId = identifier;
+    frame.length = 8;
+
+    frame.signalOffsets.emplace();
+    frame.signalSizes.emplace();
+    qint64 running = 0;
+    int reserved = 0;
+    for (const DiagnosticSignal& signal : layout) {
+        if (signal.offset > running)
+            fillReserved(signal.offset - running, frame, reserved);
+        putLayoutEntry(frame, signal.name, signal.offset, 8, signal.line);
         frame.signalInitValues.append(0);
-        running = offset + 8;
+        running = signal.offset + 8;
     }
     if (running < 64)
         fillReserved(64 - running, frame, reserved);
@@ -229,7 +291,6 @@ int LdfParserClass::parseDiagnosticFrame(const QStringList& lines, int header,
     descriptor.flag_offset = 0;
     descriptor.flagBytes = 0;
     appendFrame(frame, descriptor, identifier);
-    return closing;
 }
 
 void LdfParserClass::fillReserved(qint64 bits, LinFramesElements& frame, int& counter) {

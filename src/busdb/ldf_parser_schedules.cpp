@@ -112,10 +112,11 @@ int LdfParserClass::readScheduleSection(const QStringList& lines, int start,
         requireRange(slotCount, 0xFF, tableLine, QStringLiteral("the number of slots"));
         qint64 type = LIN_TABLE_ORDINARY;
         if (slotCount > 0) {
+            // A last slot without a frame schedules neither MasterReq nor SlaveResp.
             const qint64 frameIndex = _scheduleSlots.back().frmIndex;
-            if (frameIndex < 0 || frameIndex >= _frames.size())
-                fail(tableLine, QStringLiteral("the table's last slot names no frame"));
-            const QString& lastFrame = _frames[frameIndex].name;
+            const QString lastFrame = frameIndex >= 0 && frameIndex < _frames.size()
+                                          ? _frames[frameIndex].name
+                                          : QString();
             masterReqScheduled = masterReqScheduled || lastFrame == masterReq;
             slaveRespScheduled = slaveRespScheduled || lastFrame == slaveResp;
             if (slotCount == 1 && (lastFrame == masterReq || lastFrame == slaveResp))
@@ -145,8 +146,12 @@ void LdfParserClass::readScheduleEntry(const QStringList& lines, int index,
         if (close < 0)
             fail(index, QStringLiteral("the arguments of %1 are not closed").arg(word));
         arguments = line.mid(open + 1, close - open - 1).split(u',');
-        // Every node-configuration request travels in the MasterReq frame.
-        if (framePosition(masterReq) < 0)
+        // These requests carry bytes of the MasterReq frame's own; the other commands' slots
+        // name MasterReq and go to the box without a frame when the file defines none.
+        const bool needsMasterReq = command == Command::DataDump ||
+                                    command == Command::FreeFormat ||
+                                    command == Command::SaveConfiguration;
+        if (needsMasterReq && framePosition(masterReq) < 0)
             fail(index,
                  QStringLiteral("%1 needs a MasterReq frame in \"Diagnostic_frames\"").arg(word));
     }
@@ -257,8 +262,10 @@ void LdfParserClass::readScheduleEntry(const QStringList& lines, int index,
             return;
         data = initialSlotData;
     }
+    // -1: no frame of that name (the box takes it as 0xFF).
     const qsizetype frameIndex = framePosition(current->frameName);
-    requireRange(frameIndex, 0xFF, index, QStringLiteral("the frame position"));
+    if (frameIndex >= 0)
+        requireRange(frameIndex, 0xFF, index, QStringLiteral("the frame position"));
     _scheduleSlots.append(LinScheduleData{frameIndex, current->cycleDelay, data});
     ++slotCount;
 }

@@ -3,8 +3,6 @@
 
 #include "busdb/ldf_text.h"
 
-#include <QDebug>
-
 namespace velmar {
 
 using namespace ldf;
@@ -79,8 +77,6 @@ void LdfParserClass::parseEventTriggeredFrame(const QStringList& lines, int inde
     descriptor.dataOffset = 0;
     descriptor.flag_offset = 0;
     descriptor.flagBytes = 0;
-    if (descriptor.length.value_or(0) >= 8)
-        qInfo() << "eventFramesParser length is more then 8";
     putAssociatedPositions(descriptor, frame.specialFrameName, index);
     _collisionTableName = stripped(fields[0]);
     _eventDescriptorIndex = _frameDescriptors.size();

@@ -480,8 +480,17 @@ void MyHomePageState::databaseChosen() {
     if (const std::optional<QByteArray> message =
             ConfigurationResender::prepare(!_applPort.isNull()))
         sendListWithSocket(*message, _applPort.data());
-    if (_env.isShown())
-        emit rebuildRequested();
+    // The header names the selected database: the page shows its model, not the one it loaded.
+    _selectionReplaced = true;
+    restartAppl(false);
+}
+
+void MyHomePageState::databaseImported() {
+    const QString name =
+        DatabaseRegistry(DatabaseRegistry::forModelReader()).selected().value_or(QString());
+    _selectionReplaced = true;
+    emit noticeAfterRestart(QStringLiteral("Database %1 imported").arg(name));
+    restartAppl(false);
 }
 
 ImportEnvironment MyHomePageState::importEnvironment() {
@@ -502,11 +511,14 @@ ImportEnvironment MyHomePageState::importEnvironment() {
             self->greetLink();
         return sendListWithSocket(bytes, port.data());
     };
+    environment.imported = [self = QPointer(this)] {
+        if (self)
+            self->databaseImported();
+    };
     return environment;
 }
 
-QObject* MyHomePageState::startImport(bool lin) {
-    ImportEnvironment environment = importEnvironment();
+QObject* MyHomePageState::startImport(bool lin, ImportEnvironment environment) {
     delete _import;
     if (lin)
         _import = new LdfImportFlow(std::move(environment), this);
@@ -516,13 +528,16 @@ QObject* MyHomePageState::startImport(bool lin) {
 }
 
 void MyHomePageState::importDemoDatabase() {
+    // The demo import checks what it stored before it restarts (demoImportEnded).
+    ImportEnvironment environment = importEnvironment();
+    environment.imported = {};
     if (text(CAN_LIN, QString()) == QLatin1String(LIN_VARIANT)) {
         PrefService::setString(key(LDF_FILE_PATH), key(DEMO_LIN_ASSET));
-        auto* flow = static_cast<LdfImportFlow*>(startImport(true));
+        auto* flow = static_cast<LdfImportFlow*>(startImport(true, std::move(environment)));
         connect(flow, &LdfImportFlow::finished, this, &MyHomePageState::demoImportEnded);
         flow->load_default_ldf(key(DEMO_LIN_ASSET));
     } else {
-        auto* flow = static_cast<DbcImportFlow*>(startImport(false));
+        auto* flow = static_cast<DbcImportFlow*>(startImport(false, std::move(environment)));
         connect(flow, &DbcImportFlow::finished, this, &MyHomePageState::demoImportEnded);
         flow->importAsset(key(DEMO_CAN_ASSET));
     }
@@ -551,12 +566,12 @@ void MyHomePageState::demoImportEnded(bool imported) {
 }
 
 void MyHomePageState::importDbc() {
-    auto* flow = static_cast<DbcImportFlow*>(startImport(false));
+    auto* flow = static_cast<DbcImportFlow*>(startImport(false, importEnvironment()));
     flow->getDBCFilePath();
 }
 
 void MyHomePageState::importLdf() {
-    auto* flow = static_cast<LdfImportFlow*>(startImport(true));
+    auto* flow = static_cast<LdfImportFlow*>(startImport(true, importEnvironment()));
     const QString path = flow->getLinFilePath();
     if (!path.isEmpty())
         flow->parse_ldf(path);
@@ -590,7 +605,7 @@ int MyHomePageState::loadedMessageCount() const {
 }
 
 void MyHomePageState::saveLayoutIfChanged() {
-    if (!PrefService::getBool(key(CONFIG_CHANGER)).value_or(false))
+    if (_selectionReplaced || !PrefService::getBool(key(CONFIG_CHANGER)).value_or(false))
         return;
     try {
         LayoutFileSync::saveSettingTofile(loadedMessageCount());

@@ -113,8 +113,12 @@ public:
     ImportEnvironment importEnvironment();
 
     // The database chooser returned a name (now the selected one): its stored configuration goes
-    // to the box with the current channel, its settings are stored, and the page is drawn again.
+    // to the box with the current channel, its settings are stored, and the page is built anew
+    // around its model (soft restart).
     void databaseChosen();
+    // A user's import stored, selected and sent a new database: the page is built anew around
+    // its model (soft restart) and then tells the user.
+    void databaseImported();
 
     void setWindowSize(double width, double height);
 
@@ -194,6 +198,8 @@ signals:
     void rebuildRequested();
     // Asks the window to rebuild the whole interface (the page is destroyed).
     void restartRequested();
+    // A notice that the interface shows once the restart asked for next has built it anew.
+    void noticeAfterRestart(const QString& text);
     // A toast for `milliseconds` (3 s unless a sender says otherwise).
     void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
@@ -229,7 +235,7 @@ private:
     void startDiagnostics();
     void saveLayoutIfChanged();
     int loadedMessageCount() const;
-    QObject* startImport(bool lin);
+    QObject* startImport(bool lin, ImportEnvironment environment);
 
     HomePageEnvironment _env;
     std::shared_ptr<ClassIdsObj> _classIds;
@@ -281,6 +287,9 @@ private:
     bool _streamsClosed = false;
     bool _disposed = false;
     bool _restarting = false;
+    // The selected database is no longer the loaded model's: the page's layout is not saved
+    // into it.
+    bool _selectionReplaced = false;
 };
 
 } // namespace velmar

@@ -81,7 +81,18 @@ protected:
         env.sendList = [this](const QByteArray& bytes) {
             return sendListWithSocket(bytes, port.get());
         };
+        env.imported = [this] { ++importedCalls; };
         return env;
+    }
+
+    // Every command the box has received up to now: a probe written after them arrives last.
+    QList<QByteArray> boxCommandsSoFar() {
+        const QByteArray probe = "PROBE" + QByteArray::number(++probes);
+        EXPECT_TRUE(port->write(QString::fromLatin1(probe)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box.commands().contains(probe); }, 5000));
+        QList<QByteArray> commands = box.commands();
+        commands.removeIf([](const QByteArray& command) { return command.startsWith("PROBE"); });
+        return commands;
     }
 
     // Runs a DBC import to its end; returns whether it reports the database imported.
@@ -108,6 +119,8 @@ protected:
     std::unique_ptr<ApplPort> port;
     test::ScriptedImportDialogs dialogs;
     test::ManualTimerSource timers;
+    int importedCalls = 0;
+    int probes = 0;
 };
 
 TEST_F(ImportFlowTest, ADbcImportThroughTheDialogsStopsTheBoxThenSendsTheConfiguration) {
@@ -138,6 +151,7 @@ TEST_F(ImportFlowTest, ADbcImportThroughTheDialogsStopsTheBoxThenSendsTheConfigu
     EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("Powertrain"));
     EXPECT_EQ(PrefService::getString(key(DBC_FILE_PATH)), dialogs.pickedFile);
     EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(importedCalls, 1);
 
     // A second import in the same life runs its own worker; the last file is offered.
     dialogs.useNewFile = false;
@@ -163,16 +177,20 @@ TEST_F(ImportFlowTest, FilesOtherThanDbcOrArxmlAndAClosedNodeDialogChangeNothing
     EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
     EXPECT_EQ(dialogs.nodeDialogs, 1);
 
-    QTest::qWait(100);
-    EXPECT_TRUE(box.commands().isEmpty());
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty());
+    EXPECT_EQ(importedCalls, 0);
     EXPECT_TRUE(QDir(databases).isEmpty());
     EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
 }
 
-TEST_F(ImportFlowTest, AFailedParseSaysSoAndKeepsTheStoredDatabaseAndTheLayout) {
+// A refused file leaves the box running the configuration it has: no "STOP_ALL_TASKS", nothing new.
+TEST_F(ImportFlowTest, AFailedParseSaysSoAndKeepsTheBoxTheStoredDatabaseAndTheLayout) {
     ASSERT_TRUE(importDbc([&](DbcImportFlow& flow) {
         flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
     }));
+    const QList<QByteArray> configured = boxCommandsSoFar();
+    ASSERT_EQ(configured.size(), 2);
+    EXPECT_EQ(configured.at(0), QByteArray("STOP_ALL_TASKS"));
     const QString stored = databases + QStringLiteral("/Chassis.json");
     const QByteArray before = readAll(stored);
     const QString icon = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0");
@@ -188,11 +206,11 @@ TEST_F(ImportFlowTest, AFailedParseSaysSoAndKeepsTheStoredDatabaseAndTheLayout) 
     EXPECT_EQ(PrefService::getString(icon), QStringLiteral("3/1"));
     EXPECT_EQ(dialogs.toasts.last(), QStringLiteral("can't parse dbc file "));
     ASSERT_EQ(dialogs.messages.size(), 1);
-    EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("stop all tasks")));
-    ASSERT_TRUE(box.waitForCommands(3));
-    EXPECT_EQ(box.commands().at(2), QByteArray("STOP_ALL_TASKS"));
-    QTest::qWait(100);
-    EXPECT_EQ(box.commands().size(), 3); // no configuration after the failure
+    EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("could not be imported")))
+        << dialogs.messages.at(0).toStdString();
+    EXPECT_FALSE(dialogs.messages.at(0).contains(QStringLiteral("stop")));
+    EXPECT_EQ(boxCommandsSoFar(), configured);
+    EXPECT_EQ(importedCalls, 1);
 
     // A good import with a model loaded resets the layout: element k shows message k.
     ASSERT_TRUE(importDbc(
@@ -218,8 +236,8 @@ TEST_F(ImportFlowTest, ADismissedProgressDialogDropsTheResultAndStoresNothing) {
     QTest::qWait(500); // the worker finishes in the background; its result must go nowhere
     EXPECT_FALSE(QFile::exists(databases + QStringLiteral("/Cancelled.json")));
     EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
-    ASSERT_TRUE(box.waitForCommands(1));
-    EXPECT_EQ(box.commands().size(), 1); // only "STOP_ALL_TASKS"
+    EXPECT_EQ(dialogs.toasts, QStringList{"can't parse dbc file "});
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty());
 }
 
 TEST_F(ImportFlowTest, AStoredFileThatCannotBeWrittenIsNotReportedAsImported) {
@@ -231,8 +249,7 @@ TEST_F(ImportFlowTest, AStoredFileThatCannotBeWrittenIsNotReportedAsImported) {
     ASSERT_EQ(dialogs.messages.size(), 1);
     EXPECT_TRUE(dialogs.messages.at(0).contains(QStringLiteral("could not be stored")));
     EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
-    QTest::qWait(100);
-    EXPECT_EQ(box.commands().size(), 1);
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty());
 }
 
 TEST_F(ImportFlowTest, TheDemoImportSimulatesEveryNodeWithoutADialog) {
@@ -378,6 +395,26 @@ TEST_F(ImportFlowTest, TheDemoLdfImportSendsTheConfigurationAndSwitchesToLin) {
     EXPECT_EQ(dialogs.nodeDialogs, 0);
 }
 
+TEST_F(ImportFlowTest, AnLdfImportStopsTheBoxOnlyOnceTheNewConfigurationIsRead) {
+    const QString path =
+        userFile(QStringLiteral("Seats.ldf"),
+                 readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf")));
+    LdfImportFlow flow(environment());
+    QSignalSpy finished(&flow, &LdfImportFlow::finished);
+    flow.parse_ldf(path);
+    EXPECT_TRUE(dialogs.progressOpen);
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty()); // the file is read after the 2 s pause
+    timers.advance(2000ms);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_EQ(importedCalls, 1);
+    const QList<QByteArray> commands = boxCommandsSoFar();
+    ASSERT_EQ(commands.size(), 2);
+    EXPECT_EQ(commands.at(0), QByteArray("STOP_ALL_TASKS"));
+    EXPECT_TRUE(commands.at(1).startsWith("CONFIG_LIN_ID"));
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).selected(), QStringLiteral("Seats"));
+}
+
 TEST_F(ImportFlowTest, AFailedLdfImportKeepsTheVariantTheRegistryAndTheLayout) {
     QByteArray ldf = readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
     ldf.replace("AssignNAD { SeatModule } delay 10 ms", "AssignNAD { SeatModule } delay ten ms");
@@ -400,8 +437,9 @@ TEST_F(ImportFlowTest, AFailedLdfImportKeepsTheVariantTheRegistryAndTheLayout) {
     EXPECT_FALSE(PrefService::getString(key(CAN_LIN)).has_value());
     EXPECT_TRUE(DatabaseRegistry(BusVariant::Lin).names().isEmpty());
     EXPECT_EQ(PrefService::getString(icon), QStringLiteral("3/1"));
-    ASSERT_TRUE(box.waitForCommands(1));
-    EXPECT_EQ(box.commands().at(0), QByteArray("STOP_ALL_TASKS"));
+    // The box keeps running what it has: no "STOP_ALL_TASKS", no configuration.
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty());
+    EXPECT_EQ(importedCalls, 0);
 }
 
 // A cut or broken node list ends the import with a message; nothing reaches the box or the store.

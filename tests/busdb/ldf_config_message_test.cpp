@@ -123,13 +123,27 @@ TEST_F(LdfConfigMessageTest, FileNameIsTheBaseNameUpToTheLastDot) {
 
 TEST_F(LdfConfigMessageTest, GoToSleepSlotWithoutMasterReqGoesOutAsFF) {
     QString ldf = smallLdf;
-    ldf.truncate(ldf.indexOf(QStringLiteral("Diagnostic_frames")));
+    const QString masterReq =
+        QStringLiteral("    MasterReq: 0x3C {\n        MasterReqB0, 0;\n    }\n");
+    ASSERT_TRUE(ldf.contains(masterReq));
+    ldf.remove(masterReq);
     test::LdfImportRun import;
     const QByteArray message = import.run(ldf);
     EXPECT_EQ(quint8(message[33]), 0xFF);
     EXPECT_EQ(import.parser.warnings(),
               QStringList({QStringLiteral("no MasterReq is scheduled "),
                            QStringLiteral("no SlaveResp is scheduled ")}));
+}
+
+// A file without "Diagnostic_frames" has the two frames of every LIN cluster: the go-to-sleep slot
+// names MasterReq, the third frame after F1 and F2.
+TEST_F(LdfConfigMessageTest, GoToSleepSlotOfAFileWithoutDiagnosticFramesNamesMasterReq) {
+    QString ldf = smallLdf;
+    ldf.truncate(ldf.indexOf(QStringLiteral("Diagnostic_frames")));
+    test::LdfImportRun import;
+    const QByteArray message = import.run(ldf);
+    EXPECT_EQ(quint8(message[33]), 2);
+    EXPECT_EQ(import.parser.frameIds(), (QList<qint64>{0, 0x10, 0x11, 0x3C, 0x3D, 0xFF}));
 }
 
 TEST_F(LdfConfigMessageTest, DiagnosticSlaveIsTheLastNodeNotSimulated) {

@@ -70,7 +70,8 @@ TEST_F(LdfImportStoreTest, SporadicFramesHaveNoMessage) {
 
     const auto model = BusModelReader::read();
     ASSERT_TRUE(model);
-    EXPECT_EQ(model->dictionaryMessageIds, (QList<qint64>{30}));
+    // The file's one frame and the two diagnostic frames it leaves out.
+    EXPECT_EQ(model->dictionaryMessageIds, (QList<qint64>{30, 0x3C, 0x3D}));
 }
 
 TEST_F(LdfImportStoreTest, ReimportReplacesTheFileAndRegistersTheNameOnce) {

@@ -115,8 +115,10 @@ QList<MalformedCase> malformedCases() {
          "8-bit"},
         {"SporadicFrameWithEightFrames", "SF1: F1, F2;", "SF1: F1, F2, F1, F2, F1, F2, F1, F2;",
          "SF1:", "at most 7"},
-        {"CommandWithoutMasterReq", "    MasterReq: 0x3C {", "    NotMasterReq: 0x3C {",
-         "AssignNAD {", "MasterReq"},
+        // Of the requests, those with bytes of their own need the frame; AssignNAD before it
+        // does not.
+        {"DataDumpWithoutMasterReq", "    MasterReq: 0x3C {", "    NotMasterReq: 0x3C {",
+         "DataDump {", "MasterReq"},
         {"AssignNadWithoutInitialNad", "        initial_NAD = 0x01;\n", "", "AssignNAD {",
          "initial_NAD"},
         {"NadOverflow", "configured_NAD = 0x02;", "configured_NAD = 0x102;", "configured_NAD",
@@ -146,8 +148,11 @@ QList<MalformedCase> malformedCases() {
         {"FrameWithoutDataBytes", "F2: 0x11, Slave1, 4", "F2: 0x11, Slave1, 0", "F2: 0x11",
          "no data bytes"},
         {"InitialDataBeyondByte255", "Frames {\n", "Frames {\n" + manyFrames(), "G32:", "8-bit"},
-        {"FrameHeaderWithoutLength", "F2: 0x11, Slave1, 4 {", "F2: 0x11, Slave1 {", "F2: 0x11",
-         "length"},
+        {"FrameHeaderWithoutPublisher", "F2: 0x11, Slave1, 4 {", "F2: 0x11 {", "F2: 0x11",
+         "publisher"},
+        // Without a length, above the identifier ranges and without signals.
+        {"FrameWithoutLengthOrSignals", "F2: 0x11, Slave1, 4 {\n        B, 0;\n",
+         "F2: 0x41, Slave1 {\n", "F2: 0x41", "no data bytes"},
         {"FrameSignalWithoutOffset", "        B, 0;", "        B;", "        B;", "offset"},
         {"FrameSignalOffsetNotInteger", "        B, 0;", "        B, x;", "        B, x;",
          "not an integer"},

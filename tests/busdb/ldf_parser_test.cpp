@@ -277,6 +277,44 @@ TEST_F(LdfParserTest, DiagnosticFramesAddressTheDiagnosticSlave) {
               (std::pair<QString, QVariant>{LIN_NAD, qint64(2)}));
 }
 
+TEST_F(LdfParserTest, FramesWithoutALengthTakeItFromTheIdentifierOrTheSignals) {
+    const QStringList lines = linesOf(QStringLiteral(R"(Signals {
+    S8: 8, 0, CEM, LSM;
+    S2: 2, 0, CEM, LSM;
+}
+Frames {
+    Low: 0x10, CEM {
+        S8, 0;
+    }
+    Middle: 0x25, CEM {
+        S2, 0;
+    }
+    High: 0x30, CEM {
+    }
+    Wide: 0x05, CEM {
+        S8, 32;
+    }
+    Above: 0x40, CEM {
+        S2, 9;
+    }
+}
+)"));
+    parser.setNodeMap({{"CEM", true}, {"LSM", true}});
+    parser.signalParser(lines);
+    parser.framesParser(lines);
+    // 0x00-0x1F: 2 bytes, 0x20-0x2F: 4, 0x30-0x3F: 8; signals reaching bit 40 need 5 bytes; above
+    // 0x3F only the signals count (bit 11: 2 bytes).
+    QList<qint64> lengths;
+    for (const auto& frame : parser.frames()) {
+        lengths.append(frame.length.value_or(-1));
+        EXPECT_EQ(frame.initBytes->size(), frame.length) << frame.name.toStdString();
+    }
+    EXPECT_EQ(lengths, (QList<qint64>{2, 4, 8, 5, 2}));
+    EXPECT_EQ(parser.frames()[0].signalSizes->entries(),
+              (QList<std::pair<QString, qint64>>{{"S8", 8}, {"reserved_bits0", 8}}));
+    EXPECT_EQ(parser.frameDescriptors()[4].dataOffset, 2 + 4 + 8 + 5);
+}
+
 TEST_F(LdfParserTest, ProtectedIdentifiers) {
     for (const auto& [id, pid] :
          {std::pair{0x3C, 0x3C}, std::pair{0x3D, 0x7D}, std::pair{0x00, 0x80},
@@ -351,6 +389,32 @@ TEST_F(LdfParserTest, NodeBlockEndsOnlyAtABraceInTheFirstColumn) {
     LdfParserClass other;
     EXPECT_EQ(other.getNAD("Slave2", linesOf(attributes.arg(""))), QString());
     EXPECT_EQ(other.getNAD("Slave4", linesOf(attributes.arg(""))), QString());
+}
+
+TEST_F(LdfParserTest, AFileWithoutDiagnosticFramesHasMasterReqAndSlaveResp) {
+    parser.framesDiagParser(QStringLiteral("Slave1"), QStringLiteral("CEM"), linesOf(nodesLdf));
+    const auto& frames = parser.frames();
+    ASSERT_EQ(frames.size(), 2);
+    EXPECT_EQ(frames[0].name, QStringLiteral("MasterReq"));
+    EXPECT_EQ(frames[0].frameId, 0x3C);
+    EXPECT_EQ(frames[0].publisher, QStringLiteral("CEM"));
+    EXPECT_EQ(frames[0].subscriber, QStringLiteral("Slave1"));
+    EXPECT_EQ(frames[0].configNAD, QStringLiteral("02"));
+    EXPECT_EQ(frames[0].direction, 0);
+    QList<std::pair<QString, qint64>> offsets;
+    for (int k = 0; k < 8; ++k)
+        offsets.append({QStringLiteral("MasterReqB%1").arg(k), 8 * k});
+    EXPECT_EQ(frames[0].signalOffsets->entries(), offsets);
+    EXPECT_EQ(frames[1].name, QStringLiteral("SlaveResp"));
+    EXPECT_EQ(frames[1].frameId, 0x3D);
+    EXPECT_EQ(frames[1].publisher, QStringLiteral("Slave1"));
+    EXPECT_EQ(frames[1].direction, 1);
+    EXPECT_EQ(frames[1].signalSizes->entries().back(),
+              (std::pair<QString, qint64>{"SlaveRespB7", 8}));
+    EXPECT_EQ(parser.frameDescriptors()[0].frm_type, 17);
+    EXPECT_EQ(parser.frameDescriptors()[0].frm_response, 1);
+    EXPECT_EQ(parser.frameDescriptors()[1].frm_response, 16);
+    EXPECT_EQ(parser.frameIds(), (QList<qint64>{0, 0x3C, 0x3D}));
 }
 
 } // namespace

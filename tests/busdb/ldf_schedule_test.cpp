@@ -1,3 +1,4 @@
+#include "busdb/ldf_parse_error.h"
 #include "busdb/lin_keys.h"
 #include "ldf_test_support.h"
 #include "support/temporary_settings.h"
@@ -106,6 +107,54 @@ TEST_F(LdfScheduleTest, NodeConfigurationCommandsGiveTheirRequestBytes) {
             << c.entry;
         EXPECT_EQ(slot.frmIndex, 2) << c.entry; // MasterReq
         EXPECT_EQ(slot.delayMs, 10) << c.entry;
+    }
+}
+
+// A "Diagnostic_frames" section without MasterReq: the requests that carry bytes of the MasterReq
+// frame's own are refused; the others keep their bytes in a slot without a frame (0xFF to the box),
+// which schedules no MasterReq.
+TEST_F(LdfScheduleTest, WithoutAMasterReqFrameOnlyItsOwnRequestsAreRefused) {
+    const QString masterReq =
+        QStringLiteral("    MasterReq: 0x3C {\n        MasterReqB0, 0;\n    }\n");
+    ASSERT_TRUE(scheduleLdf.contains(masterReq));
+    const QString withoutMasterReq = QString(scheduleLdf).remove(masterReq);
+    const auto readTable = [&](LdfParserClass& reader, const char* entry) {
+        const QString tables = QStringLiteral("    T {\n        %1\n    }\n").arg(entry);
+        const QStringList lines = prepareLdfLines(withoutMasterReq.arg(QString(), tables)).lines;
+        reader.setNodeMap({{"CEM", true}, {"Slave1", true}, {"Slave10", true}});
+        reader.linScheduleTablesParser(lines);
+    };
+    struct Case {
+        const char* entry;
+        const char* data;
+    };
+    for (const Case& c :
+         {Case{"AssignNAD { Slave1 } delay 10 ms;", "01 06 B0 1E 00 03 00 02"},
+          Case{"AssignFrameIdRange { Slave1, 1 } delay 10 ms;", "02 06 B7 01 11 00 00 FF"},
+          Case{"ConditionalChangeNAD { 0x7F, 0x01, 0x03, 0x01, 0xFF, 0x01 } "
+               "delay 10 ms;",
+               "00 00 00 00 00 00 00 FF"}}) {
+        LdfParserClass reader;
+        readTable(reader, c.entry);
+        const LinScheduleData slot = reader.scheduleSlots().at(2);
+        EXPECT_EQ(slot.frmIndex, -1) << c.entry;
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(slot.tlQueueData.data()), 8),
+                  hexBytes(c.data))
+            << c.entry;
+        EXPECT_EQ(reader.scheduleDescriptors().back().tableType, 1) << c.entry;
+        EXPECT_TRUE(reader.warnings().contains(QStringLiteral("no MasterReq is scheduled ")));
+    }
+    for (const char* entry :
+         {"DataDump { Slave1, 1 } delay 10 ms;", "FreeFormat { 1, 2 } delay 10 ms;",
+          "SaveConfiguration { Slave1 } delay 10 ms;"}) {
+        LdfParserClass reader;
+        try {
+            readTable(reader, entry);
+            ADD_FAILURE() << "no error for " << entry;
+        } catch (const LdfParseError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("needs a MasterReq frame")))
+                << error.message().toStdString();
+        }
     }
 }
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-
 namespace velmar {
 namespace {
 
@@ -23,25 +21,14 @@ quint32 lengthField(const QByteArray& message) {
            quint32(quint8(message[15])) << 16 | quint32(quint8(message[16])) << 24;
 }
 
-// Files the reader refuses, with the words its error must hold (the line it names).
-const std::map<QString, QString> refusedFiles{
-    // LIN 1.3 and 2.0 frame headers may leave the frame length out; the reader needs it.
-    {QStringLiteral("lin13.ldf"), QStringLiteral("Line 81 (\"VL1_CEM_Frm2:48,CEM {\")")},
-    {QStringLiteral("lin20.ldf"), QStringLiteral("Line 23 (\"VL1_CEM_Frm1: 1, CEM {\")")},
-    {QStringLiteral("j2602_1.ldf"), QStringLiteral("Line 21 (\"VL1_CEM_Frm1: 1, CEM {\")")},
-    {QStringLiteral("j2602_1_no_values.ldf"), QStringLiteral("Line 21")},
-    // Node-configuration commands without a MasterReq frame in "Diagnostic_frames".
-    {QStringLiteral("examples_lin22.ldf"), QStringLiteral("Line 85 (\"AssignNAD {LSM}")},
-    {QStringLiteral("lin21.ldf"), QStringLiteral("Line 81 (\"AssignNAD {LSM}")},
-    {QStringLiteral("lin22.ldf"), QStringLiteral("Line 83 (\"AssignNAD {LSM}")},
-    {QStringLiteral("lin_schedules.ldf"), QStringLiteral("Line 69 (\"AssignNAD { LeftLight }")},
-};
-
-TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
+// Every file that names a master and a slave imports with all its nodes simulated; the one file
+// without a slave stops before the reading, as the import flow does.
+TEST(LdfTestdataTest, EveryFileWithAMasterAndASlaveImportsWithAllNodesChosen) {
     VELMAR_SKIP_WITHOUT_TESTDATA("ldf");
     const QStringList files =
         QDir(testdataFolder()).entryList({QStringLiteral("*.ldf")}, QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 13);
+    int imported = 0;
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
         test::TemporarySettings settings;
@@ -54,14 +41,12 @@ TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
         test::LdfImportRun import(writer);
         const QStringList nodes = import.parser.getLinNodes(prepareLdfLines(text).lines);
         if (nodes.size() < 2) {
-            // The import flow stops before reading: no master and slave to configure.
             EXPECT_EQ(file, QStringLiteral("no_signal_subscribers.ldf"));
             continue;
         }
-        const auto refused = refusedFiles.find(file);
         try {
             const QByteArray message = import.run(text);
-            EXPECT_EQ(refused, refusedFiles.end()) << "expected an error";
+            ++imported;
             EXPECT_EQ(lengthField(message), quint32(message.size()));
             EXPECT_TRUE(message.startsWith("CONFIG_LIN_ID"));
             ASSERT_EQ(writer.stored.size(), 1u);
@@ -75,12 +60,63 @@ TEST(LdfTestdataTest, EveryFileGivesAMessageAndDatabaseOrAClearError) {
                     n += table.numberOfSlots;
                 return n;
             }());
+            // The go-to-sleep command travels in the master request frame.
+            const qint64 goToSleep = import.parser.scheduleSlots().at(1).frmIndex;
+            ASSERT_GE(goToSleep, 0);
+            EXPECT_EQ(import.parser.frames().at(goToSleep).frameId, 0x3C);
         } catch (const LdfParseError& error) {
-            ASSERT_NE(refused, refusedFiles.end()) << error.message().toStdString();
-            EXPECT_TRUE(error.message().contains(refused->second)) << error.message().toStdString();
-            EXPECT_TRUE(writer.stored.empty());
-            EXPECT_FALSE(PrefService::getString(CAN_LIN).has_value());
+            ADD_FAILURE() << error.message().toStdString();
         }
+    }
+    EXPECT_EQ(imported, files.size() - 1);
+}
+
+// What the files leave out: the frame lengths of LIN 1.3, 2.0 and J2602 come from the identifier
+// ranges (0x00-0x1F two bytes, 0x20-0x2F four, 0x30-0x3F eight), and the node-configuration
+// requests of files without "Diagnostic_frames" go in the master request frame (0x3C).
+TEST(LdfTestdataTest, MissingLengthsAndDiagnosticFramesAreThoseOfTheLinRules) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("ldf");
+    const auto read = [](const QString& file, test::LdfImportRun& import) {
+        PrefService::setString(LDF_FILE_PATH, testdataFolder() + u'/' + file);
+        QFile source(testdataFolder() + u'/' + file);
+        EXPECT_TRUE(source.open(QIODevice::ReadOnly));
+        import.run(QString::fromLatin1(source.readAll()));
+    };
+    const auto lengthOf = [](const LdfParserClass& parser, const QString& name) {
+        for (const auto& frame : parser.frames())
+            if (frame.name == name)
+                return frame.length.value_or(-1);
+        return qint64(-2);
+    };
+    test::TemporarySettings settings;
+    {
+        test::RecordingLdfWriter writer;
+        test::LdfImportRun import(writer);
+        read(QStringLiteral("lin13.ldf"), import);
+        EXPECT_EQ(lengthOf(import.parser, QStringLiteral("VL1_CEM_Frm1")), 3); // as written
+        EXPECT_EQ(lengthOf(import.parser, QStringLiteral("VL1_CEM_Frm2")), 8); // 48 = 0x30
+        EXPECT_EQ(lengthOf(import.parser, QStringLiteral("VL1_LSM_Frm1")), 4); // 33 = 0x21
+    }
+    for (const char* file : {"lin20.ldf", "j2602_1.ldf"}) {
+        test::RecordingLdfWriter writer;
+        test::LdfImportRun import(writer);
+        read(QLatin1String(file), import);
+        EXPECT_EQ(lengthOf(import.parser, QStringLiteral("VL1_CEM_Frm1")), 2) << file;
+        EXPECT_EQ(lengthOf(import.parser, QStringLiteral("VL1_LSM_Frm1")), 2) << file;
+    }
+    {
+        // AssignNAD {LSM}: initial_NAD 0x01, 0x06, 0xB0, supplier 0x4A4F and function 0x4841 low
+        // byte first, configured_NAD 0x20; the frame after five frames and the event-triggered
+        // frame is MasterReq.
+        test::RecordingLdfWriter writer;
+        test::LdfImportRun import(writer);
+        read(QStringLiteral("lin21.ldf"), import);
+        const LinScheduleData& assignNad = import.parser.scheduleSlots().at(2);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(assignNad.tlQueueData.data()), 8),
+                  test::hexBytes("01 06 B0 4F 4A 41 48 20"));
+        EXPECT_EQ(assignNad.frmIndex, 6);
+        EXPECT_EQ(import.parser.frames().at(6).name, QStringLiteral("MasterReq"));
+        EXPECT_EQ(import.parser.frames().at(7).frameId, 0x3D);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/database_registry.h"
 #include "busdb/dbc_import_flow.h"
+#include "busdb/enciphered_json_file.h"
 #include "busdb/import_keys.h"
 #include "busdb/parameter_can_obj.h"
 #include "cards/box_record.h"
@@ -36,6 +37,7 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/start_up_wid.h"
@@ -54,6 +56,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -111,6 +114,17 @@ protected:
     void importDemo() {
         const QString problem = test::importDemoDatabase(work, dialogs);
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+
+    // A shown page with the demo database and no relay server.
+    void startShownPage() {
+        importDemo();
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        root->resize(900, 700);
+        root->show();
+        QCoreApplication::processEvents();
     }
 
     // Settings for a page that connects at once to a box on the serial port `portPath`, without
@@ -494,8 +508,77 @@ TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
     SerialPortWin::setLineFactory({});
 }
 
-TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxAtOnceWithTheChannelAndItsSettings) {
+// Two CAN messages, written by hand.
+const QByteArray smallDbc = "VERSION \"\"\n\nBU_: ECU1 ECU2\n\n"
+                            "BO_ 256 Engine: 8 ECU1\n"
+                            " SG_ Speed : 0|16@1+ (1,0) [0|65535] \"rpm\" ECU2\n\n"
+                            "BO_ 512 Brake: 2 ECU2\n"
+                            " SG_ Pressure : 0|8@1+ (1,0) [0|255] \"bar\" ECU1\n";
+
+QString writeFile(const QTemporaryDir& folder, const QString& name, const QByteArray& content) {
+    QFile file(folder.filePath(name));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+    return file.fileName();
+}
+
+QString headerText(MyHomePage* page) {
+    return page->findChild<QLabel*>(QStringLiteral("database"))->text();
+}
+
+// Imports from the menu and by a dropped file: each is told, and the page is built anew around
+// the new database, its header naming the model it shows.
+TEST_F(HomePageTest, AnImportedDatabaseIsToldAndThePageRebuiltAroundItsModel) {
+    startShownPage();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    ASSERT_TRUE(page()->state().parameter());
+    ASSERT_NE(page()->state().parameter()->messageCount(), 2);
+
+    dialogs.pickedFile = writeFile(work, QStringLiteral("Small.dbc"), smallDbc);
+    page()->runMenuEntry(AppBarActionsEnum::import_DBC_file);
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1)) << dialogs.messages.join('\n').toStdString();
+    QCoreApplication::processEvents(); // the new page loads its model after its first frame
+    ASSERT_TRUE(page()->state().parameter());
+    EXPECT_EQ(page()->state().parameter()->messageCount(), 2);
+    EXPECT_EQ(headerText(page()), QStringLiteral("Small: 2 messages"));
+    ASSERT_NE(ShowToast::current(root.get()), nullptr);
+    EXPECT_EQ(ShowToast::current(root.get())->text(), QStringLiteral("Database Small imported"));
+
+    // The demo LDF's three frames and two diagnostic frames, dropped under another name.
+    const QString ldf = writeFile(work, QStringLiteral("Seats.ldf"), [] {
+        QFile demo(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
+        return demo.open(QIODevice::ReadOnly) ? demo.readAll() : QByteArray();
+    }());
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(ldf)});
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    static_cast<QObject*>(page())->event(&drop);
+    timers.advance(2000ms); // the progress overlay's pause before the reading
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 2)) << dialogs.messages.join('\n').toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PrefService::getString(key(CAN_LIN)), key(LIN_VARIANT));
+    ASSERT_TRUE(page()->state().parameter());
+    EXPECT_EQ(page()->state().parameter()->messageCount(), 5);
+    EXPECT_EQ(headerText(page()), QStringLiteral("Seats: 5 messages"));
+    ASSERT_NE(ShowToast::current(root.get()), nullptr);
+    EXPECT_EQ(ShowToast::current(root.get())->text(), QStringLiteral("Database Seats imported"));
+    root.reset();
+}
+
+TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {
     importDemo();
+    // A second stored database of two messages; the demo stays selected.
+    const QString small = writeFile(work, QStringLiteral("Small.dbc"), smallDbc);
+    ASSERT_EQ(test::runDbcImport(dialogs, [&](DbcImportFlow& flow) { flow.parse_dbc(small); }),
+              QString());
+    PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("demo_can"));
+    const QString smallFile = DatabaseRegistry::filePath(QStringLiteral("Small"));
+    const auto plotList = [&] {
+        return EncipheredJsonFile::read(smallFile).value("SET_PLOT_ELEMENTSList",
+                                                         nlohmann::ordered_json::array());
+    };
+    const nlohmann::ordered_json plotsBefore = plotList();
+
     test::FakeBox box{boxLinkCipher()};
     const quint16 boxPort = box.listenTcp();
     ASSERT_NE(boxPort, 0);
@@ -515,33 +598,35 @@ TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxAtOnceWithTheChannelAndItsSettin
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     QCoreApplication::processEvents(); // the first frame: the box link connects
     ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
-    MyHomePageState& state = page()->state();
-    QSignalSpy redraws(&state, &MyHomePageState::rebuildRequested);
+    ASSERT_TRUE(page()->state().parameter());
+    ASSERT_NE(page()->state().parameter()->messageCount(), 2);
     const qsizetype before = box.commands().size();
 
-    state.databaseChosen();
+    // What the chooser's "select" leaves behind: the new selection.
+    PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("Small"));
+    page()->state().databaseChosen();
     ASSERT_TRUE(box.waitForCommands(before + 1));
-    const QByteArray configuration = box.commands().last();
+    const QByteArray configuration = box.commands().at(before);
     EXPECT_TRUE(configuration.startsWith("CONFIG_CAN_ID")) << configuration.left(20).toStdString();
     ASSERT_GT(configuration.size(), 20);
     EXPECT_EQ(configuration.at(20), '1') << "the channel of the settings";
-    EXPECT_GT(PrefService::getString(key(cards_keys::PREF_CAN_NUMBER)).value_or(QString()).toInt(),
-              0);
+    EXPECT_EQ(PrefService::getString(key(cards_keys::PREF_CAN_NUMBER)), QStringLiteral("2"));
     EXPECT_EQ(PrefService::getBool(key(mainwindow_keys::CONFIG_CHANGER)), true);
-    EXPECT_EQ(redraws.count(), 1);
-    QTest::qWait(50);
-    EXPECT_EQ(rebuilt.count(), 0) << "no restart";
+
+    // Built anew around the chosen model, without a box reset.
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page()->state().parameter());
+    EXPECT_EQ(page()->state().parameter()->messageCount(), 2);
+    EXPECT_EQ(headerText(page()), QStringLiteral("Small: 2 messages"));
+    EXPECT_FALSE(box.commands().contains(QByteArray("RESET_COMMAND")));
+    // The old page wrote no layout of its model into the chosen database.
+    EXPECT_EQ(plotList(), plotsBefore);
     root.reset();
 }
 
 TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
-    importDemo();
-    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    root->resize(900, 700);
-    root->show();
-    QCoreApplication::processEvents();
+    startShownPage();
     const double height = page()->height();
 
     closeAnswer = false;

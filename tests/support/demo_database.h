@@ -10,7 +10,27 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace velmar::test {
+
+// Runs `start` on a DBC import that sends nothing to a box, to its end. Returns what went wrong,
+// or the empty text.
+inline QString runDbcImport(ImportDialogs& dialogs,
+                            const std::function<void(DbcImportFlow&)>& start) {
+    ImportEnvironment env;
+    env.dialogs = &dialogs;
+    env.writeCommand = [](const QString&) { return false; };
+    env.sendList = [](const QByteArray&) { return false; };
+    DbcImportFlow flow(env);
+    QSignalSpy finished(&flow, &DbcImportFlow::finished);
+    start(flow);
+    if (finished.isEmpty() && !finished.wait(20000))
+        return QStringLiteral("the import did not finish");
+    if (!finished.at(0).at(0).toBool())
+        return QStringLiteral("the import failed");
+    return {};
+}
 
 // Imports the demo CAN database into `<work>/db` and selects it, with `work` as the work folder
 // (where the page's diagnostics keep their files), so that a page starts with a model. Nothing goes
@@ -19,18 +39,8 @@ inline QString importDemoDatabase(const QTemporaryDir& work, ImportDialogs& dial
     QDir().mkpath(work.filePath(QStringLiteral("db")));
     PrefService::setString(QLatin1String(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
     PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
-    ImportEnvironment env;
-    env.dialogs = &dialogs;
-    env.writeCommand = [](const QString&) { return false; };
-    env.sendList = [](const QByteArray&) { return false; };
-    DbcImportFlow flow(env);
-    QSignalSpy finished(&flow, &DbcImportFlow::finished);
-    flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
-    if (!finished.wait(20000))
-        return QStringLiteral("the demo import did not finish");
-    if (!finished.at(0).at(0).toBool())
-        return QStringLiteral("the demo import failed");
-    return {};
+    return runDbcImport(
+        dialogs, [](DbcImportFlow& flow) { flow.importAsset(QLatin1String(DEMO_CAN_ASSET)); });
 }
 
 } // namespace velmar::test

@@ -74,6 +74,7 @@ namespace velmar {
 namespace {
 
 constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
+constexpr int NOTICE_AFTER_RESTART_SECONDS = 6;
 
 QString dispatcherSource(SnackBarNotice::Source source) {
     return QString::fromLatin1(source == SnackBarNotice::BusStatus ? snack_sources::BUS_STATUS
@@ -238,9 +239,22 @@ void MyHomePage::connectState() {
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
             });
+    connect(_state, &MyHomePageState::noticeAfterRestart, this,
+            [this](const QString& text) { _noticeAfterRestart = text; });
     connect(_state, &MyHomePageState::restartRequested, this, [this] {
-        if (auto* root = RestartableRoot::of(this))
-            root->restart();
+        auto* root = RestartableRoot::of(this);
+        if (!root)
+            return;
+        if (!_noticeAfterRestart.isEmpty()) {
+            // Shown over the new interface, long enough to outlast the start-up view's 3 s.
+            connect(
+                root, &RestartableRoot::rebuilt, root,
+                [notice = _noticeAfterRestart](QWidget* content) {
+                    ShowToast::showToast(notice, content, NOTICE_AFTER_RESTART_SECONDS);
+                },
+                Qt::SingleShotConnection);
+        }
+        root->restart();
     });
 
     connect(_appBar, &ActionBarWidget::drawerRequested, this, &MyHomePage::openDiagnoseDrawer);

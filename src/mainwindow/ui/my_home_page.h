@@ -221,6 +221,7 @@ private:
     QWidget* _cardArea = nullptr;
     QWidget* _welcome = nullptr;
     DiagnoseDrawerView* _diagnoseDrawer = nullptr;
+    QString _noticeAfterRestart;
 };
 
 } // namespace velmar
