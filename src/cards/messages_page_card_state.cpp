@@ -15,6 +15,8 @@
 #include <QMetaMethod>
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -84,6 +86,7 @@ void MessagesPageCardState::start() {
     createCycleLists();
     const int count = _model->messageCount();
     _frameCounter = QList<qint64>(count, 0);
+    _lastFrames = QList<QByteArray>(count);
     _pagTextcolorint = QList<int>(count, NeverReceived);
     _pagTextcolorCounter = QList<qint64>(count, -1);
     _pagTextcolorCounterOld = QList<qint64>(count, -1);
@@ -576,6 +579,10 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
     _pagTextcolorint[index] = Receiving;
     ++_pagTextcolorCounter[index];
     ++_frameCounter[index];
+    // Copied, since the data may point into the receive buffer; the message's buffer is reused.
+    QByteArray& last = _lastFrames[index];
+    last.resize(padded.size());
+    std::copy(padded.cbegin(), padded.cend(), last.begin());
     const CardMessage& message = _model->message(index);
     QStringList& rows = _cardRows[index];
     const bool nearFocus = std::abs(index - _currentCardIndex) <= 1;

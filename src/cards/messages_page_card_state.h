@@ -97,6 +97,8 @@ public:
     // The cycle texts shown: those of the first set on channel 0, of the second set otherwise.
     const QStringList& cycleTexts() const;
     const QList<qint64>& frameCounter() const { return _frameCounter; }
+    // Per message the data of its last frame as the card decoded it; empty before the first.
+    const QList<QByteArray>& lastFrames() const { return _lastFrames; }
     const QList<int>& pagTextcolorint() const { return _pagTextcolorint; }
     const std::array<QMap<QString, int>, STATISTIC_TILES>& statisticHistograms() const {
         return _statisticHistograms;
@@ -208,6 +210,7 @@ private:
 
     // Per message.
     QList<qint64> _frameCounter;
+    QList<QByteArray> _lastFrames;
     QList<int> _pagTextcolorint;
     QList<qint64> _pagTextcolorCounter;
     QList<qint64> _pagTextcolorCounterOld;

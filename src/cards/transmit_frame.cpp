@@ -3,6 +3,8 @@
 #include "cards/card_texts.h"
 #include "cards/field_encoding.h"
 
+#include <algorithm>
+
 namespace velmar::transmit_frame {
 
 namespace {
@@ -43,8 +45,9 @@ QString limitText(const CardField& field, Encoded::Limit limit, Notation notatio
 } // namespace
 
 QByteArray buildData(const CardMessage& message, const QStringList& texts, Notation notation,
-                     bool rawSignals) {
+                     bool rawSignals, const QByteArray& received) {
     QByteArray data(int(std::clamp<qint64>(message.dlc, 0, 64)), '\0');
+    std::copy_n(received.cbegin(), std::min(received.size(), data.size()), data.begin());
     const auto place = [&](int r) {
         const CardField& field = message.fields[r];
         const FieldEncoding encoding = FieldEncoding::of(field, rawSignals);
@@ -68,8 +71,9 @@ QByteArray buildData(const CardMessage& message, const QStringList& texts, Notat
 }
 
 QString buildCommand(const CardMessage& message, const QStringList& texts, Notation notation,
-                     bool rawSignals, bool lin, const QString& channel) {
-    const QByteArray data = buildData(message, texts, notation, rawSignals);
+                     bool rawSignals, bool lin, const QString& channel,
+                     const QByteArray& received) {
+    const QByteArray data = buildData(message, texts, notation, rawSignals, received);
     const QString prefix =
         lin ? QStringLiteral("SEND_LIN_MESSAGE") : QStringLiteral("SEND_MESSAGE") + channel;
     return prefix + QString::number(data.size(), 16).toUpper().rightJustified(4, QLatin1Char('0')) +

@@ -15,15 +15,19 @@ namespace velmar::transmit_frame {
 // and in its byte order when the database gave one, else at its place among the field lines). A
 // text that is no number counts as 0, a value beyond the field's range as the nearest end of it.
 // Signals are placed after the filler lines, whose bits they overwrite, and a multiplexed signal
-// only when the frame's multiplexor selects it. Bits beyond the data are dropped.
+// only when the frame's multiplexor selects it. Bits beyond the data are dropped. Bits that no
+// field places (gaps the field lines leave around big-endian signals, multiplexed signals not
+// selected) keep their value in `received`, the frame the texts were shown for, and are 0 where it
+// has none: so the unedited texts give that frame back byte for byte.
 QByteArray buildData(const CardMessage& message, const QStringList& texts, Notation notation,
-                     bool rawSignals);
+                     bool rawSignals, const QByteArray& received = {});
 
 // The send command: prefix ("SEND_MESSAGE" and the channel, or "SEND_LIN_MESSAGE"), the byte count
 // as 4 upper-case hexadecimal digits, the identifier padded to 8 characters and the data bytes as
-// upper-case hexadecimal.
+// upper-case hexadecimal; the data as buildData() makes it over `received`.
 QString buildCommand(const CardMessage& message, const QStringList& texts, Notation notation,
-                     bool rawSignals, bool lin, const QString& channel);
+                     bool rawSignals, bool lin, const QString& channel,
+                     const QByteArray& received = {});
 
 // The field texts the cards show for `data`, in `notation` (raw values when `rawSignals`).
 QStringList fieldTexts(const CardMessage& message, const QByteArray& data, Notation notation,

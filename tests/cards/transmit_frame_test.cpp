@@ -93,6 +93,60 @@ TEST(TransmitFrame, UneditedCardsGiveTheReceivedFrameBack) {
     }
 }
 
+TEST(TransmitFrame, BitsNoFieldLineCoversKeepTheReceivedValue) {
+    const auto model = test::cardModelOfDbc(QString::fromLatin1(ENGINE_DBC), false);
+    const CardMessage& engine = messageOf(model, 0x100);
+    // The field lines run Speed 16, Coolant 8, Throttle 8, a 7-bit filler (bits 32 to 38), Torque
+    // 16, AliveCounter 4 and a filler of 12 bits (from AliveCounter's end at bit 52 to 64) that
+    // lies from bit 59 among the lines, so only its bits 59 to 63 are in the frame. Torque really
+    // lies in bytes 4 and 5 and AliveCounter in bits 48 to 51, so bits 52 to 58 (the top half of
+    // byte 6 and the low three bits of byte 7) belong to no line.
+    const CardField& tail = engine.fields.back();
+    ASSERT_EQ(tail.cursorBit, 59);
+    ASSERT_EQ(tail.width, 12);
+    const int alive = fieldNamed(engine, "EngineAliveCounter");
+    const int tailRow = int(engine.fields.size()) - 1;
+    struct Case {
+        const char* shown;    // the frame the card shows
+        const char* received; // the frame the send is built over
+        int row;              // the edited field; -1 for none
+        const char* text;
+        const char* frame;
+    };
+    const Case cases[] = {
+        // Byte 6 F5: AliveCounter 5 under set gap bits; byte 7 07: the three gap bits.
+        {"10275a80ff38f507", "10275a80ff38f507", -1, "", "10275a80ff38f507"},
+        // Byte 7 FF: the filler line's bits 59 to 63 over the gap bits.
+        {"10275a80ff38f5ff", "10275a80ff38f5ff", -1, "", "10275a80ff38f5ff"},
+        // AliveCounter 15 fills the low half of byte 6; the gap bits stay.
+        {"10275a80ff38f507", "10275a80ff38f507", alive, "15", "10275a80ff38ff07"},
+        // The filler line cleared to 0 clears bits 59 to 63 only: FF becomes 07.
+        {"10275a80ff38f5ff", "10275a80ff38f5ff", tailRow, "0", "10275a80ff38f507"},
+        // Nothing received: the gap bits are 0, AliveCounter 5 and the filler's F8 stay.
+        {"10275a80ff38f5ff", "", -1, "", "10275a80ff3805f8"},
+    };
+    for (const Case& c : cases) {
+        QStringList texts =
+            transmit_frame::fieldTexts(engine, hex(c.shown), Notation::Decimal, false);
+        if (c.row >= 0)
+            texts[c.row] = QString::fromLatin1(c.text);
+        EXPECT_EQ(
+            transmit_frame::buildData(engine, texts, Notation::Decimal, false, hex(c.received))
+                .toHex(),
+            QByteArray(c.frame))
+            << c.shown << " over " << c.received << " row " << c.row << " " << c.text;
+    }
+    // The command carries the same data.
+    const QByteArray received = hex("10275a80ff38f507");
+    const QStringList unedited = transmit_frame::fieldTexts(engine, received, Notation::Hex, false);
+    EXPECT_EQ(transmit_frame::buildCommand(engine, unedited, Notation::Hex, false, false,
+                                           "channel0", received),
+              "SEND_MESSAGEchannel0"
+              "0008"
+              "00000100"
+              "10275A80FF38F507");
+}
+
 TEST(TransmitFrame, TypedPhysicalValuesBecomeRawBits) {
     const auto model = test::cardModelOfDbc(QString::fromLatin1(ENGINE_DBC), false);
     const CardMessage& engine = messageOf(model, 0x100);

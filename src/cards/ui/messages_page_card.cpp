@@ -282,7 +282,8 @@ void MessagesPageCard::openTransmitEditor(int index) {
     if (index < 0 || index >= _model->messageCount())
         return;
     auto* editor = new TransmitEditor(_model->message(index), _state.cardRows().value(index),
-                                      _state.idTexts().value(index), _timers, this);
+                                      _state.idTexts().value(index),
+                                      _state.lastFrames().value(index), _timers, this);
     editor->setAttribute(Qt::WA_DeleteOnClose);
     connect(editor, &TransmitEditor::copiedToTransmitPanel, this,
             [this](const QString& idText, const QString& dataText) {

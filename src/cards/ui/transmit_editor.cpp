@@ -53,9 +53,10 @@ QToolButton* symbolButton(const QString& name, const QString& symbol, QWidget* p
 } // namespace
 
 TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& rows,
-                               const QString& idText, TimerSource& timers, QWidget* parent)
-    : QDialog(parent), _message(message), _idText(idText), _timers(timers),
-      _notationFlag(card_texts::integerHexFlag()),
+                               const QString& idText, QByteArray received, TimerSource& timers,
+                               QWidget* parent)
+    : QDialog(parent), _message(message), _idText(idText), _received(std::move(received)),
+      _timers(timers), _notationFlag(card_texts::integerHexFlag()),
       _rawSignals(card_settings::flag(cards_keys::RAW_SIGNAL, false)) {
     setObjectName(QStringLiteral("TransmitEditor"));
     auto* layout = new QVBoxLayout(this);
@@ -195,7 +196,7 @@ void TransmitEditor::switchRawSignals(bool rawSignals) {
     // The fields keep the frame they stand for: they are read as the values they were and
     // written as the cards show that frame now.
     const QByteArray data =
-        transmit_frame::buildData(_message, fieldTexts(), notation(), _rawSignals);
+        transmit_frame::buildData(_message, fieldTexts(), notation(), _rawSignals, _received);
     _rawSignals = rawSignals;
     PrefService::setBool(cards_keys::RAW_SIGNAL, rawSignals);
     const QStringList texts = transmit_frame::fieldTexts(_message, data, notation(), rawSignals);
@@ -219,13 +220,14 @@ QString TransmitEditor::buildBisValueToString(bool sendFlag) {
     _notationFlag = card_texts::integerHexFlag();
     if (!sendFlag)
         return QString::fromLatin1(
-            transmit_frame::buildData(_message, fieldTexts(), notation(), _rawSignals)
+            transmit_frame::buildData(_message, fieldTexts(), notation(), _rawSignals, _received)
                 .toHex()
                 .toUpper());
     const bool lin = card_settings::variant() == QLatin1String(cards_keys::LIN_VARIANT);
     return transmit_frame::buildCommand(
         _message, fieldTexts(), notation(), _rawSignals, lin,
-        card_settings::text(cards_keys::CAN_CHANNEL, QLatin1String(cards_keys::CHANNEL0)));
+        card_settings::text(cards_keys::CAN_CHANNEL, QLatin1String(cards_keys::CHANNEL0)),
+        _received);
 }
 
 void TransmitEditor::send() {

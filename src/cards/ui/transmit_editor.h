@@ -4,6 +4,7 @@
 #include "cards/signal_decoder.h"
 #include "shell/timer_source.h"
 
+#include <QByteArray>
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -24,9 +25,11 @@ class TransmitEditor : public QDialog {
 public:
     static constexpr int TOOLTIP_MS = 1000;
 
-    // `rows`, `idText` and `title` as the card shows them.
+    // `rows` and `idText` as the card shows them; `received` is the frame the rows were decoded
+    // from (empty before the first), whose bits the fields leave out go out unchanged.
     TransmitEditor(const CardMessage& message, const QStringList& rows, const QString& idText,
-                   TimerSource& timers = TimerSource::system(), QWidget* parent = nullptr);
+                   QByteArray received, TimerSource& timers = TimerSource::system(),
+                   QWidget* parent = nullptr);
 
     int fieldCount() const { return int(_fields.size()); }
     QLineEdit* field(int row) const { return _fields.value(row); }
@@ -62,6 +65,7 @@ private:
 
     const CardMessage& _message;
     QString _idText;
+    QByteArray _received;
     TimerSource& _timers;
     bool _notationFlag;
     bool _rawSignals;

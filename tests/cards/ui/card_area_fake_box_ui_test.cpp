@@ -121,5 +121,13 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
     EXPECT_EQ(editor->field(0)->text(), "10000");
     EXPECT_EQ(editor->field(1)->text(), "0");
     EXPECT_EQ(sent(editor), engineCommand + "10270080FF380500");
+
+    // Bits 52 to 58 (byte 6 F5 above the alive counter 5, byte 7 07) lie in the gap the field
+    // lines leave beside the big-endian torque: sent unedited, they go out as received.
+    box.send(FakeBox::record(0x100, 2000, QByteArray::fromHex("10275a80ff38f507")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.frameCounter().value(engine) == 2; }, 5000));
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(sent(editor), engineCommand + "10275A80FF38F507");
     port.close();
 }
