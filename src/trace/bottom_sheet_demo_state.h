@@ -98,6 +98,8 @@ public:
 
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
+    // The clock of the pacing, which the sheet's views use too.
+    TimerSource& timers() const { return _timers; }
     // After a save: the first `count` chunks are on disk.
     void removeSavedChunks(qsizetype count);
     // The position a save starts from (browsing stands after the saved chunks).
