@@ -101,8 +101,18 @@ void KorvoChangeNotifier::notifyListeners(bool notify, std::optional<KorvoOperat
 }
 
 void KorvoChangeNotifier::addNotifier(KorvoOperation operation) {
+    ++_recordCounts[size_t(operation)];
     if (!_pending.contains(operation))
         _pending.append(operation);
+}
+
+quint64 KorvoChangeNotifier::recordCount(const KorvoOperationSet& operations) const {
+    quint64 count = 0;
+    for (size_t op = 0; op < _recordCounts.size(); ++op) {
+        if (operations.contains(KorvoOperation(op)))
+            count += _recordCounts[op];
+    }
+    return count;
 }
 
 void KorvoChangeNotifier::dispose() {

@@ -4,6 +4,7 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <array>
 #include <bitset>
 #include <initializer_list>
 #include <optional>
@@ -159,6 +160,10 @@ public:
     void dispose();
     bool isDisposed() const { return _disposed; }
     const QList<KorvoOperation>& pending() const { return _pending; }
+    // How often any of operations has been recorded, published or not. A view that compares it
+    // with the count it last drew from knows at once, before the queued event arrives, whether
+    // its data changed.
+    quint64 recordCount(const KorvoOperationSet& operations) const;
 
 signals:
     // The plain listeners: emitted synchronously by every publication.
@@ -170,6 +175,7 @@ private:
     QList<KorvoOperation> drainNotifier();
 
     QList<KorvoOperation> _pending;
+    std::array<quint64, size_t(KorvoOperation::count)> _recordCounts{};
     bool _disposed = false;
 };
 

@@ -40,7 +40,8 @@ public:
     static std::vector<KorvoColumnGroupPair>
     separateLinkedGroup(const std::vector<const KorvoColumnGroup*>& groups,
                         const std::vector<KorvoColumn*>& columns);
-    static int maxDepth(const std::vector<const KorvoColumnGroup*>&) { return 1; }
+    // The number of group title levels: groups are one level deep.
+    static int maxDepth() { return 1; }
 };
 
 } // namespace velmar

@@ -1,5 +1,8 @@
 #include "grid/korvo_grid_configuration.h"
 
+#include "grid/korvo_column.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace velmar {
@@ -26,6 +29,20 @@ KorvoGridStyleConfig KorvoGridStyleConfig::dark() {
     style.inactivatedBorderColor = 0xFF666666;
     style.textColor = 0xFFFFFFFF;
     return style;
+}
+
+KorvoFilterType KorvoGridColumnFilterConfig::resolver(const KorvoFilterType& kind) const {
+    const std::vector<KorvoFilterType> usable = usableFilters();
+    const auto found = std::ranges::find(usable, kind);
+    return found != usable.end() ? *found : usable.front();
+}
+
+void KorvoGridColumnFilterConfig::applyColumnFilter(std::span<KorvoColumn* const> columns) const {
+    for (KorvoColumn* column : columns) {
+        column->defaultFilter = resolveDefaultColumnFilter
+                                    ? resolveDefaultColumnFilter(*column, *this)
+                                    : usableFilters().front();
+    }
 }
 
 KorvoArgb blendArgb(KorvoArgb over, KorvoArgb under) {

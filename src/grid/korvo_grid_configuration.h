@@ -6,9 +6,14 @@
 
 #include <QtGlobal>
 
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace velmar {
+
+class KorvoColumn;
+class KorvoGridShortcut;
 
 // Colours as ARGB, like QRgb, so that the logic needs no GUI module.
 using KorvoArgb = quint32;
@@ -93,6 +98,8 @@ struct KorvoGridLocaleText {
     QString setColumnsText = QStringLiteral("Set columns");
     QString setFilterText = QStringLiteral("Set filter");
     QString resetFilterText = QStringLiteral("Reset filter");
+    // set-columns popup
+    QString columnTitleText = QStringLiteral("Column title");
     // filter popup
     QString filterColumnText = QStringLiteral("Column");
     QString filterTypeText = QStringLiteral("Type");
@@ -105,16 +112,41 @@ struct KorvoGridLocaleText {
 // listed; an application extends them with KorvoFilterTypes::builtIn() plus its own) and the
 // quiet time after the last edit in the column filter row before the rows are filtered.
 struct KorvoGridColumnFilterConfig {
+    // Chooses a column's default filter type, asking the settings' resolver for a type. A plain
+    // function, so that two settings compare equal exactly when they name the same one.
+    using ResolveDefaultColumnFilter =
+        KorvoFilterType (*)(const KorvoColumn& column, const KorvoGridColumnFilterConfig& config);
+
     std::vector<KorvoFilterType> filters;
+    // None: every column's default is the first usable type.
+    ResolveDefaultColumnFilter resolveDefaultColumnFilter = nullptr;
     int debounceMilliseconds = 300;
 
     bool hasUserFilter() const { return !filters.empty(); }
     std::vector<KorvoFilterType> usableFilters() const { return KorvoFilterTypes::usable(filters); }
+    // The first usable type of the same kind as kind (types are told apart by their titles), or
+    // the first usable type when none is.
+    KorvoFilterType resolver(const KorvoFilterType& kind) const;
+    // Every column's defaultFilter, by resolveDefaultColumnFilter or as the first usable type.
+    void applyColumnFilter(std::span<KorvoColumn* const> columns) const;
     bool operator==(const KorvoGridColumnFilterConfig&) const = default;
 };
 
-// The appearance and fixed behaviour of one grid: an immutable value handed to KorvoGrid.
+// What Enter and Tab do in the grid (see KorvoGridActionDefaultEnterKey and
+// KorvoGridActionDefaultTab); the system knows one behaviour of each.
+enum class KorvoGridEnterKeyAction { editingAndMoveDown };
+enum class KorvoGridTabKeyAction { normal };
+
+// The key map every grid uses unless its configuration names another (korvo_grid_shortcut.h).
+std::shared_ptr<const KorvoGridShortcut> defaultGridShortcut();
+
+// The appearance and fixed behaviour of one grid: an immutable value handed to KorvoGrid and kept
+// by its state manager. Two configurations are equal when their style, scrollbar, column-filter
+// and column-size settings are: the keys and texts are fixed for the system.
 struct KorvoGridConfiguration {
+    KorvoGridEnterKeyAction enterKeyAction = KorvoGridEnterKeyAction::editingAndMoveDown;
+    KorvoGridTabKeyAction tabKeyAction = KorvoGridTabKeyAction::normal;
+    std::shared_ptr<const KorvoGridShortcut> shortcut = defaultGridShortcut();
     KorvoGridStyleConfig style;
     KorvoGridScrollbarConfig scrollbar;
     KorvoGridColumnSizeConfig columnSize;
@@ -128,7 +160,10 @@ struct KorvoGridConfiguration {
         configuration.style = style;
         return configuration;
     }
-    bool operator==(const KorvoGridConfiguration&) const = default;
+    bool operator==(const KorvoGridConfiguration& other) const {
+        return style == other.style && scrollbar == other.scrollbar &&
+               columnFilter == other.columnFilter && columnSize == other.columnSize;
+    }
 };
 
 // Alpha-blends over onto under (both ARGB, under taken as opaque or not).

@@ -25,7 +25,7 @@ void KorvoGridKeyManager::addEvent(const KorvoKeyManagerEvent& event) {
 }
 
 void KorvoGridKeyManager::handle(const KorvoKeyManagerEvent& event) {
-    if (KorvoGridShortcut::handle(event, _stateManager))
+    if (_stateManager.configuration().shortcut->handle(event, _stateManager))
         return;
     if (event.isModifierPressed() || !event.isCharacter())
         return;

@@ -26,7 +26,8 @@ double widthOf(const std::vector<KorvoPlacedColumn>& columns) {
 double titleAreaHeight(const KorvoGridStateManager& manager, const KorvoGridStyleConfig& style) {
     const double title = manager.showColumnTitle() ? style.columnHeight : 0;
     // A group level takes a title's height, so hidden titles hide the groups too.
-    const double groups = manager.showColumnGroups() ? title : 0;
+    const double groups =
+        manager.showColumnGroups() ? title * KorvoColumnGroupHelper::maxDepth() : 0;
     const double filter = manager.showColumnFilter() ? style.columnFilterHeight : 0;
     return groups + title + filter;
 }
@@ -73,9 +74,10 @@ KorvoGridLayout KorvoGridLayout::compute(const KorvoGridStateManager& manager,
     layout.right = placed(frozen ? manager.rightFrozenColumns() : std::vector<KorvoColumn*>{});
     layout.body = placed(frozen ? manager.bodyColumns() : manager.columns());
     layout.bodyColumnsWidth = widthOf(layout.body);
-    layout.columnTitleHeight =
-        (manager.showColumnTitle() ? style.columnHeight : 0) +
-        (manager.showColumnGroups() && manager.showColumnTitle() ? style.columnHeight : 0);
+    layout.columnTitleHeight = manager.showColumnTitle() ? style.columnHeight : 0;
+    layout.columnGroupHeight = manager.showColumnGroups()
+                                   ? layout.columnTitleHeight * KorvoColumnGroupHelper::maxDepth()
+                                   : 0;
     layout.columnFilterHeight = manager.showColumnFilter() ? style.columnFilterHeight : 0;
 
     double top = 0;

@@ -70,6 +70,10 @@ struct KorvoGridLayout {
     QRectF rightColumnFooters;
     QRectF columnFooterDivider;
 
+    // The column area from the top: the group titles (one level, shown only with the column
+    // titles), the column titles, the filter row. A column outside every group has a title as
+    // tall as the group and column title levels together.
+    double columnGroupHeight = 0;
     double columnTitleHeight = 0;
     double columnFilterHeight = 0;
     std::vector<KorvoPlacedColumn> left;

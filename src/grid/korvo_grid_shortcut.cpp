@@ -57,8 +57,15 @@ const std::vector<KorvoGridShortcut::Entry>& KorvoGridShortcut::defaultActions()
     return entries;
 }
 
-const KorvoGridShortcut::Entry* KorvoGridShortcut::find(const KorvoKeyManagerEvent& keyEvent) {
-    for (const Entry& entry : defaultActions()) {
+std::shared_ptr<const KorvoGridShortcut> defaultGridShortcut() {
+    static const auto shortcut =
+        std::make_shared<const KorvoGridShortcut>(KorvoGridShortcut::defaultActions());
+    return shortcut;
+}
+
+const KorvoGridShortcut::Entry*
+KorvoGridShortcut::find(const KorvoKeyManagerEvent& keyEvent) const {
+    for (const Entry& entry : _actions) {
         if (entry.key == keyEvent.key && entry.modifiers == keyEvent.heldModifiers())
             return &entry;
     }
@@ -66,7 +73,7 @@ const KorvoGridShortcut::Entry* KorvoGridShortcut::find(const KorvoKeyManagerEve
 }
 
 bool KorvoGridShortcut::handle(const KorvoKeyManagerEvent& keyEvent,
-                               KorvoGridStateManager& stateManager) {
+                               KorvoGridStateManager& stateManager) const {
     const Entry* entry = keyEvent.isKeyUpEvent() ? nullptr : find(keyEvent);
     if (!entry)
         return false;

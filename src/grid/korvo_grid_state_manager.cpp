@@ -26,6 +26,7 @@ KorvoGridStateManager::KorvoGridStateManager(Columns columns, Rows rows, KorvoGr
         groups.push_back(_ownedGroups.adopt(std::make_unique<KorvoColumnGroup>(std::move(group))));
     _columnGroupList = FilteredList<KorvoColumnGroup*>(groups);
 
+    _configuration.columnFilter.applyColumnFilter(allColumns);
     setGridMode(mode);
     initializeRows(allColumns, allRows, true);
     for (const KorvoRow* row : allRows)
@@ -37,6 +38,14 @@ KorvoGridStateManager::KorvoGridStateManager(Columns columns, Rows rows, KorvoGr
 }
 
 KorvoGridStateManager::~KorvoGridStateManager() = default;
+
+void KorvoGridStateManager::setConfiguration(const KorvoGridConfiguration& configuration) {
+    if (configuration == _configuration)
+        return;
+    _configuration = configuration;
+    _configuration.columnFilter.applyColumnFilter(_columnList.originalList());
+    emit configurationChanged();
+}
 
 void KorvoGridStateManager::initializeRows(std::span<KorvoColumn* const> columns,
                                            std::span<KorvoRow* const> rows,

@@ -6,6 +6,7 @@
 #include "grid/korvo_column.h"
 #include "grid/korvo_column_group.h"
 #include "grid/korvo_filter_helper.h"
+#include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_row.h"
 #include "grid/owned_pool.h"
 
@@ -102,6 +103,12 @@ public:
     const FilteredList<KorvoColumnGroup*>& columnGroupList() const { return _columnGroupList; }
 
     // ---- grid state ----
+    const KorvoGridConfiguration& configuration() const { return _configuration; }
+    const KorvoGridStyleConfig& style() const { return _configuration.style; }
+    // Takes a configuration unequal to the current one (an owner's rebuild, a theme switch):
+    // applies its default filters to every column and emits configurationChanged. Publishes
+    // nothing; an equal configuration changes nothing.
+    void setConfiguration(const KorvoGridConfiguration& configuration);
     KorvoGridMode mode() const { return _mode; }
     bool isSelectMode() const;
     bool isEditableMode() const;
@@ -347,6 +354,8 @@ public:
     void handleAfterSelectingRow(KorvoCell* cell, const QVariant& value);
 
 signals:
+    // A new configuration was taken: the views repaint in its style.
+    void configurationChanged();
     // A column's width changed by resizing (the layout's resizing listeners).
     void columnResized();
     // Rows were put above the current cell: the body scrolls by offset logical pixels so the
@@ -383,6 +392,7 @@ private:
     FilteredList<KorvoRow*> _rowList;
     FilteredList<KorvoColumnGroup*> _columnGroupList;
 
+    KorvoGridConfiguration _configuration;
     KorvoGridMode _mode = KorvoGridMode::normal;
     KorvoCell* _currentCell = nullptr;
     std::optional<KorvoGridCellPosition> _currentCellPosition;

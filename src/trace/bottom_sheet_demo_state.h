@@ -107,6 +107,8 @@ public:
     bool holdsUnsavedRecords() const;
     // After a save: the chunks stored before the one with id `firstUnsavedId` are on disk.
     void removeSavedChunks(quint64 firstUnsavedId);
+    // The clock of the pacing, which the sheet's views use too.
+    TimerSource& timers() const { return _timers; }
     // The position a save starts from (browsing stands after the saved chunks).
     void setChunkIndex(qsizetype index) { _store.setChunkIndex(index); }
 

@@ -6,11 +6,20 @@
 
 namespace velmar::trace_grid {
 
+namespace {
+
+KorvoFilterType containsByDefault(const KorvoColumn&, const KorvoGridColumnFilterConfig& config) {
+    return config.resolver(KorvoFilterTypes::contains());
+}
+
+} // namespace
+
 KorvoGridConfiguration configuration(const std::optional<QString>& theme) {
     KorvoGridConfiguration result = theme == QStringLiteral("dark")
                                         ? KorvoGridConfiguration::dark()
                                         : KorvoGridConfiguration::light();
     result.columnFilter.filters = trace_filter_types::all();
+    result.columnFilter.resolveDefaultColumnFilter = containsByDefault;
     result.columnFilter.debounceMilliseconds = 300;
     return result;
 }

@@ -6,6 +6,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
 #include "grid/ui/korvo_select_cell.h"
+#include "support/manual_timer_source.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -181,16 +182,27 @@ TEST_F(FilterPopupTest, AFailedSaveIsToldAndABadFileChangesNothing) {
     EXPECT_EQ(shownNames(grid), "abc,abd");
 }
 
-// The popup as the user drives it: keys go to whatever holds the focus, with a pause after each
-// so the grid's 1 ms throttle of moving keys never drops one.
+// The popup as the user drives it: keys go to whatever holds the focus; the grids' clock moves on
+// after each key, so the throttle of moving keys drops none.
 class FilterPopupKeysTest : public FilterPopupTest {
 protected:
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+    // The popup goes before the clock its grids run on.
+    ~FilterPopupKeysTest() override { delete dialog.data(); }
+
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClick(target, key, modifiers);
-        QTest::qWait(20); // past the throttle of moving keys on the system clock
+        passThrottle();
     }
+    // The grids' clock moves past the throttle of moving keys and the event managers' windows;
+    // then what the key published reaches the views.
+    void passThrottle() {
+        timers.advance(std::chrono::milliseconds(20));
+        QCoreApplication::processEvents();
+    }
+
+    test::ManualTimerSource timers;
     static void type(const QString& text) {
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
@@ -198,7 +210,7 @@ protected:
         QCoreApplication::processEvents();
     }
     // Chooses the item at rowIdx in the choices of the select cell being edited, by keys.
-    static void choose(KorvoGridPopup& popup, qint64 rowIdx) {
+    void choose(KorvoGridPopup& popup, qint64 rowIdx) {
         auto* select = qobject_cast<KorvoSelectCell*>(popup.grid().cellEditor());
         ASSERT_NE(select, nullptr);
         press(Qt::Key_F2); // the editor is open: F2 opens its choices
@@ -208,7 +220,7 @@ protected:
         QTRY_VERIFY(list.stateManager().currentCell() != nullptr);
         for (qint64 i = *list.stateManager().currentRowIdx(); i < rowIdx; ++i) {
             QTest::keyClick(&list, Qt::Key_Down);
-            QTest::qWait(20); // past the throttle of moving keys on the system clock
+            passThrottle();
         }
         EXPECT_EQ(list.stateManager().currentRowIdx(), rowIdx);
         QTest::keyClick(&list, Qt::Key_Return);
@@ -226,7 +238,7 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
     KorvoGridStateManager main(gridColumns(), std::move(rows));
     main.setLayoutWidth(800);
     dialog = KorvoGridFilterPopupHeader::open(nullptr, main, column(main, "name"),
-                                              KorvoGridConfiguration{}, store);
+                                              KorvoGridConfiguration{}, store, {}, &timers);
     KorvoGridPopup& popup = *dialog;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&popup));
     QApplication::setActiveWindow(&popup);

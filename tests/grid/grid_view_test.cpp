@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -48,6 +49,15 @@ QImage grab(KorvoGrid& grid) {
 
 QImage region(const QImage& image, QRectF rect) {
     return image.copy(rect.translated(KorvoGrid::FRAME, KorvoGrid::FRAME).toRect());
+}
+
+// Pixels darker than mid grey in a rectangle of the image: drawn text.
+int darkPixels(const QImage& image, QRect rect) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return count;
 }
 
 void wheel(KorvoGrid& grid, QPointF at, int dy) {
@@ -287,9 +297,98 @@ TEST(GridView, ScreenshotOfTwentyColumnsWithAFrozenColumnAndMixedRowHeights) {
     QCoreApplication::processEvents();
     grid.setHorizontalOffset(150);
     grid.setVerticalOffset(40);
-    const QString path = QStringLiteral(VELMAR_BINARY_DIR "/grid_view_screenshot.png");
-    ASSERT_TRUE(grab(grid).save(path));
-    EXPECT_TRUE(QImage(path).size() == grid.size() * grid.devicePixelRatio());
+    const QImage shot = grab(grid);
+    ASSERT_TRUE(shot.save(QStringLiteral(VELMAR_BINARY_DIR "/grid_view_screenshot.png")));
+
+    // Titles 45 and filter row 45, then the divider: the rows start at 2 + 91. The row tops are
+    // 0, 31, 82, 153 (heights 30, 50, 70, 90 and a line each); scrolled by 40, row 2 (checked)
+    // runs from 93 + 42 to 93 + 112 and row 3 from 93 + 113.
+    const int inRow2 = 93 + 42 + 60;
+    const int inRow3 = 93 + 113 + 80;
+    // The checked colour 0x11757575 over white: 0x75 * 17/255 + 0xFF * 238/255 = 0xF6.
+    const QRgb checked = 0xFFF6F6F6;
+    const int frozenX = 2 + 60;   // the frozen column, 0 to 120
+    const int dividerX = 2 + 120; // the frozen pane's divider
+    const int bodyX = 2 + 121 + 300;
+    EXPECT_EQ(shot.pixel(frozenX, inRow2), checked);
+    EXPECT_EQ(shot.pixel(bodyX, inRow2), checked);
+    EXPECT_EQ(shot.pixel(bodyX, inRow3), 0xFFFFFFFFu);
+    EXPECT_EQ(shot.pixel(dividerX, inRow2), KorvoGridStyleConfig::light().gridBorderColor);
+    // The frozen title stays in view while the body is scrolled sideways.
+    EXPECT_GT(darkPixels(shot, QRect(2 + 30, 2 + 10, 80, 25)), 20);
+}
+
+// Columns and rows out of view are not drawn at all: each cell drawn asks its column's renderer.
+TEST(GridView, OnlyTheCellsMeetingTheViewAreDrawn) {
+    auto cols = columns(20);
+    QSet<QString> drawn;
+    for (auto& column : cols)
+        column->renderer = [&drawn](const KorvoColumnRendererContext& context) {
+            drawn.insert(context.cell->value().toString());
+            return QList<KorvoTextRun>{};
+        };
+    KorvoGrid grid(std::move(cols), rows(30, 20, {45}), {});
+    showAt(grid, 606, 300);
+    // The body is 602 wide; the rows' area 300 - 4 - 45 - 1 = 250 high: rows of 45 and a line
+    // start at 0, 46, ..., 230 (rows 0 to 5).
+    ASSERT_EQ(grid.gridLayout().bodyRows.size(), QSizeF(602, 250));
+    const auto expected = [](int firstColumn, int lastColumn) {
+        QSet<QString> cells;
+        for (int r = 0; r <= 5; ++r)
+            for (int c = firstColumn; c <= lastColumn; ++c)
+                cells.insert(QString("r%1 c%2").arg(r).arg(c));
+        return cells;
+    };
+    drawn.clear();
+    grab(grid);
+    // Columns of 120 from 0: column 5 starts at 600, inside the 602.
+    EXPECT_EQ(drawn, expected(0, 5));
+
+    // Scrolled by 150, the view is 150 to 752: column 0 ends at 120, column 6 starts at 720.
+    grid.setHorizontalOffset(150);
+    drawn.clear();
+    grab(grid);
+    EXPECT_EQ(drawn, expected(1, 6));
+}
+
+TEST(GridView, GroupTitlesStandAboveTheirColumnsAndAnUngroupedTitleSpansBothLevels) {
+    KorvoGrid::Options options;
+    options.columnGroups = {
+        KorvoColumnGroup{"Group A", {"c0", "c1"}, KorvoColumnTextAlign::center, false, "a"}};
+    KorvoGrid grid(columns(3), rows(3, 3, {45}), options);
+    showAt(grid, 500, 300);
+    // One group level of 45 over the titles of 45, then the divider.
+    EXPECT_EQ(grid.titleRect(grid.stateManager().columnList()[0]), QRectF(2, 2 + 45, 120, 45));
+    EXPECT_EQ(grid.titleRect(grid.stateManager().columnList()[2]), QRectF(2 + 240, 2, 120, 90));
+    EXPECT_EQ(grid.rowRect(0).top(), 2 + 91);
+
+    const QImage shot = grab(grid);
+    ASSERT_TRUE(shot.save(QStringLiteral(VELMAR_BINARY_DIR "/grid_view_groups.png")));
+    const QRgb border = KorvoGridStyleConfig::light().borderColor;
+    const QRgb white = 0xFFFFFFFF;
+    // The group's line under its title spans its two columns only.
+    EXPECT_EQ(shot.pixel(2 + 60, 2 + 44), border);
+    EXPECT_EQ(shot.pixel(2 + 180, 2 + 44), border);
+    EXPECT_EQ(shot.pixel(2 + 330, 2 + 44), white); // between the text and the menu icon
+    // Between the group's columns a line only at the column titles' level.
+    EXPECT_EQ(shot.pixel(2 + 119, 2 + 5), white);
+    EXPECT_EQ(shot.pixel(2 + 119, 2 + 45 + 20), border);
+    EXPECT_EQ(shot.pixel(2 + 239, 2 + 20), border); // the group's end
+    // "Group A" centred over 0 to 240; "Column 2" centred on the height of 90.
+    EXPECT_GT(darkPixels(shot, QRect(2 + 80, 2 + 12, 80, 20)), 20);
+    EXPECT_GT(darkPixels(shot, QRect(2 + 250, 2 + 35, 100, 20)), 20);
+    EXPECT_EQ(darkPixels(shot, QRect(2 + 250, 2 + 5, 100, 20)), 0);
+}
+
+TEST(GridView, ANewConfigurationIsPaintedAtOnce) {
+    KorvoGrid grid(columns(3), rows(5, 3, {45}), {});
+    showAt(grid, 500, 300);
+    const QPoint inRow = grid.rowRect(1).topLeft().toPoint() + QPoint(60, 5);
+    EXPECT_EQ(grab(grid).pixel(inRow), KorvoGridStyleConfig::light().rowColor);
+    grid.stateManager().setConfiguration(KorvoGridConfiguration::dark());
+    const QImage dark = grab(grid);
+    EXPECT_EQ(dark.pixel(inRow), KorvoGridStyleConfig::dark().rowColor);
+    EXPECT_EQ(dark.pixel(0, 0), KorvoGridStyleConfig::dark().gridBorderColor);
 }
 
 TEST(GridView, LoadingOverlayVeilsTheGridInItsBackgroundColour) {
@@ -336,4 +435,34 @@ TEST(GridView, CurrentCellFrameAndRowFollowTheGridsFocus) {
     image = grab(grid);
     EXPECT_EQ(image.pixelColor(frameTop), QColor::fromRgba(style.inactivatedBorderColor));
     EXPECT_EQ(image.pixelColor(rowInside), QColor::fromRgba(style.rowColor));
+}
+
+// The row notifications reach the view from the event loop; painting and pointer input may come
+// first and must see the rows as the state holds them now.
+TEST(GridView, RowsRemovedOrReplacedAreNotPaintedOrHitBeforeTheirNotificationArrives) {
+    KorvoGrid grid(columns(3), rows(30, 3, {45}), {});
+    showAt(grid, 500, 400);
+    KorvoGridStateManager& manager = grid.stateManager();
+    const KorvoGridStyleConfig& style = grid.configuration().style;
+    // The line under row 0 lies 45 below the rows' top.
+    const QRectF row0 = grid.rowRect(0);
+    ASSERT_FALSE(row0.isEmpty());
+    const QPoint lineUnderRow0(int(row0.left()) + 60, int(row0.top() + 45));
+    ASSERT_EQ(grab(grid).pixelColor(lineUnderRow0), QColor::fromRgba(style.borderColor));
+
+    // Emptied: nothing of the old rows is drawn, a press on them hits nothing.
+    manager.removeAllRows();
+    EXPECT_EQ(grab(grid).pixelColor(lineUnderRow0), QColor::fromRgba(style.gridBackgroundColor));
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, lineUnderRow0 - QPoint(0, 20));
+    EXPECT_EQ(manager.currentCell(), nullptr);
+
+    // Refilled with taller rows at once, as the trace's scroll mode does: drawn at their heights.
+    manager.removeAllRows(false);
+    manager.appendRows(rows(2, 3, {90}));
+    const QImage refilled = grab(grid);
+    EXPECT_EQ(refilled.pixelColor(lineUnderRow0), QColor::fromRgba(style.rowColor));
+    EXPECT_EQ(refilled.pixelColor(lineUnderRow0 + QPoint(0, 45)),
+              QColor::fromRgba(style.borderColor));
+    QTest::mouseClick(&grid, Qt::LeftButton, {}, lineUnderRow0 + QPoint(0, 60));
+    EXPECT_EQ(manager.currentCell(), manager.rowList()[1]->cell("c0"));
 }

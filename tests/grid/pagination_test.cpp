@@ -86,7 +86,7 @@ TEST(PaginationBar, ShowsTheButtonWindowForItsWidthAndMovesPages) {
         KorvoGrid::Options options;
         options.createFooter = [](KorvoGridStateManager& manager) -> QWidget* {
             manager.setPageSize(15, false);
-            return new KorvoPagination(manager, KorvoGridStyleConfig::light());
+            return new KorvoPagination(manager);
         };
         return options;
     }());

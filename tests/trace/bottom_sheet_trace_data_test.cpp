@@ -190,7 +190,7 @@ TEST_F(SheetViewTest, ALongPressJumpsAndATapSteps) {
     QSignalSpy taps(down, &LongPressButton::tapped);
     QSignalSpy holds(down, &LongPressButton::longPressed);
     QTest::mousePress(down, Qt::LeftButton);
-    QTest::qWait(LongPressButton::LONG_PRESS_MS + 200);
+    timers.advance(std::chrono::milliseconds(LongPressButton::LONG_PRESS_MS + 200));
     QTest::mouseRelease(down, Qt::LeftButton);
     EXPECT_EQ(holds.count(), 1);
     EXPECT_EQ(taps.count(), 0);
@@ -300,20 +300,53 @@ TEST_F(SheetViewTest, PagesAreHandedInAndTheDotsSwitchThem) {
     EXPECT_TRUE(transmit->isVisible());
 }
 
+// Pixels of an image of the sheet near colour inside the grid's cell of a row and column.
+int pixelsNear(const QImage& image, BottomSheetTraceData& sheet, qint64 rowIdx,
+               const QString& field, QColor color) {
+    KorvoGrid& grid = sheet.gridView().grid();
+    const KorvoColumn* column = nullptr;
+    for (const KorvoColumn* shown : grid.stateManager().columnList())
+        if (shown->field == field)
+            column = shown;
+    const QRectF cell = grid.cellRect(rowIdx, column);
+    const QRect inSheet = QRect(grid.mapTo(&sheet, cell.topLeft().toPoint()), cell.size().toSize())
+                              .intersected(image.rect());
+    const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+    int count = 0;
+    for (int y = inSheet.top(); y <= inSheet.bottom(); ++y)
+        for (int x = inSheet.left(); x <= inSheet.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (near(qRed(pixel), color.red()) && near(qGreen(pixel), color.green()) &&
+                near(qBlue(pixel), color.blue()))
+                ++count;
+        }
+    return count;
+}
+
 TEST_F(SheetViewTest, ScreenshotOfTheSheet) {
     makeSheet();
+    sheet->resize(1200, 900);
+    // Byte 0 changes from each record of an identifier to its next: the newest rows mark it.
     for (int i = 0; i < 30; ++i)
         deliver(i % 2 ? "0x1A0(RX0)" : "0x2B0(RX1)",
                 QStringLiteral("%1-22-33-44").arg(i, 2, 10, QLatin1Char('0')));
     flushRefresh();
     QCoreApplication::processEvents();
-    const QImage shot = sheet->grab().toImage();
+    const QImage shot = sheet->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QString path = QDir(VELMAR_BINARY_DIR).filePath(QStringLiteral("trace_sheet.png"));
     ASSERT_TRUE(shot.save(path));
+    const QColor primary = sheet->gridView().palette().color(QPalette::Highlight);
+    EXPECT_GT(pixelsNear(shot, *sheet, 0, QStringLiteral("messageIdData"), primary), 20);
+    EXPECT_GT(pixelsNear(shot, *sheet, 0, QStringLiteral("messageId"), primary), 20);
+    EXPECT_EQ(pixelsNear(shot, *sheet, 0, QStringLiteral("messagedlc"), primary), 0);
+
+    // Narrow: the grid keeps the sheet's margins of 10 on both sides.
     sheet->resize(560, 800);
     QCoreApplication::processEvents();
     ASSERT_TRUE(sheet->grab().toImage().save(
         QDir(VELMAR_BINARY_DIR).filePath(QStringLiteral("trace_sheet_narrow.png"))));
+    EXPECT_EQ(sheet->gridView().geometry(),
+              QRect(10, sheet->gridView().y(), 540, sheet->gridView().height()));
 }
 
 TEST(TimeStampDialogTest, TheChoiceIsRememberedAcrossOpenings) {

@@ -2,6 +2,8 @@
 
 #include "grid/korvo_cell.h"
 #include "grid/ui/korvo_grid.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -19,7 +21,14 @@ using namespace velmar;
 
 namespace {
 
+// The primary colour of the palette the view is shown with: its Highlight, as the theme sets it.
 constexpr KorvoArgb PRIMARY = 0xFF00A086;
+
+void setPrimaryColor(QWidget& widget, KorvoArgb color) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(color));
+    widget.setPalette(palette);
+}
 
 QString bytes(int count) {
     QStringList parts;
@@ -28,10 +37,10 @@ QString bytes(int count) {
     return parts.join(u'-');
 }
 
-bool nearPrimary(QRgb pixel) {
+bool nearColor(QRgb pixel, KorvoArgb color) {
     const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
-    return near(qRed(pixel), qRed(PRIMARY)) && near(qGreen(pixel), qGreen(PRIMARY)) &&
-           near(qBlue(pixel), qBlue(PRIMARY));
+    return near(qRed(pixel), qRed(color)) && near(qGreen(pixel), qGreen(color)) &&
+           near(qBlue(pixel), qBlue(color));
 }
 
 StoredRecord stored(const QString& key, const QString& dataHex, QStringView changes = {}) {
@@ -44,6 +53,7 @@ protected:
         PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
         sheet = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B0"}, timers);
         view = std::make_unique<TraceGridView>(*sheet, TraceGridView::Options{});
+        setPrimaryColor(*view, PRIMARY);
     }
 
     // The grid's record keys, top to bottom.
@@ -63,8 +73,9 @@ protected:
 
     QImage grab() { return view->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-    // Pixels near the primary colour inside a cell of the grid.
-    int primaryPixels(const QImage& image, qint64 rowIdx, const QString& field) {
+    // Pixels near a colour (the primary one unless told) inside a cell of the grid.
+    int primaryPixels(const QImage& image, qint64 rowIdx, const QString& field,
+                      KorvoArgb color = PRIMARY) {
         const KorvoGrid& grid = view->grid();
         double x = 0;
         double width = 0;
@@ -80,7 +91,7 @@ protected:
         int count = 0;
         for (int py = cell.top(); py <= cell.bottom(); ++py)
             for (int px = cell.left(); px <= cell.right(); ++px)
-                if (nearPrimary(image.pixel(px, py)))
+                if (nearColor(image.pixel(px, py), color))
                     ++count;
         return count;
     }
@@ -249,6 +260,25 @@ TEST_F(TraceGridViewTest, TheTimeColumnsHoldATimeOfDayWithMicrosecondsUncut) {
         EXPECT_GE(room, textWidth) << column->field.toStdString();
         EXPECT_GE(column->width, 140) << column->field.toStdString();
     }
+}
+
+TEST_F(TraceGridViewTest, AThemeSwitchRedrawsTheGridAndTheMarksWithoutARestart) {
+    sheet->setDisplayRows({stored("0x1A0(RX0)", QStringLiteral("01-02-03-04")),
+                           stored("0x1A0(RX0)", QStringLiteral("01-05-03-06"), u"1/3")});
+    emit sheet->traceListUpdate(false);
+    show();
+    const QPoint inRow1 = view->grid().rowRect(1).topLeft().toPoint() + QPoint(3, 3);
+    EXPECT_EQ(grab().pixel(inRow1), KorvoGridStyleConfig::light().rowColor);
+
+    // The settings page stores the theme, then the new palette reaches every widget.
+    constexpr KorvoArgb ACCENT = 0xFFE91E63;
+    PrefService::setString(APPL_THEME, QStringLiteral("dark"));
+    setPrimaryColor(*view, ACCENT);
+    const QImage dark = grab();
+    EXPECT_EQ(view->grid().configuration().style, KorvoGridStyleConfig::dark());
+    EXPECT_EQ(dark.pixel(inRow1), KorvoGridStyleConfig::dark().rowColor);
+    EXPECT_GT(primaryPixels(dark, 0, QStringLiteral("messageIdData"), ACCENT), 20);
+    EXPECT_EQ(primaryPixels(dark, 0, QStringLiteral("messageIdData"), PRIMARY), 0);
 }
 
 TEST_F(TraceGridViewTest, SheetSignalsShowTheLoadingOverlayAndColumnFilter) {

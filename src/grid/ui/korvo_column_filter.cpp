@@ -19,10 +19,9 @@ QString colorName(KorvoArgb argb) {
 } // namespace
 
 KorvoColumnFilter::KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoColumn* column,
-                                     const KorvoGridConfiguration& configuration, Hooks hooks,
-                                     QWidget* parent)
+                                     Hooks hooks, QWidget* parent)
     : QLineEdit(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other), _column(column),
-      _configuration(configuration), _hooks(std::move(hooks)) {
+      _hooks(std::move(hooks)) {
     setObjectName(QStringLiteral("column_filter_") + QString::number(column->key()));
     setFrame(false);
     setTextMargins(5, 5, 5, 5);
@@ -30,6 +29,8 @@ KorvoColumnFilter::KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoC
     if (KorvoGridEventManager* events = stateManager.eventManager())
         connect(events, &KorvoGridEventManager::eventAdded, this,
                 &KorvoColumnFilter::handleFocusFromRows);
+    connect(&stateManager, &KorvoGridStateManager::configurationChanged, this,
+            &KorvoColumnFilter::applyStyle);
     updateState(KorvoNotifierEvent::forceUpdate());
     applyState();
 }
@@ -65,7 +66,7 @@ void KorvoColumnFilter::applyState() {
 }
 
 void KorvoColumnFilter::applyStyle() {
-    const KorvoGridStyleConfig& style = _configuration.style;
+    const KorvoGridStyleConfig& style = stateManager().style();
     const KorvoArgb border = !isEnabled() ? style.inactivatedBorderColor
                              : hasFocus() ? style.activatedBorderColor
                                           : style.borderColor;
@@ -81,7 +82,8 @@ void KorvoColumnFilter::onTextEdited(const QString& text) {
     if (KorvoGridEventManager* events = stateManager().eventManager())
         events->addEvent(std::make_shared<KorvoGridChangeColumnFilterEvent>(
             _column, KorvoGridStateManager::defaultFilterOf(*_column), text,
-            std::chrono::milliseconds(_configuration.columnFilter.debounceMilliseconds)));
+            std::chrono::milliseconds(
+                stateManager().configuration().columnFilter.debounceMilliseconds)));
 }
 
 bool KorvoColumnFilter::event(QEvent* event) {

@@ -35,8 +35,7 @@ public:
         std::function<void(bool scrollToTop)> focusGrid;
     };
 
-    KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoColumn* column,
-                      const KorvoGridConfiguration& configuration, Hooks hooks,
+    KorvoColumnFilter(KorvoGridStateManager& stateManager, KorvoColumn* column, Hooks hooks,
                       QWidget* parent = nullptr);
 
     KorvoColumn* column() const { return _column; }
@@ -59,7 +58,6 @@ private:
     bool hasCompositeFilter() const;
 
     KorvoColumn* _column;
-    KorvoGridConfiguration _configuration;
     Hooks _hooks;
     std::optional<std::vector<KorvoFilterRow>> _filterRows;
     std::optional<QString> _text;

@@ -8,9 +8,8 @@
 
 namespace velmar {
 
-KorvoColumnFilterRow::KorvoColumnFilterRow(QWidget& grid, KorvoGridStateManager& stateManager,
-                                           const KorvoGridConfiguration& configuration)
-    : QObject(&grid), _grid(grid), _stateManager(stateManager), _configuration(configuration) {}
+KorvoColumnFilterRow::KorvoColumnFilterRow(QWidget& grid, KorvoGridStateManager& stateManager)
+    : QObject(&grid), _grid(grid), _stateManager(stateManager) {}
 
 void KorvoColumnFilterRow::place(const std::vector<Strip>& strips) {
     while (_strips.size() < strips.size()) {
@@ -18,7 +17,7 @@ void KorvoColumnFilterRow::place(const std::vector<Strip>& strips) {
         strip->setObjectName(QStringLiteral("column_filter_strip"));
         _strips.push_back(strip);
     }
-    const KorvoInsets& padding = _configuration.style.defaultColumnFilterPadding;
+    const KorvoInsets& padding = _stateManager.style().defaultColumnFilterPadding;
     QSet<qint64> shown;
     for (std::size_t i = 0; i < _strips.size(); ++i) {
         QWidget* strip = _strips[i];
@@ -60,7 +59,7 @@ KorvoColumnFilter* KorvoColumnFilterRow::ensureField(KorvoColumn* column, QWidge
             grid->setVerticalOffset(0);
         _grid.setFocus(Qt::OtherFocusReason);
     };
-    auto* field = new KorvoColumnFilter(_stateManager, column, _configuration, hooks, strip);
+    auto* field = new KorvoColumnFilter(_stateManager, column, hooks, strip);
     _fields.emplace(column->key(), field);
     return field;
 }

@@ -33,8 +33,7 @@ public:
         std::vector<PlacedColumn> columns;
     };
 
-    KorvoColumnFilterRow(QWidget& grid, KorvoGridStateManager& stateManager,
-                         const KorvoGridConfiguration& configuration);
+    KorvoColumnFilterRow(QWidget& grid, KorvoGridStateManager& stateManager);
 
     // Lays the fields into the strips; fields of columns no longer shown go away. No strips (or
     // empty ones) hide the row.
@@ -48,7 +47,6 @@ private:
 
     QWidget& _grid;
     KorvoGridStateManager& _stateManager;
-    KorvoGridConfiguration _configuration;
     std::vector<QWidget*> _strips;
     std::map<qint64, KorvoColumnFilter*> _fields; // by column key
 };

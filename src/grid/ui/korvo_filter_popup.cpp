@@ -24,7 +24,8 @@ KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridState
                                                  KorvoColumn* calledFrom,
                                                  const KorvoGridConfiguration& configuration,
                                                  std::shared_ptr<KorvoFilterStore> store,
-                                                 std::function<void()> onClosed) {
+                                                 std::function<void()> onClosed,
+                                                 TimerSource* timers) {
     auto state =
         std::make_shared<KorvoFilterPopupState>(grid, configuration.columnFilter.usableFilters());
     const KorvoFilterPopupState::Start start = state->startRows(calledFrom);
@@ -35,6 +36,7 @@ KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridState
         options.rows.push_back(FilterHelper::toGridRow(row));
     options.mode = KorvoGridMode::popup;
     options.configuration = popupConfiguration(configuration);
+    options.timers = timers;
     options.width = KorvoFilterPopupState::WIDTH;
     options.height = KorvoFilterPopupState::HEIGHT;
     options.createHeader = [state, startsEditing = start.startsEditing, configuration,

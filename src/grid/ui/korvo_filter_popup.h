@@ -14,6 +14,8 @@ class QToolButton;
 
 namespace velmar {
 
+class TimerSource;
+
 class KorvoGridPopup;
 
 // The filter popup: a KorvoGridPopup showing the grid's filter rows as a grid of its own (column,
@@ -29,12 +31,13 @@ class KorvoGridFilterPopupHeader : public QWidget {
     Q_OBJECT
 public:
     // Opens the popup for the grid, started from a column (may be null); returns at once. The
-    // dialog deletes itself when closed.
+    // dialog deletes itself when closed. The popup's grid times its keys and events by timers
+    // (the system clock when null), as the owning grid does.
     static KorvoGridPopup* open(QWidget* parent, KorvoGridStateManager& grid,
                                 KorvoColumn* calledFrom,
                                 const KorvoGridConfiguration& configuration,
                                 std::shared_ptr<KorvoFilterStore> store,
-                                std::function<void()> onClosed = {});
+                                std::function<void()> onClosed = {}, TimerSource* timers = nullptr);
     // The toolbar of a popup that open() returned.
     static KorvoGridFilterPopupHeader* of(KorvoGridPopup& popup);
 

@@ -34,8 +34,17 @@ QRectF padded(QRectF rect, const KorvoInsets& insets) {
     return rect.adjusted(insets.left, insets.top, -insets.right, -insets.bottom);
 }
 
-bool changesRows(const KorvoNotifierEvent& event) {
-    return KorvoChangeNotifierFilter::resolve(KorvoViewKind::KorvoBodyRows).any(event);
+// The operations that change the shown rows (the rows sections' filter).
+const KorvoOperationSet& rowOperations() {
+    static const KorvoOperationSet operations =
+        KorvoChangeNotifierFilter::resolve(KorvoViewKind::KorvoBodyRows).operations();
+    return operations;
+}
+
+// A thumb that shows on the grid's background.
+QColor thumbColorOn(const KorvoGridStyleConfig& style) {
+    return qGray(style.gridBackgroundColor) < 128 ? QColor(255, 255, 255, 0x80)
+                                                  : QColor(0, 0, 0, 0x59);
 }
 
 constexpr KorvoArgb ASCENDING_COLOR = 0xFF4CAF50;
@@ -75,26 +84,23 @@ execColumnMenu(QWidget* parent, QPoint at, const std::vector<KorvoColumnMenuEntr
 KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManager::Rows rows,
                      Options options, QWidget* parent)
     : QWidget(parent), _options(std::move(options)),
-      _manager(
-          new KorvoGridStateManager(std::move(columns), std::move(rows), _options.mode, {}, this)),
+      _manager(new KorvoGridStateManager(std::move(columns), std::move(rows), _options.mode,
+                                         std::move(_options.columnGroups), this)),
       _keyManager(new KorvoGridKeyManager(
           *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
       _eventManager(new KorvoGridEventManager(
           *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
       _editors(new KorvoCellEditorHost(*this)),
-      _scrollbar(
-          new KorvoGridScrollbar(_options.configuration.scrollbar,
-                                 qGray(_options.configuration.style.gridBackgroundColor) < 128
-                                     ? QColor(255, 255, 255, 0x80)
-                                     : QColor(0, 0, 0, 0x59),
-                                 this)) {
+      _scrollbar(new KorvoGridScrollbar(_options.configuration.scrollbar,
+                                        thumbColorOn(_options.configuration.style), this)) {
+    _manager->setConfiguration(_options.configuration);
     _keyManager->init();
     _manager->setKeyManager(_keyManager);
     _eventManager->init();
     _manager->setEventManager(_eventManager);
     _binding = std::make_unique<KorvoGridViewBinding>(*this, *_editors);
     _manager->setView(_binding.get());
-    _columnFilterRow = new KorvoColumnFilterRow(*this, *_manager, _options.configuration);
+    _columnFilterRow = new KorvoColumnFilterRow(*this, *_manager);
     setColumnFilterFocus(
         [this](const KorvoColumn* column) { return _columnFilterRow->focusField(column); });
     setMouseTracking(true);
@@ -104,8 +110,11 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
         _header->setParent(this);
     if (_options.createFooter && (_footer = _options.createFooter(*_manager)))
         _footer->setParent(this);
-    rebuildRowHeights();
+    rebuildRowTable();
+    updateScrollbarMetrics();
     connect(_manager, &KorvoChangeNotifier::notifierEvent, this, &KorvoGrid::onNotified);
+    connect(_manager, &KorvoGridStateManager::configurationChanged, this,
+            &KorvoGrid::onConfigurationChanged);
     connect(_manager, &KorvoGridStateManager::filterPopupRequested, this,
             &KorvoGrid::openFilterPopup);
     connect(_manager, &KorvoGridStateManager::columnResized, this, [this] {
@@ -114,7 +123,7 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     });
     connect(_manager, &KorvoGridStateManager::scrollByDirectionRequested, this,
             [this](KorvoMoveDirection direction, double offset) {
-                rebuildRowHeights(); // the rows are in, their notification comes later
+                syncRowTable(); // the rows are in, their notification comes later
                 if (direction == KorvoMoveDirection::up || direction == KorvoMoveDirection::down)
                     setVerticalOffset(_verticalOffset + offset);
                 else
@@ -148,25 +157,55 @@ QWidget* KorvoGrid::cellEditor() const {
     return _editors->editor();
 }
 
-void KorvoGrid::onNotified(const KorvoNotifierEvent& event) {
-    const bool appendedOnly = !event.isForceUpdate() && !event.operations().isEmpty() &&
-                              std::ranges::all_of(event.operations(), [](KorvoOperation op) {
-                                  return op == KorvoOperation::appendRows;
-                              });
-    if (appendedOnly &&
-        _rowHeights.extend(_manager->rowList().effective(), _options.configuration.style.rowHeight))
-        updateScrollbarMetrics();
-    else if (changesRows(event))
-        rebuildRowHeights();
+void KorvoGrid::onNotified(const KorvoNotifierEvent&) {
+    syncRowTable();
     // Switches, frozen columns and widths may have changed: cheap, it visits the columns only.
     relayout();
     _editors->sync();
     update();
 }
 
-void KorvoGrid::rebuildRowHeights() {
-    _rowHeights.rebuild(_manager->rowList().effective(), _options.configuration.style.rowHeight);
+void KorvoGrid::onConfigurationChanged() {
+    _scrollbar->setConfig(configuration().scrollbar, thumbColorOn(configuration().style));
+    rebuildRowTable(); // rows without their own height take the style's
+    relayout();
+    update();
+}
+
+const KorvoRowHeights& KorvoGrid::rowTable() const {
+    refreshRowTable();
+    return _rowHeights;
+}
+
+KorvoGrid::RowTableCounts KorvoGrid::rowTableCounts() const {
+    return {_manager->recordCount(rowOperations()),
+            _manager->recordCount({KorvoOperation::appendRows})};
+}
+
+void KorvoGrid::rebuildRowTable() const {
+    _rowHeights.rebuild(_manager->rowList().effective(), configuration().style.rowHeight);
+    _rowTableCounts = rowTableCounts();
+}
+
+bool KorvoGrid::refreshRowTable() const {
+    const RowTableCounts now = rowTableCounts();
+    if (now.rowChanges == _rowTableCounts.rowChanges)
+        return false;
+    const bool onlyAppended =
+        now.rowChanges - _rowTableCounts.rowChanges == now.appends - _rowTableCounts.appends;
+    _rowTableCounts = now;
+    const std::span<KorvoRow* const> rows = _manager->rowList().effective();
+    const double rowHeight = configuration().style.rowHeight;
+    if (!onlyAppended || !_rowHeights.extend(rows, rowHeight))
+        _rowHeights.rebuild(rows, rowHeight);
+    return true;
+}
+
+void KorvoGrid::syncRowTable() {
+    if (!refreshRowTable())
+        return;
     updateScrollbarMetrics();
+    setVerticalOffset(_verticalOffset); // fewer rows may end above the offset
 }
 
 void KorvoGrid::relayout() {
@@ -181,7 +220,7 @@ void KorvoGrid::relayout() {
         input.headerHeight = _header->sizeHint().height();
     if (_footer)
         input.footerHeight = _footer->sizeHint().height();
-    _layout = KorvoGridLayout::compute(*_manager, _options.configuration.style, input);
+    _layout = KorvoGridLayout::compute(*_manager, configuration().style, input);
     if (_header)
         _header->setGeometry(_layout.header.translated(area()).toRect());
     if (_footer)
@@ -201,7 +240,7 @@ void KorvoGrid::updateScrollbarMetrics() {
 }
 
 double KorvoGrid::maxVerticalOffset() const {
-    return std::max(0.0, _rowHeights.totalHeight() - _layout.bodyRows.height());
+    return std::max(0.0, rowTable().totalHeight() - _layout.bodyRows.height());
 }
 
 double KorvoGrid::maxHorizontalOffset() const {
@@ -235,20 +274,20 @@ void KorvoGrid::moveScrollByRow(KorvoMoveDirection direction, qint64 rowIdx) {
     if (direction != KorvoMoveDirection::up && direction != KorvoMoveDirection::down)
         return;
     const qint64 target = direction == KorvoMoveDirection::up ? rowIdx - 1 : rowIdx + 1;
-    setVerticalOffset(_rowHeights.offsetToShow(target, _verticalOffset, _layout.bodyRows.height()));
+    setVerticalOffset(rowTable().offsetToShow(target, _verticalOffset, _layout.bodyRows.height()));
 }
 
 void KorvoGrid::scrollByPage(KorvoMoveDirection direction) {
     const double viewport = _layout.bodyRows.height();
     if (direction == KorvoMoveDirection::down) {
         // The first row not fully shown comes to the top.
-        const qsizetype below = _rowHeights.rowAt(_verticalOffset + viewport);
-        setVerticalOffset(below < 0 ? maxVerticalOffset() : _rowHeights.rowTop(below));
+        const qsizetype below = rowTable().rowAt(_verticalOffset + viewport);
+        setVerticalOffset(below < 0 ? maxVerticalOffset() : rowTable().rowTop(below));
     } else if (direction == KorvoMoveDirection::up) {
         // The row above the first shown comes to the bottom.
-        const qsizetype above = _rowHeights.rowAt(_verticalOffset - 1);
+        const qsizetype above = rowTable().rowAt(_verticalOffset - 1);
         if (above >= 0)
-            setVerticalOffset(_rowHeights.rowTop(above + 1) - viewport);
+            setVerticalOffset(rowTable().rowTop(above + 1) - viewport);
     }
 }
 
@@ -270,20 +309,20 @@ void KorvoGrid::scrollToEdge(KorvoMoveDirection direction) {
 }
 
 qint64 KorvoGrid::rowsPerPage(qint64 rowIdx, KorvoMoveDirection direction) const {
-    const qsizetype count = _rowHeights.count();
+    const qsizetype count = rowTable().count();
     if (rowIdx < 0 || rowIdx >= count)
         return 1;
     const double page = _layout.bodyRows.height();
     qint64 target = 0;
     if (direction == KorvoMoveDirection::down) {
         // The row a page below the current row's top.
-        const qsizetype below = _rowHeights.rowAt(_rowHeights.rowTop(rowIdx) + page);
+        const qsizetype below = rowTable().rowAt(rowTable().rowTop(rowIdx) + page);
         target = below < 0 ? count - 1 : below;
         return std::max<qint64>(1, target - rowIdx);
     }
     // The row a page above the current row's bottom.
-    const double y = _rowHeights.rowTop(rowIdx + 1) - 1 - page;
-    target = y < 0 ? 0 : _rowHeights.rowAt(y);
+    const double y = rowTable().rowTop(rowIdx + 1) - 1 - page;
+    target = y < 0 ? 0 : rowTable().rowAt(y);
     return std::max<qint64>(1, rowIdx - target);
 }
 
@@ -379,14 +418,15 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
     // A grid rendered before it was ever shown has had no resize event.
     if (_layoutSize != size())
         relayout();
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    syncRowTable();
+    const KorvoGridStyleConfig& style = configuration().style;
     QPainter painter(this);
     painter.fillRect(rect(), color(style.gridBackgroundColor));
     painter.setPen(color(style.gridBorderColor));
     painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     painter.translate(area());
 
-    const auto [first, last] = _rowHeights.visibleRange(_verticalOffset, _layout.bodyRows.height());
+    const auto [first, last] = rowTable().visibleRange(_verticalOffset, _layout.bodyRows.height());
     for (const Pane& pane : panes()) {
         paintTitles(painter, pane);
         paintRows(painter, pane, first, last);
@@ -419,21 +459,22 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
 }
 
 void KorvoGrid::paintTitles(QPainter& painter, const Pane& pane) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     if (pane.columns.isEmpty())
         return;
     painter.save();
     painter.setClipRect(pane.columns);
     const double shift = pane.columns.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
     painter.setFont(titleFont());
-    const double titleHeight = _layout.columnTitleHeight;
+    if (_manager->showColumnGroups())
+        paintGroupTitles(painter, pane);
     for (const KorvoPlacedColumn& placed : *pane.placed) {
         const KorvoColumn* column = placed.column;
         const double x = shift + placed.x;
         if (x > pane.columns.right() || x + column->width < pane.columns.left())
             continue;
-        const QRectF cell(x, pane.columns.top(), column->width, pane.columns.height());
-        const QRectF title(cell.left(), cell.top(), cell.width(), titleHeight);
+        const QRectF title = titleInArea(pane, placed);
+        const QRectF cell(x, title.top(), column->width, pane.columns.bottom() - title.top());
         if (_titlePress && _titlePress->dropTarget == column)
             painter.fillRect(title, color(style.dragTargetColor));
         QRectF text = padded(title, style.defaultColumnTitlePadding);
@@ -477,8 +518,48 @@ void KorvoGrid::paintTitles(QPainter& painter, const Pane& pane) const {
     painter.restore();
 }
 
+void KorvoGrid::paintGroupTitles(QPainter& painter, const Pane& pane) const {
+    const KorvoGridStyleConfig& style = configuration().style;
+    std::vector<KorvoColumn*> columns;
+    for (const KorvoPlacedColumn& placed : *pane.placed)
+        columns.push_back(placed.column);
+    const auto effective = _manager->columnGroupList().effective();
+    const std::vector<const KorvoColumnGroup*> groups(effective.begin(), effective.end());
+    double x = pane.columns.left() - (pane.scrollsSideways ? _horizontalOffset : 0);
+    for (const KorvoColumnGroupPair& pair :
+         KorvoColumnGroupHelper::separateLinkedGroup(groups, columns)) {
+        const QRectF band(x, pane.columns.top(), pair.width(), _layout.columnGroupHeight);
+        x += pair.width();
+        // A column of no group shows its own title over the whole height instead.
+        if (pair.group.expandedColumn || band.right() < pane.columns.left() ||
+            band.left() > pane.columns.right())
+            continue;
+        painter.setPen(color(style.textColor));
+        painter.drawText(padded(band, style.defaultColumnTitlePadding),
+                         int(alignmentOf(pair.group.titleTextAlign) | Qt::AlignVCenter),
+                         painter.fontMetrics().elidedText(
+                             pair.group.title, Qt::ElideRight,
+                             int(band.width() - style.defaultColumnTitlePadding.left -
+                                 style.defaultColumnTitlePadding.right)));
+        painter.fillRect(QRectF(band.left(), band.bottom() - 1, band.width(), 1),
+                         color(style.borderColor));
+        if (style.enableColumnBorderVertical)
+            painter.fillRect(QRectF(band.right() - 1, band.top(), 1, band.height()),
+                             color(style.borderColor));
+    }
+}
+
+QRectF KorvoGrid::titleInArea(const Pane& pane, const KorvoPlacedColumn& placed) const {
+    const double x =
+        pane.columns.left() + placed.x - (pane.scrollsSideways ? _horizontalOffset : 0);
+    const bool expanded = _manager->showColumnGroups() && !placed.column->group;
+    const double top = pane.columns.top() + (expanded ? 0 : _layout.columnGroupHeight);
+    const double height = _layout.columnTitleHeight + (expanded ? _layout.columnGroupHeight : 0);
+    return {x, top, placed.column->width, height};
+}
+
 QFont KorvoGrid::titleFont() const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     QFont font = this->font();
     font.setPixelSize(int(style.columnFontSize));
     font.setWeight(QFont::Weight(style.columnFontWeight));
@@ -486,7 +567,7 @@ QFont KorvoGrid::titleFont() const {
 }
 
 void KorvoGrid::paintDraggedColumn(QPainter& painter) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     const double height = _layout.columnTitleHeight;
     const QPointF center = _titlePress->pointer - area();
     const QRectF image(center.x() - DRAG_IMAGE_WIDTH / 2, center.y() - height / 2, DRAG_IMAGE_WIDTH,
@@ -508,7 +589,7 @@ void KorvoGrid::paintDraggedColumn(QPainter& painter) const {
 }
 
 void KorvoGrid::paintEdgeIcon(QPainter& painter, QRectF box, const KorvoColumn* column) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     const QRectF icon(box.center().x() - style.iconSize / 2, box.center().y() - style.iconSize / 2,
                       style.iconSize, style.iconSize);
     painter.save();
@@ -547,19 +628,19 @@ void KorvoGrid::paintRows(QPainter& painter, const Pane& pane, qsizetype first,
     painter.save();
     painter.setClipRect(pane.rows);
     QFont font = painter.font();
-    font.setPixelSize(int(_options.configuration.style.cellFontSize));
+    font.setPixelSize(int(configuration().style.cellFontSize));
     font.setWeight(QFont::Normal);
     painter.setFont(font);
     for (qsizetype rowIdx = first; rowIdx < last; ++rowIdx)
         paintRow(painter, pane, rowIdx,
-                 pane.rows.top() + _rowHeights.rowTop(rowIdx) - _verticalOffset);
+                 pane.rows.top() + rowTable().rowTop(rowIdx) - _verticalOffset);
     painter.restore();
 }
 
 void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     const KorvoRow* row = _manager->rowList()[rowIdx];
-    const double height = _rowHeights.rowHeight(rowIdx);
+    const double height = rowTable().rowHeight(rowIdx);
     const bool focus = _manager->hasFocus();
     const bool focusedCurrentRow = focus && _manager->currentCellPosition() &&
                                    _manager->currentCellPosition()->rowIdx == rowIdx;
@@ -650,7 +731,7 @@ void KorvoGrid::paintTextRuns(QPainter& painter, QRectF text,
 }
 
 void KorvoGrid::paintColumnFooters(QPainter& painter, const Pane& pane) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     if (pane.footers.isEmpty() || !style.enableColumnBorderVertical)
         return;
     painter.save();
@@ -665,12 +746,12 @@ void KorvoGrid::paintColumnFooters(QPainter& painter, const Pane& pane) const {
 }
 
 void KorvoGrid::paintLoading(QPainter& painter) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     const QRectF whole(QPointF(0, 0), QSizeF(size()) - QSizeF(2 * FRAME, 2 * FRAME));
     QColor veil = color(style.gridBackgroundColor);
     veil.setAlphaF(0.7f);
     painter.fillRect(whole, veil);
-    const QString text = _options.configuration.localeText.loadingText;
+    const QString text = configuration().localeText.loadingText;
     QFont font = painter.font();
     font.setPixelSize(int(style.cellFontSize));
     font.setWeight(QFont::Normal);
@@ -694,7 +775,7 @@ QRectF KorvoGrid::checkboxRect(QRectF cell) const {
 }
 
 void KorvoGrid::paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF inner = box.adjusted(1, 1, -1, -1);
@@ -736,7 +817,7 @@ KorvoGrid::Hit KorvoGrid::hitTest(QPointF position) const {
     const std::optional<Pane> pane = paneAt(at, true);
     if (!pane)
         return {};
-    const qsizetype rowIdx = _rowHeights.rowAt(at.y() - pane->rows.top() + _verticalOffset);
+    const qsizetype rowIdx = rowTable().rowAt(at.y() - pane->rows.top() + _verticalOffset);
     const double x = at.x() - pane->rows.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
     for (const KorvoPlacedColumn& placed : *pane->placed) {
         if (x >= placed.x && x < placed.x + placed.column->width)
@@ -773,20 +854,20 @@ std::optional<KorvoGridCellPosition> KorvoGrid::selectingPositionAt(QPointF posi
         for (const KorvoPlacedColumn& placed : *pane.placed) {
             if (x < placed.x || x >= placed.x + placed.column->width)
                 continue;
-            const qsizetype rowIdx = _rowHeights.rowAt(at.y() - pane.rows.top() + _verticalOffset);
+            const qsizetype rowIdx = rowTable().rowAt(at.y() - pane.rows.top() + _verticalOffset);
             return KorvoGridCellPosition{_manager->columnIndex(placed.column),
-                                         rowIdx < 0 ? _rowHeights.count() : rowIdx};
+                                         rowIdx < 0 ? rowTable().count() : rowIdx};
         }
     }
     return std::nullopt;
 }
 
 QRectF KorvoGrid::rowRect(qint64 rowIdx) const {
-    if (rowIdx < 0 || rowIdx >= _rowHeights.count())
+    if (rowIdx < 0 || rowIdx >= rowTable().count())
         return {};
     const QRectF rows = _layout.bodyRows.translated(area());
-    return {rows.left(), rows.top() + _rowHeights.rowTop(rowIdx) - _verticalOffset, rows.width(),
-            _rowHeights.rowHeight(rowIdx)};
+    return {rows.left(), rows.top() + rowTable().rowTop(rowIdx) - _verticalOffset, rows.width(),
+            rowTable().rowHeight(rowIdx)};
 }
 
 // ---- column titles ----
@@ -798,10 +879,7 @@ QRectF KorvoGrid::titleRect(const KorvoColumn* column) const {
         for (const KorvoPlacedColumn& placed : *pane.placed) {
             if (placed.column != column)
                 continue;
-            const double x =
-                pane.columns.left() + placed.x - (pane.scrollsSideways ? _horizontalOffset : 0);
-            return QRectF(x, pane.columns.top(), column->width, _layout.columnTitleHeight)
-                .translated(area());
+            return titleInArea(pane, placed).translated(area());
         }
     }
     return {};
@@ -816,7 +894,7 @@ QRectF KorvoGrid::edgeIconRect(const KorvoColumn* column) const {
 }
 
 QRectF KorvoGrid::filterIconRect(const KorvoColumn* column) const {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     const QRectF title = titleRect(column);
     if (title.isEmpty())
         return {};
@@ -832,7 +910,8 @@ QRectF KorvoGrid::filterIconRect(const KorvoColumn* column) const {
 KorvoGrid::TitleHit KorvoGrid::titleAt(QPointF position) const {
     const QPointF at = position - area();
     const std::optional<Pane> pane = paneAt(at, false);
-    if (!pane || at.y() >= pane->columns.top() + _layout.columnTitleHeight)
+    if (!pane ||
+        at.y() >= pane->columns.top() + _layout.columnGroupHeight + _layout.columnTitleHeight)
         return {};
     // An edge icon reaches a little into the next title and stays on top of it.
     for (const KorvoPlacedColumn& placed : *pane->placed) {
@@ -923,12 +1002,12 @@ bool KorvoGrid::releaseTitle(QPointF, QPointF globalPosition) {
 
 void KorvoGrid::openColumnMenu(KorvoColumn* column, QPointF globalPosition) {
     const std::vector<KorvoColumnMenuEntry> entries =
-        _columnMenu.buildMenuItems(*_manager, *column, _options.configuration.localeText);
+        _columnMenu.buildMenuItems(*_manager, *column, configuration().localeText);
     const QPoint at = globalPosition.toPoint();
     QPointer<KorvoGrid> alive(this);
     const std::optional<KorvoGridColumnMenuItem> chosen =
         _options.showColumnMenu ? _options.showColumnMenu(at, entries)
-                                : execColumnMenu(this, at, entries, _options.configuration.style);
+                                : execColumnMenu(this, at, entries, configuration().style);
     if (!alive)
         return;
     // The column may have gone while the menu was open.
@@ -939,14 +1018,12 @@ void KorvoGrid::openColumnMenu(KorvoColumn* column, QPointF globalPosition) {
     KorvoColumnMenuViewActions view;
     view.autoFitColumn = [this](KorvoColumn* c) { autoFitColumn(c); };
     view.showFilterPopup = [this](KorvoColumn* c) { _manager->showFilterPopup(c); };
-    view.showSetColumnsPopup = [this] {
-        showSetColumnsPopup(this, *_manager, _options.configuration);
-    };
+    view.showSetColumnsPopup = [this] { showSetColumnsPopup(this, *_manager, configuration()); };
     _columnMenu.onSelected(*_manager, column, mounted, chosen, view);
 }
 
 void KorvoGrid::autoFitColumn(KorvoColumn* column) {
-    const KorvoGridStyleConfig& style = _options.configuration.style;
+    const KorvoGridStyleConfig& style = configuration().style;
     double widest = QFontMetricsF(titleFont()).horizontalAdvance(column->title) +
                     style.defaultColumnTitlePadding.left + style.defaultColumnTitlePadding.right +
                     EDGE_ICON_BOX;
@@ -969,10 +1046,12 @@ void KorvoGrid::placeColumnFilters() {
     if (_layout.columnFilterHeight > 0) {
         for (const Pane& pane : panes()) {
             KorvoColumnFilterRow::Strip strip;
-            strip.rect = QRectF(pane.columns.left(), pane.columns.top() + _layout.columnTitleHeight,
-                                pane.columns.width(), _layout.columnFilterHeight)
-                             .translated(area())
-                             .toRect();
+            strip.rect =
+                QRectF(pane.columns.left(),
+                       pane.columns.top() + _layout.columnGroupHeight + _layout.columnTitleHeight,
+                       pane.columns.width(), _layout.columnFilterHeight)
+                    .translated(area())
+                    .toRect();
             const double shift = pane.scrollsSideways ? -_horizontalOffset : 0;
             for (const KorvoPlacedColumn& placed : *pane.placed)
                 strip.columns.push_back({placed.column, placed.x + shift});
@@ -987,8 +1066,8 @@ void KorvoGrid::openFilterPopup(KorvoColumn* column, const std::function<void()>
         _options.showFilterPopup(column, onClosed);
         return;
     }
-    KorvoGridFilterPopupHeader::open(this, *_manager, column, _options.configuration,
-                                     _options.filterStore, onClosed);
+    KorvoGridFilterPopupHeader::open(this, *_manager, column, configuration(), _options.filterStore,
+                                     onClosed, _options.timers);
 }
 
 void KorvoGrid::wheelEvent(QWheelEvent* event) {
@@ -1019,13 +1098,10 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
         _scrollbar->onTrack(at - _layout.bodyRows.topLeft()))
         return;
     if (const std::optional<Pane> pane = paneAt(at, false)) {
-        const double x =
-            at.x() - pane->columns.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
         for (const KorvoPlacedColumn& placed : *pane->placed) {
-            const QRectF box = checkboxRect(
-                padded(QRectF(placed.x, 0, placed.column->width, _layout.columnTitleHeight),
-                       _options.configuration.style.defaultColumnTitlePadding));
-            if (placed.column->enableRowChecked && box.contains(x, at.y() - pane->columns.top())) {
+            const QRectF box = checkboxRect(padded(
+                titleInArea(*pane, placed), configuration().style.defaultColumnTitlePadding));
+            if (placed.column->enableRowChecked && box.contains(at)) {
                 cycleAllRowsChecked();
                 return;
             }
@@ -1042,7 +1118,7 @@ void KorvoGrid::mousePressEvent(QMouseEvent* event) {
     const double x = at.x() - pane->rows.left() + (pane->scrollsSideways ? _horizontalOffset : 0);
     const double columnX = x - hit.column->startPosition;
     const QRectF box = checkboxRect(padded(QRectF(0, 0, hit.column->width, cell.height()),
-                                           _options.configuration.style.defaultCellPadding));
+                                           configuration().style.defaultCellPadding));
     if (hit.column->enableRowChecked && box.contains(columnX, event->position().y() - cell.top())) {
         toggleRowChecked(row, hit.rowIdx);
         return;
@@ -1127,7 +1203,7 @@ void KorvoGrid::focusOutEvent(QFocusEvent*) {
 
 bool KorvoGrid::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride &&
-        KorvoGridShortcut::find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event)))) {
+        configuration().shortcut->find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event)))) {
         event->accept();
         return true;
     }

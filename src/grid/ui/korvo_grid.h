@@ -53,12 +53,15 @@ class KorvoGrid : public QWidget {
     Q_OBJECT
 public:
     struct Options {
+        // The first configuration; later ones go to the state manager (setConfiguration).
         KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
         KorvoGridMode mode = KorvoGridMode::normal;
         std::function<QWidget*(KorvoGridStateManager&)> createHeader;
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
         std::function<void(const KorvoGridOnLoadedEvent&)> onLoaded;
         std::function<void(const KorvoGridOnRowCheckedEvent&)> onRowChecked;
+        // Titles above runs of neighbouring columns; none shows no group titles.
+        std::vector<KorvoColumnGroup> columnGroups;
         // Where the filter popup saves and loads the filter; none offers no saving.
         std::shared_ptr<KorvoFilterStore> filterStore;
         // Times the event and key managers' windows and the column filter row's debounce (the
@@ -88,9 +91,13 @@ public:
     ~KorvoGrid() override;
 
     KorvoGridStateManager& stateManager() { return *_manager; }
-    const KorvoGridConfiguration& configuration() const { return _options.configuration; }
+    // The state manager's configuration: the one given in Options until the owner hands the
+    // state manager another (setConfiguration), which the grid then paints in.
+    const KorvoGridConfiguration& configuration() const { return _manager->configuration(); }
+    // The clock the grid's managers run on (null: the system clock); its popups use it too.
+    TimerSource* timers() const { return _options.timers; }
     const KorvoGridLayout& gridLayout() const { return _layout; }
-    const KorvoRowHeights& rowHeights() const { return _rowHeights; }
+    const KorvoRowHeights& rowHeights() const { return rowTable(); }
     KorvoGridScrollbar& scrollbar() { return *_scrollbar; }
     KorvoGridKeyManager& keyManager() { return *_keyManager; }
     KorvoGridEventManager& eventManager() { return *_eventManager; }
@@ -182,14 +189,33 @@ private:
     };
 
     void onNotified(const KorvoNotifierEvent& event);
+    void onConfigurationChanged();
     void relayout();
-    void rebuildRowHeights();
+    // The row table as the state manager's shown rows are now: every paint, scroll and hit test
+    // reads it, so rows removed or added before their queued notification arrives are never
+    // reached through an old table.
+    const KorvoRowHeights& rowTable() const;
+    struct RowTableCounts {
+        quint64 rowChanges = 0;
+        quint64 appends = 0;
+    };
+    RowTableCounts rowTableCounts() const;
+    void rebuildRowTable() const;
+    // Brings the row table up to date; true when it changed.
+    bool refreshRowTable() const;
+    // refreshRowTable, then the scrollbar and the vertical offset follow a changed table.
+    void syncRowTable();
     void updateScrollbarMetrics();
     QPointF area() const { return {FRAME, FRAME}; }
     std::vector<Pane> panes() const;
     std::optional<Pane> paneAt(QPointF areaPosition, bool rows) const;
 
     void paintTitles(QPainter& painter, const Pane& pane) const;
+    // The group titles above runs of neighbouring columns of one group.
+    void paintGroupTitles(QPainter& painter, const Pane& pane) const;
+    // A shown column's title in the area (scrolled): below the group titles, or over their
+    // height too for a column of no group.
+    QRectF titleInArea(const Pane& pane, const KorvoPlacedColumn& placed) const;
     void paintRows(QPainter& painter, const Pane& pane, qsizetype first, qsizetype last) const;
     void paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const;
     // A column renderer's runs, left to right from the text rectangle's start, clipped to it.
@@ -239,7 +265,9 @@ private:
     KorvoGridScrollbar* _scrollbar;
     KorvoGridLayout _layout;
     QSize _layoutSize; // the size _layout was computed for
-    KorvoRowHeights _rowHeights;
+    mutable KorvoRowHeights _rowHeights;
+    // The state manager's record counts of row changes and of appends that _rowHeights reflects.
+    mutable RowTableCounts _rowTableCounts;
     double _verticalOffset = 0;
     double _horizontalOffset = 0;
     bool _loaded = false;

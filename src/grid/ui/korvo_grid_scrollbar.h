@@ -31,6 +31,11 @@ public:
     KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor thumbColor,
                        QObject* parent = nullptr);
 
+    // A new configuration of the grid: sizes and colour from now on.
+    void setConfig(KorvoGridScrollbarConfig config, QColor thumbColor) {
+        _config = config;
+        _thumbColor = thumbColor;
+    }
     void setMetrics(KorvoScrollMetrics vertical, KorvoScrollMetrics horizontal, QSizeF size);
     KorvoScrollAxis shownAxis() const { return _shownAxis; }
     double opacity() const { return _fade.currentValue().toDouble(); }

@@ -16,9 +16,8 @@ QString colorName(KorvoArgb argb) {
 
 } // namespace
 
-KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager,
-                                 const KorvoGridStyleConfig& style, QWidget* parent)
-    : QWidget(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other), _style(style) {
+KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent)
+    : QWidget(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other) {
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
@@ -41,6 +40,11 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager,
     connect(_next, &QToolButton::clicked, this,
             [this] { goTo(KorvoPaginationWindow::nextPage(page(), totalPage(), _itemSize)); });
     connect(_last, &QToolButton::clicked, this, [this] { goTo(totalPage()); });
+    styleArrows();
+    connect(&stateManager, &KorvoGridStateManager::configurationChanged, this, [this] {
+        styleArrows();
+        rebuild();
+    });
 
     // The page range comes into force with the bar.
     stateManager.setPage(stateManager.page(), true, false);
@@ -54,11 +58,16 @@ QToolButton* KorvoPagination::iconButton(const QString& glyph, const QString& ti
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(45, 45);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }"
-                       "QToolButton:disabled { color: %2; }")
-            .arg(colorName(_style.iconColor), colorName(_style.disabledIconColor)));
     return button;
+}
+
+void KorvoPagination::styleArrows() {
+    const KorvoGridStyleConfig& style = stateManager().style();
+    const QString sheet = QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }"
+                                         "QToolButton:disabled { color: %2; }")
+                              .arg(colorName(style.iconColor), colorName(style.disabledIconColor));
+    for (QToolButton* arrow : {_first, _previous, _next, _last})
+        arrow->setStyleSheet(sheet);
 }
 
 void KorvoPagination::updateState(const KorvoNotifierEvent&) {
@@ -111,7 +120,8 @@ void KorvoPagination::rebuild() {
         button->setStyleSheet(
             QStringLiteral("QToolButton { background: transparent; border: none;"
                            " padding: 0px 0px 10px 5px; color: %1; %2 }")
-                .arg(colorName(current ? _style.activatedBorderColor : _style.iconColor),
+                .arg(colorName(current ? stateManager().style().activatedBorderColor
+                                       : stateManager().style().iconColor),
                      current ? QStringLiteral("font-size: 18px;") : QString()));
         connect(button, &QToolButton::clicked, this, [this, number] { goTo(number); });
         _numbers->addWidget(button);

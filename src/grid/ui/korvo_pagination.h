@@ -24,8 +24,8 @@ class KorvoPagination : public QWidget, private KorvoStateWithChange {
 public:
     static constexpr int BAR_HEIGHT = 46;
 
-    KorvoPagination(KorvoGridStateManager& stateManager, const KorvoGridStyleConfig& style,
-                    QWidget* parent = nullptr);
+    // Drawn in the state manager's style, and again whenever it takes a new configuration.
+    explicit KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent = nullptr);
 
     qint64 page() const { return _page.value_or(1); }
     qint64 totalPage() const { return _totalPage.value_or(0); }
@@ -51,8 +51,7 @@ private:
     void rebuild();
     void goTo(qint64 page);
     QToolButton* iconButton(const QString& glyph, const QString& tip);
-
-    KorvoGridStyleConfig _style;
+    void styleArrows();
     std::optional<qint64> _page;
     std::optional<qint64> _totalPage;
     qint64 _itemSize = 0;

@@ -60,6 +60,7 @@ void KorvoSelectCell::openPopup() {
     options.rows = _state.choiceRows();
     options.mode = KorvoGridMode::select;
     options.configuration = popupConfiguration(_grid.configuration());
+    options.timers = _grid.timers();
     options.width = _state.popupGridWidth();
     options.height = _state.popupGridHeight();
     options.onLoaded = [this](const KorvoGridOnLoadedEvent& event) {

@@ -17,10 +17,10 @@ constexpr double POPUP_HEIGHT = 500;
 const QString TITLE_FIELD = QStringLiteral("title");
 const QString COLUMN_FIELD = QStringLiteral("field");
 
-KorvoGridStateManager::Columns popupColumns() {
+KorvoGridStateManager::Columns popupColumns(const KorvoGridLocaleText& texts) {
     KorvoGridStateManager::Columns columns;
-    auto title = std::make_unique<KorvoColumn>(QStringLiteral("Column title"), TITLE_FIELD,
-                                               KorvoColumnType::text());
+    auto title =
+        std::make_unique<KorvoColumn>(texts.columnTitleText, TITLE_FIELD, KorvoColumnType::text());
     title->enableRowChecked = true;
     title->enableEditingMode = false;
     title->enableContextMenu = false;
@@ -48,7 +48,7 @@ KorvoGridStateManager::Rows popupRows(const KorvoGridStateManager& grid) {
 KorvoGridPopup* showSetColumnsPopup(QWidget* parent, KorvoGridStateManager& grid,
                                     const KorvoGridConfiguration& configuration) {
     KorvoGridPopup::Options options;
-    options.columns = popupColumns();
+    options.columns = popupColumns(configuration.localeText);
     options.rows = popupRows(grid);
     options.mode = KorvoGridMode::popup;
     options.configuration = configuration;

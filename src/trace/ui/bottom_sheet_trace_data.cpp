@@ -54,12 +54,11 @@ TraceGridView::Options gridOptions() {
         PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH));
     options.configuration = trace_grid::configurationFromSettings();
     // The grid starts on page 1 of 15 rows with the column filter row hidden; pausing shows it.
-    options.createFooter =
-        [style = options.configuration.style](KorvoGridStateManager& grid) -> QWidget* {
+    options.createFooter = [](KorvoGridStateManager& grid) -> QWidget* {
         grid.setPageSize(PAGE_SIZE, false);
         grid.setShowColumnFilter(false, false);
         grid.setPage(1, true, false);
-        return new KorvoPagination(grid, style);
+        return new KorvoPagination(grid);
     };
     return options;
 }
@@ -97,7 +96,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                                            DesktopNotifier* notifier, QWidget* parent)
     : QWidget(parent), _state(state), _port(port),
       _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this) {
-    _toolbar = new TraceToolbar(this);
+    _toolbar = new TraceToolbar(state.timers(), this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
     _loader = new TraceFileLoader(
         *_dialogs, busModel.dictionaryMessageIdsIdsString(),

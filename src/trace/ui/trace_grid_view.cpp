@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QVBoxLayout>
@@ -41,6 +42,7 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
+    applyMarkColor();
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
             [this](bool restart) { refresh(restart); });
     connect(&_state, &BottomSheetDemoState::loadingShown, this,
@@ -142,11 +144,29 @@ KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& option
                                 traceColumn.defaultValue == trace_grid::DEFAULT_TIME
                             ? std::max(traceColumn.width, timeWidth)
                             : traceColumn.width;
-        column->renderer =
-            trace_cell_renderers::rendererFor(traceColumn.renderer, options.primaryColor);
         columns.push_back(std::move(column));
     }
     return columns;
+}
+
+void TraceGridView::applyMarkColor() {
+    const KorvoArgb primary = palette().color(QPalette::Highlight).rgba();
+    for (const trace_grid::Column& traceColumn :
+         trace_grid::columns(_options.isLin, _options.dataWidth)) {
+        for (KorvoColumn* column : stateManager().columnList().originalList()) {
+            if (column->field == traceColumn.field)
+                column->renderer = trace_cell_renderers::rendererFor(traceColumn.renderer, primary);
+        }
+    }
+}
+
+void TraceGridView::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        stateManager().setConfiguration(trace_grid::configurationFromSettings());
+        applyMarkColor();
+        _grid->update();
+    }
+    QWidget::changeEvent(event);
 }
 
 } // namespace velmar

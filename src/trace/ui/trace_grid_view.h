@@ -17,11 +17,11 @@ namespace velmar {
 class BottomSheetDemoState;
 
 // The trace sheet's grid: a KorvoGrid with the trace columns, whose cells of changed bytes and
-// identifiers are drawn bold, filled by the sheet state's refreshes (traceListUpdate) and
-// showing its loading overlay and column filter row on the state's signals. Once the grid has
-// started it restores the column filter saved in the work folder (TraceFilterFile), which its
-// filter popup saves and loads. A right click on a cell offers to copy its text as shown, without
-// the change marks, or to select every cell.
+// identifiers are drawn bold in the palette's primary colour (the theme's accent), filled by the
+// sheet state's refreshes (traceListUpdate) and showing its loading overlay and column filter row
+// on the state's signals. Once the grid has started it restores the column filter saved in the work
+// folder (TraceFilterFile), which its filter popup saves and loads. A right click on a cell offers
+// to copy its text as shown, without the change marks, or to select every cell.
 //
 // The state outlives the view. User-interface thread only.
 class TraceGridView : public QWidget {
@@ -31,7 +31,6 @@ public:
         bool isLin = false;     // the five LIN columns and cells ("CAN/LIN" is "LIN Variant")
         double dataWidth = 240; // see trace_grid::dataColumnWidth
         KorvoGridConfiguration configuration = trace_grid::configuration(std::nullopt);
-        KorvoArgb primaryColor = 0xFF00A086; // the theme's primary colour (accent1): changed parts
         // The grid's footer, made once while the grid sets itself up (none: no footer).
         std::function<QWidget*(KorvoGridStateManager&)> createFooter;
         // Opens a cell's menu at a global position; gives the chosen entry, or the empty text
@@ -70,9 +69,16 @@ signals:
     // The saved filter could not be restored at start; the text is meant for the user.
     void savedFilterProblem(const QString& message);
 
+protected:
+    // A theme switch (a new palette): the grid takes the configuration of the stored theme and
+    // the marks take the new primary colour, without a restart.
+    void changeEvent(QEvent* event) override;
+
 private:
     KorvoGrid::Options gridOptions();
     void showCellMenu(QPoint position, QPoint globalPosition);
+    // Gives the marked columns renderers in the palette's primary colour.
+    void applyMarkColor();
 
     static KorvoGridStateManager::Columns buildColumns(const Options& options, QFont cellFont);
 

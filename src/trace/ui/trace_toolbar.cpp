@@ -32,7 +32,7 @@ QLabel* titleLabel(const QString& text, QWidget* parent) {
 
 } // namespace
 
-TraceToolbar::TraceToolbar(QWidget* parent)
+TraceToolbar::TraceToolbar(TimerSource& timers, QWidget* parent)
     : QWidget(parent), _title(titleLabel(QStringLiteral("Data Trace :"), this)),
       _memoryBar(new QProgressBar(this)), _numberType(new QComboBox(this)),
       _firstLine(new QHBoxLayout), _secondLine(new QHBoxLayout) {
@@ -64,11 +64,11 @@ TraceToolbar::TraceToolbar(QWidget* parent)
     _runPause = addButton(QStringLiteral("run/pause"));
     connect(_runPause, &QToolButton::clicked, this, &TraceToolbar::runPauseRequested);
 
-    _stepDown = new LongPressButton(TimerSource::system(), this);
+    _stepDown = new LongPressButton(timers, this);
     _stepDown->setToolTip(QStringLiteral("step down /long press to oldest list"));
     connect(_stepDown, &LongPressButton::tapped, this, &TraceToolbar::stepDownRequested);
     connect(_stepDown, &LongPressButton::longPressed, this, &TraceToolbar::oldestRequested);
-    _stepUp = new LongPressButton(TimerSource::system(), this);
+    _stepUp = new LongPressButton(timers, this);
     _stepUp->setToolTip(QStringLiteral("step up /long press to newest list"));
     connect(_stepUp, &LongPressButton::tapped, this, &TraceToolbar::stepUpRequested);
     connect(_stepUp, &LongPressButton::longPressed, this, &TraceToolbar::newestRequested);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/timer_source.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -36,7 +38,8 @@ public:
         bool tracePaused = false; // the browsing buttons
     };
 
-    explicit TraceToolbar(QWidget* parent = nullptr);
+    // The step buttons tell a long press by timers.
+    explicit TraceToolbar(TimerSource& timers = TimerSource::system(), QWidget* parent = nullptr);
 
     void showState(const ShownState& state);
     // The window is narrow: wrap whatever the toolbar's width.
