@@ -214,7 +214,7 @@ TEST_F(SheetViewTest, ANarrowWindowWrapsTheToolbar) {
 TEST_F(SheetViewTest, AToolbarNarrowerThanItsControlsWrapsInsteadOfOverlappingThem) {
     QWidget window;
     window.resize(1200, 300);
-    TraceToolbar toolbar(&window);
+    TraceToolbar toolbar(TimerSource::system(), &window);
     TraceToolbar::ShownState paused; // every control shown
     paused.hasStoredChunk = true;
     paused.runPauseIndex = 1;
