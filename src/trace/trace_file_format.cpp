@@ -380,6 +380,14 @@ StoredRecord withDeltaTime(StoredRecordBuilder& builder, const StoredRecord& rec
 
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled) {
+    const int parts =
+        text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    return readInParts(text, messageIndexes, parts, cancelled);
+}
+
+std::optional<TraceChunk> readInParts(QByteArrayView text,
+                                      const QHash<QString, int>& messageIndexes, int parts,
+                                      const std::atomic_bool* cancelled) {
     const qsizetype firstEnd = text.indexOf('\n');
     const bool isLin = (firstEnd < 0 ? text : text.first(firstEnd)).contains(LIN_MARKER);
 
@@ -388,9 +396,8 @@ std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& m
     for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it)
         indexes.insert(it.key().toUtf8(), it.value());
 
-    // Large files are parsed in runs of whole lines on several threads, then joined in order.
-    const qsizetype threads =
-        text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    // The parts are runs of whole lines, parsed on their own threads, then joined in order.
+    const qsizetype threads = std::max(parts, 1);
     std::vector<QByteArrayView> runs;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = runs.size() + 1 == size_t(threads)

@@ -178,6 +178,26 @@ TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
     }
 }
 
+// Parts of a few lines each, so that every line border is a border of parts somewhere.
+TEST(TraceFileFormat, AnyNumberOfPartsReadsLikeOneRun) {
+    const QByteArray text = trace_file::header(false) +
+                            "1A0/1000/11/////\n2B0/1500/22/////\n1A0/3000/33/////\n"
+                            "2B0/1501/44/////\n1A0/3000/55/////\n";
+    // Delta times by identifier: 1A0 +2 ms, 2B0 +1 us, 1A0 0; the first lines show their time.
+    const QStringList deltas{"00:00:00.001", "00:00:00.001500", "00:00:00.002", "00:00:00.000001",
+                             "00:00:00.000"};
+    for (int parts = 1; parts <= 7; ++parts) {
+        const auto records = trace_file::readInParts(text, {}, parts);
+        ASSERT_TRUE(records.has_value()) << parts;
+        ASSERT_EQ(records->size(), deltas.size()) << parts;
+        for (qsizetype i = 0; i < deltas.size(); ++i)
+            EXPECT_EQ(records->at(i).field(rec::DeltaTime), deltas.at(i)) << parts << " " << i;
+    }
+    const QByteArray refused = text + "2B0/10000000000000001/66/////\n";
+    for (int parts = 1; parts <= 7; ++parts)
+        EXPECT_FALSE(trace_file::readInParts(refused, {}, parts).has_value()) << parts;
+}
+
 TEST(TraceFileFormat, LinFieldsOnlyFromLinFilesWithFullLines) {
     const QByteArray lin = trace_file::header(true) + "21/5/01/C/B/H/R/19200\n21/6/01/C\n";
     const auto records = readText(lin);
