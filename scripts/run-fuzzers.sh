@@ -32,13 +32,15 @@ run_one() {
     return "$status"
 }
 
-programs=("$build"/fuzz/fuzz_*)
-[ -x "${programs[0]}" ] || { echo "No fuzz targets in $build/fuzz; build them first." >&2; exit 2; }
+programs=()
+for program in "$build"/fuzz/fuzz_*; do
+    [ -f "$program" ] && [ -x "$program" ] && programs+=("$program")
+done
+[ ${#programs[@]} -gt 0 ] || { echo "No fuzz targets in $build/fuzz; build them first." >&2; exit 2; }
 
 failed=0
 running=0
 for program in "${programs[@]}"; do
-    [ -x "$program" ] || continue
     run_one "$program" &
     running=$((running + 1))
     if [ "$running" -ge "$parallel" ]; then
