@@ -5,11 +5,13 @@
 # <build>/fuzz-runs/<target>/.
 #
 # Usage: scripts/run-fuzzers.sh <fuzz build folder> [seconds per target] [targets at a time]
+#                               [target names (e.g. trace_file); all when none]
 set -uo pipefail
 
-build=${1:?usage: run-fuzzers.sh <fuzz build folder> [seconds] [parallel]}
+build=${1:?usage: run-fuzzers.sh <fuzz build folder> [seconds] [parallel] [targets...]}
 seconds=${2:-60}
 parallel=${3:-2}
+shift $(($# < 3 ? $# : 3))
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 
 run_one() {
@@ -33,9 +35,15 @@ run_one() {
 }
 
 programs=()
-for program in "$build"/fuzz/fuzz_*; do
-    [ -f "$program" ] && [ -x "$program" ] && programs+=("$program")
-done
+if [ $# -gt 0 ]; then
+    for name in "$@"; do
+        programs+=("$build/fuzz/fuzz_$name")
+    done
+else
+    for program in "$build"/fuzz/fuzz_*; do
+        [ -f "$program" ] && [ -x "$program" ] && programs+=("$program")
+    done
+fi
 [ ${#programs[@]} -gt 0 ] || { echo "No fuzz targets in $build/fuzz; build them first." >&2; exit 2; }
 
 failed=0
