@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the application need, but only those
-# that are missing, so that a second run is quick and needs no network.
+# that are missing, so that a second run is quick and needs no network. With --fuzz, also clang
+# and its sanitizer and libFuzzer runtime for the fuzz targets.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     canmatrix-utils python3-lxml dbus-daemon xvfb xauth
 )
+if [ "${1:-}" = "--fuzz" ]; then
+    packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

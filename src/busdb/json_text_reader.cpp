@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -67,10 +68,16 @@ public:
         return true;
     }
     bool end_array() { return endContainer(); }
-    // A template, so that the concrete exception (parse_error, ...) is thrown, not its base.
+    // A template, so that the concrete exception is thrown, not its base. The lexer reports a
+    // number beyond the range of a double (1e400) as out_of_range; it is text that is not JSON
+    // to the callers too, so it becomes a parse_error at the same place.
     template <class Exception>
-    bool parse_error(std::size_t, const std::string&, const Exception& error) {
-        throw error;
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error) {
+        if constexpr (std::is_same_v<Exception, Json::parse_error>)
+            throw error;
+        else
+            throw Json::parse_error::create(
+                101, position, error.what() + std::string(" (") + token + ")", nullptr);
     }
 
     Json take() { return std::move(_root); }

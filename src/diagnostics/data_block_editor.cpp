@@ -49,10 +49,11 @@ bool DataBlockEditor::open() {
     }
     _filePath = *path;
     if (QFileInfo::exists(_filePath)) {
-        const auto content = DiagnoseServiceFile::read(_filePath);
+        _readProblem.clear();
+        const auto content = DiagnoseServiceFile::read(_filePath, &_readProblem);
         if (!content) {
             // The file stays as it is; a later edit that reads well shows the entries.
-            qWarning() << "service file" << _filePath << "cannot be read";
+            qWarning() << "service file" << _filePath << "cannot be read" << _readProblem;
             _watcher.watch(_filePath);
             return false;
         }
@@ -125,9 +126,12 @@ bool DataBlockEditor::setHexMode(bool hex) {
 bool DataBlockEditor::loadAgainFromDisk() {
     if (_filePath.isEmpty() || !QFileInfo::exists(_filePath))
         return false;
-    const auto content = DiagnoseServiceFile::read(_filePath);
+    _readProblem.clear();
+    const auto content = DiagnoseServiceFile::read(_filePath, &_readProblem);
     if (!content) {
-        qWarning() << "service file" << _filePath << "cannot be read";
+        qWarning() << "service file" << _filePath << "cannot be read" << _readProblem;
+        if (!_readProblem.isEmpty())
+            emit toastRequested(_readProblem, TOAST_SECONDS);
         return false;
     }
     takeFileFields(*content);

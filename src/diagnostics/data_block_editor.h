@@ -45,6 +45,9 @@ public:
     // be a file name): the editor then shows no entries until a later edit of the file reads.
     bool open();
     bool readable() const { return _readable; }
+    // Why the file was refused at the last reading (it describes an entry or block too large);
+    // empty when it was read or could not be parsed at all.
+    const QString& readProblem() const { return _readProblem; }
 
     const QString& entryName() const { return _entryName; }
     const QString& filePath() const { return _filePath; }
@@ -52,7 +55,7 @@ public:
     const QStringList& layout() const { return _layout; }
     bool hexMode() const { return _hex; }
     const QString& lengthInBytes() const { return _lengthInBytes; }
-    int totalBits() const { return _totalBits; }
+    qint64 totalBits() const { return _totalBits; }
     bool changedMark(int index) const;
     // The check after each build: the layout read on opening needs more bytes than stated.
     bool openedLayoutTooLong() const;
@@ -66,7 +69,8 @@ public:
     // The "integer/HEX" switch: reloads the file in the new form and stores the setting. True when
     // the reloaded layout needs more bytes than "LengthInBytes".
     bool setHexMode(bool hex);
-    // The "load data" control; true when the layout needs more bytes than "LengthInBytes".
+    // The "load data" control; true when the layout needs more bytes than "LengthInBytes". A file
+    // refused for its sizes gives a toast naming the entry.
     bool loadAgainFromDisk();
     bool saveAllToDisc();
 
@@ -118,9 +122,10 @@ private:
     CommandWriter _writer;
     QString _filePath;
     bool _readable = false;
+    QString _readProblem;
     bool _hex = false;
     QString _lengthInBytes;
-    int _totalBits = 0;
+    qint64 _totalBits = 0;
     QList<DiagnoseParamerClass> _entries;
     QStringList _layout;
     QList<bool> _changed;

@@ -94,13 +94,24 @@ bool writeObject(const QString& path, const ordered_json& object) {
     return true;
 }
 
-std::optional<DiagnoseServiceFileContent> fromObject(const ordered_json& object) {
+std::optional<DiagnoseServiceFileContent> fromObject(const ordered_json& object, QString* problem) {
+    const auto refuse = [problem](const QString& text) {
+        if (problem)
+            *problem = text;
+        return std::nullopt;
+    };
     DiagnoseServiceFileContent content;
     content.protocol = textOf(object, "PROTOCOL");
     content.readService = textOf(object, "ReadService");
     content.writeService = textOf(object, "WriteService");
     content.handler = textOf(object, "Handler");
     content.lengthInBytes = textOf(object, "LengthInBytes");
+    bool numeric = false;
+    if (const qint64 length = content.lengthInBytes.toLongLong(&numeric, 10);
+        numeric && length > DataBlockLayout::MAX_BLOCK_BYTES)
+        return refuse(QStringLiteral("\"LengthInBytes\" is %1; a block has at most %2 bytes.")
+                          .arg(length)
+                          .arg(DataBlockLayout::MAX_BLOCK_BYTES));
     if (const auto hex = object.find("data_hex_format"); hex != object.end()) {
         if (!hex->is_boolean())
             return std::nullopt;
@@ -109,22 +120,36 @@ std::optional<DiagnoseServiceFileContent> fromObject(const ordered_json& object)
     const auto data = object.find("data");
     if (data == object.end() || !data->is_object())
         return std::nullopt;
+    qint64 bits = 0;
     for (const auto& [key, value] : data->items()) {
         if (!value.is_string())
             return std::nullopt;
+        const QString title = toQString(key);
+        const int size = DataBlockLayout::entrySize(title);
+        if (size > DataBlockLayout::MAX_ENTRY_BITS)
+            return refuse(QStringLiteral("The entry \"%1\" has %2 bits; an entry has at most %3.")
+                              .arg(title)
+                              .arg(size)
+                              .arg(DataBlockLayout::MAX_ENTRY_BITS));
+        bits += size;
+        if (bits / 8 > DataBlockLayout::MAX_BLOCK_BYTES)
+            return refuse(QStringLiteral("The block is longer than %1 bytes from the entry \"%2\" "
+                                         "on.")
+                              .arg(DataBlockLayout::MAX_BLOCK_BYTES)
+                              .arg(title));
         bool ok = false;
         const qint64 number =
             toQString(value.get<std::string>()).toLongLong(&ok, content.dataHexFormat ? 16 : 10);
         if (!ok)
             return std::nullopt;
-        content.data.append({toQString(key), number});
+        content.data.append({title, number});
     }
     return content;
 }
 
-std::optional<DiagnoseServiceFileContent> read(const QString& path) {
+std::optional<DiagnoseServiceFileContent> read(const QString& path, QString* problem) {
     const auto object = readObject(path);
-    return object ? fromObject(*object) : std::nullopt;
+    return object ? fromObject(*object, problem) : std::nullopt;
 }
 
 ordered_json toObject(const DiagnoseServiceFileContent& content) {

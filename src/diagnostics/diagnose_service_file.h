@@ -52,9 +52,13 @@ std::optional<QByteArray> encode(const nlohmann::ordered_json& object);
 // console line, when it cannot be encoded or written (the old content stays).
 bool writeObject(const QString& path, const nlohmann::ordered_json& object);
 
-// The content of a file; nothing when the file is unreadable (see DataBlockLayout for the rules).
-std::optional<DiagnoseServiceFileContent> read(const QString& path);
-std::optional<DiagnoseServiceFileContent> fromObject(const nlohmann::ordered_json& object);
+// The content of a file; nothing when the file is unreadable (see DataBlockLayout for the rules)
+// or describes an entry above DataBlockLayout::MAX_ENTRY_BITS or a block (the entries or
+// "LengthInBytes") above DataBlockLayout::MAX_BLOCK_BYTES. `problem`, when given, then tells why,
+// naming the entry.
+std::optional<DiagnoseServiceFileContent> read(const QString& path, QString* problem = nullptr);
+std::optional<DiagnoseServiceFileContent> fromObject(const nlohmann::ordered_json& object,
+                                                     QString* problem = nullptr);
 nlohmann::ordered_json toObject(const DiagnoseServiceFileContent& content);
 bool write(const QString& path, const DiagnoseServiceFileContent& content);
 

@@ -1,5 +1,7 @@
 #include "diagnostics/parameter_diagnose.h"
 
+#include <algorithm>
+
 namespace velmar::DataBlockLayout {
 
 namespace {
@@ -8,21 +10,20 @@ bool isWholeByteSize(int size) {
     return size == 8 || size == 16 || size == 32;
 }
 
-// Walks a layout with the placing rules: the byte cursor and bit offset of each entry.
+// Walks a layout with the placing rules: the byte cursor and bit offset of each entry. Counted
+// in 64 bits, so that no layout of int-sized entries wraps it.
 class Cursor {
 public:
-    int byte() const { return _byte; }
+    qint64 byte() const { return _byte; }
     int bit() const { return _bit; }
     void advance(int size) {
-        _bit += size;
-        while (_bit >= 8) {
-            ++_byte;
-            _bit -= 8;
-        }
+        const qint64 bits = qint64(_bit) + size;
+        _byte += bits / 8;
+        _bit = int(bits % 8);
     }
 
 private:
-    int _byte = 0;
+    qint64 _byte = 0;
     int _bit = 0;
 };
 
@@ -47,7 +48,7 @@ QString layoutName(const QString& title) {
     return QString(title).remove(QLatin1Char(':'));
 }
 
-int byteCount(const QStringList& layout) {
+qint64 byteCount(const QStringList& layout) {
     Cursor cursor;
     for (const QString& name : layout)
         cursor.advance(entrySize(name));
@@ -71,7 +72,7 @@ QList<quint8> pack(const QStringList& layout, const QList<DiagnoseParamerClass>&
     for (qsizetype k = 0; k < layout.size() && k < parameters.size(); ++k) {
         const int size = entrySize(layout.at(k));
         const qint64 value = parameters.at(k).valueParameterDiagnose;
-        const int at = cursor.byte();
+        const qint64 at = cursor.byte();
         if (isWholeByteSize(size)) {
             for (int i = 0; i < size / 8 && at + i < bytes.size(); ++i)
                 bytes[at + i] = quint8(value >> (8 * i));
@@ -94,7 +95,9 @@ QString hexText(const QList<quint8>& bytes) {
 void unpack(const QList<int>& dataBytes, QStringList& layout,
             QList<DiagnoseParamerClass>& parameters) {
     const int count = int(dataBytes.size());
-    auto byteAt = [&](int index) { return index < count ? qint64(dataBytes.at(index) & 0xFF) : 0; };
+    auto byteAt = [&](qint64 index) {
+        return index < count ? qint64(dataBytes.at(index) & 0xFF) : 0;
+    };
     Cursor cursor;
     qsizetype entry = parameters.size();
     for (; entry < layout.size() && cursor.byte() < count; ++entry) {
@@ -111,7 +114,7 @@ void unpack(const QList<int>& dataBytes, QStringList& layout,
     }
     const bool usedBytes = cursor.byte() > 0;
     if (layout.isEmpty() || (entry >= layout.size() && usedBytes)) {
-        for (int at = cursor.byte(); at < count; ++at) {
+        for (qint64 at = cursor.byte(); at < count; ++at) {
             const QString position =
                 QString::number(layout.size(), 16).toUpper().rightJustified(2, QLatin1Char('0'));
             const QString name = QStringLiteral("Byte%1_sig8").arg(position);
@@ -128,7 +131,9 @@ QString fileValueText(qint64 value, bool hex) {
 QString fieldValueText(qint64 value, int size, bool hex) {
     if (!hex)
         return QString::number(value);
-    return QStringLiteral("%1").arg(value, size / 4, 16, QLatin1Char('0')).toUpper();
+    // A value has at most 16 hex digits, whatever size a name claims.
+    const int digits = std::clamp(size, 0, MAX_ENTRY_BITS) / 4;
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
 
 } // namespace velmar::DataBlockLayout

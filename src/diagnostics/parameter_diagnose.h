@@ -38,12 +38,17 @@ struct DiagnoseInstance {
 // bit offset up. A name whose size is not a number takes no bits.
 namespace DataBlockLayout {
 
+// The largest entry and block a service file may describe: a value is a qint64, and a block is
+// at most what one ISO-TP message carries.
+inline constexpr int MAX_ENTRY_BITS = 64;
+inline constexpr int MAX_BLOCK_BYTES = 4095;
+
 // The size in bits carried by an entry's title or layout name (Speed_sig16: gives 16).
 int entrySize(const QString& name);
 // The title with every ":" removed.
 QString layoutName(const QString& title);
 // The byte count of a layout of names.
-int byteCount(const QStringList& layout);
+qint64 byteCount(const QStringList& layout);
 // Whether the block holds more bits than "LengthInBytes" (a non-number counts as 0).
 bool tooLongFor(const QStringList& layout, const QString& lengthInBytes);
 

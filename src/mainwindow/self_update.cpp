@@ -44,6 +44,11 @@ QNetworkRequest requestFor(const QUrl& url) {
     return request;
 }
 
+QString tooLargeText() {
+    return QStringLiteral("The update document is larger than %1 bytes.")
+        .arg(UpdateDocument::MAX_SIZE);
+}
+
 } // namespace
 
 std::optional<UpdateDocument> UpdateDocument::read(const QByteArray& json, const QUrl& documentUrl,
@@ -52,6 +57,8 @@ std::optional<UpdateDocument> UpdateDocument::read(const QByteArray& json, const
         *problem = text;
         return std::nullopt;
     };
+    if (json.size() > MAX_SIZE)
+        return refuse(tooLargeText());
     const nlohmann::json object = nlohmann::json::parse(json.toStdString(), nullptr, false);
     if (!object.is_object())
         return refuse(QStringLiteral("The update document is not a JSON object."));
@@ -147,13 +154,23 @@ void SelfUpdate::updateVelmar() {
     if (!isWebAddress(documentUrl))
         return fail(QStringLiteral("No HTTP(S) address of the update document is set (%1).")
                         .arg(QLatin1String(uk::UPDATE_DOCUMENT_URL)));
+    _documentTooLarge = false;
     QNetworkReply* reply = _network.get(requestFor(documentUrl));
+    // Stops the transfer as soon as it outgrows the document, so that memory stays bounded.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply] {
+        if (reply->bytesAvailable() > UpdateDocument::MAX_SIZE) {
+            _documentTooLarge = true;
+            reply->abort();
+        }
+    });
     connect(reply, &QNetworkReply::finished, this,
             [this, reply, documentUrl] { documentArrived(reply, documentUrl); });
 }
 
 void SelfUpdate::documentArrived(QNetworkReply* reply, const QUrl& documentUrl) {
     reply->deleteLater();
+    if (_documentTooLarge)
+        return fail(tooLargeText());
     if (reply->error() != QNetworkReply::NoError)
         return fail(QStringLiteral("The update document cannot be read: ") + reply->errorString());
     QString problem;

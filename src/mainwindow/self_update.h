@@ -27,8 +27,11 @@ struct UpdateDocument {
     QUrl programUrl;
     QByteArray signature;
 
-    // nullopt, with `problem` set, for a document of another shape or an address that is not
-    // HTTP(S).
+    // The document is a few hundred bytes; anything beyond this is refused unread.
+    static constexpr qsizetype MAX_SIZE = 64 * 1024;
+
+    // nullopt, with `problem` set, for a document larger than MAX_SIZE, of another shape or with
+    // an address that is not HTTP(S).
     static std::optional<UpdateDocument> read(const QByteArray& json, const QUrl& documentUrl,
                                               QString* problem);
 };
@@ -94,6 +97,7 @@ private:
     FolderOpener _openFolder;
     QNetworkAccessManager _network;
     QByteArray _buffer;
+    bool _documentTooLarge = false;
     FAProgressBarenlement _progress;
     bool _running = false;
 };

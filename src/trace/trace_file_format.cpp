@@ -3,6 +3,7 @@
 #include "trace/time_of_day.h"
 #include "trace/trace_grid_rows.h"
 
+#include <QDebug>
 #include <QThread>
 
 #include <algorithm>
@@ -155,6 +156,10 @@ QByteArrayView timeOfDay(std::string& out, qint64 micros) {
 
 constexpr qsizetype PARALLEL_FROM_BYTES = 4 * 1024 * 1024;
 
+// Box time stamps count microseconds up from zero; beyond 10^16 (over 300 years) a line is
+// damaged, and within the range every difference of two stamps fits a qint64.
+constexpr qint64 MAX_TIME_STAMP = 10'000'000'000'000'000;
+
 struct FirstLine {
     qsizetype index;
     qint64 identifier;
@@ -166,6 +171,9 @@ struct Segment {
     QHash<qint64, qint64> lastTimeStamps;
     std::vector<FirstLine> firstLines;
     bool failed = false;
+    qsizetype lineCount = 0;
+    // The segment's line (from 1) whose time stamp is out of range.
+    qsizetype timeStampOutOfRange = 0;
 };
 
 } // namespace
@@ -269,6 +277,7 @@ void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& 
             end = text.size();
         const QByteArrayView line = text.sliced(at, end - at);
         at = end + 1;
+        ++segment.lineCount;
         if (line.isEmpty() || line.contains(CAN_HEADER))
             continue;
         if ((++linesRead & 0xFFFF) == 0 && cancelled && *cancelled) {
@@ -292,6 +301,11 @@ void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& 
         const auto identifier = parseHex(parts[0]);
         if (parts.size() == 2 || !timeStamp || !identifier) {
             segment.failed = true;
+            return;
+        }
+        if (*timeStamp < 0 || *timeStamp > MAX_TIME_STAMP) {
+            segment.failed = true;
+            segment.timeStampOutOfRange = segment.lineCount;
             return;
         }
 
@@ -366,6 +380,14 @@ StoredRecord withDeltaTime(StoredRecordBuilder& builder, const StoredRecord& rec
 
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled) {
+    const int parts =
+        text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    return readInParts(text, messageIndexes, parts, cancelled);
+}
+
+std::optional<TraceChunk> readInParts(QByteArrayView text,
+                                      const QHash<QString, int>& messageIndexes, int parts,
+                                      const std::atomic_bool* cancelled) {
     const qsizetype firstEnd = text.indexOf('\n');
     const bool isLin = (firstEnd < 0 ? text : text.first(firstEnd)).contains(LIN_MARKER);
 
@@ -374,9 +396,8 @@ std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& m
     for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it)
         indexes.insert(it.key().toUtf8(), it.value());
 
-    // Large files are parsed in runs of whole lines on several threads, then joined in order.
-    const qsizetype threads =
-        text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
+    // The parts are runs of whole lines, parsed on their own threads, then joined in order.
+    const qsizetype threads = std::max(parts, 1);
     std::vector<QByteArrayView> runs;
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = runs.size() + 1 == size_t(threads)
@@ -401,10 +422,15 @@ std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& m
 
     TraceChunk records;
     qsizetype total = 0;
+    qsizetype linesBefore = 0;
     for (const Segment& segment : segments) {
+        if (segment.timeStampOutOfRange > 0)
+            qWarning().nospace() << "trace file line " << linesBefore + segment.timeStampOutOfRange
+                                 << ": the time stamp is outside 0 to " << MAX_TIME_STAMP << " us";
         if (segment.failed)
             return std::nullopt;
         total += segment.records.size();
+        linesBefore += segment.lineCount;
     }
     if (total == 0)
         return std::nullopt;

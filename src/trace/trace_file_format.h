@@ -42,6 +42,11 @@ std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
 // the bus model's identifier texts (dictionaryMessageIdsIdsString) to their message index.
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled = nullptr);
+// The same, read in `parts` runs of whole lines on as many threads and joined; read() takes one
+// part below 4 MB and one per core above.
+std::optional<TraceChunk> readInParts(QByteArrayView text,
+                                      const QHash<QString, int>& messageIndexes, int parts,
+                                      const std::atomic_bool* cancelled = nullptr);
 
 // A record for "save view" from a grid row's cells by column field: the time stamp comes from the
 // row's time of day, the marks are stripped from every cell.

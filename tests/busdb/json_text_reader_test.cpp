@@ -36,7 +36,9 @@ TEST(JsonTextReaderTest, RepeatedKeysKeepTheirPlaceAndTakeTheLastValue) {
 }
 
 TEST(JsonTextReaderTest, TextThatIsNotJsonIsAnError) {
-    for (const char* text : {"", "{", R"({"a" 1})", "[1,]", "no json", "{} trailing"}) {
+    // A number beyond the range of a double is no JSON value either.
+    for (const char* text : {"", "{", R"({"a" 1})", "[1,]", "no json", "{} trailing", "1e400",
+                             R"({"a": [-1E+999]})"}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parseOrderedJson(text), nlohmann::json::parse_error);
     }
@@ -52,7 +54,8 @@ TEST(JsonTextReaderTest, MemberFilterKeepsOnlyTheNamedTopLevelMembers) {
     EXPECT_EQ(parseOrderedJsonMembers(R"({"skip": 1})", wanted), Json::object());
     EXPECT_EQ(parseOrderedJsonMembers("[1, 2]", wanted), Json::parse("[1, 2]"))
         << "a top level that is not an object is returned whole";
-    for (const char* broken : {R"({"skip": [1,]})", R"({"skip": {"a" 1}, "keep": 1})", "{"}) {
+    for (const char* broken :
+         {R"({"skip": [1,]})", R"({"skip": {"a" 1}, "keep": 1})", "{", R"({"skip": 1e400})"}) {
         SCOPED_TRACE(broken);
         EXPECT_THROW(parseOrderedJsonMembers(broken, wanted), nlohmann::json::parse_error)
             << "members left out are still checked";

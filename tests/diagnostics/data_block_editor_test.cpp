@@ -234,6 +234,36 @@ TEST_F(DataBlockEditorTest, AnUnreadableFileIsNeverWrittenOverAndShowsOnceAnEdit
     EXPECT_EQ(editor.entries().first().valueParameterDiagnose, 0x2A);
 }
 
+// A size the file's note invites the user to edit: the editor refuses the file at once, naming
+// the entry, instead of building fields of millions of digits.
+TEST_F(DataBlockEditorTest, AnEntryTooLargeRefusesTheFileAndTellsWhichOne) {
+    QDir().mkpath(DiagnoseServiceFile::folder());
+    const QString path = pathOf(QStringLiteral("huge"));
+    const QByteArray huge = "{\"LengthInBytes\": \"1\", \"data\": {\"A_sig999999999:\": \"0\"}}";
+    writeBytes(path, huge);
+    UdsBlockEditor editor(QStringLiteral("huge"), instance,
+                          [this](const QString& command) { sent.append(command); });
+    QSignalSpy toasts(&editor, &DataBlockEditor::toastRequested);
+    EXPECT_FALSE(editor.open());
+    EXPECT_TRUE(editor.readProblem().contains(QStringLiteral("A_sig999999999:")));
+    EXPECT_TRUE(editor.entries().isEmpty());
+    editor.writeAll();
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(fileBytes(path), huge);
+
+    writeBytes(path, "{\"LengthInBytes\": \"1\", \"data\": {\"A_sig8:\": \"2A\"}}");
+    editor.watcher().poll();
+    ASSERT_EQ(editor.entries().size(), 1);
+    EXPECT_TRUE(editor.readProblem().isEmpty());
+
+    // A later edit to a size too large keeps the entries shown and says why.
+    writeBytes(path, "{\"LengthInBytes\": \"1\", \"data\": {\"B_sig128:\": \"2A\"}}");
+    editor.watcher().poll();
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.first().first().toString().contains(QStringLiteral("B_sig128:")));
+    EXPECT_EQ(editor.entries().size(), 1);
+}
+
 TEST_F(DataBlockEditorTest, TypedValuesAreClampedToTheEntrySize) {
     writeUdsFile(QStringLiteral("engine"), {{"A_sig8:", 0}, {"B_sig4:", 0}, {"C_sig4:", 0}},
                  QStringLiteral("2"), false);

@@ -90,6 +90,15 @@ TEST(DataBlockLayoutTest, SizeCheckAndValueTexts) {
     EXPECT_EQ(fieldValueText(26, 0, true), QStringLiteral("1A"));
 }
 
+// Sizes come from names the user edits: their sums must not wrap, nor a field grow with them.
+TEST(DataBlockLayoutTest, SizesBeyondAnIntNeitherWrapNorGrowAField) {
+    // (2 * 2147483647) / 8 = 536870911.75 bytes.
+    EXPECT_EQ(byteCount({"A_sig2147483647", "B_sig2147483647"}), 536870911);
+    EXPECT_TRUE(tooLongFor({"A_sig2147483647", "B_sig2147483647"}, QStringLiteral("4095")));
+    EXPECT_EQ(fieldValueText(0xAB, 999999999, true), QStringLiteral("00000000000000AB"));
+    EXPECT_EQ(fieldValueText(0xAB, 64, true), QStringLiteral("00000000000000AB"));
+}
+
 class ServiceFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -169,6 +178,40 @@ TEST_F(ServiceFileTest, ReadingFollowsTheHexFlagAndRefusesBrokenFiles) {
           QByteArray("{\"data\": ")}) {
         writeBytes(path, broken);
         EXPECT_FALSE(DiagnoseServiceFile::read(path)) << broken.constData();
+    }
+}
+
+// An entry holds at most 64 bits and a block at most the 4095 bytes of one ISO-TP message.
+TEST_F(ServiceFileTest, SizesAboveAnEntryOrABlockRefuseTheFileNamingTheEntry) {
+    const auto withEntries = [](const QByteArray& length, int count, const QByteArray& last) {
+        QByteArray text = "{\"LengthInBytes\": \"" + length + "\", \"data\": {";
+        for (int i = 0; i < count; ++i)
+            text += "\"E" + QByteArray::number(i) + "_sig64:\": \"0\", ";
+        return text + "\"" + last + "\": \"1\"}}";
+    };
+    const struct {
+        QByteArray text;
+        QString named; // empty: the file reads
+    } cases[] = {
+        {withEntries("1", 0, "A_sig999999999:"), QStringLiteral("A_sig999999999:")},
+        {withEntries("9", 1, "A_sig65:"), QStringLiteral("A_sig65:")},
+        {withEntries("9", 1, "A_sig64:"), QString()},
+        // 511 * 8 + 7 = 4095 bytes; one more bit-group of 8 is 4096.
+        {withEntries("4095", 511, "Last_sig56:"), QString()},
+        {withEntries("4095", 511, "Last_sig64:"), QStringLiteral("Last_sig64:")},
+        {withEntries("4096", 0, "A_sig8:"), QStringLiteral("LengthInBytes")},
+        {withEntries("null", 0, "A_sig8:"), QString()},
+    };
+    const QString path = *DiagnoseServiceFile::pathFor(QStringLiteral("engine"));
+    for (const auto& [text, named] : cases) {
+        SCOPED_TRACE(text.left(80).toStdString());
+        writeBytes(path, text);
+        QString problem;
+        const auto content = DiagnoseServiceFile::read(path, &problem);
+        EXPECT_EQ(content.has_value(), named.isEmpty());
+        if (!named.isEmpty()) {
+            EXPECT_TRUE(problem.contains(named)) << problem.toStdString();
+        }
     }
 }
 

@@ -207,6 +207,27 @@ TEST_F(UpdateFixture, AMalformedVersionEndsTheCheckBeforeAnyPathIsBuilt) {
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// The document is a few hundred bytes: a larger one is refused, served with or without its length.
+TEST_F(UpdateFixture, ADocumentLargerThanItsCapIsRefused) {
+    const QByteArray notes(80 * 1024, 'x');
+    const QByteArray large =
+        R"({"version":"2.0.0","description":[")" + notes +
+        R"("],"VelmarLinkLinux":"velmar-linux","VelmarLinkLinuxSignature":""})";
+    for (const bool withContentLength : {true, false}) {
+        SCOPED_TRACE(withContentLength);
+        QSignalSpy error(&update, &SelfUpdate::errorBanner);
+        server.setFile("/update/version.json", large, withContentLength);
+        ASSERT_NO_FATAL_FAILURE(check());
+        EXPECT_TRUE(questions.isEmpty());
+        ASSERT_EQ(error.count(), 1);
+        EXPECT_TRUE(error.first().first().toString().contains(QStringLiteral("larger than")));
+    }
+
+    QString problem;
+    EXPECT_FALSE(UpdateDocument::read(large, QUrl("https://example.org/v.json"), &problem));
+    EXPECT_TRUE(problem.contains(QStringLiteral("larger than 65536 bytes")));
+}
+
 TEST_F(UpdateFixture, AResponseWithoutContentLengthStillInstalls) {
     publish("2.0.0", program, program, false);
     update.setProgramStarter([this](const QString& path, const QStringList& args) {

@@ -27,6 +27,25 @@ std::optional<TraceChunk> readText(const QByteArray& text, QHash<QString, int> i
     return trace_file::read(text, indexes);
 }
 
+// Collects the warnings given while it lives.
+class WarningCollector {
+public:
+    WarningCollector() {
+        _warnings.clear();
+        _previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type == QtWarningMsg)
+                    _warnings.append(text);
+            });
+    }
+    ~WarningCollector() { qInstallMessageHandler(_previous); }
+    const QStringList& warnings() const { return _warnings; }
+
+private:
+    static inline QStringList _warnings;
+    QtMessageHandler _previous = nullptr;
+};
+
 } // namespace
 
 TEST(TraceFileFormat, WritesCanAndLinLines) {
@@ -105,6 +124,78 @@ TEST(TraceFileFormat, DamagedFilesReadAsFailure) {
     ASSERT_TRUE(lower.has_value());
     EXPECT_EQ(lower->at(0).field(rec::IdentifierKey), QStringLiteral("0x1a0"));
     EXPECT_EQ(lower->at(0).field(rec::MessageIndex), QStringLiteral("-1"));
+}
+
+TEST(TraceFileFormat, TimeStampsOutsideTheRangeRefuseTheFileNamingTheLine) {
+    const struct {
+        QByteArray text;
+        int line;
+    } refused[] = {
+        {QByteArray("\x00Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n", 49) +
+             "1/-9000000000000000000/00\n1/9000000000000000000/00\n",
+         2},
+        {"1/0/00\n\n1/10000000000000001/00\n", 3},
+        {"1/5/00\n2/-1/00\n", 2},
+    };
+    for (const auto& [text, line] : refused) {
+        SCOPED_TRACE(text.toStdString());
+        WarningCollector collector;
+        EXPECT_FALSE(readText(text).has_value());
+        ASSERT_EQ(collector.warnings().size(), 1);
+        EXPECT_TRUE(collector.warnings().first().contains(QStringLiteral("line %1:").arg(line)))
+            << collector.warnings().first().toStdString();
+    }
+
+    // 10^16 us is 115740 days and 64000 s: the time of day 17:46:40.
+    const auto largest = readText("1/0/00\n1/10000000000000000/00\n");
+    ASSERT_TRUE(largest.has_value());
+    EXPECT_EQ(largest->at(1).field(rec::DeltaTime), QStringLiteral("17:46:40.000"));
+}
+
+// Over 4 MB the file is read in parts whose delta times are joined afterwards.
+TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
+    QByteArray valid = trace_file::header(false);
+    constexpr int LINES = 150'000;
+    for (int i = 0; i < LINES; ++i)
+        valid += "1A0/" + QByteArray::number(qint64(i) * 1000) + "/11 22 33 44 55 66 77 88/////\n";
+    ASSERT_GT(valid.size(), 5'000'000);
+
+    // The first and the last line of one identifier, in the first and the last part.
+    const QByteArray pair = trace_file::header(false) + "2B0/-9000000000000000000/00/////\n" +
+                            valid.sliced(trace_file::header(false).size()) +
+                            "2B0/9000000000000000000/00/////\n";
+    const QByteArray lastOnly = valid + "2B0/9000000000000000000/00/////\n";
+    const struct {
+        QByteArray text;
+        int line;
+    } refused[] = {{pair, 2}, {lastOnly, LINES + 2}};
+    for (const auto& [text, line] : refused) {
+        WarningCollector collector;
+        EXPECT_FALSE(readText(text).has_value()) << line;
+        ASSERT_EQ(collector.warnings().size(), 1);
+        EXPECT_TRUE(collector.warnings().first().contains(QStringLiteral("line %1:").arg(line)))
+            << collector.warnings().first().toStdString();
+    }
+}
+
+// Parts of a few lines each, so that every line border is a border of parts somewhere.
+TEST(TraceFileFormat, AnyNumberOfPartsReadsLikeOneRun) {
+    const QByteArray text = trace_file::header(false) +
+                            "1A0/1000/11/////\n2B0/1500/22/////\n1A0/3000/33/////\n"
+                            "2B0/1501/44/////\n1A0/3000/55/////\n";
+    // Delta times by identifier: 1A0 +2 ms, 2B0 +1 us, 1A0 0; the first lines show their time.
+    const QStringList deltas{"00:00:00.001", "00:00:00.001500", "00:00:00.002", "00:00:00.000001",
+                             "00:00:00.000"};
+    for (int parts = 1; parts <= 7; ++parts) {
+        const auto records = trace_file::readInParts(text, {}, parts);
+        ASSERT_TRUE(records.has_value()) << parts;
+        ASSERT_EQ(records->size(), deltas.size()) << parts;
+        for (qsizetype i = 0; i < deltas.size(); ++i)
+            EXPECT_EQ(records->at(i).field(rec::DeltaTime), deltas.at(i)) << parts << " " << i;
+    }
+    const QByteArray refused = text + "2B0/10000000000000001/66/////\n";
+    for (int parts = 1; parts <= 7; ++parts)
+        EXPECT_FALSE(trace_file::readInParts(refused, {}, parts).has_value()) << parts;
 }
 
 TEST(TraceFileFormat, LinFieldsOnlyFromLinFilesWithFullLines) {

@@ -114,6 +114,8 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
                 [text] { QApplication::clipboard()->setText(text); });
     });
     rebuildGrid();
+    if (!_editor.readProblem().isEmpty())
+        showToast(_editor.readProblem(), DataBlockEditor::TOAST_SECONDS);
 }
 
 QToolButton* DataBlockEditorView::addControl(const QString& text, const QString& tooltip,

@@ -1,0 +1,19 @@
+// The reader of stored JSON text: text that is not JSON is a parse_error and nothing else.
+#include "busdb/json_text_reader.h"
+#include "fuzz_support.h"
+
+VELMAR_FUZZ_INITIALISE
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    try {
+        velmar::parseOrderedJson(text);
+    } catch (const nlohmann::json::parse_error&) {
+    }
+    const std::string_view members[] = {"data", "CanSignalLayout"};
+    try {
+        velmar::parseOrderedJsonMembers(text, members);
+    } catch (const nlohmann::json::parse_error&) {
+    }
+    return 0;
+}
