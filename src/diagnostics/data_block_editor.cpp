@@ -129,6 +129,9 @@ bool DataBlockEditor::loadAgainFromDisk() {
     _readProblem.clear();
     const auto content = DiagnoseServiceFile::read(_filePath, &_readProblem);
     if (!content) {
+        // The user's file now holds something else: a later save must not put the old entries
+        // over it.
+        _readable = false;
         qWarning() << "service file" << _filePath << "cannot be read" << _readProblem;
         if (!_readProblem.isEmpty())
             emit toastRequested(_readProblem, TOAST_SECONDS);

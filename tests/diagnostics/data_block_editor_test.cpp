@@ -234,6 +234,19 @@ TEST_F(DataBlockEditorTest, AnUnreadableFileIsNeverWrittenOverAndShowsOnceAnEdit
     EXPECT_EQ(editor.entries().first().valueParameterDiagnose, 0x2A);
 }
 
+TEST_F(DataBlockEditorTest, AFileThatBreaksAfterOpeningIsNotWrittenOverByTheNextBlock) {
+    writeUdsFile(QStringLiteral("engine"), bytesEntries(2, 0), QStringLiteral("2"));
+    auto editor = openUds(QStringLiteral("engine"));
+    ASSERT_EQ(editor->entries().size(), 2);
+    const QString path = pathOf(QStringLiteral("engine"));
+    writeBytes(path, "{\"data\": ");
+    editor->watcher().poll();
+
+    editor->readAll();
+    editor->onResponse({0x22, 0xF0, 0x10, 7, 8});
+    EXPECT_EQ(fileBytes(path), QByteArray("{\"data\": "));
+}
+
 // A size the file's note invites the user to edit: the editor refuses the file at once, naming
 // the entry, instead of building fields of millions of digits.
 TEST_F(DataBlockEditorTest, AnEntryTooLargeRefusesTheFileAndTellsWhichOne) {
@@ -250,6 +263,8 @@ TEST_F(DataBlockEditorTest, AnEntryTooLargeRefusesTheFileAndTellsWhichOne) {
     editor.writeAll();
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_EQ(fileBytes(path), huge);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.takeFirst().first().toString(), path + QStringLiteral(" cannot be read"));
 
     writeBytes(path, "{\"LengthInBytes\": \"1\", \"data\": {\"A_sig8:\": \"2A\"}}");
     editor.watcher().poll();
