@@ -1,30 +1,124 @@
 # Helpers shared by the subsystem folders.
 
+include(GoogleTest)
+
+# The standard and Qt headers that most files of the libraries and tests include, compiled once.
+set(VELMAR_CORE_HEADERS
+    <algorithm> <array> <chrono> <cmath> <functional> <memory> <optional> <span> <vector>
+    <QByteArray> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer>
+    <QString> <QStringList> <QTimer> <QVariant>)
+set(VELMAR_WIDGETS_HEADERS ${VELMAR_CORE_HEADERS}
+    <QColor> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMouseEvent> <QPainter> <QPushButton>
+    <QToolButton> <QVBoxLayout> <QWidget>)
+
+# velmar_precompiled_header(<name> HEADERS ... FROM <targets> [DEFINITIONS ...]) — a precompiled
+# header that libraries and tests reuse, built once for the whole tree. GCC takes it only where it
+# was built with no macro that the reuser lacks and with the same setting of every macro its
+# headers read: so it takes only the include folders of the FROM targets, not their QT_*_LIB
+# macros, plus the DEFINITIONS that every reuser has; and it holds no QtTest header, which reads
+# the per-folder QT_TESTCASE_* macros. Reusers are position-independent objects like it
+# (libraries and object libraries, not executables). Other compilers, or
+# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON, build without.
+function(velmar_precompiled_header name)
+    cmake_parse_arguments(ARG "" "" "HEADERS;FROM;DEFINITIONS" ${ARGN})
+    set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${anchor} CONTENT "// Compiles only the precompiled header.\n")
+    add_library(${name} OBJECT ${anchor})
+    foreach(target IN LISTS ARG_FROM)
+        target_include_directories(${name} SYSTEM PRIVATE
+            $<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>)
+    endforeach()
+    target_compile_definitions(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG> ${ARG_DEFINITIONS})
+    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
+    set_target_properties(${name} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# Makes <target> reuse the precompiled header <pch> when the compiler is GCC.
+function(_velmar_reuse_precompiled_header target pch)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        target_precompile_headers(${target} REUSE_FROM ${pch})
+    endif()
+endfunction()
+
 # velmar_library(<name> SOURCES ... [LIBS ...]) — one library per source folder; the folder's
 # parent on the include path so that headers are included as "<subsystem>/<file>.h".
+# Widget libraries (a "ui" folder) reuse a precompiled header of the standard, Qt Core and Qt
+# Widgets headers; the others one without Qt Gui and Widgets, which they must not need.
 function(velmar_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/ui$")
+        _velmar_reuse_precompiled_header(${name} velmar_widgets_pch)
+    else()
+        _velmar_reuse_precompiled_header(${name} velmar_core_pch)
+    endif()
 endfunction()
 
-# velmar_test(<name> SOURCES ... [LIBS ...] [GUI]) — one GoogleTest executable registered with
-# CTest. GUI tests get a QApplication on the offscreen platform, the others a QCoreApplication.
+# velmar_test(<name> SOURCES ... [LIBS ...] [GUI]) — the tests of one file. The files of one
+# subsystem folder (its sub-folders included) build into one program, <subsystem>_tests, so that
+# the suite links a dozen programs rather than one per file; CTest lists each test case of it as
+# "<subsystem>.<Suite>.<Case>" and runs it in a process of its own. <name> stays a target (an
+# object library) for compile definitions and dependencies of that file alone. A program with
+# any GUI file gets a QApplication on the offscreen platform, the others a QCoreApplication.
 function(velmar_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
-    if(ARG_GUI)
-        target_link_libraries(${name} PRIVATE velmar_test_main_gui)
-    else()
-        target_link_libraries(${name} PRIVATE velmar_test_main_core)
+    file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+    string(REGEX REPLACE "/.*" "" subsystem "${folder}")
+    set(program ${subsystem}_tests)
+    if(NOT TARGET ${program})
+        _velmar_test_program(${program} ${subsystem})
     endif()
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_test_support GTest::gtest GTest::gmock)
+
+    add_library(${name} OBJECT ${ARG_SOURCES})
+    target_link_libraries(${name} PUBLIC ${ARG_LIBS} velmar_test_support GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+    _velmar_reuse_precompiled_header(${name} velmar_test_pch)
+    _velmar_automoc_when_needed(${name} ${ARG_SOURCES})
+
+    target_link_libraries(${program} PRIVATE ${name})
+    if(ARG_GUI)
+        set_property(TARGET ${program} PROPERTY VELMAR_GUI_TESTS ON)
+    endif()
+endfunction()
+
+function(_velmar_test_program program subsystem)
+    set(gui "$<BOOL:$<TARGET_PROPERTY:VELMAR_GUI_TESTS>>")
+    add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    set_target_properties(${program} PROPERTIES VELMAR_GUI_TESTS OFF AUTOMOC OFF)
+    target_compile_definitions(${program} PRIVATE "VELMAR_TEST_GUI=$<IF:${gui},1,0>")
+    target_link_libraries(${program} PRIVATE GTest::gtest Qt6::Core "$<${gui}:Qt6::Widgets>")
+    gtest_discover_tests(${program}
+        TEST_PREFIX "${subsystem}."
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
+endfunction()
+
+# Moc runs only for targets whose files declare Qt meta-objects: a moc step per file costs more
+# than the compile of most tests.
+function(_velmar_automoc_when_needed target)
+    set(needs_moc OFF)
+    foreach(source IN LISTS ARGN)
+        get_filename_component(path ${source} ABSOLUTE)
+        if(EXISTS ${path})
+            file(STRINGS ${path} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            if(meta_objects)
+                set(needs_moc ON)
+            endif()
+        endif()
+        # Moc also reads the header of the same name beside a source.
+        string(REGEX REPLACE "\\.cpp$" ".h" header ${path})
+        if(NOT header STREQUAL path AND EXISTS ${header})
+            file(STRINGS ${header} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+            if(meta_objects)
+                set(needs_moc ON)
+            endif()
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
 endfunction()
 
 # velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP]) — built with everything, run by
