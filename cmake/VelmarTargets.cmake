@@ -71,13 +71,29 @@ function(velmar_test name)
         _velmar_test_program(${program} ${subsystem})
     endif()
 
-    add_library(${name} OBJECT ${ARG_SOURCES})
+    # A header that several files of one program list is moc'ed (and so defined) once, with the
+    # first of them.
+    get_target_property(program_headers ${program} VELMAR_TEST_HEADERS)
+    set(sources)
+    foreach(source IN LISTS ARG_SOURCES)
+        get_filename_component(path ${source} ABSOLUTE)
+        if(path MATCHES "\\.h$")
+            if(path IN_LIST program_headers)
+                continue()
+            endif()
+            list(APPEND program_headers ${path})
+        endif()
+        list(APPEND sources ${path})
+    endforeach()
+    set_property(TARGET ${program} PROPERTY VELMAR_TEST_HEADERS ${program_headers})
+
+    add_library(${name} OBJECT ${sources})
     target_link_libraries(${name} PUBLIC ${ARG_LIBS} velmar_test_support GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
         VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
     _velmar_reuse_precompiled_header(${name} velmar_test_pch)
-    _velmar_automoc_when_needed(${name} ${ARG_SOURCES})
+    _velmar_automoc_when_needed(${name} ${sources})
 
     target_link_libraries(${program} PRIVATE ${name})
     if(ARG_GUI)
@@ -88,7 +104,7 @@ endfunction()
 function(_velmar_test_program program subsystem)
     set(gui "$<BOOL:$<TARGET_PROPERTY:VELMAR_GUI_TESTS>>")
     add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
-    set_target_properties(${program} PROPERTIES VELMAR_GUI_TESTS OFF AUTOMOC OFF)
+    set_target_properties(${program} PROPERTIES VELMAR_GUI_TESTS OFF VELMAR_TEST_HEADERS "" AUTOMOC OFF)
     target_compile_definitions(${program} PRIVATE "VELMAR_TEST_GUI=$<IF:${gui},1,0>")
     target_link_libraries(${program} PRIVATE GTest::gtest Qt6::Core "$<${gui}:Qt6::Widgets>")
     gtest_discover_tests(${program}
