@@ -2,58 +2,13 @@
 
 include(GoogleTest)
 
-# The standard and Qt headers that most files of the libraries and tests include, compiled once.
-set(VELMAR_CORE_HEADERS
-    <algorithm> <array> <chrono> <cmath> <functional> <memory> <optional> <span> <vector>
-    <QByteArray> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap> <QObject> <QPointer>
-    <QString> <QStringList> <QTimer> <QVariant>)
-set(VELMAR_WIDGETS_HEADERS ${VELMAR_CORE_HEADERS}
-    <QColor> <QDialog> <QHBoxLayout> <QLabel> <QLineEdit> <QMouseEvent> <QPainter> <QPushButton>
-    <QToolButton> <QVBoxLayout> <QWidget>)
-
-# velmar_precompiled_header(<name> HEADERS ... FROM <targets> [DEFINITIONS ...]) — a precompiled
-# header that libraries and tests reuse, built once for the whole tree. GCC takes it only where it
-# was built with no macro that the reuser lacks and with the same setting of every macro its
-# headers read: so it takes only the include folders of the FROM targets, not their QT_*_LIB
-# macros, plus the DEFINITIONS that every reuser has; and it holds no QtTest header, which reads
-# the per-folder QT_TESTCASE_* macros. Reusers are position-independent objects like it
-# (libraries and object libraries, not executables). Other compilers, or
-# -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON, build without.
-function(velmar_precompiled_header name)
-    cmake_parse_arguments(ARG "" "" "HEADERS;FROM;DEFINITIONS" ${ARGN})
-    set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
-    file(CONFIGURE OUTPUT ${anchor} CONTENT "// Compiles only the precompiled header.\n")
-    add_library(${name} OBJECT ${anchor})
-    foreach(target IN LISTS ARG_FROM)
-        target_include_directories(${name} SYSTEM PRIVATE
-            $<TARGET_PROPERTY:${target},INTERFACE_INCLUDE_DIRECTORIES>)
-    endforeach()
-    target_compile_definitions(${name} PRIVATE $<$<NOT:$<CONFIG:Debug>>:QT_NO_DEBUG> ${ARG_DEFINITIONS})
-    target_precompile_headers(${name} PRIVATE ${ARG_HEADERS})
-    set_target_properties(${name} PROPERTIES AUTOMOC OFF POSITION_INDEPENDENT_CODE ON)
-endfunction()
-
-# Makes <target> reuse the precompiled header <pch> when the compiler is GCC.
-function(_velmar_reuse_precompiled_header target pch)
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_precompile_headers(${target} REUSE_FROM ${pch})
-    endif()
-endfunction()
-
 # velmar_library(<name> SOURCES ... [LIBS ...]) — one library per source folder; the folder's
 # parent on the include path so that headers are included as "<subsystem>/<file>.h".
-# Widget libraries (a "ui" folder) reuse a precompiled header of the standard, Qt Core and Qt
-# Widgets headers; the others one without Qt Gui and Widgets, which they must not need.
 function(velmar_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/ui$")
-        _velmar_reuse_precompiled_header(${name} velmar_widgets_pch)
-    else()
-        _velmar_reuse_precompiled_header(${name} velmar_core_pch)
-    endif()
 endfunction()
 
 # velmar_test(<name> SOURCES ... [LIBS ...] [GUI]) — the tests of one file. The files of one
@@ -92,7 +47,6 @@ function(velmar_test name)
     target_compile_definitions(${name} PRIVATE
         VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-    _velmar_reuse_precompiled_header(${name} velmar_test_pch)
     _velmar_automoc_when_needed(${name} ${sources})
 
     target_link_libraries(${program} PRIVATE ${name})
