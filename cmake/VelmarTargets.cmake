@@ -58,7 +58,8 @@ endfunction()
 function(_velmar_test_program program subsystem)
     set(gui "$<BOOL:$<TARGET_PROPERTY:VELMAR_GUI_TESTS>>")
     add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
-    set_target_properties(${program} PROPERTIES VELMAR_GUI_TESTS OFF VELMAR_TEST_HEADERS "" AUTOMOC OFF)
+    set_target_properties(${program} PROPERTIES
+        VELMAR_GUI_TESTS OFF VELMAR_TEST_HEADERS "" AUTOMOC OFF)
     target_compile_definitions(${program} PRIVATE "VELMAR_TEST_GUI=$<IF:${gui},1,0>")
     target_link_libraries(${program} PRIVATE GTest::gtest Qt6::Core "$<${gui}:Qt6::Widgets>")
     gtest_discover_tests(${program}
@@ -67,8 +68,8 @@ function(_velmar_test_program program subsystem)
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# Moc runs only for targets whose files declare Qt meta-objects: a moc step per file costs more
-# than the compile of most tests.
+# Each test file's object library would get an autogen step of its own; it gets one only where
+# its files declare Qt meta-objects.
 function(_velmar_automoc_when_needed target)
     set(needs_moc OFF)
     foreach(source IN LISTS ARGN)
