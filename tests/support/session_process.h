@@ -9,9 +9,9 @@
 #include <QThread>
 
 #include <csignal>
-#include <utility>
 #include <sys/types.h>
 #include <unistd.h>
+#include <utility>
 
 namespace velmar::test {
 
