@@ -2,6 +2,8 @@
 // virtual X server (the offscreen platform hides crashes of the real one), with TCP autoconnect
 // to a box that accepts and waits for the greeting. The demo import restarts the interface once;
 // the application must live on after that restart.
+#include "support/session_process.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+using velmar::test::SessionProcess;
 
 constexpr quint16 BOX_TCP_PORT = 5000;
 
@@ -68,7 +72,7 @@ TEST(FirstStart, SurvivesTheDemoImportAndItsRestartUnderX) {
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    QProcess app;
+    SessionProcess app; // xvfb-run, its X server and the application end together
     app.setProcessEnvironment(environment);
     app.setProcessChannelMode(QProcess::MergedChannels);
     QByteArray output;
@@ -85,10 +89,7 @@ TEST(FirstStart, SurvivesTheDemoImportAndItsRestartUnderX) {
     if (restarted && app.state() == QProcess::Running)
         QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 8000);
     const bool alive = app.state() == QProcess::Running;
-    app.terminate();
-    if (!app.waitForFinished(5000))
-        app.kill();
-    app.waitForFinished(5000);
+    app.endSession();
     output += app.readAll();
 
     EXPECT_TRUE(restarted) << "no restart after the demo import:\n" << output.toStdString();

@@ -179,11 +179,16 @@ TEST_F(PageProgramsTest, TheVisualizerNextToTheProgramStartsItselfWithoutAShell)
     EXPECT_FALSE(PagePrograms::startVisualizer(dir)) << "not installed";
     writeScript(dir + QStringLiteral("/VelmarVisualizer"), marker);
     ASSERT_TRUE(PagePrograms::startVisualizer(dir));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
-    QTest::qWait(100);
-    QFile written(marker);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), "started\n") << "no arguments";
+    // The script writes its arguments first and "started" last.
+    QByteArray written;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(marker);
+            written = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return written.endsWith("started\n");
+        },
+        5000));
+    EXPECT_EQ(written, "started\n") << "no arguments";
     EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("pwned"))));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("pwned"))));
 }

@@ -1,5 +1,7 @@
 // The main page on a real X server (xvfb-run) at 1280x800 and 900x900, light and dark; the
 // pictures stay in the build folder under "screenshots" for a look by eye.
+#include "support/session_process.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QStandardPaths>
 
 namespace {
+
+using velmar::test::SessionProcess;
 
 TEST(MainPageScreenshots, TheMainPageIsDrawnOnARealXServer) {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
@@ -24,7 +28,7 @@ TEST(MainPageScreenshots, TheMainPageIsDrawnOnARealXServer) {
                                                      .arg(height)
                                                      .arg(QLatin1String(theme)));
             QFile::remove(file);
-            QProcess shot;
+            SessionProcess shot; // xvfb-run, its X server and the program end together
             shot.setProcessEnvironment(environment);
             shot.setProcessChannelMode(QProcess::MergedChannels);
             shot.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),

@@ -14,6 +14,7 @@
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -156,7 +157,7 @@ TEST_F(PreferenceApplPageTest, IsoTpPayloadLargerThanCanFdPayloadIsRefused) {
     EXPECT_EQ(ShowToast::current(page.window())->text(),
               QString::fromLatin1(StatePrefPages::ISO_TP_PAYLOAD_TOO_LARGE));
     EXPECT_FALSE(page.settingsChanged());
-    QTest::qWait(10); // the rebuild shows the CAN FD payload
+    QCoreApplication::processEvents(); // the rebuild shows the CAN FD payload
     EXPECT_EQ(row<DropdownPreference<QString>>(page, QStringLiteral("Iso Tp payload"))
                   ->comboBox()
                   ->currentText(),
@@ -169,14 +170,14 @@ TEST_F(PreferenceApplPageTest, SwitchesShowTheirSectionsAfterARebuild) {
     PreferenceApplPage page(&link.port);
     EXPECT_EQ(page.findChild<QLineEdit*>(QStringLiteral("Seed/Key DLL:")), nullptr);
     row<SwitchPreference>(page, QStringLiteral("Seed/Key"))->onEnable();
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the rebuild
     EXPECT_NE(page.findChild<QLineEdit*>(QStringLiteral("Seed/Key DLL:")), nullptr);
     EXPECT_EQ(PrefService::getString(spk::SEED_SECURITY_LEVEL_TAG), QStringLiteral("Security 1"));
 
     EXPECT_EQ(row<DropdownPreference<QString>>(page, QStringLiteral("Mqtt server variant")),
               nullptr);
     row<SwitchPreference>(page, QStringLiteral("Enable mqtt Server"))->onEnable();
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the rebuild
     choose(page, QStringLiteral("Mqtt server variant"), 1);
     EXPECT_EQ(PrefService::getString(spk::MQTT_SERVER_VARIANT), QStringLiteral("Subscribe "));
     EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_VARIANT), QStringLiteral("Publish"));
@@ -231,7 +232,7 @@ TEST_F(PreferenceApplPageTest, ThemeAndAccentApplyWithoutARestart) {
     EXPECT_EQ(PrefService::getInt(spk::COLOR_PAR), -1);
     page.findChild<QToolButton*>(QStringLiteral("accent2"))->click();
     EXPECT_EQ(PrefService::getInt(spk::COLOR_PAR), 2);
-    QTest::qWait(10);
+    QCoreApplication::processEvents(); // the rebuild
     EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("accent2"))->text(),
               QStringLiteral("\u2713"));
     EXPECT_FALSE(page.settingsChanged());

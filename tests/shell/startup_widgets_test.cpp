@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
@@ -60,10 +61,16 @@ TEST(ApplicationLogo, GrowsToANewIconSizeThroughAnAnimation) {
               QSize(ApplicationLogo::defaultIconSize, ApplicationLogo::defaultIconSize));
     logo.setIconSize(96);
     EXPECT_EQ(logo.iconSize(), 96);
-    QTest::qWait(ApplicationLogo::resizeMs / 3);
+    // The animation's time is set here rather than waited for.
+    auto* resize = logo.findChild<QVariantAnimation*>();
+    ASSERT_NE(resize, nullptr);
+    EXPECT_EQ(resize->state(), QAbstractAnimation::Running);
+    resize->pause();
+    resize->setCurrentTime(ApplicationLogo::resizeMs / 3);
     EXPECT_GT(logo.currentSize(), ApplicationLogo::defaultIconSize);
     EXPECT_LT(logo.currentSize(), 96) << "still on its way";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return logo.currentSize() == 96; }, 3000));
+    resize->setCurrentTime(ApplicationLogo::resizeMs);
+    EXPECT_EQ(logo.currentSize(), 96);
     EXPECT_EQ(logo.sizeHint(), QSize(96, 96));
 }
 

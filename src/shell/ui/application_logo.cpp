@@ -5,7 +5,7 @@
 namespace velmar {
 
 ApplicationLogo::ApplicationLogo(QWidget* parent)
-    : QWidget(parent), _icon(QStringLiteral(":/images/icon.png")) {
+    : QWidget(parent), _icon(QStringLiteral(":/images/icon.png")), _resize(this) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     _resize.setDuration(resizeMs);
     _resize.setEasingCurve(QEasingCurve::InOutCubic);

@@ -29,7 +29,7 @@ protected:
 
 private:
     QPixmap _icon;
-    QVariantAnimation _resize;
+    QVariantAnimation _resize; // a child, so that tests can set its time
     int _targetSize = defaultIconSize;
     int _currentSize = defaultIconSize;
 };
