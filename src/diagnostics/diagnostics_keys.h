@@ -12,9 +12,6 @@ inline constexpr auto HEX_INTEGER = "HEX/integer";
 inline constexpr auto drawerName = "drawerName";
 inline constexpr auto drawerType = "drawerType";
 inline constexpr auto UDS_APPL_DLL_LOCAL_PATH = "UDS_APPL_DLL_LOCAL_PATH";
-// The user's seed/key program, and the title under which the settings page sets it.
-inline constexpr auto SEED_KEY_PROGRAM = "SEED_KEY_PROGRAM";
-inline constexpr auto SEED_KEY_PROGRAM_TITLE = "Seed/Key program";
 
 // Box commands built here.
 inline constexpr auto KEY_SEED_COMMAND = "KEY_SEED_COMMAND";

@@ -1,25 +1,14 @@
 #include "diagnostics/seed_key_helper.h"
 
 #include "diagnostics/diagnostics_keys.h"
-#include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 
-#include <QCoreApplication>
 #include <QProcess>
 #include <QRegularExpression>
 
 namespace velmar {
 
 SeedKeyHelper::SeedKeyHelper(QObject* parent) : QObject(parent) {}
-
-QString SeedKeyHelper::seedKeyProgram() {
-    const auto program =
-        PrefService::getString(QString::fromLatin1(diagnostics_keys::SEED_KEY_PROGRAM));
-    return program && !program->trimmed().isEmpty() ? *program : installedProgramPath();
-}
-
-QString SeedKeyHelper::installedProgramPath() {
-    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(PROGRAM_NAME);
-}
 
 QStringList SeedKeyHelper::argumentsFor(const QByteArray& seed, const QString& libraryPath,
                                         const QString& option, const QString& level) {
@@ -42,7 +31,7 @@ void SeedKeyHelper::runDll(const QByteArray& seed, const QString& libraryPath,
                            const QString& option, const QString& level, CommandWriter write,
                            std::function<void(bool)> done) {
     auto* process = new QProcess(this);
-    process->setProgram(seedKeyProgram());
+    process->setProgram(seed_key_program::program());
     process->setArguments(argumentsFor(seed, libraryPath, option, level));
     auto finish = [this, process, done](bool sent, const QString& error) {
         if (!error.isEmpty())
@@ -56,7 +45,7 @@ void SeedKeyHelper::runDll(const QByteArray& seed, const QString& libraryPath,
             finish(false, QStringLiteral("Key can't generated: the seed/key program %1 cannot "
                                          "be started; choose it as \"%2\" on the settings page")
                               .arg(process->program(),
-                                   QLatin1String(diagnostics_keys::SEED_KEY_PROGRAM_TITLE)));
+                                   QLatin1String(seed_key_program::SEED_KEY_PROGRAM_TITLE)));
     });
     connect(process, &QProcess::finished, this,
             [process, finish, write](int exitCode, QProcess::ExitStatus status) {

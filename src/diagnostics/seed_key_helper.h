@@ -20,17 +20,11 @@ namespace velmar {
 class SeedKeyHelper : public QObject {
     Q_OBJECT
 public:
-    static constexpr auto PROGRAM_NAME = "testSeedKey.exe";
-
     // Writes one command to the box; false when it did not leave.
     using CommandWriter = std::function<bool(const QString& command)>;
 
     explicit SeedKeyHelper(QObject* parent = nullptr);
 
-    // The program of the setting, or the installed one when it is not set.
-    static QString seedKeyProgram();
-    // The program next to the application's executable.
-    static QString installedProgramPath();
     // The library path, the seed as hex text, the option words, the level number.
     static QStringList argumentsFor(const QByteArray& seed, const QString& libraryPath,
                                     const QString& option, const QString& level);

@@ -18,6 +18,7 @@
 #include "platform/secret_store.h"
 #include "settingspage/box_settings_commands.h"
 #include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 #include "shell/shell_keys.h"
 
 #include <QFile>
@@ -55,7 +56,7 @@ const std::set<QString>& forbiddenImportKeys() {
     static const std::set<QString> keys{
         QString::fromLatin1(ck::APPL_DLL_LOCAL_PATH),
         QString::fromLatin1(ck::APPL_SEED_OPTION_PATH),
-        QString::fromLatin1(diagnostics_keys::SEED_KEY_PROGRAM),
+        QString::fromLatin1(seed_key_program::SEED_KEY_PROGRAM),
         QStringLiteral("UDS_APPL_DLL_CONFIG_LOCAL_PATH"),
         QString::fromLatin1(ARXML_CONVERTER_PATH),
         QString::fromLatin1(firmware_keys::FIRMWARE_SIGNING_TOOL),

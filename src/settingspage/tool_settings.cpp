@@ -3,13 +3,12 @@
 #include "busdb/arxml_converter.h"
 #include "busdb/file_password.h"
 #include "busdb/import_keys.h"
-#include "diagnostics/diagnostics_keys.h"
-#include "diagnostics/seed_key_helper.h"
 #include "mainwindow/firmware_keys.h"
 #include "mainwindow/firmware_signer.h"
 #include "mainwindow/self_update_keys.h"
 #include "platform/aes_crypt.h"
 #include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +43,7 @@ QString signingTool() {
 }
 
 QString seedKeyProgram() {
-    return SeedKeyHelper::seedKeyProgram();
+    return seed_key_program::program();
 }
 
 QString updateDocumentUrl() {
@@ -60,7 +59,7 @@ std::optional<QString> applySigningTool(const QString& program) {
 }
 
 std::optional<QString> applySeedKeyProgram(const QString& program) {
-    return applyProgram(diagnostics_keys::SEED_KEY_PROGRAM, program);
+    return applyProgram(seed_key_program::SEED_KEY_PROGRAM, program);
 }
 
 std::optional<QString> applyUpdateDocumentUrl(const QString& url) {

@@ -1,6 +1,7 @@
 #include "diagnostics/seed_key_helper.h"
 
 #include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
@@ -100,14 +101,14 @@ TEST(SeedKeyHelperPathTest, TheProgramIsTheSettingOrTheInstalledOne) {
     test::TemporarySettings settings;
     const QString installed =
         QCoreApplication::applicationDirPath() + QStringLiteral("/testSeedKey.exe");
-    EXPECT_EQ(SeedKeyHelper::seedKeyProgram(), installed);
+    EXPECT_EQ(seed_key_program::program(), installed);
     const struct {
         const char* stored;
         QString program;
     } cases[] = {{"/opt/keys/seed key", "/opt/keys/seed key"}, {"  ", installed}, {"", installed}};
     for (const auto& c : cases) {
         PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"), QString::fromUtf8(c.stored));
-        EXPECT_EQ(SeedKeyHelper::seedKeyProgram(), c.program) << c.stored;
+        EXPECT_EQ(seed_key_program::program(), c.program) << c.stored;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "settingspage/tool_settings.h"
 
 #include "busdb/file_password.h"
-#include "diagnostics/seed_key_helper.h"
+#include "shell/seed_key_program.h"
 #include "mainwindow/firmware_signer.h"
 #include "platform/aes_crypt.h"
 #include "shell/pref_service.h"
@@ -25,7 +25,7 @@ TEST(ToolSettingsTest, ProgramsAndUpdateAddressAreStoredWhenUsable) {
               std::nullopt);
     EXPECT_EQ(ToolSettings::signingTool(), QStringLiteral("/opt/esp/espsecure.py"));
     EXPECT_TRUE(ToolSettings::applySeedKeyProgram(QString()));
-    EXPECT_EQ(ToolSettings::seedKeyProgram(), SeedKeyHelper::installedProgramPath());
+    EXPECT_EQ(ToolSettings::seedKeyProgram(), seed_key_program::installedPath());
     EXPECT_EQ(ToolSettings::applySeedKeyProgram(QStringLiteral(" /opt/keys/seed key ")),
               std::nullopt);
     EXPECT_EQ(ToolSettings::seedKeyProgram(), QStringLiteral("/opt/keys/seed key"));

@@ -1,6 +1,5 @@
 #include "settingspage/ui/preference_appl_page.h"
 
-#include "diagnostics/diagnostics_keys.h"
 #include "mainwindow/application_version.h"
 #include "platform/free_memory.h"
 #include "settingspage/box_settings_commands.h"
@@ -10,6 +9,7 @@
 #include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/checkbox_preference.h"
@@ -525,11 +525,11 @@ void PreferenceApplPage::addTools(QVBoxLayout* list) {
                                           ToolSettings::signingTool(),
                                           ToolSettings::applySigningTool);
              }),
-        link(QLatin1String(diagnostics_keys::SEED_KEY_PROGRAM_TITLE),
+        link(QLatin1String(seed_key_program::SEED_KEY_PROGRAM_TITLE),
              QStringLiteral("program that computes the key from a seed"),
              [this](QWidget* parent) {
                  return textSettingDialog(
-                     parent, QLatin1String(diagnostics_keys::SEED_KEY_PROGRAM_TITLE),
+                     parent, QLatin1String(seed_key_program::SEED_KEY_PROGRAM_TITLE),
                      ToolSettings::seedKeyProgram(), ToolSettings::applySeedKeyProgram,
                      key(PROGRAM_EXTENSION));
              }),
