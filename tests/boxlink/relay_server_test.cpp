@@ -117,9 +117,10 @@ TEST_F(RelayServerTest, ClientThatDoesNotReadIsDroppedWhileOthersKeepReceiving) 
     for (int i = 0; i < 40000 && dropped.isEmpty(); ++i) {
         server.broadCast(line);
         sent += line.size();
-        received += reader->readAll();
+        // The reader catches up every 64 lines, so it never lags by more than 64 KiB however
+        // slow the machine is.
         if (i % 64 == 0)
-            QTest::qWait(1);
+            received += readUntil(*reader, sent - received.size());
     }
     ASSERT_EQ(dropped.size(), 1) << "the stalled client should have been cut off";
     EXPECT_EQ(server.clientCount(), 1);
