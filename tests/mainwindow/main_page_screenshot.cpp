@@ -46,6 +46,13 @@ int fail(const QString& text) {
 
 } // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+// The system's D-Bus library keeps a buffer until the process ends: not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+#endif
+
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
