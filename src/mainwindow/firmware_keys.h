@@ -8,7 +8,8 @@ inline constexpr auto BIN_WATCHFILE = "BIN_WATCHFILE";
 // True: a change of the watched image is signed and sent without asking.
 inline constexpr auto FIRMWARE_PREF_TAG = "FIRMWARE_PREF_TAG";
 // The signing tool, started as `<tool> sign_data --version <v> --keyfile <pem> --output <out>
-// <image>` without a shell. Debian's esptool package installs it as "espsecure".
+// <image>` without a shell. Espressif's esptool installs it as "espsecure" (Debian 12 does not
+// package esptool).
 inline constexpr auto FIRMWARE_SIGNING_TOOL = "FIRMWARE_SIGNING_TOOL";
 inline constexpr auto FIRMWARE_SIGNING_TOOL_DEFAULT = "espsecure";
 

@@ -152,8 +152,9 @@ void SelfUpdate::updateVelmar() {
     showProgress(QStringLiteral("Checking for new version, Please wait....."));
     const QUrl documentUrl(settingText(uk::UPDATE_DOCUMENT_URL));
     if (!isWebAddress(documentUrl))
-        return fail(QStringLiteral("No HTTP(S) address of the update document is set (%1).")
-                        .arg(QLatin1String(uk::UPDATE_DOCUMENT_URL)));
+        return fail(QStringLiteral("No address of the update document is set: enter an http or "
+                                   "https address as \"Update document\" under Tools on the "
+                                   "settings page."));
     _documentTooLarge = false;
     QNetworkReply* reply = _network.get(requestFor(documentUrl));
     // Stops the transfer as soon as it outgrows the document, so that memory stays bounded.

@@ -207,6 +207,22 @@ TEST_F(UpdateFixture, AMalformedVersionEndsTheCheckBeforeAnyPathIsBuilt) {
     EXPECT_EQ(server.requests().size(), 1);
 }
 
+// Without an http(s) address nothing is fetched, and the banner tells where the address is set,
+// in the settings page's words rather than the setting's key.
+TEST_F(UpdateFixture, WithoutAnAddressTheBannerNamesWhereItIsSet) {
+    for (const QString& address : {QString(), QStringLiteral("ftp://example.com/version.json")}) {
+        PrefService::setString(uk::UPDATE_DOCUMENT_URL, address);
+        QSignalSpy error(&update, &SelfUpdate::errorBanner);
+        ASSERT_NO_FATAL_FAILURE(check());
+        ASSERT_EQ(error.count(), 1) << address.toStdString();
+        const QString text = error.first().first().toString();
+        EXPECT_TRUE(text.contains("\"Update document\" under Tools on the settings page"))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(uk::UPDATE_DOCUMENT_URL)) << text.toStdString();
+    }
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
 // The document is a few hundred bytes: a larger one is refused, served with or without its length.
 TEST_F(UpdateFixture, ADocumentLargerThanItsCapIsRefused) {
     const QByteArray notes(80 * 1024, 'x');
