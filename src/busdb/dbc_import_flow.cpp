@@ -56,7 +56,7 @@ void DbcImportFlow::getDBCFilePath() {
     QString path = PrefService::getString(key(DBC_FILE_PATH)).value_or(QString());
     bool chooseNew = path.isEmpty();
     if (!chooseNew) {
-        const std::optional<bool> answer = _env.dialogs->openOldFile();
+        const std::optional<bool> answer = _env.dialogs->openOldFile(path);
         if (!answer)
             return end(false);
         chooseNew = *answer;

@@ -16,9 +16,9 @@ class ImportDialogs {
 public:
     virtual ~ImportDialogs() = default;
 
-    // "Use Last file:": true to choose a new file, false to use the last one, nullopt when the
-    // question was closed another way.
-    virtual std::optional<bool> openOldFile() = 0;
+    // "Use Last file:" about `lastFile`: true to choose a new file, false to use the last one,
+    // nullopt when the question was closed another way.
+    virtual std::optional<bool> openOldFile(const QString& lastFile) = 0;
     // A single-file picker in the work folder; the empty text when it was cancelled.
     virtual QString getFilePathAppl(const QString& title, const QStringList& extensions) = 0;
     // The node dialog: `nodes` in file order, `selection` the starting ticks. The edited ticks

@@ -42,7 +42,7 @@ QString LdfImportFlow::getLinFilePath() {
     QString path = PrefService::getString(key(LDF_FILE_PATH)).value_or(QString());
     bool chooseNew = path.isEmpty();
     if (!chooseNew) {
-        const std::optional<bool> answer = _env.dialogs->openOldFile();
+        const std::optional<bool> answer = _env.dialogs->openOldFile(path);
         if (!answer)
             return {};
         chooseNew = *answer;

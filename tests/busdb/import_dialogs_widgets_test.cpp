@@ -1,8 +1,10 @@
-// The node dialog and the database chooser dialog, offscreen.
+// The import questions, the node dialog and the database chooser dialog, offscreen.
 #include "busdb/busdb_keys.h"
 #include "busdb/database_registry.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/ui/database_chooser_dialog.h"
+#include "busdb/ui/import_dialogs_widgets.h"
+#include "busdb/ui/multiple_dbc_dialog.h"
 #include "busdb/ui/node_list_dialog.h"
 #include "shell/pref_service.h"
 #include "support/scripted_import_dialogs.h"
@@ -10,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace velmar {
 namespace {
@@ -29,6 +35,76 @@ QPushButton* button(QWidget& dialog, const QString& text) {
         if (candidate->text() == text)
             return candidate;
     return nullptr;
+}
+
+QStringList buttonTexts(QWidget& dialog) {
+    QStringList texts;
+    for (QPushButton* candidate : dialog.findChildren<QPushButton*>())
+        texts.append(candidate->text());
+    texts.sort();
+    return texts;
+}
+
+// Runs `answer` on the modal dialog once the event loop of its exec() runs.
+void answerModal(std::function<void(QWidget&)> answer) {
+    QTimer::singleShot(0, [answer = std::move(answer)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_NE(modal, nullptr);
+        answer(*modal);
+    });
+}
+
+TEST(ImportQuestions, TheLastFileQuestionNamesTheFileAndNoChoosesANewOne) {
+    ImportDialogsWidgets dialogs(nullptr, [](const QString&) {});
+    struct Case {
+        const char* button;
+        std::optional<bool> answer;
+    };
+    for (const Case& c : {Case{"NO", true}, Case{"YES", false}}) {
+        QString title;
+        QString text;
+        QStringList buttons;
+        answerModal([&](QWidget& modal) {
+            auto* box = qobject_cast<QMessageBox*>(&modal);
+            ASSERT_NE(box, nullptr);
+            title = box->windowTitle();
+            text = box->text();
+            buttons = buttonTexts(*box);
+            button(*box, QString::fromLatin1(c.button))->click();
+        });
+        EXPECT_EQ(dialogs.openOldFile(QStringLiteral("/data/cars/Powertrain.dbc")), c.answer)
+            << c.button;
+        EXPECT_EQ(title, QStringLiteral("Use Last file:"));
+        EXPECT_EQ(text, QStringLiteral("Want to use the last file?\nPowertrain.dbc"));
+        EXPECT_EQ(buttons, (QStringList{"NO", "YES"}));
+    }
+}
+
+TEST(ImportQuestions, MultipleDbcFilesOffersEveryPathInFullAndSelectAnswersTheChoice) {
+    const QStringList paths{"/tmp/conv/a/Body.dbc", "/tmp/conv/b/Body.dbc",
+                            "/tmp/conv/Chassis.dbc"};
+    MultipleDbcDialog dialog(paths);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Multiple DBC Files"));
+    auto* label = dialog.findChild<QLabel*>();
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("Select DBC File :"));
+    QStringList shown;
+    for (int i = 0; i < dialog.paths()->count(); ++i)
+        shown.append(dialog.paths()->itemText(i));
+    EXPECT_EQ(shown, paths);
+    EXPECT_EQ(dialog.chosenPath(), paths.first());
+    EXPECT_EQ(buttonTexts(dialog), (QStringList{"cancel", "select"}));
+
+    ImportDialogsWidgets dialogs(nullptr, [](const QString&) {});
+    answerModal([](QWidget& modal) {
+        auto* open = qobject_cast<MultipleDbcDialog*>(&modal);
+        ASSERT_NE(open, nullptr);
+        open->paths()->setCurrentIndex(1);
+        button(*open, QStringLiteral("select"))->click();
+    });
+    EXPECT_EQ(dialogs.openMultipledbc(paths), paths.at(1));
+    answerModal([](QWidget& modal) { button(modal, QStringLiteral("cancel"))->click(); });
+    EXPECT_EQ(dialogs.openMultipledbc(paths), std::nullopt);
 }
 
 TEST(NodeListDialog, TheToggleSwitchesEveryNodeAndTheChannelIsStoredAtOnce) {

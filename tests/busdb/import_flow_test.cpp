@@ -157,6 +157,7 @@ TEST_F(ImportFlowTest, ADbcImportThroughTheDialogsStopsTheBoxThenSendsTheConfigu
     dialogs.useNewFile = false;
     ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
     EXPECT_EQ(dialogs.oldFileQuestions, 1);
+    EXPECT_EQ(dialogs.offeredLastFile, dialogs.pickedFile);
     ASSERT_TRUE(box.waitForCommands(4));
     EXPECT_EQ(box.commands().at(2), QByteArray("STOP_ALL_TASKS"));
     EXPECT_EQ(box.commands().at(3), box.commands().at(1));

@@ -11,8 +11,9 @@ namespace velmar::test {
 // Import dialogs answered from a script; every question and overlay is recorded.
 class ScriptedImportDialogs : public ImportDialogs {
 public:
-    std::optional<bool> openOldFile() override {
+    std::optional<bool> openOldFile(const QString& lastFile) override {
         ++oldFileQuestions;
+        offeredLastFile = lastFile;
         return useNewFile;
     }
     QString getFilePathAppl(const QString& title, const QStringList& extensions) override {
@@ -64,6 +65,7 @@ public:
 
     // Record.
     int oldFileQuestions = 0;
+    QString offeredLastFile;
     QStringList pickerTitles;
     QStringList pickerExtensions;
     QStringList shownNodes;

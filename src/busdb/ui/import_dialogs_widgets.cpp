@@ -1,9 +1,10 @@
 #include "busdb/ui/import_dialogs_widgets.h"
 
+#include "busdb/ui/multiple_dbc_dialog.h"
 #include "busdb/ui/node_list_dialog.h"
 #include "shell/ui/file_picker.h"
 
-#include <QInputDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -17,17 +18,18 @@ ImportDialogsWidgets::~ImportDialogsWidgets() {
     closeProgress();
 }
 
-std::optional<bool> ImportDialogsWidgets::openOldFile() {
+std::optional<bool> ImportDialogsWidgets::openOldFile(const QString& lastFile) {
+    // The file's name on a line of its own, so the user knows which file "YES" takes.
     QMessageBox question(QMessageBox::Question, QStringLiteral("Use Last file:"),
-                         QStringLiteral("Use Last file:"), QMessageBox::NoButton, _parent);
-    QPushButton* newFile = question.addButton(QStringLiteral("new file"), QMessageBox::AcceptRole);
-    QPushButton* lastFile =
-        question.addButton(QStringLiteral("last file"), QMessageBox::RejectRole);
-    question.addButton(QMessageBox::Cancel);
+                         QStringLiteral("Want to use the last file?\n") +
+                             QFileInfo(lastFile).fileName(),
+                         QMessageBox::NoButton, _parent);
+    QPushButton* no = question.addButton(QStringLiteral("NO"), QMessageBox::NoRole);
+    QPushButton* yes = question.addButton(QStringLiteral("YES"), QMessageBox::YesRole);
     question.exec();
-    if (question.clickedButton() == newFile)
+    if (question.clickedButton() == no)
         return true;
-    if (question.clickedButton() == lastFile)
+    if (question.clickedButton() == yes)
         return false;
     return std::nullopt;
 }
@@ -46,10 +48,10 @@ ImportDialogsWidgets::buildNodeListDialog(const QStringList& nodes,
 }
 
 std::optional<QString> ImportDialogsWidgets::openMultipledbc(const QStringList& paths) {
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(_parent, QStringLiteral("select a dbc File"),
-                                                 QStringLiteral("DBC :"), paths, 0, false, &ok);
-    return ok ? std::optional<QString>(chosen) : std::nullopt;
+    MultipleDbcDialog dialog(paths, _parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.chosenPath();
 }
 
 void ImportDialogsWidgets::showProgress(const QString& title, const QString& text,
