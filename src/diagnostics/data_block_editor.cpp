@@ -169,9 +169,9 @@ bool DataBlockEditor::layoutReadable() {
     return false;
 }
 
-void DataBlockEditor::sendCommand(const QString& command) {
-    if (_writer)
-        _writer(command);
+void DataBlockEditor::sendCommand(const QString& command, const char* notSent) {
+    if (!_writer || !_writer(command))
+        emit toastRequested(QLatin1String(notSent), TOAST_SECONDS);
 }
 
 qint64 DataBlockEditor::blockLength() const {

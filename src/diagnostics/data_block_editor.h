@@ -28,8 +28,8 @@ class DataBlockEditor : public QObject {
     Q_OBJECT
 public:
     // Writes one complete box command: to the box port in the main window, as "DataToSend" in a
-    // secondary window.
-    using CommandWriter = std::function<void(const QString& command)>;
+    // secondary window. Returns whether it left (on an open link, or to the main window).
+    using CommandWriter = std::function<bool(const QString& command)>;
 
     static constexpr int SNACK_SECONDS = 518400;
     static constexpr int TOAST_SECONDS = 10;
@@ -37,6 +37,9 @@ public:
     static constexpr auto RELOAD_TOO_LONG =
         "number of data exceed the LengthInBytes json attribute";
     static constexpr auto LOAD_TOO_LONG = "number of data bytes exceed the LengthInBytes attribute";
+    // "read All" and "write All" when their command could not leave.
+    static constexpr auto NOT_READ = "VelmarBox is not connected: nothing was read";
+    static constexpr auto NOT_WRITTEN = "VelmarBox is not connected: nothing was written";
 
     ~DataBlockEditor() override;
 
@@ -104,7 +107,8 @@ protected:
     // False, with a toast naming the file, while the file could not be read: there is no layout
     // to read into or to write.
     bool layoutReadable();
-    void sendCommand(const QString& command);
+    // Sends the command; when it cannot leave, a toast says `notSent` (NOT_READ or NOT_WRITTEN).
+    void sendCommand(const QString& command, const char* notSent);
     // "LengthInBytes" as a number; 0 when it is not one.
     qint64 blockLength() const;
     // Entries unpacked from a block: they replace the entries at the front; the ones beyond stay.

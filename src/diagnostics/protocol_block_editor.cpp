@@ -27,12 +27,13 @@ void ProtocolBlockEditor::writeAll() {
     instance().myDiagnoseParamerEEPROM.eepromBytes.clear();
     const QList<quint8> bytes = DataBlockLayout::pack(layout(), entries());
     sendCommand(commandHead(_handler) + QStringLiteral("0000") + hex4(bytes.size()) +
-                DataBlockLayout::hexText(bytes));
+                    DataBlockLayout::hexText(bytes),
+                NOT_WRITTEN);
 }
 
 void ProtocolBlockEditor::readAll() {
     instance().myDiagnoseParamerEEPROM.eepromBytes.clear();
-    sendCommand(commandHead(_handler) + QStringLiteral("00010001AA"));
+    sendCommand(commandHead(_handler) + QStringLiteral("00010001AA"), NOT_READ);
 }
 
 void ProtocolBlockEditor::onResponse(const QList<qint64>& bytes) {

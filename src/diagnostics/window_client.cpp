@@ -44,8 +44,11 @@ bool WindowClient::connected() const {
     return _socket->state() == QLocalSocket::ConnectedState;
 }
 
-void WindowClient::sendDataToSend(const QString& command) {
+bool WindowClient::sendDataToSend(const QString& command) {
+    if (!connected())
+        return false;
     send({QLatin1String(WindowMessage::DATA_TO_SEND), command});
+    return true;
 }
 
 void WindowClient::makeActive(const QString& kind) {

@@ -29,8 +29,9 @@ public:
     bool connected() const;
     int windowId() const { return _windowId; }
 
-    // Sends one box command to the main window, which writes it to the box.
-    void sendDataToSend(const QString& command);
+    // Sends one box command to the main window, which writes it to the box. False when the main
+    // window cannot be reached.
+    bool sendDataToSend(const QString& command);
     // Asks the main window to route the responses of `kind` here.
     void makeActive(const QString& kind);
     // Answers a window message sent to this window: "Data" is handed on (answer 1).

@@ -259,14 +259,13 @@ bool BoxSettingDialogsState::renameAction(const QString& name) {
     return true;
 }
 
-void BoxSettingDialogsState::sendActionTasks() {
-    send(commands::actionsTasks(actionNames));
+bool BoxSettingDialogsState::sendActionTasks() {
+    return send(commands::actionsTasks(actionNames));
 }
 
-void BoxSettingDialogsState::startChosenAction() {
+bool BoxSettingDialogsState::startChosenAction() {
     PrefService::setInt(key(setting_keys::ACTIONS_SELECTED), actionIndex);
-    if (hasPort())
-        send(commands::actionsSelected(actionIndex));
+    return hasPort() && send(commands::actionsSelected(actionIndex));
 }
 
 } // namespace velmar

@@ -89,10 +89,11 @@ public:
     // Replaces the chosen name and stores the list; false (nothing changed) for an empty name or
     // one with a line break, which would break the list the box receives.
     bool renameAction(const QString& name);
-    // "set": ACTIONS_TASKS with every name.
-    void sendActionTasks();
-    // "start": stores the chosen position and sends ACTIONS_SELECTED.
-    void startChosenAction();
+    // "set": ACTIONS_TASKS with every name; false when it did not leave on an open link.
+    bool sendActionTasks();
+    // "start": stores the chosen position and sends ACTIONS_SELECTED; false when the command did
+    // not leave on an open link (the choice is stored all the same).
+    bool startChosenAction();
 
     // The fields shared by the dialogs.
     int dialogIndex = 0;

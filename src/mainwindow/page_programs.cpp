@@ -41,8 +41,7 @@ bool startVisualizer(const QString& applicationDir, const ProgramStarter& start)
 }
 
 std::optional<QUrl> helpAddress() {
-    const QString text =
-        PrefService::getString(key(HELP_ADDRESS)).value_or(key(DEFAULT_HELP_ADDRESS)).trimmed();
+    const QString text = helpAddressText().trimmed();
     const QUrl address(text, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != u"http" && scheme != u"https") || address.host().isEmpty())
@@ -50,14 +49,24 @@ std::optional<QUrl> helpAddress() {
     return address;
 }
 
+QString helpAddressText() {
+    return PrefService::getString(key(HELP_ADDRESS)).value_or(key(DEFAULT_HELP_ADDRESS));
+}
+
+QString helpFailureText() {
+    return QStringLiteral("Could not launch ") + helpAddressText();
+}
+
 bool openHelp(const AddressOpener& open) {
     const std::optional<QUrl> address = helpAddress();
     if (address && open(*address))
         return true;
-    qWarning().noquote()
-        << "Could not launch"
-        << PrefService::getString(key(HELP_ADDRESS)).value_or(key(DEFAULT_HELP_ADDRESS));
+    qWarning().noquote() << helpFailureText();
     return false;
+}
+
+QString workFolderFailureText(const QString& folder) {
+    return QStringLiteral("No file manager could open the work folder ") + folder;
 }
 
 } // namespace velmar::PagePrograms

@@ -38,8 +38,16 @@ bool startVisualizer(const QString& applicationDir, const ProgramStarter& start 
 
 // The documentation's address; nullopt unless it is an http(s) address with a host.
 std::optional<QUrl> helpAddress();
-// Opens it; a failure is only logged ("Could not launch <address>").
+// The address as set (the default when unset), usable or not.
+QString helpAddressText();
+// "Could not launch " and helpAddressText(), for the user to open it another way.
+QString helpFailureText();
+// Opens it; false (and helpFailureText() logged) when it is no usable address or no browser
+// started.
 bool openHelp(const AddressOpener& open = openInBrowser);
+
+// What the user sees when no file manager opened the work folder `folder`.
+QString workFolderFailureText(const QString& folder);
 
 } // namespace PagePrograms
 

@@ -63,15 +63,21 @@ protected:
     }
 
     std::unique_ptr<UdsBlockEditor> openUds(const QString& entry) {
-        auto editor = std::make_unique<UdsBlockEditor>(
-            entry, instance, [this](const QString& command) { sent.append(command); });
+        auto editor =
+            std::make_unique<UdsBlockEditor>(entry, instance, [this](const QString& command) {
+                sent.append(command);
+                return true;
+            });
         editor->open();
         return editor;
     }
 
     std::unique_ptr<ProtocolBlockEditor> openProtocol(const QString& entry, int handler) {
-        auto editor = std::make_unique<ProtocolBlockEditor>(
-            entry, handler, instance, [this](const QString& command) { sent.append(command); });
+        auto editor = std::make_unique<ProtocolBlockEditor>(entry, handler, instance,
+                                                            [this](const QString& command) {
+                                                                sent.append(command);
+                                                                return true;
+                                                            });
         editor->open();
         return editor;
     }
@@ -213,8 +219,10 @@ TEST_F(DataBlockEditorTest, AnUnreadableFileIsNeverWrittenOverAndShowsOnceAnEdit
     QDir().mkpath(DiagnoseServiceFile::folder());
     const QString path = pathOf(QStringLiteral("broken"));
     writeBytes(path, "{\"data\": ");
-    UdsBlockEditor editor(QStringLiteral("broken"), instance,
-                          [this](const QString& command) { sent.append(command); });
+    UdsBlockEditor editor(QStringLiteral("broken"), instance, [this](const QString& command) {
+        sent.append(command);
+        return true;
+    });
     EXPECT_FALSE(editor.open());
     EXPECT_FALSE(editor.saveAllToDisc());
     QSignalSpy toasts(&editor, &DataBlockEditor::toastRequested);
@@ -254,8 +262,10 @@ TEST_F(DataBlockEditorTest, AnEntryTooLargeRefusesTheFileAndTellsWhichOne) {
     const QString path = pathOf(QStringLiteral("huge"));
     const QByteArray huge = "{\"LengthInBytes\": \"1\", \"data\": {\"A_sig999999999:\": \"0\"}}";
     writeBytes(path, huge);
-    UdsBlockEditor editor(QStringLiteral("huge"), instance,
-                          [this](const QString& command) { sent.append(command); });
+    UdsBlockEditor editor(QStringLiteral("huge"), instance, [this](const QString& command) {
+        sent.append(command);
+        return true;
+    });
     QSignalSpy toasts(&editor, &DataBlockEditor::toastRequested);
     EXPECT_FALSE(editor.open());
     EXPECT_TRUE(editor.readProblem().contains(QStringLiteral("A_sig999999999:")));

@@ -5,6 +5,7 @@
 #include "diagnostics/window_message.h"
 
 #include "shell/shell_keys.h"
+#include "shell/ui/show_toast.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
@@ -41,8 +42,10 @@ protected:
 
 TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
     DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
-                                 instance,
-                                 [this](const QString& command) { sent.append(command); });
+                                 instance, [this](const QString& command) {
+                                     sent.append(command);
+                                     return true;
+                                 });
     dialog.resize(800, 600);
     dialog.show();
     QLineEdit* first = dialog.view().entryField(0);
@@ -70,6 +73,30 @@ TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
 
     click(&dialog, "openInNewWindow");
     EXPECT_EQ(dialog.result(), DataBlockEditorDialog::OPEN_IN_WINDOW);
+}
+
+// Without a box (no writer, or a writer whose link is closed) "Read" and "Write" say so.
+TEST_F(EditorWidgetsTest, ReadAndWriteWithoutABoxSayNothingWasSent) {
+    const DiagnoseEntry entries[] = {{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                     {QStringLiteral("proto"), QStringLiteral("RAW"), 1}};
+    for (const DiagnoseEntry& entry : entries) {
+        for (const bool withWriter : {false, true}) {
+            SCOPED_TRACE(entry.name.toStdString() + (withWriter ? ", link closed" : ", no box"));
+            DataBlockEditor::CommandWriter closedLink = [](const QString&) { return false; };
+            DataBlockEditorDialog dialog(entry, instance, withWriter ? closedLink : nullptr);
+            dialog.resize(800, 600);
+            dialog.show();
+            auto toastText = [&dialog] {
+                const ShowToast* toast = ShowToast::current(&dialog);
+                return toast ? toast->text() : QString();
+            };
+            EXPECT_EQ(toastText(), QString());
+            click(&dialog, "readAll");
+            EXPECT_EQ(toastText(), DataBlockEditor::NOT_READ);
+            click(&dialog, "writeAll");
+            EXPECT_EQ(toastText(), DataBlockEditor::NOT_WRITTEN);
+        }
+    }
 }
 
 TEST_F(EditorWidgetsTest, ANarrowPageShowsFourColumnsAndNoZoom) {

@@ -49,7 +49,7 @@ protected:
     std::unique_ptr<UdsBlockEditor> openEditor() {
         PrefService::setString(QStringLiteral("APPL_WORK_LOCAL_PATH"), settings.folder());
         auto editor = std::make_unique<UdsBlockEditor>(QStringLiteral("engine"), instance,
-                                                       [](const QString&) {});
+                                                       [](const QString&) { return true; });
         EXPECT_TRUE(editor->open());
         QObject::connect(router.get(), &DiagnosticsRouter::udsResponse, editor.get(),
                          &UdsBlockEditor::onResponse);

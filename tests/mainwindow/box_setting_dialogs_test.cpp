@@ -365,6 +365,7 @@ TEST_F(BoxSettingDialogsTest, ActionsSetSendsTheTenNamesAndStartSendsThePosition
     EXPECT_EQ(shownChoice(dialog), "open door");
     click(dialog, "start");
     EXPECT_EQ(received(2).last(), "ACTIONS_SELECTED0003");
+    EXPECT_EQ(toastText(&host), QString()) << "sent: nothing to report";
     EXPECT_EQ(PrefService::getInt(key(setting_keys::ACTIONS_SELECTED)), 2);
 
     // Opened again: the stored names and the chosen action.
@@ -393,11 +394,24 @@ TEST_F(BoxSettingDialogsTest, ActionNamesWithALineBreakOrEmptyAreRefused) {
     EXPECT_FALSE(result->has_value());
 }
 
-TEST_F(BoxSettingDialogsTest, StartWithoutPortStoresTheChoiceOnly) {
-    BoxSettingDialog* dialog = dialogs(false).buildActions();
-    choose(dialog, "actions10");
-    click(dialog, "start");
-    EXPECT_EQ(PrefService::getInt(key(setting_keys::ACTIONS_SELECTED)), 9);
+// Without a box, or with a port whose link never opened (the page always has a port object),
+// "set" and "start" say that nothing reached the box; "start" still stores the choice.
+TEST_F(BoxSettingDialogsTest, WithoutABoxSetAndStartSayNothingWasSent) {
+    for (const bool portObject : {false, true}) {
+        SCOPED_TRACE(portObject ? "port not connected" : "no port");
+        if (portObject)
+            link = std::make_unique<BoxPortOverTcp>();
+        BoxSettingDialog* dialog = dialogs(false).buildActions();
+        click(dialog, "set");
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(toastText(dialog), BoxSettingDialogs::NAMES_NOT_SENT_TEXT);
+        choose(dialog, "actions10");
+        click(dialog, "start");
+        EXPECT_EQ(PrefService::getInt(key(setting_keys::ACTIONS_SELECTED)), 9);
+        EXPECT_EQ(toastText(&host), BoxSettingDialogs::ACTION_NOT_STARTED_TEXT);
+        if (ShowToast* toast = ShowToast::current(&host))
+            delete toast;
+    }
 }
 
 } // namespace

@@ -68,9 +68,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -269,7 +271,11 @@ protected:
             };
         result.openAddress = [this](const QUrl& address) {
             opened.append(address.toString());
-            return true;
+            return desktopOpens;
+        };
+        result.openFolder = [this](const QString& folder) {
+            opened.append(folder);
+            return desktopOpens;
         };
         result.saveSettingsFile = [this](const QString& suggested) {
             opened.append(suggested);
@@ -333,6 +339,7 @@ protected:
     std::shared_ptr<ClassIdsObj> classIds;
     bool realBoxDialogs = false;
     bool cancelSave = false; // the export's save dialog is cancelled
+    bool desktopOpens = true; // a browser and a file manager start
     quint16 boxPort = 0;
     QStringList opened;
     std::unique_ptr<RestartableRoot> root;
@@ -582,6 +589,37 @@ TEST_F(MainPageScreenTest, SettingsExportAndImportTellThePage) {
     dialogs.pickedFile = file.fileName();
     current->runMenuEntry(importsetting);
     EXPECT_EQ(current->state().connectionType(), 1);
+}
+
+// No browser or file manager: Help and "open work folder" say what could not be opened, and
+// "copy" hands the address or the path over for the user to open another way.
+TEST_F(MainPageScreenTest, HelpAndTheWorkFolderNameWhatNoProgramCouldOpen) {
+    desktopOpens = false;
+    PrefService::setString(key(APPL_WORK_LOCAL_PATH), work.path());
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    const QString address = key(PagePrograms::DEFAULT_HELP_ADDRESS);
+    const QString workFolderText = "No file manager could open the work folder " + work.path();
+    struct Case {
+        std::function<void()> run;
+        QString text;
+        QString copied;
+    };
+    const Case cases[] = {
+        {[&] { current->runMenuEntry(help); }, "Could not launch " + address, address},
+        {[&] { current->appBar()->findChild<QToolButton*>(QStringLiteral("workFolder"))->click(); },
+         workFolderText, work.path()},
+    };
+    for (const Case& c : cases) {
+        SnackBar::removeSource(current, QString());
+        c.run();
+        SnackBar* bar = SnackBar::current(current->window());
+        ASSERT_NE(bar, nullptr) << c.text.toStdString();
+        EXPECT_EQ(bar->text(), c.text);
+        bar->actionButton()->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied);
+    }
+    EXPECT_EQ(opened, (QStringList{address, work.path()}));
 }
 
 TEST_F(MainPageScreenTest, MenuEntriesReachTheirDialogsAndJobs) {

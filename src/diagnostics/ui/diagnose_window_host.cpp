@@ -53,8 +53,8 @@ void DiagnoseWindowHost::setEditor(QWidget* editor) {
     _editorPlace->addWidget(editor);
 }
 
-void DiagnoseWindowHost::sendToBox(const QString& command) {
-    _client.sendDataToSend(command);
+bool DiagnoseWindowHost::sendToBox(const QString& command) {
+    return _client.sendDataToSend(command);
 }
 
 void DiagnoseWindowHost::makeActive() {
@@ -70,7 +70,8 @@ QWidget* makeDiagnoseWindowContent(const SecondaryWindowRole& role, QWidget* par
                                                      : diagnostics_keys::RAW_BYTES_PROTOCOL);
     entry.handler = role.handler;
     DataBlockEditorView* view = makeDataBlockEditorView(
-        entry, host->instance(), [host](const QString& command) { host->sendToBox(command); },
+        entry, host->instance(),
+        [host](const QString& command) { return host->sendToBox(command); },
         DataBlockEditorView::Place::Window, host);
     QObject::connect(host, &DiagnoseWindowHost::dataReceived, &view->editor(),
                      &DataBlockEditor::onResponse);

@@ -29,7 +29,8 @@ public:
     // Puts the editor in the host's place (replacing the list of received data).
     void setEditor(QWidget* editor);
     // Sends one box command through the main window.
-    void sendToBox(const QString& command);
+    // False when the main window cannot be reached.
+    bool sendToBox(const QString& command);
     // Routes this window's kind of responses here.
     void makeActive();
 

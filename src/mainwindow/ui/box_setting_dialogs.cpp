@@ -161,11 +161,17 @@ void BoxSettingDialogs::fillNad(BoxSettingDialog* dialog) {
 BoxSettingDialog* BoxSettingDialogs::buildActions() {
     _state.openActions();
     BoxSettingDialog* dialog = openDialog(QStringLiteral("start Action:"));
-    dialog->addButton(QStringLiteral("set"), [this] { _state.sendActionTasks(); });
+    dialog->addButton(QStringLiteral("set"), [this, dialog] {
+        if (!_state.sendActionTasks())
+            ShowToast::showToast(QLatin1String(NAMES_NOT_SENT_TEXT), dialog);
+    });
     dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
     dialog->addButton(QStringLiteral("start"), [this, dialog] {
-        _state.startChosenAction();
+        const bool started = _state.startChosenAction();
         dialog->accept();
+        // On the page: the dialog has closed.
+        if (!started && _host)
+            ShowToast::showToast(QLatin1String(ACTION_NOT_STARTED_TEXT), _host);
     });
     fillActions(dialog);
     return dialog;

@@ -22,6 +22,11 @@ class BoxSettingDialogs : public QObject {
     Q_OBJECT
 public:
     static constexpr auto INVALID_NAME_TEXT = "A name must not be empty or hold a line break";
+    // Without a connected box "set" and "start" say so instead of doing nothing visible.
+    static constexpr auto NAMES_NOT_SENT_TEXT =
+        "VelmarBox is not connected: the action names were not sent";
+    static constexpr auto ACTION_NOT_STARTED_TEXT =
+        "VelmarBox is not connected: the action is chosen but was not started";
 
     BoxSettingDialogs(BoxSettingServices services, QWidget* host, QObject* parent = nullptr);
 

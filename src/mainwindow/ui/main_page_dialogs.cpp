@@ -2,9 +2,12 @@
 
 #include "busdb/busdb_keys.h"
 #include "shell/pref_service.h"
+#include "shell/ui/snack_bar.h"
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -114,6 +117,13 @@ QDialog* openDialogDownload(QWidget* parent, const QString& title, const QString
     QDialog* dialog = openQuestion(parent, title, content, std::move(answer));
     dialog->setObjectName(QStringLiteral("downloadQuestion"));
     return dialog;
+}
+
+void showCopyableNotice(QWidget* page, const QString& text, const QString& copied) {
+    SnackBar* bar = SnackBar::showSnackBar(
+        text, page, std::chrono::seconds(COPYABLE_NOTICE_SECONDS), QStringLiteral("copy"));
+    QObject::connect(bar->actionButton(), &QPushButton::clicked, bar,
+                     [copied] { QGuiApplication::clipboard()->setText(copied); });
 }
 
 } // namespace velmar

@@ -42,4 +42,10 @@ QDialog* openDialogFlash(QWidget* parent, std::function<void(bool ok)> answer);
 QDialog* openDialogDownload(QWidget* parent, const QString& title, const QStringList& notes,
                             std::function<void(bool ok)> answer);
 
+// Long enough to read a path and press "copy".
+inline constexpr int COPYABLE_NOTICE_SECONDS = 10;
+// A snack bar with `text` and the action "copy", which puts `copied` on the clipboard: for an
+// address or a path the desktop could not open, so the user can open it another way.
+void showCopyableNotice(QWidget* page, const QString& text, const QString& copied);
+
 } // namespace velmar

@@ -608,10 +608,8 @@ void MyHomePage::openWorkFolder() {
     const QString folder = PrefService::getString(key(APPL_WORK_LOCAL_PATH)).value_or(QString());
     if (folder.isEmpty())
         return;
-    if (_setup.openFolder)
-        _setup.openFolder(folder);
-    else
-        openWithShell(folder);
+    if (!(_setup.openFolder ? _setup.openFolder(folder) : openWithShell(folder)))
+        showCopyableNotice(this, PagePrograms::workFolderFailureText(folder), folder);
 }
 
 void MyHomePage::openSettingsPage() {
@@ -686,9 +684,11 @@ void MyHomePage::runMenuEntry(AppBarActionsEnum value) {
         openSettingsPage();
         break;
     case help:
-        PagePrograms::openHelp(_setup.openAddress
-                                   ? _setup.openAddress
-                                   : PagePrograms::AddressOpener(PagePrograms::openInBrowser));
+        if (!PagePrograms::openHelp(_setup.openAddress
+                                        ? _setup.openAddress
+                                        : PagePrograms::AddressOpener(PagePrograms::openInBrowser)))
+            showCopyableNotice(this, PagePrograms::helpFailureText(),
+                               PagePrograms::helpAddressText());
         break;
     }
 }
@@ -782,8 +782,7 @@ void MyHomePage::openDiagnoseEntry(const DiagnoseEntry& entry) {
     QPointer<DataBlockEditorDialog> dialog = new DataBlockEditorDialog(
         entry, _state->diagnose(),
         [state = QPointer<MyHomePageState>(_state)](const QString& command) {
-            if (state)
-                state->sendBoxCommand(command);
+            return state && state->sendBoxCommand(command);
         },
         this);
     if (router) {
