@@ -13,9 +13,6 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("velmar"));
-    // Window titles read "<title> — Velmar"; an untitled dialog shows the product, not the
-    // executable's name.
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmar"));
 
     // One filter text behind every message filter field, for the whole life of the program.
     velmar::SharedFilterText filter;
