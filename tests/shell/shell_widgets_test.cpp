@@ -6,9 +6,14 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/styled_scrollbar.h"
+#include "shell/ui/window_title_fallback.h"
 #include "support/temporary_settings.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -25,6 +30,27 @@ class ShellWidgetsTest : public ::testing::Test {
 protected:
     test::TemporarySettings settings;
 };
+
+// An untitled window shows the product's name, never the executable's; titles are kept, and
+// popups, which have no title bar, are left alone.
+TEST(WindowTitleFallback, UntitledWindowsAreNamedAfterTheProductAndTitlesAreKept) {
+    WindowTitleFallback titles;
+    QCoreApplication::instance()->installEventFilter(&titles);
+    QDialog untitled;
+    QMessageBox message(QMessageBox::Warning, QString(), QStringLiteral("text"));
+    QDialog titled;
+    titled.setWindowTitle(QStringLiteral("start Action:"));
+    QMenu popup;
+    popup.addAction(QStringLiteral("entry"));
+    for (QWidget* window : {static_cast<QWidget*>(&untitled), static_cast<QWidget*>(&message),
+                            static_cast<QWidget*>(&titled), static_cast<QWidget*>(&popup)})
+        window->show();
+    EXPECT_EQ(untitled.windowTitle(), QStringLiteral("Velmar"));
+    EXPECT_EQ(message.windowTitle(), QStringLiteral("Velmar"));
+    EXPECT_EQ(titled.windowTitle(), QStringLiteral("start Action:"));
+    EXPECT_EQ(popup.windowTitle(), QString());
+    QCoreApplication::instance()->removeEventFilter(&titles);
+}
 
 TEST_F(ShellWidgetsTest, HexFieldRefusesAWrongCharacterAndSaysWhatItExpects) {
     QWidget window;

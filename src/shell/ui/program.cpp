@@ -8,6 +8,7 @@
 #include "shell/ui/secondary_window_view.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/ui/window_title_fallback.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -57,6 +58,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     if (startupProblem)
         QTextStream(stderr) << *startupProblem << Qt::endl;
     const KeepAwake keepAwake;
+    WindowTitleFallback titles;
+    QCoreApplication::instance()->installEventFilter(&titles);
 
     RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
     root.setMinimumSize(minimumWindowSize);
@@ -65,7 +68,7 @@ int runProgram(const QStringList& arguments, StartupServices startup,
         root.resize(secondaryWindowSize);
         centreOnScreen(root);
     } else {
-        root.setWindowTitle(QStringLiteral("Velmar"));
+        root.setWindowTitle(QLatin1String(WindowTitleFallback::PRODUCT_NAME));
     }
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();
