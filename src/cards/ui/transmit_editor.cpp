@@ -18,6 +18,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +52,22 @@ QToolButton* symbolButton(const QString& name, const QString& symbol, QWidget* p
     return button;
 }
 
+// The copy figure, two overlapping sheets, drawn here: no font on the machine need carry a copy
+// sign.
+QIcon copyIcon(const QColor& colour) {
+    constexpr int size = 24;
+    constexpr qreal scale = 2; // sharp on high-density screens too
+    QPixmap pixmap(int(size * scale), int(size * scale));
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2));
+    painter.drawRoundedRect(QRectF(9, 7, 11, 14), 2, 2);
+    painter.drawPolyline(QPolygonF{{6, 17}, {4, 17}, {4, 3}, {15, 3}, {15, 5}});
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& rows,
@@ -65,16 +83,16 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     auto* controls = new QHBoxLayout;
     auto* back = symbolButton(QStringLiteral("backspace"), QStringLiteral("\u232B"), this);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
-    const QColor primary = palette().color(QPalette::Highlight);
-    _rawSwitch = new ToggleSwitch(primary, this);
+    _rawSwitch = new ToggleSwitch({}, this);
     _rawSwitch->setToolTip(QStringLiteral("RAW SIGNAL"));
     _rawSwitch->setChecked(_rawSignals);
     connect(_rawSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchRawSignals);
-    _notationSwitch = new ToggleSwitch(primary, this);
+    _notationSwitch = new ToggleSwitch({}, this);
     _notationSwitch->setToolTip(QStringLiteral("integer/HEX"));
     _notationSwitch->setChecked(_notationFlag);
     connect(_notationSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchNotation);
-    auto* copy = symbolButton(QStringLiteral("copy"), QStringLiteral("\u2398"), this);
+    auto* copy = symbolButton(QStringLiteral("copy"), QString(), this);
+    copy->setIcon(copyIcon(palette().color(QPalette::WindowText)));
     copy->setToolTip(QStringLiteral("copy to Transmit message Card"));
     connect(copy, &QToolButton::clicked, this, &TransmitEditor::copyToTransmitPanel);
     auto* sendButton = symbolButton(QStringLiteral("send"), QStringLiteral("\u27A4"), this);
