@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -27,6 +28,7 @@ namespace velmar {
 namespace {
 
 constexpr int NARROW_COLUMNS = 4;
+constexpr int CONTROL_ICON_SIZE = 30;
 
 } // namespace
 
@@ -42,11 +44,15 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     if (place == Place::Dialog) {
         connect(addControl(QStringLiteral("⌫"), {}, "close"), &QToolButton::clicked, this,
                 &DataBlockEditorView::closeRequested);
-        connect(addControl(QStringLiteral("⛶"), QStringLiteral("open in new window"),
-                           "openInNewWindow"),
-                &QToolButton::clicked, this, &DataBlockEditorView::openInNewWindowRequested);
+        QToolButton* openInWindow =
+            addControl(QString(), QStringLiteral("open in new window"), "openInNewWindow");
+        // The style's maximise figure stands for "open in full"; every style draws it.
+        openInWindow->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+        openInWindow->setIconSize(QSize(CONTROL_ICON_SIZE, CONTROL_ICON_SIZE));
+        connect(openInWindow, &QToolButton::clicked, this,
+                &DataBlockEditorView::openInNewWindowRequested);
     }
-    _hexSwitch = new ToggleSwitch(palette().color(QPalette::Highlight), _controls);
+    _hexSwitch = new ToggleSwitch({}, _controls);
     _hexSwitch->setObjectName(QStringLiteral("hexSwitch"));
     _hexSwitch->setCheckable(true);
     _hexSwitch->setChecked(_editor.hexMode());
@@ -96,13 +102,13 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     secondRow->addWidget(_zoomRow);
     layout->addLayout(secondRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    _gridPage = new QWidget(scroll);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _gridPage = new QWidget(_scroll);
     _grid = new QGridLayout(_gridPage);
     _grid->setAlignment(Qt::AlignTop);
-    scroll->setWidget(_gridPage);
-    layout->addWidget(scroll, 1);
+    _scroll->setWidget(_gridPage);
+    layout->addWidget(_scroll, 1);
 
     connect(&_editor, &DataBlockEditor::entriesChanged, this, &DataBlockEditorView::rebuildGrid);
     connect(&_editor, &DataBlockEditor::toastRequested, this, &DataBlockEditorView::showToast);
@@ -130,6 +136,11 @@ QToolButton* DataBlockEditorView::addControl(const QString& text, const QString&
 
 QLineEdit* DataBlockEditorView::entryField(int index) const {
     return index >= 0 && index < _fields.size() ? _fields.at(index) : nullptr;
+}
+
+QSize DataBlockEditorView::growthToShowGrid() const {
+    const QSize missing = _gridPage->sizeHint() - _scroll->viewport()->size();
+    return missing.expandedTo(QSize(0, 0));
 }
 
 int DataBlockEditorView::shownColumns() const {
