@@ -10,6 +10,7 @@
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
@@ -19,7 +20,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmap>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,20 +52,12 @@ QToolButton* symbolButton(const QString& name, const QString& symbol, QWidget* p
     return button;
 }
 
-// The copy figure, two overlapping sheets, drawn here: no font on the machine need carry a copy
-// sign.
+// The copy figure: two overlapping sheets.
 QIcon copyIcon(const QColor& colour) {
-    constexpr int size = 24;
-    constexpr qreal scale = 2; // sharp on high-density screens too
-    QPixmap pixmap(int(size * scale), int(size * scale));
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour, 2));
-    painter.drawRoundedRect(QRectF(9, 7, 11, 14), 2, 2);
-    painter.drawPolyline(QPolygonF{{6, 17}, {4, 17}, {4, 3}, {15, 3}, {15, 5}});
-    return QIcon(pixmap);
+    return lineIcon(colour, [](QPainter& painter) {
+        painter.drawRoundedRect(QRectF(9, 7, 11, 14), 2, 2);
+        painter.drawPolyline(QPolygonF{{6, 17}, {4, 17}, {4, 3}, {15, 3}, {15, 5}});
+    });
 }
 
 } // namespace

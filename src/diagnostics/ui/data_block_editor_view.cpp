@@ -3,6 +3,7 @@
 #include "diagnostics/data_block_editor.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/toggle_switch.h"
@@ -15,10 +16,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
-#include <QStyle>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -29,6 +30,16 @@ namespace {
 
 constexpr int NARROW_COLUMNS = 4;
 constexpr int CONTROL_ICON_SIZE = 30;
+
+// The "open in full" figure: four corners pointing outwards.
+QIcon openInFullIcon(const QColor& colour) {
+    return lineIcon(colour, [](QPainter& painter) {
+        painter.drawPolyline(QPolygonF{{4, 9}, {4, 4}, {9, 4}});
+        painter.drawPolyline(QPolygonF{{15, 4}, {20, 4}, {20, 9}});
+        painter.drawPolyline(QPolygonF{{20, 15}, {20, 20}, {15, 20}});
+        painter.drawPolyline(QPolygonF{{9, 20}, {4, 20}, {4, 15}});
+    });
+}
 
 } // namespace
 
@@ -46,8 +57,7 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
                 &DataBlockEditorView::closeRequested);
         QToolButton* openInWindow =
             addControl(QString(), QStringLiteral("open in new window"), "openInNewWindow");
-        // The style's maximise figure stands for "open in full"; every style draws it.
-        openInWindow->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+        openInWindow->setIcon(openInFullIcon(palette().color(QPalette::WindowText)));
         openInWindow->setIconSize(QSize(CONTROL_ICON_SIZE, CONTROL_ICON_SIZE));
         connect(openInWindow, &QToolButton::clicked, this,
                 &DataBlockEditorView::openInNewWindowRequested);
