@@ -268,7 +268,7 @@ TEST_F(ChartPageTest, WheelZoomsAndDragPansTheLivePlot) {
     EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
 }
 
-TEST_F(ChartPageTest, DigitsAndAxisLabelsTakeTheTextColourOfTheThemeSwitchedTo) {
+TEST_F(ChartPageTest, DigitsAxisLabelsAndPauseTakeTheTextColourOfTheThemeSwitchedTo) {
     const QPalette before = QApplication::palette();
     PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
     QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen_Dark).palette());
@@ -276,11 +276,27 @@ TEST_F(ChartPageTest, DigitsAndAxisLabelsTakeTheTextColourOfTheThemeSwitchedTo) 
     DigitalNumber digits(7, 2, 40);
     page.show();
     digits.show();
+    // Whether the pause icon has black and whether it has white pixels.
+    const auto barInk = [](const ChartPage& shown) {
+        const QImage pause = shown.pauseButton()->icon().pixmap(24).toImage();
+        bool black = false;
+        bool white = false;
+        for (int y = 0; y < pause.height(); ++y)
+            for (int x = 0; x < pause.width(); ++x) {
+                const QColor colour = pause.pixelColor(x, y);
+                black |= colour.alpha() == 255 && colour.lightness() < 40;
+                white |= colour.alpha() == 255 && colour.lightness() > 215;
+            }
+        return std::make_pair(black, white);
+    };
+    EXPECT_EQ(barInk(page), std::make_pair(false, true)); // white bars on the dark theme
     // The theme switcher sets the light set's palette; PaletteChange reaches every widget.
     QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen).palette());
     QCoreApplication::processEvents();
     for (QAbstractAxis* axis : page.chartView(0)->chart()->axes())
         EXPECT_EQ(axis->labelsColor(), QColor(Qt::black));
+    // The pause control's bars: black, none of the dark theme's white left.
+    EXPECT_EQ(barInk(page), std::make_pair(true, false));
     // The "0" of "07": its upper segment, centred at a quarter of the digit's width.
     const QImage image = digits.grab().toImage();
     EXPECT_TRUE(near(image.pixelColor(10, 2), Qt::black))

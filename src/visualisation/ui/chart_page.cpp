@@ -1,5 +1,6 @@
 #include "visualisation/ui/chart_page.h"
 
+#include "shell/ui/line_icon.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
 #include "visualisation/visualisation_keys.h"
@@ -12,10 +13,10 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -183,6 +184,7 @@ void ChartPage::paintTextColours() {
     for (QLineSeries* series : std::as_const(_series))
         for (QAbstractAxis* axis : series->attachedAxes())
             axis->setLabelsColor(text);
+    showPauseIcon();
 }
 
 void ChartPage::changeEvent(QEvent* event) {
@@ -260,8 +262,15 @@ void ChartPage::showPauseIcon() {
     if (!_pause)
         return;
     _showsPlay = _state.paused();
-    _pause->setIcon(
-        style()->standardIcon(_showsPlay ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    // Drawn in the text colour, again after each theme switch.
+    _pause->setIcon(lineIcon(palette().color(QPalette::WindowText), [this](QPainter& painter) {
+        painter.setBrush(painter.pen().color());
+        if (_showsPlay)
+            painter.drawPolygon(QPolygonF{{7, 4}, {19, 12}, {7, 20}});
+        else
+            for (const double left : {6.0, 14.0})
+                painter.drawRect(QRectF(left, 5, 4, 14));
+    }));
 }
 
 void ChartPage::showPage(int page) {
@@ -297,7 +306,8 @@ void ChartPage::scheduleRedraw() {
 void ChartPage::redraw() {
     _redrawPending = false;
     ++_redrawCount;
-    showPauseIcon();
+    if (_showsPlay != _state.paused())
+        showPauseIcon();
     const int page = _state.currentPage();
     if (page < 0 || page >= _series.size() || page >= _state.plotCount())
         return;

@@ -65,7 +65,7 @@ private:
     QWidget* buildControls();
     void scheduleRedraw();
     void showPauseIcon();
-    // Axis labels and plot titles in the theme's text colour.
+    // Axis labels and the pause control in the theme's text colour.
     void paintTextColours();
     void addPlot();
     void removePlot();
