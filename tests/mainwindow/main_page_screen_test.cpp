@@ -478,14 +478,24 @@ QImage ownPaint(QWidget* widget) {
     return image;
 }
 
+// The application in a theme's palette for the life of the object; the former palette after.
+class ThemedApplication {
+public:
+    explicit ThemedApplication(ThemeType type) { QApplication::setPalette(paletteOf(type)); }
+    ~ThemedApplication() { QApplication::setPalette(_before); }
+    static QPalette paletteOf(ThemeType type) { return AppTheme::fromType(type).palette(); }
+
+private:
+    QPalette _before = QApplication::palette();
+};
+
 TEST_F(MainPageScreenTest, AfterASwitchFromDarkToLightThePaintedControlsTakeTheLightInk) {
     importDemo();
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen_Dark).palette());
+    const ThemedApplication themed(ThemeType::FlockGreen_Dark);
     MyHomePage* current = start(1280);
     ASSERT_NE(current, nullptr);
     // What the theme switcher does on a switch to the light set.
-    QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen).palette());
+    QApplication::setPalette(ThemedApplication::paletteOf(ThemeType::FlockGreen));
     QCoreApplication::processEvents();
 
     // Black ink on the light background, none of the dark theme's white left.
@@ -511,13 +521,11 @@ TEST_F(MainPageScreenTest, AfterASwitchFromDarkToLightThePaintedControlsTakeTheL
     for (auto* button : sheet->findChildren<QToolButton*>())
         if (button->toolTip() == "delete all dynamic messages")
             expectLightInk(button->icon().pixmap(25).toImage(), "sheet delete");
-    QApplication::setPalette(before);
 }
 
 TEST_F(MainPageScreenTest, DisabledMenuEntriesAreGreyedAndSayTheyWaitForTheBox) {
     importDemo();
-    const QPalette before = QApplication::palette();
-    QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen).palette());
+    const ThemedApplication themed(ThemeType::FlockGreen);
     MyHomePage* current = start(1280);
     ASSERT_NE(current, nullptr);
     QMenu* menu = current->appBar()->mainMenu();
@@ -537,7 +545,6 @@ TEST_F(MainPageScreenTest, DisabledMenuEntriesAreGreyedAndSayTheyWaitForTheBox) 
         else
             EXPECT_GT(ink.dark, 0) << entry.label;
     }
-    QApplication::setPalette(before);
 }
 
 TEST_F(MainPageScreenTest, DraggingTheDividerStoresTheWeightAndTheSize) {
