@@ -47,6 +47,10 @@ QPalette AppTheme::palette() const {
     palette.setColor(QPalette::Highlight, accent1);
     palette.setColor(QPalette::HighlightedText, accentTxt);
     palette.setColor(QPalette::Link, accent1);
+    // Disabled controls and menu entries: their text greyed as their icons are.
+    for (const QPalette::ColorRole role :
+         {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, greyWeak);
     return palette;
 }
 

@@ -11,9 +11,13 @@
 
 #include <QDir>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -109,6 +113,40 @@ TEST_F(EditorWidgetsTest, ANarrowPageShowsFourColumnsAndNoZoom) {
     EXPECT_FALSE(dialog.findChild<QToolButton*>(QStringLiteral("zoomIn"))->isVisible());
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("handleId"))->text(),
               QStringLiteral("1"));
+}
+
+TEST_F(EditorWidgetsTest, TheProtocolEditorNamesItsFieldsAndOpensWideEnoughForItsGrid) {
+    DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("proto"), QStringLiteral("RAW"), 1},
+                                 instance, {});
+    dialog.show(); // at its own size
+    QCoreApplication::processEvents();
+    const int ownWidth = dialog.sizeHint().width();
+    const std::pair<const char*, const char*> fields[] = {
+        {"tagId", "TAG ID"}, {"handleId", "Handle ID"}, {"lengthInBytes", "Length in Bytes"}};
+    for (const auto& [name, text] : fields) {
+        auto* label = dialog.findChild<QLabel*>(QLatin1String(name) + QStringLiteral("Label"));
+        ASSERT_TRUE(label) << name;
+        EXPECT_TRUE(label->isVisible()) << name;
+        EXPECT_EQ(label->text(), QLatin1String(text));
+        // Above its field, which holds a value (a placeholder would be hidden by it).
+        auto* field = dialog.findChild<QLineEdit*>(QLatin1String(name));
+        EXPECT_LT(label->mapTo(&dialog, QPoint()).y(), field->mapTo(&dialog, QPoint()).y());
+    }
+    auto* openInWindow = dialog.findChild<QToolButton*>(QStringLiteral("openInNewWindow"));
+    ASSERT_TRUE(openInWindow);
+    EXPECT_FALSE(openInWindow->icon().isNull());
+    EXPECT_TRUE(openInWindow->text().isEmpty());
+
+    // Eight columns on a wide page: the dialog grows until its whole grid shows (no cell cut at
+    // the right edge), as far as 90 % of the screen.
+    EXPECT_EQ(dialog.view().gridColumns(), 8);
+    const QSize room = dialog.screen()->availableGeometry().size() * 0.9;
+    auto* scroll = dialog.findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    if (scroll->horizontalScrollBar()->maximum() > 0)
+        EXPECT_EQ(dialog.width(), room.width());
+    else
+        EXPECT_GT(dialog.width(), ownWidth);
 }
 
 // A protocol editor in a secondary window hands its commands to the main window as "DataToSend"

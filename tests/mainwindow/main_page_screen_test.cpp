@@ -40,11 +40,12 @@
 #include "mainwindow/ui/signal_group_header.h"
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/signal_icon_tile.h"
-#include "shell/ui/long_press_button.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
+#include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
@@ -64,10 +65,12 @@
 #include "trace/ui/trace_toolbar.h"
 #include "trace/ui/transmit_panel.h"
 #include "trace/ui/velmar_box_info_page.h"
+#include "visualisation/ui/digital_number.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -452,6 +455,102 @@ TEST_F(MainPageScreenTest, WithoutADatabaseTheIconTilesWaitForAnAssignment) {
         SignalIconTile* tile = views.pages->tileForSlot(slot);
         ASSERT_NE(tile, nullptr) << slot;
         EXPECT_EQ(tile->valueText(), "long Click to assign Signal") << slot;
+    }
+}
+
+// How many opaque pixels of an image are near white and how many near black.
+struct Ink {
+    int light = 0;
+    int dark = 0;
+};
+
+Ink inkOf(const QImage& image) {
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() < 200)
+                continue;
+            ink.light += colour.lightness() >= 230 ? 1 : 0;
+            ink.dark += colour.lightness() <= 60 ? 1 : 0;
+        }
+    return ink;
+}
+
+// What the widget paints itself, without the background it shares with its parents.
+QImage ownPaint(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+// The application in a theme's palette for the life of the object; the former palette after.
+class ThemedApplication {
+public:
+    explicit ThemedApplication(ThemeType type) { QApplication::setPalette(paletteOf(type)); }
+    ~ThemedApplication() { QApplication::setPalette(_before); }
+    static QPalette paletteOf(ThemeType type) { return AppTheme::fromType(type).palette(); }
+
+private:
+    QPalette _before = QApplication::palette();
+};
+
+TEST_F(MainPageScreenTest, AfterASwitchFromDarkToLightThePaintedControlsTakeTheLightInk) {
+    importDemo();
+    const ThemedApplication themed(ThemeType::FlockGreen_Dark);
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    // What the theme switcher does on a switch to the light set.
+    QApplication::setPalette(ThemedApplication::paletteOf(ThemeType::FlockGreen));
+    QCoreApplication::processEvents();
+
+    // Black ink on the light background, none of the dark theme's white left.
+    const auto expectLightInk = [](const QImage& image, const char* what) {
+        const Ink ink = inkOf(image);
+        EXPECT_GT(ink.dark, 0) << what;
+        EXPECT_EQ(ink.light, 0) << what;
+    };
+    const SignalIconViews& views = current->signalViews();
+    ASSERT_NE(views.pages, nullptr);
+    SignalIconTile* tile = views.pages->tileForSlot(0);
+    ASSERT_NE(tile, nullptr);
+    for (QWidget* digits : tile->findChildren<DigitalNumber*>())
+        expectLightInk(ownPaint(digits), "icon tile digits");
+    for (QWidget* colon : tile->findChildren<DigitalColon*>())
+        expectLightInk(ownPaint(colon), "icon tile colon");
+    ASSERT_NE(views.infoBar, nullptr);
+    for (int tab = 0; tab < 5; ++tab)
+        expectLightInk(views.infoBar->tab(tab)->icon().pixmap(24).toImage(), "bottom bar radio");
+    auto* sheet = current->findChild<BottomSheetTraceData*>();
+    ASSERT_NE(sheet, nullptr);
+    expectLightInk(sheet->collapseButton()->icon().pixmap(30).toImage(), "sheet arrow");
+    for (auto* button : sheet->findChildren<QToolButton*>())
+        if (button->toolTip() == "delete all dynamic messages")
+            expectLightInk(button->icon().pixmap(25).toImage(), "sheet delete");
+}
+
+TEST_F(MainPageScreenTest, DisabledMenuEntriesAreGreyedAndSayTheyWaitForTheBox) {
+    importDemo();
+    const ThemedApplication themed(ThemeType::FlockGreen);
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    QMenu* menu = current->appBar()->mainMenu();
+    ASSERT_TRUE(menu->toolTipsVisible());
+    menu->popup(QPoint(0, 0));
+    const QImage image = menu->grab().toImage();
+    menu->hide();
+    for (const AppBarMenuEntry& entry : appBarMenuEntries()) {
+        QAction* action = current->appBar()->menuAction(entry.value);
+        EXPECT_EQ(action->toolTip(),
+                  entry.needsGreetedBox ? ActionBarWidget::WAITS_FOR_BOX : action->text())
+            << entry.label;
+        // The entry, icon and text: black when enabled, grey (no black pixel) when disabled.
+        const Ink ink = inkOf(image.copy(menu->actionGeometry(action)));
+        if (entry.needsGreetedBox)
+            EXPECT_EQ(ink.dark, 0) << entry.label;
+        else
+            EXPECT_GT(ink.dark, 0) << entry.label;
     }
 }
 

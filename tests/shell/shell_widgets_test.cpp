@@ -3,6 +3,7 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/dots_indicator.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/styled_scrollbar.h"
@@ -230,6 +231,48 @@ TEST(DotsIndicatorTest, DotsGrowTowardsTheCurrentPageAndReportClicks) {
     QTest::mouseClick(&dots, Qt::LeftButton, {}, QPoint(10, 12)); // left of the row
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.at(0).at(0).toInt(), 2);
+}
+
+TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) {
+    TimerSource& timers = TimerSource::system();
+    LongPressButton button(timers);
+    QFont font = button.font();
+    font.setPixelSize(12);
+    font.setBold(true);
+    button.setFont(font);
+    button.setText(QStringLiteral("long Click to assign Signal :"));
+    button.setWrapsText(true);
+    const QFontMetrics metrics(font);
+    const int oneLine = metrics.horizontalAdvance(button.text());
+    ASSERT_TRUE(button.hasHeightForWidth());
+    // Wide enough: one line; at 60 % of that: two lines; the minimum width keeps more lines.
+    EXPECT_LT(button.heightForWidth(oneLine + 20), 2 * metrics.height());
+    const int narrow = oneLine * 6 / 10;
+    EXPECT_GE(button.heightForWidth(narrow), 2 * metrics.height());
+    EXPECT_LT(button.minimumSizeHint().width(), narrow);
+
+    // Drawn at that width, the text has ink on both lines and none cut at the sides.
+    button.resize(narrow, button.heightForWidth(narrow));
+    QPalette blackOnWhite = button.palette();
+    blackOnWhite.setColor(QPalette::ButtonText, Qt::black);
+    button.setPalette(blackOnWhite);
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    button.render(&image, {}, {}, QWidget::DrawChildren); // the text on white, whatever the theme
+    const auto inkInRows = [&image](int top, int bottom) {
+        int ink = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+        return ink;
+    };
+    const int middle = image.height() / 2;
+    EXPECT_GT(inkInRows(0, middle), 0);
+    EXPECT_GT(inkInRows(middle, image.height()), 0);
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
+        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
+    }
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_switcher.h"
+#include "shell/ui/toggle_switch.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
@@ -94,6 +95,20 @@ TEST(ThemeWidgetsTest, ThemeReachesWidgetsInsideScrollViews) {
     startUp.themeSwitcher()->switchTheme(ThemeSettings::pickAccent(3));
     QCoreApplication::processEvents();
     EXPECT_EQ(label->palette().color(QPalette::Highlight), QColor(0xFF9800));
+}
+
+TEST(ThemeWidgetsTest, ASwitchWithoutItsOwnColourIsOnInThePrimaryColourOfTheCurrentTheme) {
+    test::TemporarySettings settings;
+    auto* toggle = new ToggleSwitch;
+    toggle->setChecked(true);
+    StartUpWid startUp{std::unique_ptr<QWidget>(toggle)};
+    startUp.show();
+    startUp.themeSwitcher()->switchTheme(ThemeSettings::toggleTheme(QStringLiteral("light")));
+    QCoreApplication::processEvents();
+    // The track's left end (the knob sits at the right while on).
+    const QImage look = toggle->grab().toImage();
+    const QColor track = look.pixelColor(6, look.height() / 2);
+    EXPECT_EQ(track.rgb(), QColor(0x00A086).rgb()) << track.name().toStdString();
 }
 
 TEST(ThemeWidgetsTest, RestartShowsTheThemeChosenSinceTheLastStart) {

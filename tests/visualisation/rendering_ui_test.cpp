@@ -1,7 +1,9 @@
 // The painted instruments, the plot page, the dashboard and the chooser as widgets. Each gauge
 // and a plot page are also saved as PNGs under the build folder for review.
 #include "catalog_fixture.h"
+#include "shell/app_theme.h"
 #include "shell/pref_service.h"
+#include "shell/ui/my_custom_scroll_behavior.h"
 #include "support/temporary_settings.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/chart_page.h"
@@ -14,15 +16,21 @@
 #include "visualisation/ui/speedometer_appl.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
 #include <QPieSeries>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValueAxis>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -200,6 +208,100 @@ TEST_F(ChartPageTest, AddOpensTheChooserForTheNextPlotKey) {
     EXPECT_TRUE(rebuilt);
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS2")),
               QStringLiteral("2/3"));
+}
+
+// The shown x range of plot 0.
+std::pair<double, double> xRange(const ChartPage& page) {
+    const auto* axis =
+        qobject_cast<QValueAxis*>(page.chartView(0)->chart()->axes(Qt::Horizontal).value(0));
+    return {axis->min(), axis->max()};
+}
+
+void wheel(QWidget* target, QPoint at, int steps) {
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * steps), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+TEST_F(ChartPageTest, WheelZoomsAndDragPansTheLivePlot) {
+    // The page inside a scrolling area, as the card area shows it: the plot keeps wheel and drag.
+    QScrollArea area;
+    auto* page = new ChartPage(test::smallCatalog(), {});
+    page->setMinimumHeight(900);
+    area.setWidget(page);
+    area.setWidgetResizable(true);
+    MyCustomScrollBehavior::apply(&area);
+    area.resize(900, 500);
+    area.show();
+    for (int i = 1; i <= 200; ++i)
+        page->takeSample(0, 0, i % 7);
+    page->redraw();
+    // The start point and 200 samples: x from 0 to 200.
+    ASSERT_EQ(xRange(*page), std::make_pair(0.0, 200.0));
+    QWidget* viewport = page->chartView(0)->viewport();
+    const QPoint centre = viewport->rect().center();
+    const int scrolled = area.verticalScrollBar()->value();
+
+    // One wheel step in zooms the x range to 1 / 1.25 of its width; more samples do not undo it.
+    wheel(viewport, centre, 1);
+    auto [low, high] = xRange(*page);
+    EXPECT_NEAR(high - low, 160.0, 1.0);
+    EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+    page->takeSample(0, 0, 3);
+    page->redraw();
+    EXPECT_NEAR(xRange(*page).second - xRange(*page).first, 160.0, 1.0);
+    // A step out widens it again by 1.25.
+    wheel(viewport, centre, -1);
+    std::tie(low, high) = xRange(*page);
+    EXPECT_NEAR(high - low, 200.0, 1.0);
+
+    // A drag up and to the left by a tenth of the plot area shows later samples; the page
+    // around does not scroll.
+    const double plotWidth = page->chartView(0)->chart()->plotArea().width();
+    const double before = xRange(*page).first;
+    const QPoint end = centre - QPoint(int(plotWidth / 10), 60);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(viewport, centre - QPoint(int(plotWidth / 20), 30));
+    QTest::mouseMove(viewport, end);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    EXPECT_NEAR(xRange(*page).first - before, (high - low) / 10, 2.0);
+    EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(ChartPageTest, DigitsAxisLabelsAndPauseTakeTheTextColourOfTheThemeSwitchedTo) {
+    const QPalette before = QApplication::palette();
+    PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
+    QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen_Dark).palette());
+    ChartPage page(test::smallCatalog(), {});
+    DigitalNumber digits(7, 2, 40);
+    page.show();
+    digits.show();
+    // Whether the pause icon has black and whether it has white pixels.
+    const auto barInk = [](const ChartPage& shown) {
+        const QImage pause = shown.pauseButton()->icon().pixmap(24).toImage();
+        bool black = false;
+        bool white = false;
+        for (int y = 0; y < pause.height(); ++y)
+            for (int x = 0; x < pause.width(); ++x) {
+                const QColor colour = pause.pixelColor(x, y);
+                black |= colour.alpha() == 255 && colour.lightness() < 40;
+                white |= colour.alpha() == 255 && colour.lightness() > 215;
+            }
+        return std::make_pair(black, white);
+    };
+    EXPECT_EQ(barInk(page), std::make_pair(false, true)); // white bars on the dark theme
+    // The theme switcher sets the light set's palette; PaletteChange reaches every widget.
+    QApplication::setPalette(AppTheme::fromType(ThemeType::FlockGreen).palette());
+    QCoreApplication::processEvents();
+    for (QAbstractAxis* axis : page.chartView(0)->chart()->axes())
+        EXPECT_EQ(axis->labelsColor(), QColor(Qt::black));
+    // The pause control's bars: black, none of the dark theme's white left.
+    EXPECT_EQ(barInk(page), std::make_pair(true, false));
+    // The "0" of "07": its upper segment, centred at a quarter of the digit's width.
+    const QImage image = digits.grab().toImage();
+    EXPECT_TRUE(near(image.pixelColor(10, 2), Qt::black))
+        << image.pixelColor(10, 2).name().toStdString();
+    QApplication::setPalette(before);
 }
 
 TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {

@@ -7,12 +7,12 @@
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
-#include "shell/ui/long_press_button.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/tool_tip_delay.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/app_page_route.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 
 #include <QGridLayout>
@@ -172,6 +172,7 @@ QWidget* MessagesPageCard::buildStatisticTiles() {
         title->setText(titles.value(tile, QStringLiteral("long Click to assign Signal :")));
         title->setFont(pixelFont(title->font(), 12, true, true));
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setWrapsText(true); // a narrow tile shows the whole title on two lines
         connect(title, &LongPressButton::tapped, this, [this, tile] { tapStatisticTitle(tile); });
         connect(title, &LongPressButton::longPressed, this,
                 [this, tile] { longPressStatisticTitle(tile); });

@@ -10,6 +10,7 @@
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +52,14 @@ QToolButton* symbolButton(const QString& name, const QString& symbol, QWidget* p
     return button;
 }
 
+// The copy figure: two overlapping sheets.
+QIcon copyIcon(const QColor& colour) {
+    return lineIcon(colour, [](QPainter& painter) {
+        painter.drawRoundedRect(QRectF(9, 7, 11, 14), 2, 2);
+        painter.drawPolyline(QPolygonF{{6, 17}, {4, 17}, {4, 3}, {15, 3}, {15, 5}});
+    });
+}
+
 } // namespace
 
 TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& rows,
@@ -65,16 +75,16 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     auto* controls = new QHBoxLayout;
     auto* back = symbolButton(QStringLiteral("backspace"), QStringLiteral("\u232B"), this);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
-    const QColor primary = palette().color(QPalette::Highlight);
-    _rawSwitch = new ToggleSwitch(primary, this);
+    _rawSwitch = new ToggleSwitch({}, this);
     _rawSwitch->setToolTip(QStringLiteral("RAW SIGNAL"));
     _rawSwitch->setChecked(_rawSignals);
     connect(_rawSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchRawSignals);
-    _notationSwitch = new ToggleSwitch(primary, this);
+    _notationSwitch = new ToggleSwitch({}, this);
     _notationSwitch->setToolTip(QStringLiteral("integer/HEX"));
     _notationSwitch->setChecked(_notationFlag);
     connect(_notationSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchNotation);
-    auto* copy = symbolButton(QStringLiteral("copy"), QStringLiteral("\u2398"), this);
+    auto* copy = symbolButton(QStringLiteral("copy"), QString(), this);
+    copy->setIcon(copyIcon(palette().color(QPalette::WindowText)));
     copy->setToolTip(QStringLiteral("copy to Transmit message Card"));
     connect(copy, &QToolButton::clicked, this, &TransmitEditor::copyToTransmitPanel);
     auto* sendButton = symbolButton(QStringLiteral("send"), QStringLiteral("\u27A4"), this);

@@ -7,19 +7,33 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace velmar {
 
 namespace {
 
+// A field under its label: the label stays in view while the field holds text.
 QLineEdit* addField(QWidget* row, const QString& label, const QString& name) {
-    auto* field = new QLineEdit(row);
+    auto* column = new QWidget(row);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    auto* caption = new QLabel(label, column);
+    caption->setObjectName(name + QStringLiteral("Label"));
+    auto* field = new QLineEdit(column);
     field->setObjectName(name);
     field->setPlaceholderText(label);
     field->setToolTip(label);
-    row->layout()->addWidget(field);
+    caption->setBuddy(field);
+    layout->addWidget(caption);
+    layout->addWidget(field);
+    row->layout()->addWidget(column);
     return field;
 }
 
@@ -98,6 +112,31 @@ DataBlockEditorDialog::DataBlockEditorDialog(const DiagnoseEntry& entry, Diagnos
     connect(_view, &DataBlockEditorView::closeRequested, this, &QDialog::reject);
     connect(_view, &DataBlockEditorView::openInNewWindowRequested, this,
             [this] { done(OPEN_IN_WINDOW); });
+}
+
+void DataBlockEditorDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A size set by the caller stays.
+    if (!_fitted && !testAttribute(Qt::WA_Resized)) {
+        _fitted = true;
+        fitToGrid();
+    }
+}
+
+void DataBlockEditorDialog::fitToGrid() {
+    // The grid's column count follows the page's first width, so the growth is known only now.
+    const QSize growth = _view->growthToShowGrid();
+    if (growth == QSize(0, 0))
+        return;
+    const QRect room = screen()->availableGeometry();
+    QRect frame = geometry();
+    const QPoint centre = frame.center();
+    frame.setSize((frame.size() + growth).boundedTo(room.size() * 0.9).expandedTo(frame.size()));
+    frame.moveCenter(centre);
+    // Whole on the screen.
+    frame.moveLeft(std::clamp(frame.left(), room.left(), room.right() - frame.width()));
+    frame.moveTop(std::clamp(frame.top(), room.top(), room.bottom() - frame.height()));
+    setGeometry(frame);
 }
 
 void DataBlockEditorDialog::onUdsResponse(const QList<qint64>& response) {

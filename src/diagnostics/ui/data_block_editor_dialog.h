@@ -34,9 +34,17 @@ public:
     void onUdsResponse(const QList<qint64>& response);
     void onProtocolData(const QList<qint64>& data);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // On its first show at its own size: grows the dialog to show its whole grid, as far as the
+    // screen allows, keeping its centre.
+    void fitToGrid();
+
     DiagnoseEntry _entry;
     DataBlockEditorView* _view;
+    bool _fitted = false;
 };
 
 } // namespace velmar

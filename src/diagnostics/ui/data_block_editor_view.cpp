@@ -3,6 +3,7 @@
 #include "diagnostics/data_block_editor.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/toggle_switch.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
@@ -27,6 +29,17 @@ namespace velmar {
 namespace {
 
 constexpr int NARROW_COLUMNS = 4;
+constexpr int CONTROL_ICON_SIZE = 30;
+
+// The "open in full" figure: four corners pointing outwards.
+QIcon openInFullIcon(const QColor& colour) {
+    return lineIcon(colour, [](QPainter& painter) {
+        painter.drawPolyline(QPolygonF{{4, 9}, {4, 4}, {9, 4}});
+        painter.drawPolyline(QPolygonF{{15, 4}, {20, 4}, {20, 9}});
+        painter.drawPolyline(QPolygonF{{20, 15}, {20, 20}, {15, 20}});
+        painter.drawPolyline(QPolygonF{{9, 20}, {4, 20}, {4, 15}});
+    });
+}
 
 } // namespace
 
@@ -42,11 +55,14 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     if (place == Place::Dialog) {
         connect(addControl(QStringLiteral("⌫"), {}, "close"), &QToolButton::clicked, this,
                 &DataBlockEditorView::closeRequested);
-        connect(addControl(QStringLiteral("⛶"), QStringLiteral("open in new window"),
-                           "openInNewWindow"),
-                &QToolButton::clicked, this, &DataBlockEditorView::openInNewWindowRequested);
+        QToolButton* openInWindow =
+            addControl(QString(), QStringLiteral("open in new window"), "openInNewWindow");
+        openInWindow->setIcon(openInFullIcon(palette().color(QPalette::WindowText)));
+        openInWindow->setIconSize(QSize(CONTROL_ICON_SIZE, CONTROL_ICON_SIZE));
+        connect(openInWindow, &QToolButton::clicked, this,
+                &DataBlockEditorView::openInNewWindowRequested);
     }
-    _hexSwitch = new ToggleSwitch(palette().color(QPalette::Highlight), _controls);
+    _hexSwitch = new ToggleSwitch({}, _controls);
     _hexSwitch->setObjectName(QStringLiteral("hexSwitch"));
     _hexSwitch->setCheckable(true);
     _hexSwitch->setChecked(_editor.hexMode());
@@ -96,13 +112,13 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     secondRow->addWidget(_zoomRow);
     layout->addLayout(secondRow);
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    _gridPage = new QWidget(scroll);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _gridPage = new QWidget(_scroll);
     _grid = new QGridLayout(_gridPage);
     _grid->setAlignment(Qt::AlignTop);
-    scroll->setWidget(_gridPage);
-    layout->addWidget(scroll, 1);
+    _scroll->setWidget(_gridPage);
+    layout->addWidget(_scroll, 1);
 
     connect(&_editor, &DataBlockEditor::entriesChanged, this, &DataBlockEditorView::rebuildGrid);
     connect(&_editor, &DataBlockEditor::toastRequested, this, &DataBlockEditorView::showToast);
@@ -130,6 +146,11 @@ QToolButton* DataBlockEditorView::addControl(const QString& text, const QString&
 
 QLineEdit* DataBlockEditorView::entryField(int index) const {
     return index >= 0 && index < _fields.size() ? _fields.at(index) : nullptr;
+}
+
+QSize DataBlockEditorView::growthToShowGrid() const {
+    const QSize missing = _gridPage->sizeHint() - _scroll->viewport()->size();
+    return missing.expandedTo(QSize(0, 0));
 }
 
 int DataBlockEditorView::shownColumns() const {

@@ -4,6 +4,7 @@
 
 class QGridLayout;
 class QLineEdit;
+class QScrollArea;
 class QSlider;
 class QToolButton;
 
@@ -32,6 +33,9 @@ public:
     DataBlockEditor& editor() { return _editor; }
     int gridColumns() const { return _gridColumns; }
     QLineEdit* entryField(int index) const;
+    // How much wider and taller the page would have to be to show the whole grid without
+    // scrolling (zero where it fits).
+    QSize growthToShowGrid() const;
 
 signals:
     void closeRequested();
@@ -53,6 +57,7 @@ private:
     ToggleSwitch* _hexSwitch;
     QWidget* _zoomRow;
     QSlider* _slider;
+    QScrollArea* _scroll;
     QWidget* _gridPage;
     QGridLayout* _grid;
     QList<QLineEdit*> _fields;

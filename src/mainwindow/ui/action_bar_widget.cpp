@@ -125,6 +125,8 @@ void ActionBarWidget::addGap(int width) {
 void ActionBarWidget::buildMenu() {
     _menu = new QMenu(this);
     _menu->setObjectName(QStringLiteral("mainMenuPopup"));
+    // Entries that wait for the box say so.
+    _menu->setToolTipsVisible(true);
     _menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 10px; padding: 6px; }"
                                         "QMenu::item { padding: 14px 24px 14px 12px; }"));
     for (const AppBarMenuEntry& entry : appBarMenuEntries()) {
@@ -190,7 +192,9 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
     setIcon(_menuButton, Figure::Menu);
     for (const AppBarMenuEntry& entry : appBarMenuEntries()) {
         QAction* action = _menuActions.at(entry.value);
-        action->setEnabled(model.menuEntryEnabled(entry));
+        const bool enabled = model.menuEntryEnabled(entry);
+        action->setEnabled(enabled);
+        action->setToolTip(enabled ? QString() : QLatin1String(WAITS_FOR_BOX));
         action->setIcon(AppBarIcons::icon(menuFigure(entry.value), ink));
     }
 }

@@ -25,6 +25,8 @@ class ActionBarWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int TITLE_ABOVE_WIDTH = 700;
+    // The tooltip of a menu entry that is disabled until the box has greeted.
+    static constexpr auto WAITS_FOR_BOX = "Waits for the VelmarBox to connect";
 
     explicit ActionBarWidget(QWidget* parent = nullptr);
 

@@ -5,6 +5,7 @@
 #include "shell/ui/show_toast.h"
 #include "visualisation/visualisation_keys.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPixmap>
@@ -81,6 +82,13 @@ void BottomInfoBar::refresh() {
                                                 "border-bottom: 2px solid palette(highlight); }")
                                : QString());
     }
+}
+
+void BottomInfoBar::changeEvent(QEvent* event) {
+    // A theme switch: the radio marks were drawn in the former text colour.
+    if (event->type() == QEvent::PaletteChange)
+        refresh();
+    QWidget::changeEvent(event);
 }
 
 void BottomInfoBar::openChooser(int tab) {

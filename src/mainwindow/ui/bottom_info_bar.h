@@ -38,6 +38,9 @@ signals:
     // The chooser stored a new assignment for a switch tab.
     void assignmentChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void openChooser(int tab);
 

@@ -55,7 +55,6 @@ QColor SignalIconTile::ledColour(int ledState) {
 SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadius, double digitSize,
                                TimerSource& timers, QWidget* parent)
     : QWidget(parent), _icons(icons), _slot(slot), _ledRadius(ledRadius), _timers(timers) {
-    const QColor text = palette().color(QPalette::WindowText);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(int(2 * ledRadius) + 12, 2, 4, 2);
     auto* column = new QVBoxLayout;
@@ -67,8 +66,8 @@ SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadiu
     _valueText->setObjectName(QStringLiteral("valueText"));
     _valueText->setMinimumWidth(20);
     valueRow->addWidget(_valueText, 1);
-    valueRow->addWidget(new DigitalColon(digitSize, text, this), 0, Qt::AlignVCenter);
-    _value = new DigitalNumber(0, 2, digitSize, text, this);
+    valueRow->addWidget(new DigitalColon(digitSize, {}, this), 0, Qt::AlignVCenter);
+    _value = new DigitalNumber(0, 2, digitSize, {}, this);
     valueRow->addWidget(_value, 0, Qt::AlignVCenter);
     column->addStretch();
     column->addLayout(valueRow);
@@ -79,9 +78,9 @@ SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadiu
     auto* counterLayout = new QHBoxLayout(_counterRow);
     counterLayout->setContentsMargins(0, 0, 0, 0);
     counterLayout->addWidget(new QLabel(QStringLiteral(" Signal Counter  "), _counterRow));
-    counterLayout->addWidget(new DigitalColon(digitSize * 0.6, text, _counterRow), 0,
+    counterLayout->addWidget(new DigitalColon(digitSize * 0.6, {}, _counterRow), 0,
                              Qt::AlignVCenter);
-    _counter = new DigitalNumber(0, 2, digitSize * 0.6, text, _counterRow);
+    _counter = new DigitalNumber(0, 2, digitSize * 0.6, {}, _counterRow);
     counterLayout->addWidget(_counter, 0, Qt::AlignVCenter);
     counterLayout->addStretch();
     // Double taps on the row reach the tile, which tells the row from the rest by position.

@@ -19,7 +19,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     const QRectF track = QRectF(rect()).adjusted(1, 3, -1, -3);
-    painter.setBrush(isChecked() ? _onColour : palette().color(QPalette::Mid));
+    const QColor on = _onColour.isValid() ? _onColour : palette().color(QPalette::Highlight);
+    painter.setBrush(isChecked() ? on : palette().color(QPalette::Mid));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const double knob = height() - 2;
     const double left = isChecked() ? width() - knob - 1 : 1;

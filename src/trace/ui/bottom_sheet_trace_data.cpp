@@ -20,6 +20,7 @@
 #include "trace/ui/trace_toolbar.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -172,16 +173,14 @@ QWidget* BottomSheetTraceData::buildHeader() {
     connect(_collapse, &QToolButton::clicked, &_state, &BottomSheetDemoState::toggleSheetCollapsed);
     row->addWidget(_collapse);
     row->addStretch();
-    auto* deleteAll = iconButton(QStringLiteral("delete all dynamic messages"), 25, header);
-    deleteAll->setIcon(traceIcon(TraceIcon::Delete, palette().color(QPalette::WindowText), 25));
-    connect(deleteAll, &QToolButton::clicked, this,
+    _deleteAll = iconButton(QStringLiteral("delete all dynamic messages"), 25, header);
+    connect(_deleteAll, &QToolButton::clicked, this,
             &BottomSheetTraceData::deleteAllDynamicMessagesRequested);
-    row->addWidget(deleteAll);
+    row->addWidget(_deleteAll);
     row->addSpacing(10);
-    auto* send = iconButton(QString(), 25, header);
-    send->setIcon(traceIcon(TraceIcon::Send, palette().color(QPalette::WindowText), 25));
-    connect(send, &QToolButton::clicked, this, &BottomSheetTraceData::sendRequested);
-    row->addWidget(send);
+    _send = iconButton(QString(), 25, header);
+    connect(_send, &QToolButton::clicked, this, &BottomSheetTraceData::sendRequested);
+    row->addWidget(_send);
     return header;
 }
 
@@ -238,10 +237,23 @@ int BottomSheetTraceData::currentPage() const {
 }
 
 void BottomSheetTraceData::updateHeader() {
-    const bool collapsed = _state.sheetCollapsed();
-    _collapse->setIcon(traceIcon(collapsed ? TraceIcon::ChevronDown : TraceIcon::ChevronUp,
-                                 palette().color(QPalette::WindowText)));
-    _pageArea->setVisible(!collapsed);
+    paintHeaderIcons();
+    _pageArea->setVisible(!_state.sheetCollapsed());
+}
+
+void BottomSheetTraceData::paintHeaderIcons() {
+    const QColor text = palette().color(QPalette::WindowText);
+    _collapse->setIcon(
+        traceIcon(_state.sheetCollapsed() ? TraceIcon::ChevronDown : TraceIcon::ChevronUp, text));
+    _deleteAll->setIcon(traceIcon(TraceIcon::Delete, text, 25));
+    _send->setIcon(traceIcon(TraceIcon::Send, text, 25));
+}
+
+void BottomSheetTraceData::changeEvent(QEvent* event) {
+    // A theme switch: the icons were drawn in the former text colour.
+    if (event->type() == QEvent::PaletteChange && _send)
+        paintHeaderIcons();
+    QWidget::changeEvent(event);
 }
 
 void BottomSheetTraceData::resizeEvent(QResizeEvent* event) {

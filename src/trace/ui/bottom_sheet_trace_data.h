@@ -89,6 +89,7 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // TraceBrowsingView
@@ -116,6 +117,8 @@ private:
     void loadTrace();
     void showFirstPendingWhilePaused();
     void updateHeader();
+    // The header's icons in the theme's text colour.
+    void paintHeaderIcons();
 
     KorvoGridStateManager& grid();
 
@@ -124,6 +127,8 @@ private:
     std::unique_ptr<TraceSheetDialogs> _dialogs;
     TraceChunkBrowser _browser;
     QToolButton* _collapse = nullptr;
+    QToolButton* _deleteAll = nullptr;
+    QToolButton* _send = nullptr;
     QWidget* _pageArea = nullptr;
     QStackedWidget* _pages = nullptr;
     DotsIndicator* _dots = nullptr;

@@ -1,25 +1,29 @@
 #include "visualisation/ui/chart_page.h"
 
+#include "shell/ui/line_icon.h"
+#include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
 #include "visualisation/visualisation_keys.h"
 
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -54,6 +58,8 @@ public:
     PlotChartView(QChart* chart, QLineSeries* series, QWidget* parent)
         : QChartView(chart, parent), _series(series) {
         setRenderHint(QPainter::Antialiasing);
+        // A drag pans the plot, also where the page around it scrolls by dragging.
+        MyCustomScrollBehavior::keepOwnDrags(this);
     }
 
     bool followsData() const { return !_userMoved; }
@@ -80,8 +86,14 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { _userMoved = false; }
     void wheelEvent(QWheelEvent* event) override {
-        chart()->zoom(event->angleDelta().y() > 0 ? 1.25 : 0.8);
+        const int turn = event->angleDelta().y();
+        if (turn == 0) {
+            event->ignore();
+            return;
+        }
+        chart()->zoom(turn > 0 ? 1.25 : 0.8);
         _userMoved = true;
+        event->accept();
     }
 
 private:
@@ -108,8 +120,7 @@ private:
 ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter,
                      QWidget* parent)
     : QWidget(parent), _state(std::move(catalog), std::move(valueTables)),
-      _filter(std::move(filter)),
-      _theme(readLayoutValue(QLatin1String(keys::APPL_THEME), QLatin1String(keys::LIGHT_THEME))) {
+      _filter(std::move(filter)) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildHeader());
     const int plots = _state.plotCount();
@@ -117,7 +128,6 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
         layout->addWidget(buildControls());
     _pages = new QStackedWidget(this);
     _pages->setFixedHeight(500);
-    const QColor text = _theme == QLatin1String(keys::LIGHT_THEME) ? Qt::black : Qt::white;
     for (int p = 0; p < plots; ++p) {
         auto* series = new QLineSeries;
         series->setName(QStringLiteral("messageSignalName") + QString::number(p));
@@ -133,7 +143,6 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
             QFont labels = axis->labelsFont();
             labels.setPixelSize(18);
             axis->setLabelsFont(labels);
-            axis->setLabelsColor(text);
             axis->setLabelFormat(QStringLiteral("%.0f"));
             axis->setTickCount(5);
             chart->addAxis(axis, side);
@@ -152,7 +161,7 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
         QFont titleFont = title->font();
         titleFont.setPixelSize(14);
         title->setFont(titleFont);
-        title->setStyleSheet(QStringLiteral("color: %1; border: none;").arg(text.name()));
+        title->setStyleSheet(QStringLiteral("border: none;"));
         frameLayout->addWidget(title);
         _titles.append(title);
         auto* view = new PlotChartView(chart, series, frame);
@@ -166,7 +175,22 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
     else
         _pages->hide();
     _tickTimer = startTimer(ChartPageState::TICK_MS);
+    paintTextColours();
     redraw();
+}
+
+void ChartPage::paintTextColours() {
+    const QColor text = palette().color(QPalette::WindowText);
+    for (QLineSeries* series : std::as_const(_series))
+        for (QAbstractAxis* axis : series->attachedAxes())
+            axis->setLabelsColor(text);
+    showPauseIcon();
+}
+
+void ChartPage::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange)
+        paintTextColours();
+    QWidget::changeEvent(event);
 }
 
 QChartView* ChartPage::chartView(int plot) const {
@@ -238,8 +262,15 @@ void ChartPage::showPauseIcon() {
     if (!_pause)
         return;
     _showsPlay = _state.paused();
-    _pause->setIcon(
-        style()->standardIcon(_showsPlay ? QStyle::SP_MediaPlay : QStyle::SP_MediaPause));
+    // Drawn in the text colour, again after each theme switch.
+    _pause->setIcon(lineIcon(palette().color(QPalette::WindowText), [this](QPainter& painter) {
+        painter.setBrush(painter.pen().color());
+        if (_showsPlay)
+            painter.drawPolygon(QPolygonF{{7, 4}, {19, 12}, {7, 20}});
+        else
+            for (const double left : {6.0, 14.0})
+                painter.drawRect(QRectF(left, 5, 4, 14));
+    }));
 }
 
 void ChartPage::showPage(int page) {
@@ -275,7 +306,8 @@ void ChartPage::scheduleRedraw() {
 void ChartPage::redraw() {
     _redrawPending = false;
     ++_redrawCount;
-    showPauseIcon();
+    if (_showsPlay != _state.paused())
+        showPauseIcon();
     const int page = _state.currentPage();
     if (page < 0 || page >= _series.size() || page >= _state.plotCount())
         return;

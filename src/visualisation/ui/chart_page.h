@@ -58,19 +58,21 @@ signals:
 
 protected:
     void timerEvent(QTimerEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
     QWidget* buildControls();
     void scheduleRedraw();
     void showPauseIcon();
+    // Axis labels and the pause control in the theme's text colour.
+    void paintTextColours();
     void addPlot();
     void removePlot();
     void rebuildInterface();
 
     ChartPageState _state;
     SharedFilterLink _filter;
-    QString _theme;
     QList<QLineSeries*> _series;
     QList<PlotChartView*> _views;
     QList<QLabel*> _titles;

@@ -8,6 +8,15 @@
 
 namespace velmar {
 
+namespace {
+
+// A colour given at construction, or else the theme's text colour as the palette holds it now.
+QColor inkOf(const QWidget& widget, const QColor& given) {
+    return given.isValid() ? given : widget.palette().color(QPalette::WindowText);
+}
+
+} // namespace
+
 DigitalNumber::DigitalNumber(qint64 value, int minDigits, double digitHeight, QColor color,
                              QWidget* parent)
     : QWidget(parent), _value(value), _minDigits(minDigits), _digitHeight(digitHeight),
@@ -32,7 +41,7 @@ void DigitalNumber::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(_color);
+    painter.setBrush(inkOf(*this, _color));
     const QSizeF canvas(_digitHeight / 2, _digitHeight);
     double x = 0;
     for (const seven_segment::Element& element : seven_segment::elementsOf(_value, _minDigits)) {
@@ -58,7 +67,7 @@ QSize DigitalColon::sizeHint() const {
 void DigitalColon::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (const QRectF& square : seven_segment::colonSquares(_colonHeight))
-        painter.fillRect(square, _color);
+        painter.fillRect(square, inkOf(*this, _color));
 }
 
 } // namespace velmar

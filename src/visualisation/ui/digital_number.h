@@ -6,11 +6,12 @@
 namespace velmar {
 
 // A whole number in seven-segment digits: at least `minDigits` digits (zeros in front), a minus
-// in front of a negative number, each element S/2 wide and S high and S/10 apart.
+// in front of a negative number, each element S/2 wide and S high and S/10 apart. Without a
+// colour the digits take the text colour of the current theme at each paint.
 class DigitalNumber : public QWidget {
     Q_OBJECT
 public:
-    DigitalNumber(qint64 value, int minDigits, double digitHeight, QColor color,
+    DigitalNumber(qint64 value, int minDigits, double digitHeight, QColor color = {},
                   QWidget* parent = nullptr);
 
     void setValue(qint64 value);
@@ -28,11 +29,11 @@ private:
     QColor _color;
 };
 
-// A seven-segment colon S high and S/2 wide.
+// A seven-segment colon S high and S/2 wide; without a colour in the theme's text colour.
 class DigitalColon : public QWidget {
     Q_OBJECT
 public:
-    DigitalColon(double colonHeight, QColor color, QWidget* parent = nullptr);
+    DigitalColon(double colonHeight, QColor color = {}, QWidget* parent = nullptr);
 
     QSize sizeHint() const override;
 

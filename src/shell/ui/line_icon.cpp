@@ -1,0 +1,22 @@
+#include "shell/ui/line_icon.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+namespace velmar {
+
+QIcon lineIcon(const QColor& colour, const std::function<void(QPainter&)>& drawFigure) {
+    constexpr int grid = 24;
+    constexpr qreal scale = 2;
+    QPixmap pixmap(int(grid * scale), int(grid * scale));
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    drawFigure(painter);
+    return QIcon(pixmap);
+}
+
+} // namespace velmar
