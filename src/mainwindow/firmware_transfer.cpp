@@ -1,9 +1,9 @@
 #include "mainwindow/firmware_transfer.h"
 
+#include "boxlink/box_command_sink.h"
+#include "boxlink/box_record.h"
 #include "busdb/busdb_keys.h"
-#include "cards/box_record.h"
 #include "cards/cards_keys.h"
-#include "mainwindow/box_command_sink.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
 

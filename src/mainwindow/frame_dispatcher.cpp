@@ -1,10 +1,10 @@
 #include "mainwindow/frame_dispatcher.h"
 
+#include "boxlink/box_command_sink.h"
 #include "busdb/busdb_keys.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 #include "cards/relay_line_parser.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/mainwindow_keys.h"
 #include "platform/desktop_notifier.h"
 

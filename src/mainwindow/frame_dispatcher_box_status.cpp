@@ -2,9 +2,9 @@
 // silence, bus status, built message and configuration request.
 #include "mainwindow/frame_dispatcher.h"
 
+#include "boxlink/box_command_sink.h"
 #include "cards/card_settings.h"
 #include "cards/signal_decoder.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/configuration_resender.h"
 #include "mainwindow/mainwindow_keys.h"
 #include "shell/pref_service.h"

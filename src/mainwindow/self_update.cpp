@@ -1,9 +1,9 @@
 #include "mainwindow/self_update.h"
 
-#include "mainwindow/application_version.h"
 #include "mainwindow/self_update_keys.h"
 #include "mainwindow/update_signature.h"
 #include "platform/shell_open.h"
+#include "shell/application_version.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 
@@ -13,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSaveFile>
 
 #include <nlohmann/json.hpp>
@@ -81,7 +80,7 @@ std::optional<UpdateDocument> UpdateDocument::read(const QByteArray& json, const
             return refuse(QStringLiteral("The update document's release notes are not texts."));
         document.description.append(QString::fromStdString(note.get<std::string>()));
     }
-    if (!SelfUpdate::parseVersion(*version))
+    if (!application_version::parse(*version))
         return refuse(QStringLiteral("The update document names the version \"%1\", which is not "
                                      "of the form digits.digits.digits.")
                           .arg(*version));
@@ -99,22 +98,6 @@ SelfUpdate::SelfUpdate(Question openDialogDownload, QObject* parent)
           return QProcess::startDetached(program, args);
       }),
       _openFolder([](const QString& folder) { openWithShell(folder); }) {}
-
-std::optional<std::array<qint64, 3>> SelfUpdate::parseVersion(const QString& version) {
-    static const QRegularExpression form(QRegularExpression::anchoredPattern(
-        QStringLiteral("([0-9]{1,9})\\.([0-9]{1,9})\\.([0-9]{1,9})")));
-    const QRegularExpressionMatch match = form.match(version);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return std::array<qint64, 3>{match.captured(1).toLongLong(), match.captured(2).toLongLong(),
-                                 match.captured(3).toLongLong()};
-}
-
-bool SelfUpdate::isNewer(const QString& offered, const QString& running) {
-    const auto a = parseVersion(offered);
-    const auto b = parseVersion(running);
-    return a && b && *a > *b;
-}
 
 QString SelfUpdate::targetPath(const QString& workFolder, const QString& version) {
     QString name = QStringLiteral("velmar_") + QString(version).replace(u'.', u'_');
@@ -178,7 +161,8 @@ void SelfUpdate::documentArrived(QNetworkReply* reply, const QUrl& documentUrl) 
         UpdateDocument::read(reply->readAll(), documentUrl, &problem);
     if (!document)
         return fail(problem);
-    if (!isNewer(document->version, QString::fromLatin1(APPLICATION_VERSION))) {
+    if (!application_version::isNewer(document->version,
+                                      QString::fromLatin1(APPLICATION_VERSION))) {
         emit infoBanner(QStringLiteral("There are currently no updates available"));
         return end();
     }

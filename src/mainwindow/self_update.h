@@ -9,7 +9,6 @@
 #include <QStringList>
 #include <QUrl>
 
-#include <array>
 #include <functional>
 #include <optional>
 
@@ -66,11 +65,6 @@ public:
     bool isRunning() const { return _running; }
     const FAProgressBarenlement& progress() const { return _progress; }
 
-    // a, b and c of a version text "a.b.c" (decimal digits only); nullopt for any other text.
-    static std::optional<std::array<qint64, 3>> parseVersion(const QString& version);
-    // Whether `offered` is a later version than `running`, part by part; false when either is
-    // malformed.
-    static bool isNewer(const QString& offered, const QString& running);
     // "<work folder>/VelmarVersions/velmar_<a_b_c>" (".exe" on Windows).
     static QString targetPath(const QString& workFolder, const QString& version);
 

@@ -3,12 +3,12 @@
 #include "mainwindow/firmware_transfer.h"
 
 #include "boxlink/appl_port.h"
+#include "boxlink/box_command_sink.h"
 #include "busdb/busdb_keys.h"
 #include "cards/appl_port_link.h"
 #include "cards/card_event.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"

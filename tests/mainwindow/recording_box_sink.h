@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/box_command_sink.h"
+#include "boxlink/box_command_sink.h"
 
 #include <QByteArrayList>
 

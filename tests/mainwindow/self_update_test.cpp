@@ -4,6 +4,7 @@
 
 #include "mainwindow/self_update_keys.h"
 #include "mainwindow/update_signature.h"
+#include "shell/application_version.h"
 #include "shell/pref_service.h"
 #include "support/http_test_server.h"
 #include "support/qt_print.h"
@@ -118,14 +119,14 @@ struct UpdateFixture : ::testing::Test {
 } // namespace
 
 TEST(SelfUpdateVersions, OnlyDigitsDotDigitsDotDigitsAndComparedPartByPart) {
-    EXPECT_FALSE(SelfUpdate::isNewer("1.4.23", "1.4.23"));
-    EXPECT_TRUE(SelfUpdate::isNewer("1.4.100", "1.4.23"));
-    EXPECT_TRUE(SelfUpdate::isNewer("1.10.0", "1.9.99"));
-    EXPECT_TRUE(SelfUpdate::isNewer("1.5.0", "1.4.1000"));
-    EXPECT_FALSE(SelfUpdate::isNewer("1.4", "1.4.23"));
+    EXPECT_FALSE(application_version::isNewer("1.4.23", "1.4.23"));
+    EXPECT_TRUE(application_version::isNewer("1.4.100", "1.4.23"));
+    EXPECT_TRUE(application_version::isNewer("1.10.0", "1.9.99"));
+    EXPECT_TRUE(application_version::isNewer("1.5.0", "1.4.1000"));
+    EXPECT_FALSE(application_version::isNewer("1.4", "1.4.23"));
     for (const char* malformed :
          {"1.4", "1.4.23.1", "1.x.3", "../../1.2.3", "1.2.3/..", " 1.2.3", "1.2.-3", "1.2.3\n"})
-        EXPECT_FALSE(SelfUpdate::parseVersion(malformed)) << malformed;
+        EXPECT_FALSE(application_version::parse(malformed)) << malformed;
     EXPECT_EQ(SelfUpdate::targetPath("/w", "1.5.0"), "/w/VelmarVersions/velmar_1_5_0");
 }
 

@@ -6,7 +6,8 @@ namespace velmar {
 
 class ApplPort;
 
-// What the main window sends to the box: one command as a byte list, framed by the port.
+// What the firmware, settings and diagnostics jobs send to the box: one command as a byte list,
+// framed by the port.
 class BoxCommandSink {
 public:
     virtual ~BoxCommandSink() = default;

@@ -1,4 +1,4 @@
-#include "settingspage/box_settings_commands.h"
+#include "boxlink/box_settings_commands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "mainwindow/box_command_sink.h"
+#include "boxlink/box_command_sink.h"
 
 #include "boxlink/send_operations.h"
 
