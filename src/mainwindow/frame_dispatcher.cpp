@@ -126,8 +126,13 @@ void FrameDispatcher::onDataMessageCardToHomeWidget(const CardEvent& event) {
         rebuild = onBusStatus(event);
         break;
     case FirmwareData:
-        if (hasPayload(event, 2))
-            emit firmwareRecord(event);
+        if (hasPayload(event, 2)) {
+            QByteArray data;
+            data.reserve(event.size() - 2);
+            for (qsizetype i = 2; i < event.size(); ++i)
+                data.append(char(event[i]));
+            emit firmwareRecord(quint32(event[1]), data);
+        }
         break;
     case BoxReset:
         emit restartRequested(true);

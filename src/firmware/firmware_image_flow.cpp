@@ -1,10 +1,10 @@
-#include "mainwindow/firmware_image_flow.h"
+#include "firmware/firmware_image_flow.h"
 
 #include "busdb/file_password.h"
 #include "busdb/import_dialogs.h"
-#include "mainwindow/firmware_keys.h"
-#include "mainwindow/firmware_signer.h"
-#include "mainwindow/firmware_transfer.h"
+#include "firmware/firmware_keys.h"
+#include "firmware/firmware_signer.h"
+#include "firmware/firmware_transfer.h"
 #include "platform/aes_crypt.h"
 #include "shell/pref_service.h"
 

@@ -40,7 +40,6 @@ public:
     static QString signingSchemeVersion();
     // The enciphered key file of the box's generation in the application-data folder.
     static QString signingKeyFile();
-    static QString signingTool();
 
 signals:
     // "wasOk" or "wasNotOk".

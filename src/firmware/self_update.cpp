@@ -1,7 +1,7 @@
-#include "mainwindow/self_update.h"
+#include "firmware/self_update.h"
 
-#include "mainwindow/self_update_keys.h"
-#include "mainwindow/update_signature.h"
+#include "firmware/self_update_keys.h"
+#include "firmware/update_signature.h"
 #include "platform/shell_open.h"
 #include "shell/application_version.h"
 #include "shell/pref_service.h"

@@ -1,9 +1,9 @@
-#include "mainwindow/firmware_transfer.h"
+#include "firmware/firmware_transfer.h"
 
 #include "boxlink/box_command_sink.h"
 #include "boxlink/box_record.h"
 #include "busdb/busdb_keys.h"
-#include "cards/cards_keys.h"
+#include "firmware/firmware_keys.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
 
@@ -61,15 +61,10 @@ void FirmwareTransfer::startProgress(double total) {
     emit progressChanged(true);
 }
 
-void FirmwareTransfer::onFirmwareRecord(const CardEvent& event) {
-    if (event.size() < 2)
-        return;
-    QByteArray data;
-    data.reserve(event.size() - 2);
-    for (qsizetype i = 2; i < event.size(); ++i)
-        data.append(char(event[i]));
+void FirmwareTransfer::onFirmwareRecord(quint32 recordId, const QByteArray& recordData) {
+    QByteArray data = recordData;
     data.resize(std::max<qsizetype>(data.size(), box_record::DATA_SIZE), '\0');
-    switch (quint32(event[1])) {
+    switch (recordId) {
     case box_record::FIRMWARE_PROGRESS:
         return onProgress(data);
     case box_record::FIRMWARE_NEXT_CHUNK:
@@ -168,8 +163,8 @@ QString FirmwareTransfer::formatDuration(qint64 milliseconds) {
 }
 
 int FirmwareTransfer::bytesPerStep() {
-    const QString variant = setting(cards_keys::CAN_LIN, LIN_VARIANT);
-    const QString channel = setting(cards_keys::CAN_CHANNEL, CHANNEL0);
+    const QString variant = setting(CAN_LIN, LIN_VARIANT);
+    const QString channel = setting(CAN_CHANNEL, CHANNEL0);
     if (variant == QLatin1String(LIN_VARIANT) || channel.endsWith(u'0'))
         return 6;
     if (!channel.endsWith(u'1'))
@@ -184,7 +179,7 @@ int FirmwareTransfer::bytesPerStep() {
         {"CAN_PLSIZE_48", 48},
         {"CAN_PLSIZE_64", 64},
     }};
-    const QString payload = setting(cards_keys::ISOTP_PAYLOAD, "CAN_PLSIZE_8");
+    const QString payload = setting(firmware_keys::ISOTP_PAYLOAD, "CAN_PLSIZE_8");
     for (const auto& [name, bytes] : payloads)
         if (payload == QLatin1String(name))
             return bytes;

@@ -1,4 +1,4 @@
-#include "mainwindow/settings_transfer.h"
+#include "firmware/settings_transfer.h"
 
 #include "boxlink/box_command_sink.h"
 #include "boxlink/box_link_keys.h"
@@ -10,13 +10,12 @@
 #include "busdb/import_dialogs.h"
 #include "busdb/import_keys.h"
 #include "busdb/lin_keys.h"
-#include "cards/cards_keys.h"
-#include "diagnostics/diagnostics_keys.h"
-#include "mainwindow/firmware_keys.h"
-#include "mainwindow/mainwindow_keys.h"
-#include "mainwindow/self_update_keys.h"
+#include "firmware/firmware_keys.h"
+#include "firmware/self_update_keys.h"
+#include "firmware/settings_file_keys.h"
 #include "platform/secret_store.h"
 #include "shell/application_version.h"
+#include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
 #include "shell/shell_keys.h"
@@ -35,10 +34,9 @@ namespace velmar {
 namespace {
 
 using Json = nlohmann::ordered_json;
-namespace ck = cards_keys;
+namespace sk = settings_file_keys;
 
 constexpr auto NO_FILE_SELECTED = "no file is selected";
-constexpr auto CANFD_PREF_TAG = "CANFD_PREF_TAG";
 
 // Secrets: never written to the file.
 const std::set<QString>& secretKeys() {
@@ -54,12 +52,12 @@ const std::set<QString>& secretKeys() {
 // to or serves on, or a folder it writes to or deletes: never taken from a file.
 const std::set<QString>& forbiddenImportKeys() {
     static const std::set<QString> keys{
-        QString::fromLatin1(ck::APPL_DLL_LOCAL_PATH),
-        QString::fromLatin1(ck::APPL_SEED_OPTION_PATH),
+        QString::fromLatin1(sk::APPL_DLL_LOCAL_PATH),
+        QString::fromLatin1(sk::APPL_SEED_OPTION_PATH),
         QString::fromLatin1(seed_key_program::SEED_KEY_PROGRAM),
         QStringLiteral("UDS_APPL_DLL_CONFIG_LOCAL_PATH"),
         QString::fromLatin1(ARXML_CONVERTER_PATH),
-        QString::fromLatin1(firmware_keys::FIRMWARE_SIGNING_TOOL),
+        QString::fromLatin1(firmware_signing_tool::FIRMWARE_SIGNING_TOOL),
         QString::fromLatin1(firmware_keys::BIN_WATCHFILE),
         QString::fromLatin1(self_update_keys::UPDATE_DOCUMENT_URL),
         QString::fromLatin1(self_update_keys::UPDATE_PUBLIC_KEY),
@@ -79,30 +77,30 @@ const std::set<QString>& forbiddenImportKeys() {
 const std::set<QString>& knownKeys() {
     static const std::set<QString> keys = [] {
         std::set<QString> known;
-        for (const char* key : {ck::CAN_LIN,
-                                ck::CAN_CHANNEL,
-                                ck::LOCAL_SERVER_VARIANT,
-                                ck::LOCAL_SERVER_ENABLE,
-                                ck::LOCAL_SERVER_PORT,
-                                ck::MQTT_SERVER_ENABLE,
-                                ck::MQTT_SERVER_VARIANT,
-                                ck::INTEGER_HEX,
-                                ck::NUMBER_TYPE,
-                                ck::RAW_SIGNAL,
-                                ck::PREF_CAN_NUMBER,
-                                ck::ISOTP_TAG,
-                                ck::SEED_KEY_PREF_TAG,
-                                ck::SEED_SECURITY_LEVEL_TAG,
-                                ck::CAN_BAUDRATE,
-                                ck::CAN_FD_BAUDRATE,
-                                ck::CANFD_PREF_TAG0,
-                                ck::CAN1_FD_PAYLOAD,
-                                ck::LIN_BAUDRATE,
-                                ck::CONFIGURE_UART_TAG,
-                                ck::SCHEDULER_ACTIVE,
-                                ck::ISOTP_PAYLOAD,
-                                ck::CAN_FD_NOMINAL_BAUDRATE,
-                                CANFD_PREF_TAG,
+        for (const char* key : {CAN_LIN,
+                                CAN_CHANNEL,
+                                sk::LOCAL_SERVER_VARIANT,
+                                sk::LOCAL_SERVER_ENABLE,
+                                LOCAL_SERVER_PORT,
+                                sk::MQTT_SERVER_ENABLE,
+                                sk::MQTT_SERVER_VARIANT,
+                                sk::INTEGER_HEX,
+                                sk::NUMBER_TYPE,
+                                sk::RAW_SIGNAL,
+                                PREF_CAN_NUMBER,
+                                sk::ISOTP_TAG,
+                                sk::SEED_KEY_PREF_TAG,
+                                sk::SEED_SECURITY_LEVEL_TAG,
+                                sk::CAN_BAUDRATE,
+                                sk::CAN_FD_BAUDRATE,
+                                sk::CANFD_PREF_TAG0,
+                                sk::CAN1_FD_PAYLOAD,
+                                sk::LIN_BAUDRATE,
+                                sk::CONFIGURE_UART_TAG,
+                                sk::SCHEDULER_ACTIVE,
+                                sk::ISOTP_PAYLOAD,
+                                sk::CAN_FD_NOMINAL_BAUDRATE,
+                                sk::CANFD_PREF_TAG,
                                 keys::CONNECTION_TYPE,
                                 keys::autoconnectBo,
                                 keys::SERIAL_PORT,
@@ -126,10 +124,10 @@ const std::set<QString>& knownKeys() {
                                 CONFIG_CHANGER,
                                 APPL_THEME,
                                 COLOR_PAR,
-                                mainwindow_keys::NOTIFICATION_PREF_TAG,
-                                mainwindow_keys::NOTIFICATION_ID,
-                                mainwindow_keys::HW_VERSION,
-                                mainwindow_keys::FILTER_PREF,
+                                sk::NOTIFICATION_PREF_TAG,
+                                sk::NOTIFICATION_ID,
+                                firmware_keys::HW_VERSION,
+                                sk::FILTER_PREF,
                                 "FILTER_PREF_LENGTH",
                                 "FILTER_PREF_IDS",
                                 firmware_keys::FIRMWARE_PREF_TAG,
@@ -345,9 +343,9 @@ bool SettingsTransfer::importFile(const QString& path, Origin origin) {
 std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {
     QString command = QStringLiteral("WRITE_ALL_PARAMETERS");
 
-    const QString variant = text(ck::CAN_LIN, ck::CAN_VARIANT);
+    const QString variant = text(CAN_LIN, CAN_VARIANT);
     const QByteArray variantCommand =
-        QByteArray("SET_VARIANT") + (variant == QLatin1String(ck::CAN_VARIANT) ? "C" : "L");
+        QByteArray("SET_VARIANT") + (variant == QLatin1String(CAN_VARIANT) ? "C" : "L");
     QStringList codes;
     for (const char c : variantCommand)
         codes.append(QString::number(int(c)));
@@ -358,7 +356,7 @@ std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {
                    PrefService::get(QString::fromLatin1(keys::CONNECTION_TYPE)).toLongLong(), 16)
                    .toUpper();
 
-    const QString isoTpTag = text(ck::ISOTP_TAG, "0x500/0x501/0x500/0x501");
+    const QString isoTpTag = text(sk::ISOTP_TAG, "0x500/0x501/0x500/0x501");
     if (isoTpTag.contains(u'/')) {
         const QStringList parts = isoTpTag.split(u'/');
         if (parts.size() < 4)
@@ -368,29 +366,29 @@ std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {
     }
 
     command += QStringLiteral("CAN_FD_BAUDRATE") +
-               position<11>(ck::CAN_FD_BAUDRATE, "CAN DATA 500K",
+               position<11>(sk::CAN_FD_BAUDRATE, "CAN DATA 500K",
                             {"CAN DATA 500K", "CAN DATA 833K", "CAN DATA 1M", "CAN DATA 1M5",
                              "CAN DATA 2M", "CAN DATA 3M", "CAN DATA 4M", "CAN DATA 5M",
                              "CAN DATA 6M7", "CAN DATA 8M", "CAN DATA 10M"});
     command += QStringLiteral("CAN_BAUDRATE") +
-               position<8>(ck::CAN_BAUDRATE, "500KBITS",
+               position<8>(sk::CAN_BAUDRATE, "500KBITS",
                            {"25KBITS", "50KBITS ", "100KBITS", "125KBITS", "250KBITS", "500KBITS",
                             "800KBITS", "1MBITS"});
 
     // A rate that does not read or lies out of range leaves the field out.
     command +=
-        BoxSettingsCommands::linBaudCommand(text(ck::LIN_BAUDRATE, "19200")).value_or(QString());
+        BoxSettingsCommands::linBaudCommand(text(sk::LIN_BAUDRATE, "19200")).value_or(QString());
 
-    command += QStringLiteral("CANFD_PREF_TAG") + text(CANFD_PREF_TAG, "0");
+    command += QStringLiteral("CANFD_PREF_TAG") + text(sk::CANFD_PREF_TAG, "0");
 
-    QString payload = position<8>(ck::CAN1_FD_PAYLOAD, "CAN_PLSIZE_8", payloadNames);
+    QString payload = position<8>(sk::CAN1_FD_PAYLOAD, "CAN_PLSIZE_8", payloadNames);
     if (payload == QLatin1String("-1") && origin == Origin::Menu)
         payload = QStringLiteral("0");
     command += QStringLiteral("CAN1_FD_payload") + payload;
     command += QStringLiteral("isoTp_payload") +
-               position<8>(ck::ISOTP_PAYLOAD, "CAN_PLSIZE_8", payloadNames);
+               position<8>(sk::ISOTP_PAYLOAD, "CAN_PLSIZE_8", payloadNames);
     command += QStringLiteral("CAN_FD_Nominal_BAUDRATE") +
-               position<4>(ck::CAN_FD_NOMINAL_BAUDRATE, "CAN 125K",
+               position<4>(sk::CAN_FD_NOMINAL_BAUDRATE, "CAN 125K",
                            {"CAN 125K", "CAN 250K", "CAN 500K", "CAN 1000K"});
     return command;
 }

@@ -1,7 +1,7 @@
-#include "mainwindow/firmware_file_watcher.h"
+#include "firmware/firmware_file_watcher.h"
 
-#include "mainwindow/firmware_image_flow.h"
-#include "mainwindow/firmware_keys.h"
+#include "firmware/firmware_image_flow.h"
+#include "firmware/firmware_keys.h"
 #include "shell/pref_service.h"
 
 #include <QFileInfo>

@@ -1,13 +1,14 @@
 // The signing step through a stand-in signing tool (a script started with an argument list), the
 // image flow and the watched firmware file.
 #include "busdb/file_password.h"
-#include "mainwindow/firmware_file_watcher.h"
-#include "mainwindow/firmware_image_flow.h"
-#include "mainwindow/firmware_keys.h"
-#include "mainwindow/firmware_signer.h"
-#include "mainwindow/firmware_transfer.h"
+#include "firmware/firmware_file_watcher.h"
+#include "firmware/firmware_image_flow.h"
+#include "firmware/firmware_keys.h"
+#include "firmware/firmware_signer.h"
+#include "firmware/firmware_transfer.h"
 #include "platform/aes_crypt.h"
 #include "recording_box_sink.h"
+#include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
@@ -74,7 +75,7 @@ struct SigningFixture : ::testing::Test {
                               .arg(exitCode)
                               .toUtf8());
         QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-        PrefService::setString(fk::FIRMWARE_SIGNING_TOOL, script);
+        PrefService::setString(firmware_signing_tool::FIRMWARE_SIGNING_TOOL, script);
     }
 
     QString sign(const QString& image) {
@@ -118,7 +119,7 @@ TEST_F(SigningFixture, AFailedRunSaysWhyAndLeavesNoSignedCopyBehind) {
     const std::function<void()> failingTool = [this] { useTool(1); };
     const std::function<void()> missingTool = [this] {
         useTool(0);
-        PrefService::setString(fk::FIRMWARE_SIGNING_TOOL, path("no-such-tool"));
+        PrefService::setString(firmware_signing_tool::FIRMWARE_SIGNING_TOOL, path("no-such-tool"));
     };
     const std::function<void()> missingKey = [this, keyFile] {
         useTool(0);
@@ -191,15 +192,12 @@ TEST_F(WatcherFixture, EveryChangeAsksAndNoSecondTransferStartsWhileOneRuns) {
     // The pending change waits while the transfer runs.
     QTest::qWait(200);
     EXPECT_EQ(questions, 1);
-    transfer.onFirmwareRecord({FirmwareData, 0xF5F55FAF});
+    transfer.onFirmwareRecord(0xF5F55FAF, {});
     QByteArray sum(8, '\0');
     qToLittleEndian(quint64(std::accumulate(box.commands[1].begin(), box.commands[1].end(), 0ULL,
                                             [](quint64 s, char b) { return s + quint8(b); })),
                     sum.data());
-    CardEvent checksum{FirmwareData, 0xF5F55FB0};
-    for (char byte : sum + QByteArray(56, '\0'))
-        checksum.append(quint8(byte));
-    transfer.onFirmwareRecord(checksum);
+    transfer.onFirmwareRecord(0xF5F55FB0, sum + QByteArray(56, '\0'));
     ASSERT_FALSE(transfer.isRunning());
     ASSERT_TRUE(QTest::qWaitFor([&] { return questions == 2; }, 5000));
     answer(false);
@@ -256,7 +254,7 @@ TEST_F(WatcherFixture, AnEsfImageIsDecipheredAndSent) {
     ASSERT_TRUE(flow.flashEsfImage(path("fw.esf")));
     ASSERT_EQ(box.commands.size(), 1);
     EXPECT_EQ(box.commands[0], QByteArray("START_OTA") + QByteArray::fromHex("09000000"));
-    transfer.onFirmwareRecord({FirmwareData, 0xF5F55FAF});
+    transfer.onFirmwareRecord(0xF5F55FAF, {});
     EXPECT_EQ(box.commands[1], "ESF-IMAGE");
 
     QSignalSpy error(&flow, &FirmwareImageFlow::errorBanner);

@@ -1,9 +1,9 @@
 // The check for a newer version against a local HTTP server: a signed program is written and
 // started with its arguments, a tampered one is neither written nor started.
-#include "mainwindow/self_update.h"
+#include "firmware/self_update.h"
 
-#include "mainwindow/self_update_keys.h"
-#include "mainwindow/update_signature.h"
+#include "firmware/self_update_keys.h"
+#include "firmware/update_signature.h"
 #include "shell/application_version.h"
 #include "shell/pref_service.h"
 #include "support/http_test_server.h"

@@ -1,6 +1,6 @@
 // The settings file: export and import on a real settings store, the secrets and the keys that
 // never travel, and the "WRITE_ALL_PARAMETERS" text.
-#include "mainwindow/settings_transfer.h"
+#include "firmware/settings_transfer.h"
 
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"

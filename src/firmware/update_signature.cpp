@@ -1,4 +1,4 @@
-#include "mainwindow/update_signature.h"
+#include "firmware/update_signature.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

@@ -1,9 +1,9 @@
-#include "mainwindow/firmware_signer.h"
+#include "firmware/firmware_signer.h"
 
 #include "busdb/file_password.h"
-#include "mainwindow/firmware_keys.h"
-#include "mainwindow/mainwindow_keys.h"
+#include "firmware/firmware_keys.h"
 #include "platform/aes_crypt.h"
+#include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr auto KEY_FILE_NAME = "temp.pem";
 
 QString hwVersion() {
-    return PrefService::getString(QString::fromLatin1(mainwindow_keys::HW_VERSION))
+    return PrefService::getString(QString::fromLatin1(fk::HW_VERSION))
         .value_or(QString::fromLatin1(fk::HW_VERSION_DEFAULT));
 }
 
@@ -56,14 +56,9 @@ QString FirmwareSigner::signingSchemeVersion() {
 
 QString FirmwareSigner::signingKeyFile() {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-        .filePath(QString::fromLatin1(firstGeneration() ? fk::SIGNING_KEY_FIRST_GENERATION
-                                                        : fk::SIGNING_KEY_LATER_GENERATIONS));
-}
-
-QString FirmwareSigner::signingTool() {
-    const auto tool = PrefService::getString(QString::fromLatin1(fk::FIRMWARE_SIGNING_TOOL));
-    return tool && !tool->isEmpty() ? *tool
-                                    : QString::fromLatin1(fk::FIRMWARE_SIGNING_TOOL_DEFAULT);
+        .filePath(QString::fromLatin1(firstGeneration()
+                                          ? firmware_signing_tool::SIGNING_KEY_FIRST_GENERATION
+                                          : firmware_signing_tool::SIGNING_KEY_LATER_GENERATIONS));
 }
 
 void FirmwareSigner::ge_uid(const QString& imagePath) {
@@ -80,11 +75,13 @@ void FirmwareSigner::ge_uid(const QString& imagePath) {
     connect(_process, &QProcess::finished, this, &FirmwareSigner::toolEnded);
     connect(_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
         if (error == QProcess::FailedToStart)
-            end(QStringLiteral("the signing tool %1 cannot be started").arg(signingTool()));
+            end(QStringLiteral("the signing tool %1 cannot be started")
+                    .arg(firmware_signing_tool::program()));
     });
-    _process->start(signingTool(), {QStringLiteral("sign_data"), QStringLiteral("--version"),
-                                    signingSchemeVersion(), QStringLiteral("--keyfile"), keyPath,
-                                    QStringLiteral("--output"), _outputPath, imagePath});
+    _process->start(firmware_signing_tool::program(),
+                    {QStringLiteral("sign_data"), QStringLiteral("--version"),
+                     signingSchemeVersion(), QStringLiteral("--keyfile"), keyPath,
+                     QStringLiteral("--output"), _outputPath, imagePath});
     const QPointer<QProcess> started = _process;
     _timers->singleShot(std::chrono::milliseconds(TOOL_TIMEOUT_MS), this, [this, started] {
         if (started && started == _process)

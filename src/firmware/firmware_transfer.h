@@ -1,7 +1,6 @@
 #pragma once
 
-#include "cards/card_event.h"
-#include "mainwindow/fa_progress_barenlement.h"
+#include "firmware/fa_progress_barenlement.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,8 +14,8 @@ class TimerSource;
 // The box-driven firmware transfer. sendStartFlashProcess() announces the image with
 // "START_OTA" and its length; from then on the box asks for each 20000-byte chunk, reports its
 // progress and finally the sum of the bytes it took, which is compared with the sum of the bytes
-// sent before "FLASH_WAS_OK" confirms the update. The box's records arrive as card events of kind
-// 12 through onFirmwareRecord().
+// sent before "FLASH_WAS_OK" confirms the update. The box's firmware records (identifier and
+// data bytes) arrive through onFirmwareRecord().
 //
 // The offset and the sum advance when a chunk is taken, before it is sent, so a request that
 // arrives while the previous chunk is still being written gets the following one. Once the image
@@ -44,8 +43,9 @@ public:
     // Whether a transfer has been started and its checksum has not yet been judged.
     bool isRunning() const { return _crcSum >= 0; }
 
-    // The handler of card events of kind 12: [12, record identifier, d0..d63].
-    void onFirmwareRecord(const CardEvent& event);
+    // The handler of the box's firmware records: the record identifier and its data d0..d63
+    // (shorter data reads as padded with zeros).
+    void onFirmwareRecord(quint32 recordId, const QByteArray& data);
 
     const FAProgressBarenlement& progress() const { return _progress; }
     // globalClasse.crcSum: the sum of the bytes sent, -1 while no transfer runs.
