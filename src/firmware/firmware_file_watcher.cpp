@@ -3,6 +3,7 @@
 #include "firmware/firmware_image_flow.h"
 #include "firmware/firmware_keys.h"
 #include "shell/pref_service.h"
+#include "shell/timer_source.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -13,9 +14,8 @@ namespace fk = firmware_keys;
 
 FirmwareFileWatcher::FirmwareFileWatcher(FirmwareImageFlow& flow, Question openDialogFlash,
                                          QObject* parent)
-    : QObject(parent), _flow(flow), _openDialogFlash(std::move(openDialogFlash)) {
-    connect(&_timer, &QTimer::timeout, this, &FirmwareFileWatcher::poll);
-}
+    : QObject(parent), _flow(flow), _openDialogFlash(std::move(openDialogFlash)),
+      _timers(&TimerSource::system()) {}
 
 FirmwareFileWatcher::Stamp FirmwareFileWatcher::stampOf(const QString& path) {
     const QFileInfo info(path);
@@ -24,13 +24,27 @@ FirmwareFileWatcher::Stamp FirmwareFileWatcher::stampOf(const QString& path) {
     return {info.size(), info.lastModified()};
 }
 
-bool FirmwareFileWatcher::listenFile(int pollIntervalMs) {
-    _path = PrefService::getString(QString::fromLatin1(fk::BIN_WATCHFILE)).value_or(QString());
-    if (_path.isEmpty() || !QFileInfo(_path).isFile())
+bool FirmwareFileWatcher::listenFile() {
+    const QString path =
+        PrefService::getString(QString::fromLatin1(fk::BIN_WATCHFILE)).value_or(QString());
+    if (path.isEmpty() || !QFileInfo(path).isFile())
         return false;
+    _path = path;
     _seen = _lastPoll = stampOf(_path);
-    _timer.start(pollIntervalMs);
+    _pending = false;
+    _watching = true;
+    schedulePoll(++_watch);
     return true;
+}
+
+void FirmwareFileWatcher::schedulePoll(quint64 watch) {
+    _timers->singleShot(std::chrono::milliseconds(POLL_INTERVAL_MS), this, [this, watch] {
+        // A later listenFile() has started a watch of its own.
+        if (watch != _watch)
+            return;
+        poll();
+        schedulePoll(watch);
+    });
 }
 
 void FirmwareFileWatcher::poll() {

@@ -3,13 +3,13 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
 
 namespace velmar {
 
 class FirmwareImageFlow;
+class TimerSource;
 
 // The watched firmware image (listenFile): when BIN_WATCHFILE names an existing file at the page's
 // start, the file is polled; once a change has settled (size and time unchanged over one poll
@@ -27,9 +27,13 @@ public:
     FirmwareFileWatcher(FirmwareImageFlow& flow, Question openDialogFlash,
                         QObject* parent = nullptr);
 
-    // Starts watching when the setting names an existing file; true when it does.
-    bool listenFile(int pollIntervalMs = POLL_INTERVAL_MS);
-    bool isWatching() const { return _timer.isActive(); }
+    // Replaces the timers of the polls, for tests.
+    void setTimerSource(TimerSource& timers) { _timers = &timers; }
+
+    // Starts watching when the setting names an existing file; true when it does. A second call
+    // that finds a file watches it instead of the first.
+    bool listenFile();
+    bool isWatching() const { return _watching; }
     const QString& watchedPath() const { return _path; }
 
 private:
@@ -39,13 +43,16 @@ private:
         bool operator==(const Stamp&) const = default;
     };
     static Stamp stampOf(const QString& path);
+    void schedulePoll(quint64 watch);
     void poll();
     void changeSettled();
     void flash();
 
     FirmwareImageFlow& _flow;
     Question _openDialogFlash;
-    QTimer _timer;
+    TimerSource* _timers;
+    bool _watching = false;
+    quint64 _watch = 0; // counts the listenFile() calls that started a watch
     QString _path;
     Stamp _seen;           // the content last acted on (or found at the start)
     Stamp _lastPoll;       // the stamp of the previous poll

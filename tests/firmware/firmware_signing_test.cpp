@@ -10,6 +10,7 @@
 #include "recording_box_sink.h"
 #include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
+#include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_app_data.h"
@@ -156,6 +157,15 @@ struct WatcherFixture : SigningFixture {
                                     ++questions;
                                     answer = std::move(callback);
                                 }};
+    ManualTimerSource timers;
+
+    WatcherFixture() { watcher.setTimerSource(timers); }
+
+    // Lets `count` poll intervals pass.
+    void poll(int count = 1) {
+        for (int i = 0; i < count; ++i)
+            timers.advance(std::chrono::milliseconds(FirmwareFileWatcher::POLL_INTERVAL_MS));
+    }
 
     int starts() const {
         return int(std::ranges::count_if(box.commands, [](const QByteArray& command) {
@@ -166,21 +176,26 @@ struct WatcherFixture : SigningFixture {
 
 } // namespace
 
-TEST_F(WatcherFixture, EveryChangeAsksAndNoSecondTransferStartsWhileOneRuns) {
+TEST_F(WatcherFixture, EveryChangeAsksOnceSettledAndNoSecondTransferStartsWhileOneRuns) {
     writeFile(path("fw.bin"), "IMAGE");
     PrefService::setString(fk::BIN_WATCHFILE, path("fw.bin"));
-    ASSERT_TRUE(watcher.listenFile(20));
+    ASSERT_TRUE(watcher.listenFile());
+    poll();
+    EXPECT_EQ(questions, 0);
 
-    // Two quick writes settle into one question.
+    // Two quick writes settle into one question, asked once the file is unchanged over a poll.
     writeFile(path("fw.bin"), "IMAGE2");
     writeFile(path("fw.bin"), "IMAGE-2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return questions == 1; }, 5000));
-    QTest::qWait(150);
+    poll();
+    EXPECT_EQ(questions, 0);
+    poll();
+    EXPECT_EQ(questions, 1);
+    poll(3);
     EXPECT_EQ(questions, 1);
 
     // A change while the question is open is not taken as "OK": it is asked about afterwards.
     writeFile(path("fw.bin"), "IMAGE-3!");
-    QTest::qWait(150);
+    poll(3);
     EXPECT_EQ(questions, 1);
     answer(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return starts() == 1; }, 5000));
@@ -190,7 +205,7 @@ TEST_F(WatcherFixture, EveryChangeAsksAndNoSecondTransferStartsWhileOneRuns) {
     EXPECT_EQ(PrefService::getString(fk::BIN_WATCHFILE), path("fw.bin"));
 
     // The pending change waits while the transfer runs.
-    QTest::qWait(200);
+    poll(3);
     EXPECT_EQ(questions, 1);
     transfer.onFirmwareRecord(0xF5F55FAF, {});
     QByteArray sum(8, '\0');
@@ -199,9 +214,10 @@ TEST_F(WatcherFixture, EveryChangeAsksAndNoSecondTransferStartsWhileOneRuns) {
                     sum.data());
     transfer.onFirmwareRecord(0xF5F55FB0, sum + QByteArray(56, '\0'));
     ASSERT_FALSE(transfer.isRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return questions == 2; }, 5000));
+    poll();
+    EXPECT_EQ(questions, 2);
     answer(false);
-    QTest::qWait(100);
+    poll(3);
     EXPECT_EQ(starts(), 1);
 }
 
@@ -209,16 +225,26 @@ TEST_F(WatcherFixture, WithThePreferenceSetAChangeIsSentWithoutAQuestion) {
     writeFile(path("fw.bin"), "IMAGE");
     PrefService::setString(fk::BIN_WATCHFILE, path("fw.bin"));
     PrefService::setBool(fk::FIRMWARE_PREF_TAG, true);
-    ASSERT_TRUE(watcher.listenFile(20));
+    ASSERT_TRUE(watcher.listenFile());
     writeFile(path("fw.bin"), "IMAGE-2");
+    poll(2);
     ASSERT_TRUE(QTest::qWaitFor([&] { return starts() == 1; }, 5000));
     EXPECT_EQ(questions, 0);
 }
 
-TEST_F(WatcherFixture, NothingIsWatchedWithoutAnExistingFile) {
-    EXPECT_FALSE(watcher.listenFile(20));
+TEST_F(WatcherFixture, AFailedListenKeepsTheWatchedFile) {
+    EXPECT_FALSE(watcher.listenFile());
+    EXPECT_FALSE(watcher.isWatching());
+    writeFile(path("fw.bin"), "IMAGE");
+    PrefService::setString(fk::BIN_WATCHFILE, path("fw.bin"));
+    ASSERT_TRUE(watcher.listenFile());
+
     PrefService::setString(fk::BIN_WATCHFILE, path("missing.bin"));
-    EXPECT_FALSE(watcher.listenFile(20));
+    EXPECT_FALSE(watcher.listenFile());
+    EXPECT_EQ(watcher.watchedPath(), path("fw.bin"));
+    writeFile(path("fw.bin"), "IMAGE-2");
+    poll(2);
+    EXPECT_EQ(questions, 1);
 }
 
 TEST_F(WatcherFixture, FlowReportsSigningFailuresAndNeedsAPort) {
