@@ -21,13 +21,6 @@ using namespace velmar::test;
 
 namespace {
 
-QByteArray imageOf(qsizetype size) {
-    QByteArray image(size, '\0');
-    for (qsizetype i = 0; i < size; ++i)
-        image[i] = char((i * 7 + 3) % 256);
-    return image;
-}
-
 qint64 sumOf(const QByteArray& bytes) {
     return std::accumulate(bytes.begin(), bytes.end(), qint64(0),
                            [](qint64 s, char b) { return s + quint8(b); });
@@ -62,7 +55,7 @@ struct TransferFixture : ::testing::Test {
 } // namespace
 
 TEST_F(TransferFixture, ChunksOfAnImageWithAShortLastChunkAndNothingAfterIt) {
-    const QByteArray image = imageOf(45000);
+    const QByteArray image = FirmwareBoxPeer::imageOf(45000);
     transfer.sendStartFlashProcess(image);
     ASSERT_EQ(box.commands.size(), 1);
     EXPECT_EQ(box.commands[0], QByteArray("START_OTA") + QByteArray::fromHex("c8af0000"));
@@ -95,7 +88,7 @@ TEST_F(TransferFixture, ChunksOfAnImageWithAShortLastChunkAndNothingAfterIt) {
 }
 
 TEST_F(TransferFixture, AnImageOfWholeChunksSendsNothingOnAThirdRequest) {
-    const QByteArray image = imageOf(40000);
+    const QByteArray image = FirmwareBoxPeer::imageOf(40000);
     transfer.sendStartFlashProcess(image);
     for (int request = 0; request < 3; ++request)
         receive(record(FirmwareBoxPeer::NEXT_CHUNK));
@@ -110,9 +103,9 @@ TEST_F(TransferFixture, ChecksumsOutsideATransferOrWrongAreNotConfirmed) {
     EXPECT_TRUE(box.commands.isEmpty());
     EXPECT_EQ(error.count(), 0);
 
-    transfer.sendStartFlashProcess(imageOf(100));
+    transfer.sendStartFlashProcess(FirmwareBoxPeer::imageOf(100));
     receive(record(FirmwareBoxPeer::NEXT_CHUNK));
-    receive(checksum(quint64(sumOf(imageOf(100))) + 1));
+    receive(checksum(quint64(sumOf(FirmwareBoxPeer::imageOf(100))) + 1));
     ASSERT_EQ(error.count(), 1);
     EXPECT_EQ(error.at(0).at(0).toString(), "VelmarBox Update was not successfull");
     EXPECT_FALSE(box.commands.contains("FLASH_WAS_OK"));

@@ -23,17 +23,6 @@
 using namespace velmar;
 using namespace velmar::test;
 
-namespace {
-
-QByteArray imageOf(qsizetype size) {
-    QByteArray image(size, '\0');
-    for (qsizetype i = 0; i < size; ++i)
-        image[i] = char((i * 7 + 3) % 256);
-    return image;
-}
-
-} // namespace
-
 TEST(FirmwareTransferOverTheBoxLink, FakeBoxTakesA45000ByteImageAndIsConfirmed) {
     TemporarySettings settings;
     PrefService::setString(CAN_LIN, CAN_VARIANT);
@@ -66,7 +55,7 @@ TEST(FirmwareTransferOverTheBoxLink, FakeBoxTakesA45000ByteImageAndIsConfirmed) 
     ASSERT_TRUE(link.box.waitForCommands(1));
 
     QSignalSpy finished(&transfer, &FirmwareTransfer::finished);
-    const QByteArray image = imageOf(45000);
+    const QByteArray image = FirmwareBoxPeer::imageOf(45000);
     transfer.sendStartFlashProcess(image);
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
