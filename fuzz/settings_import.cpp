@@ -1,6 +1,6 @@
 // A settings file chosen for import: the members the import would take.
+#include "firmware/settings_transfer.h"
 #include "fuzz_support.h"
-#include "mainwindow/settings_transfer.h"
 
 VELMAR_FUZZ_INITIALISE
 

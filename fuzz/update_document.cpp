@@ -1,6 +1,6 @@
 // The update document as the check for a new version receives it.
+#include "firmware/self_update.h"
 #include "fuzz_support.h"
-#include "mainwindow/self_update.h"
 
 VELMAR_FUZZ_INITIALISE
 

@@ -1,6 +1,6 @@
 // One million box records of a 50-message database through record assembly, signal decoding,
 // card rows and card events, without widgets.
-#include "cards/box_record.h"
+#include "boxlink/box_record.h"
 #include "cards/messages_page_card_state.h"
 #include "shell/pref_service.h"
 

@@ -1,8 +1,8 @@
 #include "boxlink/appl_port.h"
 
-#include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_context.h"
 #include "boxlink/box_link_keys.h"
+#include "boxlink/can_message_handler.h"
 #include "boxlink/com_port_detection.h"
 #include "boxlink/command_frame.h"
 #include "boxlink/connect_to_client.h"
@@ -174,7 +174,7 @@ bool ApplPort::write(const QString& command, WriteDone done) {
 }
 
 bool ApplPort::write(const QByteArray& command, WriteDone done) {
-    const QByteArray frame = buildCommandFrame(command, boxLinkCipher());
+    const QByteArray frame = buildCommandFrame(command, &CanMessageHandler::getEncryptedBuffer);
     bool sent = false;
     if (!isSerial()) {
         if (isOpen())

@@ -40,18 +40,6 @@ QString hexText(quint16 value) {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
 
-// The two pieces of a Windows instance path's second part, split at `separator`.
-std::optional<std::pair<QString, QString>> idPieces(const QString& path, QChar separator) {
-    const QStringList parts = path.split(QLatin1Char('\\'));
-    if (parts.size() < 3)
-        return std::nullopt;
-    const QStringList pieces = parts.at(1).split(separator);
-    if (pieces.size() < 2)
-        return std::nullopt;
-    return std::pair(QString(pieces.at(0)).remove(QStringLiteral("VID_")),
-                     QString(pieces.at(1)).remove(QStringLiteral("PID_")));
-}
-
 } // namespace
 
 std::optional<qint64> bridgeLineSpeed(const QString& vid, const QString& pid) {
@@ -78,14 +66,6 @@ QStringList offeredPorts(const QList<USB_INFO>& devices) {
         if (bridgeLineSpeed(device.vid, device.pid))
             names.append(device.portName);
     return names;
-}
-
-std::optional<std::pair<QString, QString>> parseInstancePath(const QString& instancePath) {
-    if (instancePath.startsWith(QStringLiteral("USB")))
-        return idPieces(instancePath, QLatin1Char('&'));
-    if (instancePath.startsWith(QStringLiteral("FTDIBUS")))
-        return idPieces(instancePath, QLatin1Char('+'));
-    return std::nullopt;
 }
 
 QList<USB_INFO> get_serial_info() {

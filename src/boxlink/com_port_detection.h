@@ -35,10 +35,6 @@ qint64 lineSpeedForPort(const QList<USB_INFO>& devices, const QString& portName)
 // The port names of the known bridges among `devices`, in detection order.
 QStringList offeredPorts(const QList<USB_INFO>& devices);
 
-// The vendor and product texts of a Windows device instance path: "USB\VID_10C4&PID_EA60\..."
-// or "FTDIBUS\VID_0403+PID_6014+XYZ\0000". nullopt for another bus or a malformed path.
-std::optional<std::pair<QString, QString>> parseInstancePath(const QString& instancePath);
-
 // The serial devices of the machine with their USB numbers, in the system's order.
 QList<USB_INFO> get_serial_info();
 

@@ -1,5 +1,7 @@
 #include "boxlink/command_frame.h"
 
+#include "platform/aes_cbc.h"
+
 #include <QtEndian>
 
 namespace velmar {
@@ -20,7 +22,7 @@ qsizetype commandFrameCipherLength(qsizetype commandLength) {
     return rest == 0 ? a : a - rest + 2 * AesCbc::BlockSize;
 }
 
-QByteArray buildCommandFrame(const QByteArray& command, const AesCbc& cipher) {
+QByteArray buildCommandFrame(const QByteArray& command, const BlockEncipher& encipher) {
     const qsizetype cipherLength = commandFrameCipherLength(command.size());
     QByteArray plain;
     plain.reserve(cipherLength);
@@ -31,7 +33,7 @@ QByteArray buildCommandFrame(const QByteArray& command, const AesCbc& cipher) {
     QByteArray frame;
     frame.reserve(cipherLength + 4);
     appendLittleEndian32(frame, static_cast<quint32>(cipherLength));
-    frame.append(cipher.encryptBlocks(plain));
+    frame.append(encipher(plain));
     return frame;
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/aes_cbc.h"
-
 #include <QByteArray>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace velmar {
 
@@ -13,8 +12,11 @@ namespace velmar {
 // 32-bit little-endian number, then c bytes of AES-128-CBC over the plain block (the command's
 // length n as a 32-bit little-endian number, the command, zero fill). c is n + 4 when that is
 // whole 16-byte blocks, otherwise the next multiple of 16 above n + 4 plus one more block, as
-// the box expects. Every frame starts again from the initialisation vector.
-QByteArray buildCommandFrame(const QByteArray& command, const AesCbc& cipher);
+// the box expects. `encipher` enciphers whole 16-byte blocks without fill, starting again from
+// the initialisation vector for every frame (the box link's is CanMessageHandler's
+// getEncryptedBuffer).
+using BlockEncipher = std::function<QByteArray(const QByteArray& plain)>;
+QByteArray buildCommandFrame(const QByteArray& command, const BlockEncipher& encipher);
 
 // The length c of the enciphered part for a command of n bytes.
 qsizetype commandFrameCipherLength(qsizetype commandLength);

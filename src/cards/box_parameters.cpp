@@ -1,6 +1,6 @@
 #include "cards/box_parameters.h"
 
-#include "cards/box_record.h"
+#include "boxlink/box_record.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 #include "shell/pref_service.h"

@@ -1,7 +1,7 @@
 #include "cards/box_record_assembler.h"
 
+#include "boxlink/box_record.h"
 #include "boxlink/can_message_handler.h"
-#include "cards/box_record.h"
 
 namespace velmar {
 

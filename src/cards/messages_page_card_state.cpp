@@ -1,8 +1,8 @@
 #include "cards/messages_page_card_state.h"
 
+#include "boxlink/box_record.h"
 #include "boxlink/can_message_handler.h"
 #include "cards/box_parameters.h"
-#include "cards/box_record.h"
 #include "cards/card_jump.h"
 #include "cards/card_settings.h"
 #include "cards/card_texts.h"

@@ -1,10 +1,10 @@
 #include "mainwindow/diagnostics_router.h"
 
+#include "boxlink/box_command_sink.h"
 #include "diagnostics/hex_ascii_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/uds_callback_library.h"
 #include "diagnostics/window_client.h"
-#include "mainwindow/box_command_sink.h"
 
 namespace velmar {
 

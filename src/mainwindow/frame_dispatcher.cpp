@@ -1,10 +1,10 @@
 #include "mainwindow/frame_dispatcher.h"
 
+#include "boxlink/box_command_sink.h"
 #include "busdb/busdb_keys.h"
 #include "cards/card_settings.h"
 #include "cards/cards_keys.h"
 #include "cards/relay_line_parser.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/mainwindow_keys.h"
 #include "platform/desktop_notifier.h"
 
@@ -126,8 +126,13 @@ void FrameDispatcher::onDataMessageCardToHomeWidget(const CardEvent& event) {
         rebuild = onBusStatus(event);
         break;
     case FirmwareData:
-        if (hasPayload(event, 2))
-            emit firmwareRecord(event);
+        if (hasPayload(event, 2)) {
+            QByteArray data;
+            data.reserve(event.size() - 2);
+            for (qsizetype i = 2; i < event.size(); ++i)
+                data.append(char(event[i]));
+            emit firmwareRecord(quint32(event[1]), data);
+        }
         break;
     case BoxReset:
         emit restartRequested(true);

@@ -106,7 +106,8 @@ signals:
     void sheetSizeRequested(double value);
     // Kinds handed on: diagnostic frames (8), firmware records (12), protocol data (17).
     void diagnosticFrame(const velmar::CardEvent& event);
-    void firmwareRecord(const velmar::CardEvent& event);
+    // The record identifier and the data bytes of a firmware record.
+    void firmwareRecord(quint32 recordId, const QByteArray& data);
     void protocolData(const velmar::CardEvent& event);
 
 private:

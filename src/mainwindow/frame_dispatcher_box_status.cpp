@@ -2,9 +2,10 @@
 // silence, bus status, built message and configuration request.
 #include "mainwindow/frame_dispatcher.h"
 
+#include "boxlink/box_command_sink.h"
 #include "cards/card_settings.h"
 #include "cards/signal_decoder.h"
-#include "mainwindow/box_command_sink.h"
+#include "firmware/firmware_keys.h"
 #include "mainwindow/configuration_resender.h"
 #include "mainwindow/mainwindow_keys.h"
 #include "shell/pref_service.h"
@@ -41,7 +42,7 @@ bool FrameDispatcher::onBoxVersion(const CardEvent& event) {
     info.stringSwVersion = QString::fromUtf8(_boxStatus.otaVersion);
     _boxStatus.otaVersion = bytesOf(event, 16, 21);
     info.stringHwVersion = QString::fromUtf8(_boxStatus.otaVersion);
-    PrefService::setString(QString::fromLatin1(mainwindow_keys::HW_VERSION), info.stringHwVersion);
+    PrefService::setString(QString::fromLatin1(firmware_keys::HW_VERSION), info.stringHwVersion);
     info.stringNvsMemory = QString::number(event[21]) + QLatin1Char('%');
     _boxStatus.boClientConnected = true;
     return true;

@@ -1,8 +1,8 @@
 #include "mainwindow/home_page_jobs.h"
 
 #include "boxlink/appl_port.h"
+#include "boxlink/box_command_sink.h"
 #include "busdb/import_dialogs.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/file_drop_handler.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/my_home_page_state.h"

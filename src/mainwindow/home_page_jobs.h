@@ -1,12 +1,12 @@
 #pragma once
 
-#include "mainwindow/fa_progress_barenlement.h"
-#include "mainwindow/firmware_file_watcher.h"
-#include "mainwindow/firmware_image_flow.h"
-#include "mainwindow/firmware_signer.h"
-#include "mainwindow/firmware_transfer.h"
-#include "mainwindow/self_update.h"
-#include "mainwindow/settings_transfer.h"
+#include "firmware/fa_progress_barenlement.h"
+#include "firmware/firmware_file_watcher.h"
+#include "firmware/firmware_image_flow.h"
+#include "firmware/firmware_signer.h"
+#include "firmware/firmware_transfer.h"
+#include "firmware/self_update.h"
+#include "firmware/settings_transfer.h"
 
 #include <QObject>
 

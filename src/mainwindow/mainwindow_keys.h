@@ -10,8 +10,6 @@ namespace velmar::mainwindow_keys {
 inline constexpr auto NOTIFICATION_PREF_TAG = "NOTIFICATION_PREF_TAG";
 inline constexpr auto NOTIFICATION_ID = "NOTIFICATION_ID";
 
-// The box's hardware version, read by the firmware signing.
-inline constexpr auto HW_VERSION = "HW_VERSION";
 // True while the layout has changes that must be saved into the database file.
 inline constexpr auto CONFIG_CHANGER = "CONFIG_CHANGER";
 // One "1" per message (or LIN node) shown by the trace filter.

@@ -1,6 +1,7 @@
 #include "mainwindow/my_home_page_state.h"
 
 #include "boxlink/appl_port.h"
+#include "boxlink/box_command_sink.h"
 #include "boxlink/box_link_keys.h"
 #include "boxlink/mqtt_client.h"
 #include "boxlink/mqtt_client_appl.h"
@@ -24,7 +25,6 @@
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/seed_key_helper.h"
 #include "mainwindow/app_bar_actions.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/configuration_resender.h"
 #include "mainwindow/diagnostics_router.h"
 #include "mainwindow/frame_dispatcher.h"
@@ -353,9 +353,9 @@ void MyHomePageState::startCards() {
     services.mqtt = _mqttRelay.get();
     services.boxSilent = &_boxSilent;
     services.loadSignalComments =
-        [values = _storedValueTables ? _applCanSignalsValues
-                                     : nlohmann::ordered_json()]()
-        -> std::optional<SignalValueTables> {
+        [values = _storedValueTables
+                      ? _applCanSignalsValues
+                      : nlohmann::ordered_json()]() -> std::optional<SignalValueTables> {
         if (values.is_null() || !values.is_object())
             return std::nullopt;
         return SignalValueTables::fromJson(values);

@@ -1,8 +1,7 @@
 #include "settingspage/first_start_installation.h"
 
-#include "mainwindow/application_version.h"
-#include "mainwindow/self_update.h"
 #include "settingspage/tool_settings.h"
+#include "shell/application_version.h"
 #include "shell/pref_service.h"
 
 #include <QFileInfo>
@@ -27,7 +26,8 @@ bool isFound(const QString& program) {
 bool FirstStartInstallation::isDue() {
     const QString installed = PrefService::getString(versionKey()).value_or(QString());
     const QString running = QString::fromLatin1(APPLICATION_VERSION);
-    return !SelfUpdate::parseVersion(installed) || SelfUpdate::isNewer(running, installed);
+    return !application_version::parse(installed) ||
+           application_version::isNewer(running, installed);
 }
 
 QStringList FirstStartInstallation::saveJsonfile() {

@@ -44,6 +44,9 @@ inline constexpr auto UDS_APPL_DLL_CONFIG_LOCAL_PATH = "UDS_APPL_DLL_CONFIG_LOCA
 inline constexpr auto NOTIFICATION_PREF_TAG = "NOTIFICATION_PREF_TAG";
 inline constexpr auto NOTIFICATION_ID = "NOTIFICATION_ID";
 
+// The address of the update document; the update check reads it.
+inline constexpr auto UPDATE_DOCUMENT_URL = "UPDATE_DOCUMENT_URL";
+
 // Values.
 inline constexpr auto CAN_VARIANT = "CAN Variant";
 inline constexpr auto LIN_VARIANT = "LIN Variant";

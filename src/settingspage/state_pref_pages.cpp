@@ -1,10 +1,10 @@
 #include "settingspage/state_pref_pages.h"
 
+#include "boxlink/box_settings_commands.h"
 #include "boxlink/can_message_handler.h"
 #include "boxlink/mqtt_server_tag.h"
 #include "boxlink/send_operations.h"
 #include "platform/aes_cbc.h"
-#include "settingspage/box_settings_commands.h"
 #include "settingspage/settings_page_keys.h"
 #include "shell/pref_service.h"
 #include "shell/work_folders.h"

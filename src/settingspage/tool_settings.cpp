@@ -3,10 +3,9 @@
 #include "busdb/arxml_converter.h"
 #include "busdb/file_password.h"
 #include "busdb/import_keys.h"
-#include "mainwindow/firmware_keys.h"
-#include "mainwindow/firmware_signer.h"
-#include "mainwindow/self_update_keys.h"
 #include "platform/aes_crypt.h"
+#include "settingspage/settings_page_keys.h"
+#include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
 
@@ -39,7 +38,7 @@ QString converterProgram() {
 }
 
 QString signingTool() {
-    return FirmwareSigner::signingTool();
+    return firmware_signing_tool::program();
 }
 
 QString seedKeyProgram() {
@@ -47,7 +46,7 @@ QString seedKeyProgram() {
 }
 
 QString updateDocumentUrl() {
-    return PrefService::getString(key(self_update_keys::UPDATE_DOCUMENT_URL)).value_or(QString());
+    return PrefService::getString(key(settings_page_keys::UPDATE_DOCUMENT_URL)).value_or(QString());
 }
 
 std::optional<QString> applyConverterProgram(const QString& program) {
@@ -55,7 +54,7 @@ std::optional<QString> applyConverterProgram(const QString& program) {
 }
 
 std::optional<QString> applySigningTool(const QString& program) {
-    return applyProgram(firmware_keys::FIRMWARE_SIGNING_TOOL, program);
+    return applyProgram(firmware_signing_tool::FIRMWARE_SIGNING_TOOL, program);
 }
 
 std::optional<QString> applySeedKeyProgram(const QString& program) {
@@ -69,7 +68,7 @@ std::optional<QString> applyUpdateDocumentUrl(const QString& url) {
         (address.scheme() == QLatin1String("https") || address.scheme() == QLatin1String("http"));
     if (!url.trimmed().isEmpty() && !web)
         return QStringLiteral("enter an http or https address");
-    PrefService::setString(key(self_update_keys::UPDATE_DOCUMENT_URL), url.trimmed());
+    PrefService::setString(key(settings_page_keys::UPDATE_DOCUMENT_URL), url.trimmed());
     return std::nullopt;
 }
 
@@ -81,9 +80,9 @@ std::optional<QString> installSigningKey(const QString& pemPath, bool laterGener
     if (!text.contains("-----BEGIN") || !text.contains("PRIVATE KEY-----"))
         return QStringLiteral("the file holds no private key in PEM form");
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString target = QDir(folder).filePath(
-        QString::fromLatin1(laterGenerations ? firmware_keys::SIGNING_KEY_LATER_GENERATIONS
-                                             : firmware_keys::SIGNING_KEY_FIRST_GENERATION));
+    const QString target = QDir(folder).filePath(QString::fromLatin1(
+        laterGenerations ? firmware_signing_tool::SIGNING_KEY_LATER_GENERATIONS
+                         : firmware_signing_tool::SIGNING_KEY_FIRST_GENERATION));
     try {
         if (!QDir().mkpath(folder))
             throw AesCryptError("no application-data folder");

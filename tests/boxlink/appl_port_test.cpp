@@ -1,6 +1,7 @@
 #include "boxlink/appl_port.h"
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
+#include "boxlink/can_message_handler.h"
 #include "boxlink/com_port_detection.h"
 #include "boxlink/command_frame.h"
 #include "boxlink/connect_to_client.h"
@@ -98,7 +99,8 @@ TEST_F(ApplPortOverTcp, SendsTheEncipheredFrameToTheBoxAndDeliversItsRecords) {
     ASSERT_TRUE(box.waitForCommands(1));
     EXPECT_EQ(box.frames().at(0).size(), 52);
     EXPECT_EQ(box.commands().at(0), QByteArray("RESET_COMMAND"));
-    EXPECT_EQ(box.received(), buildCommandFrame(QByteArray("RESET_COMMAND"), boxLinkCipher()));
+    EXPECT_EQ(box.received(), buildCommandFrame(QByteArray("RESET_COMMAND"),
+                                                &CanMessageHandler::getEncryptedBuffer));
 
     // No pause on TCP, even for a long frame.
     EXPECT_TRUE(sendListWithSocket(QByteArray(61, '\x01'), &port));
@@ -242,7 +244,8 @@ TEST_F(ApplPortOverSerial, SendsFramesToThePseudoTerminalWithThePauseAfterLongOn
     EXPECT_TRUE(delays.durations.isEmpty());
     ASSERT_TRUE(box.waitForCommands(1));
     EXPECT_EQ(box.frames().at(0).size(), 52);
-    EXPECT_EQ(box.received(), buildCommandFrame(QByteArray("RESET_COMMAND"), boxLinkCipher()));
+    EXPECT_EQ(box.received(), buildCommandFrame(QByteArray("RESET_COMMAND"),
+                                                &CanMessageHandler::getEncryptedBuffer));
 
     // 44 and 60 bytes go back to back; 45 and 61 wait 200 ms before completing.
     for (int length : {44, 45, 60, 61})

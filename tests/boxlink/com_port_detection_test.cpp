@@ -8,26 +8,6 @@
 namespace velmar {
 namespace {
 
-TEST(ParseInstancePath, ReadsVendorAndProductOfUsbAndFtdiPaths) {
-    struct Case {
-        const char* path;
-        std::optional<std::pair<QString, QString>> ids;
-    };
-    const Case cases[] = {
-        {R"(USB\VID_10C4&PID_EA60\0001)", std::pair(QString("10C4"), QString("EA60"))},
-        {R"(USB\VID_303A&PID_8170&MI_00\6&1A2B3C&0&0000)",
-         std::pair(QString("303A"), QString("8170"))},
-        {R"(FTDIBUS\VID_0403+PID_6014+XYZ\0000)", std::pair(QString("0403"), QString("6014"))},
-        {R"(USB\VID_10C4&PID_EA60)", std::nullopt},          // fewer than three parts
-        {R"(USB\VID_10C4\0001)", std::nullopt},              // no "&" in the second part
-        {R"(FTDIBUS\VID_0403&PID_6014\0000)", std::nullopt}, // FTDI splits at "+"
-        {R"(BTHENUM\{00001101-0000-1000-8000-00805F9B34FB}\7&1)", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(parseInstancePath(QString::fromLatin1(c.path)), c.ids) << c.path;
-}
-
 TEST(BridgeLineSpeed, KnowsTheBoxBridges) {
     EXPECT_EQ(bridgeLineSpeed("10C4", "EA60"), 2'000'000);
     EXPECT_EQ(bridgeLineSpeed("0403", "6014"), 5'000'000);

@@ -25,10 +25,13 @@ TEST(CommandFrame, LengthsFollowTheBoxRule) {
         {45, 80, 84, true}, {60, 64, 68, false}, {61, 96, 100, true}, {76, 80, 84, true},
     };
     const AesCbc cipher(TestKey, TestIv);
+    const auto encipher = [&cipher](const QByteArray& plain) {
+        return cipher.encryptBlocks(plain);
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.commandLength);
         EXPECT_EQ(commandFrameCipherLength(c.commandLength), c.cipherLength);
-        const QByteArray frame = buildCommandFrame(QByteArray(c.commandLength, 'A'), cipher);
+        const QByteArray frame = buildCommandFrame(QByteArray(c.commandLength, 'A'), encipher);
         ASSERT_EQ(frame.size(), c.frameLength);
         EXPECT_EQ(qFromLittleEndian<quint32>(frame.constData()), quint32(c.cipherLength));
         EXPECT_EQ(needsSerialPause(frame.size()), c.serialPause);
@@ -50,16 +53,19 @@ TEST(CommandFrame, MatchesAKnownAnswer) {
                             "63dbda4144f90d75dee059a123c6136cc3a064ff5f4d9473b7e9ed6dd1e765df"
                             "4241c4aa3823afa50fd8a9fbc3b37835");
     const AesCbc cipher(TestKey, TestIv);
+    const auto encipher = [&cipher](const QByteArray& plain) {
+        return cipher.encryptBlocks(plain);
+    };
     const QByteArray frame =
-        buildCommandFrame(commandBytes(QStringLiteral("RESET_COMMAND")), cipher);
+        buildCommandFrame(commandBytes(QStringLiteral("RESET_COMMAND")), encipher);
     EXPECT_EQ(frame.toHex(), expected.toHex());
     // Each frame starts again from the vector.
-    EXPECT_EQ(buildCommandFrame(commandBytes(QStringLiteral("RESET_COMMAND")), cipher), frame);
+    EXPECT_EQ(buildCommandFrame(commandBytes(QStringLiteral("RESET_COMMAND")), encipher), frame);
 
     const QByteArray empty =
         QByteArray::fromHex("20000000"
                             "9d2888107f1a871dd69752f2077f5bec9947680d1dfd94100d5e3f6581688701");
-    EXPECT_EQ(buildCommandFrame({}, cipher).toHex(), empty.toHex());
+    EXPECT_EQ(buildCommandFrame({}, encipher).toHex(), empty.toHex());
 }
 
 TEST(CommandFrame, TextTravelsAsTheLowByteOfEachCodeUnit) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cards/box_record.h"
+#include "boxlink/box_record.h"
 #include "cards/card_model.h"
 
 #include <QByteArray>

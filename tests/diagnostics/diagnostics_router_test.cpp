@@ -1,9 +1,9 @@
 #include "mainwindow/diagnostics_router.h"
 
+#include "boxlink/box_command_sink.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/uds_block_editor.h"
 #include "diagnostics/uds_callback_library.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/seed_key_link.h"
 #include "support/temporary_settings.h"
 

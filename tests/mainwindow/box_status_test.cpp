@@ -2,6 +2,7 @@
 
 #include "busdb/enciphered_json_file.h"
 #include "cards/cards_keys.h"
+#include "firmware/firmware_keys.h"
 #include "mainwindow/mainwindow_keys.h"
 
 #include <QDir>
@@ -35,7 +36,7 @@ TEST_F(DispatcherTest, BoxVersion) {
     EXPECT_EQ(status.boxInfo.stringMac, "24:6F:28:0A:1B:FF");
     EXPECT_EQ(status.boxInfo.stringSwVersion, "01.02");
     EXPECT_EQ(status.boxInfo.stringHwVersion, "03.01");
-    EXPECT_EQ(PrefService::getString(keys::HW_VERSION), "03.01");
+    EXPECT_EQ(PrefService::getString(firmware_keys::HW_VERSION), "03.01");
     EXPECT_EQ(status.boxInfo.stringNvsMemory, "57%");
     EXPECT_EQ(status.velmarBoxModeIndex, 2);
     EXPECT_TRUE(status.boClientConnected);

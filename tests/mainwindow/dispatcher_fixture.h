@@ -1,8 +1,8 @@
 #pragma once
 
+#include "boxlink/box_command_sink.h"
 #include "busdb/busdb_keys.h"
 #include "cards/card_model.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "platform/desktop_notifier.h"
 #include "shell/pref_service.h"

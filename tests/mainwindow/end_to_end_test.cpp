@@ -3,6 +3,7 @@
 // local relay server with a plain TCP client, a real mosquitto broker with a subscriber, and a
 // second card state and dispatcher that follow the first one as relay subscriber.
 #include "boxlink/appl_port.h"
+#include "boxlink/box_command_sink.h"
 #include "boxlink/mqtt_client.h"
 #include "boxlink/mqtt_client_appl.h"
 #include "boxlink/mqtt_keys.h"
@@ -15,7 +16,6 @@
 #include "cards/card_model_builder.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/relay_sinks.h"
 #include "shell/pref_service.h"

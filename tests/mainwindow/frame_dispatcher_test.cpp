@@ -301,11 +301,14 @@ TEST_F(DispatcherTest, WithoutDatabaseOnlyUnknownFramesAreShown) {
 
 TEST_F(DispatcherTest, HandedOnKinds) {
     auto& d = dispatcher();
-    QList<CardEvent> diagnostic, firmware, protocol;
+    QList<CardEvent> diagnostic, protocol;
+    QList<std::pair<quint32, QByteArray>> firmware;
     QObject::connect(&d, &FrameDispatcher::diagnosticFrame,
                      [&](const CardEvent& e) { diagnostic.append(e); });
     QObject::connect(&d, &FrameDispatcher::firmwareRecord,
-                     [&](const CardEvent& e) { firmware.append(e); });
+                     [&](quint32 id, const QByteArray& bytes) {
+                         firmware.append({id, bytes});
+                     });
     QObject::connect(&d, &FrameDispatcher::protocolData,
                      [&](const CardEvent& e) { protocol.append(e); });
     CardEvent flash{FirmwareData, 0xF5F55FAE};
@@ -314,6 +317,6 @@ TEST_F(DispatcherTest, HandedOnKinds) {
     data += QList<qint64>(64, 9);
     feed({{DiagnosticData, 0x501, 2, 0x02, 0x50}, flash, data});
     EXPECT_EQ(diagnostic, (QList<CardEvent>{{DiagnosticData, 0x501, 2, 0x02, 0x50}}));
-    EXPECT_EQ(firmware, QList<CardEvent>{flash});
+    EXPECT_EQ(firmware, (QList<std::pair<quint32, QByteArray>>{{0xF5F55FAE, QByteArray(64, 7)}}));
     EXPECT_EQ(protocol, QList<CardEvent>{data});
 }

@@ -3,12 +3,12 @@
 // gestures, and icons and switches following the card events of a fake box through the real
 // message cards and frame dispatcher.
 #include "boxlink/appl_port.h"
+#include "boxlink/box_command_sink.h"
 #include "busdb/busdb_keys.h"
 #include "cards/appl_port_link.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
 #include "mainwindow/bottom_switch_bar_state.h"
-#include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/icon_assignment_loader.h"

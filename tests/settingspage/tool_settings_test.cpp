@@ -1,10 +1,10 @@
 #include "settingspage/tool_settings.h"
 
 #include "busdb/file_password.h"
-#include "shell/seed_key_program.h"
-#include "mainwindow/firmware_signer.h"
+#include "firmware/firmware_signer.h"
 #include "platform/aes_crypt.h"
 #include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 

@@ -31,6 +31,14 @@ public:
     // A sum to report instead of the real one (a damaged transfer).
     void reportWrongSum() { _wrongSum = true; }
 
+    // A firmware image of `size` bytes that takes every byte value.
+    static QByteArray imageOf(qsizetype size) {
+        QByteArray image(size, '\0');
+        for (qsizetype i = 0; i < size; ++i)
+            image[i] = char((i * 7 + 3) % 256);
+        return image;
+    }
+
     static QByteArray progressData(quint8 phase, quint32 number, const QByteArray& name = {}) {
         QByteArray data(64, '\0');
         data[0] = char(phase);

@@ -5,6 +5,7 @@
 #include "boxlink/wifi_notices.h"
 #include "boxlink/wifi_settings.h"
 #include "shell/pref_service.h"
+#include "shell/regex_validator.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QVBoxLayout>
 
@@ -167,13 +167,12 @@ void SocketConnection::updateRows() {
 }
 
 void SocketConnection::onIpEdited(const QString& text) {
-    static const QRegularExpression ipCharacters(
-        QRegularExpression::anchoredPattern(QStringLiteral("[0-9.]+")));
-    if (!text.isEmpty() && !ipCharacters.match(text).hasMatch()) {
+    static const IpSubmitRegexValidator ipCharacters;
+    if (!text.isEmpty() && !ipCharacters.isValid(text)) {
         const int cursor = std::max(0, _ipField->cursorPosition() - 1);
         _ipField->setText(_textControllerIp);
         _ipField->setCursorPosition(std::min(cursor, int(_textControllerIp.size())));
-        _notices.showToast(QStringLiteral("Enter Valid Ip adress"));
+        _notices.showToast(ipCharacters.message());
         return;
     }
     _textControllerIp = text.toUpper();

@@ -277,20 +277,6 @@ void KorvoGrid::moveScrollByRow(KorvoMoveDirection direction, qint64 rowIdx) {
     setVerticalOffset(rowTable().offsetToShow(target, _verticalOffset, _layout.bodyRows.height()));
 }
 
-void KorvoGrid::scrollByPage(KorvoMoveDirection direction) {
-    const double viewport = _layout.bodyRows.height();
-    if (direction == KorvoMoveDirection::down) {
-        // The first row not fully shown comes to the top.
-        const qsizetype below = rowTable().rowAt(_verticalOffset + viewport);
-        setVerticalOffset(below < 0 ? maxVerticalOffset() : rowTable().rowTop(below));
-    } else if (direction == KorvoMoveDirection::up) {
-        // The row above the first shown comes to the bottom.
-        const qsizetype above = rowTable().rowAt(_verticalOffset - 1);
-        if (above >= 0)
-            setVerticalOffset(rowTable().rowTop(above + 1) - viewport);
-    }
-}
-
 void KorvoGrid::scrollToEdge(KorvoMoveDirection direction) {
     switch (direction) {
     case KorvoMoveDirection::up:

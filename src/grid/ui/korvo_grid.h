@@ -123,8 +123,6 @@ public:
     void setHorizontalOffset(double offset);
     // Brings the row one step from rowIdx (up or down) fully into view, as a keyboard move does.
     void moveScrollByRow(KorvoMoveDirection direction, qint64 rowIdx);
-    // One page of real row heights up or down from the rows in view.
-    void scrollByPage(KorvoMoveDirection direction);
     // Brings the column one step from display position columnIdx (left or right) fully into view,
     // as a keyboard move does; moving onto a shown frozen column never scrolls.
     void moveScrollByColumn(KorvoMoveDirection direction, qint64 columnIdx);

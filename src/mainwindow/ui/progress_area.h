@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mainwindow/fa_progress_barenlement.h"
+#include "firmware/fa_progress_barenlement.h"
 
 #include <QWidget>
 

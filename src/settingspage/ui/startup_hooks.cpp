@@ -1,9 +1,9 @@
 #include "settingspage/ui/startup_hooks.h"
 
 #include "busdb/class_ids_obj.h"
-#include "mainwindow/application_version.h"
 #include "settingspage/first_start_installation.h"
 #include "settingspage/ui/reset_wait_dialog.h"
+#include "shell/application_version.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/show_toast.h"
 

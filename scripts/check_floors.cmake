@@ -1,0 +1,56 @@
+# Fails when a file under SOURCE_DIR includes a header of a room (a folder directly under
+# SOURCE_DIR) on its own floor or above, and names each such include. A folder that the table
+# below does not place on a floor fails too, so that a new room gets its floor first.
+#
+#   cmake -DSOURCE_DIR=<folder> -P check_floors.cmake
+
+set(floor_app 6)
+set(floor_mainwindow 5)
+foreach(room cards trace diagnostics visualisation settingspage firmware)
+    set(floor_${room} 4)
+endforeach()
+foreach(room busdb boxlink grid)
+    set(floor_${room} 3)
+endforeach()
+set(floor_shell 2)
+set(floor_platform 1)
+
+get_filename_component(SOURCE_DIR "${SOURCE_DIR}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${SOURCE_DIR}")
+    message(FATAL_ERROR "SOURCE_DIR \"${SOURCE_DIR}\" is not a folder")
+endif()
+
+set(problems)
+file(GLOB rooms LIST_DIRECTORIES true RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
+foreach(room IN LISTS rooms)
+    if(IS_DIRECTORY "${SOURCE_DIR}/${room}" AND NOT DEFINED floor_${room})
+        list(APPEND problems "${room}/: a folder on no floor")
+    endif()
+endforeach()
+
+set(include_form "^[ \t]*#[ \t]*include[ \t]*\"([^\"/]+)/[^\"]*\"")
+file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h" "${SOURCE_DIR}/*.cpp")
+list(SORT files)
+foreach(file IN LISTS files)
+    string(REGEX MATCH "^[^/]+" room "${file}")
+    if(NOT DEFINED floor_${room})
+        continue()
+    endif()
+    file(STRINGS "${SOURCE_DIR}/${file}" includes REGEX "${include_form}")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "${include_form}.*" "\\1" target "${line}")
+        if(target STREQUAL room OR NOT DEFINED floor_${target})
+            continue()
+        endif()
+        if(floor_${target} GREATER_EQUAL floor_${room})
+            string(STRIP "${line}" line)
+            list(APPEND problems "${file} (floor ${floor_${room}}): ${line} (floor ${floor_${target}})")
+        endif()
+    endforeach()
+endforeach()
+
+if(problems)
+    list(JOIN problems "\n  " text)
+    message(FATAL_ERROR "Includes of a room on the same floor or above:\n  ${text}")
+endif()
+message(STATUS "Every include goes to a lower floor")

@@ -1,0 +1,396 @@
+#include "firmware/settings_transfer.h"
+
+#include "boxlink/box_command_sink.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/box_settings_commands.h"
+#include "boxlink/mqtt_keys.h"
+#include "boxlink/relay_keys.h"
+#include "boxlink/wifi_keys.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/import_dialogs.h"
+#include "busdb/import_keys.h"
+#include "busdb/lin_keys.h"
+#include "firmware/firmware_keys.h"
+#include "firmware/self_update_keys.h"
+#include "firmware/settings_file_keys.h"
+#include "platform/secret_store.h"
+#include "shell/application_version.h"
+#include "shell/firmware_signing_tool.h"
+#include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
+#include "shell/shell_keys.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <set>
+
+namespace velmar {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+namespace sk = settings_file_keys;
+
+constexpr auto NO_FILE_SELECTED = "no file is selected";
+
+// Secrets: never written to the file.
+const std::set<QString>& secretKeys() {
+    static const std::set<QString> keys{
+        QString::fromLatin1(keys::BOX_LINK_KEY),      QString::fromLatin1(keys::BOX_LINK_IV),
+        QString::fromLatin1(APPL_FILE_PASSWORD),      QString::fromLatin1(VALIDE_IP_PASSWORD_TAG),
+        QString::fromLatin1(BOX_AP_DEFAULT_PASSWORD),
+    };
+    return keys;
+}
+
+// Settings that name a program or library the application runs, a network address it connects
+// to or serves on, or a folder it writes to or deletes: never taken from a file.
+const std::set<QString>& forbiddenImportKeys() {
+    static const std::set<QString> keys{
+        QString::fromLatin1(sk::APPL_DLL_LOCAL_PATH),
+        QString::fromLatin1(sk::APPL_SEED_OPTION_PATH),
+        QString::fromLatin1(seed_key_program::SEED_KEY_PROGRAM),
+        QStringLiteral("UDS_APPL_DLL_CONFIG_LOCAL_PATH"),
+        QString::fromLatin1(ARXML_CONVERTER_PATH),
+        QString::fromLatin1(firmware_signing_tool::FIRMWARE_SIGNING_TOOL),
+        QString::fromLatin1(firmware_keys::BIN_WATCHFILE),
+        QString::fromLatin1(self_update_keys::UPDATE_DOCUMENT_URL),
+        QString::fromLatin1(self_update_keys::UPDATE_PUBLIC_KEY),
+        QString::fromLatin1(LOCAL_SERVER_IP),
+        QString::fromLatin1(MQTT_SERVER_TAG),
+        QString::fromLatin1(MQTT_DEFAULT_BROKER),
+        QString::fromLatin1(keys::VALIDE_IP_PREF_TAG),
+        QString::fromLatin1(BOX_DEFAULT_ADDRESS),
+        QString::fromLatin1(APPL_WORK_LOCAL_PATH),
+        QString::fromLatin1(APPL_LOCALPATH),
+    };
+    return keys;
+}
+
+// The settings of the bus, the box, the layout, the views and the databases that the import
+// takes.
+const std::set<QString>& knownKeys() {
+    static const std::set<QString> keys = [] {
+        std::set<QString> known;
+        for (const char* key : {CAN_LIN,
+                                CAN_CHANNEL,
+                                sk::LOCAL_SERVER_VARIANT,
+                                sk::LOCAL_SERVER_ENABLE,
+                                LOCAL_SERVER_PORT,
+                                sk::MQTT_SERVER_ENABLE,
+                                sk::MQTT_SERVER_VARIANT,
+                                sk::INTEGER_HEX,
+                                sk::NUMBER_TYPE,
+                                sk::RAW_SIGNAL,
+                                PREF_CAN_NUMBER,
+                                sk::ISOTP_TAG,
+                                sk::SEED_KEY_PREF_TAG,
+                                sk::SEED_SECURITY_LEVEL_TAG,
+                                sk::CAN_BAUDRATE,
+                                sk::CAN_FD_BAUDRATE,
+                                sk::CANFD_PREF_TAG0,
+                                sk::CAN1_FD_PAYLOAD,
+                                sk::LIN_BAUDRATE,
+                                sk::CONFIGURE_UART_TAG,
+                                sk::SCHEDULER_ACTIVE,
+                                sk::ISOTP_PAYLOAD,
+                                sk::CAN_FD_NOMINAL_BAUDRATE,
+                                sk::CANFD_PREF_TAG,
+                                keys::CONNECTION_TYPE,
+                                keys::autoconnectBo,
+                                keys::SERIAL_PORT,
+                                VALIDE_IP_SSID_TAG,
+                                WLAN_INTERFACE,
+                                STATION_MODE,
+                                WIFI_MODE,
+                                CAN_DATABASES,
+                                CAN_DATABASES_SELECTED,
+                                LIN_DATABASES,
+                                LIN_DATABASES_SELECTED,
+                                DBC_FILE_PATH,
+                                LDF_FILE_PATH,
+                                LIN_LIST_COUNT,
+                                CAN_LIN_SW,
+                                LIN_NAD,
+                                NAD_LIST,
+                                NAD_SELECTED,
+                                "NAD_SELECTED_EDITED",
+                                SCHEDULER_LIST,
+                                CONFIG_CHANGER,
+                                APPL_THEME,
+                                COLOR_PAR,
+                                sk::NOTIFICATION_PREF_TAG,
+                                sk::NOTIFICATION_ID,
+                                firmware_keys::HW_VERSION,
+                                sk::FILTER_PREF,
+                                "FILTER_PREF_LENGTH",
+                                "FILTER_PREF_IDS",
+                                firmware_keys::FIRMWARE_PREF_TAG,
+                                "UDS_SERVICES",
+                                "numberOfIconBar",
+                                "drawerName",
+                                "drawerType",
+                                "contextwidth",
+                                "contextHeigth"})
+            known.insert(QString::fromLatin1(key));
+        return known;
+    }();
+    return keys;
+}
+
+// Keys built from parts: the layout of each variant and channel, and the UDS service groups.
+bool isBuiltKey(const QString& key) {
+    static const QRegularExpression built(QRegularExpression::anchoredPattern(
+        QStringLiteral("(?:CAN Variant|LIN Variant)(?:channel[01])?"
+                       "(?:ICON_ELEMENTS|GAUGE_ELEMENTS|SET_PLOT_ELEMENTS|"
+                       "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)[0-9]{1,2}"
+                       "|DIAG_LIST[0-3]")));
+    return built.match(key).hasMatch();
+}
+
+bool holdsProtectedText(const QVariant& value) {
+    const auto isProtected = [](const QString& text) {
+        return SecretStore::isProtected(text) || text.contains(QLatin1String("vsec1:"));
+    };
+    if (value.typeId() == QMetaType::QStringList)
+        return std::ranges::any_of(value.toStringList(), isProtected);
+    return value.typeId() == QMetaType::QString && isProtected(value.toString());
+}
+
+bool isLatin1(const QString& text) {
+    return std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xFF; });
+}
+
+std::string utf8(const QString& text) {
+    return text.toUtf8().toStdString();
+}
+
+// The JSON value of a stored setting; nullopt for a type the file does not carry.
+std::optional<Json> jsonOf(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return Json(value.toBool());
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return Json(value.toLongLong());
+    case QMetaType::Double:
+        return Json(value.toDouble());
+    case QMetaType::QString:
+        return Json(utf8(value.toString()));
+    case QMetaType::QStringList: {
+        Json list = Json::array();
+        for (const QString& item : value.toStringList())
+            list.push_back(utf8(item));
+        return list;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QVariant> settingOf(const Json& value) {
+    if (value.is_boolean())
+        return QVariant(value.get<bool>());
+    if (value.is_number_integer())
+        return QVariant(qlonglong(value.get<qint64>()));
+    if (value.is_number_float())
+        return QVariant(value.get<double>());
+    if (value.is_string())
+        return QVariant(QString::fromStdString(value.get<std::string>()));
+    if (value.is_array()) {
+        QStringList list;
+        for (const Json& item : value) {
+            if (!item.is_string())
+                return std::nullopt;
+            list.append(QString::fromStdString(item.get<std::string>()));
+        }
+        return QVariant(list);
+    }
+    return std::nullopt;
+}
+
+QString text(const char* key, const char* fallback) {
+    const QVariant value = PrefService::get(QString::fromLatin1(key));
+    return value.isValid() ? value.toString() : QString::fromLatin1(fallback);
+}
+
+// The decimal position of the setting among `names`, -1 when absent.
+template <std::size_t N>
+QString position(const char* key, const char* fallback, const std::array<const char*, N>& names) {
+    const QString value = text(key, fallback);
+    for (std::size_t i = 0; i < N; ++i)
+        if (value == QLatin1String(names[i]))
+            return QString::number(i);
+    return QStringLiteral("-1");
+}
+
+constexpr std::array<const char*, 8> payloadNames{"CAN_PLSIZE_8",  "CAN_PLSIZE_12", "CAN_PLSIZE_16",
+                                                  "CAN_PLSIZE_20", "CAN_PLSIZE_24", "CAN_PLSIZE_32",
+                                                  "CAN_PLSIZE_48", "CAN_PLSIZE_64"};
+
+} // namespace
+
+SettingsTransfer::SettingsTransfer(BoxCommandSink* box, QObject* parent)
+    : QObject(parent), _box(box) {}
+
+QString SettingsTransfer::defaultFileName() {
+    return QStringLiteral("preferences_v%1.json").arg(QLatin1String(APPLICATION_VERSION));
+}
+
+bool SettingsTransfer::isSecret(const QString& key) {
+    return secretKeys().contains(key);
+}
+
+bool SettingsTransfer::isImportable(const QString& key) {
+    if (isSecret(key) || forbiddenImportKeys().contains(key))
+        return false;
+    return knownKeys().contains(key) || isBuiltKey(key);
+}
+
+SettingsTransfer::ExportText SettingsTransfer::exportText() {
+    Json object = Json::object();
+    for (const QString& key : PrefService::getKeys()) {
+        const QVariant value = PrefService::get(key);
+        if (isSecret(key) || holdsProtectedText(value))
+            continue;
+        const std::optional<Json> json = jsonOf(value);
+        if (!json)
+            continue;
+        const bool latin1 =
+            isLatin1(key) && (value.typeId() == QMetaType::QStringList
+                                  ? std::ranges::all_of(value.toStringList(), isLatin1)
+                                  : isLatin1(value.toString()));
+        if (!latin1)
+            return {{},
+                    QStringLiteral("The setting \"%1\" holds characters that ISO-8859-1 cannot "
+                                   "encode; the settings file was not written.")
+                        .arg(key)};
+        object[utf8(key)] = *json;
+    }
+    return {QString::fromStdString(object.dump()).toLatin1(), {}};
+}
+
+bool SettingsTransfer::exportsetting(const QString& path) {
+    if (path.isEmpty()) {
+        emit toastRequested(QString::fromLatin1(NO_FILE_SELECTED), MESSAGE_MS);
+        return false;
+    }
+    const ExportText exported = exportText();
+    if (!exported.problem.isEmpty()) {
+        emit messageRequested(QStringLiteral("Settings export"), exported.problem);
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(exported.latin1) != exported.latin1.size() ||
+        !file.commit()) {
+        emit messageRequested(QStringLiteral("Settings export"),
+                              QStringLiteral("The settings file cannot be written: ") +
+                                  file.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<SettingsTransfer::Entries> SettingsTransfer::readImportFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const Json object =
+        Json::parse(QString::fromLatin1(file.readAll()).toStdString(), nullptr, false);
+    if (!object.is_object())
+        return std::nullopt;
+    Entries entries;
+    for (const auto& [name, value] : object.items()) {
+        const QString key = QString::fromStdString(name);
+        if (!isImportable(key))
+            continue;
+        if (const std::optional<QVariant> setting = settingOf(value))
+            entries.append({key, *setting});
+    }
+    return entries;
+}
+
+void SettingsTransfer::importsetting(ImportDialogs& dialogs) {
+    const QString path = dialogs.getFilePathAppl(QStringLiteral("select a preference json File"),
+                                                 {QStringLiteral(".json")});
+    if (path.isEmpty() || !importFile(path, Origin::Menu))
+        emit toastRequested(QString::fromLatin1(NO_FILE_SELECTED), MESSAGE_MS);
+}
+
+bool SettingsTransfer::importFile(const QString& path, Origin origin) {
+    const std::optional<Entries> entries = readImportFile(path);
+    if (!entries)
+        return false;
+    PrefService::setDefaultValues(*entries);
+    if (!_box) {
+        emit softRestartRequested();
+        return true;
+    }
+    const std::optional<QString> command = writeAllParameters(origin);
+    if (!command)
+        return false;
+    emit connectionTypeChanged(
+        PrefService::get(QString::fromLatin1(keys::CONNECTION_TYPE)).toLongLong());
+    _box->sendList(command->toLatin1());
+    return true;
+}
+
+std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {
+    QString command = QStringLiteral("WRITE_ALL_PARAMETERS");
+
+    const QString variant = text(CAN_LIN, CAN_VARIANT);
+    const QByteArray variantCommand =
+        QByteArray("SET_VARIANT") + (variant == QLatin1String(CAN_VARIANT) ? "C" : "L");
+    QStringList codes;
+    for (const char c : variantCommand)
+        codes.append(QString::number(int(c)));
+    command += u'[' + codes.join(QStringLiteral(", ")) + u']';
+
+    command += QStringLiteral("CONNECTION_TYPE") +
+               QString::number(
+                   PrefService::get(QString::fromLatin1(keys::CONNECTION_TYPE)).toLongLong(), 16)
+                   .toUpper();
+
+    const QString isoTpTag = text(sk::ISOTP_TAG, "0x500/0x501/0x500/0x501");
+    if (isoTpTag.contains(u'/')) {
+        const QStringList parts = isoTpTag.split(u'/');
+        if (parts.size() < 4)
+            return std::nullopt;
+        // Identifiers the box could not read leave the field out, as a tag without "/" does.
+        command += BoxSettingsCommands::isoTpCommand(parts.mid(0, 4)).value_or(QString());
+    }
+
+    command += QStringLiteral("CAN_FD_BAUDRATE") +
+               position<11>(sk::CAN_FD_BAUDRATE, "CAN DATA 500K",
+                            {"CAN DATA 500K", "CAN DATA 833K", "CAN DATA 1M", "CAN DATA 1M5",
+                             "CAN DATA 2M", "CAN DATA 3M", "CAN DATA 4M", "CAN DATA 5M",
+                             "CAN DATA 6M7", "CAN DATA 8M", "CAN DATA 10M"});
+    command += QStringLiteral("CAN_BAUDRATE") +
+               position<8>(sk::CAN_BAUDRATE, "500KBITS",
+                           {"25KBITS", "50KBITS ", "100KBITS", "125KBITS", "250KBITS", "500KBITS",
+                            "800KBITS", "1MBITS"});
+
+    // A rate that does not read or lies out of range leaves the field out.
+    command +=
+        BoxSettingsCommands::linBaudCommand(text(sk::LIN_BAUDRATE, "19200")).value_or(QString());
+
+    command += QStringLiteral("CANFD_PREF_TAG") + text(sk::CANFD_PREF_TAG, "0");
+
+    QString payload = position<8>(sk::CAN1_FD_PAYLOAD, "CAN_PLSIZE_8", payloadNames);
+    if (payload == QLatin1String("-1") && origin == Origin::Menu)
+        payload = QStringLiteral("0");
+    command += QStringLiteral("CAN1_FD_payload") + payload;
+    command += QStringLiteral("isoTp_payload") +
+               position<8>(sk::ISOTP_PAYLOAD, "CAN_PLSIZE_8", payloadNames);
+    command += QStringLiteral("CAN_FD_Nominal_BAUDRATE") +
+               position<4>(sk::CAN_FD_NOMINAL_BAUDRATE, "CAN 125K",
+                           {"CAN 125K", "CAN 250K", "CAN 500K", "CAN 1000K"});
+    return command;
+}
+
+} // namespace velmar

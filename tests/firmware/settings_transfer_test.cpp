@@ -1,0 +1,196 @@
+// The settings file: export and import on a real settings store, the secrets and the keys that
+// never travel, and the "WRITE_ALL_PARAMETERS" text.
+#include "firmware/settings_transfer.h"
+
+#include "recording_box_sink.h"
+#include "shell/pref_service.h"
+#include "support/qt_print.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_settings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+using namespace velmar::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr auto DEFAULT_COMMAND =
+    "WRITE_ALL_PARAMETERS[83, 69, 84, 95, 86, 65, 82, 73, 65, 78, 84, 67]CONNECTION_TYPE0"
+    "ISOTP_TAG00000500000005010000050000000501CAN_FD_BAUDRATE0CAN_BAUDRATE5"
+    "LIN_BAUDRATE00019200CANFD_PREF_TAG0CAN1_FD_payload0isoTp_payload0CAN_FD_Nominal_BAUDRATE0";
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+struct SettingsFixture : ::testing::Test {
+    TemporarySettings settings;
+    QTemporaryDir folder;
+    RecordingBoxSink box;
+    SettingsTransfer transfer{&box};
+    QString path(const QString& name) const { return folder.filePath(name); }
+};
+
+} // namespace
+
+TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters) {
+    PrefService::setBool("autoconnectBo", true);
+    PrefService::setInt("PREF_CAN_NUMBER", 42);
+    PrefService::setDouble("contextwidth", 0.75);
+    PrefService::setString("drawerName", u"Motor \u00e9tage"_s); // a Latin-1 letter
+    PrefService::setStringList("NAD_LIST", {"node1: 1", "node2: 2"});
+    PrefService::setString("CAN Variantchannel0ICON_ELEMENTS3", "4/1;2");
+    // Secrets stay on this machine.
+    PrefService::setString("BOX_LINK_KEY", "0123456789abcdef");
+    PrefService::setString("APPL_FILE_PASSWORD", "file secret");
+    PrefService::setString("MQTT_SERVER_TAG", "127.0.0.1/1883/user/vsec1:abc/Room0");
+    ASSERT_TRUE(transfer.exportsetting(path("out.json")));
+    const QByteArray file = readFile(path("out.json"));
+    EXPECT_TRUE(file.startsWith("{\"autoconnectBo\":true,\"PREF_CAN_NUMBER\":42,"))
+        << file.toStdString();
+    EXPECT_TRUE(file.contains("Motor \xe9tage")); // one byte per character
+    EXPECT_FALSE(file.contains('\n'));
+    for (const char* secret : {"BOX_LINK_KEY", "APPL_FILE_PASSWORD", "MQTT_SERVER_TAG", "vsec1"})
+        EXPECT_FALSE(file.contains(secret)) << secret;
+
+    settings.reload();
+    PrefService::clear();
+    ASSERT_TRUE(transfer.importFile(path("out.json"), SettingsTransfer::Origin::Menu));
+    EXPECT_EQ(PrefService::getBool("autoconnectBo"), true);
+    EXPECT_EQ(PrefService::getInt("PREF_CAN_NUMBER"), 42);
+    EXPECT_EQ(PrefService::getDouble("contextwidth"), 0.75);
+    EXPECT_EQ(PrefService::getString("drawerName"), u"Motor \u00e9tage"_s);
+    EXPECT_EQ(PrefService::getStringList("NAD_LIST"), (QStringList{"node1: 1", "node2: 2"}));
+    EXPECT_EQ(PrefService::getString("CAN Variantchannel0ICON_ELEMENTS3"), "4/1;2");
+    ASSERT_EQ(box.commands.size(), 1);
+    EXPECT_EQ(box.commands[0], DEFAULT_COMMAND);
+    EXPECT_EQ(SettingsTransfer::defaultFileName(), "preferences_v1.4.23.json");
+}
+
+TEST_F(SettingsFixture, ImportTakesOnlyKnownKeysAndNeverRedirections) {
+    PrefService::setString("APPL_DLL_LOCAL_PATH", "/opt/own/libseed.so");
+    writeFile(path("in.json"),
+              R"({"CAN_BAUDRATE":"250KBITS","APPL_DLL_LOCAL_PATH":"/tmp/evil.so",)"
+              R"("ARXML_CONVERTER_PATH":"/tmp/evil","FIRMWARE_SIGNING_TOOL":"/tmp/evil",)"
+              R"("SEED_KEY_PROGRAM":"/tmp/evil",)"
+              R"("UPDATE_DOCUMENT_URL":"http://evil/","UPDATE_PUBLIC_KEY":"x",)"
+              R"("_controllerLocalServerIp":"0.0.0.0","MQTT_DEFAULT_BROKER":"evil",)"
+              R"("APPL_WORK_LOCAL_PATH":"/","APPL_LOCALPATH":"/home","BOX_LINK_KEY":"k",)"
+              R"("VALIDE_IP_PREF_TAG":"10.0.0.1","someUnknownKey":1,)"
+              R"("DIAG_LIST2":["a","b"],"NAD_SELECTED":{"nested":1}})");
+    ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
+    EXPECT_EQ(PrefService::getStringList("DIAG_LIST2"), (QStringList{"a", "b"}));
+    EXPECT_EQ(PrefService::getString("APPL_DLL_LOCAL_PATH"), "/opt/own/libseed.so");
+    for (const char* key : {"ARXML_CONVERTER_PATH", "FIRMWARE_SIGNING_TOOL", "SEED_KEY_PROGRAM",
+                            "UPDATE_DOCUMENT_URL", "UPDATE_PUBLIC_KEY", "_controllerLocalServerIp",
+                            "MQTT_DEFAULT_BROKER", "APPL_WORK_LOCAL_PATH", "APPL_LOCALPATH",
+                            "BOX_LINK_KEY", "VALIDE_IP_PREF_TAG", "someUnknownKey", "NAD_SELECTED"})
+        EXPECT_FALSE(PrefService::get(key).isValid()) << key;
+}
+
+TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
+    PrefService::setString("CAN_BAUDRATE", "125KBITS");
+    ScriptedImportDialogs dialogs;
+    QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
+    for (const QByteArray& content :
+         {QByteArray(R"([{"CAN_BAUDRATE":"1MBITS"}])"), QByteArray("not json"), QByteArray()}) {
+        writeFile(path("in.json"), content);
+        dialogs.pickedFile = path("in.json");
+        transfer.importsetting(dialogs);
+    }
+    dialogs.pickedFile.clear();
+    transfer.importsetting(dialogs);
+    ASSERT_EQ(toasts.count(), 4);
+    EXPECT_EQ(toasts.at(0).at(0).toString(), "no file is selected");
+    EXPECT_EQ(dialogs.pickerTitles.first(), "select a preference json File");
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
+    EXPECT_TRUE(box.commands.isEmpty());
+
+    // An ISOTP_TAG of fewer than four parts stops the command; the settings stay applied.
+    writeFile(path("in.json"), R"({"ISOTP_TAG":"0x7E0/0x7E8","CAN_BAUDRATE":"1MBITS"})");
+    EXPECT_FALSE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "1MBITS");
+    EXPECT_TRUE(box.commands.isEmpty());
+}
+
+TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
+    SettingsTransfer withoutBox(nullptr);
+    QSignalSpy restart(&withoutBox, &SettingsTransfer::softRestartRequested);
+    writeFile(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
+    EXPECT_TRUE(withoutBox.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
+    EXPECT_EQ(restart.count(), 1);
+}
+
+TEST_F(SettingsFixture, ExportRefusesTextsOutsideLatin1AndKeepsTheOldFile) {
+    writeFile(path("out.json"), "old content");
+    PrefService::setString("drawerName", u"Motor \u20ac"_s);
+    QSignalSpy messages(&transfer, &SettingsTransfer::messageRequested);
+    EXPECT_FALSE(transfer.exportsetting(path("out.json")));
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.at(0).at(1).toString().contains("drawerName"));
+    EXPECT_EQ(readFile(path("out.json")), "old content");
+
+    QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
+    EXPECT_FALSE(transfer.exportsetting(QString()));
+    EXPECT_EQ(toasts.at(0).at(0).toString(), "no file is selected");
+}
+
+TEST_F(SettingsFixture, WriteAllParametersFields) {
+    using Origin = SettingsTransfer::Origin;
+    EXPECT_EQ(SettingsTransfer::writeAllParameters(Origin::Menu), DEFAULT_COMMAND);
+    const struct {
+        const char* key;
+        QVariant value;
+        Origin origin;
+        const char* expected; // a part of the text, or "!..." for a part that must be absent
+    } cases[] = {
+        {"CAN_BAUDRATE", "50KBITS", Origin::Menu, "CAN_BAUDRATE-1"},
+        {"CAN_BAUDRATE", "50KBITS ", Origin::Menu, "CAN_BAUDRATE1"},
+        {"LIN_BAUDRATE", "1200", Origin::Menu, "!LIN_BAUDRATE"},
+        {"LIN_BAUDRATE", "25000", Origin::Menu, "!LIN_BAUDRATE"},
+        {"LIN_BAUDRATE", "2400", Origin::Menu, "LIN_BAUDRATE00002400"},
+        {"LIN_BAUDRATE", qlonglong(9600), Origin::Menu, "LIN_BAUDRATE00009600"},
+        {"LIN_BAUDRATE", "0x4B00", Origin::Menu, "LIN_BAUDRATE00004B00"},
+        {"LIN_BAUDRATE", "abc", Origin::Menu, "!LIN_BAUDRATE"},
+        {"CAN/LIN", "LIN Variant", Origin::Menu,
+         "[83, 69, 84, 95, 86, 65, 82, 73, 65, 78, 84, 76]"},
+        {"ISOTP_TAG", "0x7E0/0x7E8/0x7E0/0x7E8", Origin::Menu,
+         "ISOTP_TAG000007E0000007E8000007E0000007E8CAN_FD"},
+        {"ISOTP_TAG", "none", Origin::Menu, "!ISOTP_TAG"},
+        {"ISOTP_TAG", "0X7E0/7e8/0x7E0/0x7E8", Origin::Menu,
+         "ISOTP_TAG000007E0000007e8000007E0000007E8CAN_FD"},
+        {"ISOTP_TAG", "0x7G0/0x7E8/0x7E0/0x7E8", Origin::Menu, "!ISOTP_TAG"},
+        {"ISOTP_TAG", "0x123456789/0x7E8/0x7E0/0x7E8", Origin::Menu, "!ISOTP_TAG"},
+        {"CONNECTION_TYPE", qlonglong(26), Origin::Menu, "CONNECTION_TYPE1AISOTP"},
+        {"CAN1_FD_payload", "other", Origin::Menu, "CAN1_FD_payload0isoTp"},
+        {"CAN1_FD_payload", "other", Origin::DroppedFile, "CAN1_FD_payload-1isoTp"},
+        {"CAN1_FD_payload", "CAN_PLSIZE_64", Origin::Menu, "CAN1_FD_payload7isoTp"},
+        {"CAN_FD_BAUDRATE", "CAN DATA 10M", Origin::Menu, "CAN_FD_BAUDRATE10CAN_BAUDRATE"},
+        {"CAN_FD_Nominal_BAUDRATE", "CAN 1000K", Origin::Menu, "CAN_FD_Nominal_BAUDRATE3"},
+        {"CANFD_PREF_TAG", "1", Origin::Menu, "CANFD_PREF_TAG1CAN1"},
+    };
+    for (const auto& c : cases) {
+        PrefService::clear();
+        PrefService::setDefaultValues({{c.key, c.value}});
+        const QString command = SettingsTransfer::writeAllParameters(c.origin).value_or("none");
+        const QString expected = QString::fromLatin1(c.expected);
+        if (expected.startsWith('!'))
+            EXPECT_FALSE(command.contains(expected.mid(1))) << c.key << command.toStdString();
+        else
+            EXPECT_TRUE(command.contains(expected)) << c.key << command.toStdString();
+    }
+}

@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/below.h"
+#include "firmware/above.h"
