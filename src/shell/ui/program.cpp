@@ -8,6 +8,7 @@
 #include "shell/ui/secondary_window_view.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/ui/wheel_guard.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -57,6 +58,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     if (startupProblem)
         QTextStream(stderr) << *startupProblem << Qt::endl;
     const KeepAwake keepAwake;
+    WheelGuard wheelGuard;
+    qApp->installEventFilter(&wheelGuard);
 
     RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
     root.setMinimumSize(minimumWindowSize);
