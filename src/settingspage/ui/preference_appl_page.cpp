@@ -125,7 +125,7 @@ QFont sectionFont(const QWidget* context) {
 } // namespace
 
 PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
-    : QWidget(parent), _state(applPort, static_cast<double>(freePhysicalMemory().value_or(0))) {
+    : QWidget(parent), _state(applPort, freePhysicalMemory()) {
     _choosers.file = [this](const QString& title, const QString& extension) {
         return QFileDialog::getOpenFileName(this, title, _state.workPath(),
                                             QStringLiteral("*") + extension);
@@ -370,7 +370,7 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     stepper->setGroupSeparatorShown(true);
     stepper->setDecimals(1);
     stepper->setSingleStep(100);
-    stepper->setMaximum(std::max(_state.availableIntInput() * 1024, _state.simpleIntInput()));
+    stepper->setMaximum(std::max(_state.bufferCapMb(), _state.simpleIntInput()));
     stepper->setValue(_state.simpleIntInput());
     stepper->setSuffix(QStringLiteral(" MB"));
     connect(stepper, &QDoubleSpinBox::editingFinished, this, [this, stepper] {
