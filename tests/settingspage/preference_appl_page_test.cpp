@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -278,6 +279,17 @@ TEST_F(PreferenceApplPageTest, WorkPathDialogTakesOnlyAnExistingFolder) {
     ASSERT_NE(workPath, nullptr);
     EXPECT_EQ(workPath->findChild<QLabel*>(QStringLiteral("desc"))->text(),
               QStringLiteral("Select Work folder :\n") + QDir::toNativeSeparators(workFolder));
+}
+
+TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator) {
+    PrefService::setDouble(spk::MEMORY_PREF_TAG, 1500.0 * 1048576.0);
+    PreferenceApplPage page(&link.port);
+    if (page.state().bufferCapMb() < 1500)
+        GTEST_SKIP() << "less than 3000 MB of free memory";
+    auto* stepper = page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_EQ(stepper->text(), QStringLiteral("1,500.0 MB"));
+    EXPECT_NEAR(stepper->maximum(), page.state().bufferCapMb(), 0.05); // one decimal place
 }
 
 TEST_F(PreferenceApplPageTest, TheListFillsThePageAndScrollsToItsLastSections) {

@@ -376,7 +376,8 @@ void PreferenceApplPage::addUtilities(QVBoxLayout* list) {
 void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     auto* stepper = new QDoubleSpinBox;
     stepper->setObjectName(QStringLiteral("bufferSize"));
-    stepper->setLocale(QLocale::c());
+    // "1,024.0": the C locale would leave the thousands separator out.
+    stepper->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     stepper->setGroupSeparatorShown(true);
     stepper->setDecimals(1);
     stepper->setSingleStep(100);
@@ -392,7 +393,13 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
                                      .arg(_state.availableIntInput(), 0, 'f', 2));
     list->addWidget(
         new PreferenceTitle(QStringLiteral("Trace Memory Buffer Size :"), sectionFont(this)));
-    list->addWidget(card({stepper, available}));
+    // The stepper takes half of the width.
+    auto* stepperRow = new QWidget;
+    auto* halves = new QHBoxLayout(stepperRow);
+    halves->setContentsMargins(0, 0, 0, 0);
+    halves->addWidget(stepper, 1);
+    halves->addStretch(1);
+    list->addWidget(card({stepperRow, available}));
 }
 
 QWidget* PreferenceApplPage::fileField(const QString& label, const QString& hint,
