@@ -32,8 +32,10 @@ RestartableRoot::Builder builderFor(const ProgramRole& role, StartupServices sta
         };
     return [startup = std::move(startup)] {
         auto view = std::make_unique<MainView>(startup);
-        QObject::connect(view.get(), &MainView::startupAbandoned, qApp, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        // The user chose to end: the window's "Do you want to close?" is not asked again.
+        QObject::connect(
+            view.get(), &MainView::startupAbandoned, qApp, [] { QCoreApplication::exit(0); },
+            Qt::QueuedConnection);
         return std::make_unique<StartUpWid>(std::move(view));
     };
 }
