@@ -10,7 +10,6 @@
 // stored limit it is that half.
 namespace velmar::trace_memory_limit {
 
-inline constexpr auto MEMORY_PREF_TAG = "MEMORY_PREF_TAG";
 // Share of the free memory that the trace may take at most.
 inline constexpr double FREE_MEMORY_SHARE = 0.5;
 // Limit when the free memory cannot be read and no limit is stored.
