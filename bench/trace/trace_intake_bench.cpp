@@ -67,7 +67,7 @@ void setUpSettings() {
     static QTemporaryDir folder;
     PrefService::resetForTesting();
     PrefService::init(folder.filePath(QStringLiteral("settings.json")));
-    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at the free memory
+    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
 }
 
 QStringList identifierKeys() {

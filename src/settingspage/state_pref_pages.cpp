@@ -7,6 +7,7 @@
 #include "platform/aes_cbc.h"
 #include "settingspage/settings_page_keys.h"
 #include "shell/pref_service.h"
+#include "shell/trace_memory_limit.h"
 #include "shell/work_folders.h"
 
 #include <QFile>
@@ -57,14 +58,14 @@ QString withLowerCasePrefix(const QString& id) {
 
 } // namespace
 
-StatePrefPages::StatePrefPages(ApplPort* applPort, double freeMemoryBytes) : _applPort(applPort) {
-    _availableIntInput = freeMemoryBytes / BYTES_PER_GB;
-    double buffer = number(spk::MEMORY_PREF_TAG).value_or(freeMemoryBytes);
-    if (buffer > freeMemoryBytes) {
-        buffer = freeMemoryBytes;
-        PrefService::setDouble(key(spk::MEMORY_PREF_TAG), buffer);
-    }
-    _simpleIntInput = buffer / BYTES_PER_MB;
+StatePrefPages::StatePrefPages(ApplPort* applPort, std::optional<qint64> freeMemoryBytes)
+    : _applPort(applPort), _freeMemoryBytes(freeMemoryBytes) {
+    _availableIntInput = double(freeMemoryBytes.value_or(0)) / BYTES_PER_GB;
+    const trace_memory_limit::Limit buffer =
+        trace_memory_limit::limitFor(number(spk::MEMORY_PREF_TAG), _freeMemoryBytes);
+    if (buffer.writeBack)
+        PrefService::setDouble(key(spk::MEMORY_PREF_TAG), double(buffer.bytes));
+    _simpleIntInput = double(buffer.bytes) / BYTES_PER_MB;
 
     _localServerIp = text(spk::LOCAL_SERVER_IP, "127.0.0.1");
     _localServerPort = text(spk::LOCAL_SERVER_PORT, "4040");
@@ -322,9 +323,18 @@ bool StatePrefPages::applyMemoryBuffer(const QString& text) {
     if (!ok || megabytes < 0)
         return false;
     markChanged();
-    _simpleIntInput = megabytes;
-    PrefService::setDouble(key(spk::MEMORY_PREF_TAG), megabytes * BYTES_PER_MB);
+    const qint64 bytes =
+        trace_memory_limit::limitFor(megabytes * BYTES_PER_MB, _freeMemoryBytes).bytes;
+    _simpleIntInput = double(bytes) / BYTES_PER_MB;
+    PrefService::setDouble(key(spk::MEMORY_PREF_TAG), double(bytes));
     return true;
+}
+
+double StatePrefPages::bufferCapMb() const {
+    if (!_freeMemoryBytes)
+        return 0;
+    return double(trace_memory_limit::limitFor(std::nullopt, _freeMemoryBytes).bytes) /
+           BYTES_PER_MB;
 }
 
 std::optional<QString> StatePrefPages::typeSeedKeyDll(const QString& path) {

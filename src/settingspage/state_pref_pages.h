@@ -39,9 +39,10 @@ public:
         QString host, port, user, password, topic;
     };
 
-    // Loads every field; freeMemoryBytes is the machine's free physical memory. A stored trace
-    // buffer larger than it is lowered to it, and stored, at once.
-    StatePrefPages(ApplPort* applPort, double freeMemoryBytes);
+    // Loads every field; freeMemoryBytes is the machine's free physical memory (none when it cannot
+    // be read). A stored trace buffer above the trace's cap, half of that memory, is lowered to
+    // the cap, and stored, at once.
+    StatePrefPages(ApplPort* applPort, std::optional<qint64> freeMemoryBytes);
 
     bool settingsChanged() const { return _settingsChanged; }
     void markChanged() { _settingsChanged = true; }
@@ -79,7 +80,8 @@ public:
     void applyLocalServer(const QString& ip, const QString& port);
     std::optional<QString> applyMqtt(const MqttFields& fields);
     void applyNotificationId(const QString& typed);
-    // The stepper's text ("1,024.0"); false, nothing stored, for a text that is no number.
+    // The stepper's text ("1,024.0"); false, nothing stored, for a text that is no number. A size
+    // above the cap is stored, and shown, as the cap.
     bool applyMemoryBuffer(const QString& text);
 
     // File fields of the seed/key and UDS sections: typed paths and chosen files.
@@ -93,8 +95,11 @@ public:
     std::optional<QString> chooseUdsConfig(const QString& path);
 
     // Loaded values.
+    // The trace buffer in force, in MB.
     double simpleIntInput() const { return _simpleIntInput; }
     double availableIntInput() const { return _availableIntInput; }
+    // The largest trace buffer, in MB; 0 when the free memory cannot be read.
+    double bufferCapMb() const;
     const QString& boxIp() const { return _boxIp; }
     const IsoTpIds& isoTpIds() const { return _isoTpIds; }
     const QString& workPath() const { return _workPath; }
@@ -130,6 +135,7 @@ private:
                     const QString& entry, QString& field);
 
     ApplPort* _applPort;
+    std::optional<qint64> _freeMemoryBytes;
     double _simpleIntInput = 0;
     double _availableIntInput = 0;
     QString _boxIp;

@@ -2,6 +2,7 @@
 
 #include "platform/free_memory.h"
 #include "shell/pref_service.h"
+#include "shell/trace_memory_limit.h"
 #include "trace/trace_keys.h"
 
 #include <QDebug>
@@ -38,18 +39,9 @@ BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsSt
     initState();
 }
 
-BottomSheetDemoState::MemoryLimit BottomSheetDemoState::memoryLimitFor(std::optional<double> stored,
-                                                                       std::optional<qint64> free) {
-    if (!stored)
-        return {free ? qint64(double(*free) * FREE_MEMORY_SHARE) : FALLBACK_MEMORY_LIMIT, false};
-    if (free && *stored > double(*free))
-        return {*free, true};
-    return {qint64(*stored), false};
-}
-
 void BottomSheetDemoState::initState() {
-    const MemoryLimit limit =
-        memoryLimitFor(PrefService::getDouble(MEMORY_PREF_TAG), freePhysicalMemory());
+    const trace_memory_limit::Limit limit =
+        trace_memory_limit::limitFor(PrefService::getDouble(MEMORY_PREF_TAG), freePhysicalMemory());
     if (limit.writeBack)
         PrefService::setDouble(MEMORY_PREF_TAG, double(limit.bytes));
     _store.setMemoryLimit(limit.bytes);

@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace velmar {
@@ -35,10 +34,6 @@ public:
 
     static constexpr std::chrono::milliseconds SILENCE_TIMEOUT{500};
     static constexpr qint64 REFRESH_PERIOD_MS = 500;
-    // Share of the free memory that the store may take when no limit is set.
-    static constexpr double FREE_MEMORY_SHARE = 0.5;
-    // Limit when the free memory cannot be read and no limit is set.
-    static constexpr qint64 FALLBACK_MEMORY_LIMIT = 256LL * 1024 * 1024;
     // While paused, only the newest live rows wait for the grid: the scroll-mode grid shows at
     // most 600 anyway, and the store keeps every record.
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
@@ -47,14 +42,6 @@ public:
     explicit BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
                                   TimerSource& timers = TimerSource::system(),
                                   MicrosClock clock = {}, QObject* parent = nullptr);
-
-    // The store's limit: the stored limit, capped at the free memory (then `writeBack`), or a
-    // share of the free memory when none is stored.
-    struct MemoryLimit {
-        qint64 bytes = 0;
-        bool writeBack = false;
-    };
-    static MemoryLimit memoryLimitFor(std::optional<double> stored, std::optional<qint64> free);
 
     // --- what the grid view renders ---
     bool fixedMode() const { return _fixedMode; }

@@ -5,9 +5,12 @@
 #include "shell/pref_service.h"
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/preference_dialog.h"
+#include "shell/ui/preference_dialog_link.h"
+#include "shell/ui/preference_title.h"
 #include "shell/ui/radio_preference.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/work_folders.h"
 #include "support/box_port_over_tcp.h"
@@ -16,7 +19,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -265,8 +270,60 @@ TEST_F(PreferenceApplPageTest, WorkPathDialogTakesOnlyAnExistingFolder) {
     page.setChoosers({{}, [this](const QString&) { return home(); }});
     press(dialog, QStringLiteral("Select Work folder"));
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_EQ(PrefService::getString(spk::APPL_WORK_LOCAL_PATH),
-              QDir(home()).filePath(QStringLiteral("Velmar_data")));
+    const QString workFolder = QDir(home()).filePath(QStringLiteral("Velmar_data"));
+    EXPECT_EQ(PrefService::getString(spk::APPL_WORK_LOCAL_PATH), workFolder);
+
+    // The row shows the folder in use beneath its description.
+    QCoreApplication::processEvents();
+    auto* workPath = row<PreferenceDialogLink>(page, QStringLiteral("WorkPath"));
+    ASSERT_NE(workPath, nullptr);
+    EXPECT_EQ(workPath->findChild<QLabel*>(QStringLiteral("desc"))->text(),
+              QStringLiteral("Select Work folder :\n") + QDir::toNativeSeparators(workFolder));
+}
+
+TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator) {
+    PrefService::setDouble(spk::MEMORY_PREF_TAG, 1500.0 * 1048576.0);
+    PreferenceApplPage page(&link.port);
+    if (page.state().bufferCapMb() < 1500)
+        GTEST_SKIP() << "less than 3000 MB of free memory";
+    auto* stepper = page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+    ASSERT_NE(stepper, nullptr);
+    EXPECT_EQ(stepper->text(), QStringLiteral("1,500.0 MB"));
+    EXPECT_NEAR(stepper->maximum(), page.state().bufferCapMb(), 0.05); // one decimal place
+}
+
+TEST_F(PreferenceApplPageTest, TheListFillsThePageAndScrollsToItsLastSections) {
+    for (const QSize size : {QSize(1280, 800), QSize(1280, 980), QSize(900, 900)}) {
+        SCOPED_TRACE(size.height());
+        PreferenceApplPage page(&link.port);
+        page.resize(size);
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        QCoreApplication::processEvents();
+        auto* view = page.findChild<StyledScrollView*>();
+        auto* back = page.findChild<QToolButton*>(QStringLiteral("back"));
+        ASSERT_TRUE(view && back);
+        // Under the app bar's row the list starts and runs to the page's bottom edge.
+        EXPECT_LE(view->geometry().top() - back->geometry().bottom(), 20);
+        EXPECT_GE(view->geometry().bottom(), size.height() - 20);
+
+        view->controller()->jumpTo(view->controller()->maxScrollExtent());
+        QCoreApplication::processEvents();
+        auto shown = [view](const QWidget* widget) {
+            return view->rect().contains(QRect(widget->mapTo(view, QPoint()), widget->size()));
+        };
+        for (const char* title : {"Notifications :", "Tools :", "Legacy :"}) {
+            const QLabel* heading = nullptr;
+            for (const auto* candidate : page.findChildren<PreferenceTitle*>())
+                if (candidate->text() == QLatin1String(title))
+                    heading = candidate;
+            ASSERT_NE(heading, nullptr) << title;
+            EXPECT_TRUE(shown(heading)) << title;
+        }
+        const auto* lastRow = row<PreferenceRow>(page, QStringLiteral("Check for new version"));
+        ASSERT_NE(lastRow, nullptr);
+        EXPECT_TRUE(shown(lastRow));
+    }
 }
 
 TEST_F(PreferenceApplPageTest, ResetDeletesTheApplicationsFoldersAndAsksForARestart) {

@@ -19,7 +19,7 @@ namespace {
 
 namespace spk = settings_page_keys;
 
-constexpr double FREE_MEMORY = 8.0 * 1073741824.0;
+constexpr qint64 FREE_MEMORY = 8LL * 1073741824;
 
 QString stored(const char* key) {
     return PrefService::getString(QString::fromLatin1(key)).value_or(QStringLiteral("<absent>"));
@@ -138,7 +138,7 @@ TEST(StatePrefPagesTest, OpensWithTheDefaultsOfAnEmptyStore) {
     EXPECT_TRUE(page.localServerEnabled());
     EXPECT_FALSE(page.mqttEnabled());
     EXPECT_DOUBLE_EQ(page.availableIntInput(), 8.0);
-    EXPECT_DOUBLE_EQ(page.simpleIntInput(), 8192.0);
+    EXPECT_DOUBLE_EQ(page.simpleIntInput(), 4096.0); // half of the free 8 GB
 }
 
 TEST(StatePrefPagesTest, IsoTpIdsShowTheirOwnPartsAndDefaultsForMissingOnes) {
@@ -200,16 +200,42 @@ TEST(StatePrefPagesTest, TypedWorkFolderMustExist) {
     EXPECT_EQ(stored(spk::APPL_WORK_LOCAL_PATH), page.workPath());
 }
 
-TEST(StatePrefPagesTest, TraceBufferIsCappedToFreeMemoryAndStoredInBytes) {
+TEST(StatePrefPagesTest, TraceBufferIsCappedToHalfTheFreeMemoryAndStoredInBytes) {
+    // 8 GiB free: the cap is 4 GiB, 4096 MB.
+    constexpr double CAP_BYTES = 4.0 * 1073741824.0;
+    struct Opening {
+        const char* what;
+        std::optional<double> stored;
+        double shownMb;
+        std::optional<double> storedAfter;
+    };
+    const Opening openings[] = {
+        {"none stored: the cap, not stored", std::nullopt, 4096.0, std::nullopt},
+        {"twice the free memory", 2.0 * double(FREE_MEMORY), 4096.0, CAP_BYTES},
+        {"the free memory itself", double(FREE_MEMORY), 4096.0, CAP_BYTES},
+        {"below the cap", 1024.0 * 1048576.0, 1024.0, 1024.0 * 1048576.0},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.what);
+        test::TemporarySettings settings;
+        if (opening.stored)
+            PrefService::setDouble(spk::MEMORY_PREF_TAG, *opening.stored);
+        const StatePrefPages page(nullptr, FREE_MEMORY);
+        EXPECT_DOUBLE_EQ(page.simpleIntInput(), opening.shownMb);
+        EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), opening.storedAfter);
+        EXPECT_DOUBLE_EQ(page.bufferCapMb(), 4096.0);
+    }
+
     test::TemporarySettings settings;
-    PrefService::setDouble(spk::MEMORY_PREF_TAG, 2 * FREE_MEMORY);
     StatePrefPages page(nullptr, FREE_MEMORY);
-    EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), FREE_MEMORY);
     EXPECT_FALSE(page.applyMemoryBuffer(QStringLiteral("lots")));
     EXPECT_FALSE(page.settingsChanged());
     EXPECT_TRUE(page.applyMemoryBuffer(QStringLiteral("1,024.0")));
     EXPECT_DOUBLE_EQ(page.simpleIntInput(), 1024.0);
     EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), 1024.0 * 1048576.0);
+    EXPECT_TRUE(page.applyMemoryBuffer(QStringLiteral("9,000.0")));
+    EXPECT_DOUBLE_EQ(page.simpleIntInput(), 4096.0);
+    EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), CAP_BYTES);
 }
 
 TEST(StatePrefPagesTest, OptionTextIsStoredEncipheredAndShownClear) {

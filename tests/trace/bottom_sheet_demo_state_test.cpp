@@ -128,16 +128,6 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     EXPECT_GT(limited->chunkStore().memoryFill(), 0.9);
 }
 
-TEST(SheetMemoryLimit, DefaultIsAShareOfFreeMemoryAndAStoredLimitIsCapped) {
-    using S = BottomSheetDemoState;
-    EXPECT_EQ(S::memoryLimitFor(std::nullopt, 1000).bytes, 500);
-    EXPECT_EQ(S::memoryLimitFor(std::nullopt, std::nullopt).bytes, S::FALLBACK_MEMORY_LIMIT);
-    const auto capped = S::memoryLimitFor(5000.0, 1000);
-    EXPECT_EQ(capped.bytes, 1000);
-    EXPECT_TRUE(capped.writeBack);
-    EXPECT_FALSE(S::memoryLimitFor(800.0, 1000).writeBack);
-}
-
 TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {
     PrefService::setBool(TOOGLE_SCROLL_MODE, true);
     auto sheet = makeSheet();

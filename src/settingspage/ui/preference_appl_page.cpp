@@ -24,9 +24,11 @@
 #include "shell/ui/switch_preference.h"
 #include "shell/ui/theme_switcher.h"
 
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,7 +127,7 @@ QFont sectionFont(const QWidget* context) {
 } // namespace
 
 PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
-    : QWidget(parent), _state(applPort, static_cast<double>(freePhysicalMemory().value_or(0))) {
+    : QWidget(parent), _state(applPort, freePhysicalMemory()) {
     _choosers.file = [this](const QString& title, const QString& extension) {
         return QFileDialog::getOpenFileName(this, title, _state.workPath(),
                                             QStringLiteral("*") + extension);
@@ -145,7 +147,8 @@ PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
     appBar->addStretch();
     layout->addLayout(appBar);
     _view = new StyledScrollView(buildSections(), this);
-    layout->addWidget(_view);
+    // The list takes every pixel the app bar leaves.
+    layout->addWidget(_view, 1);
 }
 
 PreferenceApplPage::~PreferenceApplPage() = default;
@@ -212,8 +215,10 @@ void PreferenceApplPage::addPersonalization(QVBoxLayout* list) {
                                       [applyTheme] { applyTheme(ThemeSettings::lightTheme); });
 
     auto* picker = new QWidget;
-    auto* circles = new QHBoxLayout(picker);
+    // Two rows of circles, so that the picker fits the narrowest window.
+    auto* circles = new QGridLayout(picker);
     const QList<QColor>& colors = Konstants::kcolors();
+    const int perRow = int(colors.size() + 1) / 2;
     const int marked = ThemeSettings::accentIndex();
     for (int index = 0; index < colors.size(); ++index) {
         auto* circle = new QToolButton;
@@ -229,9 +234,9 @@ void PreferenceApplPage::addPersonalization(QVBoxLayout* list) {
                 switcher->switchTheme(theme);
             scheduleRebuild();
         });
-        circles->addWidget(circle);
+        circles->addWidget(circle, index / perRow, index % perRow);
     }
-    circles->addStretch();
+    circles->setColumnStretch(perRow, 1);
     list->addWidget(new PreferenceTitle(QStringLiteral("Personalization :"), sectionFont(this)));
     list->addWidget(card({dark, light, picker}));
 }
@@ -243,9 +248,14 @@ void PreferenceApplPage::addGeneral(QVBoxLayout* list) {
             QString::fromLatin1(title), QString::fromLatin1(desc),
             [this, factory](QWidget* parent) { return (this->*factory)(parent); });
     };
+    // The work folder in use stands beneath the row's description.
+    QString workFolder = QStringLiteral("Select Work folder :");
+    if (!_state.workPath().isEmpty())
+        workFolder += u'\n' + QDir::toNativeSeparators(_state.workPath());
     list->addWidget(new PreferenceTitle(QStringLiteral("General :"), sectionFont(this)));
     list->addWidget(card({
-        link("WorkPath", "Select Work folder :", &PreferenceApplPage::workPathDialog),
+        new PreferenceDialogLink(QStringLiteral("WorkPath"), workFolder,
+                                 [this](QWidget* parent) { return workPathDialog(parent); }),
         link("VelmarBox IP", "Enter Valid IP Adress :", &PreferenceApplPage::boxIpDialog),
         link("Reset Application",
              "Reset All Configurations :", &PreferenceApplPage::resetApplicationDialog),
@@ -366,11 +376,12 @@ void PreferenceApplPage::addUtilities(QVBoxLayout* list) {
 void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     auto* stepper = new QDoubleSpinBox;
     stepper->setObjectName(QStringLiteral("bufferSize"));
-    stepper->setLocale(QLocale::c());
+    // "1,024.0": the C locale would leave the thousands separator out.
+    stepper->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     stepper->setGroupSeparatorShown(true);
     stepper->setDecimals(1);
     stepper->setSingleStep(100);
-    stepper->setMaximum(std::max(_state.availableIntInput() * 1024, _state.simpleIntInput()));
+    stepper->setMaximum(std::max(_state.bufferCapMb(), _state.simpleIntInput()));
     stepper->setValue(_state.simpleIntInput());
     stepper->setSuffix(QStringLiteral(" MB"));
     connect(stepper, &QDoubleSpinBox::editingFinished, this, [this, stepper] {
@@ -382,7 +393,13 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
                                      .arg(_state.availableIntInput(), 0, 'f', 2));
     list->addWidget(
         new PreferenceTitle(QStringLiteral("Trace Memory Buffer Size :"), sectionFont(this)));
-    list->addWidget(card({stepper, available}));
+    // The stepper takes half of the width.
+    auto* stepperRow = new QWidget;
+    auto* halves = new QHBoxLayout(stepperRow);
+    halves->setContentsMargins(0, 0, 0, 0);
+    halves->addWidget(stepper, 1);
+    halves->addStretch(1);
+    list->addWidget(card({stepperRow, available}));
 }
 
 QWidget* PreferenceApplPage::fileField(const QString& label, const QString& hint,
@@ -626,12 +643,16 @@ PreferenceDialog* PreferenceApplPage::workPathDialog(QWidget* parent) {
         _state.markChanged();
         const QString picked =
             _choosers.folder ? _choosers.folder(QStringLiteral("Select Work folder")) : QString();
-        if (accepted(_state.choosePickedWorkFolder(picked)))
+        if (accepted(_state.choosePickedWorkFolder(picked))) {
             dialog->accept();
+            scheduleRebuild();
+        }
     });
     connect(ok, &QPushButton::clicked, dialog, [this, dialog, field] {
-        if (accepted(_state.applyWorkFolder(field->text())))
+        if (accepted(_state.applyWorkFolder(field->text()))) {
             dialog->accept();
+            scheduleRebuild();
+        }
     });
     return dialog;
 }

@@ -8,6 +8,7 @@
 #include "shell/ui/secondary_window_view.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/ui/wheel_guard.h"
 #include "shell/ui/window_title_fallback.h"
 
 #include <QApplication>
@@ -32,8 +33,10 @@ RestartableRoot::Builder builderFor(const ProgramRole& role, StartupServices sta
         };
     return [startup = std::move(startup)] {
         auto view = std::make_unique<MainView>(startup);
-        QObject::connect(view.get(), &MainView::startupAbandoned, qApp, &QCoreApplication::quit,
-                         Qt::QueuedConnection);
+        // The user chose to end: the window's "Do you want to close?" is not asked again.
+        QObject::connect(
+            view.get(), &MainView::startupAbandoned, qApp, [] { QCoreApplication::exit(0); },
+            Qt::QueuedConnection);
         return std::make_unique<StartUpWid>(std::move(view));
     };
 }
@@ -60,6 +63,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     const KeepAwake keepAwake;
     WindowTitleFallback titles;
     QCoreApplication::instance()->installEventFilter(&titles);
+    WheelGuard wheelGuard;
+    qApp->installEventFilter(&wheelGuard);
 
     RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
     root.setMinimumSize(minimumWindowSize);

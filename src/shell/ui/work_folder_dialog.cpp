@@ -41,7 +41,10 @@ std::optional<QString> askForWorkFolder(QWidget* parent) {
     for (;;) {
         QMessageBox dialog(QMessageBox::Information, title,
                            QStringLiteral("please select a work directory to store app data"),
-                           QMessageBox::Ok, parent);
+                           QMessageBox::Ok | QMessageBox::Cancel, parent);
+        dialog.setInformativeText(QString::fromLatin1(WORK_FOLDER_CANCEL_ENDS));
+        dialog.setDefaultButton(QMessageBox::Ok);
+        // Cancel, Escape and the window's close button all end the start.
         if (dialog.exec() != QMessageBox::Ok)
             return std::nullopt;
         // The dialog opens where it is told only when that folder exists; in a new home folder

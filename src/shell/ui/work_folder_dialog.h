@@ -29,9 +29,14 @@ private:
     std::function<void(const QString&)> _refuse;
 };
 
-// The forced dialog "Set Work Directory": explains why a work folder is needed and opens the
-// folder picker on "OK". It returns the picked folder, or nothing when the user closed the
-// dialog itself; a cancelled picker brings the dialog back.
+// What the work-folder question adds beneath its text: the way out.
+inline constexpr auto WORK_FOLDER_CANCEL_ENDS =
+    "Velmar cannot start without a work folder: Cancel ends Velmar.";
+
+// The dialog "Set Work Directory" of the first start: explains why a work folder is needed and
+// opens the folder picker on "OK". It returns the picked folder, or nothing when the user
+// answered "Cancel" (or closed the dialog), which ends the start; a cancelled picker brings the
+// question back.
 std::optional<QString> askForWorkFolder(QWidget* parent);
 
 } // namespace velmar

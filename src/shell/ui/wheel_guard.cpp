@@ -1,0 +1,52 @@
+#include "shell/ui/wheel_guard.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QScrollBar>
+
+namespace velmar {
+
+namespace {
+
+// Whether widget sits in the scrolled content of a scroll area.
+bool insideScrollingView(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()))
+            if (w == area->viewport())
+                return true;
+    return false;
+}
+
+} // namespace
+
+bool WheelGuard::guards(const QWidget* widget) {
+    if (qobject_cast<const QScrollBar*>(widget))
+        return false; // a scroll bar's wheel is the scrolling itself
+    return qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QComboBox*>(widget);
+}
+
+bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Polish && event->type() != QEvent::Wheel)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || !guards(widget))
+        return false;
+    if (event->type() == QEvent::Polish) {
+        // The application hands the focus to a wheel-focus widget under the pointer before any
+        // filter sees the wheel: without the wheel in its policy, a click or Tab gives it.
+        if (widget->focusPolicy() == Qt::WheelFocus)
+            widget->setFocusPolicy(Qt::StrongFocus);
+        return false;
+    }
+    if (widget->hasFocus() || !insideScrollingView(widget))
+        return false;
+    // Unhandled here, the wheel travels on to the parents and reaches the scrolling view.
+    event->ignore();
+    return true;
+}
+
+} // namespace velmar
