@@ -232,6 +232,7 @@ private:
     void greetBox();
     void greetLink();
     void startDispatcher(std::shared_ptr<const CardModel> model);
+    void startRouter();
     void startDiagnostics();
     void saveLayoutIfChanged();
     int loadedMessageCount() const;

@@ -168,6 +168,8 @@ private:
     void installCloseHandler();
     QWidget* makeMainColumn();
     void connectState();
+    void connectNotices();
+    void connectAppBar();
     void startJobs();
     void showModel();
     void rebuildAppBar();
