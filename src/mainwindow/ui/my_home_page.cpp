@@ -8,10 +8,13 @@
 #include "busdb/parameter_can_obj.h"
 #include "busdb/ui/import_dialogs_widgets.h"
 #include "mainwindow/main_page_split.h"
+#include "mainwindow/page_refresh_ticker.h"
 #include "mainwindow/ui/action_bar_widget.h"
+#include "mainwindow/ui/bottom_info_bar.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
+#include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "platform/freedesktop_notifier.h"
 #include "shell/theme_settings.h"
@@ -143,7 +146,10 @@ QWidget* MyHomePage::makeMainColumn() {
 }
 
 void MyHomePage::connectState() {
-    connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::showModel);
+    // A loaded bus asks for a drawing with each changed value: the page draws once per tick.
+    _refresh = new PageRefreshTicker(*_setup.frameTicks, this);
+    connect(_state, &MyHomePageState::rebuildRequested, _refresh, &PageRefreshTicker::request);
+    connect(_refresh, &PageRefreshTicker::refreshDue, this, &MyHomePage::refreshPage);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showSignalViews);
     connectNotices();
@@ -216,18 +222,29 @@ void MyHomePage::showModel() {
     if (!model) {
         _database->setText(QStringLiteral("please import DBC or LDF file"));
         showSignalViews();
-    } else {
+    } else if (model.get() != _shownModel) {
+        // The selected name is read from the store: once per model, a new name restarts the page.
         const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
         _database->setText(QStringLiteral("%1: %2 messages")
                                .arg(name.value_or(QString()))
                                .arg(model->messageCount()));
     }
+    _shownModel = model.get();
     rebuildAppBar();
-    layoutPanes();
+    if (paneLayout() != _laidOut)
+        layoutPanes();
     showProgress(false);
     // The box's greeting rebuilds the page with what it reported about itself.
     if (_boxInfoPage)
         _boxInfoPage->setBoxInfo(_state->boxInfo());
+}
+
+void MyHomePage::refreshPage() {
+    showModel();
+    if (_signalViews.pages)
+        _signalViews.pages->refresh();
+    if (_signalViews.infoBar)
+        _signalViews.infoBar->refresh();
 }
 
 void MyHomePage::rebuildAppBar() {
@@ -240,10 +257,20 @@ void MyHomePage::rebuildAppBar() {
     model.notificationId = _state->notificationId();
     model.frameCounter = _state->frameCounter();
     model.busLoadPercent = _state->busLoadPercent();
+    // The bar's icons and style sheets are built anew only for what they show.
+    if (model == _appBar->model() && width() == _appBarWidth)
+        return;
+    _appBarWidth = width();
     _appBar->rebuild(model, width());
 }
 
+MyHomePage::PaneLayout MyHomePage::paneLayout() const {
+    return {size(), _state->parameter() || _state->isRelaySubscriber(),
+            MainPageSplit::storedWeight()};
+}
+
 void MyHomePage::layoutPanes() {
+    _laidOut = paneLayout();
     const bool wide = MainPageSplit::isWide(width());
     const bool withTrace = _state->parameter() || _state->isRelaySubscriber();
     if (withTrace)
@@ -297,6 +324,7 @@ void MyHomePage::resizeEvent(QResizeEvent* event) {
     _state->setWindowSize(width(), height());
     if (_settingsPage)
         _settingsPage->setGeometry(rect());
+    _appBarWidth = width();
     _appBar->rebuild(_appBar->model(), width());
     layoutPanes();
 }

@@ -1,0 +1,162 @@
+// The UI thread of the real main page, offscreen, with everything live: two saturated CAN FD
+// buses (20,000 frames/s in all) reaching the frame dispatcher and the trace sheet in scroll mode,
+// and 12 signal icons, one of them an alive counter that changes with every frame at 1 kHz. The
+// frames are fed as the message cards hand them on, paced to the wall clock, and the page paints
+// as it would on screen. Reported: the UI thread's CPU time per second of traffic, in percent of
+// a core.
+#include "boxlink/com_port_detection.h"
+#include "busdb/busdb_keys.h"
+#include "cards/card_event.h"
+#include "cards/cards_keys.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/icon_assignment_loader.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "shell/pref_service.h"
+#include "support/demo_database.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "trace/trace_keys.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int FRAMES_PER_MS = 20; // two buses of 10,000 frames/s
+constexpr int ICONS = 12;         // slot 0 is the alive counter
+constexpr int FD_BYTES = 64;      // CAN FD frames
+constexpr int PAINT_EVERY_MS = 4; // the event loop runs between reads of the box
+constexpr int SECONDS_OF_TRAFFIC = 3;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+// A live frame as the cards hand it on (kind 1): six LIN words, time, identifier, bytes, flags
+// (0x10: the second bus) and the message index.
+CardEvent traceFrame(qint64 timeUs, qint64 identifier, int index, bool secondBus, int counter) {
+    CardEvent event{TraceData, 0, 0, 0, 0, 0, 0, timeUs, identifier, FD_BYTES};
+    for (int i = 0; i < FD_BYTES; ++i)
+        event << ((counter + i) & 0xFF);
+    event << (secondBus ? 0x10 : 0x00) << index;
+    return event;
+}
+
+// A signal icon's frame (kind 0): message index, field, time and 8 data bytes all set to `value`.
+CardEvent iconFrame(int message, qint64 timeUs, int value) {
+    CardEvent event{GridStatus, message, 0, timeUs};
+    for (int i = 0; i < 8; ++i)
+        event << (value & 0xFF);
+    return event;
+}
+
+// Lets the event loop run (timers, paints) until the wall clock reaches `until`.
+void runEventLoopUntil(const QElapsedTimer& clock, qint64 untilMs) {
+    do {
+        QCoreApplication::processEvents();
+        if (clock.elapsed() < untilMs)
+            QThread::usleep(200);
+    } while (clock.elapsed() < untilMs);
+}
+
+void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
+    QTemporaryDir work;
+    test::ScriptedImportDialogs dialogs;
+    test::FakeBoxLinkContext context;
+    test::ManualTimerSource timers;
+    PrefService::resetForTesting();
+    PrefService::init(work.filePath(QStringLiteral("settings.json")));
+    const QString problem = test::importDemoDatabase(work, dialogs);
+    if (!problem.isEmpty()) {
+        state.SkipWithError(problem.toStdString().c_str());
+        return;
+    }
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setBool(key(TOOGLE_SCROLL_MODE), false);
+    PrefService::setDouble(key(MEMORY_PREF_TAG), 8e9);
+    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+    for (int slot = 0; slot < ICONS; ++slot)
+        PrefService::setString(scope.key(ICON_ELEMENTS, slot), QStringLiteral("%1/0").arg(slot));
+
+    HomePageSetup setup;
+    setup.dialogs = &dialogs;
+    setup.boxLink = &context;
+    setup.timers = &timers;
+    setup.preparePort = [](ApplPort& port) {
+        port.setSerialDetection([] { return QList<USB_INFO>{}; });
+    };
+    MyHomePage page(setup);
+    page.resize(1400, 900);
+    page.show();
+    QElapsedTimer started;
+    started.start();
+    while (!page.state().cards() && started.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!page.state().cards()) {
+        state.SkipWithError("the cards did not start");
+        return;
+    }
+    const auto model = page.state().cardModel();
+    const int messages = int(model->messageCount());
+
+    double cpuPercent = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuSeconds();
+        int frame = 0;
+        for (qint64 ms = 1; ms <= SECONDS_OF_TRAFFIC * 1000; ++ms) {
+            const qint64 timeUs = ms * 1000;
+            for (int f = 0; f < FRAMES_PER_MS; ++f, ++frame) {
+                const int index = frame % messages;
+                emit page.state().cardEvent(traceFrame(timeUs + f * 50, model->message(index).id,
+                                                       index, f % 2 == 1, frame));
+            }
+            emit page.state().cardEvent(iconFrame(0, timeUs, int(ms)));
+            for (int icon = 1; icon < ICONS; ++icon)
+                emit page.state().cardEvent(iconFrame(icon, timeUs, int(ms / 100)));
+            timers.advance(1ms);
+            if (ms % PAINT_EVERY_MS == 0)
+                runEventLoopUntil(clock, ms);
+        }
+        cpuPercent = (threadCpuSeconds() - cpuStart) / SECONDS_OF_TRAFFIC * 100.0;
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+    }
+    state.counters["ui_thread_cpu_percent"] = cpuPercent;
+    state.counters["frames_per_s"] = FRAMES_PER_MS * 1000.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_HomePageUiThreadWithLiveBuses)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrefService::resetForTesting();
+    return 0;
+}
