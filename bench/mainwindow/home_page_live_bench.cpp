@@ -32,7 +32,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int FRAMES_PER_MS = 20; // two buses of 10,000 frames/s
 constexpr int ICONS = 12;         // slot 0 is the alive counter
 constexpr int FD_BYTES = 64;      // CAN FD frames
 constexpr int PAINT_EVERY_MS = 4; // the event loop runs between reads of the box
@@ -117,6 +116,8 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     const auto model = page.state().cardModel();
     const int messages = int(model->messageCount());
 
+    // Frames per millisecond on the two buses: 20 when saturated, 0 for the icons alone.
+    const int framesPerMs = int(state.range(0));
     double cpuPercent = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -125,7 +126,7 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
         int frame = 0;
         for (qint64 ms = 1; ms <= SECONDS_OF_TRAFFIC * 1000; ++ms) {
             const qint64 timeUs = ms * 1000;
-            for (int f = 0; f < FRAMES_PER_MS; ++f, ++frame) {
+            for (int f = 0; f < framesPerMs; ++f, ++frame) {
                 const int index = frame % messages;
                 emit page.state().cardEvent(traceFrame(timeUs + f * 50, model->message(index).id,
                                                        index, f % 2 == 1, frame));
@@ -141,12 +142,14 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
         state.SetIterationTime(double(clock.elapsed()) / 1000.0);
     }
     state.counters["ui_thread_cpu_percent"] = cpuPercent;
-    state.counters["frames_per_s"] = FRAMES_PER_MS * 1000.0;
+    state.counters["frames_per_s"] = framesPerMs * 1000.0;
 }
 
 } // namespace
 
 BENCHMARK(BM_HomePageUiThreadWithLiveBuses)
+    ->Arg(20)
+    ->Arg(0)
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

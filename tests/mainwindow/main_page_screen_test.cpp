@@ -27,6 +27,7 @@
 #include "mainwindow/icon_assignment_loader.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/page_programs.h"
+#include "mainwindow/page_refresh_ticker.h"
 #include "mainwindow/self_update_keys.h"
 #include "mainwindow/settings_transfer.h"
 #include "mainwindow/ui/action_bar_widget.h"
@@ -40,11 +41,11 @@
 #include "mainwindow/ui/signal_group_header.h"
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/signal_icon_tile.h"
-#include "shell/ui/long_press_button.h"
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
@@ -55,6 +56,7 @@
 #include "support/fake_box_context.h"
 #include "support/firmware_box_peer.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -255,6 +257,8 @@ protected:
                 port.setBoxTcpPort(boxPort);
         };
         result.confirmClose = [](QWidget*) { return true; };
+        if (frameTicks)
+            result.frameTicks = frameTicks;
         if (!realBoxDialogs)
             result.boxSettingOpeners = [this](MyHomePage&) {
                 BoxSettingOpeners openers;
@@ -328,6 +332,7 @@ protected:
     test::FakeBoxLinkContext context;
     test::ScriptedImportDialogs dialogs;
     test::ManualTimerSource timers;
+    test::ManualTimerSource* frameTicks = nullptr; // null: the page's own frame tick
     SharedFilterText filterText;
     bool withCardArea = false;
     std::shared_ptr<ClassIdsObj> classIds;
@@ -968,6 +973,46 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     emit current->split()->splitterMoved(1000, 1);
     EXPECT_EQ(current->iconColumns(), 3);
     EXPECT_EQ(views.pages->pagesState().iconColumns(), 3);
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, AnIconsFramesAreDrawnOncePerTickWithoutRebuildingTheAppBar) {
+    importDemo();
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    const auto model =
+        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+    const int status = model->indexOf(0x101);
+    const int engineState = fieldIndex(*model, status, "EngineState");
+    ASSERT_GE(engineState, 0);
+    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+    PrefService::setString(scope.key(ICON_ELEMENTS, 0),
+                           QStringLiteral("%1/%2").arg(status).arg(engineState));
+    test::ManualTimerSource ticks;
+    frameTicks = &ticks;
+
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 10000));
+    SignalIconTile* tile = current->signalViews().pages->tileForSlot(0);
+    ASSERT_NE(tile, nullptr);
+    const IconSlots& icons = current->state().dispatcher()->iconSlots();
+    QCoreApplication::processEvents();
+    ticks.advance(100ms); // whatever the start asked to draw is drawn
+    QCoreApplication::processEvents();
+    test::PaintCounter appBarPaints(*current->appBar());
+
+    // EngineState 1, 2 and 3 within one tick: the first is drawn at once, the last at the tick's
+    // end, and the app bar, which shows none of it, is not drawn again.
+    for (int engine = 1; engine <= 3; ++engine)
+        emit current->state().cardEvent(
+            {GridStatus, status, engineState, 1000 * engine, engine, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(icons.iconValues[0], 3);
+    EXPECT_EQ(tile->shownValue(), 1);
+    ticks.advance(PageRefreshTicker::TICK);
+    EXPECT_EQ(tile->shownValue(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appBarPaints.total(), 0);
     root.reset();
 }
 

@@ -23,6 +23,7 @@
 #include "support/box_port_over_tcp.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "visualisation/ui/plot_elements_widget.h"
@@ -30,7 +31,6 @@
 #include "cards/dbc_card_model.h"
 #include "dispatcher_fixture.h"
 
-#include <QHash>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -369,22 +369,6 @@ TEST_F(SignalIconViewsTest, TilesShowTheSlotsAndTheirGestures) {
     EXPECT_EQ(tile->shownCounter(), 0);
 }
 
-// Counts the paint events each widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget& root) {
-        root.installEventFilter(this);
-        for (QWidget* child : root.findChildren<QWidget*>())
-            child->installEventFilter(this);
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++painted[watched];
-        return false;
-    }
-    QHash<QObject*, int> painted;
-};
-
 bool isWithin(const QObject* object, const QWidget* ancestor) {
     for (; object; object = object->parent())
         if (object == ancestor)
@@ -398,7 +382,7 @@ TEST_F(SignalIconViewsTest, AChangedIconRepaintsOnlyItsTile) {
     ASSERT_NE(changed, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
-    PaintCounter counter(window);
+    test::PaintCounter counter(window);
 
     // Nothing changed: nothing is painted.
     view.refresh();
