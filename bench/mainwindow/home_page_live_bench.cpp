@@ -20,8 +20,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -65,13 +66,17 @@ CardEvent iconFrame(int message, qint64 timeUs, int value) {
     return event;
 }
 
-// Lets the event loop run (timers, paints) until the wall clock reaches `until`.
+// Runs the event loop (timers, paints), sleeping as the application's loop does, until the wall
+// clock reaches `untilMs`.
 void runEventLoopUntil(const QElapsedTimer& clock, qint64 untilMs) {
-    do {
-        QCoreApplication::processEvents();
-        if (clock.elapsed() < untilMs)
-            QThread::usleep(200);
-    } while (clock.elapsed() < untilMs);
+    QCoreApplication::processEvents();
+    const qint64 remaining = untilMs - clock.elapsed();
+    if (remaining <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(remaining), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
 }
 
 void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
