@@ -64,8 +64,7 @@ void MyHomePageState::startCards() {
     connect(_seedKey, &SeedKeyHelper::errorNotice, this, [this](const QString& text) {
         emit colouredSnackBarRequested(text, MessagesPageCardState::SNACK_RED);
     });
-    connect(_cards, &MessagesPageCardState::rebuildRequested, this,
-            &MyHomePageState::rebuildRequested);
+    connect(_cards, &MessagesPageCardState::rebuildRequested, this, &MyHomePageState::liveChanged);
     // The box changed the bus variant: the interface is built anew for it.
     connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
     startDiagnostics();
@@ -117,8 +116,7 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     services.boxSilent = &_boxSilent;
     _dispatcher = new FrameDispatcher(std::move(model), std::move(services), this);
     connect(_dispatcher, &FrameDispatcher::liveRecord, this, &MyHomePageState::liveRecord);
-    connect(_dispatcher, &FrameDispatcher::rebuildRequested, this,
-            &MyHomePageState::rebuildRequested);
+    connect(_dispatcher, &FrameDispatcher::rebuildRequested, this, &MyHomePageState::liveChanged);
     connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
     connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);
     connect(_dispatcher, &FrameDispatcher::snackBarRequested, this,

@@ -920,21 +920,31 @@ int fieldIndex(const CardModel& model, int message, const QString& name) {
     return -1;
 }
 
+// The demo database's status message (0x101) on the CAN variant's channel 0: the icon tests assign
+// its signals to icons and switch tabs.
+struct DemoStatusMessage {
+    DemoStatusMessage() {
+        PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+        PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    }
+    int field(const QString& name) const { return fieldIndex(*model, index, name); }
+    void assign(const char* element, int slot, const QString& name) const {
+        PrefService::setString(scope.key(element, slot),
+                               QStringLiteral("%1/%2").arg(index).arg(field(name)));
+    }
+
+    std::shared_ptr<const CardModel> model =
+        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+    int index = model->indexOf(0x101);
+    LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+};
+
 TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     importDemo();
-    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
-    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
-    const auto model =
-        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
-    const int status = model->indexOf(0x101);
-    ASSERT_GE(status, 0);
-    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
-    PrefService::setString(
-        scope.key(ICON_ELEMENTS, 0),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "EngineState")));
-    PrefService::setString(
-        scope.key(BOTTOM_NAVIGATION_BAR, 2),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "MilLamp")));
+    const DemoStatusMessage status;
+    ASSERT_GE(status.index, 0);
+    status.assign(ICON_ELEMENTS, 0, "EngineState");
+    status.assign(BOTTOM_NAVIGATION_BAR, 2, "MilLamp");
 
     test::FakeBox box{boxLinkCipher()};
     MyHomePage* current = startWithBox(box);
@@ -955,14 +965,10 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return views.infoBar->showsSelected(2); }, 2000));
 
     // An assignment the chooser stores shows at once: slot 1 takes FuelLevel, switch 3 OilPressure.
-    PrefService::setString(
-        scope.key(ICON_ELEMENTS, 1),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "FuelLevel")));
+    status.assign(ICON_ELEMENTS, 1, "FuelLevel");
     emit views.pages->assignmentChanged();
     EXPECT_TRUE(views.pages->tileForSlot(1)->toolTip().startsWith("FuelLevel"));
-    PrefService::setString(
-        scope.key(BOTTOM_NAVIGATION_BAR, 3),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "OilPressure")));
+    status.assign(BOTTOM_NAVIGATION_BAR, 3, "OilPressure");
     emit views.infoBar->assignmentChanged();
     EXPECT_EQ(views.infoBar->tab(3)->text().trimmed(), "OilPressure");
 
@@ -978,16 +984,10 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
 
 TEST_F(MainPageScreenTest, AnIconsFramesAreDrawnOncePerTickWithoutRebuildingTheAppBar) {
     importDemo();
-    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
-    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
-    const auto model =
-        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
-    const int status = model->indexOf(0x101);
-    const int engineState = fieldIndex(*model, status, "EngineState");
+    const DemoStatusMessage status;
+    const int engineState = status.field("EngineState");
     ASSERT_GE(engineState, 0);
-    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
-    PrefService::setString(scope.key(ICON_ELEMENTS, 0),
-                           QStringLiteral("%1/%2").arg(status).arg(engineState));
+    status.assign(ICON_ELEMENTS, 0, "EngineState");
     test::ManualTimerSource ticks;
     frameTicks = &ticks;
 
@@ -1006,7 +1006,7 @@ TEST_F(MainPageScreenTest, AnIconsFramesAreDrawnOncePerTickWithoutRebuildingTheA
     // end, and the app bar, which shows none of it, is not drawn again.
     for (int engine = 1; engine <= 3; ++engine)
         emit current->state().cardEvent(
-            {GridStatus, status, engineState, 1000 * engine, engine, 0, 0, 0, 0, 0, 0, 0});
+            {GridStatus, status.index, engineState, 1000 * engine, engine, 0, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(icons.iconValues[0], 3);
     EXPECT_EQ(tile->shownValue(), 1);
     ticks.advance(PageRefreshTicker::TICK);

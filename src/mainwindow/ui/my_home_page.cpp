@@ -146,9 +146,10 @@ QWidget* MyHomePage::makeMainColumn() {
 }
 
 void MyHomePage::connectState() {
+    connect(_state, &MyHomePageState::rebuildRequested, this, &MyHomePage::refreshPage);
     // A loaded bus asks for a drawing with each changed value: the page draws once per tick.
     _refresh = new PageRefreshTicker(*_setup.frameTicks, this);
-    connect(_state, &MyHomePageState::rebuildRequested, _refresh, &PageRefreshTicker::request);
+    connect(_state, &MyHomePageState::liveChanged, _refresh, &PageRefreshTicker::request);
     connect(_refresh, &PageRefreshTicker::refreshDue, this, &MyHomePage::refreshPage);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showCardArea);
     connect(_state, &MyHomePageState::cardsStarted, this, &MyHomePage::showSignalViews);
