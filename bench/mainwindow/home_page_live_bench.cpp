@@ -1,21 +1,27 @@
 // The UI thread of the real main page, offscreen, with everything live: two saturated CAN FD
-// buses (20,000 frames/s in all) reaching the frame dispatcher and the trace sheet in scroll mode,
-// and 12 signal icons, one of them an alive counter that changes with every frame at 1 kHz. The
-// frames are fed as the message cards hand them on, paced to the wall clock, and the page paints
-// as it would on screen. Reported: the UI thread's CPU time per second of traffic, in percent of
-// a core.
+// buses (20,000 frames/s in all) fed as box bytes to the message cards, with the application's
+// card area, the frame dispatcher, the trace sheet in scroll mode and 12 signal icons, one of them
+// an alive counter that changes with every frame at 1 kHz. The bytes arrive paced to the wall
+// clock, every 4 ms, and the page paints as it would on screen. Reported: the UI thread's CPU time
+// per second of traffic, in percent of a core.
 #include "boxlink/com_port_detection.h"
 #include "busdb/busdb_keys.h"
-#include "cards/card_event.h"
 #include "cards/cards_keys.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/icon_assignment_loader.h"
+#include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
 #include "support/demo_database.h"
+#include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
+#include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_keys.h"
 
 #include <QApplication>
@@ -48,22 +54,11 @@ QString key(const char* name) {
     return QString::fromLatin1(name);
 }
 
-// A live frame as the cards hand it on (kind 1): six LIN words, time, identifier, bytes, flags
-// (0x10: the second bus) and the message index.
-CardEvent traceFrame(qint64 timeUs, qint64 identifier, int index, bool secondBus, int counter) {
-    CardEvent event{TraceData, 0, 0, 0, 0, 0, 0, timeUs, identifier, FD_BYTES};
-    for (int i = 0; i < FD_BYTES; ++i)
-        event << ((counter + i) & 0xFF);
-    event << (secondBus ? 0x10 : 0x00) << index;
-    return event;
-}
-
-// A signal icon's frame (kind 0): message index, field, time and 8 data bytes all set to `value`.
-CardEvent iconFrame(int message, qint64 timeUs, int value) {
-    CardEvent event{GridStatus, message, 0, timeUs};
-    for (int i = 0; i < 8; ++i)
-        event << (value & 0xFF);
-    return event;
+// One box record of message `index` with 64 data bytes all set to `value`; flag 0x10: the second
+// bus.
+QByteArray boxRecord(const CardModel& model, int index, qint64 timeUs, int value, bool secondBus) {
+    return test::FakeBox::record(quint32(model.message(index).id), quint64(timeUs),
+                                 QByteArray(FD_BYTES, char(value)), secondBus ? 0x98 : 0x88);
 }
 
 // Runs the event loop (timers, paints), sleeping as the application's loop does, until the wall
@@ -100,7 +95,20 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     for (int slot = 0; slot < ICONS; ++slot)
         PrefService::setString(scope.key(ICON_ELEMENTS, slot), QStringLiteral("%1/0").arg(slot));
 
+    SharedFilterText filter;
     HomePageSetup setup;
+    setup.filterText = &filter;
+    // The application's card area with its visualisation views.
+    setup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
+        auto* views = makeVisualisationViews(state, filter);
+        CardAreaHosts hosts = visualisationHosts(*views);
+        hosts.diagnoseServices = diagnoseServicesHost(state);
+        auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
+                                          filter, std::move(hosts), TimerSource::system(), parent);
+        setCardArea(*views, area);
+        connectCardArea(state, *area);
+        return area;
+    };
     setup.dialogs = &dialogs;
     setup.boxLink = &context;
     setup.timers = &timers;
@@ -120,8 +128,11 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     }
     const auto model = page.state().cardModel();
     const int messages = int(model->messageCount());
+    MessagesPageCardState& cards = *page.state().cards();
+    cards.onComingData(test::FakeBox::greetingRecord());
 
-    // Frames per millisecond on the two buses: 20 when saturated, 0 for the icons alone.
+    // Frames per millisecond on the two buses besides the icons' messages: 20 when saturated, 0 for
+    // the icons alone.
     const int framesPerMs = int(state.range(0));
     double cpuPercent = 0;
     for (auto _ : state) {
@@ -129,16 +140,20 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
         clock.start();
         const double cpuStart = threadCpuSeconds();
         int frame = 0;
+        QByteArray read;
         for (qint64 ms = 1; ms <= SECONDS_OF_TRAFFIC * 1000; ++ms) {
             const qint64 timeUs = ms * 1000;
-            for (int f = 0; f < framesPerMs; ++f, ++frame) {
-                const int index = frame % messages;
-                emit page.state().cardEvent(traceFrame(timeUs + f * 50, model->message(index).id,
-                                                       index, f % 2 == 1, frame));
+            for (int f = 0; f < framesPerMs; ++f, ++frame)
+                read += boxRecord(*model, frame % messages, timeUs + f * 40, frame, f % 2 == 1);
+            // The alive counter every millisecond, the other icons' messages ten times a second.
+            read += boxRecord(*model, 0, timeUs, int(ms), false);
+            if (ms % 100 == 0)
+                for (int icon = 1; icon < ICONS; ++icon)
+                    read += boxRecord(*model, icon, timeUs, int(ms / 100), false);
+            if (ms % PAINT_EVERY_MS == 0) {
+                cards.onComingData(read);
+                read.clear();
             }
-            emit page.state().cardEvent(iconFrame(0, timeUs, int(ms)));
-            for (int icon = 1; icon < ICONS; ++icon)
-                emit page.state().cardEvent(iconFrame(icon, timeUs, int(ms / 100)));
             timers.advance(1ms);
             if (ms % PAINT_EVERY_MS == 0)
                 runEventLoopUntil(clock, ms);
@@ -148,6 +163,12 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     }
     state.counters["ui_thread_cpu_percent"] = cpuPercent;
     state.counters["frames_per_s"] = framesPerMs * 1000.0;
+    // What arrived: the alive counter's changes and the records the trace keeps.
+    state.counters["alive_counter_changes"] =
+        double(page.state().dispatcher()->iconSlots().iconChangeCounters[0]);
+    const TraceChunkStore& records = page.traceSheetState()->chunkStore();
+    state.counters["trace_records"] =
+        double(records.chunkCount() * TraceChunkStore::CHUNK_SIZE + records.fillingChunk().size());
 }
 
 } // namespace
