@@ -52,6 +52,8 @@ struct AppBarModel {
     // The settings part of the model; the page fills in its own fields.
     static AppBarModel fromSettings();
 
+    bool operator==(const AppBarModel&) const = default;
+
     bool menuEntryEnabled(const AppBarMenuEntry& entry) const {
         return !entry.needsGreetedBox || boxGreeted;
     }

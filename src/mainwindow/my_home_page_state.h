@@ -196,6 +196,9 @@ signals:
 
     // Asks the window to draw the page again.
     void rebuildRequested();
+    // The box's frames changed what the page shows (signal icons, bus load, the box's status):
+    // many times a second on a loaded bus, so the window draws it once per frame tick.
+    void liveChanged();
     // Asks the window to rebuild the whole interface (the page is destroyed).
     void restartRequested();
     // A notice that the interface shows once the restart asked for next has built it anew.
@@ -232,6 +235,7 @@ private:
     void greetBox();
     void greetLink();
     void startDispatcher(std::shared_ptr<const CardModel> model);
+    void startRouter();
     void startDiagnostics();
     void saveLayoutIfChanged();
     int loadedMessageCount() const;

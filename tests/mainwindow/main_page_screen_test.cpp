@@ -29,6 +29,7 @@
 #include "mainwindow/icon_assignment_loader.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/page_programs.h"
+#include "mainwindow/page_refresh_ticker.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_info_bar.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
@@ -56,6 +57,7 @@
 #include "support/fake_box_context.h"
 #include "support/firmware_box_peer.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -260,6 +262,8 @@ protected:
                 port.setBoxTcpPort(boxPort);
         };
         result.confirmClose = [](QWidget*) { return true; };
+        if (frameTicks)
+            result.frameTicks = frameTicks;
         if (!realBoxDialogs)
             result.boxSettingOpeners = [this](MyHomePage&) {
                 BoxSettingOpeners openers;
@@ -337,6 +341,7 @@ protected:
     test::FakeBoxLinkContext context;
     test::ScriptedImportDialogs dialogs;
     test::ManualTimerSource timers;
+    test::ManualTimerSource* frameTicks = nullptr; // null: the page's own frame tick
     SharedFilterText filterText;
     bool withCardArea = false;
     std::shared_ptr<ClassIdsObj> classIds;
@@ -1052,21 +1057,31 @@ int fieldIndex(const CardModel& model, int message, const QString& name) {
     return -1;
 }
 
+// The demo database's status message (0x101) on the CAN variant's channel 0: the icon tests assign
+// its signals to icons and switch tabs.
+struct DemoStatusMessage {
+    DemoStatusMessage() {
+        PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+        PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    }
+    int field(const QString& name) const { return fieldIndex(*model, index, name); }
+    void assign(const char* element, int slot, const QString& name) const {
+        PrefService::setString(scope.key(element, slot),
+                               QStringLiteral("%1/%2").arg(index).arg(field(name)));
+    }
+
+    std::shared_ptr<const CardModel> model =
+        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
+    int index = model->indexOf(0x101);
+    LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+};
+
 TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     importDemo();
-    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
-    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
-    const auto model =
-        test::cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
-    const int status = model->indexOf(0x101);
-    ASSERT_GE(status, 0);
-    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
-    PrefService::setString(
-        scope.key(ICON_ELEMENTS, 0),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "EngineState")));
-    PrefService::setString(
-        scope.key(BOTTOM_NAVIGATION_BAR, 2),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "MilLamp")));
+    const DemoStatusMessage status;
+    ASSERT_GE(status.index, 0);
+    status.assign(ICON_ELEMENTS, 0, "EngineState");
+    status.assign(BOTTOM_NAVIGATION_BAR, 2, "MilLamp");
 
     test::FakeBox box{boxLinkCipher()};
     MyHomePage* current = startWithBox(box);
@@ -1087,14 +1102,10 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return views.infoBar->showsSelected(2); }, 2000));
 
     // An assignment the chooser stores shows at once: slot 1 takes FuelLevel, switch 3 OilPressure.
-    PrefService::setString(
-        scope.key(ICON_ELEMENTS, 1),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "FuelLevel")));
+    status.assign(ICON_ELEMENTS, 1, "FuelLevel");
     emit views.pages->assignmentChanged();
     EXPECT_TRUE(views.pages->tileForSlot(1)->toolTip().startsWith("FuelLevel"));
-    PrefService::setString(
-        scope.key(BOTTOM_NAVIGATION_BAR, 3),
-        QStringLiteral("%1/%2").arg(status).arg(fieldIndex(*model, status, "OilPressure")));
+    status.assign(BOTTOM_NAVIGATION_BAR, 3, "OilPressure");
     emit views.infoBar->assignmentChanged();
     EXPECT_EQ(views.infoBar->tab(3)->text().trimmed(), "OilPressure");
 
@@ -1105,6 +1116,40 @@ TEST_F(MainPageScreenTest, TheBoxFramesReachTheAssignedIconAndSwitchOnThePage) {
     emit current->split()->splitterMoved(1000, 1);
     EXPECT_EQ(current->iconColumns(), 3);
     EXPECT_EQ(views.pages->pagesState().iconColumns(), 3);
+    root.reset();
+}
+
+TEST_F(MainPageScreenTest, AnIconsFramesAreDrawnOncePerTickWithoutRebuildingTheAppBar) {
+    importDemo();
+    const DemoStatusMessage status;
+    const int engineState = status.field("EngineState");
+    ASSERT_GE(engineState, 0);
+    status.assign(ICON_ELEMENTS, 0, "EngineState");
+    test::ManualTimerSource ticks;
+    frameTicks = &ticks;
+
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().pages != nullptr; }, 10000));
+    SignalIconTile* tile = current->signalViews().pages->tileForSlot(0);
+    ASSERT_NE(tile, nullptr);
+    const IconSlots& icons = current->state().dispatcher()->iconSlots();
+    QCoreApplication::processEvents();
+    ticks.advance(100ms); // whatever the start asked to draw is drawn
+    QCoreApplication::processEvents();
+    test::PaintCounter appBarPaints(*current->appBar());
+
+    // EngineState 1, 2 and 3 within one tick: the first is drawn at once, the last at the tick's
+    // end, and the app bar, which shows none of it, is not drawn again.
+    for (int engine = 1; engine <= 3; ++engine)
+        emit current->state().cardEvent(
+            {GridStatus, status.index, engineState, 1000 * engine, engine, 0, 0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(icons.iconValues[0], 3);
+    EXPECT_EQ(tile->shownValue(), 1);
+    ticks.advance(PageRefreshTicker::TICK);
+    EXPECT_EQ(tile->shownValue(), 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(appBarPaints.total(), 0);
     root.reset();
 }
 

@@ -23,6 +23,7 @@
 #include "support/box_port_over_tcp.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "visualisation/ui/plot_elements_widget.h"
@@ -366,6 +367,48 @@ TEST_F(SignalIconViewsTest, TilesShowTheSlotsAndTheirGestures) {
     EXPECT_EQ(icons.iconChangeCounters[5], 0);
     EXPECT_TRUE(icons.iconHistories[5].isEmpty());
     EXPECT_EQ(tile->shownCounter(), 0);
+}
+
+bool isWithin(const QObject* object, const QWidget* ancestor) {
+    for (; object; object = object->parent())
+        if (object == ancestor)
+            return true;
+    return false;
+}
+
+TEST_F(SignalIconViewsTest, AChangedIconRepaintsOnlyItsTile) {
+    SignalIconPages& view = pages();
+    SignalIconTile* changed = view.tileForSlot(1);
+    ASSERT_NE(changed, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    test::PaintCounter counter(window);
+
+    // Nothing changed: nothing is painted.
+    view.refresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(counter.painted.isEmpty());
+
+    // Its value, its LED and its counter changed: only that tile paints.
+    icons.iconValues[1] = 42;
+    icons.iconValueTexts[1] = "42";
+    icons.iconLedStates[1] = 2;
+    icons.iconChangeCounters[1] = 1;
+    view.refresh();
+    QCoreApplication::processEvents();
+    int paintedInTile = 0;
+    for (auto it = counter.painted.cbegin(); it != counter.painted.cend(); ++it) {
+        const auto* tile = qobject_cast<const SignalIconTile*>(it.key());
+        EXPECT_FALSE(tile && tile != changed) << "tile of slot " << tile->slot() << " repainted";
+        for (int slot = 0; slot < ICON_SLOTS; ++slot) {
+            const SignalIconTile* other = view.tileForSlot(slot);
+            EXPECT_FALSE(other && other != changed && isWithin(it.key(), other))
+                << "a part of the tile of slot " << slot << " repainted";
+        }
+        if (isWithin(it.key(), changed))
+            ++paintedInTile;
+    }
+    EXPECT_GT(paintedInTile, 0);
 }
 
 TEST_F(SignalIconViewsTest, LongPressWithoutDatabaseAsksForOne) {

@@ -71,11 +71,16 @@ bool BottomInfoBar::showsSelected(int index) const {
 
 void BottomInfoBar::refresh() {
     const QColor colour = palette().color(QPalette::WindowText);
+    _shownLooks.resize(_tabs.size());
     for (int index = 0; index < _tabs.size(); ++index) {
         LongPressButton* tab = _tabs[index];
         tab->setText(_state.bottomSwitchNames()[index]);
-        tab->setIcon(radioIcon(showsSelected(index), colour));
         const bool highlighted = index == _state.highlightedTab();
+        const TabLook look{showsSelected(index), highlighted, colour.rgba()};
+        if (_shownLooks[index] == look)
+            continue;
+        _shownLooks[index] = look;
+        tab->setIcon(radioIcon(look.selected, colour));
         tab->setProperty("highlighted", highlighted);
         tab->setStyleSheet(highlighted
                                ? QStringLiteral("QToolButton { font-weight: bold; "

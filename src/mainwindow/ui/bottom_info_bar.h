@@ -5,8 +5,11 @@
 #include "visualisation/signal_catalog.h"
 #include "visualisation/ui/plot_elements_widget.h"
 
+#include <QColor>
 #include <QList>
 #include <QWidget>
+
+#include <optional>
 
 namespace velmar {
 
@@ -50,6 +53,14 @@ private:
     SharedFilterLink _filter;
     TimerSource& _timers;
     QList<LongPressButton*> _tabs;
+    // What each tab's icon and style sheet were made for: they are made again only on a change.
+    struct TabLook {
+        bool selected = false;
+        bool highlighted = false;
+        QRgb colour = 0;
+        bool operator==(const TabLook&) const = default;
+    };
+    QList<std::optional<TabLook>> _shownLooks;
 };
 
 } // namespace velmar

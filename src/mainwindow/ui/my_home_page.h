@@ -13,6 +13,7 @@
 #include "shell/timer_source.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QWidget>
 
 #include <functional>
@@ -43,6 +44,7 @@ class DiagnoseDrawerView;
 class FileDropHandler;
 class FreedesktopNotifier;
 class MyHomePage;
+class PageRefreshTicker;
 class ProgressArea;
 class SharedFilterText;
 class StyledScrollView;
@@ -57,6 +59,8 @@ struct HomePageSetup {
     ImportDialogs* dialogs = nullptr;  // null: the page's own import windows
     BoxLinkContext* boxLink = nullptr; // null: the page's own toasts and connect dialogs
     TimerSource* timers = &TimerSource::system();
+    // The tick that coalesces the page's drawings while a bus is loaded.
+    TimerSource* frameTicks = &TimerSource::system();
     std::function<void(ApplPort&)> preparePort;
     // The answer to "Do you want to close?"; null: the question as a dialog.
     std::function<bool(QWidget* parent)> confirmClose;
@@ -168,9 +172,21 @@ private:
     void installCloseHandler();
     QWidget* makeMainColumn();
     void connectState();
+    void connectNotices();
+    void connectAppBar();
     void startJobs();
     void showModel();
+    // What the state changed, drawn once per frame tick: the page and the signal icons.
+    void refreshPage();
     void rebuildAppBar();
+    // What the panes are laid out for; they are placed anew only when it changes.
+    struct PaneLayout {
+        QSize size;
+        bool withTrace = false;
+        double weight = 0;
+        bool operator==(const PaneLayout&) const = default;
+    };
+    PaneLayout paneLayout() const;
     void layoutPanes();
     void ensureTracePane();
     void buildTraceSheet(const ParameterCanObj& model);
@@ -191,6 +207,10 @@ private:
     HomePageSetup _setup;
     std::unique_ptr<ImportDialogs> _ownDialogs;
     MyHomePageState* _state = nullptr;
+    PageRefreshTicker* _refresh = nullptr;
+    const ParameterCanObj* _shownModel = nullptr;
+    int _appBarWidth = -1;
+    PaneLayout _laidOut;
     HomePageJobs* _jobs = nullptr;
     FileDropHandler* _drop = nullptr;
     ActionBarWidget* _appBar = nullptr;

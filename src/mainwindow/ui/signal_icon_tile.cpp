@@ -90,13 +90,18 @@ SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadiu
 }
 
 void SignalIconTile::refresh() {
-    _ledState = _icons.iconLedStates[_slot];
+    // Each part repaints only when what it shows changed, so a changed icon repaints only itself.
     _valueText->setText(_icons.iconValueTexts[_slot]);
     _value->setValue(_icons.iconValues[_slot]);
     _counter->setValue(_icons.iconChangeCounters[_slot]);
-    setToolTip(_icons.iconSignalNames[_slot] + QStringLiteral("  ") +
-               historyText(_icons.iconHistories[_slot]));
-    update();
+    const QString toolTip = _icons.iconSignalNames[_slot] + QStringLiteral("  ") +
+                            historyText(_icons.iconHistories[_slot]);
+    if (toolTip != this->toolTip())
+        setToolTip(toolTip);
+    if (_ledState != _icons.iconLedStates[_slot]) {
+        _ledState = _icons.iconLedStates[_slot];
+        update(ledRect().toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 QString SignalIconTile::valueText() const {

@@ -105,10 +105,6 @@ SignalIconViews SignalIconViews::make(MyHomePageState& state, SharedFilterLink f
                      });
     QObject::connect(switchBar, &BottomSwitchBarState::switchState, &state,
                      &MyHomePageState::switchState);
-    QObject::connect(&state, &MyHomePageState::rebuildRequested, views.pages,
-                     &SignalIconPages::refresh);
-    QObject::connect(&state, &MyHomePageState::rebuildRequested, views.infoBar,
-                     &BottomInfoBar::refresh);
     return views;
 }
 

@@ -22,7 +22,7 @@ struct SignalIconHosts {
 
 // The main page's signal views, made once the cards run: the icon pages with their group header
 // and the bottom info bar with its switch state. They read the frame dispatcher's icon slots and
-// box status and draw again on each rebuild request of the page's state. Each view is a child of
+// box status; the page has them draw again once per frame tick. Each view is a child of
 // its host; the switch state is a child of the info bar. The page's state must outlive them.
 struct SignalIconViews {
     SignalIconPages* pages = nullptr;

@@ -1,0 +1,191 @@
+// The UI thread of the real main page, offscreen, with everything live: two saturated CAN FD
+// buses (20,000 frames/s in all) fed as box bytes to the message cards, with the application's
+// card area, the frame dispatcher, the trace sheet in scroll mode and 12 signal icons, one of them
+// an alive counter that changes with every frame at 1 kHz. The bytes arrive paced to the wall
+// clock, every 4 ms, and the page paints as it would on screen. Reported: the UI thread's CPU time
+// per second of traffic, in percent of a core.
+#include "boxlink/com_port_detection.h"
+#include "busdb/busdb_keys.h"
+#include "cards/cards_keys.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "mainwindow/frame_dispatcher.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/icon_assignment_loader.h"
+#include "mainwindow/ui/card_area_views.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "shell/pref_service.h"
+#include "support/demo_database.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_keys.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int ICONS = 12;         // slot 0 is the alive counter
+constexpr int FD_BYTES = 64;      // CAN FD frames
+constexpr int PAINT_EVERY_MS = 4; // the event loop runs between reads of the box
+constexpr int SECONDS_OF_TRAFFIC = 3;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+QString key(const char* name) {
+    return QString::fromLatin1(name);
+}
+
+// One box record of message `index` with 64 data bytes all set to `value`; flag 0x10: the second
+// bus.
+QByteArray boxRecord(const CardModel& model, int index, qint64 timeUs, int value, bool secondBus) {
+    return test::FakeBox::record(quint32(model.message(index).id), quint64(timeUs),
+                                 QByteArray(FD_BYTES, char(value)), secondBus ? 0x98 : 0x88);
+}
+
+// Runs the event loop (timers, paints), sleeping as the application's loop does, until the wall
+// clock reaches `untilMs`.
+void runEventLoopUntil(const QElapsedTimer& clock, qint64 untilMs) {
+    QCoreApplication::processEvents();
+    const qint64 remaining = untilMs - clock.elapsed();
+    if (remaining <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(std::chrono::milliseconds(remaining), Qt::PreciseTimer, &loop,
+                       &QEventLoop::quit);
+    loop.exec();
+}
+
+void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
+    QTemporaryDir work;
+    test::ScriptedImportDialogs dialogs;
+    test::FakeBoxLinkContext context;
+    test::ManualTimerSource timers;
+    PrefService::resetForTesting();
+    PrefService::init(work.filePath(QStringLiteral("settings.json")));
+    const QString problem = test::importDemoDatabase(work, dialogs);
+    if (!problem.isEmpty()) {
+        state.SkipWithError(problem.toStdString().c_str());
+        return;
+    }
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setBool(key(TOOGLE_SCROLL_MODE), false);
+    PrefService::setDouble(key(MEMORY_PREF_TAG), 8e9);
+    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+    for (int slot = 0; slot < ICONS; ++slot)
+        PrefService::setString(scope.key(ICON_ELEMENTS, slot), QStringLiteral("%1/0").arg(slot));
+
+    SharedFilterText filter;
+    HomePageSetup setup;
+    setup.filterText = &filter;
+    // The application's card area with its visualisation views.
+    setup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
+        auto* views = makeVisualisationViews(state, filter);
+        CardAreaHosts hosts = visualisationHosts(*views);
+        hosts.diagnoseServices = diagnoseServicesHost(state);
+        auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
+                                          filter, std::move(hosts), TimerSource::system(), parent);
+        setCardArea(*views, area);
+        connectCardArea(state, *area);
+        return area;
+    };
+    setup.dialogs = &dialogs;
+    setup.boxLink = &context;
+    setup.timers = &timers;
+    setup.preparePort = [](ApplPort& port) {
+        port.setSerialDetection([] { return QList<USB_INFO>{}; });
+    };
+    MyHomePage page(setup);
+    page.resize(1400, 900);
+    page.show();
+    QElapsedTimer started;
+    started.start();
+    while (!page.state().cards() && started.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (!page.state().cards()) {
+        state.SkipWithError("the cards did not start");
+        return;
+    }
+    const auto model = page.state().cardModel();
+    const int messages = int(model->messageCount());
+    MessagesPageCardState& cards = *page.state().cards();
+    cards.onComingData(test::FakeBox::greetingRecord());
+
+    // Frames per millisecond on the two buses besides the icons' messages: 20 when saturated, 0 for
+    // the icons alone.
+    const int framesPerMs = int(state.range(0));
+    double cpuPercent = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        const double cpuStart = threadCpuSeconds();
+        int frame = 0;
+        QByteArray read;
+        for (qint64 ms = 1; ms <= SECONDS_OF_TRAFFIC * 1000; ++ms) {
+            const qint64 timeUs = ms * 1000;
+            for (int f = 0; f < framesPerMs; ++f, ++frame)
+                read += boxRecord(*model, frame % messages, timeUs + f * 40, frame, f % 2 == 1);
+            // The alive counter every millisecond, the other icons' messages ten times a second.
+            read += boxRecord(*model, 0, timeUs, int(ms), false);
+            if (ms % 100 == 0)
+                for (int icon = 1; icon < ICONS; ++icon)
+                    read += boxRecord(*model, icon, timeUs, int(ms / 100), false);
+            if (ms % PAINT_EVERY_MS == 0) {
+                cards.onComingData(read);
+                read.clear();
+            }
+            timers.advance(1ms);
+            if (ms % PAINT_EVERY_MS == 0)
+                runEventLoopUntil(clock, ms);
+        }
+        cpuPercent = (threadCpuSeconds() - cpuStart) / SECONDS_OF_TRAFFIC * 100.0;
+        state.SetIterationTime(double(clock.elapsed()) / 1000.0);
+    }
+    state.counters["ui_thread_cpu_percent"] = cpuPercent;
+    state.counters["frames_per_s"] = framesPerMs * 1000.0;
+    // What arrived: the alive counter's changes and the records the trace keeps.
+    state.counters["alive_counter_changes"] =
+        double(page.state().dispatcher()->iconSlots().iconChangeCounters[0]);
+    const TraceChunkStore& records = page.traceSheetState()->chunkStore();
+    state.counters["trace_records"] =
+        double(records.chunkCount() * TraceChunkStore::CHUNK_SIZE + records.fillingChunk().size());
+}
+
+} // namespace
+
+BENCHMARK(BM_HomePageUiThreadWithLiveBuses)
+    ->Arg(20)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrefService::resetForTesting();
+    return 0;
+}

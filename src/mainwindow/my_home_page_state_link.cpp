@@ -1,0 +1,113 @@
+// The main page state's box link: connecting, greeting the box, losing the link.
+
+#include "mainwindow/my_home_page_state.h"
+
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_keys.h"
+#include "busdb/busdb_keys.h"
+#include "cards/messages_page_card_state.h"
+#include "mainwindow/app_bar_actions.h"
+#include "mainwindow/frame_dispatcher.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/home_page_prefs.h"
+
+namespace velmar {
+
+using namespace home_prefs;
+
+void MyHomePageState::getApplPort() {
+    if (_disposed || boxGreeted() || isRelaySubscriber() || !_applPort || _connecting)
+        return;
+    _connecting = true; // a second press while a dialog or a TCP attempt is open does nothing
+    connect(
+        _applPort, &ApplPort::connectFinished, this,
+        [this] {
+            _connecting = false;
+            _connectAttempted = true;
+            startCards();
+            if (_applPort->hasLink())
+                linkMade();
+            if (_env.isShown())
+                emit rebuildRequested();
+        },
+        Qt::SingleShotConnection);
+    _applPort->connect();
+}
+
+void MyHomePageState::connectIconTapped() {
+    if (flag(keys::autoconnectBo, false) && _applPort && _applPort->hasLink())
+        return;
+    getApplPort();
+}
+
+void MyHomePageState::linkMade() {
+    // The cards wait for the new box's greeting before anything else it sends.
+    if (_cards)
+        _cards->onNewLink();
+    _greetingSent = false;
+    greetBox();
+}
+
+void MyHomePageState::greetBox() {
+    if (_parameter)
+        greetLink();
+}
+
+void MyHomePageState::greetLink() {
+    // The box never speaks first and takes nothing before this text: it answers it with its own
+    // greeting and version.
+    if (_greetingSent || boxGreeted() || isRelaySubscriber() || !_applPort || !_applPort->hasLink())
+        return;
+    _greetingSent = true;
+    _applPort->write(key(home_keys::APPL_GREETING) +
+                     _env.timers->now().date().toString(QStringLiteral("yyyyMMdd")));
+}
+
+void MyHomePageState::linkLost() {
+    if (_disposed)
+        return;
+    _greetingSent = false;
+    if (_dispatcher)
+        _dispatcher->boxStatus().boClientConnected = false;
+    if (_cards)
+        _cards->onLinkLost();
+    // A failed serial line says why, before what the user can do about it.
+    const QString lost = QStringLiteral("The connection to VelmarBox is lost. Press to Connect.");
+    emit toastRequested(_inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost);
+    _inputError.clear();
+    if (_env.isShown())
+        emit rebuildRequested();
+}
+
+void MyHomePageState::changeBusVariant(const QString& variant) {
+    if (!_applPort) {
+        emit toastRequested(QStringLiteral("VelmarBox is not connected"));
+        return;
+    }
+    PrefService::setString(key(CAN_LIN), variant);
+    _applPort->write(setVariantCommand(variant));
+    restartAppl(true);
+}
+
+bool MyHomePageState::boxGreeted() const {
+    return _dispatcher && _dispatcher->boxStatus().boClientConnected;
+}
+
+ListAdapterVelmarBox MyHomePageState::boxInfo() const {
+    return _dispatcher ? _dispatcher->boxStatus().boxInfo : ListAdapterVelmarBox{};
+}
+
+ListAdapterZivInfoProfilString MyHomePageState::nfcProfile() const {
+    return _dispatcher ? _dispatcher->boxStatus().zivInfoProfil : ListAdapterZivInfoProfilString{};
+}
+
+void MyHomePageState::keepNfcProfile(const QString& timeStamp, const QString& uid) {
+    if (_dispatcher)
+        _dispatcher->boxStatus().zivInfoProfil = {timeStamp, uid};
+}
+
+int MyHomePageState::boxModeIndex() const {
+    return _dispatcher ? _dispatcher->boxStatus().velmarBoxModeIndex : 0;
+}
+
+} // namespace velmar

@@ -1,0 +1,78 @@
+// The main page's diagnose drawer and the diagnostic editors it opens.
+
+#include "mainwindow/ui/my_home_page.h"
+
+#include "diagnostics/secondary_windows.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
+#include "mainwindow/diagnostics_router.h"
+#include "shell/application_version.h"
+
+#include <QLabel>
+#include <QPointer>
+
+namespace velmar {
+
+void MyHomePage::openDiagnoseDrawer() {
+    if (!_diagnoseDrawer) {
+        _diagnoseDrawer = new DiagnoseDrawerView(this);
+        _diagnoseDrawer->setObjectName(QStringLiteral("diagnoseDrawer"));
+        _diagnoseDrawer->setAutoFillBackground(true);
+        connect(_diagnoseDrawer, &DiagnoseDrawerView::closeRequested, this,
+                &MyHomePage::closeDiagnoseDrawer);
+        connect(_diagnoseDrawer, &DiagnoseDrawerView::entryOpened, this,
+                &MyHomePage::openDiagnoseEntry);
+        _drawerVersion = new QLabel(QStringLiteral("V") + QString::fromLatin1(APPLICATION_VERSION),
+                                    _diagnoseDrawer);
+        _drawerVersion->setObjectName(QStringLiteral("drawerVersion"));
+    }
+    placeDiagnoseDrawer();
+    _diagnoseDrawer->show();
+    _diagnoseDrawer->raise();
+}
+
+void MyHomePage::closeDiagnoseDrawer() {
+    if (_diagnoseDrawer)
+        _diagnoseDrawer->hide();
+}
+
+void MyHomePage::placeDiagnoseDrawer() {
+    if (!_diagnoseDrawer)
+        return;
+    const int drawerWidth = width() > DRAWER_WIDE_ABOVE ? DRAWER_WIDTH : std::max(0, width() - 40);
+    _diagnoseDrawer->setGeometry(0, 0, drawerWidth, height());
+    _drawerVersion->adjustSize();
+    _drawerVersion->move(12, _diagnoseDrawer->height() - _drawerVersion->height() - 8);
+    _drawerVersion->raise();
+}
+
+void MyHomePage::openDiagnoseEntry(const DiagnoseEntry& entry) {
+    DiagnosticsRouter* router = _state->diagnosticsRouter();
+    if (router)
+        router->entryOpened();
+    // On the heap: a restart during the dialog destroys the page and, with it, the dialog.
+    QPointer<MyHomePage> self(this);
+    QPointer<DataBlockEditorDialog> dialog = new DataBlockEditorDialog(
+        entry, _state->diagnose(),
+        [state = QPointer<MyHomePageState>(_state)](const QString& command) {
+            return state && state->sendBoxCommand(command);
+        },
+        this);
+    if (router) {
+        connect(router, &DiagnosticsRouter::udsResponse, dialog,
+                &DataBlockEditorDialog::onUdsResponse);
+        connect(router, &DiagnosticsRouter::protocolData, dialog,
+                &DataBlockEditorDialog::onProtocolData);
+    }
+    const int result = dialog->exec();
+    if (!self || !dialog)
+        return;
+    delete dialog;
+    if (result != DataBlockEditorDialog::OPEN_IN_WINDOW)
+        return;
+    router = _state->diagnosticsRouter();
+    if (auto id = _state->secondaryWindows().openWindow(entry); id && router)
+        router->windowOpened(entry, *id);
+}
+
+} // namespace velmar

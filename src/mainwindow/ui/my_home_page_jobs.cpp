@@ -1,0 +1,134 @@
+// The main page's longer jobs (firmware, update, settings files), their progress and dropped files.
+
+#include "mainwindow/ui/my_home_page.h"
+
+#include "mainwindow/bus_database_drop_imports.h"
+#include "mainwindow/file_drop_handler.h"
+#include "mainwindow/home_page_prefs.h"
+#include "mainwindow/ui/main_page_dialogs.h"
+#include "mainwindow/ui/progress_area.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/snack_bar.h"
+#include "shell/ui/styled_scroll_view.h"
+#include "trace/trace_file_loader.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QMimeData>
+#include <QScrollArea>
+
+namespace velmar {
+
+namespace {
+
+constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
+
+} // namespace
+
+using namespace home_prefs;
+
+void MyHomePage::startJobs() {
+    HomePageJobs::Questions questions;
+    QPointer<MyHomePage> self(this);
+    questions.openDialogFlash = [self](std::function<void(bool)> answer) {
+        if (self)
+            velmar::openDialogFlash(self, std::move(answer));
+        else
+            answer(false);
+    };
+    questions.openDialogDownload = [self](const QString& title, const QStringList& notes,
+                                          std::function<void(bool)> answer) {
+        if (self)
+            velmar::openDialogDownload(self, title, notes, std::move(answer));
+        else
+            answer(false);
+    };
+    questions.saveSettingsFile = _setup.saveSettingsFile;
+    if (!questions.saveSettingsFile)
+        questions.saveSettingsFile = [self](const QString& suggestedName) {
+            const QString folder =
+                PrefService::getString(key(APPL_WORK_LOCAL_PATH)).value_or(QString());
+            return QFileDialog::getSaveFileName(self, QStringLiteral("Export Settings"),
+                                                QDir(folder).filePath(suggestedName),
+                                                QStringLiteral("Settings (*.json)"));
+        };
+    _jobs = new HomePageJobs(*_state, *_setup.dialogs, std::move(questions), this);
+    connect(_jobs, &HomePageJobs::progressChanged, this, &MyHomePage::showProgress);
+    connect(_jobs, &HomePageJobs::toastRequested, this, &MyHomePage::showToastFor);
+    connect(_jobs, &HomePageJobs::messageRequested, this,
+            [this](const QString& caption, const QString& text) {
+                _setup.dialogs->showMessage(caption, text);
+            });
+    const auto jobBanner = [this](QRgb colour) {
+        return [this, colour](const QString& text) {
+            SnackBar::showBanner(this, text, colour, TimerSource::system(),
+                                 QString::fromLatin1(snack_sources::JOBS));
+        };
+    };
+    connect(_jobs, &HomePageJobs::infoBanner, this, jobBanner(SnackBar::infoColour));
+    connect(_jobs, &HomePageJobs::successBanner, this, jobBanner(SUCCESS_COLOUR));
+    connect(_jobs, &HomePageJobs::errorBanner, this, jobBanner(SnackBar::errorColour));
+    _jobs->listenFile();
+
+    DropActions actions;
+    // Each dropped database is imported with the environment of that moment (the loaded model).
+    const auto imports = [this] {
+        DropActions fresh;
+        useBusDatabaseImports(fresh, _state->importEnvironment(), this);
+        return fresh;
+    };
+    actions.parse_ldf = [imports](const QString& path, DropActions::Done done) {
+        imports().parse_ldf(path, std::move(done));
+    };
+    actions.parse_dbc = [imports](const QString& path, DropActions::Done done) {
+        imports().parse_dbc(path, std::move(done));
+    };
+    actions.buildWaitDialog2 = [imports](const QString& path,
+                                         std::function<void(const QStringList&)> converted) {
+        imports().buildWaitDialog2(path, std::move(converted));
+    };
+    actions.openMultipledbc = [imports](const QStringList& paths) {
+        return imports().openMultipledbc(paths);
+    };
+    _jobs->fillDropActions(actions);
+    actions.boxGreeted = [this] { return _state->boxGreeted(); };
+    actions.loadTraceFile = [this](const QString& path) {
+        if (_traceSheet)
+            _traceSheet->loader().loadDroppedFile(path);
+        else
+            showToast(QStringLiteral("please import DBC or LDF file"));
+    };
+    actions.showToast = [this](const QString& text, int milliseconds) {
+        showToastFor(text, milliseconds);
+    };
+    _drop = new FileDropHandler(std::move(actions), this);
+}
+
+void MyHomePage::showProgress(bool scrollIntoView) {
+    if (!_jobs)
+        return; // the state's start may ask for a drawing before the jobs exist
+    _progress->showProgress(_jobs->progress());
+    if (scrollIntoView && _progress->isVisible())
+        _mainScroll->scrollArea()->ensureWidgetVisible(_progress);
+}
+
+void MyHomePage::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MyHomePage::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    _drop->onFilesDropped(paths);
+}
+
+} // namespace velmar
