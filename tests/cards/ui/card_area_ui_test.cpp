@@ -440,9 +440,11 @@ TEST_F(CardAreaTest, CardsAwayFromTheFocusShowTheirFramesOnceInFocus) {
     const int late = indexOfId(0x7FF);
     port.receive(canFrame(0x7FF, 1000, bytes({9, 0, 0, 0, 0, 0, 0, 0})));
     timers.advance(100ms);
-    EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 0"); // not near the focus
+    EXPECT_EQ(cards.card(late), nullptr); // out of sight: no card is made for it
     cards.onIdOut("7FF");
+    finishAnimation();
     timers.advance(40ms);
+    ASSERT_NE(cards.card(late), nullptr);
     EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 1");
     EXPECT_EQ(cards.card(late)->content().status, 1);
 }
