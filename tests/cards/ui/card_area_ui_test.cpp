@@ -528,3 +528,53 @@ TEST_F(CardAreaTest, RowsOfAllCardsScrollTogether) {
     rows->setValue(40);
     EXPECT_EQ(cards.card(twelve + 1)->rowController()->value(), 40);
 }
+
+TEST_F(CardAreaTest, ThousandsOfMessagesKeepWidgetsOnlyForTheCardsInSight) {
+    for (int k = 0; k < 2000; ++k)
+        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x400 + k, 8, {{"A", 8}}));
+    MessagesPageCard& cards = makeArea(1200);
+    CardPageView* view = cards.pageView();
+    ASSERT_EQ(view->pageCount(), messages.size());
+    // Half the width per page: the card in focus and its neighbours, three at most.
+    const auto cardWidgets = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return cards.findChildren<MessageCardWidget*>().size();
+    };
+    EXPECT_LE(cardWidgets(), 3);
+    // Through the messages to the end, as a user scrolling the pages.
+    for (int page = 1; page < view->pageCount(); page += 97) {
+        view->setPosition(page);
+        ASSERT_NE(cards.card(page), nullptr) << page;
+        EXPECT_EQ(cards.card(page)->index(), page);
+        EXPECT_TRUE(cards.card(page)->isVisible());
+        EXPECT_EQ(cards.card(page + 2), nullptr) << page;
+        EXPECT_LE(cardWidgets(), 3) << page;
+    }
+    finishAnimation();
+    const int last = int(messages.size()) - 1;
+    cards.onIdOut(QString::number(0x400 + 1999, 16).toUpper());
+    finishAnimation();
+    ASSERT_NE(cards.card(last), nullptr);
+    EXPECT_EQ(cards.messageName(), state->cardTitles()[last]);
+    EXPECT_LE(cardWidgets(), 3);
+}
+
+TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
+    for (int copy = 1; copy <= 3; ++copy) {
+        messages.append(messages.last());
+        messages.last().id = 0x300 + copy;
+        messages.last().idText = QString::number(0x300 + copy, 16);
+    }
+    MessagesPageCard& cards = makeArea();
+    const int twelve = indexOfId(0x300);
+    cards.onIdOut("300");
+    finishAnimation();
+    QCoreApplication::processEvents();
+    cards.card(twelve)->rowController()->setValue(40);
+    ASSERT_EQ(cards.card(twelve + 3), nullptr); // not yet in sight
+    cards.onIdOut("303");
+    finishAnimation();
+    QCoreApplication::processEvents(); // the new card's rows get their height
+    ASSERT_NE(cards.card(twelve + 3), nullptr);
+    EXPECT_EQ(cards.card(twelve + 3)->rowController()->value(), 40);
+}
