@@ -10,6 +10,7 @@
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/manual_timer_source.h"
 
@@ -577,4 +578,22 @@ TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
     QCoreApplication::processEvents(); // the new card's rows get their height
     ASSERT_NE(cards.card(twelve + 3), nullptr);
     EXPECT_EQ(cards.card(twelve + 3)->rowController()->value(), 40);
+}
+
+TEST_F(CardAreaTest, TappingAnEntryOfTheGoToListPicksIt) {
+    for (int k = 0; k < 2000; ++k)
+        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
+    MessagesPageCard& cards = makeArea();
+    filter.setText("Bulk199");
+    cards.openGoTo();
+    GetMessagetogo* dialog = cards.goToDialog();
+    // "Bulk199" and "Bulk1990" to "Bulk1999".
+    ASSERT_EQ(dialog->shownTitles().size(), 11);
+    QWidget* entries = dialog->findChild<StyledScrollView*>()->child();
+    QCoreApplication::processEvents();
+    // Entries are 36 pixels high, 6 apart: the middle of the third is at 42 * 2 + 18.
+    QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, 102));
+    EXPECT_EQ(dialog->pickedId(), "Bulk1991"); // without a sender the name is picked
+    finishAnimation();
+    EXPECT_EQ(cards.messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
 }
