@@ -111,6 +111,10 @@ void CardPageView::releasePage(int index) {
         page->deleteLater();
 }
 
+bool CardPageView::isInSight(QWidget* page) const {
+    return _pages.key(page, -1) >= 0;
+}
+
 void CardPageView::resizeEvent(QResizeEvent*) {
     placePages();
 }
@@ -124,7 +128,7 @@ bool CardPageView::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             _pressed = true;
-            if (_pressedPage && !_pages.values().contains(_pressedPage))
+            if (_pressedPage && !isInSight(_pressedPage))
                 _pressedPage->deleteLater(); // its release never came
             _pressedPage = page;
             _dragging = false;
@@ -154,7 +158,7 @@ bool CardPageView::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseButtonRelease:
         _pressed = false;
         _pressedPage = nullptr;
-        if (!_pages.values().contains(page))
+        if (!isInSight(page))
             page->deleteLater(); // it went out of sight during the press
         if (_dragHappened) {
             _dragHappened = false;

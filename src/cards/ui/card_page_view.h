@@ -62,6 +62,7 @@ protected:
 private:
     void placePages();
     void releasePage(int index);
+    bool isInSight(QWidget* page) const;
     void endAnimation();
 
     int _pageCount = 0;
