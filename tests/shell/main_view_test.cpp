@@ -126,3 +126,29 @@ TEST(MainView, RefusingAWorkFolderCreatesNothingAndAbandonsTheStart) {
     EXPECT_TRUE(qobject_cast<SplashBuild*>(view.page()));
     EXPECT_EQ(startup.hooks, QStringList{"preload"}) << "nothing installed without a work folder";
 }
+
+TEST(MainView, TheSplashTellsWhatTheStartIsBusyWith) {
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+    ScriptedStartup startup;
+    QStringList statuses; // the splash's status line while each hook runs
+    const auto splashStatus = [](QWidget* parent) {
+        auto* splash = qobject_cast<SplashBuild*>(parent);
+        return splash ? splash->status() : QStringLiteral("no splash");
+    };
+    StartupServices services = startup.services();
+    MainView* view = nullptr;
+    services.preloadBusModel = [&](const ParaProvider&) { statuses << splashStatus(view->page()); };
+    services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
+        statuses << splashStatus(view->page());
+        return new QWidget(parent);
+    };
+    MainView mainView(services);
+    view = &mainView;
+    EXPECT_EQ(splashStatus(view->page()), QString());
+    runStartup();
+    EXPECT_EQ(splashStatus(view->page()), QString()) << "the splash waits its 3 s in silence";
+    startup.timers.advance(MainView::splashDuration);
+    EXPECT_EQ(statuses, (QStringList{"Reading the bus database", "Building the main page"}));
+}

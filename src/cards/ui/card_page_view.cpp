@@ -21,16 +21,13 @@ CardPageView::CardPageView(QWidget* parent)
     });
 }
 
-void CardPageView::setPages(const QList<QWidget*>& pages) {
+void CardPageView::setPages(int count, PageFactory factory) {
     endAnimation();
-    qDeleteAll(_pages);
-    _pages = pages;
-    for (QWidget* page : std::as_const(_pages)) {
-        page->setParent(this);
-        page->installEventFilter(this);
-        page->show();
-    }
-    _position = std::clamp(_position, 0.0, std::max(0.0, double(_pages.size() - 1)));
+    for (int index : _pages.keys())
+        releasePage(index);
+    _pageCount = std::max(0, count);
+    _factory = std::move(factory);
+    _position = std::clamp(_position, 0.0, std::max(0.0, double(_pageCount - 1)));
     _currentPage = int(std::lround(_position));
     placePages();
 }
@@ -79,14 +76,43 @@ void CardPageView::endAnimation() {
 void CardPageView::placePages() {
     const double pw = pageWidth();
     const double left = (width() - pw) / 2 - _position * pw;
-    for (int i = 0; i < _pages.size(); ++i) {
-        const int x = int(std::lround(left + i * pw));
-        const int next = int(std::lround(left + (i + 1) * pw));
-        // Pages out of sight are hidden, so that only the visible ones repaint.
-        const bool visible = next > 0 && x < width();
-        _pages[i]->setGeometry(x, 0, next - x, height());
-        _pages[i]->setVisible(visible);
+    const auto xOf = [&](int page) { return int(std::lround(left + page * pw)); };
+    // The pages that reach into [0, width()).
+    int first = 0;
+    int last = -1;
+    if (pw > 0 && _pageCount > 0) {
+        first = std::clamp(int(std::floor(-left / pw)), 0, _pageCount - 1);
+        last = std::clamp(int(std::ceil((width() - left) / pw)), 0, _pageCount - 1);
+        while (first <= last && xOf(first + 1) <= 0)
+            ++first;
+        while (last >= first && xOf(last) >= width())
+            --last;
     }
+    for (int index : _pages.keys())
+        if (index < first || index > last)
+            releasePage(index);
+    for (int index = first; index <= last; ++index) {
+        QWidget*& page = _pages[index];
+        if (!page) {
+            page = _factory(index);
+            page->setParent(this);
+            page->installEventFilter(this);
+        }
+        page->setGeometry(xOf(index), 0, xOf(index + 1) - xOf(index), height());
+        page->show();
+    }
+}
+
+void CardPageView::releasePage(int index) {
+    QWidget* page = _pages.take(index);
+    page->hide();
+    // The page taking the pointer stays until the release; it may be in the middle of an event.
+    if (page != _pressedPage)
+        page->deleteLater();
+}
+
+bool CardPageView::isInSight(QWidget* page) const {
+    return _pages.key(page, -1) >= 0;
 }
 
 void CardPageView::resizeEvent(QResizeEvent*) {
@@ -94,13 +120,17 @@ void CardPageView::resizeEvent(QResizeEvent*) {
 }
 
 bool CardPageView::eventFilter(QObject* watched, QEvent* event) {
-    if (!_pages.contains(qobject_cast<QWidget*>(watched)))
+    auto* page = qobject_cast<QWidget*>(watched);
+    if (!page || page->parent() != this)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             _pressed = true;
+            if (_pressedPage && !isInSight(_pressedPage))
+                _pressedPage->deleteLater(); // its release never came
+            _pressedPage = page;
             _dragging = false;
             _dragHappened = false;
             _pressX = mouse->globalPosition().x();
@@ -127,6 +157,9 @@ bool CardPageView::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonRelease:
         _pressed = false;
+        _pressedPage = nullptr;
+        if (!isInSight(page))
+            page->deleteLater(); // it went out of sight during the press
         if (_dragHappened) {
             _dragHappened = false;
             // A drag that did not pass the middle of a card settles back on it.

@@ -2,28 +2,39 @@
 
 #include <QEasingCurve>
 #include <QList>
-#include <QPointer>
+#include <QMap>
 #include <QWidget>
+
+#include <functional>
 
 class QPropertyAnimation;
 
 namespace velmar {
 
-// A horizontally paged view: one page per child widget, each `viewportFraction()` of the view's
-// width wide, the page in focus centred. Pages follow a drag of the pointer; the view reports the
-// nearest whole page whenever it changes (during drags and animations alike) and leaves snapping
-// to whoever listens, through animateToPage(). The position is kept in pages, so a resize keeps
-// the view on its page.
+// A horizontally paged view, each page `viewportFraction()` of the view's width wide, the page in
+// focus centred. Only the pages in sight have widgets: the view asks its page factory for a page
+// as it comes into sight and deletes it once it is out of sight, so that a view of thousands of
+// pages holds a few widgets. Pages follow a drag of the pointer; the view reports the nearest
+// whole page whenever it changes (during drags and animations alike) and leaves snapping to
+// whoever listens, through animateToPage(). The position is kept in pages, so a resize keeps the
+// view on its page.
 class CardPageView : public QWidget {
     Q_OBJECT
     Q_PROPERTY(double position READ position WRITE setPosition)
 public:
+    // Makes the widget of page `index`; the view takes ownership.
+    using PageFactory = std::function<QWidget*(int index)>;
+
     explicit CardPageView(QWidget* parent = nullptr);
 
-    // The pages; the view takes ownership. The position is kept when it is still in range.
-    void setPages(const QList<QWidget*>& pages);
-    int pageCount() const { return int(_pages.size()); }
+    // `count` pages made by `factory`; the pages made before are deleted. The position is kept
+    // when it is still in range.
+    void setPages(int count, PageFactory factory);
+    int pageCount() const { return _pageCount; }
+    // The widget of page `index` while it is in sight (or held by a press), else nullptr.
     QWidget* page(int index) const { return _pages.value(index); }
+    // The widgets of the pages in sight, by page.
+    QList<QWidget*> pagesInSight() const { return _pages.values(); }
 
     double viewportFraction() const;
     double pageWidth() const;
@@ -50,9 +61,14 @@ protected:
 
 private:
     void placePages();
+    void releasePage(int index);
+    bool isInSight(QWidget* page) const;
     void endAnimation();
 
-    QList<QWidget*> _pages;
+    int _pageCount = 0;
+    PageFactory _factory;
+    QMap<int, QWidget*> _pages;
+    QWidget* _pressedPage = nullptr; // kept while it takes the pointer, also out of sight
     double _position = 0;
     int _currentPage = 0;
     QPropertyAnimation* _animation;

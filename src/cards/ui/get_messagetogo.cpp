@@ -8,7 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,13 +18,63 @@ namespace velmar {
 
 namespace {
 
-QString entryStyle(const QColor& colour) {
-    return QStringLiteral("QPushButton { color: %1; border: 1px solid %1; border-radius: 10px; "
-                          "padding: 8px; text-align: left; font-size: 13px; }")
-        .arg(colour.name());
-}
+constexpr int ENTRY_HEIGHT = 36;
+constexpr int ENTRY_SPACING = 6;
+constexpr int ENTRY_PITCH = ENTRY_HEIGHT + ENTRY_SPACING;
+constexpr int ENTRY_PADDING = 8;
+constexpr int RIGHT_MARGIN = 16; // room for the scroll bar
 
 } // namespace
+
+// The entries of the list, painted: each title in its status colour inside a rounded frame of
+// that colour. Only the entries in sight are drawn, so that thousands cost nothing until seen.
+class GoToEntries : public QWidget {
+public:
+    explicit GoToEntries(std::function<void(int)> tapped) : _tapped(std::move(tapped)) {
+        QFont entryFont = font();
+        entryFont.setPixelSize(13);
+        setFont(entryFont);
+    }
+
+    void setEntries(const QStringList& titles, const QList<int>& statuses) {
+        _titles = titles;
+        _statuses = statuses;
+        setMinimumHeight(int(_titles.size()) * ENTRY_PITCH);
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int first = std::max(0, event->rect().top() / ENTRY_PITCH);
+        const int last = std::min(int(_titles.size()) - 1, event->rect().bottom() / ENTRY_PITCH);
+        for (int i = first; i <= last; ++i) {
+            const QRect entry = entryRect(i);
+            painter.setPen(QPen(card_texts::statusColour(_statuses.value(i)), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(entry).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+            painter.drawText(entry.adjusted(ENTRY_PADDING, 0, -ENTRY_PADDING, 0),
+                             Qt::AlignLeft | Qt::AlignVCenter, _titles[i]);
+        }
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const QPoint at = event->position().toPoint();
+        const int i = at.y() / ENTRY_PITCH;
+        if (event->button() == Qt::LeftButton && i < _titles.size() && entryRect(i).contains(at))
+            _tapped(i);
+    }
+
+private:
+    QRect entryRect(int i) const {
+        return {0, i * ENTRY_PITCH, width() - RIGHT_MARGIN, ENTRY_HEIGHT};
+    }
+
+    std::function<void(int)> _tapped;
+    QStringList _titles;
+    QList<int> _statuses;
+};
 
 GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses, QStringList identifierKeys,
                                SharedFilterText& filter, QWidget* parent)
@@ -60,19 +111,20 @@ GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses, QStringL
         if (_filterField->text() != text)
             _filterField->setText(text);
         applyFilter(text);
-        rebuildList();
+        showEntries();
     });
 
     const QWidget* top = parent ? parent->window() : nullptr;
     const int windowWidth = top ? top->width() : 800;
     const int windowHeight = top ? top->height() : 600;
-    _list = new StyledScrollView(new QWidget, this);
+    _entries = new GoToEntries([this](int shownIndex) { pick(shownIndex); });
+    _list = new StyledScrollView(_entries, this);
     _list->setFixedSize(windowWidth <= 400 ? 200 : 300,
                         std::max(100, windowHeight - (windowHeight <= 200 ? 100 : 200)));
     layout->addWidget(_list);
 
     applyFilter(_filter.text());
-    rebuildList();
+    showEntries();
 }
 
 void GetMessagetogo::applyFilter(const QString& filter) {
@@ -90,19 +142,8 @@ void GetMessagetogo::applyFilter(const QString& filter) {
         applyFilter(QString()); // a filter that matches nothing shows every entry
 }
 
-void GetMessagetogo::rebuildList() {
-    auto* entries = new QWidget;
-    auto* column = new QVBoxLayout(entries);
-    column->setContentsMargins(0, 0, 16, 0);
-    for (int i = 0; i < _shownTitles.size(); ++i) {
-        auto* entry = new QPushButton(_shownTitles[i], entries);
-        entry->setFlat(true);
-        entry->setStyleSheet(entryStyle(card_texts::statusColour(_shownColours[i])));
-        connect(entry, &QPushButton::clicked, this, [this, i] { pick(i); });
-        column->addWidget(entry);
-    }
-    column->addStretch();
-    _list->setChild(entries);
+void GetMessagetogo::showEntries() {
+    _entries->setEntries(_shownTitles, _shownColours);
 }
 
 void GetMessagetogo::pick(int shownIndex) {

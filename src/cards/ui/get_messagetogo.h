@@ -11,11 +11,13 @@ class QVBoxLayout;
 
 namespace velmar {
 
+class GoToEntries;
 class SharedFilterText;
 class StyledScrollView;
 
 // The go-to dialog: the card titles of all messages in their status colours, narrowed by the
-// shared filter text; a tap on an entry closes it with that message's identifier text.
+// shared filter text; a tap on an entry closes it with that message's identifier text. The
+// entries are painted, so that a database of thousands of messages opens and filters at once.
 class GetMessagetogo : public QDialog {
     Q_OBJECT
 public:
@@ -36,7 +38,7 @@ public:
 
 private:
     void applyFilter(const QString& filter);
-    void rebuildList();
+    void showEntries();
 
     QStringList _allTitles;
     QList<int> _statuses;
@@ -47,6 +49,7 @@ private:
     std::optional<QString> _pickedId;
     SharedFilterText& _filter;
     QLineEdit* _filterField;
+    GoToEntries* _entries;
     StyledScrollView* _list;
 };
 

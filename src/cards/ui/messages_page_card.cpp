@@ -18,6 +18,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -63,22 +64,7 @@ MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
     layout->addWidget(buildTitleRow());
 
     _pages = new CardPageView(this);
-    QList<QWidget*> pages;
-    for (int k = 0; k < _model->messageCount(); ++k) {
-        auto* card = new MessageCardWidget(_model->message(k), k, _timers);
-        connect(card, &MessageCardWidget::tapped, this, &MessagesPageCard::openTransmitEditor);
-        connect(card, &MessageCardWidget::doubleTapped, this,
-                [this] { jumpToCard(0, JumpKind::FirstCard); });
-        // All cards share one row offset: scrolling the rows of one scrolls them all.
-        connect(card->rowController(), &QScrollBar::valueChanged, this, [this](int offset) {
-            for (MessageCardWidget* other : std::as_const(_cards))
-                if (other->rowController()->value() != offset)
-                    other->rowController()->setValue(offset);
-        });
-        _cards.append(card);
-        pages.append(card);
-    }
-    _pages->setPages(pages);
+    _pages->setPages(_model->messageCount(), [this](int k) { return makeCard(k); });
     connect(_pages, &CardPageView::pageChanged, this, &MessagesPageCard::onPageChanged);
     connect(_pages, &CardPageView::animationEnded, this, [this](int number) {
         if (number == _jumpAnimation)
@@ -98,6 +84,44 @@ MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
     connect(&_state, &MessagesPageCardState::rebuildRequested, this,
             &MessagesPageCard::scheduleRefresh);
     refreshCards();
+}
+
+MessageCardWidget* MessagesPageCard::makeCard(int index) {
+    auto* card = new MessageCardWidget(_model->message(index), index, _timers);
+    card->setContent(contentOf(index));
+    connect(card, &MessageCardWidget::tapped, this, &MessagesPageCard::openTransmitEditor);
+    connect(card, &MessageCardWidget::doubleTapped, this,
+            [this] { jumpToCard(0, JumpKind::FirstCard); });
+    // All cards share one row offset: scrolling the rows of one scrolls them all, and a card
+    // coming into sight takes it once its rows have their height.
+    QScrollBar* rows = card->rowController();
+    connect(rows, &QScrollBar::valueChanged, this, [this](int offset) {
+        if (!_sharingRowOffset)
+            shareRowOffset(offset);
+    });
+    connect(rows, &QScrollBar::rangeChanged, this, [this, rows] {
+        const QScopedValueRollback sharing(_sharingRowOffset, true);
+        rows->setValue(_rowOffset);
+    });
+    return card;
+}
+
+void MessagesPageCard::shareRowOffset(int offset) {
+    _rowOffset = offset;
+    const QScopedValueRollback sharing(_sharingRowOffset, true);
+    for (QWidget* page : _pages->pagesInSight())
+        static_cast<MessageCardWidget*>(page)->rowController()->setValue(offset);
+}
+
+CardContent MessagesPageCard::contentOf(int index) const {
+    CardContent content;
+    content.rows = _state.cardRows().value(index, _model->message(index).initLines);
+    content.status = _state.pagTextcolorint().value(index);
+    content.counterText =
+        QStringLiteral("Counter: ") + QString::number(_state.frameCounter().value(index));
+    content.dlcText = _state.dlcTexts().value(index);
+    content.cycleText = _state.cycleTexts().value(index);
+    return content;
 }
 
 QWidget* MessagesPageCard::buildTitleRow() {
@@ -197,7 +221,7 @@ QWidget* MessagesPageCard::buildStatisticTiles() {
 }
 
 MessageCardWidget* MessagesPageCard::card(int index) const {
-    return _cards.value(index);
+    return static_cast<MessageCardWidget*>(_pages->page(index));
 }
 
 QString MessagesPageCard::messageName() const {
@@ -220,17 +244,9 @@ void MessagesPageCard::scheduleRefresh() {
 
 void MessagesPageCard::refreshCards() {
     ++_refreshCount;
-    const auto& rows = _state.cardRows();
-    const auto& counters = _state.frameCounter();
-    const auto& statuses = _state.pagTextcolorint();
-    for (int k = 0; k < _cards.size(); ++k) {
-        CardContent content;
-        content.rows = rows.value(k, _model->message(k).initLines);
-        content.status = statuses.value(k);
-        content.counterText = QStringLiteral("Counter: ") + QString::number(counters.value(k));
-        content.dlcText = _state.dlcTexts().value(k);
-        content.cycleText = _state.cycleTexts().value(k);
-        _cards[k]->setContent(content);
+    for (QWidget* page : _pages->pagesInSight()) {
+        auto* card = static_cast<MessageCardWidget*>(page);
+        card->setContent(contentOf(card->index()));
     }
 }
 
@@ -243,7 +259,7 @@ void MessagesPageCard::onPageChanged(int page) {
 }
 
 void MessagesPageCard::jumpToCard(int index, JumpKind kind) {
-    if (index < 0 || index >= _cards.size())
+    if (index < 0 || index >= _model->messageCount())
         return;
     _state.setCurrentCardIndex(index);
     _title->setText(_state.messageName());
@@ -299,7 +315,7 @@ void MessagesPageCard::openTransmitEditor(int index) {
     // The editor covers the window but for 20 pixels at the sides and the top and 50 below; it
     // grows there out of its card.
     const QRect target = window()->geometry().adjusted(20, 20, -20, -50);
-    MessageCardWidget* origin = _cards.value(index);
+    MessageCardWidget* origin = card(index);
     editor->setHeroTag(MessageCardWidget::heroTag(index));
     editor->setGeometry(target);
     _editor = editor;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "cards/card_height.h"
 #include "cards/card_model.h"
 #include "cards/ui/card_area_hosts.h"
-#include "cards/card_height.h"
 #include "shell/timer_source.h"
 
 #include "cards/ui/get_messagetogo.h"
@@ -19,6 +19,7 @@ class QLabel;
 namespace velmar {
 
 class BoxPortLink;
+struct CardContent;
 class CardPageView;
 class LongPressButton;
 class MessageCardWidget;
@@ -26,9 +27,9 @@ class MessagesPageCardState;
 class SharedFilterText;
 
 // The card area of the main page: the title of the card in focus with the go-to and height
-// buttons, one card page per message, the hosted services tree, plot page and dashboard, and the
-// six statistic tiles. It shows the receive state `state` and refreshes the cards at most
-// REFRESH_MS apart, and only the cards whose shown texts changed.
+// buttons, one card page per message (with a widget while it is in sight), the hosted services
+// tree, plot page and dashboard, and the six statistic tiles. It shows the receive state `state`
+// and refreshes the cards at most REFRESH_MS apart, and only the cards whose shown texts changed.
 class MessagesPageCard : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +46,7 @@ public:
                      TimerSource& timers = TimerSource::system(), QWidget* parent = nullptr);
 
     CardPageView* pageView() const { return _pages; }
+    // The card of message `index` while it is in sight, else nullptr.
     MessageCardWidget* card(int index) const;
     QString messageName() const;
     int currentCardIndex() const;
@@ -64,7 +66,7 @@ public slots:
     void onIdOut(const QString& key);
     // The transmit editor of message `index` (getPopUpCardMessage).
     void openTransmitEditor(int index);
-    // Shows the state's current texts on every card whose texts changed.
+    // Shows the state's current texts on every card in sight whose texts changed.
     void refreshCards();
 
 signals:
@@ -72,6 +74,9 @@ signals:
     void transmitPanelFilled(const QString& idText, const QString& dataText);
 
 private:
+    MessageCardWidget* makeCard(int index);
+    CardContent contentOf(int index) const;
+    void shareRowOffset(int offset);
     QWidget* buildTitleRow();
     QWidget* buildStatisticTiles();
     QWidget* hosted(const std::function<QWidget*()>& factory, const QString& name, int height);
@@ -94,7 +99,8 @@ private:
     LongPressButton* _plus = nullptr;
     LongPressButton* _minus = nullptr;
     CardPageView* _pages = nullptr;
-    QList<MessageCardWidget*> _cards;
+    int _rowOffset = 0;
+    bool _sharingRowOffset = false;
     std::array<QWidget*, 6> _tileTitles{};
     CardHeight _height;
     bool _jumpInProgress = false;

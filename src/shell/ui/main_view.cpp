@@ -30,8 +30,11 @@ MainView::MainView(StartupServices services, QWidget* parent)
     LicenceRegistry::replaceAll({LicenceRegistry::applicationLicence()});
     // The sequence may open dialogs and the pre-load takes a while: let the splash be drawn first.
     QTimer::singleShot(0, this, [this] {
-        if (_services.preloadBusModel)
+        if (_services.preloadBusModel) {
+            showStatus(QStringLiteral("Reading the bus database"));
             _services.preloadBusModel(_provider);
+            showStatus({});
+        }
         runStartupSequence();
     });
 }
@@ -47,6 +50,7 @@ void MainView::runStartupSequence() {
     if (_services.installFirstStart)
         _services.installFirstStart(this);
     _services.timers->singleShot(splashDuration, this, [this] {
+        showStatus(QStringLiteral("Building the main page"));
         showPage(_services.makeHomePage(this, _provider));
         emit homePageShown();
     });
@@ -72,6 +76,11 @@ std::optional<QString> MainView::ensureWorkFolder() {
                                             "cannot be created in it. Please choose another one.")
                                  .arg(*picked, QLatin1String(WorkFolders::DATA_FOLDER_NAME)));
     }
+}
+
+void MainView::showStatus(const QString& text) {
+    if (auto* splash = qobject_cast<SplashBuild*>(_page))
+        splash->showStatus(text);
 }
 
 void MainView::showPage(QWidget* page) {

@@ -62,6 +62,8 @@ signals:
 private:
     void runStartupSequence();
     std::optional<QString> ensureWorkFolder();
+    // The splash's status line, while the splash is shown.
+    void showStatus(const QString& text);
     void showPage(QWidget* page);
 
     StartupServices _services;

@@ -69,6 +69,15 @@ SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, QWidget* parent)
     _title->setToolTip(QLatin1String(titleToolTip));
     _title->installEventFilter(this);
 
+    _status = new QLabel(this);
+    _status->setObjectName(QStringLiteral("statusText"));
+    _status->setAlignment(Qt::AlignCenter);
+    QPalette statusPalette = _status->palette();
+    statusPalette.setColor(QPalette::WindowText, blueGrey800);
+    _status->setPalette(statusPalette);
+    _status->setContentsMargins(0, 10, 0, 0);
+    _status->hide(); // shown with a status only, so that the rest keeps its place otherwise
+
     auto* version = boldLabel(QStringLiteral("V") + QLatin1String(applicationVersion), 15, this);
     version->setObjectName(QStringLiteral("versionText"));
 
@@ -79,6 +88,7 @@ SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, QWidget* parent)
     layout->addWidget(roundIcon(this));
     layout->addSpacing(20);
     layout->addWidget(_title);
+    layout->addWidget(_status);
     layout->addStretch();
     layout->addWidget(version, 0, Qt::AlignRight | Qt::AlignBottom);
 }
@@ -87,6 +97,19 @@ void SplashBuild::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (auto* root = RestartableRoot::of(this))
         root->setCloseRequestHandler([root] { return confirmClose(root); });
+}
+
+QString SplashBuild::status() const {
+    return _status->text();
+}
+
+void SplashBuild::showStatus(const QString& text) {
+    _status->setText(text);
+    _status->setVisible(!text.isEmpty());
+    if (!isVisible())
+        return;
+    layout()->activate();
+    repaint();
 }
 
 bool SplashBuild::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/manual_timer_source.h"
 
@@ -440,9 +441,11 @@ TEST_F(CardAreaTest, CardsAwayFromTheFocusShowTheirFramesOnceInFocus) {
     const int late = indexOfId(0x7FF);
     port.receive(canFrame(0x7FF, 1000, bytes({9, 0, 0, 0, 0, 0, 0, 0})));
     timers.advance(100ms);
-    EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 0"); // not near the focus
+    EXPECT_EQ(cards.card(late), nullptr); // out of sight: no card is made for it
     cards.onIdOut("7FF");
+    finishAnimation();
     timers.advance(40ms);
+    ASSERT_NE(cards.card(late), nullptr);
     EXPECT_EQ(cards.card(late)->content().counterText, "Counter: 1");
     EXPECT_EQ(cards.card(late)->content().status, 1);
 }
@@ -525,4 +528,72 @@ TEST_F(CardAreaTest, RowsOfAllCardsScrollTogether) {
     ASSERT_GT(rows->maximum(), 40); // twelve rows of 40 pixels do not fit in 400
     rows->setValue(40);
     EXPECT_EQ(cards.card(twelve + 1)->rowController()->value(), 40);
+}
+
+TEST_F(CardAreaTest, ThousandsOfMessagesKeepWidgetsOnlyForTheCardsInSight) {
+    for (int k = 0; k < 2000; ++k)
+        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x400 + k, 8, {{"A", 8}}));
+    MessagesPageCard& cards = makeArea(1200);
+    CardPageView* view = cards.pageView();
+    ASSERT_EQ(view->pageCount(), messages.size());
+    // Half the width per page: the card in focus and its neighbours, three at most.
+    const auto cardWidgets = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return cards.findChildren<MessageCardWidget*>().size();
+    };
+    EXPECT_LE(cardWidgets(), 3);
+    // Through the messages to the end, as a user scrolling the pages.
+    for (int page = 1; page < view->pageCount(); page += 97) {
+        view->setPosition(page);
+        ASSERT_NE(cards.card(page), nullptr) << page;
+        EXPECT_EQ(cards.card(page)->index(), page);
+        EXPECT_TRUE(cards.card(page)->isVisible());
+        EXPECT_EQ(cards.card(page + 2), nullptr) << page;
+        EXPECT_LE(cardWidgets(), 3) << page;
+    }
+    finishAnimation();
+    const int last = int(messages.size()) - 1;
+    cards.onIdOut(QString::number(0x400 + 1999, 16).toUpper());
+    finishAnimation();
+    ASSERT_NE(cards.card(last), nullptr);
+    EXPECT_EQ(cards.messageName(), state->cardTitles()[last]);
+    EXPECT_LE(cardWidgets(), 3);
+}
+
+TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
+    for (int copy = 1; copy <= 3; ++copy) {
+        messages.append(messages.last());
+        messages.last().id = 0x300 + copy;
+        messages.last().idText = QString::number(0x300 + copy, 16);
+    }
+    MessagesPageCard& cards = makeArea();
+    const int twelve = indexOfId(0x300);
+    cards.onIdOut("300");
+    finishAnimation();
+    QCoreApplication::processEvents();
+    cards.card(twelve)->rowController()->setValue(40);
+    ASSERT_EQ(cards.card(twelve + 3), nullptr); // not yet in sight
+    cards.onIdOut("303");
+    finishAnimation();
+    QCoreApplication::processEvents(); // the new card's rows get their height
+    ASSERT_NE(cards.card(twelve + 3), nullptr);
+    EXPECT_EQ(cards.card(twelve + 3)->rowController()->value(), 40);
+}
+
+TEST_F(CardAreaTest, TappingAnEntryOfTheGoToListPicksIt) {
+    for (int k = 0; k < 2000; ++k)
+        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
+    MessagesPageCard& cards = makeArea();
+    filter.setText("Bulk199");
+    cards.openGoTo();
+    GetMessagetogo* dialog = cards.goToDialog();
+    // "Bulk199" and "Bulk1990" to "Bulk1999".
+    ASSERT_EQ(dialog->shownTitles().size(), 11);
+    QWidget* entries = dialog->findChild<StyledScrollView*>()->child();
+    QCoreApplication::processEvents();
+    // Entries are 36 pixels high, 6 apart: the middle of the third is at 42 * 2 + 18.
+    QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, 102));
+    EXPECT_EQ(dialog->pickedId(), "Bulk1991"); // without a sender the name is picked
+    finishAnimation();
+    EXPECT_EQ(cards.messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
 }

@@ -1,0 +1,266 @@
+// Start-up and theme switch of the real application on the offscreen platform: the time from the
+// process start until the main page shows the card header "<name>: <n> messages" with its card
+// area, the peak resident memory then, and the time of two theme switches (there and back). It
+// runs the demo database and a generated database of ten-signal messages, each imported once in
+// a process of its own and then started in a fresh process, as a user would.
+//
+// Usage: bench_mainwindow_start_up [messages of the generated database, default 8000]
+#include "busdb/dbc_import_flow.h"
+#include "busdb/import_keys.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "diagnostics/secondary_windows.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/action_bar_widget.h"
+#include "mainwindow/ui/card_area_views.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "settingspage/ui/startup_hooks.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/main_view.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/start_up_wid.h"
+#include "support/scripted_import_dialogs.h"
+
+#include "../support/generated_dbc.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <chrono>
+#include <optional>
+
+#include <unistd.h>
+
+using namespace velmar;
+
+namespace {
+
+const auto processStart = std::chrono::steady_clock::now();
+
+double msSinceStart() {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                     processStart)
+        .count();
+}
+
+// A size of this process's status ("VmHWM" the peak resident set, "VmRSS" the current one), in MB.
+double residentMb(const QByteArray& field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+// How long the start-up's pre-load of the bus model took.
+double readMs = 0;
+
+QTextStream& out() {
+    static QTextStream stream(stdout);
+    return stream;
+}
+
+quint16 freePort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+// Stores the database into the work folder `folder` and selects it. The page subscribes to a
+// relay server nobody runs, so that it starts its cards without a box.
+int importDatabase(const QString& folder, int messages) {
+    PrefService::init();
+    QDir().mkpath(folder + QStringLiteral("/db"));
+    PrefService::setString(QLatin1String(APPL_LOCALPATH), folder + QStringLiteral("/db"));
+    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), folder);
+    PrefService::setString(QLatin1String(home_keys::LOCAL_SERVER_VARIANT),
+                           QStringLiteral("Subscribe"));
+    PrefService::setString(QStringLiteral("_controllerLocalServerPort"),
+                           QString::number(freePort()));
+    const QString dbcPath = folder + QStringLiteral("/Generated%1.dbc").arg(messages);
+    if (messages > 0) {
+        QFile dbc(dbcPath);
+        if (!dbc.open(QIODevice::WriteOnly) ||
+            dbc.write(bench::generatedDbc(messages).toUtf8()) < 0)
+            return 1;
+    }
+    test::ScriptedImportDialogs dialogs;
+    ImportEnvironment env;
+    env.dialogs = &dialogs;
+    env.writeCommand = [](const QString&) { return false; };
+    env.sendList = [](const QByteArray&) { return false; };
+    DbcImportFlow flow(env);
+    QSignalSpy finished(&flow, &DbcImportFlow::finished);
+    if (messages > 0)
+        flow.parse_dbc(dbcPath);
+    else
+        flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
+    if ((finished.isEmpty() && !finished.wait(600000)) || !finished.at(0).at(0).toBool()) {
+        out() << "import failed: " << dialogs.messages.join('\n') << Qt::endl;
+        return 1;
+    }
+    PrefService::flush();
+    return 0;
+}
+
+// The application as its main() composes it, in a root of the usual size.
+std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
+                                                  SecondaryWindows& windows) {
+    HomePageSetup pageSetup;
+    pageSetup.windows = &windows;
+    pageSetup.filterText = &filter;
+    pageSetup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
+        auto* views = makeVisualisationViews(state, filter);
+        CardAreaHosts hosts = visualisationHosts(*views);
+        hosts.diagnoseServices = diagnoseServicesHost(state);
+        auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
+                                          filter, std::move(hosts), TimerSource::system(), parent);
+        setCardArea(*views, area);
+        connectCardArea(state, *area);
+        return area;
+    };
+    auto startup =
+        StartupServices::standard([pageSetup](QWidget* parent, const ParaProvider& provider) {
+            HomePageSetup setup = pageSetup;
+            setup.classIds = provider.classIds();
+            return new MyHomePage(std::move(setup), parent);
+        });
+    startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };
+    addStartupHooks(startup);
+    startup.preloadBusModel = [preload = startup.preloadBusModel](const ParaProvider& provider) {
+        const double before = msSinceStart();
+        preload(provider);
+        readMs += msSinceStart() - before;
+    };
+    auto root = std::make_unique<RestartableRoot>(
+        [startup] { return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup)); });
+    root->resize(1280, 900);
+    root->show();
+    return root;
+}
+
+// The page once it shows its card header and its card area.
+MyHomePage* shownPage(RestartableRoot& root) {
+    static const QRegularExpression header(QStringLiteral("^\\S+: \\d+ messages$"));
+    auto* page = root.findChild<MyHomePage*>();
+    if (!page)
+        return nullptr;
+    auto* database = page->findChild<QLabel*>(QStringLiteral("database"));
+    auto* cards = page->findChild<MessagesPageCard*>();
+    if (!database || !header.match(database->text()).hasMatch() || !cards || !cards->isVisible())
+        return nullptr;
+    return page;
+}
+
+double switchTheme(MyHomePage& page) {
+    QElapsedTimer timer;
+    timer.start();
+    emit page.appBar()->themeToggled();
+    page.window()->repaint();
+    QCoreApplication::processEvents();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Prints "<ms to the header> <ms of the pre-load> <peak MB> <MB then> <theme ms> <theme ms>
+// <header>".
+int measureStart() {
+    PrefService::init();
+    SharedFilterText filter;
+    SecondaryWindows windows;
+    auto root = startApplication(filter, windows);
+    MyHomePage* page = nullptr;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if ((page = shownPage(*root)))
+            QCoreApplication::exit(0);
+    });
+    poll.start();
+    QTimer::singleShot(600000, qApp, [] { QCoreApplication::exit(1); });
+    QApplication::exec();
+    if (!page) {
+        out() << "no card header" << Qt::endl;
+        return 1;
+    }
+    const double startMs = msSinceStart();
+    const double peakMb = residentMb("VmHWM");
+    const double residentNowMb = residentMb("VmRSS");
+    const QString header = page->findChild<QLabel*>(QStringLiteral("database"))->text();
+    const double there = switchTheme(*page);
+    const double back = switchTheme(*page);
+    out() << startMs << ' ' << readMs << ' ' << peakMb << ' ' << residentNowMb << ' ' << there
+          << ' ' << back << ' ' << header << Qt::endl;
+    // Leaves at once: closing the window would ask whether to close.
+    _exit(0);
+}
+
+// Runs this program with `arguments`; its last line of output, or nothing when it failed.
+std::optional<QString> runSelf(const QStringList& arguments) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    const QString output = QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        out() << QStringLiteral("%1 failed: ").arg(arguments.join(' ')) << output << Qt::endl;
+        return std::nullopt;
+    }
+    return output.section('\n', -1);
+}
+
+int measureBoth(int messages) {
+    out() << "database                       start ms  (reading)   peak MB  (at header)   "
+             "theme ms (there, back)"
+          << Qt::endl;
+    for (const int count : {0, messages}) {
+        // Each database in a home of its own: settings, key file and work folder.
+        QTemporaryDir home;
+        qputenv("HOME", home.path().toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
+        qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
+        const QString work = home.path() + QStringLiteral("/work");
+        if (!runSelf({QStringLiteral("--import"), work, QString::number(count)}))
+            return 1;
+        const std::optional<QString> started = runSelf({QStringLiteral("--start")});
+        const QStringList fields = started.value_or(QString()).split(' ');
+        if (fields.size() < 7)
+            return 1;
+        const auto number = [&](int field, int width) {
+            return QStringLiteral("%1").arg(fields[field].toDouble(), width, 'f', 0);
+        };
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6, %7")
+                     .arg(fields.mid(6).join(' '), -30)
+                     .arg(number(0, 8), number(1, 10), number(2, 9), number(3, 12), number(4, 10),
+                          number(5, 0))
+              << Qt::endl;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Velmar"));
+    QApplication::setApplicationName(QStringLiteral("velmar"));
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.value(1) == QLatin1String("--import"))
+        return importDatabase(arguments.value(2), arguments.value(3).toInt());
+    if (arguments.value(1) == QLatin1String("--start"))
+        return measureStart();
+    return measureBoth(arguments.size() > 1 ? arguments.value(1).toInt() : 8000);
+}
