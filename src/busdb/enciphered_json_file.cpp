@@ -9,7 +9,7 @@
 
 namespace velmar {
 
-std::string EncipheredJsonFile::plainTextToUtf8(const QByteArray& plain) {
+std::string_view EncipheredJsonFile::utf8Text(const QByteArray& plain, std::string& converted) {
     if (plain.size() >= 2) {
         const auto first = static_cast<unsigned char>(plain.at(0));
         const auto second = static_cast<unsigned char>(plain.at(1));
@@ -20,13 +20,15 @@ std::string EncipheredJsonFile::plainTextToUtf8(const QByteArray& plain) {
                                              : QStringConverter::Utf16LE,
                                    QStringConverter::Flag::Default);
             const QString text = decoder.decode(plain.mid(2));
-            return text.toStdString();
+            converted = text.toStdString();
+            return converted;
         }
     }
+    const std::string_view text(plain.constData(), size_t(plain.size()));
     // A UTF-8 byte-order mark is not JSON; leave it out.
-    if (plain.startsWith("\xEF\xBB\xBF"))
-        return plain.mid(3).toStdString();
-    return plain.toStdString();
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return text.substr(3);
+    return text;
 }
 
 std::string EncipheredJsonFile::toText(const nlohmann::ordered_json& value) {
@@ -40,7 +42,8 @@ namespace {
 template <class Parser>
 nlohmann::ordered_json parseWith(const QByteArray& plain, Parser parseText) {
     try {
-        return parseText(EncipheredJsonFile::plainTextToUtf8(plain));
+        std::string converted;
+        return parseText(EncipheredJsonFile::utf8Text(plain, converted));
     } catch (const nlohmann::json::exception& error) {
         throw StoredFileError(
             QStringLiteral("the text is not valid JSON (%1).").arg(error.what()).toStdString());
@@ -49,15 +52,7 @@ nlohmann::ordered_json parseWith(const QByteArray& plain, Parser parseText) {
 
 // Deciphers the file at `path` and parses it with `parseText`, naming the file in a parse error.
 template <class Parser> nlohmann::ordered_json readWith(const QString& path, Parser parseText) {
-    if (!QFileInfo::exists(path))
-        throw StoredFileError(
-            QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
-    QByteArray plain;
-    try {
-        plain = AesCrypt::readFile(path, filePassword());
-    } catch (const AesCryptError& error) {
-        throw StoredFileError(error.what());
-    }
+    const QByteArray plain = EncipheredJsonFile::readPlain(path);
     try {
         return parseWith(plain, parseText);
     } catch (const StoredFileError& error) {
@@ -67,6 +62,17 @@ template <class Parser> nlohmann::ordered_json readWith(const QString& path, Par
 }
 
 } // namespace
+
+QByteArray EncipheredJsonFile::readPlain(const QString& path) {
+    if (!QFileInfo::exists(path))
+        throw StoredFileError(
+            QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
+    try {
+        return AesCrypt::readFile(path, filePassword());
+    } catch (const AesCryptError& error) {
+        throw StoredFileError(error.what());
+    }
+}
 
 nlohmann::ordered_json EncipheredJsonFile::parse(const QByteArray& plain) {
     return parseWith(plain, [](std::string_view text) { return parseOrderedJson(text); });
