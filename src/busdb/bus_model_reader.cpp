@@ -138,7 +138,8 @@ StoredDatabaseLists listsFromObject(const Json& root) {
     lists.headers = entriesOf<QString>(headers, text);
     lists.fieldLines = entriesOf<QStringList>(fieldLines, texts);
     lists.initLines = entriesOf<QStringList>(initLines, texts);
-    if (const auto layout = root.find(CAN_SIGNAL_LAYOUT); layout != root.end() && layout->is_array())
+    if (const auto layout = root.find(CAN_SIGNAL_LAYOUT);
+        layout != root.end() && layout->is_array())
         lists.signalLayout = entriesOf<QList<SignalDefinition>>(*layout, definitionsOf);
     if (const auto attributes = root.find("CanSignalAttr"); attributes != root.end()) {
         OrderedMap<QString, SignalAttributeValues> map;
@@ -220,8 +221,8 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
         frameLengths.append(lists.lengths[p].value());
     }
     const QList<qsizetype> positions = layoutPositions(frameLengths, linVariant);
-    const qsizetype layoutCount = std::min(
-        {lists.headers.size(), lists.fieldLines.size(), lists.initLines.size()});
+    const qsizetype layoutCount =
+        std::min({lists.headers.size(), lists.fieldLines.size(), lists.initLines.size()});
     if (!linVariant &&
         (lists.headers.size() != lists.ids.size() || lists.fieldLines.size() != lists.ids.size() ||
          lists.initLines.size() != lists.ids.size()))

@@ -35,8 +35,7 @@ public:
     // The same model read straight from the stored file's UTF-8 text, without a JSON tree, so
     // that a large database is read in one pass in little more memory than the model itself.
     // Throws JsonSyntaxError for text that is not JSON, ModelReadError as above.
-    static std::unique_ptr<ParameterCanObj> fromStoredText(std::string_view text,
-                                                           bool linVariant);
+    static std::unique_ptr<ParameterCanObj> fromStoredText(std::string_view text, bool linVariant);
 
 private:
     static std::unique_ptr<ParameterCanObj> fromLists(const StoredDatabaseLists& lists,

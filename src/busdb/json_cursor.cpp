@@ -267,8 +267,7 @@ void JsonCursor::checkUtf8Sequence() {
         length = 4;
         const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
         const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        valid = isContinuation(at(1), low, high) && isContinuation(at(2)) &&
-                isContinuation(at(3));
+        valid = isContinuation(at(1), low, high) && isContinuation(at(2)) && isContinuation(at(3));
     }
     if (!valid)
         fail("a string is not valid UTF-8");

@@ -19,28 +19,38 @@ QString textOrNull(JsonCursor& cursor) {
     return text ? qText(*text) : QString();
 }
 
-// A list of texts; null reads as an empty list.
+// The values of a list, of an object's members or a single value, the way a JSON tree iterates
+// them; null has none.
+template <class Visit> void forEachValue(JsonCursor& cursor, Visit visit) {
+    std::string_view key;
+    switch (cursor.peek()) {
+    case JsonCursor::Kind::Array:
+        cursor.beginArray();
+        while (cursor.nextElement())
+            visit();
+        return;
+    case JsonCursor::Kind::Object:
+        cursor.beginObject();
+        while (cursor.nextMember(key))
+            visit();
+        return;
+    case JsonCursor::Kind::Null:
+        cursor.null();
+        return;
+    default:
+        visit();
+    }
+}
+
 QStringList textList(JsonCursor& cursor) {
     QStringList texts;
-    if (cursor.peek() == JsonCursor::Kind::Null) {
-        cursor.null();
-        return texts;
-    }
-    cursor.beginArray();
-    while (cursor.nextElement())
-        texts.append(textOrNull(cursor));
+    forEachValue(cursor, [&] { texts.append(textOrNull(cursor)); });
     return texts;
 }
 
 QList<SignalDefinition> signalList(JsonCursor& cursor) {
     QList<SignalDefinition> definitions;
-    if (cursor.peek() == JsonCursor::Kind::Null) {
-        cursor.null();
-        return definitions;
-    }
-    cursor.beginArray();
-    while (cursor.nextElement())
-        definitions.append(signalDefinitionFromText(cursor));
+    forEachValue(cursor, [&] { definitions.append(signalDefinitionFromText(cursor)); });
     return definitions;
 }
 
@@ -188,8 +198,9 @@ private:
     void readSenders() {
         expectList(JsonCursor::Kind::Object);
         _lists.senders.clear();
-        forEachItem(_cursor,
-                    [this](const QString& id) { _lists.senders.append({id, textOrNull(_cursor)}); });
+        forEachItem(_cursor, [this](const QString& id) {
+            _lists.senders.append({id, textOrNull(_cursor)});
+        });
     }
     void readSignalLayout() {
         _lists.signalLayout.reset();
