@@ -3,6 +3,7 @@
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
 #include "busdb/enciphered_json_file.h"
+#include "generated_dbc.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,55 +15,6 @@
 
 namespace velmar {
 namespace {
-
-// A DBC text of `messages` messages with ten signals each, with the lines the reader looks up
-// per message and signal: attributes, start values, comments and value tables.
-QString generatedDbc(int messages) {
-    QString text = QStringLiteral("VERSION \"\"\n\nBS_:\n\nBU_: Gateway Engine Body\n\n");
-    QString attributes;
-    QString comments;
-    QString values;
-    for (int m = 0; m < messages; ++m) {
-        const int id = 0x100 + m;
-        text += QStringLiteral("BO_ %1 Message_%2: 8 %3\n")
-                    .arg(id)
-                    .arg(m)
-                    .arg(m % 2 ? "Engine" : "Body");
-        for (int s = 0; s < 10; ++s) {
-            const bool motorola = s % 3 == 0;
-            text += QStringLiteral(" SG_ Signal_%1_%2 : %3|%4@%5%6 (0.125,-40) [-40|1000] "
-                                   "\"unit\" Gateway,Body\n")
-                        .arg(m)
-                        .arg(s)
-                        .arg(motorola ? s * 6 + 5 : s * 6)
-                        .arg(6)
-                        .arg(motorola ? 0 : 1)
-                        .arg(s % 2 ? '-' : '+');
-            if (s % 2 == 0)
-                comments += QStringLiteral("CM_ SG_ %1 Signal_%2_%3 \"Signal comment\";\n")
-                                .arg(id)
-                                .arg(m)
-                                .arg(s);
-            if (s % 3 == 0)
-                attributes += QStringLiteral("BA_ \"GenSigStartValue\" SG_ %1 Signal_%2_%3 %4;\n")
-                                  .arg(id)
-                                  .arg(m)
-                                  .arg(s)
-                                  .arg(s);
-            if (s % 2 == 1)
-                values += QStringLiteral("VAL_ %1 Signal_%2_%3 0 \"Off\" 1 \"On\" 2 \"Error\" "
-                                         "3 \"Not available\" ;\n")
-                              .arg(id)
-                              .arg(m)
-                              .arg(s);
-        }
-        text += QLatin1Char('\n');
-        attributes +=
-            QStringLiteral("BA_ \"GenMsgCycleTime\" BO_ %1 %2;\n").arg(id).arg(10 + m % 90);
-        attributes += QStringLiteral("BA_ \"GenMsgILSupport\" BO_ %1 1;\n").arg(id);
-    }
-    return text + comments + attributes + values;
-}
 
 // Times the reading (parseFile); releasing the result map, which the import does later on
 // another thread, is left out of the timing and reported by BM_ReleaseResult.
