@@ -132,7 +132,7 @@ QList<QPair<QString, QString>> valueDescriptionsFromText(JsonCursor& cursor) {
 
 } // namespace
 
-SignalDefinition signalDefinitionFromText(JsonCursor& cursor) {
+SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& pool) {
     if (cursor.peek() != JsonCursor::Kind::Object)
         throw JsonShapeError("a signal entry is not an object");
     SignalDefinition definition;
@@ -176,11 +176,12 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor) {
         } else if (key == "maximum") {
             definition.maximum = numberOr(0.0);
         } else if (key == "unit") {
-            definition.unit = qText(cursor.string());
+            definition.unit = pool.texts.share(qText(cursor.string()));
         } else if (key == "multiplexer") {
-            definition.multiplexIndicator = qText(cursor.string());
+            definition.multiplexIndicator = pool.texts.share(qText(cursor.string()));
         } else if (key == "values" && cursor.peek() == JsonCursor::Kind::Object) {
-            definition.valueDescriptions = valueDescriptionsFromText(cursor);
+            definition.valueDescriptions =
+                pool.valueTables.share(valueDescriptionsFromText(cursor));
         } else if (key == "values") {
             definition.valueDescriptions.clear();
             cursor.skip();

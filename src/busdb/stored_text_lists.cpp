@@ -48,9 +48,9 @@ QStringList textList(JsonCursor& cursor) {
     return texts;
 }
 
-QList<SignalDefinition> signalList(JsonCursor& cursor) {
+QList<SignalDefinition> signalList(JsonCursor& cursor, SignalTextPool& pool) {
     QList<SignalDefinition> definitions;
-    forEachValue(cursor, [&] { definitions.append(signalDefinitionFromText(cursor)); });
+    forEachValue(cursor, [&] { definitions.append(signalDefinitionFromText(cursor, pool)); });
     return definitions;
 }
 
@@ -204,8 +204,10 @@ private:
     }
     void readSignalLayout() {
         _lists.signalLayout.reset();
+        SignalTextPool pool;
         if (_cursor.peek() == JsonCursor::Kind::Array)
-            _lists.signalLayout = entries<QList<SignalDefinition>>(_cursor, signalList);
+            _lists.signalLayout = entries<QList<SignalDefinition>>(
+                _cursor, [&pool](JsonCursor& cursor) { return signalList(cursor, pool); });
         else
             _cursor.skip();
     }
