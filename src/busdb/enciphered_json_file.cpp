@@ -4,6 +4,7 @@
 #include "busdb/json_text_reader.h"
 #include "platform/aes_crypt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
@@ -64,13 +65,30 @@ template <class Parser> nlohmann::ordered_json readWith(const QString& path, Par
 } // namespace
 
 QByteArray EncipheredJsonFile::readPlain(const QString& path) {
+    return readPlain(path, filePassword());
+}
+
+// The container is mapped, not copied into memory: a large database is then held once as
+// container and once as plain text while it is deciphered.
+QByteArray EncipheredJsonFile::readPlain(const QString& path, const QString& password) {
     if (!QFileInfo::exists(path))
         throw StoredFileError(
             QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoredFileError(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray container =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
+               : file.readAll();
     try {
-        return AesCrypt::readFile(path, filePassword());
+        return AesCrypt::decrypt(container, password);
     } catch (const AesCryptError& error) {
-        throw StoredFileError(error.what());
+        throw StoredFileError(QStringLiteral("%1: %2")
+                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
+                                  .toStdString());
     }
 }
 

@@ -41,6 +41,8 @@ public:
     // The deciphered bytes of the file, for a caller with its own reader of the text. Throws
     // StoredFileError for a missing or unreadable file, a wrong password or a damaged container.
     static QByteArray readPlain(const QString& path);
+    // The same with the password given.
+    static QByteArray readPlain(const QString& path, const QString& password);
 
     // Parses deciphered bytes (see utf8Text) as JSON; throws StoredFileError.
     static nlohmann::ordered_json parse(const QByteArray& plain);
