@@ -120,16 +120,22 @@ void JsonCursor::beginObject() {
     _containerOpened = true;
 }
 
-bool JsonCursor::nextMember(std::string_view& key) {
+bool JsonCursor::nextEntry(char close, const char* problem) {
     skipWhiteSpace();
     const bool first = _containerOpened;
     _containerOpened = false;
-    if (_at < _text.size() && _text[_at] == '}') {
+    if (_at < _text.size() && _text[_at] == close) {
         ++_at;
         return false;
     }
     if (!first)
-        expect(',', "a comma or \"}\" was expected");
+        expect(',', problem);
+    return true;
+}
+
+bool JsonCursor::nextMember(std::string_view& key) {
+    if (!nextEntry('}', "a comma or \"}\" was expected"))
+        return false;
     skipWhiteSpace();
     if (_at >= _text.size() || _text[_at] != '"')
         fail("a member name was expected");
@@ -145,16 +151,7 @@ void JsonCursor::beginArray() {
 }
 
 bool JsonCursor::nextElement() {
-    skipWhiteSpace();
-    const bool first = _containerOpened;
-    _containerOpened = false;
-    if (_at < _text.size() && _text[_at] == ']') {
-        ++_at;
-        return false;
-    }
-    if (!first)
-        expect(',', "a comma or \"]\" was expected");
-    return true;
+    return nextEntry(']', "a comma or \"]\" was expected");
 }
 
 void JsonCursor::expectKind(Kind kind, const char* expected) {

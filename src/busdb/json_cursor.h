@@ -82,6 +82,9 @@ private:
     void skipWhiteSpace();
     void expect(char c, const char* problem);
     void expectKind(Kind kind, const char* expected);
+    // After a container's opening mark or an entry: false when the closing mark follows (it is
+    // taken), else true with the separating comma taken.
+    bool nextEntry(char close, const char* problem);
     void literal(std::string_view word);
     // A string's content after its opening quote, up to and with its closing quote. Returns a
     // view of the text, or of _decoded when the string holds escapes.
