@@ -13,6 +13,8 @@
 #include <climits>
 #include <memory>
 
+#include <sys/mman.h>
+
 namespace velmar {
 
 namespace {
@@ -127,9 +129,22 @@ qsizetype aes256CbcInto(const QByteArray& key, const QByteArray& iv, QByteArrayV
     return total + finalWritten;
 }
 
+// An uninitialised buffer whose whole 2 MiB spans the kernel may back with huge pages: every
+// fresh 4 KiB page costs a fault on first write, about 14,000 of them for a 57 MB database,
+// which took longer than deciphering it.
+QByteArray largeBuffer(qsizetype size) {
+    constexpr quintptr hugePage = quintptr(2) << 20;
+    QByteArray buffer(size, Qt::Uninitialized);
+    const quintptr begin = (quintptr(buffer.data()) + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (quintptr(buffer.data()) + quintptr(size)) & ~(hugePage - 1);
+    if (end > begin) // only a hint: the buffer works the same when it is refused
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    return buffer;
+}
+
 QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, QByteArrayView data,
                      bool encipher) {
-    QByteArray out(data.size() + blockSize, Qt::Uninitialized);
+    QByteArray out = largeBuffer(data.size() + blockSize);
     out.resize(aes256CbcInto(key, iv, data, out.data(), encipher));
     return out;
 }
