@@ -9,8 +9,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include <algorithm>
-#include <climits>
 #include <memory>
 
 #include <sys/mman.h>
@@ -43,7 +41,7 @@ private:
     QByteArray _bytes;
 };
 
-const unsigned char* bytesOf(const QByteArray& data) {
+const unsigned char* bytesOf(QByteArrayView data) {
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
@@ -90,43 +88,11 @@ QByteArray deriveKey(const QByteArray& iv, const QString& password) {
 QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
     QByteArray mac(hmacSize, '\0');
     unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), key.size(),
-              reinterpret_cast<const unsigned char*>(data.data()), size_t(data.size()),
+    if (!HMAC(EVP_sha256(), key.constData(), key.size(), bytesOf(data), size_t(data.size()),
               reinterpret_cast<unsigned char*>(mac.data()), &length) ||
         length != hmacSize)
         throw AesCryptError("The file's seal could not be computed.");
     return mac;
-}
-
-// AES-256-CBC without padding (the format pads the body itself) of data into out, which has room
-// for data and one more block; out may be data itself. Returns the number of bytes written.
-qsizetype aes256CbcInto(const QByteArray& key, const QByteArray& iv, QByteArrayView data, char* out,
-                        bool encipher) {
-    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                            EVP_CIPHER_CTX_free);
-    auto* outBytes = reinterpret_cast<unsigned char*>(out);
-    const auto* inBytes = reinterpret_cast<const unsigned char*>(data.data());
-    if (!context ||
-        EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, bytesOf(key), bytesOf(iv),
-                          encipher ? 1 : 0) != 1 ||
-        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
-        throw AesCryptError("The file could not be enciphered or deciphered.");
-    // One update takes an int; a body beyond 2 GiB goes through in whole-block steps.
-    constexpr qsizetype maxStep = (qsizetype(INT_MAX) / blockSize) * blockSize;
-    qsizetype total = 0;
-    for (qsizetype offset = 0; offset < data.size();) {
-        const int step = int(std::min(maxStep, data.size() - offset));
-        int written = 0;
-        if (EVP_CipherUpdate(context.get(), outBytes + total, &written, inBytes + offset, step) !=
-            1)
-            throw AesCryptError("The file could not be enciphered or deciphered.");
-        offset += step;
-        total += written;
-    }
-    int finalWritten = 0;
-    if (EVP_CipherFinal_ex(context.get(), outBytes + total, &finalWritten) != 1)
-        throw AesCryptError("The file could not be enciphered or deciphered.");
-    return total + finalWritten;
 }
 
 // An uninitialised buffer whose whole 2 MiB spans the kernel may back with huge pages: every
@@ -142,10 +108,23 @@ QByteArray largeBuffer(qsizetype size) {
     return buffer;
 }
 
+// AES-256-CBC without padding (the format pads the body itself), written into one buffer.
 QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, QByteArrayView data,
                      bool encipher) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                            EVP_CIPHER_CTX_free);
     QByteArray out = largeBuffer(data.size() + blockSize);
-    out.resize(aes256CbcInto(key, iv, data, out.data(), encipher));
+    int written = 0;
+    int finalWritten = 0;
+    auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, bytesOf(key), bytesOf(iv),
+                          encipher ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1 ||
+        EVP_CipherUpdate(context.get(), outBytes, &written, bytesOf(data), int(data.size())) != 1 ||
+        EVP_CipherFinal_ex(context.get(), outBytes + written, &finalWritten) != 1)
+        throw AesCryptError("The file could not be enciphered or deciphered.");
+    out.resize(written + finalWritten);
     return out;
 }
 
