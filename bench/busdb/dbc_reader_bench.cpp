@@ -101,13 +101,17 @@ void BM_ModelFromStoredText(benchmark::State& state) {
     const std::string text = EncipheredJsonFile::toText(result.map);
     state.counters["MB"] = double(text.size()) / 1e6;
     for (auto _ : state) {
-        const auto model = BusModelReader::fromStoredObject(
-            EncipheredJsonFile::parse(QByteArray::fromStdString(text)), false);
+        const auto model = BusModelReader::fromStoredText(text, false);
         benchmark::DoNotOptimize(model.get());
     }
     state.SetBytesProcessed(state.iterations() * qint64(text.size()));
 }
-BENCHMARK(BM_ModelFromStoredText)->Arg(750)->Arg(1500)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ModelFromStoredText)
+    ->Arg(750)
+    ->Arg(1500)
+    ->Arg(3000)
+    ->Arg(6000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmar

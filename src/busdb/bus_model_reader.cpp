@@ -3,7 +3,9 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/database_registry.h"
 #include "busdb/enciphered_json_file.h"
+#include "busdb/json_cursor.h"
 #include "busdb/signal_layout_json.h"
+#include "busdb/stored_database_lists.h"
 #include "shell/pref_service.h"
 
 #include <QFileInfo>
@@ -38,7 +40,7 @@ qint64 fieldWidth(const QString& line) {
     if (colon < 0)
         return 0;
     bool ok = false;
-    const qint64 width = line.mid(colon + 1).trimmed().toLongLong(&ok);
+    const qint64 width = QStringView(line).mid(colon + 1).trimmed().toLongLong(&ok);
     return ok ? width : 0;
 }
 
@@ -90,6 +92,70 @@ QList<qsizetype> layoutPositions(const QList<qint64>& lengths, bool linVariant) 
     return positions;
 }
 
+// Converts one entry of a JSON list, keeping the reason when it has the wrong shape.
+template <class T, class Convert> StoredEntry<T> entryOf(const Json& value, Convert convert) {
+    try {
+        return StoredEntry<T>(convert(value));
+    } catch (const nlohmann::json::exception& error) {
+        return StoredEntry<T>::unreadable(error.what());
+    }
+}
+
+template <class T, class Convert>
+QList<StoredEntry<T>> entriesOf(const Json& list, Convert convert) {
+    QList<StoredEntry<T>> entries;
+    entries.reserve(qsizetype(list.size()));
+    for (const Json& value : list)
+        entries.append(entryOf<T>(value, convert));
+    return entries;
+}
+
+QList<SignalDefinition> definitionsOf(const Json& list) {
+    QList<SignalDefinition> definitions;
+    for (const Json& entry : list)
+        definitions.append(signalDefinitionFromJson(entry));
+    return definitions;
+}
+
+StoredDatabaseLists listsFromObject(const Json& root) {
+    if (!root.is_object())
+        throw ModelReadError("the stored text is not a JSON object");
+    const Json& ids = root.at("obj_id");
+    const Json& headers = root.at("Header_Map");
+    const Json& lengths = root.at("obj_dlc");
+    const Json& fieldLines = root.at("Data_Map");
+    const Json& initLines = root.at("Init_Data_Map");
+    const Json& senders = root.at("node_sender");
+    if (!ids.is_array() || !headers.is_array() || !lengths.is_array() || !fieldLines.is_array() ||
+        !initLines.is_array() || !senders.is_object())
+        throw ModelReadError("a database list has the wrong type");
+
+    StoredDatabaseLists lists;
+    lists.ids.reserve(qsizetype(ids.size()));
+    for (const Json& id : ids)
+        lists.ids.append(id.get<qint64>());
+    lists.lengths = entriesOf<qint64>(lengths, [](const Json& v) { return v.get<qint64>(); });
+    lists.headers = entriesOf<QString>(headers, text);
+    lists.fieldLines = entriesOf<QStringList>(fieldLines, texts);
+    lists.initLines = entriesOf<QStringList>(initLines, texts);
+    if (const auto layout = root.find(CAN_SIGNAL_LAYOUT);
+        layout != root.end() && layout->is_array())
+        lists.signalLayout = entriesOf<QList<SignalDefinition>>(*layout, definitionsOf);
+    if (const auto attributes = root.find("CanSignalAttr"); attributes != root.end()) {
+        OrderedMap<QString, SignalAttributeValues> map;
+        for (const auto& [name, values] : attributes->items()) {
+            map.insert(QString::fromStdString(name),
+                       {optionalNumber(values, "signaFactor"),
+                        optionalNumber(values, "signaoffset"), optionalNumber(values, "signalMin"),
+                        optionalNumber(values, "signalMax")});
+        }
+        lists.signalAttributes = std::move(map);
+    }
+    for (const auto& [id, sender] : senders.items())
+        lists.senders.append({QString::fromStdString(id), text(sender)});
+    return lists;
+}
+
 } // namespace
 
 std::unique_ptr<ParameterCanObj> BusModelReader::read() {
@@ -108,13 +174,14 @@ std::unique_ptr<ParameterCanObj> BusModelReader::read() {
         registry.repairMissing(*name);
         return nullptr;
     }
-    const Json root = EncipheredJsonFile::read(path);
+    const QByteArray plain = EncipheredJsonFile::readPlain(path);
+    std::string converted;
     try {
-        return fromStoredObject(root, linVariant);
-    } catch (const nlohmann::json::exception& error) {
-        throw ModelReadError(QStringLiteral("%1 does not hold a usable database (%2).")
-                                 .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
-                                 .toStdString());
+        return fromStoredText(EncipheredJsonFile::utf8Text(plain, converted), linVariant);
+    } catch (const JsonSyntaxError& error) {
+        throw StoredFileError(QStringLiteral("%1: the text is not valid JSON (%2).")
+                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
+                                  .toStdString());
     } catch (const ModelReadError& error) {
         throw ModelReadError(QStringLiteral("%1: %2")
                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
@@ -124,36 +191,41 @@ std::unique_ptr<ParameterCanObj> BusModelReader::read() {
 
 std::unique_ptr<ParameterCanObj> BusModelReader::fromStoredObject(const Json& root,
                                                                   bool linVariant) {
-    if (!root.is_object())
-        throw ModelReadError("the stored text is not a JSON object");
-    const Json& ids = root.at("obj_id");
-    const Json& headers = root.at("Header_Map");
-    const Json& lengths = root.at("obj_dlc");
-    const Json& fieldLines = root.at("Data_Map");
-    const Json& initLines = root.at("Init_Data_Map");
-    const Json& senders = root.at("node_sender");
-    if (!ids.is_array() || !headers.is_array() || !lengths.is_array() || !fieldLines.is_array() ||
-        !initLines.is_array() || !senders.is_object())
-        throw ModelReadError("a database list has the wrong type");
-    if (lengths.size() != ids.size())
-        throw ModelReadError("\"obj_id\" and \"obj_dlc\" differ in length");
-    const auto layoutEntry = root.find(CAN_SIGNAL_LAYOUT);
-    const bool hasSignalLayout = layoutEntry != root.end() && layoutEntry->is_array();
+    StoredDatabaseLists lists;
+    try {
+        lists = listsFromObject(root);
+    } catch (const nlohmann::json::exception& error) {
+        throw ModelReadError(error.what());
+    }
+    return fromLists(lists, linVariant);
+}
 
-    // F: identifiers and lengths in file order, LIN frames without identifier left out.
+std::unique_ptr<ParameterCanObj> BusModelReader::fromStoredText(std::string_view text,
+                                                                bool linVariant) {
+    return fromLists(storedListsFromText(text), linVariant);
+}
+
+std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseLists& lists,
+                                                           bool linVariant) {
+    if (lists.lengths.size() != lists.ids.size())
+        throw ModelReadError("\"obj_id\" and \"obj_dlc\" differ in length");
+
+    // Identifiers and lengths in file order, LIN frames without identifier left out.
     QList<qint64> frameIds;
     QList<qint64> frameLengths;
-    for (size_t p = 0; p < ids.size(); ++p) {
-        const qint64 id = ids[p].get<qint64>();
+    for (qsizetype p = 0; p < lists.ids.size(); ++p) {
+        const qint64 id = lists.ids[p];
         if (linVariant && id == linFrameWithoutId)
             continue;
         frameIds.append(id);
-        frameLengths.append(lengths[p].get<qint64>());
+        frameLengths.append(lists.lengths[p].value());
     }
     const QList<qsizetype> positions = layoutPositions(frameLengths, linVariant);
-    const size_t layoutCount = std::min({headers.size(), fieldLines.size(), initLines.size()});
-    if (!linVariant && (headers.size() != ids.size() || fieldLines.size() != ids.size() ||
-                        initLines.size() != ids.size()))
+    const qsizetype layoutCount =
+        std::min({lists.headers.size(), lists.fieldLines.size(), lists.initLines.size()});
+    if (!linVariant &&
+        (lists.headers.size() != lists.ids.size() || lists.fieldLines.size() != lists.ids.size() ||
+         lists.initLines.size() != lists.ids.size()))
         throw ModelReadError("the message lists differ in length");
 
     // Ascending identifiers, equal identifiers in file order.
@@ -165,13 +237,13 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromStoredObject(const Json& ro
     auto model = std::make_unique<ParameterCanObj>();
     for (const qsizetype p : order) {
         const qsizetype q = positions[p];
-        if (q < 0 || size_t(q) >= layoutCount)
+        if (q < 0 || q >= layoutCount)
             continue;
-        const QString header = text(headers[q]);
-        const QStringList lines = texts(fieldLines[q]);
+        const QString& header = lists.headers[q].value();
+        const QStringList& lines = lists.fieldLines[q].value();
         model->_dictionaryMessagedlc.append(frameLengths[p]);
         model->listDataChild.insert(header, lines);
-        model->listDatainit.insert(header, texts(initLines[q]));
+        model->listDatainit.insert(header, lists.initLines[q].value());
         QList<qint64> widths;
         widths.reserve(lines.size());
         for (const QString& line : lines)
@@ -180,30 +252,14 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromStoredObject(const Json& ro
         model->_listDataHeader.append(header);
         model->_dictionaryMessageIdsIdsString.append(identifierText(frameIds[p]));
         model->dictionaryMessageIds.append(frameIds[p]);
-
-        QList<SignalDefinition> definitions;
-        if (hasSignalLayout && size_t(q) < layoutEntry->size()) {
-            for (const Json& entry : layoutEntry->at(size_t(q)))
-                definitions.append(signalDefinitionFromJson(entry));
-        } else {
-            definitions = definitionsFromFieldLines(lines);
-        }
-        model->signalDefinitions.append(definitions);
+        model->signalDefinitions.append(lists.signalLayout && q < lists.signalLayout->size()
+                                            ? (*lists.signalLayout)[q].value()
+                                            : definitionsFromFieldLines(lines));
     }
 
-    if (const auto attributes = root.find("CanSignalAttr"); attributes != root.end()) {
-        OrderedMap<QString, SignalAttributeValues> map;
-        for (const auto& [name, values] : attributes->items()) {
-            map.insert(QString::fromStdString(name),
-                       {optionalNumber(values, "signaFactor"),
-                        optionalNumber(values, "signaoffset"), optionalNumber(values, "signalMin"),
-                        optionalNumber(values, "signalMax")});
-        }
-        model->signalAttributes = std::move(map);
-    }
-
-    for (const auto& [id, sender] : senders.items())
-        model->NodeSender.insert(QString::fromStdString(id), text(sender));
+    model->signalAttributes = lists.signalAttributes;
+    for (const auto& [id, sender] : lists.senders)
+        model->NodeSender.insert(id, sender);
     if (linVariant)
         model->NodeSender.insert(QString::number(linFrameWithoutId), QStringLiteral("Master"));
     return model;

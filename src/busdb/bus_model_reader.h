@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <string_view>
 
 namespace velmar {
 
@@ -16,6 +17,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+struct StoredDatabaseLists;
+
 // Builds the bus model from the stored file of the database selected for the bus variant
 // ("CAN/LIN"), repairing the registry when the selected file is gone.
 class BusModelReader {
@@ -25,9 +28,18 @@ public:
     // selected file cannot be deciphered or does not hold a database.
     static std::unique_ptr<ParameterCanObj> read();
 
-    // The model of one stored database object (the root of a stored file).
+    // The model of one stored database object (the root of a stored file). Throws
+    // ModelReadError when the object does not hold a database.
     static std::unique_ptr<ParameterCanObj> fromStoredObject(const nlohmann::ordered_json& root,
                                                              bool linVariant);
+    // The same model read straight from the stored file's UTF-8 text, without a JSON tree, so
+    // that a large database is read in one pass in little more memory than the model itself.
+    // Throws JsonSyntaxError for text that is not JSON, ModelReadError as above.
+    static std::unique_ptr<ParameterCanObj> fromStoredText(std::string_view text, bool linVariant);
+
+private:
+    static std::unique_ptr<ParameterCanObj> fromLists(const StoredDatabaseLists& lists,
+                                                      bool linVariant);
 };
 
 } // namespace velmar

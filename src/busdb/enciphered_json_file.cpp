@@ -4,12 +4,13 @@
 #include "busdb/json_text_reader.h"
 #include "platform/aes_crypt.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
 
 namespace velmar {
 
-std::string EncipheredJsonFile::plainTextToUtf8(const QByteArray& plain) {
+std::string_view EncipheredJsonFile::utf8Text(const QByteArray& plain, std::string& converted) {
     if (plain.size() >= 2) {
         const auto first = static_cast<unsigned char>(plain.at(0));
         const auto second = static_cast<unsigned char>(plain.at(1));
@@ -20,13 +21,15 @@ std::string EncipheredJsonFile::plainTextToUtf8(const QByteArray& plain) {
                                              : QStringConverter::Utf16LE,
                                    QStringConverter::Flag::Default);
             const QString text = decoder.decode(plain.mid(2));
-            return text.toStdString();
+            converted = text.toStdString();
+            return converted;
         }
     }
+    const std::string_view text(plain.constData(), size_t(plain.size()));
     // A UTF-8 byte-order mark is not JSON; leave it out.
-    if (plain.startsWith("\xEF\xBB\xBF"))
-        return plain.mid(3).toStdString();
-    return plain.toStdString();
+    if (text.starts_with("\xEF\xBB\xBF"))
+        return text.substr(3);
+    return text;
 }
 
 std::string EncipheredJsonFile::toText(const nlohmann::ordered_json& value) {
@@ -40,7 +43,8 @@ namespace {
 template <class Parser>
 nlohmann::ordered_json parseWith(const QByteArray& plain, Parser parseText) {
     try {
-        return parseText(EncipheredJsonFile::plainTextToUtf8(plain));
+        std::string converted;
+        return parseText(EncipheredJsonFile::utf8Text(plain, converted));
     } catch (const nlohmann::json::exception& error) {
         throw StoredFileError(
             QStringLiteral("the text is not valid JSON (%1).").arg(error.what()).toStdString());
@@ -49,15 +53,7 @@ nlohmann::ordered_json parseWith(const QByteArray& plain, Parser parseText) {
 
 // Deciphers the file at `path` and parses it with `parseText`, naming the file in a parse error.
 template <class Parser> nlohmann::ordered_json readWith(const QString& path, Parser parseText) {
-    if (!QFileInfo::exists(path))
-        throw StoredFileError(
-            QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
-    QByteArray plain;
-    try {
-        plain = AesCrypt::readFile(path, filePassword());
-    } catch (const AesCryptError& error) {
-        throw StoredFileError(error.what());
-    }
+    const QByteArray plain = EncipheredJsonFile::readPlain(path);
     try {
         return parseWith(plain, parseText);
     } catch (const StoredFileError& error) {
@@ -67,6 +63,34 @@ template <class Parser> nlohmann::ordered_json readWith(const QString& path, Par
 }
 
 } // namespace
+
+QByteArray EncipheredJsonFile::readPlain(const QString& path) {
+    return readPlain(path, filePassword());
+}
+
+// The container is mapped, not copied into memory: a large database is then held once as
+// container and once as plain text while it is deciphered.
+QByteArray EncipheredJsonFile::readPlain(const QString& path, const QString& password) {
+    if (!QFileInfo::exists(path))
+        throw StoredFileError(
+            QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw StoredFileError(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray container =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
+               : file.readAll();
+    try {
+        return AesCrypt::decrypt(container, password);
+    } catch (const AesCryptError& error) {
+        throw StoredFileError(QStringLiteral("%1: %2")
+                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
+                                  .toStdString());
+    }
+}
 
 nlohmann::ordered_json EncipheredJsonFile::parse(const QByteArray& plain) {
     return parseWith(plain, [](std::string_view text) { return parseOrderedJson(text); });

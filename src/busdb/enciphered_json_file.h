@@ -38,12 +38,19 @@ public:
     static void write(const QString& path, const nlohmann::ordered_json& value,
                       const QString& createdBy, const QString& password);
 
-    // Parses deciphered bytes (see plainTextToUtf8) as JSON; throws StoredFileError.
+    // The deciphered bytes of the file, for a caller with its own reader of the text. Throws
+    // StoredFileError for a missing or unreadable file, a wrong password or a damaged container.
+    static QByteArray readPlain(const QString& path);
+    // The same with the password given.
+    static QByteArray readPlain(const QString& path, const QString& password);
+
+    // Parses deciphered bytes (see utf8Text) as JSON; throws StoredFileError.
     static nlohmann::ordered_json parse(const QByteArray& plain);
 
-    // Deciphered bytes to text: UTF-16 (big- or little-endian) when they start with the
-    // byte-order mark FE FF or FF FE, UTF-8 otherwise. Returned as UTF-8 for the JSON parser.
-    static std::string plainTextToUtf8(const QByteArray& plain);
+    // Deciphered bytes as UTF-8 text: UTF-16 (big- or little-endian) when they start with the
+    // byte-order mark FE FF or FF FE, UTF-8 otherwise, a UTF-8 byte-order mark left out. The view
+    // is of plain itself, or of converted for UTF-16 text.
+    static std::string_view utf8Text(const QByteArray& plain, std::string& converted);
 
     // The JSON text as written: two-blank indentation, UTF-8.
     static std::string toText(const nlohmann::ordered_json& value);

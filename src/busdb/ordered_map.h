@@ -10,9 +10,10 @@ namespace velmar {
 template <typename Key, typename Value> class OrderedMap {
 public:
     void insert(const Key& key, const Value& value) {
-        if (!_values.contains(key))
-            _keys.append(key);
+        const qsizetype before = _values.size();
         _values.insert(key, value);
+        if (_values.size() != before)
+            _keys.append(key);
     }
     bool contains(const Key& key) const { return _values.contains(key); }
     Value value(const Key& key, const Value& fallback = Value()) const {

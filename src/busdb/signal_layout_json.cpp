@@ -1,6 +1,9 @@
 #include "busdb/signal_layout_json.h"
 
+#include "busdb/json_cursor.h"
 #include "busdb/json_object_builder.h"
+
+#include <QHash>
 
 #include <cmath>
 
@@ -84,6 +87,110 @@ SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {
             definition.valueDescriptions.append(
                 {QString::fromStdString(value),
                  QString::fromStdString(description.get<std::string>())});
+    return definition;
+}
+
+namespace {
+
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+// Value descriptions in file order; a repeated value keeps its first place and takes the last
+// description, as in the JSON tree. Short tables, the usual ones, are searched one by one.
+QList<QPair<QString, QString>> valueDescriptionsFromText(JsonCursor& cursor) {
+    constexpr qsizetype hashedFrom = 16;
+    QList<QPair<QString, QString>> descriptions;
+    QHash<QString, qsizetype> positions;
+    const auto positionOf = [&](const QString& value) -> qsizetype {
+        if (descriptions.size() < hashedFrom) {
+            for (qsizetype i = 0; i < descriptions.size(); ++i)
+                if (descriptions[i].first == value)
+                    return i;
+            return -1;
+        }
+        if (positions.isEmpty())
+            for (qsizetype i = 0; i < descriptions.size(); ++i)
+                positions.insert(descriptions[i].first, i);
+        return positions.value(value, -1);
+    };
+    std::string_view key;
+    cursor.beginObject();
+    while (cursor.nextMember(key)) {
+        QString value = qText(key);
+        QString description = qText(cursor.string());
+        if (const qsizetype at = positionOf(value); at >= 0) {
+            descriptions[at].second = std::move(description);
+            continue;
+        }
+        if (!positions.isEmpty())
+            positions.insert(value, descriptions.size());
+        descriptions.append({std::move(value), std::move(description)});
+    }
+    return descriptions;
+}
+
+} // namespace
+
+SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& pool) {
+    if (cursor.peek() != JsonCursor::Kind::Object)
+        throw JsonShapeError("a signal entry is not an object");
+    SignalDefinition definition;
+    bool hasName = false;
+    bool hasStartBit = false;
+    bool hasLength = false;
+    bool hasByteOrder = false;
+    const auto numberOr = [&cursor](double fallback) {
+        return cursor.floatingOrNull().value_or(fallback);
+    };
+    std::string_view key;
+    cursor.beginObject();
+    while (cursor.nextMember(key)) {
+        if (key == "name") {
+            definition.name = qText(cursor.string());
+            hasName = true;
+        } else if (key == "startBit") {
+            definition.startBit = cursor.integer();
+            hasStartBit = true;
+        } else if (key == "length") {
+            definition.length = cursor.integer();
+            hasLength = true;
+        } else if (key == "byteOrder") {
+            definition.byteOrder = cursor.string() == bigEndianText
+                                       ? SignalDefinition::ByteOrder::BigEndian
+                                       : SignalDefinition::ByteOrder::LittleEndian;
+            hasByteOrder = true;
+        } else if (key == "signed") {
+            definition.isSigned = cursor.boolean();
+        } else if (key == "valueType") {
+            const std::string_view valueType = cursor.string();
+            definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
+                                   : valueType == doubleText ? SignalDefinition::ValueType::Double
+                                                             : SignalDefinition::ValueType::Integer;
+        } else if (key == "factor") {
+            definition.factor = numberOr(1.0);
+        } else if (key == "offset") {
+            definition.offset = numberOr(0.0);
+        } else if (key == "minimum") {
+            definition.minimum = numberOr(0.0);
+        } else if (key == "maximum") {
+            definition.maximum = numberOr(0.0);
+        } else if (key == "unit") {
+            definition.unit = pool.texts.share(qText(cursor.string()));
+        } else if (key == "multiplexer") {
+            definition.multiplexIndicator = pool.texts.share(qText(cursor.string()));
+        } else if (key == "values" && cursor.peek() == JsonCursor::Kind::Object) {
+            definition.valueDescriptions =
+                pool.valueTables.share(valueDescriptionsFromText(cursor));
+        } else if (key == "values") {
+            definition.valueDescriptions.clear();
+            cursor.skip();
+        } else {
+            cursor.skip();
+        }
+    }
+    if (!hasName || !hasStartBit || !hasLength || !hasByteOrder)
+        throw JsonShapeError("a signal entry lacks its name, start bit, length or byte order");
     return definition;
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "busdb/shared_values.h"
 #include "busdb/signal_definition.h"
 
 #include <nlohmann/json.hpp>
 
 namespace velmar {
+
+class JsonCursor;
 
 // Key of the stored DBC database file that keeps, per message (same order as "obj_id"), the list
 // of its signals with their real positions: objects with "name", "startBit", "length",
@@ -16,5 +19,15 @@ inline constexpr auto CAN_SIGNAL_LAYOUT = "CanSignalLayout";
 nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition);
 // Throws nlohmann::json::exception for an entry of the wrong shape.
 SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry);
+// Texts and value tables that entries read one after another may share.
+struct SignalTextPool {
+    SharedValues<QString> texts;
+    SharedValues<QList<QPair<QString, QString>>> valueTables;
+};
+
+// The same read from stored text at the cursor, which moves past the entry; throws
+// JsonShapeError for an entry of the wrong shape. Units, multiplexer marks and value tables
+// equal to ones read before share their data through pool.
+SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& pool);
 
 } // namespace velmar

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include <sys/mman.h>
+
 namespace velmar {
 
 namespace {
@@ -39,7 +41,7 @@ private:
     QByteArray _bytes;
 };
 
-const unsigned char* bytesOf(const QByteArray& data) {
+const unsigned char* bytesOf(QByteArrayView data) {
     return reinterpret_cast<const unsigned char*>(data.constData());
 }
 
@@ -83,7 +85,7 @@ QByteArray deriveKey(const QByteArray& iv, const QString& password) {
     return digest;
 }
 
-QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
+QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
     QByteArray mac(hmacSize, '\0');
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), key.constData(), key.size(), bytesOf(data), size_t(data.size()),
@@ -93,12 +95,25 @@ QByteArray hmacSha256(const QByteArray& key, const QByteArray& data) {
     return mac;
 }
 
-// AES-256-CBC without padding; the format pads the body itself.
-QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, const QByteArray& data,
+// An uninitialised buffer whose whole 2 MiB spans the kernel may back with huge pages: every
+// fresh 4 KiB page costs a fault on first write, about 14,000 of them for a 57 MB database,
+// which took longer than deciphering it.
+QByteArray largeBuffer(qsizetype size) {
+    constexpr quintptr hugePage = quintptr(2) << 20;
+    QByteArray buffer(size, Qt::Uninitialized);
+    const quintptr begin = (quintptr(buffer.data()) + hugePage - 1) & ~(hugePage - 1);
+    const quintptr end = (quintptr(buffer.data()) + quintptr(size)) & ~(hugePage - 1);
+    if (end > begin) // only a hint: the buffer works the same when it is refused
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    return buffer;
+}
+
+// AES-256-CBC without padding (the format pads the body itself), written into one buffer.
+QByteArray aes256Cbc(const QByteArray& key, const QByteArray& iv, QByteArrayView data,
                      bool encipher) {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
                                                                             EVP_CIPHER_CTX_free);
-    QByteArray out(data.size() + blockSize, '\0');
+    QByteArray out = largeBuffer(data.size() + blockSize);
     int written = 0;
     int finalWritten = 0;
     auto* outBytes = reinterpret_cast<unsigned char*>(out.data());
@@ -212,7 +227,8 @@ QByteArray AesCrypt::decrypt(const QByteArray& container, const QString& passwor
     SecretBytes sessionKey(session.bytes().mid(blockSize, keySize));
 
     const qsizetype bodySize = container.size() - headerEnd - 1 - hmacSize;
-    const QByteArray body = container.mid(headerEnd, bodySize);
+    // A view, not a copy: the container may be a whole mapped database.
+    const QByteArrayView body = QByteArrayView(container).sliced(headerEnd, bodySize);
     const int remainder = static_cast<unsigned char>(container.at(headerEnd + bodySize)) & 0x0F;
     const QByteArray bodyMac = container.mid(headerEnd + bodySize + 1, hmacSize);
     if (!sameBytes(hmacSha256(sessionKey.bytes(), body), bodyMac))

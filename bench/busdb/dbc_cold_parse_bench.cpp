@@ -1,0 +1,184 @@
+// The first DBC parse, and the reading of a stored database at start, in a fresh process: each
+// iteration starts this program anew (fork and exec) to do the work once, so the allocator and
+// the page tables start empty as they do when the user imports a database or starts the
+// application. Reports the time the child measured and the child's peak resident memory, beside
+// the file size. The peak is the child's own high-water mark (VmHWM): getrusage's ru_maxrss would
+// also count the pages of the parent it was forked from.
+#include "busdb/bus_model_reader.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/enciphered_json_file.h"
+#include "platform/aes_crypt.h"
+
+#include "../support/generated_dbc.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace velmar {
+namespace {
+
+using bench::generatedDbc;
+
+constexpr const char* parseOption = "--parse-once";
+constexpr const char* readOption = "--read-once";
+const QString storePassword = QStringLiteral("bench password");
+
+// The peak resident memory of this process since its exec, in KiB.
+long highWaterKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// What a child writes to stdout: the seconds the work took and its peak memory.
+void report(std::chrono::steady_clock::time_point start) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("%.9f %ld\n", elapsed.count(), highWaterKiB());
+}
+
+// The child: parses the file once.
+int parseOnce(const char* path) {
+    const auto start = std::chrono::steady_clock::now();
+    DbcFileParser parser;
+    const DbcParseResult result =
+        parser.parseFile(QStringLiteral("/unused/cold.json"), QString::fromLocal8Bit(path), true,
+                         QStringLiteral("channel0"), {{"Engine", true}}, QString());
+    if (result.isError()) {
+        std::fprintf(stderr, "%s\n", qPrintable(result.errorText()));
+        return 1;
+    }
+    report(start);
+    return 0;
+}
+
+// The child: deciphers a stored database and reads its model, as the start does.
+int readOnce(const char* path) {
+    const auto start = std::chrono::steady_clock::now();
+    const QByteArray plain =
+        EncipheredJsonFile::readPlain(QString::fromLocal8Bit(path), storePassword);
+    std::string converted;
+    const auto model =
+        BusModelReader::fromStoredText(EncipheredJsonFile::utf8Text(plain, converted), false);
+    if (model->messageCount() == 0)
+        return 1;
+    report(start);
+    return 0;
+}
+
+struct ChildRun {
+    double seconds = -1;
+    double peakMiB = 0;
+};
+
+// Runs this program as a child on the file; seconds stays negative when the child failed.
+ChildRun runChild(const char* option, const std::string& path) {
+    int output[2];
+    if (pipe(output) != 0)
+        return {};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(output[1], STDOUT_FILENO);
+        close(output[0]);
+        close(output[1]);
+        execl("/proc/self/exe", "dbc_cold_parse", option, path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(output[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t n; (n = read(output[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    close(output[0]);
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+        return {};
+    double seconds = -1;
+    long peakKiB = 0;
+    if (std::sscanf(text.c_str(), "%lf %ld", &seconds, &peakKiB) != 2)
+        return {};
+    return {seconds, double(peakKiB) / 1024.0};
+}
+
+void inFreshProcess(benchmark::State& state, const char* option, const QString& path) {
+    const double fileMB = double(QFileInfo(path).size()) / 1e6;
+    double peakMiB = 0;
+    for (auto _ : state) {
+        const ChildRun run = runChild(option, path.toStdString());
+        if (run.seconds < 0)
+            return state.SkipWithError("the child failed");
+        state.SetIterationTime(run.seconds);
+        peakMiB = std::max(peakMiB, run.peakMiB);
+    }
+    state.counters["file_MB"] = fileMB;
+    state.counters["peak_MiB"] = peakMiB;
+    state.counters["peak_per_file"] = peakMiB * 1048576.0 / (fileMB * 1e6);
+    state.SetBytesProcessed(state.iterations() * qint64(fileMB * 1e6));
+}
+
+void BM_ColdParseGenerated(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("generated.dbc"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(generatedDbc(int(state.range(0))).toLatin1()) < 0)
+        return state.SkipWithError("the generated file cannot be written");
+    file.close();
+    inFreshProcess(state, parseOption, path);
+}
+BENCHMARK(BM_ColdParseGenerated)
+    ->Arg(2800)
+    ->Arg(6000)
+    ->Arg(12000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The stored file of a generated database (8,000 messages is about 120 MB of text), read at start.
+void BM_ReadStoredGenerated(benchmark::State& state) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("stored.json"));
+    {
+        DbcFileParser parser;
+        const DbcParseResult result = parser.parseFile(QStringLiteral("/unused/stored.json"),
+                                                       generatedDbc(int(state.range(0))), false,
+                                                       QStringLiteral("channel0"), {}, QString());
+        AesCrypt::writeFile(path, QByteArray::fromStdString(EncipheredJsonFile::toText(result.map)),
+                            storePassword, QStringLiteral("bench"));
+    }
+    inFreshProcess(state, readOption, path);
+}
+BENCHMARK(BM_ReadStoredGenerated)
+    ->Arg(8000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace velmar
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], velmar::parseOption) == 0)
+        return velmar::parseOnce(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], velmar::readOption) == 0)
+        return velmar::readOnce(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,455 @@
+#include "busdb/json_cursor.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace velmar {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool isContinuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
+    return c >= low && c <= high;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, std::uint32_t codePoint) {
+    if (codePoint < 0x80) {
+        out += char(codePoint);
+    } else if (codePoint < 0x800) {
+        out += char(0xC0 | (codePoint >> 6));
+        out += char(0x80 | (codePoint & 0x3F));
+    } else if (codePoint < 0x10000) {
+        out += char(0xE0 | (codePoint >> 12));
+        out += char(0x80 | ((codePoint >> 6) & 0x3F));
+        out += char(0x80 | (codePoint & 0x3F));
+    } else {
+        out += char(0xF0 | (codePoint >> 18));
+        out += char(0x80 | ((codePoint >> 12) & 0x3F));
+        out += char(0x80 | ((codePoint >> 6) & 0x3F));
+        out += char(0x80 | (codePoint & 0x3F));
+    }
+}
+
+} // namespace
+
+std::int64_t JsonNumber::toInt64() const {
+    switch (kind) {
+    case Kind::Integer:
+        return integer;
+    case Kind::Unsigned:
+        return std::int64_t(unsignedInteger);
+    case Kind::Float:
+        break;
+    }
+    return std::int64_t(floating);
+}
+
+double JsonNumber::toDouble() const {
+    switch (kind) {
+    case Kind::Integer:
+        return double(integer);
+    case Kind::Unsigned:
+        return double(unsignedInteger);
+    case Kind::Float:
+        break;
+    }
+    return floating;
+}
+
+JsonCursor::JsonCursor(std::string_view text) : _text(text) {}
+
+void JsonCursor::fail(const char* problem) const {
+    throw JsonSyntaxError("at byte " + std::to_string(_at) + ": " + problem);
+}
+
+void JsonCursor::skipWhiteSpace() {
+    const char* at = _text.data() + _at;
+    const char* const end = _text.data() + _text.size();
+    while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t'))
+        ++at;
+    _at = std::size_t(at - _text.data());
+}
+
+void JsonCursor::expect(char c, const char* problem) {
+    skipWhiteSpace();
+    if (_at >= _text.size() || _text[_at] != c)
+        fail(problem);
+    ++_at;
+}
+
+JsonCursor::Kind JsonCursor::peek() {
+    skipWhiteSpace();
+    if (_at >= _text.size())
+        fail("a value is missing at the end of the text");
+    switch (_text[_at]) {
+    case '{':
+        return Kind::Object;
+    case '[':
+        return Kind::Array;
+    case '"':
+        return Kind::String;
+    case 't':
+        return Kind::True;
+    case 'f':
+        return Kind::False;
+    case 'n':
+        return Kind::Null;
+    default:
+        if (_text[_at] == '-' || isDigit(_text[_at]))
+            return Kind::Number;
+    }
+    fail("no value starts here");
+}
+
+void JsonCursor::beginObject() {
+    expect('{', "an object was expected");
+    _containerOpened = true;
+}
+
+bool JsonCursor::nextEntry(char close, const char* problem) {
+    skipWhiteSpace();
+    const bool first = _containerOpened;
+    _containerOpened = false;
+    if (_at < _text.size() && _text[_at] == close) {
+        ++_at;
+        return false;
+    }
+    if (!first)
+        expect(',', problem);
+    return true;
+}
+
+bool JsonCursor::nextMember(std::string_view& key) {
+    if (!nextEntry('}', "a comma or \"}\" was expected"))
+        return false;
+    skipWhiteSpace();
+    if (_at >= _text.size() || _text[_at] != '"')
+        fail("a member name was expected");
+    ++_at;
+    key = stringContent();
+    expect(':', "a colon was expected after the member name");
+    return true;
+}
+
+void JsonCursor::beginArray() {
+    expect('[', "an array was expected");
+    _containerOpened = true;
+}
+
+bool JsonCursor::nextElement() {
+    return nextEntry(']', "a comma or \"]\" was expected");
+}
+
+void JsonCursor::expectKind(Kind kind, const char* expected) {
+    if (peek() != kind)
+        throw JsonShapeError(std::string(expected) + " was expected at byte " +
+                             std::to_string(_at));
+}
+
+std::string_view JsonCursor::string() {
+    expectKind(Kind::String, "a text");
+    ++_at;
+    return stringContent();
+}
+
+std::optional<std::string_view> JsonCursor::stringOrNull() {
+    if (peek() == Kind::Null) {
+        null();
+        return std::nullopt;
+    }
+    return string();
+}
+
+std::int64_t JsonCursor::integer() {
+    const Kind kind = peek();
+    if (kind == Kind::True || kind == Kind::False)
+        return boolean() ? 1 : 0;
+    return number().toInt64();
+}
+
+double JsonCursor::floating() {
+    const Kind kind = peek();
+    if (kind == Kind::True || kind == Kind::False)
+        return boolean() ? 1 : 0;
+    return number().toDouble();
+}
+
+std::optional<double> JsonCursor::floatingOrNull() {
+    if (peek() == Kind::Null) {
+        null();
+        return std::nullopt;
+    }
+    return floating();
+}
+
+std::string_view JsonCursor::stringContent() {
+    const std::size_t start = _at;
+    // Plain text, the usual case, is returned in place: printable ASCII is passed over first.
+    const char* at = _text.data() + _at;
+    const char* const end = _text.data() + _text.size();
+    while (at != end && static_cast<unsigned char>(*at) >= 0x20 &&
+           static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
+        ++at;
+    _at = std::size_t(at - _text.data());
+    while (_at < _text.size()) {
+        const auto c = static_cast<unsigned char>(_text[_at]);
+        if (c == '"') {
+            ++_at;
+            return _text.substr(start, _at - 1 - start);
+        }
+        if (c == '\\')
+            break;
+        if (c < 0x20)
+            fail("a control character stands in a string");
+        if (c >= 0x80)
+            checkUtf8Sequence();
+        else
+            ++_at;
+    }
+    _decoded.assign(_text.substr(start, _at - start));
+    while (_at < _text.size()) {
+        const auto c = static_cast<unsigned char>(_text[_at]);
+        if (c == '"') {
+            ++_at;
+            return _decoded;
+        }
+        if (c == '\\') {
+            decodeEscape();
+            continue;
+        }
+        if (c < 0x20)
+            fail("a control character stands in a string");
+        const std::size_t from = _at;
+        if (c >= 0x80)
+            checkUtf8Sequence();
+        else
+            ++_at;
+        _decoded.append(_text.substr(from, _at - from));
+    }
+    fail("a string is not closed");
+}
+
+// One UTF-8 sequence at _at, checked against the well-formed byte ranges (no overlong forms,
+// no surrogates, nothing above U+10FFFF).
+void JsonCursor::checkUtf8Sequence() {
+    const auto at = [this](std::size_t k) {
+        return _at + k < _text.size() ? static_cast<unsigned char>(_text[_at + k]) : 0;
+    };
+    const unsigned char lead = at(0);
+    int length = 0;
+    bool valid = false;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        valid = isContinuation(at(1));
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        valid = isContinuation(at(1), low, high) && isContinuation(at(2));
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        valid = isContinuation(at(1), low, high) && isContinuation(at(2)) && isContinuation(at(3));
+    }
+    if (!valid)
+        fail("a string is not valid UTF-8");
+    _at += std::size_t(length);
+}
+
+void JsonCursor::decodeEscape() {
+    ++_at; // the backslash
+    if (_at >= _text.size())
+        fail("a string is not closed");
+    const char c = _text[_at++];
+    switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+        _decoded += c;
+        return;
+    case 'b':
+        _decoded += '\b';
+        return;
+    case 'f':
+        _decoded += '\f';
+        return;
+    case 'n':
+        _decoded += '\n';
+        return;
+    case 'r':
+        _decoded += '\r';
+        return;
+    case 't':
+        _decoded += '\t';
+        return;
+    case 'u':
+        break;
+    default:
+        fail("a string holds an unknown escape");
+    }
+    const auto hex4 = [this] {
+        if (_at + 4 > _text.size())
+            fail("a \\u escape is cut short");
+        std::uint32_t value = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int digit = hexValue(_text[_at++]);
+            if (digit < 0)
+                fail("a \\u escape holds a character that is not hexadecimal");
+            value = value * 16 + std::uint32_t(digit);
+        }
+        return value;
+    };
+    std::uint32_t codePoint = hex4();
+    if (codePoint >= 0xDC00 && codePoint <= 0xDFFF)
+        fail("a low surrogate escape has no high surrogate before it");
+    if (codePoint >= 0xD800 && codePoint <= 0xDBFF) {
+        if (_text.substr(_at, 2) != "\\u")
+            fail("a high surrogate escape has no low surrogate after it");
+        _at += 2;
+        const std::uint32_t low = hex4();
+        if (low < 0xDC00 || low > 0xDFFF)
+            fail("a high surrogate escape has no low surrogate after it");
+        codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (low - 0xDC00);
+    }
+    appendUtf8(_decoded, codePoint);
+}
+
+JsonNumber JsonCursor::number() {
+    expectKind(Kind::Number, "a number");
+    const std::size_t start = _at;
+    const auto digits = [this] {
+        const std::size_t from = _at;
+        while (_at < _text.size() && isDigit(_text[_at]))
+            ++_at;
+        return _at > from;
+    };
+    const bool negative = _at < _text.size() && _text[_at] == '-';
+    if (negative)
+        ++_at;
+    if (_at < _text.size() && _text[_at] == '0')
+        ++_at;
+    else if (!digits())
+        fail("a number has no digits");
+    bool whole = true;
+    if (_at < _text.size() && _text[_at] == '.') {
+        ++_at;
+        whole = false;
+        if (!digits())
+            fail("a number has no digits after its decimal point");
+    }
+    bool negativeExponent = false;
+    if (_at < _text.size() && (_text[_at] == 'e' || _text[_at] == 'E')) {
+        ++_at;
+        whole = false;
+        if (_at < _text.size() && (_text[_at] == '+' || _text[_at] == '-'))
+            negativeExponent = _text[_at++] == '-';
+        if (!digits())
+            fail("a number has no digits in its exponent");
+    }
+    const char* first = _text.data() + start;
+    const char* last = _text.data() + _at;
+    JsonNumber number;
+    if (whole) {
+        if (negative) {
+            if (std::from_chars(first, last, number.integer).ec == std::errc())
+                return number;
+        } else if (std::from_chars(first, last, number.unsignedInteger).ec == std::errc()) {
+            number.kind = JsonNumber::Kind::Unsigned;
+            return number;
+        }
+    }
+    number.kind = JsonNumber::Kind::Float;
+    const auto [end, error] = std::from_chars(first, last, number.floating);
+    if (error == std::errc::result_out_of_range) {
+        // Too small for a double reads as zero, too large is no JSON number.
+        if (!negativeExponent)
+            fail("a number is too large for a double");
+        number.floating = negative ? -0.0 : 0.0;
+    } else if (error != std::errc() || end != last || !std::isfinite(number.floating)) {
+        fail("a number cannot be read");
+    }
+    return number;
+}
+
+void JsonCursor::literal(std::string_view word) {
+    if (_text.substr(_at, word.size()) != word)
+        fail("a value is misspelt");
+    _at += word.size();
+}
+
+bool JsonCursor::boolean() {
+    if (peek() == Kind::True) {
+        literal("true");
+        return true;
+    }
+    expectKind(Kind::False, "true or false");
+    literal("false");
+    return false;
+}
+
+void JsonCursor::null() {
+    expectKind(Kind::Null, "null");
+    literal("null");
+}
+
+void JsonCursor::skip() {
+    // Nesting is followed with a count, not recursion, so deep text cannot exhaust the stack.
+    // Opening marks are remembered to match the closing ones.
+    std::string open;
+    std::string_view key;
+    do {
+        if (!open.empty()) {
+            const bool more = open.back() == '{' ? nextMember(key) : nextElement();
+            if (!more) {
+                open.pop_back();
+                continue;
+            }
+        }
+        switch (peek()) {
+        case Kind::Object:
+            beginObject();
+            open += '{';
+            break;
+        case Kind::Array:
+            beginArray();
+            open += '[';
+            break;
+        case Kind::String:
+            string();
+            break;
+        case Kind::Number:
+            number();
+            break;
+        case Kind::True:
+        case Kind::False:
+            boolean();
+            break;
+        case Kind::Null:
+            null();
+            break;
+        }
+    } while (!open.empty());
+}
+
+void JsonCursor::finish() {
+    skipWhiteSpace();
+    if (_at != _text.size())
+        fail("text follows the value");
+}
+
+} // namespace velmar

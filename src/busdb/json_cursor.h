@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace velmar {
+
+// Raised for text that is not JSON; what() names the byte offset and the problem.
+class JsonSyntaxError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raised when a value is not of the kind the caller reads (a text where a number belongs).
+class JsonShapeError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A number as JSON writes it, kept the way nlohmann's parser keeps it: a whole number as a
+// signed or unsigned 64-bit integer while it fits, otherwise a double.
+struct JsonNumber {
+    enum class Kind { Integer, Unsigned, Float };
+    Kind kind = Kind::Integer;
+    std::int64_t integer = 0;
+    std::uint64_t unsignedInteger = 0;
+    double floating = 0;
+
+    // Converted like nlohmann's get<qint64>() and get<double>().
+    std::int64_t toInt64() const;
+    double toDouble() const;
+};
+
+// Reads UTF-8 JSON text value by value, in place, without building a tree: the caller walks the
+// values it wants and skips the others. The grammar is checked as strictly as nlohmann's parser
+// (strings must be valid UTF-8 without control characters, surrogate escapes must pair up,
+// numbers must fit a double); every violation throws JsonSyntaxError.
+class JsonCursor {
+public:
+    enum class Kind { Object, Array, String, Number, True, False, Null };
+
+    explicit JsonCursor(std::string_view text);
+
+    // The kind of the next value, after white space; throws at the end of the text.
+    Kind peek();
+
+    // Objects: beginObject() takes the "{"; each nextMember() takes the next key and its ":"
+    // and returns true, or takes the closing "}" and returns false. The caller reads or skips
+    // each member's value before asking for the next member.
+    void beginObject();
+    bool nextMember(std::string_view& key);
+    // Arrays the same way: nextElement() is true while a value follows.
+    void beginArray();
+    bool nextElement();
+
+    // The next value, which must be of that kind, else JsonShapeError. A string view stays valid
+    // until the next call.
+    std::string_view string();
+    JsonNumber number();
+    bool boolean();
+    void null();
+    // Typed reads with nlohmann's conversions: a number or true/false as an integer or double,
+    // null as nullopt where allowed.
+    std::optional<std::string_view> stringOrNull();
+    std::int64_t integer();
+    double floating();
+    std::optional<double> floatingOrNull();
+    // Reads past the next value of any kind, checking it.
+    void skip();
+    // Checks that only white space follows.
+    void finish();
+
+    std::size_t position() const { return _at; }
+    void seek(std::size_t position) { _at = position; }
+
+private:
+    [[noreturn]] void fail(const char* problem) const;
+    void skipWhiteSpace();
+    void expect(char c, const char* problem);
+    void expectKind(Kind kind, const char* expected);
+    // After a container's opening mark or an entry: false when the closing mark follows (it is
+    // taken), else true with the separating comma taken.
+    bool nextEntry(char close, const char* problem);
+    void literal(std::string_view word);
+    // A string's content after its opening quote, up to and with its closing quote. Returns a
+    // view of the text, or of _decoded when the string holds escapes.
+    std::string_view stringContent();
+    void decodeEscape();
+    void checkUtf8Sequence();
+
+    std::string_view _text;
+    std::size_t _at = 0;
+    bool _containerOpened = false;
+    std::string _decoded;
+};
+
+} // namespace velmar

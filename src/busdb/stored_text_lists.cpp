@@ -1,0 +1,261 @@
+#include "busdb/json_cursor.h"
+#include "busdb/signal_layout_json.h"
+#include "busdb/stored_database_lists.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace velmar {
+
+namespace {
+
+QString qText(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
+
+QString textOrNull(JsonCursor& cursor) {
+    const std::optional<std::string_view> text = cursor.stringOrNull();
+    return text ? qText(*text) : QString();
+}
+
+// The values of a list, of an object's members or a single value, the way a JSON tree iterates
+// them; null has none.
+template <class Visit> void forEachValue(JsonCursor& cursor, Visit visit) {
+    std::string_view key;
+    switch (cursor.peek()) {
+    case JsonCursor::Kind::Array:
+        cursor.beginArray();
+        while (cursor.nextElement())
+            visit();
+        return;
+    case JsonCursor::Kind::Object:
+        cursor.beginObject();
+        while (cursor.nextMember(key))
+            visit();
+        return;
+    case JsonCursor::Kind::Null:
+        cursor.null();
+        return;
+    default:
+        visit();
+    }
+}
+
+QStringList textList(JsonCursor& cursor) {
+    QStringList texts;
+    forEachValue(cursor, [&] { texts.append(textOrNull(cursor)); });
+    return texts;
+}
+
+QList<SignalDefinition> signalList(JsonCursor& cursor, SignalTextPool& pool) {
+    QList<SignalDefinition> definitions;
+    forEachValue(cursor, [&] { definitions.append(signalDefinitionFromText(cursor, pool)); });
+    return definitions;
+}
+
+// Each element of a list converted on its own: an element of the wrong shape keeps the reason
+// and the cursor moves past it.
+template <class T, class Convert>
+QList<StoredEntry<T>> entries(JsonCursor& cursor, Convert convert) {
+    QList<StoredEntry<T>> list;
+    cursor.beginArray();
+    while (cursor.nextElement()) {
+        const std::size_t start = cursor.position();
+        try {
+            list.append(StoredEntry<T>(convert(cursor)));
+        } catch (const JsonShapeError& error) {
+            list.append(StoredEntry<T>::unreadable(error.what()));
+            cursor.seek(start);
+            cursor.skip();
+        }
+    }
+    return list;
+}
+
+// The members of an object, of an array (keyed by position) or of a single value (keyed by an
+// empty text), the way a JSON tree lists its items; null has none.
+template <class Visit> void forEachItem(JsonCursor& cursor, Visit visit) {
+    switch (cursor.peek()) {
+    case JsonCursor::Kind::Object: {
+        std::string_view key;
+        cursor.beginObject();
+        while (cursor.nextMember(key))
+            visit(qText(key));
+        return;
+    }
+    case JsonCursor::Kind::Array: {
+        cursor.beginArray();
+        for (qsizetype index = 0; cursor.nextElement(); ++index)
+            visit(QString::number(index));
+        return;
+    }
+    case JsonCursor::Kind::Null:
+        cursor.null();
+        return;
+    default:
+        visit(QString());
+    }
+}
+
+// "signaFactor", "signaoffset", "signalMin", "signalMax" of one signal; absent or null ones,
+// and all four of a value that is not an object, are nullopt.
+SignalAttributeValues attributeValues(JsonCursor& cursor) {
+    SignalAttributeValues values;
+    if (cursor.peek() != JsonCursor::Kind::Object) {
+        cursor.skip();
+        return values;
+    }
+    std::string_view key;
+    cursor.beginObject();
+    while (cursor.nextMember(key)) {
+        if (key == "signaFactor")
+            values.signaFactor = cursor.floatingOrNull();
+        else if (key == "signaoffset")
+            values.signaoffset = cursor.floatingOrNull();
+        else if (key == "signalMin")
+            values.signalMin = cursor.floatingOrNull();
+        else if (key == "signalMax")
+            values.signalMax = cursor.floatingOrNull();
+        else
+            cursor.skip();
+    }
+    return values;
+}
+
+QList<qint64> integerList(JsonCursor& cursor) {
+    QList<qint64> list;
+    cursor.beginArray();
+    while (cursor.nextElement())
+        list.append(cursor.integer());
+    return list;
+}
+
+// Reads the members of the stored object that make the model, in one pass over the text. A
+// member may repeat; as in a JSON tree its last value counts, even one of the wrong shape, so a
+// member's problem is kept and raised only once the whole text is read and checked.
+class MemberReader {
+public:
+    explicit MemberReader(JsonCursor& cursor) : _cursor(cursor) {}
+
+    // Reads the member named key at the cursor, or skips it when the model does not use it.
+    void read(std::string_view key) {
+        const auto member = std::find_if(_members.begin(), _members.end(),
+                                         [key](const Member& m) { return m.key == key; });
+        if (member == _members.end()) {
+            _cursor.skip();
+            return;
+        }
+        const std::size_t start = _cursor.position();
+        member->seen = true;
+        member->problem.reset();
+        try {
+            (this->*member->read)();
+        } catch (const JsonShapeError& error) {
+            member->problem = error.what();
+            _cursor.seek(start);
+            _cursor.skip();
+        }
+    }
+
+    // The lists; throws ModelReadError for a missing member or one of the wrong shape.
+    StoredDatabaseLists take() {
+        for (const Member& member : _members) {
+            if (!member.seen && member.required)
+                throw ModelReadError("the member \"" + std::string(member.key) + "\" is missing");
+            if (member.problem)
+                throw ModelReadError(*member.problem);
+        }
+        return std::move(_lists);
+    }
+
+private:
+    void expectList(JsonCursor::Kind kind) {
+        if (_cursor.peek() != kind)
+            throw JsonShapeError("a database list has the wrong type");
+    }
+    void readIds() {
+        expectList(JsonCursor::Kind::Array);
+        _lists.ids = integerList(_cursor);
+    }
+    void readHeaders() {
+        expectList(JsonCursor::Kind::Array);
+        _lists.headers = entries<QString>(_cursor, textOrNull);
+    }
+    void readLengths() {
+        expectList(JsonCursor::Kind::Array);
+        _lists.lengths =
+            entries<qint64>(_cursor, [](JsonCursor& cursor) { return qint64(cursor.integer()); });
+    }
+    void readFieldLines() {
+        expectList(JsonCursor::Kind::Array);
+        _lists.fieldLines = entries<QStringList>(_cursor, textList);
+    }
+    void readInitLines() {
+        expectList(JsonCursor::Kind::Array);
+        _lists.initLines = entries<QStringList>(_cursor, textList);
+    }
+    void readSenders() {
+        expectList(JsonCursor::Kind::Object);
+        _lists.senders.clear();
+        forEachItem(_cursor, [this](const QString& id) {
+            _lists.senders.append({id, textOrNull(_cursor)});
+        });
+    }
+    void readSignalLayout() {
+        _lists.signalLayout.reset();
+        SignalTextPool pool;
+        if (_cursor.peek() == JsonCursor::Kind::Array)
+            _lists.signalLayout = entries<QList<SignalDefinition>>(
+                _cursor, [&pool](JsonCursor& cursor) { return signalList(cursor, pool); });
+        else
+            _cursor.skip();
+    }
+    void readSignalAttributes() {
+        OrderedMap<QString, SignalAttributeValues> map;
+        forEachItem(_cursor,
+                    [&](const QString& name) { map.insert(name, attributeValues(_cursor)); });
+        _lists.signalAttributes = std::move(map);
+    }
+
+    struct Member {
+        std::string_view key;
+        bool required;
+        void (MemberReader::*read)();
+        bool seen = false;
+        std::optional<std::string> problem;
+    };
+
+    JsonCursor& _cursor;
+    StoredDatabaseLists _lists;
+    std::array<Member, 8> _members{{
+        {"obj_id", true, &MemberReader::readIds},
+        {"Header_Map", true, &MemberReader::readHeaders},
+        {"obj_dlc", true, &MemberReader::readLengths},
+        {"Data_Map", true, &MemberReader::readFieldLines},
+        {"Init_Data_Map", true, &MemberReader::readInitLines},
+        {"node_sender", true, &MemberReader::readSenders},
+        {CAN_SIGNAL_LAYOUT, false, &MemberReader::readSignalLayout},
+        {"CanSignalAttr", false, &MemberReader::readSignalAttributes},
+    }};
+};
+
+} // namespace
+
+StoredDatabaseLists storedListsFromText(std::string_view text) {
+    JsonCursor cursor(text);
+    if (cursor.peek() != JsonCursor::Kind::Object) {
+        cursor.skip();
+        cursor.finish();
+        throw ModelReadError("the stored text is not a JSON object");
+    }
+    MemberReader reader(cursor);
+    std::string_view key;
+    cursor.beginObject();
+    while (cursor.nextMember(key))
+        reader.read(key);
+    cursor.finish();
+    return reader.take();
+}
+
+} // namespace velmar
