@@ -42,7 +42,7 @@ private:
     void onFlushTimer();
     void startFlushTimer(qint64 delayMs);
     void stopFlushTimer();
-    qint64 nowMs() const { return _timers.now().toMSecsSinceEpoch(); }
+    qint64 nowMs() const { return _timers.msecsSinceEpoch(); }
 
     TimerSource& _timers;
     QObject _flushContext; // ends the pending flush with the batch
