@@ -129,6 +129,7 @@ void BottomSheetDemoState::toggleSheetCollapsed() {
 }
 
 bool BottomSheetDemoState::takeFirstPendingForDisplay() {
+    dropOldPendingRows();
     if (_pendingRows.isEmpty())
         return false;
     _displayRows = TraceChunk{_pendingRows.takeFirst()};
@@ -185,16 +186,14 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
     appendIdentifierIfNew(identifierKey);
 
     if (_tracePaused) {
-        _pendingRows.append(stored);
-        if (_pendingRows.size() > MAX_PENDING_ROWS)
-            _pendingRows.remove(0, _pendingRows.size() - MAX_PENDING_ROWS);
+        appendPendingRow(stored);
         return;
     }
     if (isShown(identifierKey)) {
         if (_fixedMode)
             routeFixed(stored);
         else
-            _pendingRows.append(stored);
+            appendPendingRow(stored);
     }
 
     // Summed in microseconds: frames less than a millisecond apart must add up too, or a
@@ -250,9 +249,21 @@ void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
     emit identifierKeysChanged();
 }
 
+void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {
+    _pendingRows.append(stored);
+    if (_pendingRows.size() >= 2 * MAX_PENDING_ROWS)
+        dropOldPendingRows();
+}
+
+void BottomSheetDemoState::dropOldPendingRows() const {
+    if (_pendingRows.size() > MAX_PENDING_ROWS)
+        _pendingRows.remove(0, _pendingRows.size() - MAX_PENDING_ROWS);
+}
+
 void BottomSheetDemoState::refreshPending() {
     if (_pendingRows.isEmpty() && !_fixedMode)
         return;
+    dropOldPendingRows();
     _displayRows = std::move(_pendingRows);
     _pendingRows = TraceChunk();
     emit traceListUpdate(false);

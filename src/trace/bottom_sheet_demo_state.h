@@ -39,8 +39,9 @@ public:
     static constexpr double FREE_MEMORY_SHARE = 0.5;
     // Limit when the free memory cannot be read and no limit is set.
     static constexpr qint64 FALLBACK_MEMORY_LIMIT = 256LL * 1024 * 1024;
-    // While paused, only the newest live rows wait for the grid: the scroll-mode grid shows at
-    // most 600 anyway, and the store keeps every record.
+    // Only the newest live rows wait for the grid, running or paused: the scroll-mode grid shows
+    // at most 600 anyway, and the store keeps every record. A saturated bus thus costs the grid
+    // no more rows per refresh than a quiet one.
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
@@ -91,7 +92,10 @@ public:
     void clearDisplay();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
-    const TraceChunk& pendingRows() const { return _pendingRows; }
+    const TraceChunk& pendingRows() const {
+        dropOldPendingRows();
+        return _pendingRows;
+    }
     // Fixed mode: the newest record per record key, in order of first arrival.
     const TraceChunk& fixedRows() const { return _fixedRows; }
 
@@ -164,6 +168,9 @@ private:
     void clearFixedRows();
     void appendIdentifierIfNew(QByteArrayView identifierKey);
     void refreshPending();
+    void appendPendingRow(const StoredRecord& stored);
+    // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
+    void dropOldPendingRows() const;
     void storeChunkChanged();
     qsizetype positionOf(QByteArrayView identifierKey) const;
 
@@ -182,7 +189,9 @@ private:
     TraceChunkStore _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
-    TraceChunk _pendingRows;
+    // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
+    // dropped a thousand at a time rather than one per frame.
+    mutable TraceChunk _pendingRows;
     TraceChunk _displayRows;
 
     qint64 _microsSinceRefresh = -1000;
