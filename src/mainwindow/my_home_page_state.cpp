@@ -402,6 +402,7 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     services.boxSilent = &_boxSilent;
     _dispatcher = new FrameDispatcher(std::move(model), std::move(services), this);
     connect(_dispatcher, &FrameDispatcher::liveRecord, this, &MyHomePageState::liveRecord);
+    connect(_dispatcher, &FrameDispatcher::liveFrame, this, &MyHomePageState::liveFrame);
     connect(_dispatcher, &FrameDispatcher::rebuildRequested, this,
             &MyHomePageState::rebuildRequested);
     connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
@@ -673,6 +674,7 @@ void MyHomePageState::dispose() {
     // Closing a stream: nobody hears it any more.
     disconnect(this, &MyHomePageState::cardEvent, nullptr, nullptr);
     disconnect(this, &MyHomePageState::liveRecord, nullptr, nullptr);
+    disconnect(this, &MyHomePageState::liveFrame, nullptr, nullptr);
     disconnect(this, &MyHomePageState::bulkRecords, nullptr, nullptr);
     disconnect(this, &MyHomePageState::udsResponse, nullptr, nullptr);
     disconnect(this, &MyHomePageState::protocolData, nullptr, nullptr);

@@ -148,14 +148,24 @@ void BottomSheetDemoState::clearFixedRows() {
 
 // --- live intake ---
 
-void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
+qint64 BottomSheetDemoState::noteArrival() {
     const qint64 now = _clock();
     const qint64 elapsed = now - _lastDeliveryMicros;
     _lastDeliveryMicros = _lastRecordMicros = now;
     _silenceReported = false;
     if (!_silenceCheckArmed)
         armSilenceCheck(SILENCE_TIMEOUT);
+    return elapsed;
+}
 
+void BottomSheetDemoState::onLiveFrame(const LiveFrame& frame) {
+    const qint64 elapsed = noteArrival();
+    live_frame::addFields(frame, _recordBuilder);
+    takeBuiltRecord(elapsed);
+}
+
+void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
+    const qint64 elapsed = noteArrival();
     if (record.isEmpty())
         return;
     const QString& kind = record[rec::Kind];
@@ -173,6 +183,10 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
         return; // not a frame record; nothing to show or save
     for (int i = 0; i < rec::SIZE; ++i)
         _recordBuilder.add(QStringView(record[i]));
+    takeBuiltRecord(elapsedMicros);
+}
+
+void BottomSheetDemoState::takeBuiltRecord(qint64 elapsedMicros) {
     _recordBuilder.add(_marker.markLive(_recordBuilder.pending(rec::IdentifierKey),
                                         _recordBuilder.pending(rec::DataHex),
                                         _recordBuilder.pending(rec::DeltaTime)));

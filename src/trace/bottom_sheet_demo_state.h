@@ -2,6 +2,7 @@
 
 #include "shell/timer_source.h"
 #include "trace/change_marker.h"
+#include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 
@@ -136,6 +137,8 @@ public:
 public slots:
     // One record of the live record stream.
     void onLiveRecord(const velmar::TraceRecord& record);
+    // One frame of the live frame stream.
+    void onLiveFrame(const velmar::LiveFrame& frame);
     // One list of the bulk record stream: empty when a load starts (the loading overlay shows),
     // a single record of kind "stop" for a damaged file (the overlay goes, the records stay),
     // else the rows of a file, which replace the stored records.
@@ -163,7 +166,11 @@ private:
     void initState();
     void onSilence();
     void armSilenceCheck(std::chrono::milliseconds delay);
+    // The microseconds since the previous live record or frame, which now arrives.
+    qint64 noteArrival();
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
+    // Marks, stores and routes the record whose 16 texts the record builder holds.
+    void takeBuiltRecord(qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored);
     void clearFixedRows();
     void appendIdentifierIfNew(QByteArrayView identifierKey);

@@ -1,5 +1,6 @@
 #include "trace/stored_record.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace velmar {
@@ -143,14 +144,17 @@ std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
         qsizetype end = changeList.indexOf('/', at);
         if (end < 0)
             end = changeList.size();
-        bool ok = false;
-        const int position = changeList.sliced(at, end - at).toInt(&ok);
-        // Only an ascending list of small positions reads back the same from bits.
-        if (!ok || position <= previous || position >= 64 ||
-            QByteArray::number(position) != changeList.sliced(at, end - at))
+        const QByteArrayView text = changeList.sliced(at, end - at);
+        unsigned position = 0;
+        const auto [rest, error] = std::from_chars(text.begin(), text.end(), position);
+        // Only an ascending list of small positions, written without leading zeros, reads back
+        // the same from bits.
+        const bool plain =
+            error == std::errc() && rest == text.end() && (text.size() == 1 || text.front() != '0');
+        if (!plain || int(position) <= previous || position >= 64)
             return std::nullopt;
         mask |= quint64(1) << position;
-        previous = position;
+        previous = int(position);
         at = end + 1;
         if (end + 1 == changeList.size())
             return std::nullopt; // a trailing "/"

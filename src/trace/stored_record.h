@@ -75,6 +75,17 @@ public:
 
     void add(QByteArrayView utf8);
     void add(QStringView text);
+    // Adds a field that `write` puts in place: it gets room for `room` bytes and returns the end
+    // of what it wrote.
+    template <typename Write> void addWritten(size_t room, Write write) {
+        if (_fields >= StoredRecord::FIELD_COUNT)
+            return;
+        const size_t start = _scratch.size();
+        _scratch.resize(start + room);
+        const char* end = write(_scratch.data() + start);
+        _scratch.resize(size_t(end - _scratch.data()));
+        closeField();
+    }
     // A field of the record being built, already added; valid until the next add or finish.
     QByteArrayView pending(int position) const;
     // Missing fields up to FIELD_COUNT are left empty. The builder then starts the next record.

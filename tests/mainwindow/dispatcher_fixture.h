@@ -2,6 +2,7 @@
 
 #include "busdb/busdb_keys.h"
 #include "cards/card_model.h"
+#include "live_frame_texts.h"
 #include "mainwindow/box_command_sink.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "platform/desktop_notifier.h"
@@ -150,6 +151,8 @@ protected:
         FrameDispatcher* d = _dispatcher.get();
         QObject::connect(d, &FrameDispatcher::liveRecord,
                          [this](const TraceRecord& record) { records.append(record); });
+        QObject::connect(d, &FrameDispatcher::liveFrame,
+                         [this](const LiveFrame& frame) { records.append(textsOf(frame)); });
         QObject::connect(d, &FrameDispatcher::rebuildRequested, [this] { ++rebuilds; });
         QObject::connect(d, &FrameDispatcher::restartRequested,
                          [this](bool hard) { restarts.append(hard); });
