@@ -143,7 +143,8 @@ protected:
         DispatcherServices services;
         services.boxPort = withPort ? &port : nullptr;
         services.notifier = &notifier;
-        services.relaySinks = {&server, &mqtt};
+        if (withRelaySinks)
+            services.relaySinks = {&server, &mqtt};
         services.boxSilent = &boxSilent;
         services.timers = &clock;
         services.copyToClipboard = [this](const QString& text) { clipboard.append(text); };
@@ -180,6 +181,7 @@ protected:
     ManualTimerSource clock;
     RecordingPort port;
     bool withPort = true;
+    bool withRelaySinks = true;
     RecordingSink server;
     RecordingSink mqtt;
     RecordingNotifier notifier;
