@@ -17,9 +17,10 @@ namespace velmar {
 //
 // Records are immutable and shared: copies are cheap, may cross threads, and every list of the
 // trace (chunks, pending rows, fixed rows) can hold the same record at once. Records made by one
-// StoredRecordBuilder share its memory blocks of 256 kB (mapped apart from the small objects'
-// heap), which saves an allocation per record; a block is freed once none of its records is held,
-// so whoever keeps single records for long (fixed mode's rows) keeps copies of their own.
+// StoredRecordBuilder share its memory blocks of 2 MB (backed by huge pages where the system has
+// them), which saves an allocation and most page faults per record; a block is freed once none of
+// its records is held, so whoever keeps single records for long (fixed mode's rows) keeps copies
+// of their own.
 class StoredRecord {
 public:
     static constexpr int FIELD_COUNT = trace_record::SIZE + 1;
@@ -71,7 +72,7 @@ private:
 class StoredRecordBuilder {
 public:
     // `blockSize` 0: every record gets a block of its own size.
-    explicit StoredRecordBuilder(qsizetype blockSize = 256 * 1024);
+    explicit StoredRecordBuilder(qsizetype blockSize = 2 * 1024 * 1024);
 
     void add(QByteArrayView utf8);
     void add(QStringView text);
