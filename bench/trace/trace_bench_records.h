@@ -44,21 +44,22 @@ inline LiveFrame canFrame(qint64 index, std::mt19937& random) {
     return frame;
 }
 
-inline QList<LiveFrame> framePool(int size) {
+// A pool of distinct frames or records to cycle through, so that a million frames need not all
+// be built.
+template <typename Make> auto poolOf(int size, Make make) {
     std::mt19937 random(18);
-    QList<LiveFrame> pool;
+    QList<decltype(make(0, random))> pool;
     for (int i = 0; i < size; ++i)
-        pool.append(canFrame(i, random));
+        pool.append(make(i, random));
     return pool;
 }
 
-// A pool of distinct records to cycle through, so that a million frames need not all be built.
+inline QList<LiveFrame> framePool(int size) {
+    return poolOf(size, canFrame);
+}
+
 inline QList<TraceRecord> recordPool(int size) {
-    std::mt19937 random(18);
-    QList<TraceRecord> pool;
-    for (int i = 0; i < size; ++i)
-        pool.append(canRecord(i, random));
-    return pool;
+    return poolOf(size, canRecord);
 }
 
 } // namespace velmar::bench
