@@ -1,5 +1,5 @@
-// 1,000,000 live frames (card event kind 1) through the frame dispatcher into trace records and
-// relay lines, on one core: the records go to a listener of the live record stream, the relay
+// 1,000,000 live frames (card event kind 1) through the frame dispatcher into live frames and
+// relay lines, on one core: the frames go to a listener of the live frame stream, the relay
 // batches to a counting sink with the real clock and Qt flush timer.
 #include "busdb/busdb_keys.h"
 #include "mainwindow/frame_dispatcher.h"
@@ -84,10 +84,10 @@ void BM_DispatchLiveFrames(benchmark::State& state) {
         DispatcherServices services;
         services.relaySinks = {&server, &mqtt};
         FrameDispatcher dispatcher(benchModel(), services);
-        QObject::connect(&dispatcher, &FrameDispatcher::liveRecord,
-                         [&records](const TraceRecord& record) {
-                             records += record.size();
-                             benchmark::DoNotOptimize(record.constData());
+        QObject::connect(&dispatcher, &FrameDispatcher::liveFrame,
+                         [&records](const LiveFrame& frame) {
+                             ++records;
+                             benchmark::DoNotOptimize(frame.data.constData());
                          });
         for (const CardEvent& event : events)
             dispatcher.onDataMessageCardToHomeWidget(event);
@@ -96,7 +96,7 @@ void BM_DispatchLiveFrames(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * EVENTS);
     state.counters["relay_sendings"] = double(server.sendings) / double(state.iterations());
     state.counters["relay_Mchars"] = double(server.characters) / double(state.iterations()) / 1e6;
-    state.counters["records"] = double(records) / 16.0 / double(state.iterations());
+    state.counters["records"] = double(records) / double(state.iterations());
 }
 
 } // namespace

@@ -88,8 +88,8 @@ void BM_BoxBytesToTraceIntake(benchmark::State& state) {
         BottomSheetDemoState sheet(identifierKeys);
         QObject::connect(&cards, &MessagesPageCardState::cardEvent, &dispatcher,
                          &FrameDispatcher::onDataMessageCardToHomeWidget);
-        QObject::connect(&dispatcher, &FrameDispatcher::liveRecord, &sheet,
-                         &BottomSheetDemoState::onLiveRecord);
+        QObject::connect(&dispatcher, &FrameDispatcher::liveFrame, &sheet,
+                         &BottomSheetDemoState::onLiveFrame);
         QObject::connect(&sheet, &BottomSheetDemoState::traceListUpdate, [&](bool restart) {
             benchmark::DoNotOptimize(sheet.rowsForRefresh(restart, false));
         });

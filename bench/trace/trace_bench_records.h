@@ -2,6 +2,7 @@
 
 // Frames as the frame dispatcher builds them, for the trace benchmarks: CAN frames of 8 bytes on
 // 64 identifiers with changing data, 50 us apart (two saturated buses).
+#include "trace/live_frame.h"
 #include "trace/trace_record.h"
 
 #include <random>
@@ -28,13 +29,37 @@ inline TraceRecord canRecord(qint64 index, std::mt19937& random) {
     return r;
 }
 
-// A pool of distinct records to cycle through, so that a million frames need not all be built.
-inline QList<TraceRecord> recordPool(int size) {
+// The same frame as the frame dispatcher hands it to the trace sheet.
+inline LiveFrame canFrame(qint64 index, std::mt19937& random) {
+    LiveFrame frame;
+    frame.identifier = 0x100 + qint64(random() % 64);
+    frame.received = true;
+    frame.messageIndex = frame.identifier - 0x100;
+    frame.data.resize(8);
+    for (auto& b : frame.data)
+        b = random() % 4 == 0 ? quint8(random() & 0xFF) : 0x11;
+    frame.timeStamp = 1'000'000 + index * 50;
+    frame.timeOfDayMicros = 43'200'000'000 + frame.timeStamp;
+    frame.deltaMicros = 3200;
+    return frame;
+}
+
+// A pool of distinct frames or records to cycle through, so that a million frames need not all
+// be built.
+template <typename Make> auto poolOf(int size, Make make) {
     std::mt19937 random(18);
-    QList<TraceRecord> pool;
+    QList<decltype(make(0, random))> pool;
     for (int i = 0; i < size; ++i)
-        pool.append(canRecord(i, random));
+        pool.append(make(i, random));
     return pool;
+}
+
+inline QList<LiveFrame> framePool(int size) {
+    return poolOf(size, canFrame);
+}
+
+inline QList<TraceRecord> recordPool(int size) {
+    return poolOf(size, canRecord);
 }
 
 } // namespace velmar::bench

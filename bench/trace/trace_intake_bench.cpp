@@ -79,7 +79,7 @@ QStringList identifierKeys() {
 
 void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
     setUpSettings();
-    const QList<TraceRecord> pool = bench::recordPool(4096);
+    const QList<LiveFrame> pool = bench::framePool(4096);
     const bool fixedMode = state.range(0) == 1;
     double busy = 0;
     qint64 refreshes = 0;
@@ -97,7 +97,7 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
             timers.nowMicros += 1'000'000 / FRAMES_PER_SECOND;
             if (i % 20 == 0)
                 timers.runDue();
-            sheet.onLiveRecord(pool[i % pool.size()]);
+            sheet.onLiveFrame(pool[i % pool.size()]);
         }
         busy = (threadCpuSeconds() - start) / SIMULATED_SECONDS;
     }
@@ -108,7 +108,7 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
 
 void BM_HeldRecordsMemory(benchmark::State& state) {
     setUpSettings();
-    const QList<TraceRecord> pool = bench::recordPool(4096);
+    const QList<LiveFrame> pool = bench::framePool(4096);
     for (auto _ : state) {
         SimulatedTimers timers;
         const qint64 before = residentBytes();
@@ -116,7 +116,7 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
         sheet.setTracePaused(true);
         for (qint64 i = 0; i < 1'000'000; ++i) {
             timers.nowMicros += 50;
-            sheet.onLiveRecord(pool[i % pool.size()]);
+            sheet.onLiveFrame(pool[i % pool.size()]);
         }
         state.counters["counted_MB"] = double(sheet.chunkStore().memoryUsed()) / 1e6;
         state.counters["resident_growth_MB"] = double(residentBytes() - before) / 1e6;

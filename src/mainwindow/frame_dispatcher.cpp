@@ -22,6 +22,11 @@ std::span<const qint64> elements(const CardEvent& event, qsizetype from, qsizety
     return {event.constData() + from, size_t(count)};
 }
 
+// The eight data bytes spell "NOANSWER": the box got no answer to the frame.
+bool isNoAnswer(const QVarLengthArray<quint8, 64>& data) {
+    return QByteArrayView(data.constData(), data.size()) == QByteArrayView("NOANSWER");
+}
+
 bool isLinVariant() {
     return card_settings::text(CAN_LIN) == QLatin1String(LIN_VARIANT);
 }
@@ -211,76 +216,75 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
                    << "is not in the loaded database";
         return false;
     }
-    const std::span<const qint64> data = elements(event, 10, n);
     const bool lin = _frameSettings.linVariant;
 
     _timeSpan = t;
-    TraceRecord record = rec::emptyTraceRecord();
     const qint64 databaseLength = index == -1 ? -1 : _model->message(int(index)).dlc;
 
+    LiveFrame frame;
     if (lin) {
         const qint64 w1 = event[1], w2 = event[2], w3 = event[3], w4 = event[4], w5 = event[5],
                      w6 = event[6];
         const qint64 baudRate = _frameSettings.linBaudRate;
-        record[rec::LinBreak] = QString::number(w1) + QStringLiteral("us");
-        record[rec::LinBaudRate] = rec::linBaudRateText(w2, baudRate);
-        if (baudRate > 0)
-            record[rec::LinHeaderTime] =
-                QString::number(w1 + w2 + 1'000'000 / baudRate + w3) + QStringLiteral("us");
-        record[rec::LinResponseTime] = QString::number(w4 + w5) + QStringLiteral("us");
-        if (w6 != 65535)
-            record[rec::LinChecksum] = box_status::hex2(w6);
+        frame.linTexts = {QString::number(w1) + QStringLiteral("us"),
+                          rec::linBaudRateText(w2, baudRate),
+                          baudRate > 0 ? QString::number(w1 + w2 + 1'000'000 / baudRate + w3) +
+                                             QStringLiteral("us")
+                                       : QString(),
+                          QString::number(w4 + w5) + QStringLiteral("us"),
+                          w6 != 65535 ? box_status::hex2(w6) : QString()};
     }
     const int channel = (flags & 0x10) ? 1 : 0;
-    record[rec::IdentifierKey] = rec::identifierKey(identifier, flags & 0x80, channel);
+    frame.identifier = identifier;
+    frame.received = flags & 0x80;
+    frame.channel = channel;
+    frame.messageIndex = index;
+    frame.timeStamp = t;
+    frame.data.resize(n);
+    for (qint64 i = 0; i < n; ++i)
+        frame.data[i] = quint8(event[10 + i]);
     const bool rebuild = calcuBusLoad(t);
-    record[rec::TimeOfDay] = rec::timeOfDayText(_timeSpanClassOfDay + t);
+    frame.timeOfDayMicros = _timeSpanClassOfDay + t;
 
     if (identifier == _notificationId &&
         card_settings::flag(mainwindow_keys::NOTIFICATION_PREF_TAG, false) && ++_frameCounter == 1)
         addNotification(card_settings::text(mainwindow_keys::NOTIFICATION_ID),
-                        record[rec::TimeOfDay]);
+                        rec::timeOfDayText(frame.timeOfDayMicros));
 
     auto previous = _lastTimestampById.find(identifier);
     if (previous == _lastTimestampById.end()) {
-        record[rec::DeltaTime] = rec::timeOfDayText(t);
+        frame.deltaMicros = t;
         _lastTimestampById.insert(identifier, t);
     } else {
-        record[rec::DeltaTime] = rec::timeOfDayText(t - *previous);
+        frame.deltaMicros = t - *previous;
         *previous = t;
     }
-    record[rec::RawTimeStamp] = QString::number(t);
-    record[rec::DataHex] = rec::buildMessageDataString(data);
-    record[rec::DataDecimal] = rec::buildMessageDataIntegerString(data);
-    record[rec::DataBinary] = rec::buildMessageDataBinaryString(data);
-    record[rec::DataAscii] = rec::buildMessageAsciiDataString(data);
 
-    if (record[rec::DataHex] == QLatin1String(rec::NOANSWER_HEX) ||
-        (n < databaseLength && identifier == SHORT_FRAME_ID)) {
-        showReceiveError(record);
-        record[rec::DataHex].clear();
-        record[rec::DataAscii].clear();
-        record[rec::DataDecimal].clear();
-        record[rec::DataBinary].clear();
+    if (isNoAnswer(frame.data) || (n < databaseLength && identifier == SHORT_FRAME_ID)) {
+        showReceiveError(frame);
+        frame.dataShown = false;
     }
-    record[rec::ByteCount] = QString::number(n);
-    record[rec::MessageIndex] = QString::number(index);
 
-    const QString relay = rec::relayLine(record);
     if (_frameSettings.showsChannel[channel])
-        emit liveRecord(record);
-    _relayBatch->append(relay);
+        emit liveFrame(frame);
+    // The relay text is written only for a relay that may send it.
+    if (_relayBatch->hasSinks()) {
+        _relayLine.resize(0); // keeps its capacity: no allocation per frame
+        live_frame::appendRelayLine(frame, _relayLine);
+        _relayBatch->append(_relayLine);
+    }
     return rebuild;
 }
 
-void FrameDispatcher::showReceiveError(const TraceRecord& record) {
+void FrameDispatcher::showReceiveError(const LiveFrame& frame) {
     if (_snackBarcancelled)
         return;
     _snackBarcancelled = true;
     SnackBarNotice bar;
     bar.source = SnackBarNotice::ReceiveError;
-    bar.text = QLatin1Char(' ') + record[rec::IdentifierKey] +
-               QStringLiteral(" receive error on ") + record[rec::TimeOfDay];
+    bar.text = QLatin1Char(' ') +
+               rec::identifierKey(frame.identifier, frame.received, frame.channel) +
+               QStringLiteral(" receive error on ") + rec::timeOfDayText(frame.timeOfDayMicros);
     bar.durationMs = SNACK_BAR_DAY_MS;
     emit snackBarRequested(bar);
 }

@@ -5,6 +5,7 @@
 #include "mainwindow/box_status.h"
 #include "mainwindow/icon_slots.h"
 #include "mainwindow/relay_batch.h"
+#include "trace/live_frame.h"
 #include "trace/trace_record.h"
 
 #include <QHash>
@@ -94,7 +95,10 @@ public:
     const RelayBatch& relayBatch() const { return *_relayBatch; }
 
 signals:
-    // A record for the trace sheet: a TraceRecord, a box-information or an NFC record.
+    // A live frame for the trace sheet, of a channel the trace shows.
+    void liveFrame(const velmar::LiveFrame& frame);
+    // A record for the trace sheet: a relayed frame's TraceRecord, a box-information or an NFC
+    // record.
     void liveRecord(const velmar::TraceRecord& record);
     void rebuildRequested();
     void restartRequested(bool hard);
@@ -128,7 +132,7 @@ private:
     static bool hasPayload(const CardEvent& event, qsizetype needed);
     bool calcuBusLoad(qint64 timeStamp);
     void addNotification(const QString& idText, const QString& timeText);
-    void showReceiveError(const TraceRecord& record);
+    void showReceiveError(const LiveFrame& frame);
     void sendToggledFrame(int messageIndex, const QByteArray& data);
     bool hasModel() const { return _model && _model->messageCount() > 0; }
     // Whether an event's message index names a message of the loaded database.
@@ -139,6 +143,7 @@ private:
     std::shared_ptr<const CardModel> _model;
     DispatcherServices _services;
     std::unique_ptr<RelayBatch> _relayBatch;
+    QString _relayLine; // the line being written, kept for its capacity
 
     // Read when the page starts: looking them up for every frame would cost more than the rest
     // of the frame's handling on a busy bus.

@@ -184,6 +184,7 @@ signals:
     // The page's streams; dispose() closes all but the last two.
     void cardEvent(const velmar::CardEvent& event);
     void liveRecord(const QStringList& record);
+    void liveFrame(const velmar::LiveFrame& frame);
     void bulkRecords(const QList<QStringList>& rows);
     void udsResponse(const velmar::CardEvent& response);
     void protocolData(const velmar::CardEvent& data);

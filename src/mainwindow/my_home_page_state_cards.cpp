@@ -116,6 +116,7 @@ void MyHomePageState::startDispatcher(std::shared_ptr<const CardModel> model) {
     services.boxSilent = &_boxSilent;
     _dispatcher = new FrameDispatcher(std::move(model), std::move(services), this);
     connect(_dispatcher, &FrameDispatcher::liveRecord, this, &MyHomePageState::liveRecord);
+    connect(_dispatcher, &FrameDispatcher::liveFrame, this, &MyHomePageState::liveFrame);
     connect(_dispatcher, &FrameDispatcher::rebuildRequested, this, &MyHomePageState::liveChanged);
     connect(_dispatcher, &FrameDispatcher::restartRequested, this, &MyHomePageState::restartAppl);
     connect(_dispatcher, &FrameDispatcher::sheetSizeRequested, this, &MyHomePageState::sheetSize);

@@ -28,6 +28,8 @@ public:
     explicit RelayBatch(TimerSource& timers);
 
     void addSink(RelaySink* sink) { _sinks.append(sink); }
+    // Without a sink no line needs to be written.
+    bool hasSinks() const { return !_sinks.isEmpty(); }
 
     // Appends one line (with its line feed) and sends the batch when it is due.
     void append(const QString& line);
@@ -42,7 +44,7 @@ private:
     void onFlushTimer();
     void startFlushTimer(qint64 delayMs);
     void stopFlushTimer();
-    qint64 nowMs() const { return _timers.now().toMSecsSinceEpoch(); }
+    qint64 nowMs() const { return _timers.msecsSinceEpoch(); }
 
     TimerSource& _timers;
     QObject _flushContext; // ends the pending flush with the batch

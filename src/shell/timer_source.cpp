@@ -13,6 +13,7 @@ public:
         QTimer::singleShot(delay, context, std::move(callback));
     }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
+    qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
 };
 
 } // namespace

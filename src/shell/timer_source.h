@@ -22,6 +22,9 @@ public:
 
     // The local date and time now.
     virtual QDateTime now() const = 0;
+    // The same instant as milliseconds since the epoch. Without the conversion to local time it
+    // is cheap enough to read for every frame.
+    virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
 
     // The source backed by the system clock and QTimer.
     static TimerSource& system();

@@ -121,6 +121,7 @@ void BottomSheetDemoState::toggleSheetCollapsed() {
 }
 
 bool BottomSheetDemoState::takeFirstPendingForDisplay() {
+    dropOldPendingRows();
     if (_pendingRows.isEmpty())
         return false;
     _displayRows = TraceChunk{_pendingRows.takeFirst()};
@@ -139,14 +140,24 @@ void BottomSheetDemoState::clearFixedRows() {
 
 // --- live intake ---
 
-void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
+qint64 BottomSheetDemoState::noteArrival() {
     const qint64 now = _clock();
     const qint64 elapsed = now - _lastDeliveryMicros;
     _lastDeliveryMicros = _lastRecordMicros = now;
     _silenceReported = false;
     if (!_silenceCheckArmed)
         armSilenceCheck(SILENCE_TIMEOUT);
+    return elapsed;
+}
 
+void BottomSheetDemoState::onLiveFrame(const LiveFrame& frame) {
+    const qint64 elapsed = noteArrival();
+    live_frame::addFields(frame, _recordBuilder);
+    takeBuiltRecord(elapsed);
+}
+
+void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
+    const qint64 elapsed = noteArrival();
     if (record.isEmpty())
         return;
     const QString& kind = record[rec::Kind];
@@ -164,6 +175,10 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
         return; // not a frame record; nothing to show or save
     for (int i = 0; i < rec::SIZE; ++i)
         _recordBuilder.add(QStringView(record[i]));
+    takeBuiltRecord(elapsedMicros);
+}
+
+void BottomSheetDemoState::takeBuiltRecord(qint64 elapsedMicros) {
     _recordBuilder.add(_marker.markLive(_recordBuilder.pending(rec::IdentifierKey),
                                         _recordBuilder.pending(rec::DataHex),
                                         _recordBuilder.pending(rec::DeltaTime)));
@@ -177,16 +192,14 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
     appendIdentifierIfNew(identifierKey);
 
     if (_tracePaused) {
-        _pendingRows.append(stored);
-        if (_pendingRows.size() > MAX_PENDING_ROWS)
-            _pendingRows.remove(0, _pendingRows.size() - MAX_PENDING_ROWS);
+        appendPendingRow(stored);
         return;
     }
     if (isShown(identifierKey)) {
         if (_fixedMode)
             routeFixed(stored);
         else
-            _pendingRows.append(stored);
+            appendPendingRow(stored);
     }
 
     // Summed in microseconds: frames less than a millisecond apart must add up too, or a
@@ -242,9 +255,21 @@ void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
     emit identifierKeysChanged();
 }
 
+void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {
+    _pendingRows.append(stored);
+    if (_pendingRows.size() >= 2 * MAX_PENDING_ROWS)
+        dropOldPendingRows();
+}
+
+void BottomSheetDemoState::dropOldPendingRows() const {
+    if (_pendingRows.size() > MAX_PENDING_ROWS)
+        _pendingRows.remove(0, _pendingRows.size() - MAX_PENDING_ROWS);
+}
+
 void BottomSheetDemoState::refreshPending() {
     if (_pendingRows.isEmpty() && !_fixedMode)
         return;
+    dropOldPendingRows();
     _displayRows = std::move(_pendingRows);
     _pendingRows = TraceChunk();
     emit traceListUpdate(false);

@@ -2,6 +2,7 @@
 
 #include "shell/timer_source.h"
 #include "trace/change_marker.h"
+#include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 
@@ -34,8 +35,9 @@ public:
 
     static constexpr std::chrono::milliseconds SILENCE_TIMEOUT{500};
     static constexpr qint64 REFRESH_PERIOD_MS = 500;
-    // While paused, only the newest live rows wait for the grid: the scroll-mode grid shows at
-    // most 600 anyway, and the store keeps every record.
+    // Only the newest live rows wait for the grid, running or paused: the scroll-mode grid shows
+    // at most 600 anyway, and the store keeps every record. A saturated bus thus costs the grid
+    // no more rows per refresh than a quiet one.
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
@@ -78,7 +80,10 @@ public:
     void clearDisplay();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
-    const TraceChunk& pendingRows() const { return _pendingRows; }
+    const TraceChunk& pendingRows() const {
+        dropOldPendingRows();
+        return _pendingRows;
+    }
     // Fixed mode: the newest record per record key, in order of first arrival.
     const TraceChunk& fixedRows() const { return _fixedRows; }
 
@@ -119,6 +124,8 @@ public:
 public slots:
     // One record of the live record stream.
     void onLiveRecord(const velmar::TraceRecord& record);
+    // One frame of the live frame stream.
+    void onLiveFrame(const velmar::LiveFrame& frame);
     // One list of the bulk record stream: empty when a load starts (the loading overlay shows),
     // a single record of kind "stop" for a damaged file (the overlay goes, the records stay),
     // else the rows of a file, which replace the stored records.
@@ -146,11 +153,18 @@ private:
     void initState();
     void onSilence();
     void armSilenceCheck(std::chrono::milliseconds delay);
+    // The microseconds since the previous live record or frame, which now arrives.
+    qint64 noteArrival();
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
+    // Marks, stores and routes the record whose 16 texts the record builder holds.
+    void takeBuiltRecord(qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored);
     void clearFixedRows();
     void appendIdentifierIfNew(QByteArrayView identifierKey);
     void refreshPending();
+    void appendPendingRow(const StoredRecord& stored);
+    // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
+    void dropOldPendingRows() const;
     void storeChunkChanged();
     qsizetype positionOf(QByteArrayView identifierKey) const;
 
@@ -169,7 +183,9 @@ private:
     TraceChunkStore _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
-    TraceChunk _pendingRows;
+    // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
+    // dropped a thousand at a time rather than one per frame.
+    mutable TraceChunk _pendingRows;
     TraceChunk _displayRows;
 
     qint64 _microsSinceRefresh = -1000;

@@ -1,12 +1,33 @@
 #include "trace/stored_record.h"
 
+#include <sys/mman.h>
+
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace velmar {
 
 namespace {
 
 constexpr size_t HEADER_SIZE = StoredRecord::FIELD_COUNT * sizeof(quint32);
+
+constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
+
+// A block of whole huge pages is asked to be backed by them: filling it then costs one page fault
+// instead of 512.
+std::shared_ptr<char[]> newBlock(size_t size) {
+    if (size % HUGE_PAGE != 0)
+        return std::shared_ptr<char[]>(new char[size]);
+    char* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE, size));
+    if (!block)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(block, size, MADV_HUGEPAGE);
+#endif
+    return std::shared_ptr<char[]>(block, [](char* b) { std::free(b); });
+}
 
 } // namespace
 
@@ -60,7 +81,7 @@ char* StoredRecordBuilder::allocate(size_t size) {
     size = (size + 3) & ~size_t(3);
     if (_capacity - _used < size) {
         _capacity = std::max(_blockSize, size);
-        _memory = std::shared_ptr<char[]>(new char[_capacity]);
+        _memory = newBlock(_capacity);
         _used = 0;
     }
     char* at = _memory.get() + _used;
@@ -143,14 +164,17 @@ std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
         qsizetype end = changeList.indexOf('/', at);
         if (end < 0)
             end = changeList.size();
-        bool ok = false;
-        const int position = changeList.sliced(at, end - at).toInt(&ok);
-        // Only an ascending list of small positions reads back the same from bits.
-        if (!ok || position <= previous || position >= 64 ||
-            QByteArray::number(position) != changeList.sliced(at, end - at))
+        const QByteArrayView text = changeList.sliced(at, end - at);
+        unsigned position = 0;
+        const auto [rest, error] = std::from_chars(text.begin(), text.end(), position);
+        // Only an ascending list of small positions, written without leading zeros, reads back
+        // the same from bits.
+        const bool plain =
+            error == std::errc() && rest == text.end() && (text.size() == 1 || text.front() != '0');
+        if (!plain || int(position) <= previous || position >= 64)
             return std::nullopt;
         mask |= quint64(1) << position;
-        previous = position;
+        previous = int(position);
         at = end + 1;
         if (end + 1 == changeList.size())
             return std::nullopt; // a trailing "/"

@@ -17,9 +17,10 @@ namespace velmar {
 //
 // Records are immutable and shared: copies are cheap, may cross threads, and every list of the
 // trace (chunks, pending rows, fixed rows) can hold the same record at once. Records made by one
-// StoredRecordBuilder share its memory blocks of 256 kB (mapped apart from the small objects'
-// heap), which saves an allocation per record; a block is freed once none of its records is held,
-// so whoever keeps single records for long (fixed mode's rows) keeps copies of their own.
+// StoredRecordBuilder share its memory blocks of 2 MB (backed by huge pages where the system has
+// them), which saves an allocation and most page faults per record; a block is freed once none of
+// its records is held, so whoever keeps single records for long (fixed mode's rows) keeps copies
+// of their own.
 class StoredRecord {
 public:
     static constexpr int FIELD_COUNT = trace_record::SIZE + 1;
@@ -71,10 +72,21 @@ private:
 class StoredRecordBuilder {
 public:
     // `blockSize` 0: every record gets a block of its own size.
-    explicit StoredRecordBuilder(qsizetype blockSize = 256 * 1024);
+    explicit StoredRecordBuilder(qsizetype blockSize = 2 * 1024 * 1024);
 
     void add(QByteArrayView utf8);
     void add(QStringView text);
+    // Adds a field that `write` puts in place: it gets room for `room` bytes and returns the end
+    // of what it wrote.
+    template <typename Write> void addWritten(size_t room, Write write) {
+        if (_fields >= StoredRecord::FIELD_COUNT)
+            return;
+        const size_t start = _scratch.size();
+        _scratch.resize(start + room);
+        const char* end = write(_scratch.data() + start);
+        _scratch.resize(size_t(end - _scratch.data()));
+        closeField();
+    }
     // A field of the record being built, already added; valid until the next add or finish.
     QByteArrayView pending(int position) const;
     // Missing fields up to FIELD_COUNT are left empty. The builder then starts the next record.

@@ -57,12 +57,20 @@ QString buildMessageAsciiDataString(std::span<const qint64> bytes);   // "" for 
 QString buildMessageDataIntegerString(std::span<const qint64> bytes); // "10-255"
 QString buildMessageDataBinaryString(std::span<const qint64> bytes);  // "1010-11111111"
 
+// The same texts written as Latin-1 characters at `out`; each returns the end of what it wrote.
+// Room needed: TIME_TEXT_MAX for a time of day, KEY_TEXT_MAX for a record key, and per byte
+// (its separator included) 3 for hex, 4 for decimal and 9 for binary.
+inline constexpr int TIME_TEXT_MAX = 15;
+inline constexpr int KEY_TEXT_MAX = 17;
+char* writeTimeOfDay(char* out, qint64 micros);
+char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channel);
+char* writeDataHex(char* out, std::span<const quint8> bytes, char separator = '-');
+char* writeDataDecimal(char* out, std::span<const quint8> bytes);
+char* writeDataBinary(char* out, std::span<const quint8> bytes);
+
 // The LIN baud-rate text "b (d%)" for the timing word w2 and the configured baud rate; empty
 // when w2 or the baud rate is not above 0.
 QString linBaudRateText(qint64 w2, qint64 linBaudRate);
-
-// The relay line of a record: key "/" time of day "/" data bytes separated by blanks, line feed.
-QString relayLine(const TraceRecord& record);
 
 } // namespace trace_record
 } // namespace velmar

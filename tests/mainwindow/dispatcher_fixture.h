@@ -3,6 +3,7 @@
 #include "boxlink/box_command_sink.h"
 #include "busdb/busdb_keys.h"
 #include "cards/card_model.h"
+#include "live_frame_texts.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "platform/desktop_notifier.h"
 #include "shell/pref_service.h"
@@ -142,7 +143,8 @@ protected:
         DispatcherServices services;
         services.boxPort = withPort ? &port : nullptr;
         services.notifier = &notifier;
-        services.relaySinks = {&server, &mqtt};
+        if (withRelaySinks)
+            services.relaySinks = {&server, &mqtt};
         services.boxSilent = &boxSilent;
         services.timers = &clock;
         services.copyToClipboard = [this](const QString& text) { clipboard.append(text); };
@@ -150,6 +152,8 @@ protected:
         FrameDispatcher* d = _dispatcher.get();
         QObject::connect(d, &FrameDispatcher::liveRecord,
                          [this](const TraceRecord& record) { records.append(record); });
+        QObject::connect(d, &FrameDispatcher::liveFrame,
+                         [this](const LiveFrame& frame) { records.append(textsOf(frame)); });
         QObject::connect(d, &FrameDispatcher::rebuildRequested, [this] { ++rebuilds; });
         QObject::connect(d, &FrameDispatcher::restartRequested,
                          [this](bool hard) { restarts.append(hard); });
@@ -177,6 +181,7 @@ protected:
     ManualTimerSource clock;
     RecordingPort port;
     bool withPort = true;
+    bool withRelaySinks = true;
     RecordingSink server;
     RecordingSink mqtt;
     RecordingNotifier notifier;

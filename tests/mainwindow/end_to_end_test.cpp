@@ -16,6 +16,7 @@
 #include "cards/card_model_builder.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
+#include "live_frame_texts.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/relay_sinks.h"
 #include "shell/pref_service.h"
@@ -63,6 +64,8 @@ struct Instance {
                          &FrameDispatcher::onDataMessageCardToHomeWidget);
         QObject::connect(&dispatcher, &FrameDispatcher::liveRecord,
                          [this](const TraceRecord& record) { records.append(record); });
+        QObject::connect(&dispatcher, &FrameDispatcher::liveFrame,
+                         [this](const LiveFrame& frame) { records.append(test::textsOf(frame)); });
     }
     MessagesPageCardState state;
     FrameDispatcher dispatcher;

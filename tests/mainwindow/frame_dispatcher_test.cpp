@@ -169,6 +169,14 @@ TEST_F(DispatcherTest, RelayBatchesAndFlushTimer) {
     EXPECT_TRUE(relayPending().isEmpty());
 }
 
+TEST_F(DispatcherTest, WithoutARelaySinkNoRelayTextIsWritten) {
+    withRelaySinks = false;
+    dispatcher();
+    feed({liveFrame(0x5, 1'000'000, {1}, 0x81, 0), liveFrame(0x5, 1'100'000, {2}, 0x81, 0)});
+    EXPECT_EQ(records.size(), 2);
+    EXPECT_TRUE(relayPending().isEmpty());
+}
+
 TEST_F(DispatcherTest, FrameArrivingWhileTheBatchIsSentStartsANewBatch) {
     dispatcher();
     server.duringSend = [this] { feed({liveFrame(0x5, 2'000'000, {2}, 0x81, 0)}); };

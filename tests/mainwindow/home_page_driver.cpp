@@ -13,6 +13,7 @@
 // Usage: home_page_driver <settings file> <box TCP port> <run time in ms>
 #include "boxlink/appl_port.h"
 #include "cards/messages_page_card_state.h"
+#include "live_frame_texts.h"
 #include "mainwindow/my_home_page_state.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_service.h"
@@ -117,6 +118,9 @@ int main(int argc, char* argv[]) {
             &page->state(), &MyHomePageState::liveRecord, [](const QStringList& record) {
                 report({{QStringLiteral("record"), QJsonArray::fromStringList(record)}});
             });
+        QObject::connect(&page->state(), &MyHomePageState::liveFrame, [](const LiveFrame& frame) {
+            report({{QStringLiteral("record"), QJsonArray::fromStringList(test::textsOf(frame))}});
+        });
         QObject::connect(&page->state(), &MyHomePageState::toastRequested, [](const QString& text) {
             report({{QStringLiteral("toast"), text}});
         });

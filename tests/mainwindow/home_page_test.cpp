@@ -26,6 +26,7 @@
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
+#include "live_frame_texts.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/mainwindow_keys.h"
@@ -316,8 +317,8 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
     EXPECT_TRUE(first->state().applPort()->listening());
     // Box records go through the cards and the frame dispatcher onto the live record stream.
     QList<QStringList> records;
-    QObject::connect(&first->state(), &MyHomePageState::liveRecord,
-                     [&](const QStringList& record) { records.append(record); });
+    QObject::connect(&first->state(), &MyHomePageState::liveFrame,
+                     [&](const LiveFrame& frame) { records.append(test::textsOf(frame)); });
     // The page greets the box, which answers; then the cards ask for the frames.
     ASSERT_TRUE(box.waitForCommands(2));
     EXPECT_EQ(box.commands().at(0), QByteArray("REDAVIRAVUDEDUV20261214"));

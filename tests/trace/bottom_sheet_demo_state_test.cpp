@@ -103,6 +103,27 @@ TEST_F(SheetTest, PausedTraceStoresButNeverRefreshesAndBoundsWaitingRows) {
     EXPECT_EQ(sheet->pendingRows().size(), BottomSheetDemoState::MAX_PENDING_ROWS);
 }
 
+TEST_F(SheetTest, RunningTraceHandsTheGridOnlyTheNewestWaitingRowsAndStoresAll) {
+    auto sheet = makeSheet();
+    QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    // A burst within one refresh period: 1999 frames, then 551 more.
+    for (int i = 0; i < 2550; ++i) {
+        sheet->onLiveRecord(test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
+        if (i == 1998)
+            EXPECT_EQ(sheet->pendingRows().size(), BottomSheetDemoState::MAX_PENDING_ROWS);
+    }
+    EXPECT_EQ(refreshes.count(), 0);
+    timers.advance(500ms); // the silence refreshes
+    ASSERT_EQ(refreshes.count(), 1);
+    EXPECT_EQ(sheet->chunkStore().chunkCount(), 26); // the last one of 50 records
+    const TraceChunk& shown = sheet->displayRows();
+    ASSERT_EQ(shown.size(), BottomSheetDemoState::MAX_PENDING_ROWS);
+    EXPECT_EQ(shown.first().field(rec::RawTimeStamp), QStringLiteral("1550"));
+    EXPECT_EQ(shown.last().field(rec::RawTimeStamp), QStringLiteral("2549"));
+    const QList<trace_grid::Row> rows = sheet->rowsForRefresh(false, false);
+    ASSERT_EQ(rows.size(), BottomSheetDemoState::MAX_PENDING_ROWS);
+}
+
 TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk) {
     auto sheet = makeSheet();
     sheet->setTracePaused(true);

@@ -31,3 +31,14 @@ TEST(StoredRecord, ShortRecordsArePaddedAndChangeListReplaced) {
     EXPECT_EQ(marked.field(1), QStringLiteral("t"));
     EXPECT_EQ(stored.changeList(), QString()); // the original is unchanged
 }
+
+TEST(StoredRecord, EveryChangeListReadsBackAsWritten) {
+    // Lists held as bits and lists kept as text alike.
+    const QStringList lists{"",   "0",  "1/3/63", "64", "3/1",  "01", "-0",
+                            "+1", "1/", "/1",     "a",  "1//2", " 1"};
+    const StoredRecord stored(TraceRecord{QStringLiteral("TRACEDATA")}, {});
+    for (const QString& list : lists) {
+        EXPECT_EQ(stored.withChangeList(list).changeList(), list) << list.toStdString();
+        EXPECT_EQ(StoredRecord(TraceRecord{}, list).changeList(), list) << list.toStdString();
+    }
+}

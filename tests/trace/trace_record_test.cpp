@@ -1,4 +1,6 @@
 #include "support/qt_print.h"
+#include "trace/live_frame.h"
+#include "trace/stored_record.h"
 #include "trace/trace_record.h"
 
 #include <gtest/gtest.h>
@@ -45,12 +47,47 @@ TEST(TraceRecordText, IdentifierKeyAndLinBaudRate) {
 }
 
 TEST(TraceRecordText, RelayLine) {
-    TraceRecord record = emptyTraceRecord();
-    ASSERT_EQ(record.size(), SIZE);
-    record[IdentifierKey] = "0x1A0(RX0)";
-    record[TimeOfDay] = "00:00:01.234567";
-    record[DataHex] = "01-02-03";
-    EXPECT_EQ(relayLine(record), "0x1A0(RX0)/00:00:01.234567/01 02 03\n");
-    record[DataHex].clear();
-    EXPECT_EQ(relayLine(record), "0x1A0(RX0)/00:00:01.234567/\n");
+    LiveFrame frame;
+    frame.identifier = 0x1A0;
+    frame.received = true;
+    frame.timeOfDayMicros = 1'234'567;
+    frame.data = {0x01, 0x02, 0x03};
+    QString text = QStringLiteral("before\n");
+    live_frame::appendRelayLine(frame, text);
+    EXPECT_EQ(text, "before\n0x1A0(RX0)/00:00:01.234567/01 02 03\n");
+    frame.dataShown = false;
+    text.clear();
+    live_frame::appendRelayLine(frame, text);
+    EXPECT_EQ(text, "0x1A0(RX0)/00:00:01.234567/\n");
+}
+
+TEST(TraceRecordText, LiveFrameFields) {
+    LiveFrame frame;
+    frame.timeOfDayMicros = 3'723'004'005;
+    frame.deltaMicros = 250'000;
+    frame.timeStamp = 1'000'000;
+    frame.identifier = 0x18FEF100;
+    frame.channel = 1;
+    frame.messageIndex = 7;
+    frame.data = {0x0A, 0xFF, 0x00, 0x41};
+    const auto textsOf = [](const LiveFrame& f) {
+        StoredRecordBuilder builder(0);
+        live_frame::addFields(f, builder);
+        return builder.finish().fields();
+    };
+    const QString ascii =
+        QString(QChar(0x0A)) + u'-' + QChar(0xFF) + u'-' + QChar(0) + QStringLiteral("-A");
+    const TraceRecord shown = textsOf(frame);
+    EXPECT_EQ(shown, (TraceRecord{"TRACEDATA", "01:02:03.004005", "0x18FEF100(TX1)", "0A-FF-00-41",
+                                  "7", ascii, "4", "00:00:00.250", "1000000", "", "", "", "", "",
+                                  "10-255-0-65", "1010-11111111-00-1000001", ""}));
+
+    // A receive error keeps its byte count but none of its data texts; LIN texts take their
+    // positions.
+    frame.dataShown = false;
+    frame.linTexts = {"750us", "19230.77 (0.31%)", "1300us", "500us", "08"};
+    const TraceRecord error = textsOf(frame);
+    EXPECT_EQ(error, (TraceRecord{"TRACEDATA", "01:02:03.004005", "0x18FEF100(TX1)", "", "7", "",
+                                  "4", "00:00:00.250", "1000000", "750us", "19230.77 (0.31%)",
+                                  "1300us", "500us", "08", "", "", ""}));
 }

@@ -29,6 +29,7 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     _traceState = std::make_unique<BottomSheetDemoState>(model.dictionaryMessageIdsIdsString());
     BottomSheetDemoState* traceState = _traceState.get();
     connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
+    connect(_state, &MyHomePageState::liveFrame, traceState, &BottomSheetDemoState::onLiveFrame);
     connect(_state, &MyHomePageState::sheetSize, traceState,
             [traceState](double size) { traceState->onSheetSize(size); });
     connect(traceState, &BottomSheetDemoState::nfcProfileChanged, _state,

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVarLengthArray>
+
+namespace velmar {
+
+class StoredRecordBuilder;
+
+// A live frame as the frame dispatcher hands it to the trace sheet and the relay: numbers and
+// bytes. Its texts are written only where they are kept, straight into the trace's stored record
+// and the relay batch, so a saturated bus costs no text of its own per frame.
+struct LiveFrame {
+    qint64 timeOfDayMicros = 0; // after midnight; whole days are dropped when written
+    qint64 deltaMicros = 0;     // since the previous frame of the same identifier
+    qint64 timeStamp = 0;       // the box's time stamp in microseconds
+    qint64 identifier = 0;
+    bool received = false;
+    int channel = 0;
+    qint64 messageIndex = -1; // -1: not in the loaded database
+    // False for a frame received in error: its data texts stay empty.
+    bool dataShown = true;
+    QVarLengthArray<quint8, 64> data;
+    // The five LIN texts (break, baud rate, header time, response time, checksum); none for CAN.
+    QStringList linTexts;
+};
+
+namespace live_frame {
+
+// Adds the frame's 16 trace texts (a TraceRecord's positions, all but the change list) to the
+// record being built.
+void addFields(const LiveFrame& frame, StoredRecordBuilder& builder);
+
+// Appends the frame's relay line to `text`: record key "/" time of day "/" data bytes in hex
+// separated by blanks, line feed.
+void appendRelayLine(const LiveFrame& frame, QString& text);
+
+} // namespace live_frame
+} // namespace velmar
+
+Q_DECLARE_METATYPE(velmar::LiveFrame)
