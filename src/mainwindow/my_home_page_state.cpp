@@ -673,7 +673,6 @@ void MyHomePageState::dispose() {
     // Closing a stream: nobody hears it any more.
     disconnect(this, &MyHomePageState::cardEvent, nullptr, nullptr);
     disconnect(this, &MyHomePageState::liveRecord, nullptr, nullptr);
-    disconnect(this, &MyHomePageState::bulkRecords, nullptr, nullptr);
     disconnect(this, &MyHomePageState::udsResponse, nullptr, nullptr);
     disconnect(this, &MyHomePageState::protocolData, nullptr, nullptr);
     disconnect(this, &MyHomePageState::diagnoseResponse, nullptr, nullptr);

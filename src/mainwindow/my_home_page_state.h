@@ -184,7 +184,6 @@ signals:
     // The page's streams; dispose() closes all but the last two.
     void cardEvent(const velmar::CardEvent& event);
     void liveRecord(const QStringList& record);
-    void bulkRecords(const QList<QStringList>& rows);
     void udsResponse(const velmar::CardEvent& response);
     void protocolData(const velmar::CardEvent& data);
     void diagnoseResponse(const QString& text);
