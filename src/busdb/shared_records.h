@@ -32,12 +32,6 @@ struct MessageClass {
     int cFRest = 0;
 };
 
-// Argument of the in-app diagnostic editors.
-struct MessageHeader {
-    int length = 2;
-    QString args1; // name of the diagnose drawer entry
-};
-
 // NFC profile shown on the trace sheet's box page.
 struct ListAdapterZivInfoProfilString {
     QString stringNfcTimeStamp;

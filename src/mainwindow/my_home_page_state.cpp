@@ -247,7 +247,6 @@ void MyHomePageState::dispose() {
     disconnect(this, &MyHomePageState::cardEvent, nullptr, nullptr);
     disconnect(this, &MyHomePageState::liveRecord, nullptr, nullptr);
     disconnect(this, &MyHomePageState::liveFrame, nullptr, nullptr);
-    disconnect(this, &MyHomePageState::bulkRecords, nullptr, nullptr);
     disconnect(this, &MyHomePageState::udsResponse, nullptr, nullptr);
     disconnect(this, &MyHomePageState::protocolData, nullptr, nullptr);
     disconnect(this, &MyHomePageState::diagnoseResponse, nullptr, nullptr);

@@ -185,7 +185,6 @@ signals:
     void cardEvent(const velmar::CardEvent& event);
     void liveRecord(const QStringList& record);
     void liveFrame(const velmar::LiveFrame& frame);
-    void bulkRecords(const QList<QStringList>& rows);
     void udsResponse(const velmar::CardEvent& response);
     void protocolData(const velmar::CardEvent& data);
     void diagnoseResponse(const QString& text);

@@ -6,10 +6,12 @@
 
 #include "shell/shell_keys.h"
 #include "shell/ui/show_toast.h"
+#include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
 #include <QDir>
+#include <QHelpEvent>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -39,10 +42,106 @@ protected:
         button->click();
     }
 
+    // Lets the layouts, and the cells whose height follows their width, come to rest.
+    static void settle() {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
     test::TemporarySettings settings;
     DiagnoseInstance instance;
     QStringList sent;
 };
+
+// A cell's width-to-height ratio follows the column count on a wide page; a narrow page shows four
+// columns of square cells.
+TEST_F(EditorWidgetsTest, GridCellsTakeTheRatioOfTheirColumnCount) {
+    struct Case {
+        int pageWidth;
+        std::vector<const char*> zooms;
+        int columns;
+        double ratio;
+    };
+    const Case cases[] = {
+        {300, {}, 4, 1},
+        {800, {}, 8, 2},
+        {800, {"zoomIn"}, 12, 2},
+        {800, {"zoomIn", "zoomIn"}, 16, 1.5},
+        {800, {"zoomOut"}, 4, 4},
+        {800, {"zoomOut", "zoomOut"}, 2, 8},
+        {800, {"zoomOut", "zoomOut", "zoomOut"}, 1, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pageWidth << " wide, " << c.columns << " columns");
+        QWidget host;
+        host.resize(1000, 600);
+        DataBlockEditorView* view =
+            makeDataBlockEditorView(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                    instance, {}, DataBlockEditorView::Place::Dialog, &host);
+        view->setGeometry(0, 0, c.pageWidth, 600);
+        host.show();
+        settle();
+        for (const char* zoom : c.zooms)
+            click(view, zoom);
+        settle();
+        EXPECT_EQ(view->cellRatio(), c.ratio);
+        auto cell = [view](int index) { return view->entryField(index)->parentWidget(); };
+        ASSERT_TRUE(view->entryField(c.columns));
+        // The last cell of the first row, then the first of the second.
+        EXPECT_EQ(cell(c.columns - 1)->y(), cell(0)->y());
+        EXPECT_EQ(cell(c.columns)->x(), cell(0)->x());
+        EXPECT_GT(cell(c.columns)->y(), cell(0)->y());
+        for (int i = 0; i <= c.columns; ++i) {
+            const QSize size = cell(i)->size();
+            EXPECT_NEAR(size.height(), size.width() / c.ratio, 1) << "cell " << i;
+        }
+    }
+}
+
+// The controls' and the cells' tooltips wait 750 ms; a cell's names its entry, in red once the
+// entry has been changed.
+TEST_F(EditorWidgetsTest, TooltipsShowAfterTheirDelay) {
+    test::ManualTimerSource timers;
+    DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                 instance, {}, nullptr, timers);
+    dialog.resize(800, 600);
+    dialog.show();
+    settle();
+    auto askAndWait = [&timers](QWidget* widget) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(3, 3), widget->mapToGlobal(QPoint(3, 3)));
+        QApplication::sendEvent(widget, &help);
+        timers.advance(std::chrono::milliseconds(749));
+        EXPECT_FALSE(QToolTip::isVisible());
+        timers.advance(std::chrono::milliseconds(1));
+        EXPECT_TRUE(QToolTip::isVisible());
+        const QString text = QToolTip::text();
+        // hideText() lets the tip linger on a real timer; close it at once.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->objectName() == QLatin1String("qtooltip_label"))
+                window->hide();
+        return text;
+    };
+    const std::pair<const char*, const char*> controls[] = {
+        {"openInNewWindow", "open in new window"},
+        {"save", "save data"},
+        {"load", "load data(longpress to open with editor)"},
+        {"readAll", "read All"},
+        {"writeAll", "write All"}};
+    for (const auto& [name, tooltip] : controls)
+        EXPECT_EQ(askAndWait(dialog.findChild<QToolButton*>(QLatin1String(name))),
+                  QLatin1String(tooltip));
+    EXPECT_EQ(askAndWait(dialog.findChild<QWidget*>(QStringLiteral("hexSwitch"))),
+              QStringLiteral("integer/HEX"));
+
+    QLineEdit* first = dialog.view().entryField(0);
+    const QString title = first->parentWidget()->findChild<QLabel*>()->text();
+    ASSERT_FALSE(title.isEmpty());
+    QString tip = askAndWait(first);
+    EXPECT_TRUE(tip.contains(title) && tip.contains(QStringLiteral("black"))) << tip.toStdString();
+    QTest::keyClicks(first, QStringLiteral("1"));
+    tip = askAndWait(first);
+    EXPECT_TRUE(tip.contains(title) && tip.contains(QStringLiteral("red"))) << tip.toStdString();
+}
 
 TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
     DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},

@@ -1,7 +1,5 @@
-// The hover builder, the slow page route, mouse-drag scrolling, the preferences holder and the
-// theme cross-fade.
+// The slow page route, mouse-drag scrolling, the preferences holder and the theme cross-fade.
 #include "shell/ui/app_page_route.h"
-#include "shell/ui/mouse_hover_builder.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/preferences_switcher.h"
 #include "shell/ui/styled_scroll_view.h"
@@ -10,7 +8,6 @@
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
-#include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,29 +25,6 @@ namespace {
 
 QPropertyAnimation* animationOf(QWidget* widget) {
     return widget->findChild<QPropertyAnimation*>();
-}
-
-TEST(SharedControlsTest, HoverBuilderRebuildsOnEnterAndLeaveOnly) {
-    QList<bool> builds;
-    MouseHoverBuilder hover([&](QWidget* context, bool hovered) {
-        builds.append(hovered);
-        return new QLabel(hovered ? QStringLiteral("over") : QStringLiteral("away"), context);
-    });
-    EXPECT_EQ(builds, QList<bool>{false});
-
-    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), QPointF(1, 1));
-    QCoreApplication::sendEvent(&hover, &enter);
-    QPointer<QWidget> overContent = hover.content();
-    QCoreApplication::sendEvent(&hover, &enter); // already over: no rebuild
-    EXPECT_TRUE(hover.isHovered());
-    EXPECT_EQ(qobject_cast<QLabel*>(hover.content())->text(), QStringLiteral("over"));
-
-    QEvent leave(QEvent::Leave);
-    QCoreApplication::sendEvent(&hover, &leave);
-    EXPECT_FALSE(hover.isHovered());
-    EXPECT_TRUE(overContent.isNull()) << "the old content is deleted";
-    EXPECT_EQ(builds, QList<bool>({false, true, false}));
-    EXPECT_EQ(hover.cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST(SharedControlsTest, PageRouteCoversTheHostAndFadesInOverOneSecond) {

@@ -1,8 +1,8 @@
 #include "cards/ui/message_card_widget.h"
 
 #include "cards/card_texts.h"
-#include "cards/ui/tool_tip_delay.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/tool_tip_delay.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -9,11 +9,11 @@
 #include "cards/ui/get_messagetogo.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/modal_backdrop.h"
-#include "cards/ui/tool_tip_delay.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/app_page_route.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/tool_tip_delay.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

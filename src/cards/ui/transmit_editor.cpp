@@ -6,7 +6,6 @@
 #include "cards/cards_keys.h"
 #include "cards/field_encoding.h"
 #include "cards/transmit_frame.h"
-#include "cards/ui/tool_tip_delay.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
@@ -14,6 +13,7 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
+#include "shell/ui/tool_tip_delay.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -81,7 +81,8 @@ QWidget* makeAddressFields(ProtocolBlockEditor& editor) {
 
 DataBlockEditorView* makeDataBlockEditorView(const DiagnoseEntry& entry, DiagnoseInstance& instance,
                                              DataBlockEditor::CommandWriter writer,
-                                             DataBlockEditorView::Place place, QWidget* parent) {
+                                             DataBlockEditorView::Place place, QWidget* parent,
+                                             TimerSource& timers) {
     DataBlockEditor* editor = nullptr;
     QWidget* fields = nullptr;
     if (entry.isUds()) {
@@ -95,19 +96,20 @@ DataBlockEditorView* makeDataBlockEditorView(const DiagnoseEntry& entry, Diagnos
         editor = protocol;
     }
     editor->open();
-    auto* view = new DataBlockEditorView(*editor, place, fields, parent);
+    auto* view = new DataBlockEditorView(*editor, place, fields, parent, timers);
     editor->setParent(view);
     view->setWindowTitle(entry.name);
     return view;
 }
 
 DataBlockEditorDialog::DataBlockEditorDialog(const DiagnoseEntry& entry, DiagnoseInstance& instance,
-                                             DataBlockEditor::CommandWriter writer, QWidget* parent)
+                                             DataBlockEditor::CommandWriter writer, QWidget* parent,
+                                             TimerSource& timers)
     : QDialog(parent), _entry(entry) {
     setWindowTitle(entry.name);
     auto* layout = new QVBoxLayout(this);
     _view = makeDataBlockEditorView(entry, instance, std::move(writer),
-                                    DataBlockEditorView::Place::Dialog, this);
+                                    DataBlockEditorView::Place::Dialog, this, timers);
     layout->addWidget(_view);
     connect(_view, &DataBlockEditorView::closeRequested, this, &QDialog::reject);
     connect(_view, &DataBlockEditorView::openInNewWindowRequested, this,

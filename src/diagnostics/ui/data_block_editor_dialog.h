@@ -14,7 +14,8 @@ namespace velmar {
 DataBlockEditorView* makeDataBlockEditorView(const DiagnoseEntry& entry, DiagnoseInstance& instance,
                                              DataBlockEditor::CommandWriter writer,
                                              DataBlockEditorView::Place place,
-                                             QWidget* parent = nullptr);
+                                             QWidget* parent = nullptr,
+                                             TimerSource& timers = TimerSource::system());
 
 // The editor of a drawer entry as the main window's dialog. Its commands go through `writer` (the
 // page's box port); the page hands it its UDS responses and protocol data, and the dialog passes
@@ -26,7 +27,8 @@ public:
     static constexpr int OPEN_IN_WINDOW = 2;
 
     DataBlockEditorDialog(const DiagnoseEntry& entry, DiagnoseInstance& instance,
-                          DataBlockEditor::CommandWriter writer, QWidget* parent = nullptr);
+                          DataBlockEditor::CommandWriter writer, QWidget* parent = nullptr,
+                          TimerSource& timers = TimerSource::system());
 
     const DiagnoseEntry& entry() const { return _entry; }
     DataBlockEditorView& view() { return *_view; }

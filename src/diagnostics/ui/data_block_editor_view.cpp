@@ -7,6 +7,7 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/toggle_switch.h"
+#include "shell/ui/tool_tip_delay.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -41,11 +42,29 @@ QIcon openInFullIcon(const QColor& colour) {
     });
 }
 
+// A grid cell whose height follows its width at the grid's width-to-height ratio; its content is
+// cut where the cell is too low for it.
+class AspectCell : public QWidget {
+public:
+    AspectCell(double ratio, QWidget* parent) : QWidget(parent), _ratio(ratio) {
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        setFixedHeight(std::max(qRound(width() / _ratio), 1));
+    }
+
+private:
+    double _ratio;
+};
+
 } // namespace
 
 DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, QWidget* fields,
-                                         QWidget* parent)
-    : QWidget(parent), _editor(editor) {
+                                         QWidget* parent, TimerSource& timers)
+    : QWidget(parent), _editor(editor), _timers(timers) {
     auto* layout = new QVBoxLayout(this);
 
     _controls = new QWidget(this);
@@ -67,6 +86,7 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     _hexSwitch->setCheckable(true);
     _hexSwitch->setChecked(_editor.hexMode());
     _hexSwitch->setToolTip(QStringLiteral("integer/HEX"));
+    ToolTipDelay::install(_hexSwitch, TOOLTIP_MS, _timers);
     controls->addWidget(_hexSwitch);
     connect(_hexSwitch, &ToggleSwitch::clicked, this, [this](bool hex) {
         if (_editor.setHexMode(hex))
@@ -140,6 +160,7 @@ QToolButton* DataBlockEditorView::addControl(const QString& text, const QString&
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setToolTip(tooltip);
+    ToolTipDelay::install(button, TOOLTIP_MS, _timers);
     _controls->layout()->addWidget(button);
     return button;
 }
@@ -158,6 +179,12 @@ int DataBlockEditorView::shownColumns() const {
     return width() >= EditorGrid::WIDE_PAGE && _gridColumns > 0 ? _gridColumns : NARROW_COLUMNS;
 }
 
+double DataBlockEditorView::cellRatio() const {
+    return width() >= EditorGrid::WIDE_PAGE && _gridColumns > 0
+               ? EditorGrid::aspectRatio(_gridColumns)
+               : 1.0;
+}
+
 void DataBlockEditorView::zoom(int columns) {
     _gridColumns = columns;
     rebuildGrid();
@@ -168,7 +195,7 @@ void DataBlockEditorView::resizeEvent(QResizeEvent* event) {
     if (_gridColumns < 0)
         _gridColumns = EditorGrid::firstColumns(width());
     _zoomRow->setVisible(width() > EditorGrid::WIDE_PAGE);
-    if (_builtColumns != shownColumns())
+    if (_builtColumns != shownColumns() || _builtRatio != cellRatio())
         rebuildGrid();
 }
 
@@ -185,10 +212,14 @@ void DataBlockEditorView::rebuildGrid() {
         _editor.hexMode() ? std::shared_ptr<const RegexValidator>(new HexSubmitRegexValidator)
                           : std::shared_ptr<const RegexValidator>(new NumberSubmitRegexValidator);
     _builtColumns = shownColumns();
+    _builtRatio = cellRatio();
     const int columns = std::max(_builtColumns, 1);
+    // Columns share the page's width evenly, as far as their cells' least widths allow.
+    for (int column = 0; column < std::max(_grid->columnCount(), columns); ++column)
+        _grid->setColumnStretch(column, column < columns ? 1 : 0);
     const auto& entries = _editor.entries();
     for (int i = 0; i < entries.size(); ++i) {
-        auto* cell = new QWidget(_gridPage);
+        auto* cell = new AspectCell(_builtRatio, _gridPage);
         auto* cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(2, 2, 2, 2);
         const QString title = entries.at(i).titelParameterDiagnose;
@@ -199,7 +230,12 @@ void DataBlockEditorView::rebuildGrid() {
         auto* field = new QLineEdit(_editor.fieldText(i), cell);
         field->setObjectName(QStringLiteral("entry%1").arg(i));
         field->setValidator(new FormatterValidator(validator, field));
-        field->setToolTip(title);
+        ToolTipDelay::install(field, TOOLTIP_MS, _timers, [this, i, title](QPoint) {
+            const QString colour =
+                _editor.changedMark(i) ? QStringLiteral("red") : QStringLiteral("black");
+            return QStringLiteral("<span style=\"color:%1\">%2</span>")
+                .arg(colour, title.toHtmlEscaped());
+        });
         connect(field, &QLineEdit::textEdited, this, [this, i, field, label](const QString& text) {
             if (const auto shown = _editor.editField(i, text))
                 field->setText(*shown);

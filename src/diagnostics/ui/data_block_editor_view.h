@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/timer_source.h"
+
 #include <QWidget>
 
 class QGridLayout;
@@ -18,7 +20,9 @@ class ToggleSwitch;
 // zoom controls on a page wider than 500 pixels and the grid of entry fields. Typed values are
 // clamped to the entry's size; a changed entry's label turns red. In a dialog the page has a
 // close and an "open in new window" control; in a secondary window the host has the control that
-// takes back the responses.
+// takes back the responses. On a wide page a grid cell's width-to-height ratio follows the column
+// count (EditorGrid::aspectRatio); on a narrow one the cells are square. The controls' and the
+// cells' tooltips show once the pointer has rested TOOLTIP_MS on them.
 class DataBlockEditorView : public QWidget {
     Q_OBJECT
 public:
@@ -28,10 +32,12 @@ public:
 
     // `fields` is the editor's own row of fields; the view takes it.
     DataBlockEditorView(DataBlockEditor& editor, Place place, QWidget* fields,
-                        QWidget* parent = nullptr);
+                        QWidget* parent = nullptr, TimerSource& timers = TimerSource::system());
 
     DataBlockEditor& editor() { return _editor; }
     int gridColumns() const { return _gridColumns; }
+    // The width-to-height ratio of the grid's cells as laid out now.
+    double cellRatio() const;
     QLineEdit* entryField(int index) const;
     // How much wider and taller the page would have to be to show the whole grid without
     // scrolling (zero where it fits).
@@ -53,6 +59,7 @@ private:
     void showToast(const QString& text, int seconds);
 
     DataBlockEditor& _editor;
+    TimerSource& _timers;
     QWidget* _controls;
     ToggleSwitch* _hexSwitch;
     QWidget* _zoomRow;
@@ -62,7 +69,8 @@ private:
     QGridLayout* _grid;
     QList<QLineEdit*> _fields;
     int _gridColumns = -1;
-    int _builtColumns = 0; // the column count the grid was last laid out with
+    int _builtColumns = 0;  // the column count the grid was last laid out with
+    double _builtRatio = 0; // and its cell ratio
     qint64 _loadPressedAt = 0;
 };
 

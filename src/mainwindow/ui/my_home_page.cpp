@@ -16,6 +16,7 @@
 #include "mainwindow/ui/progress_area.h"
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/trace_pane.h"
+#include "mainwindow/ui/welcome_row.h"
 #include "platform/freedesktop_notifier.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
@@ -187,13 +188,7 @@ QWidget* MyHomePage::makeWelcome() {
     auto* welcome = new QWidget(this);
     welcome->setObjectName(QStringLiteral("welcome"));
     auto* column = new QVBoxLayout(welcome);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(new QLabel(QStringLiteral("Velmar"), welcome));
-    row->addWidget(new QLabel(QStringLiteral("\u2192"), welcome));
-    row->addWidget(new QLabel(QStringLiteral("VelmarBox"), welcome));
-    row->addStretch();
-    column->addLayout(row);
+    column->addWidget(new WelcomeRow(welcome));
     auto* press = new QPushButton(QStringLiteral("Press to Connect."), welcome);
     press->setObjectName(QStringLiteral("pressToConnect"));
     press->setFlat(true);

@@ -1,4 +1,4 @@
-#include "cards/ui/tool_tip_delay.h"
+#include "shell/ui/tool_tip_delay.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
