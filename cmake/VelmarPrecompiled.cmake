@@ -9,21 +9,16 @@ else()
 endif()
 
 # GCC takes a precompiled header only into a file that defines every macro the header was built
-# with, in the same way: so the header sees the include folders of the libraries it lists, but
-# only the definitions that every target of its kind has (those of QtCore, and GoogleTest's for
-# tests).
+# with, in the same way: so the header links only what every target of its kind links (QtCore,
+# and GoogleTest for tests) and takes just the include folders of the others.
 function(_velmar_precompiled_header kind header)
-    cmake_parse_arguments(ARG "" "" "INCLUDES;DEFINITIONS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "INCLUDES;LIBS" ${ARGN})
     set(target velmar_precompiled_${kind})
     add_library(${target} OBJECT ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/precompiled/precompiled.cpp)
-    target_link_libraries(${target} PRIVATE Qt6::Core)
+    target_link_libraries(${target} PRIVATE Qt6::Core ${ARG_LIBS})
     foreach(library IN LISTS ARG_INCLUDES)
         target_include_directories(${target} SYSTEM PRIVATE
             $<TARGET_PROPERTY:${library},INTERFACE_INCLUDE_DIRECTORIES>)
-    endforeach()
-    foreach(library IN LISTS ARG_DEFINITIONS)
-        target_compile_definitions(${target} PRIVATE
-            $<TARGET_PROPERTY:${library},INTERFACE_COMPILE_DEFINITIONS>)
     endforeach()
     target_precompile_headers(${target} PRIVATE
         ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/precompiled/${header})
@@ -33,11 +28,11 @@ endfunction()
 if(VELMAR_PRECOMPILED_HEADERS)
     # A file that does not match the header it is given should fail loudly, not quietly parse
     # everything again.
-    add_compile_options(-Winvalid-pch)
+    add_compile_options(-Werror=invalid-pch)
     _velmar_precompiled_header(logic logic.h)
     _velmar_precompiled_header(widgets widgets.h INCLUDES Qt6::Gui Qt6::Widgets)
     _velmar_precompiled_header(tests tests.h
-        INCLUDES Qt6::Gui Qt6::Widgets GTest::gtest GTest::gmock DEFINITIONS GTest::gtest)
+        INCLUDES Qt6::Gui Qt6::Widgets LIBS GTest::gtest GTest::gmock)
 endif()
 
 # velmar_reuse_precompiled(<target> <logic|widgets|tests>)
