@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ make pkg-config
+    cmake ninja-build g++ lld make pkg-config
     qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev
     libxkbcommon-dev libgl-dev libegl-dev
     libssl-dev openssl libmosquitto-dev mosquitto nlohmann-json3-dev

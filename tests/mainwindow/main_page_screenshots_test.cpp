@@ -13,35 +13,54 @@ namespace {
 
 using velmar::test::SessionProcess;
 
-TEST(MainPageScreenshots, TheMainPageIsDrawnOnARealXServer) {
+struct Shot {
+    int width;
+    int height;
+    const char* theme;
+};
+
+// Each size and theme is a case of its own, so that the four X servers run side by side.
+class MainPageScreenshots : public ::testing::TestWithParam<Shot> {};
+
+TEST_P(MainPageScreenshots, TheMainPageIsDrawnOnARealXServer) {
     const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
     if (xvfbRun.isEmpty())
         GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
+    const auto [width, height, theme] = GetParam();
     const QDir folder(QStringLiteral(SCREENSHOT_DIR));
     ASSERT_TRUE(QDir().mkpath(folder.path()));
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the real X platform
-    for (const auto& [width, height] : {std::pair{1280, 800}, std::pair{900, 900}}) {
-        for (const char* theme : {"light", "dark"}) {
-            const QString file = folder.filePath(QStringLiteral("main_page_%1x%2_%3.png")
-                                                     .arg(width)
-                                                     .arg(height)
-                                                     .arg(QLatin1String(theme)));
-            QFile::remove(file);
-            SessionProcess shot; // xvfb-run, its X server and the program end together
-            shot.setProcessEnvironment(environment);
-            shot.setProcessChannelMode(QProcess::MergedChannels);
-            shot.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
-                                 QStringLiteral("-screen 0 1600x1200x24"),
-                                 QStringLiteral(SCREENSHOT_PROGRAM), QString::number(width),
-                                 QString::number(height), QLatin1String(theme), file});
-            ASSERT_TRUE(shot.waitForFinished(90000));
-            EXPECT_EQ(shot.exitCode(), 0) << shot.readAll().toStdString();
-            const QImage image(file);
-            ASSERT_FALSE(image.isNull()) << file.toStdString();
-            EXPECT_EQ(image.size(), QSize(width, height)) << file.toStdString();
-        }
-    }
+    const QString file = folder.filePath(QStringLiteral("main_page_%1x%2_%3.png")
+                                             .arg(width)
+                                             .arg(height)
+                                             .arg(QLatin1String(theme)));
+    QFile::remove(file);
+    SessionProcess shot; // xvfb-run, its X server and the program end together
+    shot.setProcessEnvironment(environment);
+    shot.setProcessChannelMode(QProcess::MergedChannels);
+    shot.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"),
+                         QStringLiteral("-screen 0 1600x1200x24"),
+                         QStringLiteral(SCREENSHOT_PROGRAM), QString::number(width),
+                         QString::number(height), QLatin1String(theme), file});
+    ASSERT_TRUE(shot.waitForFinished(90000));
+    EXPECT_EQ(shot.exitCode(), 0) << shot.readAll().toStdString();
+    const QImage image(file);
+    ASSERT_FALSE(image.isNull()) << file.toStdString();
+    EXPECT_EQ(image.size(), QSize(width, height)) << file.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(SizesAndThemes, MainPageScreenshots,
+                         ::testing::Values(Shot{1280, 800, "light"}, Shot{1280, 800, "dark"},
+                                           Shot{900, 900, "light"}, Shot{900, 900, "dark"}),
+                         [](const auto& info) {
+                             return QStringLiteral("At%1x%2%3")
+                                 .arg(info.param.width)
+                                 .arg(info.param.height)
+                                 .arg(QLatin1String(info.param.theme) == QLatin1String("light")
+                                          ? QStringLiteral("Light")
+                                          : QStringLiteral("Dark"))
+                                 .toStdString();
+                         });
 
 } // namespace
