@@ -100,14 +100,7 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     setup.filterText = &filter;
     // The application's card area with its visualisation views.
     setup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
-        auto* views = makeVisualisationViews(state, filter);
-        CardAreaHosts hosts = visualisationHosts(*views);
-        hosts.diagnoseServices = diagnoseServicesHost(state);
-        auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
-                                          filter, std::move(hosts), TimerSource::system(), parent);
-        setCardArea(*views, area);
-        connectCardArea(state, *area);
-        return area;
+        return makeApplicationCardArea(state, filter, parent);
     };
     setup.dialogs = &dialogs;
     setup.boxLink = &context;

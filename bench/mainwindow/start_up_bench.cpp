@@ -123,14 +123,7 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
     pageSetup.windows = &windows;
     pageSetup.filterText = &filter;
     pageSetup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
-        auto* views = makeVisualisationViews(state, filter);
-        CardAreaHosts hosts = visualisationHosts(*views);
-        hosts.diagnoseServices = diagnoseServicesHost(state);
-        auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
-                                          filter, std::move(hosts), TimerSource::system(), parent);
-        setCardArea(*views, area);
-        connectCardArea(state, *area);
-        return area;
+        return makeApplicationCardArea(state, filter, parent);
     };
     auto startup =
         StartupServices::standard([pageSetup](QWidget* parent, const ParaProvider& provider) {

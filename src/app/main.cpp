@@ -1,4 +1,3 @@
-#include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/diagnose_window_host.h"
@@ -22,15 +21,7 @@ int main(int argc, char* argv[]) {
     pageSetup.windows = &windows;
     pageSetup.filterText = &filter;
     pageSetup.cardArea = [&filter](velmar::MyHomePageState& state, QWidget* parent) {
-        auto* views = velmar::makeVisualisationViews(state, filter);
-        velmar::CardAreaHosts hosts = velmar::visualisationHosts(*views);
-        hosts.diagnoseServices = velmar::diagnoseServicesHost(state);
-        auto* area = new velmar::MessagesPageCard(*state.cards(), state.cardModel(),
-                                                  state.boxPortLink(), filter, std::move(hosts),
-                                                  velmar::TimerSource::system(), parent);
-        velmar::setCardArea(*views, area);
-        velmar::connectCardArea(state, *area);
-        return area;
+        return velmar::makeApplicationCardArea(state, filter, parent);
     };
     auto startup = velmar::StartupServices::standard(
         [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {

@@ -7,7 +7,6 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
-#include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/ui/card_area_views.h"
@@ -84,14 +83,7 @@ int main(int argc, char* argv[]) {
     setup.boxLink = &context;
     setup.preparePort = [boxPort](ApplPort& port) { port.setBoxTcpPort(boxPort); };
     setup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
-        auto* views = makeVisualisationViews(state, filter);
-        CardAreaHosts hosts = visualisationHosts(*views);
-        hosts.diagnoseServices = diagnoseServicesHost(state);
-        auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
-                                          filter, std::move(hosts), TimerSource::system(), parent);
-        setCardArea(*views, area);
-        connectCardArea(state, *area);
-        return area;
+        return makeApplicationCardArea(state, filter, parent);
     };
     auto root =
         std::make_unique<RestartableRoot>([setup] { return std::make_unique<MyHomePage>(setup); });

@@ -5,6 +5,7 @@
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
 #include "mainwindow/my_home_page_state.h"
+#include "shell/timer_source.h"
 #include "visualisation/ui/visualisation_views.h"
 
 #include "busdb/parameter_can_obj.h"
@@ -58,6 +59,18 @@ void connectCardArea(MyHomePageState& state, MessagesPageCard& area) {
     QObject::connect(&state, &MyHomePageState::idOut, &area, &MessagesPageCard::onIdOut);
     QObject::connect(&area, &MessagesPageCard::transmitPanelFilled, &state,
                      &MyHomePageState::transmitPanelFilled);
+}
+
+QWidget* makeApplicationCardArea(MyHomePageState& state, SharedFilterText& filter,
+                                 QWidget* parent) {
+    auto* views = makeVisualisationViews(state, filter);
+    CardAreaHosts hosts = visualisationHosts(*views);
+    hosts.diagnoseServices = diagnoseServicesHost(state);
+    auto* area = new MessagesPageCard(*state.cards(), state.cardModel(), state.boxPortLink(),
+                                      filter, std::move(hosts), TimerSource::system(), parent);
+    setCardArea(*views, area);
+    connectCardArea(state, *area);
+    return area;
 }
 
 } // namespace velmar

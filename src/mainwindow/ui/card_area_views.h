@@ -26,5 +26,8 @@ void setCardArea(VisualisationViews& views, QWidget* cardArea);
 // The card area talks to the trace through the page's state: it moves to the message of each
 // identifier key out of the trace, and its editor's copy fills the trace's transmit panel.
 void connectCardArea(MyHomePageState& state, MessagesPageCard& area);
+// The application's card area of `state`: the message cards with the visualisation's views,
+// wired as above.
+QWidget* makeApplicationCardArea(MyHomePageState& state, SharedFilterText& filter, QWidget* parent);
 
 } // namespace velmar
