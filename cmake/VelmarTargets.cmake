@@ -1,7 +1,6 @@
 # Helpers shared by the subsystem folders.
 
 include(GoogleTest)
-include(${CMAKE_CURRENT_LIST_DIR}/VelmarPrecompiled.cmake)
 
 # velmar_library(<name> SOURCES ... [LIBS ...]) — one library per source folder; the folder's
 # parent on the include path so that headers are included as "<subsystem>/<file>.h".
@@ -10,11 +9,6 @@ function(velmar_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
-    if(CMAKE_CURRENT_SOURCE_DIR MATCHES "/ui$")
-        velmar_reuse_precompiled(${name} widgets)
-    else()
-        velmar_reuse_precompiled(${name} logic)
-    endif()
 endfunction()
 
 # velmar_test(<name> SOURCES ... [LIBS ...] [GUI]) — the tests of one file. The files of one
@@ -54,7 +48,6 @@ function(velmar_test name)
         VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
         VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
     _velmar_automoc_when_needed(${name} ${sources})
-    velmar_reuse_precompiled(${name} tests)
 
     target_link_libraries(${program} PRIVATE ${name})
     if(ARG_GUI)
