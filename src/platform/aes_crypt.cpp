@@ -1,5 +1,7 @@
 #include "platform/aes_crypt.h"
 
+#include "platform/huge_pages.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -10,8 +12,6 @@
 #include <openssl/rand.h>
 
 #include <memory>
-
-#include <sys/mman.h>
 
 namespace velmar {
 
@@ -95,16 +95,12 @@ QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
     return mac;
 }
 
-// An uninitialised buffer whose whole 2 MiB spans the kernel may back with huge pages: every
-// fresh 4 KiB page costs a fault on first write, about 14,000 of them for a 57 MB database,
-// which took longer than deciphering it.
+// An uninitialised buffer the kernel may back with huge pages: every fresh 4 KiB page costs a
+// fault on first write, about 14,000 of them for a 57 MB database, which took longer than
+// deciphering it.
 QByteArray largeBuffer(qsizetype size) {
-    constexpr quintptr hugePage = quintptr(2) << 20;
     QByteArray buffer(size, Qt::Uninitialized);
-    const quintptr begin = (quintptr(buffer.data()) + hugePage - 1) & ~(hugePage - 1);
-    const quintptr end = (quintptr(buffer.data()) + quintptr(size)) & ~(hugePage - 1);
-    if (end > begin) // only a hint: the buffer works the same when it is refused
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    adviseHugePages(buffer.data(), std::size_t(size));
     return buffer;
 }
 

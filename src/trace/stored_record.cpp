@@ -1,6 +1,6 @@
 #include "trace/stored_record.h"
 
-#include <sys/mman.h>
+#include "platform/huge_pages.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -13,19 +13,15 @@ namespace {
 
 constexpr size_t HEADER_SIZE = StoredRecord::FIELD_COUNT * sizeof(quint32);
 
-constexpr size_t HUGE_PAGE = 2 * 1024 * 1024;
-
 // A block of whole huge pages is asked to be backed by them: filling it then costs one page fault
 // instead of 512.
 std::shared_ptr<char[]> newBlock(size_t size) {
-    if (size % HUGE_PAGE != 0)
+    if (size % HUGE_PAGE_SIZE != 0)
         return std::shared_ptr<char[]>(new char[size]);
-    char* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE, size));
+    char* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE_SIZE, size));
     if (!block)
         throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-    madvise(block, size, MADV_HUGEPAGE);
-#endif
+    adviseHugePages(block, size);
     return std::shared_ptr<char[]>(block, [](char* b) { std::free(b); });
 }
 
