@@ -94,6 +94,7 @@ void MqttClient::connectToBroker() {
     mosquitto_disconnect_callback_set(_mosquitto, &MqttClient::onDisconnect);
     mosquitto_subscribe_callback_set(_mosquitto, &MqttClient::onSubscribe);
     mosquitto_message_callback_set(_mosquitto, &MqttClient::onMessage);
+    mosquitto_log_callback_set(_mosquitto, &MqttClient::onLog);
 
     int result = MOSQ_ERR_SUCCESS;
     if (_broker.usesLogin()) {
@@ -167,6 +168,21 @@ void MqttClient::onMessage(mosquitto*, void* target, const mosquitto_message* me
     QByteArray payload(static_cast<const char*>(message->payload), message->payloadlen);
     post(target, [payload = std::move(payload)](MqttClient* client) {
         emit client->messageReceived(payload);
+    });
+}
+
+// libmosquitto ends its network loop on a TLS failure (a plain broker dropping the handshake, an
+// untrusted certificate) without calling back; only its error log tells. Any error it logs while
+// connecting ends the attempt, with the logged text as the reason.
+void MqttClient::onLog(mosquitto*, void* target, int level, const char* text) {
+    if (level != MOSQ_LOG_ERR)
+        return;
+    post(target, [reason = QString::fromUtf8(text)](MqttClient* client) {
+        if (!client->_connectPending)
+            return;
+        qCInfo(mqttLog).noquote() << "EXAMPLE::client exception -" << reason;
+        client->stopNetwork();
+        client->finishConnect(false, reason);
     });
 }
 

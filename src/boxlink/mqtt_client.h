@@ -32,7 +32,8 @@ class MqttClient : public QObject {
 
 public:
     static constexpr int KEEP_ALIVE_SECONDS = 120;
-    // Gives up when the broker neither accepts nor refuses within this time.
+    // Gives up when the broker neither accepts nor refuses within this time. A failed TLS
+    // handshake ends the attempt at once.
     static constexpr std::chrono::milliseconds CONNECT_TIMEOUT{15000};
 
     explicit MqttClient(MqttBrokerSettings broker, QObject* parent = nullptr);
@@ -75,6 +76,7 @@ private:
     static void onDisconnect(mosquitto*, void* target, int returnCode);
     static void onSubscribe(mosquitto*, void* target, int, int, const int*);
     static void onMessage(mosquitto*, void* target, const mosquitto_message* message);
+    static void onLog(mosquitto*, void* target, int level, const char* text);
     // Runs `handle` on this object's thread, unless the object has let go of the network.
     template <typename Handle> static void post(void* target, Handle handle);
 

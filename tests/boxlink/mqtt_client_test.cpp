@@ -292,3 +292,38 @@ TEST_F(MqttTlsTest, WrongPasswordOrPlainConnectionIsRefused) {
         EXPECT_FALSE(holder.myMqttClient()->failureReason().isEmpty());
     }
 }
+
+// libmosquitto ends a failed TLS handshake without a callback: the attempt must still end at once
+// (long before the time-out) and tell why.
+TEST_F(MqttTlsTest, AFailedHandshakeEndsTheAttemptAtOnceWithItsReason) {
+    test::MosquittoBroker plainBroker;
+    ASSERT_TRUE(plainBroker.isRunning()) << plainBroker.output().toStdString();
+    test::MosquittoBroker tlsBroker(brokerConfig());
+    ASSERT_TRUE(tlsBroker.isRunning()) << tlsBroker.output().toStdString();
+    struct Case {
+        const char* name;
+        quint16 port;
+        bool trustsTheCertificate;
+        const char* reasonHolds;
+    };
+    const Case cases[] = {
+        // The plain broker drops the handshake it cannot read.
+        {"plain broker", plainBroker.port(), true, "SSL"},
+        {"untrusted certificate", tlsBroker.port(), false, "certificate verify failed"},
+    };
+    for (const Case& c : cases) {
+        qputenv("SSL_CERT_FILE", c.trustsTheCertificate
+                                     ? file(QStringLiteral("cert.pem")).toLocal8Bit()
+                                     : file(QStringLiteral("absent.pem")).toLocal8Bit());
+        MqttClient client({QStringLiteral("127.0.0.1"), c.port, QStringLiteral("velmar"), password,
+                           QStringLiteral("secure")});
+        client.setConnectTimeout(std::chrono::hours(1));
+        QSignalSpy finished(&client, &MqttClient::connectFinished);
+        client.connectToBroker();
+        ASSERT_TRUE(finished.wait(20000)) << c.name;
+        EXPECT_FALSE(finished.at(0).at(0).toBool()) << c.name;
+        EXPECT_FALSE(client.isConnected()) << c.name;
+        EXPECT_TRUE(client.failureReason().contains(QLatin1String(c.reasonHolds)))
+            << c.name << ": " << client.failureReason().toStdString();
+    }
+}
