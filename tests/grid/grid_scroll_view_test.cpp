@@ -1,6 +1,8 @@
 #include "grid/korvo_grid_event.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
+#include "support/manual_animation_driver.h"
+#include "support/manual_timer_source.h"
 
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 using namespace velmar;
+using std::chrono::milliseconds;
 
 namespace {
 
@@ -54,12 +57,13 @@ void mouse(KorvoGrid& grid, QEvent::Type type, QPointF at, qint64 timeMs) {
     QApplication::sendEvent(&grid, &event);
 }
 
-// Shows the vertical thumb by hovering the right band; returns the thumb in the widget.
-QRectF showVerticalThumb(KorvoGrid& grid) {
+// Shows the vertical thumb by hovering the right band and letting it fade in; returns the thumb
+// in the widget.
+QRectF showVerticalThumb(KorvoGrid& grid, test::ManualAnimationDriver& animations) {
     const QRectF rows = bodyRows(grid);
     mouse(grid, QEvent::MouseMove, rows.center(), 0);
     mouse(grid, QEvent::MouseMove, {rows.right() - 4, rows.center().y()}, 0);
-    QTest::qWait(KorvoGridScrollbar::FADE_MS + 50);
+    animations.advance(milliseconds(KorvoGridScrollbar::FADE_MS));
     return grid.scrollbar().thumbRect().translated(rows.topLeft());
 }
 
@@ -127,9 +131,10 @@ TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
 }
 
 TEST(GridScrollView, APressOnTheVisibleTrackDoesNotReachTheRows) {
+    test::ManualAnimationDriver animations;
     KorvoGrid grid(columns(10), rows(200), {});
     showAt(grid, 600, 400);
-    const QRectF thumb = showVerticalThumb(grid);
+    const QRectF thumb = showVerticalThumb(grid, animations);
     ASSERT_EQ(grid.scrollbar().shownAxis(), KorvoScrollAxis::vertical);
     // Below the thumb, on the track: swallowed.
     const QPoint onTrack(int(thumb.center().x()), int(thumb.bottom()) + 40);
@@ -141,13 +146,17 @@ TEST(GridScrollView, APressOnTheVisibleTrackDoesNotReachTheRows) {
 }
 
 TEST(GridScrollView, AThumbReleasedAtSpeedFlingsOnAndAReleaseAtRestDoesNot) {
-    KorvoGrid grid(columns(3), rows(2000), {});
+    test::ManualTimerSource timers;
+    test::ManualAnimationDriver animations;
+    KorvoGrid::Options options;
+    options.timers = &timers;
+    KorvoGrid grid(columns(3), rows(2000), options);
     showAt(grid, 600, 400);
     QSignalSpy flings(&grid.scrollbar(), &KorvoGridScrollbar::flingRequested);
     const auto drag = [&](qint64 restMs) {
-        const QPointF start = showVerticalThumb(grid).center();
+        const QPointF start = showVerticalThumb(grid, animations).center();
         mouse(grid, QEvent::MouseButtonPress, start, 1000);
-        QTest::qWait(KorvoGridScrollbar::PRESS_MS + 50);
+        timers.advance(milliseconds(KorvoGridScrollbar::PRESS_MS));
         EXPECT_TRUE(grid.scrollbar().isDragging());
         for (int step = 1; step <= 5; ++step)
             mouse(grid, QEvent::MouseMove, start + QPointF(0, 4 * step), 1000 + 10 * step);
@@ -169,18 +178,27 @@ TEST(GridScrollView, AThumbReleasedAtSpeedFlingsOnAndAReleaseAtRestDoesNot) {
 }
 
 TEST(GridScrollView, TheHeldThumbTakesTheDraggingThicknessAndGivesItBackOnRelease) {
+    test::ManualTimerSource timers;
+    test::ManualAnimationDriver animations;
     KorvoGrid::Options options;
+    options.timers = &timers;
     options.configuration.scrollbar.scrollbarThicknessWhileDragging = 12;
     KorvoGrid grid(columns(3), rows(200), options);
     showAt(grid, 600, 400);
     KorvoGridScrollbar& bar = grid.scrollbar();
-    const QPointF thumb = showVerticalThumb(grid).center();
+    const QPointF thumb = showVerticalThumb(grid, animations).center();
     EXPECT_EQ(bar.thickness(), 8);
     mouse(grid, QEvent::MouseButtonPress, thumb, 0);
-    QTest::qWait(KorvoGridScrollbar::PRESS_MS / 2);
+    timers.advance(milliseconds(KorvoGridScrollbar::PRESS_MS - 1));
+    animations.advance(milliseconds(KorvoGridScrollbar::PRESS_MS));
     EXPECT_EQ(bar.thickness(), 8); // not before the hold
-    QTRY_COMPARE(bar.thickness(), 12.0);
+    timers.advance(milliseconds(1));
+    animations.advance(milliseconds(KorvoGridScrollbar::PRESS_MS / 2));
+    EXPECT_NEAR(bar.thickness(), 10, 0.5); // half way, linearly
+    animations.advance(milliseconds(KorvoGridScrollbar::PRESS_MS / 2));
+    EXPECT_EQ(bar.thickness(), 12);
     EXPECT_EQ(bar.thumbRect().width(), 12);
     mouse(grid, QEvent::MouseButtonRelease, thumb, 500);
-    QTRY_COMPARE(bar.thickness(), 8.0);
+    animations.advance(milliseconds(KorvoGridScrollbar::PRESS_MS));
+    EXPECT_EQ(bar.thickness(), 8);
 }

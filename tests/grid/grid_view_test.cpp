@@ -1,5 +1,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
+#include "support/manual_animation_driver.h"
+#include "support/manual_timer_source.h"
 
 #include <QImage>
 #include <QLabel>
@@ -238,7 +240,12 @@ TEST(GridView, DraggingATitleEdgeResizesAndPushAndPullKeepsTheTotal) {
 }
 
 TEST(GridView, ScrollbarShowsOnHoverBandsAndItsThumbDragScrolls) {
-    KorvoGrid grid(columns(8), rows(400, 8, {30, 50, 70, 90}), {});
+    using std::chrono::milliseconds;
+    test::ManualTimerSource timers;
+    test::ManualAnimationDriver animations;
+    KorvoGrid::Options options;
+    options.timers = &timers;
+    KorvoGrid grid(columns(8), rows(400, 8, {30, 50, 70, 90}), options);
     showAt(grid, 600, 400);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
@@ -247,7 +254,7 @@ TEST(GridView, ScrollbarShowsOnHoverBandsAndItsThumbDragScrolls) {
     EXPECT_EQ(bar.opacity(), 0);
 
     QTest::mouseMove(&grid, QPoint(int(rows.center().x()), int(rows.bottom()) - 5));
-    QTest::qWait(KorvoGridScrollbar::FADE_MS + 50);
+    animations.advance(milliseconds(KorvoGridScrollbar::FADE_MS));
     EXPECT_EQ(bar.shownAxis(), KorvoScrollAxis::horizontal);
     EXPECT_EQ(bar.opacity(), 1);
     QTest::mouseMove(&grid, QPoint(int(rows.right()) - 5, int(rows.bottom()) - 5)); // corner
@@ -259,7 +266,9 @@ TEST(GridView, ScrollbarShowsOnHoverBandsAndItsThumbDragScrolls) {
     QTest::mousePress(&grid, Qt::LeftButton, {}, press);
     QTest::mouseMove(&grid, press + QPoint(0, 10)); // before the hold: nothing
     EXPECT_EQ(grid.verticalOffset(), 0);
-    QTest::qWait(KorvoGridScrollbar::PRESS_MS + 50);
+    timers.advance(milliseconds(KorvoGridScrollbar::PRESS_MS - 1));
+    EXPECT_FALSE(bar.isDragging());
+    timers.advance(milliseconds(1));
     ASSERT_TRUE(bar.isDragging());
     QTest::mouseMove(&grid, press + QPoint(0, 20));
     const KorvoScrollMetrics m{0, grid.maxVerticalOffset(), 0, rows.height()};
@@ -269,13 +278,18 @@ TEST(GridView, ScrollbarShowsOnHoverBandsAndItsThumbDragScrolls) {
 
     // Out of the bands, it fades out after the delay.
     QTest::mouseMove(&grid, rows.center().toPoint());
-    QTest::qWait(KorvoGridScrollbar::FADE_OUT_DELAY_MS / 2);
+    timers.advance(milliseconds(KorvoGridScrollbar::FADE_OUT_DELAY_MS - 1));
+    animations.advance(milliseconds(KorvoGridScrollbar::FADE_MS));
     EXPECT_EQ(bar.opacity(), 1);
-    QTest::qWait(KorvoGridScrollbar::FADE_OUT_DELAY_MS / 2 + KorvoGridScrollbar::FADE_MS + 100);
+    timers.advance(milliseconds(1));
+    animations.advance(milliseconds(KorvoGridScrollbar::FADE_MS / 2));
+    EXPECT_GT(bar.opacity(), 0);
+    EXPECT_LT(bar.opacity(), 1);
+    animations.advance(milliseconds(KorvoGridScrollbar::FADE_MS / 2));
     EXPECT_EQ(bar.opacity(), 0);
     EXPECT_TRUE(bar.thumbRect().isValid()); // kept for hit testing, but a press is refused
     QTest::mousePress(&grid, Qt::LeftButton, {}, press);
-    QTest::qWait(KorvoGridScrollbar::PRESS_MS + 50);
+    timers.advance(milliseconds(KorvoGridScrollbar::PRESS_MS));
     EXPECT_FALSE(bar.isDragging());
     QTest::mouseRelease(&grid, Qt::LeftButton, {}, press);
 }

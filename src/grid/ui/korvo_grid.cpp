@@ -91,8 +91,9 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
       _eventManager(new KorvoGridEventManager(
           *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
       _editors(new KorvoCellEditorHost(*this)),
-      _scrollbar(new KorvoGridScrollbar(_options.configuration.scrollbar,
-                                        thumbColorOn(_options.configuration.style), this)) {
+      _scrollbar(new KorvoGridScrollbar(
+          _options.configuration.scrollbar, thumbColorOn(_options.configuration.style),
+          _options.timers ? *_options.timers : TimerSource::system(), this)) {
     _manager->setConfiguration(_options.configuration);
     _keyManager->init();
     _manager->setKeyManager(_keyManager);

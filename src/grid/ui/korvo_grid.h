@@ -64,8 +64,8 @@ public:
         std::vector<KorvoColumnGroup> columnGroups;
         // Where the filter popup saves and loads the filter; none offers no saving.
         std::shared_ptr<KorvoFilterStore> filterStore;
-        // Times the event and key managers' windows and the column filter row's debounce (the
-        // system clock when null).
+        // Times the event and key managers' windows, the column filter row's debounce and the
+        // scrollbar's fade-out delay and hold (the system clock when null).
         TimerSource* timers = nullptr;
         // Opens the column menu at a global position and returns the choice (none when
         // dismissed); a popup menu when unset.

@@ -24,33 +24,20 @@ double along(KorvoScrollAxis axis, QPointF position) {
 } // namespace
 
 KorvoGridScrollbar::KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor thumbColor,
-                                       QObject* parent)
-    : QObject(parent), _config(config), _thumbColor(thumbColor) {
+                                       TimerSource& timers, QObject* parent)
+    : QObject(parent), _config(config), _thumbColor(thumbColor), _timers(timers) {
     _fade.setStartValue(0.0);
     _fade.setEndValue(1.0);
     _fade.setDuration(FADE_MS);
     _fade.setEasingCurve(QEasingCurve::OutCubic);
     _fade.setCurrentTime(0);
     connect(&_fade, &QVariantAnimation::valueChanged, this, &KorvoGridScrollbar::repaintNeeded);
-    _fadeTimer.setSingleShot(true);
-    _fadeTimer.setInterval(FADE_OUT_DELAY_MS);
-    connect(&_fadeTimer, &QTimer::timeout, this, [this] {
-        _fade.setDirection(QAbstractAnimation::Backward);
-        _fade.start();
-    });
-    _pressTimer.setSingleShot(true);
-    _pressTimer.setInterval(PRESS_MS);
     _pressLook.setStartValue(0.0);
     _pressLook.setEndValue(1.0);
     _pressLook.setDuration(PRESS_MS);
     _pressLook.setCurrentTime(0);
     connect(&_pressLook, &QVariantAnimation::valueChanged, this,
             &KorvoGridScrollbar::repaintNeeded);
-    connect(&_pressTimer, &QTimer::timeout, this, [this] {
-        _dragging = true;
-        runPressLook(QAbstractAnimation::Forward);
-        show();
-    });
 }
 
 void KorvoGridScrollbar::setMetrics(KorvoScrollMetrics vertical, KorvoScrollMetrics horizontal,
@@ -69,7 +56,7 @@ QRectF KorvoGridScrollbar::thumbRect() const {
 }
 
 void KorvoGridScrollbar::show() {
-    _fadeTimer.stop();
+    cancelFadeOut();
     if (_fade.direction() == QAbstractAnimation::Forward && opacity() >= 1)
         return;
     if (_fade.state() == QAbstractAnimation::Running &&
@@ -80,8 +67,15 @@ void KorvoGridScrollbar::show() {
 }
 
 void KorvoGridScrollbar::startFadeOut() {
-    if (!_dragging)
-        _fadeTimer.start();
+    if (_dragging)
+        return;
+    _timers.singleShot(std::chrono::milliseconds(FADE_OUT_DELAY_MS), this,
+                       [this, serial = ++_fadeOutSerial] {
+                           if (serial != _fadeOutSerial)
+                               return;
+                           _fade.setDirection(QAbstractAnimation::Backward);
+                           _fade.start();
+                       });
 }
 
 void KorvoGridScrollbar::scrolled(KorvoScrollAxis axis) {
@@ -134,7 +128,13 @@ bool KorvoGridScrollbar::press(QPointF position) {
         return false;
     _dragAxisOffset = along(_shownAxis, position);
     _samples.clear();
-    _pressTimer.start();
+    _timers.singleShot(std::chrono::milliseconds(PRESS_MS), this, [this, serial = ++_pressSerial] {
+        if (serial != _pressSerial)
+            return;
+        _dragging = true;
+        runPressLook(QAbstractAnimation::Forward);
+        show();
+    });
     return true;
 }
 
@@ -163,7 +163,7 @@ double KorvoGridScrollbar::releaseVelocity(double position, qint64 timeMs) const
 }
 
 void KorvoGridScrollbar::release(QPointF position, qint64 timeMs) {
-    _pressTimer.stop();
+    ++_pressSerial; // a hold still waiting is over
     const bool wasDragging = _dragging;
     _dragging = false;
     if (wasDragging)

@@ -2,10 +2,10 @@
 
 #include "grid/korvo_grid_configuration.h"
 #include "grid/korvo_scrollbar_geometry.h"
+#include "shell/timer_source.h"
 
 #include <QColor>
 #include <QObject>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include <vector>
@@ -27,9 +27,10 @@ public:
     static constexpr int FADE_MS = 250;
     static constexpr int PRESS_MS = 100;
 
-    // thumbColor: black at alpha 0x59 on a light grid, white at alpha 0x80 on a dark one.
+    // thumbColor: black at alpha 0x59 on a light grid, white at alpha 0x80 on a dark one; timers
+    // time the fade-out delay and the hold.
     KorvoGridScrollbar(KorvoGridScrollbarConfig config, QColor thumbColor,
-                       QObject* parent = nullptr);
+                       TimerSource& timers = TimerSource::system(), QObject* parent = nullptr);
 
     // A new configuration of the grid: sizes and colour from now on.
     void setConfig(KorvoGridScrollbarConfig config, QColor thumbColor) {
@@ -71,6 +72,7 @@ private:
     const KorvoScrollMetrics& metrics(KorvoScrollAxis axis) const;
     void show();
     void startFadeOut();
+    void cancelFadeOut() { ++_fadeOutSerial; }
     double pressLook() const { return _pressLook.currentValue().toDouble(); }
     void runPressLook(QAbstractAnimation::Direction direction);
     // Thumb velocity (track pixels a second) over the last moves before timeMs.
@@ -83,9 +85,12 @@ private:
     QSizeF _size;
     KorvoScrollAxis _shownAxis = KorvoScrollAxis::none;
     KorvoScrollAxis _hoveredAxis = KorvoScrollAxis::none;
+    TimerSource& _timers;
     QVariantAnimation _fade;
-    QTimer _fadeTimer;
-    QTimer _pressTimer;
+    // Each start of the fade-out delay or of a hold counts up; a wait that ends under an older
+    // count was cancelled.
+    int _fadeOutSerial = 0;
+    int _pressSerial = 0;
     QVariantAnimation _pressLook; // 0 normal to 1 dragging
     bool _dragging = false;
     double _dragAxisOffset = 0;
