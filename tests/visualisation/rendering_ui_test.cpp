@@ -4,6 +4,7 @@
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/chart_page.h"
@@ -305,19 +306,19 @@ TEST_F(ChartPageTest, DigitsAxisLabelsAndPauseTakeTheTextColourOfTheThemeSwitche
 }
 
 TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
+    using std::chrono::milliseconds;
     test::TemporarySettings settings;
+    test::ManualTimerSource timers;
     QWidget window;
-    auto* board = new DashBoard(test::smallCatalog(), {}, {}, &window);
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
     window.resize(800, 900);
     window.show();
     QTest::mousePress(board->tile(4), Qt::LeftButton);
-    QPointer<PlotElementsWidget> chooser;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            chooser = window.findChild<PlotElementsWidget*>();
-            return !chooser.isNull();
-        },
-        3000));
+    timers.advance(milliseconds(DashBoard::LONG_PRESS_MS - 1));
+    EXPECT_EQ(window.findChild<PlotElementsWidget*>(), nullptr);
+    timers.advance(milliseconds(1));
+    QPointer<PlotElementsWidget> chooser = window.findChild<PlotElementsWidget*>();
+    ASSERT_FALSE(chooser.isNull());
     QTest::mouseRelease(board->tile(4), Qt::LeftButton);
     EXPECT_EQ(chooser->state().preferenceKey(),
               QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS4"));
@@ -325,7 +326,7 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
     // A short tap opens nothing.
     chooser->reject();
     QTest::mouseClick(board->tile(1), Qt::LeftButton);
-    QTest::qWait(DashBoard::LONG_PRESS_MS + 100);
+    timers.advance(milliseconds(DashBoard::LONG_PRESS_MS));
     int visible = 0;
     for (auto* open : window.findChildren<PlotElementsWidget*>())
         visible += open->isVisible() ? 1 : 0;
@@ -337,7 +338,7 @@ TEST(DashBoardUi, TilesGaugesAndMeanings) {
     PrefService::setString(QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS0"),
                            QStringLiteral("0/0"));
     QWidget window;
-    auto* board = new DashBoard(test::smallCatalog(), {}, {}, &window);
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, TimerSource::system(), &window);
     window.resize(501, 900);
     board->resize(501, 900);
     board->applyWindowWidth(501);

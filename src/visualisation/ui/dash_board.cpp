@@ -8,7 +8,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QTimerEvent>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -36,9 +35,9 @@ QColor speedometerColour(int tile) {
 } // namespace
 
 DashBoard::DashBoard(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter,
-                     QWidget* parent)
+                     TimerSource& timers, QWidget* parent)
     : QWidget(parent), _state(catalog, std::move(valueTables)), _catalog(std::move(catalog)),
-      _filter(std::move(filter)) {
+      _filter(std::move(filter)), _timers(timers) {
     auto* layout = new QVBoxLayout(this);
     auto* heading = new QLabel(QStringLiteral("DashBoard:"), this);
     QFont font = heading->font();
@@ -142,24 +141,16 @@ bool DashBoard::eventFilter(QObject* watched, QEvent* event) {
             if (watched == _tiles[i].frame || watched == _tiles[i].gauge)
                 slot = i;
         if (slot >= 0) {
-            if (_pressTimer)
-                killTimer(_pressTimer);
-            _pressTimer = 0;
-            if (event->type() == QEvent::MouseButtonPress) {
-                _pressedSlot = slot;
-                _pressTimer = startTimer(LONG_PRESS_MS);
-            }
+            const int serial = ++_pressSerial;
+            if (event->type() == QEvent::MouseButtonPress)
+                _timers.singleShot(std::chrono::milliseconds(LONG_PRESS_MS), this,
+                                   [this, slot, serial] {
+                                       if (serial == _pressSerial)
+                                           openChooser(slot);
+                                   });
         }
     }
     return QWidget::eventFilter(watched, event);
-}
-
-void DashBoard::timerEvent(QTimerEvent* event) {
-    if (event->timerId() != _pressTimer)
-        return;
-    killTimer(_pressTimer);
-    _pressTimer = 0;
-    openChooser(_pressedSlot);
 }
 
 void DashBoard::openChooser(int slot) {

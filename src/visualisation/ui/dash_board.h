@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/timer_source.h"
 #include "visualisation/dash_board_state.h"
 #include "visualisation/ui/plot_elements_widget.h"
 
@@ -28,7 +29,7 @@ public:
     static constexpr int GAUGE_HEIGHT = 240;
 
     DashBoard(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter = {},
-              QWidget* parent = nullptr);
+              TimerSource& timers = TimerSource::system(), QWidget* parent = nullptr);
 
     const DashBoardState& state() const { return _state; }
     int columns() const { return _columns; }
@@ -43,7 +44,6 @@ public slots:
     void takeSample(int kind, int slot, double value);
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -62,11 +62,12 @@ private:
     DashBoardState _state;
     SignalCatalog _catalog;
     SharedFilterLink _filter;
+    TimerSource& _timers;
     QGridLayout* _grid = nullptr;
     std::array<Tile, DashBoardState::GAUGES> _tiles;
     int _columns = 0;
-    int _pressedSlot = -1;
-    int _pressTimer = 0;
+    // Each press or release counts up; a long press that ends under an older count was let go.
+    int _pressSerial = 0;
 };
 
 } // namespace velmar
