@@ -33,17 +33,26 @@ public:
         for (int last = 2; last < 250 && !_server.isListening(); ++last)
             _server.listen(QHostAddress(QStringLiteral("127.0.0.%1").arg(last)), BOX_TCP_PORT);
         QObject::connect(&_server, &QTcpServer::newConnection, [this] {
-            while (QTcpSocket* socket = _server.nextPendingConnection())
+            while (QTcpSocket* socket = _server.nextPendingConnection()) {
                 _peers.emplace_back(socket);
+                const std::size_t index = _peers.size() - 1;
+                QObject::connect(socket, &QTcpSocket::readyRead, [this, socket, index] {
+                    socket->readAll();
+                    _lastSpeaker = int(index);
+                });
+            }
         });
     }
     bool isListening() const { return _server.isListening(); }
     QString address() const { return _server.serverAddress().toString(); }
-    bool wasConnected() const { return !_peers.empty(); }
+    int connectionCount() const { return int(_peers.size()); }
+    // The index of the last connection the application wrote on, -1 before any.
+    int lastSpeaker() const { return _lastSpeaker; }
 
 private:
     QTcpServer _server;
     std::vector<std::unique_ptr<QTcpSocket>> _peers;
+    int _lastSpeaker = -1;
 };
 
 TEST(FirstStart, SurvivesTheDemoImportAndItsRestartUnderX) {
@@ -85,9 +94,17 @@ TEST(FirstStart, SurvivesTheDemoImportAndItsRestartUnderX) {
     const bool restarted = QTest::qWaitFor(
         [&] { return output.count("workspace") >= 2 || app.state() == QProcess::NotRunning; },
         40000);
-    // The restarted page loads the model, connects to the box and runs for a while.
-    if (restarted && app.state() == QProcess::Running)
-        QTest::qWaitFor([&] { return app.state() == QProcess::NotRunning; }, 8000);
+    // The restarted page loads the model, then connects to the box anew and asks it for its
+    // greeting: the application has come through the restart.
+    const int connectionsBeforeTheRestart = box.connectionCount();
+    const bool reachedTheBox = restarted &&
+                               QTest::qWaitFor(
+                                   [&] {
+                                       return box.lastSpeaker() >= connectionsBeforeTheRestart ||
+                                              app.state() == QProcess::NotRunning;
+                                   },
+                                   40000) &&
+                               box.lastSpeaker() >= connectionsBeforeTheRestart;
     const bool alive = app.state() == QProcess::Running;
     app.endSession();
     output += app.readAll();
@@ -95,7 +112,7 @@ TEST(FirstStart, SurvivesTheDemoImportAndItsRestartUnderX) {
     EXPECT_TRUE(restarted) << "no restart after the demo import:\n" << output.toStdString();
     EXPECT_TRUE(alive) << "the application ended, exit code " << app.exitCode() << ":\n"
                        << output.right(2000).toStdString();
-    EXPECT_TRUE(box.wasConnected()) << "the box link was never made";
+    EXPECT_TRUE(reachedTheBox) << "the restarted page never wrote to the box";
     // The installation of this version's first start ran once, not again after the restart.
     EXPECT_EQ(output.count("first start of version 1.4.23"), 1) << output.toStdString();
 }

@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 namespace velmar {
 namespace {
@@ -234,7 +235,9 @@ TEST_F(ImportFlowTest, ADismissedProgressDialogDropsTheResultAndStoresNothing) {
     EXPECT_FALSE(importDbc([&](DbcImportFlow& flow) {
         flow.parse_dbc(userFile(QStringLiteral("Cancelled.dbc"), demoDbc));
     }));
-    QTest::qWait(500); // the worker finishes in the background; its result must go nowhere
+    // The worker finishes in the background; its result must go nowhere.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::processEvents();
     EXPECT_FALSE(QFile::exists(databases + QStringLiteral("/Cancelled.json")));
     EXPECT_TRUE(DatabaseRegistry(BusVariant::Can).names().isEmpty());
     EXPECT_EQ(dialogs.toasts, QStringList{"can't parse dbc file "});

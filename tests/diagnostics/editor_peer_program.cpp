@@ -1,7 +1,8 @@
 // A second program instance with the UDS data-block editor of one entry, as a secondary window
 // runs it: [settings file, entry name]. It prints "entry0=<value>" whenever its entries change
 // (once on opening, then on every reload by its watcher), and reads commands from its input:
-// "set <value>" types the value into entry 0 and saves, "quit" ends it.
+// "set <value>" types the value into entry 0 and saves, "poll" checks the file at once (as the
+// watcher's tick does) and answers "polled", "quit" ends it.
 #include "diagnostics/uds_block_editor.h"
 #include "shell/pref_service.h"
 
@@ -39,6 +40,9 @@ int main(int argc, char* argv[]) {
             editor.editField(0, QString::fromStdString(line.substr(4)));
             editor.saveAllToDisc();
             std::cout << "saved" << std::endl;
+        } else if (line == "poll") {
+            editor.watcher().poll();
+            std::cout << "polled" << std::endl;
         }
     });
     return QCoreApplication::exec();

@@ -24,14 +24,15 @@ bool waitForLine(QProcess& peer, QByteArray& output, const QByteArray& text) {
 }
 
 // The main window's editor and a second instance's editor of the same entry keep in step through
-// the service file: each one's save reloads the other through its 1 s watcher, and neither
-// reloads its own save.
+// the service file: each one's save reloads the other at its watcher's next check, and neither
+// reloads its own save. The checks are made at once rather than waited for.
 TEST(EditorSyncTest, TwoInstancesOfOneEntryKeepInStep) {
     test::TemporarySettings settings;
     PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), settings.folder());
     DiagnoseInstance instance;
     UdsBlockEditor editor(QStringLiteral("engine"), instance, {});
     ASSERT_TRUE(editor.open());
+    EXPECT_TRUE(editor.watcher().watching());
     QSignalSpy reloads(&editor, &DataBlockEditor::entriesChanged);
 
     QProcess peer;
@@ -44,13 +45,16 @@ TEST(EditorSyncTest, TwoInstancesOfOneEntryKeepInStep) {
 
     editor.editField(0, QStringLiteral("17"));
     editor.saveAllToDisc();
-    ASSERT_TRUE(waitForLine(peer, output, "entry0=17")) << output.constData();
-    QTest::qWait(1500);
+    peer.write("poll\n");
+    ASSERT_TRUE(waitForLine(peer, output, "polled")) << output.constData();
+    EXPECT_TRUE(output.split('\n').contains("entry0=17")) << output.constData();
+    editor.watcher().poll();
     EXPECT_EQ(reloads.count(), 0); // its own save
 
     peer.write("set 42\n");
     ASSERT_TRUE(waitForLine(peer, output, "saved")) << output.constData();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !reloads.isEmpty(); }, 5000));
+    editor.watcher().poll();
+    ASSERT_FALSE(reloads.isEmpty());
     EXPECT_EQ(editor.entries().first().valueParameterDiagnose, 42);
 
     peer.write("quit\n");

@@ -346,7 +346,7 @@ protected:
     bool withCardArea = false;
     std::shared_ptr<ClassIdsObj> classIds;
     bool realBoxDialogs = false;
-    bool cancelSave = false; // the export's save dialog is cancelled
+    bool cancelSave = false;  // the export's save dialog is cancelled
     bool desktopOpens = true; // a browser and a file manager start
     quint16 boxPort = 0;
     QStringList opened;
@@ -914,6 +914,8 @@ TEST_F(MainPageScreenTest, TheBoxDrivenFirmwareTransferFillsTheProgressArea) {
         shownWhileRunning = shownWhileRunning || area->isVisible();
     });
     QSignalSpy finished(&current->jobs().transfer(), &FirmwareTransfer::finished);
+    test::ManualTimerSource transferTimers;
+    current->jobs().transfer().setTimerSource(transferTimers);
     QByteArray image(45000, '\0');
     for (qsizetype i = 0; i < image.size(); ++i)
         image[i] = char(i * 7);
@@ -928,7 +930,10 @@ TEST_F(MainPageScreenTest, TheBoxDrivenFirmwareTransferFillsTheProgressArea) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return peer.confirmed(); }, 5000));
     EXPECT_EQ(peer.received(), image);
     // The box's end record hides the area after 2 s.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !area->isVisible(); }, 4000));
+    transferTimers.advance(std::chrono::milliseconds(FirmwareTransfer::END_RECORD_DELAY_MS - 1));
+    EXPECT_TRUE(area->isVisible());
+    transferTimers.advance(std::chrono::milliseconds(1));
+    EXPECT_FALSE(area->isVisible());
     root.reset();
 }
 

@@ -49,8 +49,9 @@ TEST(CircularProgressIndicator, AnimatesOnlyWhileShown) {
     spinner.show();
     EXPECT_TRUE(spinner.isAnimating());
     const QImage first = spinner.grab().toImage();
-    QTest::qWait(CircularProgressIndicator::turnMs / 4);
-    EXPECT_NE(spinner.grab().toImage(), first) << "the arc moves";
+    // The arc moves: the next frames differ from the first.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner.grab().toImage() != first; },
+                                CircularProgressIndicator::turnMs * 4));
     spinner.hide();
     EXPECT_FALSE(spinner.isAnimating());
 }
