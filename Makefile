@@ -12,8 +12,12 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# Configures once per build folder and build type; after that the build itself runs CMake again
+# when a CMake file changes.
 configure: deps
-	@cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+	@grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null \
+		&& [ -f $(BUILD_DIR)/build.ninja ] \
+		|| cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
