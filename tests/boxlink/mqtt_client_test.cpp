@@ -209,15 +209,17 @@ protected:
         MqttClientTest::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_EQ(QProcess::execute(QStringLiteral("openssl"),
-                                    {QStringLiteral("req"), QStringLiteral("-x509"),
-                                     QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                                     QStringLiteral("-nodes"), QStringLiteral("-days"),
-                                     QStringLiteral("1"), QStringLiteral("-subj"),
-                                     QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
-                                     QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                                     QStringLiteral("-keyout"), file(QStringLiteral("key.pem")),
-                                     QStringLiteral("-out"), file(QStringLiteral("cert.pem"))}),
+        ASSERT_EQ(QProcess::execute(
+                      QStringLiteral("openssl"),
+                      {QStringLiteral("req"), QStringLiteral("-x509"),
+                       // An elliptic-curve key: made at once, unlike RSA.
+                       QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                       QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                       QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                       QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                       QStringLiteral("subjectAltName=IP:127.0.0.1"), QStringLiteral("-keyout"),
+                       file(QStringLiteral("key.pem")), QStringLiteral("-out"),
+                       file(QStringLiteral("cert.pem"))}),
                   0);
         ASSERT_EQ(
             QProcess::execute(QStringLiteral("mosquitto_passwd"),
