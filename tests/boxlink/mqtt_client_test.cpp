@@ -159,8 +159,10 @@ public:
         for (auto& filler : _fillers) {
             filler = std::make_unique<QTcpSocket>();
             filler->connectToHost(QHostAddress::LocalHost, _port);
-            filler->waitForConnected(500);
         }
+        // One of them fills the queue; waiting for the one left unanswered would only take time.
+        if (!_fillers[0]->waitForConnected(500))
+            _fillers[1]->waitForConnected(500);
     }
     ~SilentPort() { ::close(_listener); }
     quint16 port() const { return _port; }
