@@ -20,6 +20,7 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/work_folders.h"
 #include "support/scripted_import_dialogs.h"
 
 #include "../support/generated_dbc.h"
@@ -79,13 +80,14 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-// Stores the database into the work folder `folder` and selects it. The page subscribes to a
-// relay server nobody runs, so that it starts its cards without a box.
+// Stores the database into the database folder of the work folder `folder`, where every start
+// looks for it, and selects it. The page subscribes to a relay server nobody runs, so that it
+// starts its cards without a box.
 int importDatabase(const QString& folder, int messages) {
     PrefService::init();
-    QDir().mkpath(folder + QStringLiteral("/db"));
-    PrefService::setString(QLatin1String(APPL_LOCALPATH), folder + QStringLiteral("/db"));
+    QDir().mkpath(folder);
     PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), folder);
+    WorkFolders::prepareDataFolders(folder);
     PrefService::setString(QLatin1String(home_keys::LOCAL_SERVER_VARIANT),
                            QStringLiteral("Subscribe"));
     PrefService::setString(QStringLiteral("_controllerLocalServerPort"),
