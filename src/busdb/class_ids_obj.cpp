@@ -1,8 +1,11 @@
 #include "busdb/class_ids_obj.h"
 
+#include "busdb/bus_model_reader.h"
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_file_parser.h"
 #include "shell/pref_service.h"
+
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <array>
 
@@ -15,6 +18,30 @@ std::shared_ptr<const ParameterCanObj> ClassIdsObj::getParameter() {
         model->dictionaryDiagnoseList = fnGetListDataDiagnostic();
     parameter = std::move(model);
     return parameter;
+}
+
+QFuture<QString> ClassIdsObj::load() {
+    std::optional<SelectedStoredFile> file;
+    try {
+        file = BusModelReader::selectedFile();
+    } catch (const std::exception& error) {
+        return QtFuture::makeReadyFuture(QString::fromUtf8(error.what()));
+    }
+    if (!file) {
+        parameter = nullptr;
+        return QtFuture::makeReadyFuture(QString());
+    }
+    return QtConcurrent::run(
+        [this, file = std::move(*file), diagnostics = fnGetListDataDiagnostic()]() -> QString {
+            try {
+                std::shared_ptr<ParameterCanObj> model = BusModelReader::readFile(file);
+                model->dictionaryDiagnoseList = diagnostics;
+                parameter = std::move(model);
+                return {};
+            } catch (const std::exception& error) {
+                return QString::fromUtf8(error.what());
+            }
+        });
 }
 
 OrderedMap<QString, QStringList> ClassIdsObj::fnGetListDataDiagnostic() {

@@ -3,6 +3,7 @@
 #include "busdb/ordered_map.h"
 #include "busdb/parameter_can_obj.h"
 
+#include <QFuture>
 #include <QStringList>
 
 #include <memory>
@@ -20,6 +21,13 @@ public:
     // it. Throws StoredFileError / ModelReadError when the selected file cannot be deciphered or
     // parsed; parameter then keeps its previous model.
     std::shared_ptr<const ParameterCanObj> getParameter();
+
+    // The same load with the stored file deciphered and read on a worker thread, so that a large
+    // database is read while something else goes on. What the settings select is resolved here,
+    // at the call; parameter is set on the worker, so nothing may read it before the returned
+    // future has finished. The future's result is the reason the file could not be read (then
+    // parameter keeps its previous model), empty when it was read.
+    QFuture<QString> load();
 
     // The four UDS service groups from the settings "DIAG_LIST0" to "DIAG_LIST3", each with its
     // default when the setting is absent. Reads the settings at every call.

@@ -194,6 +194,31 @@ TEST_F(StoredDatabaseTest, UnreadableStoredFilesAreErrorsAndTheHolderKeepsItsMod
     }
 }
 
+TEST_F(StoredDatabaseTest, LoadOnAWorkerGivesTheSameModelAndKeepsItOnAnUnreadableFile) {
+    store("body", canDatabase({3, 1}));
+    select(BusVariant::Can, {"body", "broken"}, "body");
+    ClassIdsObj holder;
+    QFuture<QString> loading = holder.load();
+    loading.waitForFinished();
+    EXPECT_EQ(loading.result(), QString());
+    const auto loaded = holder.parameter;
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->dictionaryMessageIds, (QList<qint64>{1, 3}));
+    EXPECT_EQ(loaded->dictionaryDiagnoseList.size(), 4);
+
+    select(BusVariant::Can, {"body", "broken"}, "broken");
+    AesCrypt::writeFile(pathOf("broken"), "{}", "another password", "test");
+    loading = holder.load();
+    loading.waitForFinished();
+    EXPECT_NE(loading.result().indexOf("password is wrong"), -1) << loading.result().toStdString();
+    EXPECT_EQ(holder.parameter, loaded);
+
+    select(BusVariant::Can, {"body", "broken"}, "unregistered");
+    loading = holder.load();
+    EXPECT_TRUE(loading.isFinished()) << "nothing to read";
+    EXPECT_FALSE(holder.parameter);
+}
+
 TEST_F(StoredDatabaseTest, DiagnosticListsComeFromSettingsOrDefaults) {
     PrefService::setStringList("DIAG_LIST2", {});
     PrefService::setStringList("DIAG_LIST1", {"- UDS Service DID : 22 F1 90 "});

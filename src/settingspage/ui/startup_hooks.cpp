@@ -19,15 +19,14 @@ void console(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
-void preloadBusModel(const ParaProvider& provider) {
+QFuture<void> preloadBusModel(const ParaProvider& provider) {
     if (!provider.classIds())
-        return;
-    try {
-        provider.classIds()->getParameter();
-    } catch (const std::exception& error) {
+        return QtFuture::makeReadyFuture();
+    return provider.classIds()->load().then([](const QString& error) {
         // The main page reads the model again and tells the user.
-        console(QStringLiteral("bus model pre-load: ") + QString::fromUtf8(error.what()));
-    }
+        if (!error.isEmpty())
+            console(QStringLiteral("bus model pre-load: ") + error);
+    });
 }
 
 void installFirstStart(QWidget* parent) {
