@@ -66,7 +66,7 @@ double residentMb(const QByteArray& field) {
     return -1;
 }
 
-// How long the start-up's pre-load of the bus model took.
+// How long the start-up's pre-load of the bus model took (it runs beside the splash).
 double readMs = 0;
 
 QTextStream& out() {
@@ -137,8 +137,8 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
     addStartupHooks(startup);
     startup.preloadBusModel = [preload = startup.preloadBusModel](const ParaProvider& provider) {
         const double before = msSinceStart();
-        preload(provider);
-        readMs += msSinceStart() - before;
+        // The page waits for this future, so the time is written before the page is shown.
+        return preload(provider).then([before] { readMs += msSinceStart() - before; });
     };
     auto root = std::make_unique<RestartableRoot>(
         [startup] { return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup)); });
