@@ -184,10 +184,19 @@ std::optional<SelectedStoredFile> BusModelReader::selectedFile() {
 }
 
 std::unique_ptr<ParameterCanObj> BusModelReader::readFile(const SelectedStoredFile& file) {
+    nlohmann::ordered_json kept;
+    return readFile(file, {}, kept);
+}
+
+std::unique_ptr<ParameterCanObj> BusModelReader::readFile(const SelectedStoredFile& file,
+                                                          std::span<const std::string_view> keep,
+                                                          nlohmann::ordered_json& kept) {
     const QByteArray plain = EncipheredJsonFile::readPlain(file.path, file.password);
     std::string converted;
     try {
-        return fromStoredText(EncipheredJsonFile::utf8Text(plain, converted), file.linVariant);
+        return fromLists(
+            storedListsFromText(EncipheredJsonFile::utf8Text(plain, converted), keep, kept),
+            file.linVariant);
     } catch (const JsonSyntaxError& error) {
         throw StoredFileError(
             QStringLiteral("%1: the text is not valid JSON (%2).")

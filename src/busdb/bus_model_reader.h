@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -43,6 +44,11 @@ public:
     // a worker thread; it throws as read() does.
     static std::optional<SelectedStoredFile> selectedFile();
     static std::unique_ptr<ParameterCanObj> readFile(const SelectedStoredFile& file);
+    // The same, and in the same pass the members of the stored object named in `keep`, as an
+    // object of those the file holds.
+    static std::unique_ptr<ParameterCanObj> readFile(const SelectedStoredFile& file,
+                                                     std::span<const std::string_view> keep,
+                                                     nlohmann::ordered_json& kept);
 
     // The model of one stored database object (the root of a stored file). Throws
     // ModelReadError when the object does not hold a database.

@@ -7,6 +7,7 @@
 
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <array>
 
 namespace velmar {
@@ -20,7 +21,8 @@ std::shared_ptr<const ParameterCanObj> ClassIdsObj::getParameter() {
     return parameter;
 }
 
-QFuture<QString> ClassIdsObj::load() {
+QFuture<QString> ClassIdsObj::load(std::span<const std::string_view> keep) {
+    _storedMembers.reset();
     std::optional<SelectedStoredFile> file;
     try {
         file = BusModelReader::selectedFile();
@@ -31,17 +33,39 @@ QFuture<QString> ClassIdsObj::load() {
         parameter = nullptr;
         return QtFuture::makeReadyFuture(QString());
     }
-    return QtConcurrent::run(
-        [this, file = std::move(*file), diagnostics = fnGetListDataDiagnostic()]() -> QString {
-            try {
-                std::shared_ptr<ParameterCanObj> model = BusModelReader::readFile(file);
-                model->dictionaryDiagnoseList = diagnostics;
-                parameter = std::move(model);
-                return {};
-            } catch (const std::exception& error) {
-                return QString::fromUtf8(error.what());
-            }
-        });
+    return QtConcurrent::run([this, file = std::move(*file),
+                              names = std::vector<std::string>(keep.begin(), keep.end()),
+                              diagnostics = fnGetListDataDiagnostic()]() -> QString {
+        try {
+            const std::vector<std::string_view> keepViews(names.begin(), names.end());
+            nlohmann::ordered_json kept;
+            std::shared_ptr<ParameterCanObj> model =
+                BusModelReader::readFile(file, keepViews, kept);
+            model->dictionaryDiagnoseList = diagnostics;
+            parameter = std::move(model);
+            _storedMembers = StoredMembers{file.path, names, std::move(kept)};
+            return {};
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+}
+
+std::optional<nlohmann::ordered_json>
+ClassIdsObj::takeStoredMembers(const QString& path, std::span<const std::string_view> members) {
+    if (!_storedMembers || _storedMembers->path != path)
+        return std::nullopt;
+    std::vector<std::string>& names = _storedMembers->names;
+    for (const std::string_view member : members)
+        if (std::find(names.begin(), names.end(), member) == names.end())
+            return std::nullopt;
+    for (const std::string_view member : members)
+        names.erase(std::find(names.begin(), names.end(), member));
+    nlohmann::ordered_json taken = nlohmann::ordered_json::object();
+    for (auto& [name, value] : _storedMembers->object.items())
+        if (std::find(members.begin(), members.end(), name) != members.end())
+            taken[name] = std::move(value);
+    return taken;
 }
 
 OrderedMap<QString, QStringList> ClassIdsObj::fnGetListDataDiagnostic() {

@@ -314,6 +314,40 @@ TEST_F(StoredDatabaseTest, LayoutListsMoveBetweenSettingsAndFile) {
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0ICON_ELEMENTS3"), "0/1");
 }
 
+TEST_F(StoredDatabaseTest, MembersReadBesideTheModelAreHandedOverOnceForTheirOwnFile) {
+    Json stored = canDatabase({1});
+    stored["BottomNavigationBarPARList"] = {"a/1"};
+    stored["Signals_Values_Map"] = {{"S", {{"0", "Off"}}}};
+    store("body", stored);
+    select(BusVariant::Can, {"body"}, "body");
+    ClassIdsObj holder;
+    std::vector<std::string_view> keep{"Signals_Values_Map"};
+    keep.insert(keep.end(), LayoutFileSync::fileKeys().begin(), LayoutFileSync::fileKeys().end());
+    ASSERT_EQ(holder.load(keep).result(), QString());
+    const std::array<std::string_view, 1> valueTables{"Signals_Values_Map"};
+    const std::array<std::string_view, 1> notKept{"obj_id"};
+    EXPECT_FALSE(holder.takeStoredMembers(pathOf("other"), valueTables)) << "another file";
+    EXPECT_FALSE(holder.takeStoredMembers(pathOf("body"), notKept));
+    EXPECT_EQ(holder.takeStoredMembers(pathOf("body"), valueTables),
+              Json({{"Signals_Values_Map", {{"S", {{"0", "Off"}}}}}}));
+    EXPECT_FALSE(holder.takeStoredMembers(pathOf("body"), valueTables)) << "handed over once";
+
+    // The layout restore takes its lists from the holder (the file changed since is not read
+    // again), and reads the file when the holder has handed them over.
+    stored["BottomNavigationBarPARList"] = {"b/2"};
+    store("body", stored);
+    const std::array<std::string_view, 2> iconsAndBar{"SET_ICON_ELEMENTSList",
+                                                      "BottomNavigationBarPARList"};
+    ClassIdsObj copy = holder;
+    EXPECT_EQ(copy.takeStoredMembers(pathOf("body"), iconsAndBar),
+              Json({{"BottomNavigationBarPARList", {"a/1"}}}))
+        << "a member the file does not hold is left out";
+    LayoutFileSync::initSettingTofile(&holder);
+    EXPECT_EQ(PrefService::getString("CAN Variantchannel0BottomNavigationBar1"), "a/1");
+    LayoutFileSync::initSettingTofile(&holder);
+    EXPECT_EQ(PrefService::getString("CAN Variantchannel0BottomNavigationBar1"), "b/2");
+}
+
 TEST_F(StoredDatabaseTest, LayoutRestoreRefusesAFileThatCannotBeReadWhole) {
     select(BusVariant::Can, {"body"}, "body");
     const auto errorOf = [] {
