@@ -160,53 +160,42 @@ TEST(MainView, TheSplashTellsWhatTheStartIsBusyWith) {
     EXPECT_EQ(statuses, (QStringList{"Reading the bus database", "Building the main page"}));
 }
 
-TEST(MainView, TheSplashReadsWhileItWaitsAndThePageWaitsForTheReading) {
-    test::TemporarySettings settings;
-    QTemporaryDir work;
-    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
-    ScriptedStartup startup;
-    QPromise<void> reading;
-    StartupServices services = startup.services();
-    services.preloadBusModel = [&](const ParaProvider&) {
-        reading.start();
-        return reading.future();
-    };
-    bool readBeforePage = false;
-    services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
-        readBeforePage = reading.future().isFinished();
-        return new QWidget(parent);
-    };
-    MainView view(services);
-    runStartup();
-    auto* splash = qobject_cast<SplashBuild*>(view.page());
-    ASSERT_TRUE(splash);
-    EXPECT_EQ(splash->status(), "Reading the bus database");
+TEST(MainView, TheSplashReadsBesideItsWaitAndThePageIsMadeOnceTheReadingIsDone) {
+    // The reading ends while the splash waits, or after the splash's time is up.
+    for (const bool endsDuringTheSplash : {true, false}) {
+        SCOPED_TRACE(endsDuringTheSplash ? "ends during the splash" : "ends after its time");
+        test::TemporarySettings settings;
+        QTemporaryDir work;
+        PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+        ScriptedStartup startup;
+        QPromise<void> reading;
+        StartupServices services = startup.services();
+        services.preloadBusModel = [&](const ParaProvider&) {
+            reading.start();
+            return reading.future();
+        };
+        bool readBeforePage = false;
+        services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
+            readBeforePage = reading.future().isFinished();
+            return new QWidget(parent);
+        };
+        MainView view(services);
+        runStartup();
+        auto* splash = qobject_cast<SplashBuild*>(view.page());
+        ASSERT_TRUE(splash);
+        EXPECT_EQ(splash->status(), "Reading the bus database");
 
-    // The splash's time is up before the reading is done: the page is made once it is.
-    std::thread reader([&reading] { reading.finish(); });
-    startup.timers.advance(MainView::splashDuration);
-    reader.join();
-    EXPECT_TRUE(readBeforePage);
-    EXPECT_FALSE(qobject_cast<SplashBuild*>(view.page()));
-}
-
-TEST(MainView, TheStatusLineClearsWhenTheReadingEndsDuringTheSplash) {
-    test::TemporarySettings settings;
-    QTemporaryDir work;
-    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
-    ScriptedStartup startup;
-    QPromise<void> reading;
-    StartupServices services = startup.services();
-    services.preloadBusModel = [&](const ParaProvider&) {
-        reading.start();
-        return reading.future();
-    };
-    MainView view(services);
-    runStartup();
-    auto* splash = qobject_cast<SplashBuild*>(view.page());
-    ASSERT_TRUE(splash);
-    EXPECT_EQ(splash->status(), "Reading the bus database");
-    reading.finish();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(splash->status(), QString());
+        if (endsDuringTheSplash) {
+            reading.finish();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(splash->status(), QString());
+            startup.timers.advance(MainView::splashDuration);
+        } else {
+            std::thread reader([&reading] { reading.finish(); });
+            startup.timers.advance(MainView::splashDuration);
+            reader.join();
+        }
+        EXPECT_TRUE(readBeforePage);
+        EXPECT_FALSE(qobject_cast<SplashBuild*>(view.page()));
+    }
 }
