@@ -6,6 +6,7 @@ namespace {
 
 ValueTable textsOf(const nlohmann::ordered_json& object) {
     ValueTable table;
+    table.reserve(qsizetype(object.size()));
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it->is_object())
             continue;
@@ -22,6 +23,7 @@ SignalValueTables SignalValueTables::fromJson(const nlohmann::ordered_json& map)
     SignalValueTables tables;
     if (!map.is_object())
         return tables;
+    tables._entries.reserve(qsizetype(map.size()));
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->is_object())
             continue;

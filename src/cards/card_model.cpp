@@ -44,7 +44,7 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
     message.fields.reserve(message.initLines.size());
     for (int i = 0; i < message.initLines.size(); ++i) {
         CardField field;
-        const QString& line = message.initLines[i];
+        const QString& line = message.initLines.at(i); // shared with the model: no detach
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         field.namePart = colon < 0 ? line : line.left(colon);
         field.name = withoutWhiteSpace(field.namePart);

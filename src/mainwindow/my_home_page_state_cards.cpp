@@ -46,14 +46,12 @@ void MyHomePageState::startCards() {
     _mqttRelay = std::make_unique<MqttRelaySubscriber>(MqttClientAppl::client());
     services.mqtt = _mqttRelay.get();
     services.boxSilent = &_boxSilent;
-    services.loadSignalComments =
-        [values = _storedValueTables
-                      ? _applCanSignalsValues
-                      : nlohmann::ordered_json()]() -> std::optional<SignalValueTables> {
-        if (values.is_null() || !values.is_object())
-            return std::nullopt;
-        return SignalValueTables::fromJson(values);
-    };
+    // Made here rather than copying the stored tables' JSON into the loader: the cards load
+    // them once, as they start below.
+    std::optional<SignalValueTables> valueTables;
+    if (_storedValueTables && _applCanSignalsValues.is_object())
+        valueTables = SignalValueTables::fromJson(_applCanSignalsValues);
+    services.loadSignalComments = [valueTables = std::move(valueTables)] { return valueTables; };
     _cardModel = buildCardModel(*_parameter, lin);
     startDispatcher(_cardModel);
     _cards = new MessagesPageCardState(_cardModel, std::move(services), this);
