@@ -20,6 +20,7 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/work_folders.h"
 #include "support/scripted_import_dialogs.h"
 
 #include "../support/generated_dbc.h"
@@ -65,7 +66,7 @@ double residentMb(const QByteArray& field) {
     return -1;
 }
 
-// How long the start-up's pre-load of the bus model took.
+// How long the start-up's pre-load of the bus model took (it runs beside the splash).
 double readMs = 0;
 
 QTextStream& out() {
@@ -79,13 +80,14 @@ quint16 freePort() {
     return probe.serverPort();
 }
 
-// Stores the database into the work folder `folder` and selects it. The page subscribes to a
-// relay server nobody runs, so that it starts its cards without a box.
+// Stores the database into the database folder of the work folder `folder`, where every start
+// looks for it, and selects it. The page subscribes to a relay server nobody runs, so that it
+// starts its cards without a box.
 int importDatabase(const QString& folder, int messages) {
     PrefService::init();
-    QDir().mkpath(folder + QStringLiteral("/db"));
-    PrefService::setString(QLatin1String(APPL_LOCALPATH), folder + QStringLiteral("/db"));
+    QDir().mkpath(folder);
     PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), folder);
+    WorkFolders::prepareDataFolders(folder);
     PrefService::setString(QLatin1String(home_keys::LOCAL_SERVER_VARIANT),
                            QStringLiteral("Subscribe"));
     PrefService::setString(QStringLiteral("_controllerLocalServerPort"),
@@ -135,8 +137,8 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
     addStartupHooks(startup);
     startup.preloadBusModel = [preload = startup.preloadBusModel](const ParaProvider& provider) {
         const double before = msSinceStart();
-        preload(provider);
-        readMs += msSinceStart() - before;
+        // The page waits for this future, so the time is written before the page is shown.
+        return preload(provider).then([before] { readMs += msSinceStart() - before; });
     };
     auto root = std::make_unique<RestartableRoot>(
         [startup] { return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup)); });

@@ -3,6 +3,7 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/database_registry.h"
 #include "busdb/enciphered_json_file.h"
+#include "busdb/file_password.h"
 #include "busdb/json_cursor.h"
 #include "busdb/signal_layout_json.h"
 #include "busdb/stored_database_lists.h"
@@ -159,33 +160,53 @@ StoredDatabaseLists listsFromObject(const Json& root) {
 } // namespace
 
 std::unique_ptr<ParameterCanObj> BusModelReader::read() {
+    const std::optional<SelectedStoredFile> file = selectedFile();
+    return file ? readFile(*file) : nullptr;
+}
+
+std::optional<SelectedStoredFile> BusModelReader::selectedFile() {
     const BusVariant variant = DatabaseRegistry::forModelReader();
     const bool linVariant = variant == BusVariant::Lin;
     if (linVariant && PrefService::get(LIN_LIST_COUNT).toLongLong() == 0)
-        return nullptr;
+        return std::nullopt;
     if (DatabaseRegistry::folder().isEmpty())
-        return nullptr;
+        return std::nullopt;
     const DatabaseRegistry registry(variant);
     const std::optional<QString> name = registry.selected();
     if (!name || !registry.isRegistered(*name))
-        return nullptr;
+        return std::nullopt;
     const QString path = DatabaseRegistry::filePath(*name);
     if (!QFileInfo::exists(path)) {
         registry.repairMissing(*name);
-        return nullptr;
+        return std::nullopt;
     }
-    const QByteArray plain = EncipheredJsonFile::readPlain(path);
+    return SelectedStoredFile{path, filePassword(), linVariant};
+}
+
+std::unique_ptr<ParameterCanObj> BusModelReader::readFile(const SelectedStoredFile& file) {
+    nlohmann::ordered_json kept;
+    return readFile(file, {}, kept);
+}
+
+std::unique_ptr<ParameterCanObj> BusModelReader::readFile(const SelectedStoredFile& file,
+                                                          std::span<const std::string_view> keep,
+                                                          nlohmann::ordered_json& kept) {
+    const QByteArray plain = EncipheredJsonFile::readPlain(file.path, file.password);
     std::string converted;
     try {
-        return fromStoredText(EncipheredJsonFile::utf8Text(plain, converted), linVariant);
+        return fromLists(
+            storedListsFromText(EncipheredJsonFile::utf8Text(plain, converted), keep, kept),
+            file.linVariant);
     } catch (const JsonSyntaxError& error) {
-        throw StoredFileError(QStringLiteral("%1: the text is not valid JSON (%2).")
-                                  .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
-                                  .toStdString());
+        throw StoredFileError(
+            QStringLiteral("%1: the text is not valid JSON (%2).")
+                .arg(QFileInfo(file.path).fileName(), QString::fromUtf8(error.what()))
+                .toStdString());
     } catch (const ModelReadError& error) {
-        throw ModelReadError(QStringLiteral("%1: %2")
-                                 .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
-                                 .toStdString());
+        throw ModelReadError(
+            QStringLiteral("%1: %2")
+                .arg(QFileInfo(file.path).fileName(), QString::fromUtf8(error.what()))
+                .toStdString());
     }
 }
 

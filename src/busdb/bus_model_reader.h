@@ -4,7 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QString>
+
 #include <memory>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <string_view>
 
@@ -19,6 +23,13 @@ public:
 
 struct StoredDatabaseLists;
 
+// The stored file of the selected database and how to read it.
+struct SelectedStoredFile {
+    QString path;
+    QString password;
+    bool linVariant = false;
+};
+
 // Builds the bus model from the stored file of the database selected for the bus variant
 // ("CAN/LIN"), repairing the registry when the selected file is gone.
 class BusModelReader {
@@ -27,6 +38,17 @@ public:
     // missing, or LIN without a frame count). Throws StoredFileError or ModelReadError when the
     // selected file cannot be deciphered or does not hold a database.
     static std::unique_ptr<ParameterCanObj> read();
+
+    // The two halves of read(). selectedFile() reads the settings (and repairs the registry);
+    // nullopt when nothing usable is selected. readFile() touches no settings, so it may run on
+    // a worker thread; it throws as read() does.
+    static std::optional<SelectedStoredFile> selectedFile();
+    static std::unique_ptr<ParameterCanObj> readFile(const SelectedStoredFile& file);
+    // The same, and in the same pass the members of the stored object named in `keep`, as an
+    // object of those the file holds.
+    static std::unique_ptr<ParameterCanObj> readFile(const SelectedStoredFile& file,
+                                                     std::span<const std::string_view> keep,
+                                                     nlohmann::ordered_json& kept);
 
     // The model of one stored database object (the root of a stored file). Throws
     // ModelReadError when the object does not hold a database.

@@ -1,9 +1,13 @@
 #include "busdb/class_ids_obj.h"
 
+#include "busdb/bus_model_reader.h"
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_file_parser.h"
 #include "shell/pref_service.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
 #include <array>
 
 namespace velmar {
@@ -15,6 +19,53 @@ std::shared_ptr<const ParameterCanObj> ClassIdsObj::getParameter() {
         model->dictionaryDiagnoseList = fnGetListDataDiagnostic();
     parameter = std::move(model);
     return parameter;
+}
+
+QFuture<QString> ClassIdsObj::load(std::span<const std::string_view> keep) {
+    _storedMembers.reset();
+    std::optional<SelectedStoredFile> file;
+    try {
+        file = BusModelReader::selectedFile();
+    } catch (const std::exception& error) {
+        return QtFuture::makeReadyFuture(QString::fromUtf8(error.what()));
+    }
+    if (!file) {
+        parameter = nullptr;
+        return QtFuture::makeReadyFuture(QString());
+    }
+    return QtConcurrent::run([this, file = std::move(*file),
+                              names = std::vector<std::string>(keep.begin(), keep.end()),
+                              diagnostics = fnGetListDataDiagnostic()]() -> QString {
+        try {
+            const std::vector<std::string_view> keepViews(names.begin(), names.end());
+            nlohmann::ordered_json kept;
+            std::shared_ptr<ParameterCanObj> model =
+                BusModelReader::readFile(file, keepViews, kept);
+            model->dictionaryDiagnoseList = diagnostics;
+            parameter = std::move(model);
+            _storedMembers = StoredMembers{file.path, names, std::move(kept)};
+            return {};
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
+    });
+}
+
+std::optional<nlohmann::ordered_json>
+ClassIdsObj::takeStoredMembers(const QString& path, std::span<const std::string_view> members) {
+    if (!_storedMembers || _storedMembers->path != path)
+        return std::nullopt;
+    std::vector<std::string>& names = _storedMembers->names;
+    for (const std::string_view member : members)
+        if (std::find(names.begin(), names.end(), member) == names.end())
+            return std::nullopt;
+    for (const std::string_view member : members)
+        names.erase(std::find(names.begin(), names.end(), member));
+    nlohmann::ordered_json taken = nlohmann::ordered_json::object();
+    for (auto& [name, value] : _storedMembers->object.items())
+        if (std::find(members.begin(), members.end(), name) != members.end())
+            taken[name] = std::move(value);
+    return taken;
 }
 
 OrderedMap<QString, QStringList> ClassIdsObj::fnGetListDataDiagnostic() {

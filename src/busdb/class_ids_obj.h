@@ -3,9 +3,17 @@
 #include "busdb/ordered_map.h"
 #include "busdb/parameter_can_obj.h"
 
+#include <QFuture>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace velmar {
 
@@ -21,9 +29,33 @@ public:
     // parsed; parameter then keeps its previous model.
     std::shared_ptr<const ParameterCanObj> getParameter();
 
+    // The same load with the stored file deciphered and read on a worker thread, so that a large
+    // database is read while something else goes on. What the settings select is resolved here,
+    // at the call; parameter is set on the worker, so nothing may read it before the returned
+    // future has finished. The future's result is the reason the file could not be read (then
+    // parameter keeps its previous model), empty when it was read. The members named in `keep`
+    // are read in the same pass and held for takeStoredMembers().
+    QFuture<QString> load(std::span<const std::string_view> keep = {});
+
+    // The members of the stored file at `path` that the last load() read beside the model, taken
+    // out of the holder, so that a first read of them needs no second pass over a large file:
+    // an object of those of `members` that the file holds, as EncipheredJsonFile::readMembers
+    // gives it. nullopt when load() read another file, or did not read (or was already asked
+    // for) one of `members`.
+    std::optional<nlohmann::ordered_json>
+    takeStoredMembers(const QString& path, std::span<const std::string_view> members);
+
     // The four UDS service groups from the settings "DIAG_LIST0" to "DIAG_LIST3", each with its
     // default when the setting is absent. Reads the settings at every call.
     static OrderedMap<QString, QStringList> fnGetListDataDiagnostic();
+
+private:
+    struct StoredMembers {
+        QString path;
+        std::vector<std::string> names; // read and not taken yet
+        nlohmann::ordered_json object;
+    };
+    std::optional<StoredMembers> _storedMembers;
 };
 
 } // namespace velmar

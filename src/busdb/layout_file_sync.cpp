@@ -1,6 +1,7 @@
 #include "busdb/layout_file_sync.h"
 
 #include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
 #include "busdb/database_registry.h"
 #include "busdb/enciphered_json_file.h"
 #include "shell/pref_service.h"
@@ -28,6 +29,13 @@ constexpr std::array<LayoutList, 5> layoutLists{{
     {"BottomNavigationBarPARList", BOTTOM_NAVIGATION_BAR, 1, 4},
     {"SET_GRID_STAT_ELEMENTSList", SET_GRID_STAT_ELEMENTS, 0, 6},
 }};
+
+constexpr auto layoutFileKeys = [] {
+    std::array<std::string_view, layoutLists.size()> keys;
+    std::transform(layoutLists.begin(), layoutLists.end(), keys.begin(),
+                   [](const LayoutList& list) { return std::string_view(list.fileKey); });
+    return keys;
+}();
 
 QString settingKey(const QString& prefix, const LayoutList& list, int slot) {
     return prefix + QLatin1String(list.element) + QString::number(slot);
@@ -84,16 +92,21 @@ void LayoutFileSync::saveSettingTofile(int messageCount) {
     EncipheredJsonFile::write(*path, root, QStringLiteral("Velmar layout"));
 }
 
-void LayoutFileSync::initSettingTofile() {
+std::span<const std::string_view> LayoutFileSync::fileKeys() {
+    return layoutFileKeys;
+}
+
+void LayoutFileSync::initSettingTofile(ClassIdsObj* preRead) {
     const std::optional<QString> path = existingSelectedFile();
     if (!path)
         return;
+    std::optional<nlohmann::ordered_json> stored;
+    if (preRead)
+        stored = preRead->takeStoredMembers(*path, layoutFileKeys);
     // Only the five lists are built: the rest of the database is read through, not kept.
-    std::array<std::string_view, layoutLists.size()> fileKeys;
-    std::transform(layoutLists.begin(), layoutLists.end(), fileKeys.begin(),
-                   [](const LayoutList& list) { return std::string_view(list.fileKey); });
-    const nlohmann::ordered_json root =
-        checkedDatabaseObject(EncipheredJsonFile::readMembers(*path, fileKeys), *path);
+    const nlohmann::ordered_json root = checkedDatabaseObject(
+        stored ? std::move(*stored) : EncipheredJsonFile::readMembers(*path, layoutFileKeys),
+        *path);
     const QString prefix = settingPrefix();
     for (const LayoutList& list : layoutLists) {
         const auto entries = root.find(list.fileKey);

@@ -1,11 +1,14 @@
 #include "busdb/signal_value_tables.h"
 
+#include "busdb/shared_values.h"
+
 namespace velmar {
 
 namespace {
 
 ValueTable textsOf(const nlohmann::ordered_json& object) {
     ValueTable table;
+    table.reserve(qsizetype(object.size()));
     for (auto it = object.begin(); it != object.end(); ++it) {
         if (it->is_object())
             continue;
@@ -22,14 +25,19 @@ SignalValueTables SignalValueTables::fromJson(const nlohmann::ordered_json& map)
     SignalValueTables tables;
     if (!map.is_object())
         return tables;
+    tables._entries.reserve(qsizetype(map.size()));
+    // Many signals carry the same table (a database's shared value tables): equal tables share
+    // one list, so a large database's tables take the memory of its distinct ones.
+    SharedValues<ValueTable> shared;
     for (auto it = map.begin(); it != map.end(); ++it) {
         if (!it->is_object())
             continue;
         std::optional<ValueTable> logical;
         const auto found = it->find("logical_value");
         if (found != it->end() && found->is_object())
-            logical = textsOf(*found);
-        tables.insert(QString::fromStdString(it.key()), textsOf(*it), std::move(logical));
+            logical = shared.share(textsOf(*found));
+        tables.insert(QString::fromStdString(it.key()), shared.share(textsOf(*it)),
+                      std::move(logical));
     }
     return tables;
 }

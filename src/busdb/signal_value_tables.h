@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string_view>
 #include <utility>
 
 namespace velmar {
@@ -19,6 +20,9 @@ using ValueTable = QList<std::pair<QString, QString>>;
 // stored order. A CAN entry is the table itself; a LIN entry holds it under "logical_value".
 class SignalValueTables {
 public:
+    // The member of a stored database that holds the tables.
+    static constexpr std::string_view STORED_MEMBER = "Signals_Values_Map";
+
     // From the stored JSON object; values that are no text are written as JSON, nested objects
     // other than "logical_value" are left out. Anything but an object gives no tables.
     static SignalValueTables fromJson(const nlohmann::ordered_json& map);

@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <nlohmann/json.hpp>
+
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -57,5 +60,12 @@ struct StoredDatabaseLists {
 // Reads the lists from the stored text without building a JSON tree. Throws JsonSyntaxError for
 // text that is not JSON and ModelReadError for JSON that does not hold a database.
 StoredDatabaseLists storedListsFromText(std::string_view text);
+
+// The same, and of the other members of the stored object those named in `keep`, as a JSON
+// object in file order (a repeated member keeps its first place and its last value, as a JSON
+// tree keeps it). Only these members are built as JSON; the rest is read once, for the lists.
+StoredDatabaseLists storedListsFromText(std::string_view text,
+                                        std::span<const std::string_view> keep,
+                                        nlohmann::ordered_json& kept);
 
 } // namespace velmar

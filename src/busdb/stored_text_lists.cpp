@@ -1,10 +1,12 @@
 #include "busdb/json_cursor.h"
+#include "busdb/json_text_reader.h"
 #include "busdb/signal_layout_json.h"
 #include "busdb/stored_database_lists.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace velmar {
 
@@ -136,14 +138,20 @@ QList<qint64> integerList(JsonCursor& cursor) {
 // member's problem is kept and raised only once the whole text is read and checked.
 class MemberReader {
 public:
-    explicit MemberReader(JsonCursor& cursor) : _cursor(cursor) {}
+    MemberReader(JsonCursor& cursor, std::string_view text, std::span<const std::string_view> keep)
+        : _cursor(cursor), _text(text), _keep(keep) {}
 
-    // Reads the member named key at the cursor, or skips it when the model does not use it.
+    // Reads the member named key at the cursor, or skips it when the model does not use it; the
+    // text of a member to keep is noted.
     void read(std::string_view key) {
         const auto member = std::find_if(_members.begin(), _members.end(),
                                          [key](const Member& m) { return m.key == key; });
         if (member == _members.end()) {
+            const std::size_t start = _cursor.position();
             _cursor.skip();
+            if (std::find(_keep.begin(), _keep.end(), key) != _keep.end())
+                _kept.emplace_back(std::string(key),
+                                   _text.substr(start, _cursor.position() - start));
             return;
         }
         const std::size_t start = _cursor.position();
@@ -168,6 +176,9 @@ public:
         }
         return std::move(_lists);
     }
+
+    // The members kept, in file order, each with the text of its value.
+    const std::vector<std::pair<std::string, std::string_view>>& kept() const { return _kept; }
 
 private:
     void expectList(JsonCursor::Kind kind) {
@@ -227,6 +238,9 @@ private:
     };
 
     JsonCursor& _cursor;
+    std::string_view _text;
+    std::span<const std::string_view> _keep;
+    std::vector<std::pair<std::string, std::string_view>> _kept;
     StoredDatabaseLists _lists;
     std::array<Member, 8> _members{{
         {"obj_id", true, &MemberReader::readIds},
@@ -243,19 +257,30 @@ private:
 } // namespace
 
 StoredDatabaseLists storedListsFromText(std::string_view text) {
+    nlohmann::ordered_json kept;
+    return storedListsFromText(text, {}, kept);
+}
+
+StoredDatabaseLists storedListsFromText(std::string_view text,
+                                        std::span<const std::string_view> keep,
+                                        nlohmann::ordered_json& kept) {
     JsonCursor cursor(text);
     if (cursor.peek() != JsonCursor::Kind::Object) {
         cursor.skip();
         cursor.finish();
         throw ModelReadError("the stored text is not a JSON object");
     }
-    MemberReader reader(cursor);
+    MemberReader reader(cursor, text, keep);
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key))
         reader.read(key);
     cursor.finish();
-    return reader.take();
+    StoredDatabaseLists lists = reader.take();
+    kept = nlohmann::ordered_json::object();
+    for (const auto& [name, value] : reader.kept())
+        kept[name] = parseOrderedJson(value);
+    return lists;
 }
 
 } // namespace velmar

@@ -195,7 +195,7 @@ void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
         // a signal of the same name in another message.
         const CardField& field = _model.message(message).fields.value(signal);
         if (!field.valueTable.isEmpty()) {
-            layout.statisticTables[slot] = field.valueTable;
+            layout.statisticTables[slot] = toTextMap(field.valueTable);
             continue;
         }
         if (const auto table =

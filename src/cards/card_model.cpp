@@ -41,9 +41,10 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
     message.fieldLines = std::move(fieldLines);
     message.initLines = std::move(initLines);
     qint64 cursor = 0;
+    message.fields.reserve(message.initLines.size());
     for (int i = 0; i < message.initLines.size(); ++i) {
         CardField field;
-        const QString& line = message.initLines[i];
+        const QString& line = message.initLines.at(i); // shared with the model: no detach
         const qsizetype colon = line.indexOf(QLatin1Char(':'));
         field.namePart = colon < 0 ? line : line.left(colon);
         field.name = withoutWhiteSpace(field.namePart);

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 namespace velmar {
 
@@ -48,8 +49,9 @@ struct CardField {
     std::optional<SignalSelection> selection;
     // Set when the database has attributes for the signal.
     std::optional<SignalScaling> scaling;
-    // The signal's own value table (value in decimal to its text), when the database has one.
-    QHash<QString, QString> valueTable;
+    // The signal's own value table (value in decimal to its text, in stored order), when the
+    // database has one. It shares the model's list: thousands of signals carry small tables.
+    QList<std::pair<QString, QString>> valueTable;
 };
 
 // One message of the loaded database as the cards read it.

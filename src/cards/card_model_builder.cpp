@@ -164,8 +164,7 @@ std::shared_ptr<const CardModel> buildCardModel(const ParameterCanObj& parameter
             field.scaling = scalingOf(parameter, definition, field.name);
             if (!definition)
                 continue;
-            for (const auto& [value, text] : definition->valueDescriptions)
-                field.valueTable.insert(value, text);
+            field.valueTable = definition->valueDescriptions;
             const std::optional<qint64> selector = selectorValue(definition->multiplexIndicator);
             if (multiplexor && selector && definition != multiplexor)
                 field.selection = SignalSelection{positionOf(*multiplexor), *selector};

@@ -56,7 +56,7 @@ void MyHomePageState::initState() {
     // main window's code.
     readWatchedId(); // 4
     try {            // 5
-        LayoutFileSync::initSettingTofile();
+        LayoutFileSync::initSettingTofile(_classIds.get());
     } catch (const std::exception& error) {
         console(QStringLiteral("Reading the layout failed: ") + QString::fromUtf8(error.what()));
     }

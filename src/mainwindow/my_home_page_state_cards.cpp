@@ -5,9 +5,11 @@
 #include "boxlink/box_command_sink.h"
 #include "boxlink/mqtt_client_appl.h"
 #include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
 #include "busdb/database_registry.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/parameter_can_obj.h"
+#include "busdb/signal_value_tables.h"
 #include "cards/appl_port_link.h"
 #include "cards/card_model_builder.h"
 #include "cards/messages_page_card_state.h"
@@ -44,14 +46,12 @@ void MyHomePageState::startCards() {
     _mqttRelay = std::make_unique<MqttRelaySubscriber>(MqttClientAppl::client());
     services.mqtt = _mqttRelay.get();
     services.boxSilent = &_boxSilent;
-    services.loadSignalComments =
-        [values = _storedValueTables
-                      ? _applCanSignalsValues
-                      : nlohmann::ordered_json()]() -> std::optional<SignalValueTables> {
-        if (values.is_null() || !values.is_object())
-            return std::nullopt;
-        return SignalValueTables::fromJson(values);
-    };
+    // Made here rather than copying the stored tables' JSON into the loader: the cards load
+    // them once, as they start below.
+    std::optional<SignalValueTables> valueTables;
+    if (_storedValueTables && _applCanSignalsValues.is_object())
+        valueTables = SignalValueTables::fromJson(_applCanSignalsValues);
+    services.loadSignalComments = [valueTables = std::move(valueTables)] { return valueTables; };
     _cardModel = buildCardModel(*_parameter, lin);
     startDispatcher(_cardModel);
     _cards = new MessagesPageCardState(_cardModel, std::move(services), this);
@@ -82,11 +82,16 @@ void MyHomePageState::getSignalComments() {
         DatabaseRegistry(DatabaseRegistry::forLayout()).selectedFilePath();
     if (path && QFile::exists(*path)) {
         try {
-            static constexpr std::array<std::string_view, 1> VALUE_TABLES{"Signals_Values_Map"};
-            const nlohmann::ordered_json stored =
-                EncipheredJsonFile::readMembers(*path, VALUE_TABLES);
-            if (stored.contains("Signals_Values_Map"))
-                _applCanSignalsValues = stored["Signals_Values_Map"];
+            static constexpr std::array<std::string_view, 1> VALUE_TABLES{
+                SignalValueTables::STORED_MEMBER};
+            // The start-up's pre-load may have read them beside the model.
+            nlohmann::ordered_json stored = _classIds->takeStoredMembers(*path, VALUE_TABLES)
+                                                .value_or(nlohmann::ordered_json());
+            if (stored.is_null())
+                stored = EncipheredJsonFile::readMembers(*path, VALUE_TABLES);
+            const std::string member(SignalValueTables::STORED_MEMBER);
+            if (stored.contains(member))
+                _applCanSignalsValues = std::move(stored[member]);
         } catch (const std::exception& error) {
             console(QStringLiteral("Reading the value tables failed: ") +
                     QString::fromUtf8(error.what()));

@@ -194,6 +194,31 @@ TEST_F(StoredDatabaseTest, UnreadableStoredFilesAreErrorsAndTheHolderKeepsItsMod
     }
 }
 
+TEST_F(StoredDatabaseTest, LoadOnAWorkerGivesTheSameModelAndKeepsItOnAnUnreadableFile) {
+    store("body", canDatabase({3, 1}));
+    select(BusVariant::Can, {"body", "broken"}, "body");
+    ClassIdsObj holder;
+    QFuture<QString> loading = holder.load();
+    loading.waitForFinished();
+    EXPECT_EQ(loading.result(), QString());
+    const auto loaded = holder.parameter;
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->dictionaryMessageIds, (QList<qint64>{1, 3}));
+    EXPECT_EQ(loaded->dictionaryDiagnoseList.size(), 4);
+
+    select(BusVariant::Can, {"body", "broken"}, "broken");
+    AesCrypt::writeFile(pathOf("broken"), "{}", "another password", "test");
+    loading = holder.load();
+    loading.waitForFinished();
+    EXPECT_NE(loading.result().indexOf("password is wrong"), -1) << loading.result().toStdString();
+    EXPECT_EQ(holder.parameter, loaded);
+
+    select(BusVariant::Can, {"body", "broken"}, "unregistered");
+    loading = holder.load();
+    EXPECT_TRUE(loading.isFinished()) << "nothing to read";
+    EXPECT_FALSE(holder.parameter);
+}
+
 TEST_F(StoredDatabaseTest, DiagnosticListsComeFromSettingsOrDefaults) {
     PrefService::setStringList("DIAG_LIST2", {});
     PrefService::setStringList("DIAG_LIST1", {"- UDS Service DID : 22 F1 90 "});
@@ -287,6 +312,40 @@ TEST_F(StoredDatabaseTest, LayoutListsMoveBetweenSettingsAndFile) {
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0BottomNavigationBar1"), "a/1");
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0BottomNavigationBar4"), "d/4");
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0ICON_ELEMENTS3"), "0/1");
+}
+
+TEST_F(StoredDatabaseTest, MembersReadBesideTheModelAreHandedOverOnceForTheirOwnFile) {
+    Json stored = canDatabase({1});
+    stored["BottomNavigationBarPARList"] = {"a/1"};
+    stored["Signals_Values_Map"] = {{"S", {{"0", "Off"}}}};
+    store("body", stored);
+    select(BusVariant::Can, {"body"}, "body");
+    ClassIdsObj holder;
+    std::vector<std::string_view> keep{"Signals_Values_Map"};
+    keep.insert(keep.end(), LayoutFileSync::fileKeys().begin(), LayoutFileSync::fileKeys().end());
+    ASSERT_EQ(holder.load(keep).result(), QString());
+    const std::array<std::string_view, 1> valueTables{"Signals_Values_Map"};
+    const std::array<std::string_view, 1> notKept{"obj_id"};
+    EXPECT_FALSE(holder.takeStoredMembers(pathOf("other"), valueTables)) << "another file";
+    EXPECT_FALSE(holder.takeStoredMembers(pathOf("body"), notKept));
+    EXPECT_EQ(holder.takeStoredMembers(pathOf("body"), valueTables),
+              Json({{"Signals_Values_Map", {{"S", {{"0", "Off"}}}}}}));
+    EXPECT_FALSE(holder.takeStoredMembers(pathOf("body"), valueTables)) << "handed over once";
+
+    // The layout restore takes its lists from the holder (the file changed since is not read
+    // again), and reads the file when the holder has handed them over.
+    stored["BottomNavigationBarPARList"] = {"b/2"};
+    store("body", stored);
+    const std::array<std::string_view, 2> iconsAndBar{"SET_ICON_ELEMENTSList",
+                                                      "BottomNavigationBarPARList"};
+    ClassIdsObj copy = holder;
+    EXPECT_EQ(copy.takeStoredMembers(pathOf("body"), iconsAndBar),
+              Json({{"BottomNavigationBarPARList", {"a/1"}}}))
+        << "a member the file does not hold is left out";
+    LayoutFileSync::initSettingTofile(&holder);
+    EXPECT_EQ(PrefService::getString("CAN Variantchannel0BottomNavigationBar1"), "a/1");
+    LayoutFileSync::initSettingTofile(&holder);
+    EXPECT_EQ(PrefService::getString("CAN Variantchannel0BottomNavigationBar1"), "b/2");
 }
 
 TEST_F(StoredDatabaseTest, LayoutRestoreRefusesAFileThatCannotBeReadWhole) {

@@ -8,6 +8,7 @@
 #include "busdb/json_cursor.h"
 #include "busdb/json_text_reader.h"
 #include "busdb/ldf_parse_error.h"
+#include "busdb/stored_database_lists.h"
 #include "ldf_test_support.h"
 #include "support/temporary_settings.h"
 #include "support/testdata.h"
@@ -225,6 +226,20 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
     EXPECT_EQ(signal.maximum, 18446744073709551615.0);
     EXPECT_EQ(signal.valueDescriptions,
               (QList<QPair<QString, QString>>{{"0", "Zero"}, {"-0", "neg"}}));
+}
+
+TEST(StoredModelTextTest, MembersKeptBesideTheListsAreTheMembersOfTheJsonTree) {
+    // "Keep" repeats: as in a JSON tree it keeps its first place and takes its last value;
+    // "Other" is not asked for, "Absent" is not in the text, "Key\\u0031" is written escaped.
+    const std::string text = R"({"Keep": 1, "obj_id": [5], "obj_dlc": [8], "Other": {"a": 1},
+        "Header_Map": ["M"], "Data_Map": [["S  :   8"]], "Init_Data_Map": [["S  :   0"]],
+        "Key\u0031": [true, null, "x"], "node_sender": {}, "Keep": {"b": [2, "\u00e9"]}})";
+    const std::array<std::string_view, 3> keep{"Keep", "Key1", "Absent"};
+    Json kept;
+    const StoredDatabaseLists lists = storedListsFromText(text, keep, kept);
+    EXPECT_EQ(lists.ids, (QList<qint64>{5}));
+    EXPECT_EQ(kept, Json::parse(R"({"Keep":{"b":[2,"\u00e9"]},"Key1":[true,null,"x"]})"));
+    EXPECT_EQ(kept.dump(), parseOrderedJsonMembers(text, keep).dump());
 }
 
 TEST(StoredModelTextTest, DatabasesOfTheWrongShapeAreRefusedByBothReaders) {

@@ -90,6 +90,20 @@ TEST_F(CardLayoutTest, StatisticTilesTakeTitlesAndValueTables) {
     EXPECT_EQ(layout.statisticTitles[2], "long Click to assign Signal :");
 }
 
+TEST_F(CardLayoutTest, StatisticTileTakesTheMessagesOwnTableBeforeTheNamedOne) {
+    CardMessage door = testMessage("Door", 0x200, 2, {{"Open", 1}, {"Reserved_bits_0", 31}});
+    // A repeated value means its last text, as in the database's value table.
+    door.fields[0].valueTable = {{"0", "Shut"}, {"1", "Ajar"}, {"1", "Wide open"}};
+    model = CardModel({model.message(0), door}, false);
+    set("SET_GRID_STAT_ELEMENTS", 0, "1/0");
+    const CardLayout layout = loader().load([] {
+        return SignalValueTables::fromJson(
+            nlohmann::ordered_json::parse(R"({"Open": {"0": "Closed", "1": "Open"}})"));
+    });
+    EXPECT_EQ(layout.statisticTables[0],
+              (QHash<QString, QString>{{"0", "Shut"}, {"1", "Wide open"}}));
+}
+
 TEST_F(CardLayoutTest, NoValueTablesGivePlaceholders) {
     const SignalValueTables tables = loader().getSignalComments({});
     EXPECT_EQ(tables.size(), 30);

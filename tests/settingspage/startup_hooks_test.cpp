@@ -67,7 +67,7 @@ TEST(StartupHooks, EachBuildPreloadsIntoTheHolderItsPageGets) {
     const auto preload = startup.preloadBusModel;
     startup.preloadBusModel = [&](const ParaProvider& provider) {
         preloaded.append(provider.classIds().get());
-        preload(provider);
+        return preload(provider);
     };
     RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
     root.show();

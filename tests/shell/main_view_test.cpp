@@ -8,10 +8,13 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace velmar;
 
@@ -40,6 +43,7 @@ struct ScriptedStartup {
         };
         services.preloadBusModel = [this](const ParaProvider&) {
             hooks << QStringLiteral("preload");
+            return QtFuture::makeReadyFuture();
         };
         services.installFirstStart = [this](QWidget*) {
             const bool foldersReady =
@@ -139,7 +143,10 @@ TEST(MainView, TheSplashTellsWhatTheStartIsBusyWith) {
     };
     StartupServices services = startup.services();
     MainView* view = nullptr;
-    services.preloadBusModel = [&](const ParaProvider&) { statuses << splashStatus(view->page()); };
+    services.preloadBusModel = [&](const ParaProvider&) {
+        statuses << splashStatus(view->page());
+        return QtFuture::makeReadyFuture();
+    };
     services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
         statuses << splashStatus(view->page());
         return new QWidget(parent);
@@ -151,4 +158,44 @@ TEST(MainView, TheSplashTellsWhatTheStartIsBusyWith) {
     EXPECT_EQ(splashStatus(view->page()), QString()) << "the splash waits its 3 s in silence";
     startup.timers.advance(MainView::splashDuration);
     EXPECT_EQ(statuses, (QStringList{"Reading the bus database", "Building the main page"}));
+}
+
+TEST(MainView, TheSplashReadsBesideItsWaitAndThePageIsMadeOnceTheReadingIsDone) {
+    // The reading ends while the splash waits, or after the splash's time is up.
+    for (const bool endsDuringTheSplash : {true, false}) {
+        SCOPED_TRACE(endsDuringTheSplash ? "ends during the splash" : "ends after its time");
+        test::TemporarySettings settings;
+        QTemporaryDir work;
+        PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+        ScriptedStartup startup;
+        QPromise<void> reading;
+        StartupServices services = startup.services();
+        services.preloadBusModel = [&](const ParaProvider&) {
+            reading.start();
+            return reading.future();
+        };
+        bool readBeforePage = false;
+        services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
+            readBeforePage = reading.future().isFinished();
+            return new QWidget(parent);
+        };
+        MainView view(services);
+        runStartup();
+        auto* splash = qobject_cast<SplashBuild*>(view.page());
+        ASSERT_TRUE(splash);
+        EXPECT_EQ(splash->status(), "Reading the bus database");
+
+        if (endsDuringTheSplash) {
+            reading.finish();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(splash->status(), QString());
+            startup.timers.advance(MainView::splashDuration);
+        } else {
+            std::thread reader([&reading] { reading.finish(); });
+            startup.timers.advance(MainView::splashDuration);
+            reader.join();
+        }
+        EXPECT_TRUE(readBeforePage);
+        EXPECT_FALSE(qobject_cast<SplashBuild*>(view.page()));
+    }
 }

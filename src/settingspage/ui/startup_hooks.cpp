@@ -1,6 +1,8 @@
 #include "settingspage/ui/startup_hooks.h"
 
 #include "busdb/class_ids_obj.h"
+#include "busdb/layout_file_sync.h"
+#include "busdb/signal_value_tables.h"
 #include "settingspage/first_start_installation.h"
 #include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/application_version.h"
@@ -8,6 +10,8 @@
 #include "shell/ui/show_toast.h"
 
 #include <QTextStream>
+
+#include <vector>
 
 namespace velmar {
 
@@ -19,15 +23,18 @@ void console(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
-void preloadBusModel(const ParaProvider& provider) {
+QFuture<void> preloadBusModel(const ParaProvider& provider) {
     if (!provider.classIds())
-        return;
-    try {
-        provider.classIds()->getParameter();
-    } catch (const std::exception& error) {
+        return QtFuture::makeReadyFuture();
+    // What the main page reads first from the same file is read in the same pass.
+    std::vector<std::string_view> pageMembers{SignalValueTables::STORED_MEMBER};
+    const std::span<const std::string_view> layoutMembers = LayoutFileSync::fileKeys();
+    pageMembers.insert(pageMembers.end(), layoutMembers.begin(), layoutMembers.end());
+    return provider.classIds()->load(pageMembers).then([](const QString& error) {
         // The main page reads the model again and tells the user.
-        console(QStringLiteral("bus model pre-load: ") + QString::fromUtf8(error.what()));
-    }
+        if (!error.isEmpty())
+            console(QStringLiteral("bus model pre-load: ") + error);
+    });
 }
 
 void installFirstStart(QWidget* parent) {

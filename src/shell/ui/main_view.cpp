@@ -6,6 +6,7 @@
 #include "shell/ui/work_folder_dialog.h"
 #include "shell/work_folders.h"
 
+#include <QFutureWatcher>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
@@ -28,15 +29,30 @@ MainView::MainView(StartupServices services, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     showPage(new SplashBuild(_services.openResetDialog, this));
     LicenceRegistry::replaceAll({LicenceRegistry::applicationLicence()});
-    // The sequence may open dialogs and the pre-load takes a while: let the splash be drawn first.
+    // The sequence may open dialogs: let the splash be drawn first.
     QTimer::singleShot(0, this, [this] {
-        if (_services.preloadBusModel) {
-            showStatus(QStringLiteral("Reading the bus database"));
-            _services.preloadBusModel(_provider);
-            showStatus({});
-        }
+        if (_services.preloadBusModel)
+            startPreload();
         runStartupSequence();
     });
+}
+
+MainView::~MainView() {
+    // The pre-load writes into the provider's holder, which this view keeps alive.
+    _preload.waitForFinished();
+}
+
+void MainView::startPreload() {
+    showStatus(QStringLiteral("Reading the bus database"));
+    _preload = _services.preloadBusModel(_provider);
+    if (_preload.isFinished())
+        return showStatus({});
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        showStatus({});
+        watcher->deleteLater();
+    });
+    watcher->setFuture(_preload);
 }
 
 void MainView::runStartupSequence() {
@@ -50,6 +66,8 @@ void MainView::runStartupSequence() {
     if (_services.installFirstStart)
         _services.installFirstStart(this);
     _services.timers->singleShot(splashDuration, this, [this] {
+        // The page takes the pre-loaded model; a large database may still be being read.
+        _preload.waitForFinished();
         showStatus(QStringLiteral("Building the main page"));
         showPage(_services.makeHomePage(this, _provider));
         emit homePageShown();

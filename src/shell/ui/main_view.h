@@ -3,6 +3,7 @@
 #include "shell/para_provider.h"
 #include "shell/timer_source.h"
 
+#include <QFuture>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -28,9 +29,9 @@ struct StartupServices {
     // What the composing floor adds; each may be empty.
     // Makes the bus-model holder of each build (none: the provider holds none).
     std::function<std::shared_ptr<ClassIdsObj>()> makeClassIds;
-    // Loads the selected database's bus model into the provider's holder ahead of the page;
-    // nothing waits for it.
-    std::function<void(const ParaProvider& provider)> preloadBusModel;
+    // Starts loading the selected database's bus model into the provider's holder while the
+    // splash is shown; the page is made once the returned future has finished.
+    std::function<QFuture<void>(const ParaProvider& provider)> preloadBusModel;
     // The installation of the first start of a version, once the work folder exists.
     std::function<void(QWidget* parent)> installFirstStart;
     // Opens the application reset dialog: a double click on the splash's title.
@@ -49,6 +50,7 @@ public:
     static constexpr std::chrono::milliseconds splashDuration{3000};
 
     explicit MainView(StartupServices services, QWidget* parent = nullptr);
+    ~MainView() override;
 
     bool startupDone() const { return _startupDone; }
     QWidget* page() const { return _page; }
@@ -60,6 +62,7 @@ signals:
     void startupAbandoned();
 
 private:
+    void startPreload();
     void runStartupSequence();
     std::optional<QString> ensureWorkFolder();
     // The splash's status line, while the splash is shown.
@@ -71,6 +74,8 @@ private:
     ParaProvider _provider;
     bool _startupDone = false;
     QPointer<QWidget> _page;
+    // The bus model's pre-load, while it runs; it loads into the provider's holder.
+    QFuture<void> _preload;
 };
 
 } // namespace velmar
