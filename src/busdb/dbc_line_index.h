@@ -19,6 +19,8 @@ public:
     // else splits the text fileName at "\n". Throws DbcParseError when the file cannot be read.
     DbcLineIndex(const QString& fileName, bool isPath);
 
+    // The number of characters of the text.
+    qsizetype textSize() const { return _text.size(); }
     // The lines, as views into the text the index holds.
     const QList<QStringView>& lines() const { return _lines; }
 

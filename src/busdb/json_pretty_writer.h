@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <string_view>
+
+namespace velmar {
+
+// Writes JSON text straight into a byte array, laid out exactly as nlohmann's dump(2) lays out
+// the same tree (two blanks per level, ": " after a key, "[]" and "{}" for empty containers,
+// its shortest round-trip form for doubles and null for a non-finite one), so that a large
+// stored file can be written without building a tree of every value first. The caller opens
+// and closes the containers in a well-formed order; keys are the caller's to keep unique.
+class JsonPrettyWriter {
+public:
+    explicit JsonPrettyWriter(QByteArray& out) : _out(out) {}
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // A member's key; its value follows.
+    void key(std::string_view name);
+    void key(QStringView name);
+
+    void value(qint64 number);
+    void value(double number);
+    void value(bool flag);
+    void value(std::string_view text);
+    void value(QStringView text);
+    void nullValue();
+
+    // Keeps value(const char*) from choosing the bool overload.
+    void value(const char* text) { value(std::string_view(text)); }
+
+private:
+    void open(char bracket);
+    void close(char bracket);
+    // Separator, line break and indentation before a container's element or member.
+    void beginElement();
+    void newLine(int depth);
+    void string(std::string_view utf8);
+    void string(QStringView text);
+
+    QByteArray& _out;
+    int _depth = 0;
+    // Whether the container at each depth has an element yet; deeper nesting is not written.
+    static constexpr int maxDepth = 32;
+    bool _hasElements[maxDepth] = {};
+    // After a key the value continues the line.
+    bool _afterKey = false;
+};
+
+} // namespace velmar
