@@ -25,7 +25,7 @@ struct CanNodeOjc {
 
     // The message attributes the interaction layer takes ("BA_ ... BO_" lines).
     struct Attributes {
-        bool any = false; // any attribute line at all
+        bool any = false;          // any attribute line at all
         bool hasCycleTime = false; // "GenMsgCycleTime" or "GenMsgCycleTimeFast" given
         qint64 genMsgCycleTime = 0;
         qint64 genMsgCycleTimeFast = 0;

@@ -136,7 +136,8 @@ void appendUtf8(std::string& out, QStringView text) {
 
 void appendNumber(std::string& out, qint64 value) {
     std::array<char, 20> buffer;
-    out.append(buffer.data(), std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+    out.append(buffer.data(),
+               std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
 }
 
 [[noreturn]] void reject(int lineNumber, const QString& problem, QStringView line) {
@@ -207,7 +208,6 @@ QByteArray startBytes(QStringView text) {
 }
 
 } // namespace
-
 
 DbcFileParser::DbcFileParser(QString channel, QString storePassword)
     : _channel(std::move(channel)), _storePassword(std::move(storePassword)) {}
@@ -344,10 +344,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
-                syntheticLine =
-                    QStringLiteral("SG_ Reserved : 0|") + QString::number(message.messageDlc * 8) +
-                    QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') +
-                    fields.sender.toString();
+                syntheticLine = QStringLiteral("SG_ Reserved : 0|") +
+                                QString::number(message.messageDlc * 8) +
+                                QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') +
+                                fields.sender.toString();
                 f = words(syntheticLine, true);
                 synthetic = true;
             } else {
@@ -608,13 +608,13 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
         const qint64 k = signal.bigEndian ? signal.signalLength - 1 - step : step;
         if (bitOfValue(k)) {
             if (position >= initialBufferBits)
-                throw DbcParseError(QStringLiteral("The start value of signal %1 in message %2 "
-                                                   "reaches past the 64 data bytes.")
-                                        .arg(signal.signalName.toString(),
-                                             message.messageName.toString() +
-                                                 (message.nameHasColon ? QStringLiteral(":")
-                                                                       : QString()))
-                                        .toStdString());
+                throw DbcParseError(
+                    QStringLiteral("The start value of signal %1 in message %2 "
+                                   "reaches past the 64 data bytes.")
+                        .arg(signal.signalName.toString(),
+                             message.messageName.toString() +
+                                 (message.nameHasColon ? QStringLiteral(":") : QString()))
+                        .toStdString());
             buffer[size_t(position / 8)] |= quint8(1 << (position % 8));
         }
         if (!signal.bigEndian)
@@ -722,7 +722,8 @@ void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
         std::string line;
         for (const CanNodeOjc& message : _applCanNodeList) {
             writer.beginArray();
-            const auto addLine = [&](const auto& appendName, qint64 width, const auto& appendValue) {
+            const auto addLine = [&](const auto& appendName, qint64 width,
+                                     const auto& appendValue) {
                 line.clear();
                 appendName(line);
                 line.append(separator);
@@ -841,9 +842,9 @@ void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) const {
             entry.unit = signal.unit;
             entry.multiplexIndicator = signal.multiplexIndicator;
             if (signal.valueDescriptionCount > 0)
-                entry.valueDescriptions = std::span(
-                    _valueDescriptions.data() + signal.firstValueDescription,
-                    size_t(signal.valueDescriptionCount));
+                entry.valueDescriptions =
+                    std::span(_valueDescriptions.data() + signal.firstValueDescription,
+                              size_t(signal.valueDescriptionCount));
             writeSignalLayoutEntry(writer, entry);
         }
         writer.endArray();

@@ -15,6 +15,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct DbcParseResult {
     std::optional<QString> saveError;
 
     bool isError() const { return storedText.isEmpty(); }
+    // The stored text as the readers of stored text take it.
+    std::string_view storedTextView() const {
+        return std::string_view(storedText.constData(), size_t(storedText.size()));
+    }
 };
 
 // Raised inside a parse job for input that rejects the whole file; parseFile turns it into the
