@@ -7,6 +7,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/signal_layout_json.h"
+#include "platform/huge_pages.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -237,19 +238,27 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
 
 DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     DbcParseResult result;
-    const DbcLineIndex index(fileName, isStringList);
-    _busType = index.busTypeText() ? index.busTypeText()
-                                         ->trimmed()
-                                         .section(QLatin1Char(';'), 0, 0)
-                                         .remove(QLatin1Char('"'))
-                                   : QStringLiteral("CAN");
-    if (_thisChannel == QLatin1String("channel0") && _busType.contains(QLatin1String("CAN FD"))) {
-        result.canChannel = QStringLiteral("CAN FD");
-        _thisChannel = QStringLiteral("channel1");
-    } else {
-        result.canChannel = QStringLiteral("CAN");
+    qsizetype fileTextSize = 0;
+    {
+        const DbcLineIndex index(fileName, isStringList);
+        fileTextSize = index.textSize();
+        _busType = index.busTypeText() ? index.busTypeText()
+                                             ->trimmed()
+                                             .section(QLatin1Char(';'), 0, 0)
+                                             .remove(QLatin1Char('"'))
+                                       : QStringLiteral("CAN");
+        if (_thisChannel == QLatin1String("channel0") &&
+            _busType.contains(QLatin1String("CAN FD"))) {
+            result.canChannel = QStringLiteral("CAN FD");
+            _thisChannel = QStringLiteral("channel1");
+        } else {
+            result.canChannel = QStringLiteral("CAN");
+        }
+        buildbasicData(index);
+        // The file's text and its index go before the stored text, several times their size,
+        // is written.
+        keepRecordTexts();
     }
-    buildbasicData(index);
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
     buildIlMessages();
@@ -257,9 +266,11 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     result.messageCount = qsizetype(_applCanNodeList.size());
 
     // The text is a few times the file's size. The capacity is an upper bound for every usual
-    // file; the pages it leaves unwritten are never touched, and squeeze() gives them back.
+    // file, backed by huge pages where the kernel allows; the pages left unwritten are never
+    // touched, and squeeze() gives them back.
     QByteArray& text = result.storedText;
-    text.reserve(std::max<qsizetype>(index.textSize() * 8, 1 << 16));
+    text.reserve(std::max<qsizetype>(fileTextSize * 8, 1 << 16));
+    adviseHugePages(text.data(), size_t(text.capacity()));
     JsonPrettyWriter writer(text);
     writer.beginObject();
     writer.key("CAN_CHANNEL");
@@ -274,6 +285,7 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     writer.endArray();
     writeSignalLayout(writer);
     writer.endObject();
+    writer.finish();
     text.squeeze();
     return result;
 }
@@ -295,6 +307,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                     : QStringLiteral("500000");
 
     const QList<QStringView>& lines = index.lines();
+    // Every signal comes from a line of its own or stands for a message line: the lines bound
+    // the records, and the capacity left unused is never touched.
+    _signals.reserve(size_t(lines.size()));
+    _fieldSignals.reserve(size_t(lines.size()));
     QVarLengthArray<QChar, 64> startValueBuffer;
     std::vector<qint32> fieldSignals;
     int current = 0;
@@ -502,6 +518,52 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         }
         current = line;
     }
+    // The look-ups served the reading only.
+    _signalAttributePlaces = {};
+    _valueTableNames = {};
+    _senderPlaces = {};
+}
+
+// Copies the texts the records point at out of the file's text into one text of their own.
+void DbcFileParser::keepRecordTexts() {
+    qsizetype size = 0;
+    const auto count = [&size](QStringView text) { size += text.size(); };
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        count(message.messageName);
+        count(message.messageSender);
+    }
+    for (const CanSignalObj& signal : _signals) {
+        count(signal.signalName);
+        count(signal.unit);
+        count(signal.multiplexIndicator);
+    }
+    for (const auto& [value, description] : _valueDescriptions) {
+        count(value);
+        count(description);
+    }
+    QString kept(size, Qt::Uninitialized);
+    QChar* out = kept.data();
+    const auto keep = [&out](QStringView& text) {
+        const QStringView copy(out, text.size());
+        out = std::copy(text.begin(), text.end(), out);
+        text = copy;
+    };
+    for (CanNodeOjc& message : _applCanNodeList) {
+        keep(message.messageName);
+        keep(message.messageSender);
+    }
+    for (CanSignalObj& signal : _signals) {
+        keep(signal.signalName);
+        keep(signal.unit);
+        keep(signal.multiplexIndicator);
+    }
+    for (auto& [value, description] : _valueDescriptions) {
+        keep(value);
+        keep(description);
+    }
+    // A moved text keeps its characters where they are, so the views stay valid.
+    _recordTexts = std::move(kept);
+    _ownedTexts.clear();
 }
 
 // Records a message that has field lines: its place among the senders and its signals' places

@@ -98,6 +98,7 @@ private:
     DbcParseResult parseLocal(const QString& fileName, bool isStringList);
     void buildbasicData(const DbcLineIndex& index);
     void finishMessage(CanNodeOjc& message);
+    void keepRecordTexts();
     std::optional<std::pair<qint32, qint32>> buildSignalValues(QStringView text);
     QStringView ownedWithout(QStringView text, QChar removed);
     void buildIlMessages();
@@ -119,13 +120,15 @@ private:
     QString _thisLocalPath;
     QString _localSavePath;
     // The records of the messages read, their signals and what the stored lists take of them;
-    // views into the DBC text of the running job.
+    // their texts are views into the DBC text while it is read, then into _recordTexts.
     std::vector<CanNodeOjc> _applCanNodeList;
     std::vector<CanSignalObj> _signals;
     std::vector<qint32> _fieldSignals;
     std::vector<ValueDescription> _valueDescriptions;
     // Texts that differ from the file's (a name without its colon, a unit without inner quotes).
     QStringList _ownedTexts;
+    // The records' texts once the file's text is gone.
+    QString _recordTexts;
     // "CanSignalAttr": a signal per name, at the place of the name's first signal, the last
     // signal of that name giving the values.
     std::vector<qint32> _signalAttributes;

@@ -2,7 +2,11 @@
 
 #include "busdb/dbc_file_parser.h"
 
+#include "platform/huge_pages.h"
+
 #include <QFile>
+
+#include <algorithm>
 
 namespace velmar {
 
@@ -21,6 +25,16 @@ constexpr QStringView attributeMessageMark(u" BO_ ");
 constexpr QStringView commentPrefix(u"CM_ SG_ ");
 constexpr QStringView valuePrefix(u"VAL_ ");
 constexpr QStringView valueTypePrefix(u"SIG_VALTYPE_ ");
+
+// The text of ISO-8859-1 bytes, in a buffer the kernel may back with huge pages: a large file's
+// text is otherwise thousands of fresh 4 KiB pages, each a page fault.
+QString latin1Text(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
+    std::transform(bytes.begin(), bytes.end(), text.data(),
+                   [](char c) { return QChar(static_cast<uchar>(c)); });
+    return text;
+}
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -94,11 +108,17 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
-    _text = QString::fromLatin1(file.readAll());
+    // Mapped rather than copied, when the file allows: its bytes are read once, into the text.
+    const qint64 fileSize = file.size();
+    const uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize))
+               : file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
+    _text = latin1Text(bytes);
     const QStringView text(_text);
     _lines.reserve(text.size() / averageLineLength);
     qsizetype start = 0;

@@ -45,9 +45,43 @@ bool needsEscape(char16_t c) {
 
 } // namespace
 
+JsonPrettyWriter::JsonPrettyWriter(QByteArray& out) : _out(out) {
+    const qsizetype written = out.size();
+    // The array's whole capacity becomes writable; its pages are touched only as they are
+    // written.
+    _out.resize(std::max(_out.capacity(), written + 64));
+    _position = _out.data() + written;
+    _end = _out.data() + _out.size();
+}
+
+void JsonPrettyWriter::finish() {
+    _out.resize(_position - _out.constData());
+    _end = _position = _out.data() + _out.size();
+}
+
+void JsonPrettyWriter::reserve(qsizetype size) {
+    if (_end - _position >= size)
+        return;
+    const qsizetype written = _position - _out.constData();
+    _out.resize(std::max(2 * _out.size(), written + size));
+    _position = _out.data() + written;
+    _end = _out.data() + _out.size();
+}
+
+void JsonPrettyWriter::append(char c) {
+    reserve(1);
+    *_position++ = c;
+}
+
+void JsonPrettyWriter::append(std::string_view bytes) {
+    reserve(qsizetype(bytes.size()));
+    _position = std::copy(bytes.begin(), bytes.end(), _position);
+}
+
 void JsonPrettyWriter::newLine(int depth) {
-    _out.append('\n');
-    _out.append(qsizetype(depth) * 2, ' ');
+    reserve(1 + qsizetype(depth) * 2);
+    *_position++ = '\n';
+    _position = std::fill_n(_position, depth * 2, ' ');
 }
 
 void JsonPrettyWriter::beginElement() {
@@ -58,14 +92,14 @@ void JsonPrettyWriter::beginElement() {
     if (_depth == 0)
         return;
     if (_hasElements[_depth - 1])
-        _out.append(',');
+        append(',');
     _hasElements[_depth - 1] = true;
     newLine(_depth);
 }
 
 void JsonPrettyWriter::open(char bracket) {
     beginElement();
-    _out.append(bracket);
+    append(bracket);
     _hasElements[_depth] = false;
     ++_depth;
 }
@@ -74,20 +108,20 @@ void JsonPrettyWriter::close(char bracket) {
     --_depth;
     if (_hasElements[_depth])
         newLine(_depth);
-    _out.append(bracket);
+    append(bracket);
 }
 
 void JsonPrettyWriter::key(std::string_view name) {
     beginElement();
     string(name);
-    _out.append(": ");
+    append(": ");
     _afterKey = true;
 }
 
 void JsonPrettyWriter::key(QStringView name) {
     beginElement();
     string(name);
-    _out.append(": ");
+    append(": ");
     _afterKey = true;
 }
 
@@ -95,30 +129,30 @@ void JsonPrettyWriter::value(qint64 number) {
     beginElement();
     std::array<char, 24> buffer;
     const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number).ptr;
-    _out.append(buffer.data(), end - buffer.data());
+    append(std::string_view(buffer.data(), size_t(end - buffer.data())));
 }
 
 void JsonPrettyWriter::value(double number) {
     beginElement();
     if (!std::isfinite(number)) {
-        _out.append("null");
+        append("null");
         return;
     }
     // nlohmann's own conversion, so that every double reads as the tree's dump writes it.
     std::array<char, 64> buffer;
     const char* end =
         nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    _out.append(buffer.data(), end - buffer.data());
+    append(std::string_view(buffer.data(), size_t(end - buffer.data())));
 }
 
 void JsonPrettyWriter::value(bool flag) {
     beginElement();
-    _out.append(flag ? "true" : "false");
+    append(flag ? "true" : "false");
 }
 
 void JsonPrettyWriter::nullValue() {
     beginElement();
-    _out.append("null");
+    append("null");
 }
 
 void JsonPrettyWriter::value(std::string_view text) {
@@ -132,19 +166,19 @@ void JsonPrettyWriter::value(QStringView text) {
 }
 
 void JsonPrettyWriter::string(std::string_view utf8) {
-    _out.append('"');
+    append('"');
     std::array<char, 6> buffer;
     size_t plainFrom = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
         const std::string_view escape = escapeOf(static_cast<unsigned char>(utf8[i]), buffer);
         if (escape.empty())
             continue;
-        _out.append(utf8.data() + plainFrom, qsizetype(i - plainFrom));
-        _out.append(escape.data(), qsizetype(escape.size()));
+        append(utf8.substr(plainFrom, i - plainFrom));
+        append(escape);
         plainFrom = i + 1;
     }
-    _out.append(utf8.data() + plainFrom, qsizetype(utf8.size() - plainFrom));
-    _out.append('"');
+    append(utf8.substr(plainFrom));
+    append('"');
 }
 
 // Text below U+0800 is encoded here in one pass without allocating; text with characters above
@@ -161,9 +195,8 @@ void JsonPrettyWriter::string(QStringView text) {
         }
         length += c >= 0x80 ? 2 : needsEscape(c) ? qsizetype(escapeOf(uchar(c), buffer).size()) : 1;
     }
-    const qsizetype at = _out.size();
-    _out.resize(at + length);
-    char* out = _out.data() + at;
+    reserve(length);
+    char* out = _position;
     *out++ = '"';
     for (const QChar qc : text) {
         const char16_t c = qc.unicode();
@@ -177,7 +210,8 @@ void JsonPrettyWriter::string(QStringView text) {
             *out++ = char(c);
         }
     }
-    *out = '"';
+    *out++ = '"';
+    _position = out;
 }
 
 } // namespace velmar

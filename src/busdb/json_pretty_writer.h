@@ -12,9 +12,19 @@ namespace velmar {
 // its shortest round-trip form for doubles and null for a non-finite one), so that a large
 // stored file can be written without building a tree of every value first. The caller opens
 // and closes the containers in a well-formed order; keys are the caller's to keep unique.
+//
+// The writer appends to `out` through a pointer of its own and sets the array's size when it is
+// done (finish(), or its end of life): a caller that reserves the array's capacity beforehand
+// gets the text written without a reallocation.
 class JsonPrettyWriter {
 public:
-    explicit JsonPrettyWriter(QByteArray& out) : _out(out) {}
+    explicit JsonPrettyWriter(QByteArray& out);
+    ~JsonPrettyWriter() { finish(); }
+    JsonPrettyWriter(const JsonPrettyWriter&) = delete;
+    JsonPrettyWriter& operator=(const JsonPrettyWriter&) = delete;
+
+    // Gives `out` the size of the text written so far.
+    void finish();
 
     void beginObject() { open('{'); }
     void endObject() { close('}'); }
@@ -43,8 +53,14 @@ private:
     void newLine(int depth);
     void string(std::string_view utf8);
     void string(QStringView text);
+    // Room for `size` more bytes at _position.
+    void reserve(qsizetype size);
+    void append(char c);
+    void append(std::string_view bytes);
 
     QByteArray& _out;
+    char* _position = nullptr;
+    char* _end = nullptr;
     int _depth = 0;
     // Whether the container at each depth has an element yet; deeper nesting is not written.
     static constexpr int maxDepth = 32;
