@@ -35,6 +35,7 @@ TEST(JsonPrettyWriterTest, LaysOutNestedContainersWithTwoBlanksPerLevel) {
     writer.nullValue();
     writer.endObject();
     writer.endObject();
+    writer.finish();
     EXPECT_EQ(text, "{\n"
                     "  \"list\": [\n"
                     "    1,\n"
@@ -80,6 +81,7 @@ TEST(JsonPrettyWriterTest, WritesNumbersInTheirShortestRoundTripForm) {
     writer.value(std::numeric_limits<qint64>::min());
     writer.value(std::numeric_limits<qint64>::max());
     writer.endArray();
+    writer.finish();
     EXPECT_EQ(extremes, "[\n  -9223372036854775808,\n  9223372036854775807\n]");
 }
 
