@@ -7,6 +7,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/signal_layout_json.h"
+#include "platform/heap_trim.h"
 #include "platform/huge_pages.h"
 
 #include <QDebug>
@@ -259,6 +260,7 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         // is written.
         keepRecordTexts();
     }
+    releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
     buildIlMessages();

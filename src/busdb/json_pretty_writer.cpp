@@ -59,9 +59,7 @@ void JsonPrettyWriter::finish() {
     _end = _position = _out.data() + _out.size();
 }
 
-void JsonPrettyWriter::reserve(qsizetype size) {
-    if (_end - _position >= size)
-        return;
+void JsonPrettyWriter::grow(qsizetype size) {
     const qsizetype written = _position - _out.constData();
     _out.resize(std::max(2 * _out.size(), written + size));
     _position = _out.data() + written;

@@ -54,7 +54,11 @@ private:
     void string(std::string_view utf8);
     void string(QStringView text);
     // Room for `size` more bytes at _position.
-    void reserve(qsizetype size);
+    void reserve(qsizetype size) {
+        if (_end - _position < size)
+            grow(size);
+    }
+    void grow(qsizetype size);
     void append(char c);
     void append(std::string_view bytes);
 
