@@ -312,7 +312,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     // Every signal comes from a line of its own or stands for a message line: the lines bound
     // the records, and the capacity left unused is never touched.
     _signals.reserve(size_t(lines.size()));
+    adviseHugePages(_signals.data(), _signals.capacity() * sizeof(CanSignalObj));
     _fieldSignals.reserve(size_t(lines.size()));
+    // A value description takes at least three characters: a digit and two quotes.
+    _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
     QVarLengthArray<QChar, 64> startValueBuffer;
     std::vector<qint32> fieldSignals;
     int current = 0;

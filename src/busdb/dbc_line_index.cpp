@@ -136,7 +136,30 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         _lines.append(text.mid(start));
 }
 
+// Sizes the tables for the lines that may fill them, so that they never grow (a grown table is
+// built anew, on fresh memory).
+void DbcLineIndex::reserveTables() {
+    qsizetype attributes = 0;
+    qsizetype comments = 0;
+    qsizetype valueTables = 0;
+    qsizetype valueTypes = 0;
+    for (const QStringView indented : std::as_const(_lines)) {
+        const QStringView line = withoutIndent(indented);
+        attributes += line.startsWith(attributePrefix);
+        comments += line.startsWith(commentPrefix);
+        valueTables += line.startsWith(valuePrefix);
+        valueTypes += line.startsWith(valueTypePrefix);
+    }
+    _signalStartValues.reserve(attributes);
+    _messageStartValues.reserve(attributes);
+    _messageAttributes.reserve(attributes);
+    _signalComments.reserve(comments);
+    _valueTables.reserve(valueTables);
+    _valueTypes.reserve(valueTypes);
+}
+
 void DbcLineIndex::index() {
+    reserveTables();
     for (int number = 0; number < _lines.size(); ++number) {
         const QStringView line = withoutIndent(_lines.at(number));
         if (line.startsWith(attributePrefix)) {
@@ -166,8 +189,10 @@ void DbcLineIndex::index() {
             if (const auto parts = splitIdName(line.mid(commentPrefix.size())))
                 insertFirst(_signalComments, SignalKey{parts->id, parts->name}, number);
         } else if (line.startsWith(valuePrefix)) {
-            if (const auto parts = splitIdName(line.mid(valuePrefix.size())))
+            if (const auto parts = splitIdName(line.mid(valuePrefix.size()))) {
                 insertFirst(_valueTables, SignalKey{parts->id, parts->name}, parts->rest);
+                _valueTableTextSize += parts->rest.size();
+            }
         } else if (line.startsWith(valueTypePrefix)) {
             // "SIG_VALTYPE_ <id> <signal> : <1 float | 2 double>;"
             if (const auto parts = splitIdName(line.mid(valueTypePrefix.size()))) {
