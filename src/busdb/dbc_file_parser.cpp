@@ -314,6 +314,9 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     _signals.reserve(size_t(lines.size()));
     adviseHugePages(_signals.data(), _signals.capacity() * sizeof(CanSignalObj));
     _fieldSignals.reserve(size_t(lines.size()));
+    _signalAttributePlaces.reserve(lines.size());
+    _valueTableNames.reserve(lines.size());
+    _senderPlaces.reserve(lines.size());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
     QVarLengthArray<QChar, 64> startValueBuffer;
