@@ -275,8 +275,7 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     adviseHugePages(text.data(), size_t(text.capacity()));
     JsonPrettyWriter writer(text);
     writer.beginObject();
-    writer.key("CAN_CHANNEL");
-    writer.value(QStringView(result.canChannel));
+    writer.member("CAN_CHANNEL", QStringView(result.canChannel));
     writeParametesA(writer);
     writeParametesC(writer);
     writeParametesD(writer);
@@ -739,14 +738,10 @@ void DbcFileParser::writeParametesA(JsonPrettyWriter& writer) const {
         const CanSignalObj& signal = _signals[size_t(index)];
         writer.key(signal.signalName);
         writer.beginObject();
-        writer.key("signaFactor");
-        writer.value(signal.signaFactor);
-        writer.key("signaoffset");
-        writer.value(signal.signaoffset);
-        writer.key("signalMin");
-        writer.value(signal.signalMin);
-        writer.key("signalMax");
-        writer.value(signal.signalMax);
+        writer.member("signaFactor", signal.signaFactor);
+        writer.member("signaoffset", signal.signaoffset);
+        writer.member("signalMin", signal.signalMin);
+        writer.member("signalMax", signal.signalMax);
         writer.endObject();
     }
     writer.endObject();

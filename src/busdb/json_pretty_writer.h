@@ -45,6 +45,12 @@ public:
     // Keeps value(const char*) from choosing the bool overload.
     void value(const char* text) { value(std::string_view(text)); }
 
+    // A member: its key and its value.
+    template <typename Value> void member(std::string_view name, const Value& memberValue) {
+        key(name);
+        value(memberValue);
+    }
+
 private:
     void open(char bracket);
     void close(char bracket);

@@ -23,39 +23,29 @@ double numberOr(const nlohmann::ordered_json& entry, const char* key, double fal
 
 void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& entry) {
     writer.beginObject();
-    writer.key("name");
-    writer.value(entry.name);
-    writer.key("startBit");
-    writer.value(entry.startBit);
-    writer.key("length");
-    writer.value(entry.length);
-    writer.key("byteOrder");
-    writer.value(entry.byteOrder == SignalDefinition::ByteOrder::BigEndian ? bigEndianText
-                                                                           : littleEndianText);
-    writer.key("signed");
-    writer.value(entry.isSigned);
+    writer.member("name", entry.name);
+    writer.member("startBit", entry.startBit);
+    writer.member("length", entry.length);
+    writer.member("byteOrder", entry.byteOrder == SignalDefinition::ByteOrder::BigEndian
+                                   ? bigEndianText
+                                   : littleEndianText);
+    writer.member("signed", entry.isSigned);
     if (entry.valueType != SignalDefinition::ValueType::Integer) {
-        writer.key("valueType");
-        writer.value(entry.valueType == SignalDefinition::ValueType::Float ? floatText
-                                                                           : doubleText);
+        writer.member("valueType", entry.valueType == SignalDefinition::ValueType::Float
+                                       ? floatText
+                                       : doubleText);
     }
     // JSON has no infinity or NaN: the writer puts null, which reads back as the default.
-    writer.key("factor");
-    writer.value(entry.factor);
-    writer.key("offset");
-    writer.value(entry.offset);
-    writer.key("minimum");
-    writer.value(entry.minimum);
-    writer.key("maximum");
-    writer.value(entry.maximum);
+    writer.member("factor", entry.factor);
+    writer.member("offset", entry.offset);
+    writer.member("minimum", entry.minimum);
+    writer.member("maximum", entry.maximum);
     // Empty texts and tables are left out; a reader takes them as empty.
     if (!entry.unit.isEmpty()) {
-        writer.key("unit");
-        writer.value(entry.unit);
+        writer.member("unit", entry.unit);
     }
     if (!entry.multiplexIndicator.isEmpty()) {
-        writer.key("multiplexer");
-        writer.value(entry.multiplexIndicator);
+        writer.member("multiplexer", entry.multiplexIndicator);
     }
     if (!entry.valueDescriptions.empty()) {
         writer.key("values");
