@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busdb/can_il_message_class.h"
+
 #include <QStringView>
 
 namespace velmar {
@@ -23,18 +25,12 @@ struct CanNodeOjc {
     qsizetype firstFieldSignal = 0;
     qsizetype fieldSignalCount = 0;
 
-    // The message attributes the interaction layer takes ("BA_ ... BO_" lines).
-    struct Attributes {
-        bool any = false;          // any attribute line at all
-        bool hasCycleTime = false; // "GenMsgCycleTime" or "GenMsgCycleTimeFast" given
-        qint64 genMsgCycleTime = 0;
-        qint64 genMsgCycleTimeFast = 0;
-        qint64 genMsgDelayTime = 0;
-        qint64 genMsgILSupport = 0;
-        qint64 genMsgStartDelayTime = 0;
-        qint64 nmMessage = 0;
-        qint64 nmhMessage = 0;
-    } attributes;
+    // The message's attribute lines ("BA_ ... BO_"): whether there is any, whether one gives a
+    // cycle time ("GenMsgCycleTime" or "GenMsgCycleTimeFast"), and the interaction-layer record
+    // with the values they give, its initial data not yet placed.
+    bool hasAttributes = false;
+    bool hasCycleTime = false;
+    CanIlMessageClass ilRecord;
 };
 
 } // namespace velmar

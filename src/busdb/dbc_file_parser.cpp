@@ -502,17 +502,19 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
 
         message.signalCount = qsizetype(_signals.size()) - message.firstSignal;
         if (!attributes.isEmpty()) {
-            CanNodeOjc::Attributes& il = message.attributes;
-            il.any = true;
-            il.hasCycleTime = attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) ||
-                              attributes.contains(QStringLiteral("GenMsgCycleTime"));
-            il.genMsgCycleTime = attributes.value(QStringLiteral("GenMsgCycleTime"));
-            il.genMsgCycleTimeFast = attributes.value(QStringLiteral("GenMsgCycleTimeFast"));
-            il.genMsgDelayTime = attributes.value(QStringLiteral("GenMsgDelayTime"));
-            il.genMsgILSupport = attributes.value(QStringLiteral("GenMsgILSupport"));
-            il.genMsgStartDelayTime = attributes.value(QStringLiteral("GenMsgStartDelayTime"));
-            il.nmMessage = attributes.value(QStringLiteral("NmMessage"));
-            il.nmhMessage = attributes.value(QStringLiteral("NmhMessage"));
+            message.hasAttributes = true;
+            message.hasCycleTime = attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) ||
+                                   attributes.contains(QStringLiteral("GenMsgCycleTime"));
+            CanIlMessageClass& record = message.ilRecord;
+            record.canIdIl = message.messageId;
+            record.dlc = message.messageDlc;
+            record.genMsgCycleTime = attributes.value(QStringLiteral("GenMsgCycleTime"));
+            record.genMsgCycleTimeFast = attributes.value(QStringLiteral("GenMsgCycleTimeFast"));
+            record.genMsgDelayTime = attributes.value(QStringLiteral("GenMsgDelayTime"));
+            record.genMsgILSupport = attributes.value(QStringLiteral("GenMsgILSupport"));
+            record.genMsgStartDelayTime = attributes.value(QStringLiteral("GenMsgStartDelayTime"));
+            record.nmMessage = attributes.value(QStringLiteral("NmMessage"));
+            record.nmhMessage = attributes.value(QStringLiteral("NmhMessage"));
         }
         if (!fieldSignals.empty()) {
             std::stable_sort(fieldSignals.begin(), fieldSignals.end(), [this](qint32 a, qint32 b) {
@@ -696,24 +698,14 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
 void DbcFileParser::buildIlMessages() {
     _ilMessages.clear();
     for (const CanNodeOjc& message : _applCanNodeList) {
-        const CanNodeOjc::Attributes& attributes = message.attributes;
-        if (!attributes.any || !message.isSender)
+        if (!message.hasAttributes || !message.isSender)
             continue;
-        CanIlMessageClass record;
+        CanIlMessageClass record = message.ilRecord;
         for (qsizetype i = 0; i < message.fieldSignalCount; ++i)
             placeStartValue(_signals[size_t(_fieldSignals[size_t(message.firstFieldSignal + i)])],
                             message, record.initValuesBuffer);
-        if (!attributes.hasCycleTime)
+        if (!message.hasCycleTime)
             continue;
-        record.canIdIl = message.messageId;
-        record.dlc = message.messageDlc;
-        record.genMsgCycleTime = attributes.genMsgCycleTime;
-        record.genMsgCycleTimeFast = attributes.genMsgCycleTimeFast;
-        record.genMsgDelayTime = attributes.genMsgDelayTime;
-        record.genMsgILSupport = attributes.genMsgILSupport;
-        record.genMsgStartDelayTime = attributes.genMsgStartDelayTime;
-        record.nmMessage = attributes.nmMessage;
-        record.nmhMessage = attributes.nmhMessage;
         if (record.genMsgILSupport > 0 || record.nmMessage > 0 || record.nmhMessage > 0 ||
             record.genMsgCycleTime > 0 || record.genMsgCycleTimeFast > 0)
             _ilMessages.append(record);
