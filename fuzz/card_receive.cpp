@@ -35,7 +35,7 @@ std::shared_ptr<const CardModel> demoModel() {
     const DbcParseResult result = parser.parseFile(QStringLiteral("/nonexistent/stored.json"),
                                                    QString::fromLatin1(file.readAll()), false,
                                                    QStringLiteral("channel0"), {}, QString());
-    const auto parameter = BusModelReader::fromStoredObject(result.map, false);
+    const auto parameter = BusModelReader::fromStoredText(result.storedTextView(), false);
     if (!parameter)
         std::abort();
     return buildCardModel(*parameter, false);

@@ -59,7 +59,7 @@ int parseOnce(const char* path) {
         parser.parseFile(QStringLiteral("/unused/cold.json"), QString::fromLocal8Bit(path), true,
                          QStringLiteral("channel0"), {{"Engine", true}}, QString());
     if (result.isError()) {
-        std::fprintf(stderr, "%s\n", qPrintable(result.errorText()));
+        std::fprintf(stderr, "%s\n", qPrintable(result.errorText));
         return 1;
     }
     report(start);
@@ -158,8 +158,7 @@ void BM_ReadStoredGenerated(benchmark::State& state) {
         const DbcParseResult result = parser.parseFile(QStringLiteral("/unused/stored.json"),
                                                        generatedDbc(int(state.range(0))), false,
                                                        QStringLiteral("channel0"), {}, QString());
-        AesCrypt::writeFile(path, QByteArray::fromStdString(EncipheredJsonFile::toText(result.map)),
-                            storePassword, QStringLiteral("bench"));
+        AesCrypt::writeFile(path, result.storedText, storePassword, QStringLiteral("bench"));
     }
     inFreshProcess(state, readOption, path);
 }

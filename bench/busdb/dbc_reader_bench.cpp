@@ -19,8 +19,8 @@ namespace {
 
 using bench::generatedDbc;
 
-// Times the reading (parseFile); releasing the result map, which the import does later on
-// another thread, is left out of the timing and reported by BM_ReleaseResult.
+// Times the reading (parseFile, the stored text included); releasing the result, which the import
+// does later, is left out of the timing and reported by BM_ReleaseResult.
 void parse(benchmark::State& state, const QString& text, bool isPath, qint64 bytes) {
     for (auto _ : state) {
         auto parser = std::make_unique<DbcFileParser>();
@@ -28,8 +28,8 @@ void parse(benchmark::State& state, const QString& text, bool isPath, qint64 byt
             parser->parseFile(QStringLiteral("/unused/bench.json"), text, isPath,
                               QStringLiteral("channel0"), {{"Engine", true}}, QString()));
         if (result->isError())
-            state.SkipWithError(result->errorText().toStdString().c_str());
-        benchmark::DoNotOptimize(result->map);
+            state.SkipWithError(result->errorText.toStdString().c_str());
+        benchmark::DoNotOptimize(result->storedText.constData());
         state.PauseTiming();
         result.reset();
         parser.reset();
@@ -73,9 +73,10 @@ BENCHMARK(BM_GeneratedFile)
     ->Arg(1500)
     ->Arg(3000)
     ->Arg(6000)
+    ->Arg(12000)
     ->Unit(benchmark::kMillisecond);
 
-// Releasing the result of a generated database (parser and result map).
+// Releasing the result of a generated database (parser and stored text).
 void BM_ReleaseResult(benchmark::State& state) {
     const QString text = generatedDbc(int(state.range(0)));
     for (auto _ : state) {
@@ -98,7 +99,7 @@ void BM_ModelFromStoredText(benchmark::State& state) {
     const DbcParseResult result =
         parser.parseFile(QStringLiteral("/unused/bench.json"), generatedDbc(int(state.range(0))),
                          false, QStringLiteral("channel0"), {}, QString());
-    const std::string text = EncipheredJsonFile::toText(result.map);
+    const std::string_view text(result.storedText.constData(), size_t(result.storedText.size()));
     state.counters["MB"] = double(text.size()) / 1e6;
     for (auto _ : state) {
         const auto model = BusModelReader::fromStoredText(text, false);

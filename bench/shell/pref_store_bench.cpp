@@ -105,7 +105,7 @@ void storeDatabaseWithLayout(const QString& folder) {
         parser.parseFile(DatabaseRegistry::filePath(QStringLiteral("bench")),
                          generatedDbc(MESSAGES), false, QStringLiteral("channel0"), {}, folder);
     if (result.isError())
-        throw std::runtime_error(result.errorText().toStdString());
+        throw std::runtime_error(result.errorText.toStdString());
     DatabaseRegistry(BusVariant::Can).registerImport(QStringLiteral("bench"));
     const QString prefix = LayoutFileSync::settingPrefix();
     for (int slot = 0; slot < 30; ++slot)

@@ -5,7 +5,10 @@
 #include "busdb/dbc_line_fields.h"
 #include "busdb/dbc_line_index.h"
 #include "busdb/enciphered_json_file.h"
+#include "busdb/json_pretty_writer.h"
 #include "busdb/signal_layout_json.h"
+#include "platform/heap_trim.h"
+#include "platform/huge_pages.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -16,12 +19,12 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <span>
+#include <tuple>
 
 namespace velmar {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
 
 // Longest message the reader lays out; far above CAN FD's 64 bytes and J1939's 1785, low
 // enough that a mistyped length cannot make the reader produce millions of filler lines.
@@ -30,8 +33,9 @@ constexpr qint64 initialBufferBits = 64 * 8;
 constexpr qint64 bit31 = qint64(1) << 31;
 
 const QLatin1String independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
-const std::string separator("  :   ");
-const std::string reservedName("Reserved_bits_");
+constexpr std::string_view separator("  :   ");
+constexpr std::string_view reservedName("Reserved_bits_");
+constexpr QStringView syntheticSignalName(u"Reserved");
 
 // The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
 // number or not ASCII.
@@ -107,9 +111,35 @@ qint64 truncated(double value) {
     return qint64(value);
 }
 
-QString hexText(qint64 value) {
-    return value < 0 ? QLatin1Char('-') + QString::number(-quint64(value), 16).toUpper()
-                     : QString::number(value, 16).toUpper();
+// Upper-case hexadecimal, a negative value as "-" and its magnitude.
+void appendHex(std::string& out, qint64 value) {
+    std::array<char, 20> buffer;
+    char* first = buffer.data();
+    if (value < 0)
+        *first++ = '-';
+    const quint64 magnitude = value < 0 ? -quint64(value) : quint64(value);
+    char* end = std::to_chars(first, buffer.data() + buffer.size(), magnitude, 16).ptr;
+    std::transform(first, end, first, [](char c) { return c >= 'a' ? char(c - 'a' + 'A') : c; });
+    out.append(buffer.data(), end);
+}
+
+// UTF-8 of a text, without Qt's intermediate byte array for the usual ASCII text.
+void appendUtf8(std::string& out, QStringView text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (!ascii) {
+        const QByteArray bytes = text.toUtf8();
+        out.append(bytes.constData(), size_t(bytes.size()));
+        return;
+    }
+    for (const QChar c : text)
+        out.push_back(char(c.unicode()));
+}
+
+void appendNumber(std::string& out, qint64 value) {
+    std::array<char, 20> buffer;
+    out.append(buffer.data(),
+               std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
 }
 
 [[noreturn]] void reject(int lineNumber, const QString& problem, QStringView line) {
@@ -148,67 +178,18 @@ QStringView between(QStringView text, char16_t separator, char16_t endMark) {
     return end < 0 ? after : after.left(end);
 }
 
-// A value table: pairs of a whole number (sign kept) and its quoted description, up to ";" or
-// the line end. Nullopt when the pairs do not line up (a number without a description, text
-// that is not a number, an unterminated quote).
-std::optional<QList<QPair<QString, QString>>> valueTable(QStringView text) {
-    QList<QPair<QString, QString>> table;
-    qsizetype i = 0;
-    const auto skipBlanks = [&] {
-        while (i < text.size() && text[i].isSpace())
-            ++i;
-    };
-    for (;;) {
-        skipBlanks();
-        if (i >= text.size() || text[i] == QLatin1Char(';'))
-            return table;
-        const qsizetype numberStart = i;
-        while (i < text.size() && !text[i].isSpace() && text[i] != QLatin1Char('"'))
-            ++i;
-        const QStringView number = text.mid(numberStart, i - numberStart);
-        const QStringView digits =
-            number.startsWith(QLatin1Char('-')) || number.startsWith(QLatin1Char('+'))
-                ? number.mid(1)
-                : number;
-        if (digits.isEmpty() ||
-            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
-            return std::nullopt;
-        skipBlanks();
-        if (i >= text.size() || text[i] != QLatin1Char('"'))
-            return std::nullopt;
-        const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
-        if (close < 0)
-            return std::nullopt;
-        const QString key = number.toString();
-        const QString description = text.mid(i + 1, close - i - 1).trimmed().toString();
-        const auto existing = std::find_if(table.begin(), table.end(),
-                                           [&](const auto& pair) { return pair.first == key; });
-        if (existing != table.end())
-            existing->second = description;
-        else
-            table.append({key, description});
-        i = close + 1;
-    }
-}
-
-Json tableToJson(const QList<QPair<QString, QString>>& table) {
-    Json object = Json::object();
-    // Reserved: a growing ordered map copies its entries, since their keys are const.
-    object.get_ref<Json::object_t&>().reserve(size_t(table.size()));
-    // valueTable() has merged repeated values, so every key is new.
-    for (const auto& [value, description] : table)
-        appendMember(object, utf8(value), utf8(description));
-    return object;
-}
-
-// The text after a start-value prefix, with every ";" and double quote removed.
-QString startValueText(QStringView text) {
-    return text.toString().remove(QLatin1Char(';')).remove(QLatin1Char('"'));
+// The text with every ";" and double quote left out (a start value's form), in buffer.
+QStringView startValueText(QStringView text, QVarLengthArray<QChar, 64>& buffer) {
+    buffer.clear();
+    for (const QChar c : text)
+        if (c != QLatin1Char(';') && c != QLatin1Char('"'))
+            buffer.append(c);
+    return QStringView(buffer.constData(), buffer.size());
 }
 
 // Bytes of a GenMsgStartValue text: successive pairs of hexadecimal digits, filled with zeros
 // to a multiple of four bytes.
-QByteArray startBytes(const QString& text) {
+QByteArray startBytes(QStringView text) {
     const auto hexDigit = [](QChar c) {
         return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
                (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
@@ -217,7 +198,7 @@ QByteArray startBytes(const QString& text) {
     QByteArray bytes;
     for (qsizetype i = 0; i + 1 < text.size();) {
         if (hexDigit(text[i]) && hexDigit(text[i + 1])) {
-            bytes.append(char(QStringView(text).mid(i, 2).toInt(nullptr, 16)));
+            bytes.append(char(text.mid(i, 2).toInt(nullptr, 16)));
             i += 2;
         } else {
             ++i;
@@ -229,25 +210,6 @@ QByteArray startBytes(const QString& text) {
 }
 
 } // namespace
-
-bool DbcParseResult::isError() const {
-    return !map.contains("VelmarBoxData");
-}
-
-QString DbcParseResult::errorText() const {
-    if (!isError() || map.empty())
-        return QString();
-    return QString::fromStdString(map.begin().key());
-}
-
-QByteArray DbcParseResult::configMessage() const {
-    QByteArray bytes;
-    if (isError())
-        return bytes;
-    for (const Json& value : map.at("VelmarBoxData"))
-        bytes.append(char(value.get<int>()));
-    return bytes;
-}
 
 DbcFileParser::DbcFileParser(QString channel, QString storePassword)
     : _channel(std::move(channel)), _storePassword(std::move(storePassword)) {}
@@ -264,62 +226,100 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
     _thisLocalPath = localPath;
     DbcParseResult result;
     try {
-        result.map = parseLocal(fileName, isStringList);
+        result = parseLocal(fileName, isStringList);
     } catch (const std::exception& error) {
         qWarning().noquote() << "DBC import failed:" << error.what();
-        result.map = Json::object();
-        result.map[error.what()] = -1;
-        return result;
+        DbcParseResult failure;
+        failure.errorText = QString::fromUtf8(error.what());
+        return failure;
     }
-    result.saveError = saveSignalValues(result.map);
+    result.saveError = saveSignalValues(result.storedText);
     return result;
 }
 
-Json DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
-    const DbcLineIndex index(fileName, isStringList);
-    _result = Json::object();
-    // Growing the top-level object would copy the large lists already in it.
-    _result.get_ref<Json::object_t&>().reserve(12);
-    _busType = index.busTypeText() ? index.busTypeText()
-                                         ->trimmed()
-                                         .section(QLatin1Char(';'), 0, 0)
-                                         .remove(QLatin1Char('"'))
-                                   : QStringLiteral("CAN");
-    if (_thisChannel == QLatin1String("channel0") && _busType.contains(QLatin1String("CAN FD"))) {
-        _result["CAN_CHANNEL"] = "CAN FD";
-        _thisChannel = QStringLiteral("channel1");
-    } else {
-        _result["CAN_CHANNEL"] = "CAN";
+DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
+    DbcParseResult result;
+    qsizetype fileTextSize = 0;
+    {
+        const DbcLineIndex index(fileName, isStringList);
+        fileTextSize = index.textSize();
+        _busType = index.busTypeText() ? index.busTypeText()
+                                             ->trimmed()
+                                             .section(QLatin1Char(';'), 0, 0)
+                                             .remove(QLatin1Char('"'))
+                                       : QStringLiteral("CAN");
+        if (_thisChannel == QLatin1String("channel0") &&
+            _busType.contains(QLatin1String("CAN FD"))) {
+            result.canChannel = QStringLiteral("CAN FD");
+            _thisChannel = QStringLiteral("channel1");
+        } else {
+            result.canChannel = QStringLiteral("CAN");
+        }
+        buildbasicData(index);
+        // The file's text and its index go before the stored text, several times their size,
+        // is written.
+        keepRecordTexts();
     }
-    buildbasicData(index);
-    if (_applCanNodeList.isEmpty())
+    releaseFreedHeapPages();
+    if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
     buildIlMessages();
-    writeParametesA();
-    writeParametesC();
-    writeParametesD();
-    const QByteArray config = buildConfigMessage();
-    Json bytes = Json::array();
-    for (const char byte : config)
-        bytes.push_back(static_cast<unsigned char>(byte));
-    _result["VelmarBoxData"] = std::move(bytes);
-    writeSignalLayout();
-    return std::exchange(_result, Json::object());
+    result.configMessage = buildConfigMessage();
+    result.messageCount = qsizetype(_applCanNodeList.size());
+
+    // The text is a few times the file's size. The capacity is an upper bound for every usual
+    // file, backed by huge pages where the kernel allows; the pages left unwritten are never
+    // touched, and squeeze() gives them back.
+    QByteArray& text = result.storedText;
+    text.reserve(std::max<qsizetype>(fileTextSize * 8, 1 << 16));
+    adviseHugePages(text.data(), size_t(text.capacity()));
+    JsonPrettyWriter writer(text);
+    writer.beginObject();
+    writer.member("CAN_CHANNEL", QStringView(result.canChannel));
+    writeParametesA(writer);
+    writeParametesC(writer);
+    writeParametesD(writer);
+    writer.key("VelmarBoxData");
+    writer.beginArray();
+    for (const char byte : std::as_const(result.configMessage))
+        writer.value(qint64(static_cast<unsigned char>(byte)));
+    writer.endArray();
+    writeSignalLayout(writer);
+    writer.endObject();
+    writer.finish();
+    text.squeeze();
+    return result;
 }
 
 void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     _applCanNodeList.clear();
-    _canObjId.clear();
-    _canObjDlc.clear();
-    _headerList = Json::array();
-    _fieldLines = Json::array();
-    _initLines = Json::array();
-    _valueTables = {};
+    _signals.clear();
+    _fieldSignals.clear();
+    _valueDescriptions.clear();
+    _ownedTexts.clear();
+    _signalAttributes.clear();
+    _signalAttributePlaces.clear();
+    _valueTableSignals.clear();
+    _valueTableNames.clear();
+    _senders.clear();
+    _senderPlaces.clear();
     _baudrate = index.baudrateText()
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
     const QList<QStringView>& lines = index.lines();
+    // Every signal comes from a line of its own or stands for a message line: the lines bound
+    // the records, and the capacity left unused is never touched.
+    _signals.reserve(size_t(lines.size()));
+    adviseHugePages(_signals.data(), _signals.capacity() * sizeof(CanSignalObj));
+    _fieldSignals.reserve(size_t(lines.size()));
+    _signalAttributePlaces.reserve(lines.size());
+    _valueTableNames.reserve(lines.size());
+    _senderPlaces.reserve(lines.size());
+    // A value description takes at least three characters: a digit and two quotes.
+    _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
+    QVarLengthArray<QChar, 64> startValueBuffer;
+    std::vector<qint32> fieldSignals;
     int current = 0;
     while (current < lines.size()) {
         const QStringView messageLine = lines.at(current);
@@ -332,22 +332,24 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             reject(current, QStringLiteral("the message line has fewer than five fields"),
                    messageLine);
         CanNodeOjc message;
-        const QString rawIdText = fields.id.toString();
+        const QStringView rawIdText = fields.id;
         message.messageRawId = integerOrZero(rawIdText);
         message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
-        message.messageName =
-            fields.hasColon ? fields.name.toString() + QLatin1Char(':') : fields.name.toString();
+        message.messageName = fields.name;
+        message.nameHasColon = fields.hasColon;
         message.messageDlc = integerOrZero(fields.length);
-        message.messageSender = fields.sender.toString();
-        message.isSender = _nodeMap.value(message.messageSender, true);
+        message.messageSender = fields.sender;
+        message.isSender = _nodeMap.value(fields.sender.toString(), true);
         if (message.messageDlc > maxMessageLength)
             reject(current,
                    QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength),
                    messageLine);
+        message.firstSignal = qsizetype(_signals.size());
         // The pseudo-message that holds signals bound to no message is no message of the bus.
         const bool independentSignals = fields.name == independentSignalsName;
         const QString idNumber = QString::number(message.messageRawId);
         QMap<QString, qint64> attributes;
+        fieldSignals.clear();
 
         bool firstLine = true;
         std::optional<qint64> previousStartBit;
@@ -365,9 +367,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
-                syntheticLine =
-                    QStringLiteral("SG_ Reserved : 0|") + QString::number(message.messageDlc * 8) +
-                    QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') + message.messageSender;
+                syntheticLine = QStringLiteral("SG_ Reserved : 0|") +
+                                QString::number(message.messageDlc * 8) +
+                                QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') +
+                                fields.sender.toString();
                 f = words(syntheticLine, true);
                 synthetic = true;
             } else {
@@ -381,9 +384,9 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             if (f.size() < 3)
                 reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
                        sourceLine);
-            QString multiplexIndicator;
+            QStringView multiplexIndicator;
             if (f.at(2) != u":") {
-                multiplexIndicator = f.at(2).toString();
+                multiplexIndicator = f.at(2);
                 f.remove(2);
             }
             if (f.size() <= 6) {
@@ -391,9 +394,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 continue;
             }
             CanSignalObj signal;
-            signal.signalName = f.at(1).toString();
-            if (signal.signalName.contains(QLatin1Char(':')))
-                signal.signalName.remove(QLatin1Char(':'));
+            signal.synthetic = synthetic;
+            // The synthetic line is gone with this round; its name is the same constant text.
+            signal.signalName =
+                synthetic ? syntheticSignalName : ownedWithout(f.at(1), QLatin1Char(':'));
             const QStringView bitField = f.at(3);
             const QStringView scaling = f.at(4);
             const QStringView range = f.at(5);
@@ -429,64 +433,54 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
 
             // Start value: the signal's own raw attribute, else the message's start bytes.
             if (const auto text = index.signalStartValue(idNumber, signal.signalName)) {
-                signal.startRaw = integerOrZero(startValueText(*text));
+                signal.startRaw = integerOrZero(startValueText(*text, startValueBuffer));
             } else if (const auto messageText = index.messageStartValue(idNumber)) {
                 SignalDefinition placement;
                 placement.startBit = signal.startBit;
                 placement.length = signal.signalLength;
                 placement.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
                                                        : SignalDefinition::ByteOrder::LittleEndian;
-                signal.startRaw =
-                    qint64(placement.rawBits(startBytes(startValueText(*messageText))));
+                signal.startRaw = qint64(
+                    placement.rawBits(startBytes(startValueText(*messageText, startValueBuffer))));
             }
-            if (signal.startRaw)
-                signal.startValue =
-                    truncated(double(*signal.startRaw) * signal.signaFactor + signal.signaoffset);
 
-            std::optional<QList<QPair<QString, QString>>> table;
+            bool hasTable = false;
             if (!synthetic) {
-                if (const auto text = index.valueTableText(rawIdText, signal.signalName))
-                    table = valueTable(*text);
-                SignalDefinition definition;
-                definition.name = signal.signalName;
-                definition.startBit = signal.startBit;
-                definition.length = signal.signalLength;
-                if (signal.bigEndian)
-                    definition.byteOrder = SignalDefinition::ByteOrder::BigEndian;
-                definition.isSigned = orderAt >= 0 && find(bitField, u'-', orderAt) >= 0;
+                if (const auto text = index.valueTableText(rawIdText, signal.signalName)) {
+                    if (const auto table = buildSignalValues(*text)) {
+                        std::tie(signal.firstValueDescription, signal.valueDescriptionCount) =
+                            *table;
+                        hasTable = true;
+                    }
+                }
+                signal.isSigned = orderAt >= 0 && find(bitField, u'-', orderAt) >= 0;
                 const QChar valueType = index.valueType(rawIdText, signal.signalName);
                 if (valueType == QLatin1Char('1') && signal.signalLength == 32)
-                    definition.valueType = SignalDefinition::ValueType::Float;
+                    signal.valueType = SignalDefinition::ValueType::Float;
                 else if (valueType == QLatin1Char('2') && signal.signalLength == 64)
-                    definition.valueType = SignalDefinition::ValueType::Double;
-                definition.factor = signal.signaFactor;
-                definition.offset = signal.signaoffset;
-                definition.minimum = signal.signalMin;
-                definition.maximum = signal.signalMax;
-                definition.unit = f.at(6).toString().remove(QLatin1Char('"'));
-                definition.multiplexIndicator = multiplexIndicator;
-                definition.valueDescriptions = table.value_or(QList<QPair<QString, QString>>());
-                message.signalDefinitions.append(std::move(definition));
+                    signal.valueType = SignalDefinition::ValueType::Double;
+                signal.unit = ownedWithout(f.at(6), QLatin1Char('"'));
+                signal.multiplexIndicator = multiplexIndicator;
             }
 
             // Two signals at the same start bit in a row (multiplexed alternatives): the field
             // lines keep the first.
+            const qint32 signalIndex = qint32(_signals.size());
             if (previousStartBit != signal.startBit) {
                 if (const auto comment = index.signalCommentLine(idNumber, signal.signalName)) {
                     const QStringView commentLine = lines.at(*comment);
-                    const qsizetype open = commentLine.indexOf(QLatin1Char('"'));
-                    if (open < 0)
+                    if (commentLine.indexOf(QLatin1Char('"')) < 0)
                         reject(*comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
-                    const qsizetype close = commentLine.indexOf(QLatin1Char('"'), open + 1);
-                    signal.comment =
-                        commentLine.mid(open + 1, close < 0 ? -1 : close - open - 1).toString();
                 }
-                if (table && !_valueTables.contains(signal.signalName))
-                    _valueTables.insertOrAssign(signal.signalName, tableToJson(*table));
+                if (hasTable && !_valueTableNames.contains(signal.signalName)) {
+                    _valueTableNames.insert(signal.signalName);
+                    _valueTableSignals.push_back(signalIndex);
+                }
                 previousStartBit = signal.startBit;
-                message.messageSignals.append(std::move(signal));
+                fieldSignals.push_back(signalIndex);
             }
+            _signals.push_back(signal);
             if (!recorded) {
                 for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
                     const QString text = lines.at(attributeLine).toString();
@@ -494,94 +488,185 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                     valueText.remove(QLatin1Char(';'));
                     QString rest = text;
                     rest.remove(QLatin1String("BA_ "))
-                        .remove(QLatin1String("BO_ ") + rawIdText)
+                        .remove(QLatin1String("BO_ ") + rawIdText.toString())
                         .remove(QLatin1Char(';'))
                         .remove(QLatin1Char('"'));
                     const QString name = rest.section(QLatin1Char(' '), 0, 0);
                     if (valueText.size() < 10 && !attributes.contains(name))
                         attributes.insert(name, integerOrZero(valueText));
                 }
-                _canObjId.append(message.messageId);
-                _canObjDlc.append(message.messageDlc);
                 recorded = true;
             }
             firstLine = false;
         }
 
-        if (!attributes.isEmpty())
-            message.dictAttributesValues.append(attributes);
-        std::stable_sort(
-            message.messageSignals.begin(), message.messageSignals.end(),
-            [](const CanSignalObj& a, const CanSignalObj& b) { return a.startBit < b.startBit; });
-        if (!message.messageSignals.isEmpty()) {
-            parseCanStruct(message, message.isSender ? QStringLiteral("TX") : QStringLiteral("RX"));
-            _applCanNodeList.append(std::move(message));
+        message.signalCount = qsizetype(_signals.size()) - message.firstSignal;
+        if (!attributes.isEmpty()) {
+            message.hasAttributes = true;
+            message.hasCycleTime = attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) ||
+                                   attributes.contains(QStringLiteral("GenMsgCycleTime"));
+            CanIlMessageClass& record = message.ilRecord;
+            record.canIdIl = message.messageId;
+            record.dlc = message.messageDlc;
+            record.genMsgCycleTime = attributes.value(QStringLiteral("GenMsgCycleTime"));
+            record.genMsgCycleTimeFast = attributes.value(QStringLiteral("GenMsgCycleTimeFast"));
+            record.genMsgDelayTime = attributes.value(QStringLiteral("GenMsgDelayTime"));
+            record.genMsgILSupport = attributes.value(QStringLiteral("GenMsgILSupport"));
+            record.genMsgStartDelayTime = attributes.value(QStringLiteral("GenMsgStartDelayTime"));
+            record.nmMessage = attributes.value(QStringLiteral("NmMessage"));
+            record.nmhMessage = attributes.value(QStringLiteral("NmhMessage"));
+        }
+        if (!fieldSignals.empty()) {
+            std::stable_sort(fieldSignals.begin(), fieldSignals.end(), [this](qint32 a, qint32 b) {
+                return _signals[size_t(a)].startBit < _signals[size_t(b)].startBit;
+            });
+            message.firstFieldSignal = qsizetype(_fieldSignals.size());
+            message.fieldSignalCount = qsizetype(fieldSignals.size());
+            _fieldSignals.insert(_fieldSignals.end(), fieldSignals.begin(), fieldSignals.end());
+            finishMessage(message);
         }
         current = line;
     }
+    // The look-ups served the reading only.
+    _signalAttributePlaces = {};
+    _valueTableNames = {};
+    _senderPlaces = {};
 }
 
-void DbcFileParser::parseCanStruct(const CanNodeOjc& message, const QString& direction) {
-    _headerList.push_back((direction + QStringLiteral(" CAN Message  ") + message.messageName +
-                           QStringLiteral("  0x") +
-                           QString::number(message.messageId, 16).toUpper())
-                              .toStdString());
-    // The lines go straight into the result's JSON text form (UTF-8), the way they are stored.
-    Json fields = Json::array();
-    Json inits = Json::array();
-    const auto addLine = [&](const std::string& name, qint64 width, const std::string& value) {
-        fields.push_back(name + separator + std::to_string(width));
-        inits.push_back(name + separator + value);
-    };
-    qint64 cursor = 0;
-    int reserve = 0;
-    const auto fillGap = [&](qint64 gap) {
-        while (gap > 32) {
-            addLine(reservedName + std::to_string(reserve++), 32, "0");
-            gap -= 32;
-        }
-        addLine(reservedName + std::to_string(reserve++), gap, "0");
-    };
-    for (const CanSignalObj& signal : message.messageSignals) {
-        // Start bit and length are non-negative and the length is bounded, so the end fits.
-        const qint64 end =
-            signal.startBit > std::numeric_limits<qint64>::max() - signal.signalLength
-                ? std::numeric_limits<qint64>::max()
-                : signal.startBit + signal.signalLength;
-        if (message.messageDlc < end / 8)
-            break;
-        if (signal.startBit > cursor)
-            fillGap(signal.startBit - cursor);
-        const std::string name = utf8(signal.signalName);
-        if (signal.signalLength <= 32) {
-            addLine(name, signal.signalLength,
-                    signal.startValue ? hexText(*signal.startValue)
-                                            .rightJustified(signal.signalLength, QLatin1Char('0'))
-                                            .toStdString()
-                                      : std::string("0"));
-        } else {
-            qint64 remaining = signal.signalLength;
-            int piece = 0;
-            while (remaining > 32) {
-                addLine(name + std::to_string(piece++), 32, "0");
-                remaining -= 32;
-            }
-            addLine(name + std::to_string(piece), remaining, "0");
-        }
-        cursor = end;
+// Copies the texts the records point at out of the file's text into one text of their own.
+void DbcFileParser::keepRecordTexts() {
+    qsizetype size = 0;
+    const auto count = [&size](QStringView text) { size += text.size(); };
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        count(message.messageName);
+        count(message.messageSender);
     }
-    const qint64 total = std::max<qint64>(message.messageDlc, 4) * 8;
-    if (cursor < total)
-        fillGap(total - cursor);
-    _fieldLines.push_back(std::move(fields));
-    _initLines.push_back(std::move(inits));
+    for (const CanSignalObj& signal : _signals) {
+        count(signal.signalName);
+        count(signal.unit);
+        count(signal.multiplexIndicator);
+    }
+    for (const auto& [value, description] : _valueDescriptions) {
+        count(value);
+        count(description);
+    }
+    QString kept(size, Qt::Uninitialized);
+    QChar* out = kept.data();
+    const auto keep = [&out](QStringView& text) {
+        const QStringView copy(out, text.size());
+        out = std::copy(text.begin(), text.end(), out);
+        text = copy;
+    };
+    for (CanNodeOjc& message : _applCanNodeList) {
+        keep(message.messageName);
+        keep(message.messageSender);
+    }
+    for (CanSignalObj& signal : _signals) {
+        keep(signal.signalName);
+        keep(signal.unit);
+        keep(signal.multiplexIndicator);
+    }
+    for (auto& [value, description] : _valueDescriptions) {
+        keep(value);
+        keep(description);
+    }
+    // A moved text keeps its characters where they are, so the views stay valid.
+    _recordTexts = std::move(kept);
+    _ownedTexts.clear();
+}
+
+// Records a message that has field lines: its place among the senders and its signals' places
+// among the signal attributes.
+void DbcFileParser::finishMessage(CanNodeOjc& message) {
+    const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
+    const auto sender = _senderPlaces.constFind(message.messageId);
+    if (sender == _senderPlaces.cend()) {
+        _senderPlaces.insert(message.messageId, qsizetype(_senders.size()));
+        _senders.push_back(messageIndex);
+    } else {
+        _senders[size_t(*sender)] = messageIndex;
+    }
+    for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
+        const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
+        const QStringView name = _signals[size_t(signalIndex)].signalName;
+        const auto place = _signalAttributePlaces.constFind(name);
+        if (place == _signalAttributePlaces.cend()) {
+            _signalAttributePlaces.insert(name, qsizetype(_signalAttributes.size()));
+            _signalAttributes.push_back(signalIndex);
+        } else {
+            _signalAttributes[size_t(*place)] = signalIndex;
+        }
+    }
+    _applCanNodeList.push_back(message);
+}
+
+// A value table: pairs of a whole number (sign kept) and its quoted description, up to ";" or
+// the line end, put into the value-description list; a repeated number keeps its first place
+// and takes the last description. The table's first entry and size, or nullopt when the pairs
+// do not line up (a number without a description, text that is not a number, an unterminated
+// quote); nothing is kept then.
+std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QStringView text) {
+    const size_t first = _valueDescriptions.size();
+    const auto refuse = [&] {
+        _valueDescriptions.resize(first);
+        return std::nullopt;
+    };
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+    };
+    for (;;) {
+        skipBlanks();
+        if (i >= text.size() || text[i] == QLatin1Char(';'))
+            return std::pair(qint32(first), qint32(_valueDescriptions.size() - first));
+        const qsizetype numberStart = i;
+        while (i < text.size() && !text[i].isSpace() && text[i] != QLatin1Char('"'))
+            ++i;
+        const QStringView number = text.mid(numberStart, i - numberStart);
+        const QStringView digits =
+            number.startsWith(QLatin1Char('-')) || number.startsWith(QLatin1Char('+'))
+                ? number.mid(1)
+                : number;
+        if (digits.isEmpty() ||
+            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+            return refuse();
+        skipBlanks();
+        if (i >= text.size() || text[i] != QLatin1Char('"'))
+            return refuse();
+        const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+        if (close < 0)
+            return refuse();
+        const QStringView description = text.mid(i + 1, close - i - 1).trimmed();
+        const auto existing =
+            std::find_if(_valueDescriptions.begin() + qsizetype(first), _valueDescriptions.end(),
+                         [&](const ValueDescription& pair) { return pair.first == number; });
+        if (existing != _valueDescriptions.end())
+            existing->second = description;
+        else
+            _valueDescriptions.emplace_back(number, description);
+        i = close + 1;
+    }
+}
+
+// The text without any `removed`: a view of it when only its ends are cut, else an owned copy.
+QStringView DbcFileParser::ownedWithout(QStringView text, QChar removed) {
+    QStringView inner = text;
+    if (inner.startsWith(removed))
+        inner = inner.mid(1);
+    if (inner.endsWith(removed))
+        inner.chop(1);
+    if (!inner.contains(removed))
+        return inner;
+    _ownedTexts.append(inner.toString().remove(removed));
+    return _ownedTexts.constLast();
 }
 
 // Puts a signal's raw start value into a message's initial data at the signal's place: from the
 // start bit upwards for Intel order, from the most significant bit at the start bit in Motorola
 // order. A negative value fills the signal's bits above the 64th with ones.
 void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
-                                    std::array<quint8, 64>& buffer) {
+                                    std::array<quint8, 64>& buffer) const {
     const qint64 raw = signal.startRaw.value_or(0);
     if (raw == 0)
         return;
@@ -594,10 +679,13 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
         const qint64 k = signal.bigEndian ? signal.signalLength - 1 - step : step;
         if (bitOfValue(k)) {
             if (position >= initialBufferBits)
-                throw DbcParseError(QStringLiteral("The start value of signal %1 in message %2 "
-                                                   "reaches past the 64 data bytes.")
-                                        .arg(signal.signalName, message.messageName)
-                                        .toStdString());
+                throw DbcParseError(
+                    QStringLiteral("The start value of signal %1 in message %2 "
+                                   "reaches past the 64 data bytes.")
+                        .arg(signal.signalName.toString(),
+                             message.messageName.toString() +
+                                 (message.nameHasColon ? QStringLiteral(":") : QString()))
+                        .toStdString());
             buffer[size_t(position / 8)] |= quint8(1 << (position % 8));
         }
         if (!signal.bigEndian)
@@ -609,72 +697,216 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
 
 void DbcFileParser::buildIlMessages() {
     _ilMessages.clear();
-    for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
-        if (message.dictAttributesValues.isEmpty() || !message.isSender)
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        if (!message.hasAttributes || !message.isSender)
             continue;
-        const QMap<QString, qint64>& attributes = message.dictAttributesValues.first();
-        CanIlMessageClass record;
-        for (const CanSignalObj& signal : message.messageSignals)
-            placeStartValue(signal, message, record.initValuesBuffer);
-        if (!attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) &&
-            !attributes.contains(QStringLiteral("GenMsgCycleTime")))
+        CanIlMessageClass record = message.ilRecord;
+        for (qsizetype i = 0; i < message.fieldSignalCount; ++i)
+            placeStartValue(_signals[size_t(_fieldSignals[size_t(message.firstFieldSignal + i)])],
+                            message, record.initValuesBuffer);
+        if (!message.hasCycleTime)
             continue;
-        record.canIdIl = message.messageId;
-        record.dlc = message.messageDlc;
-        record.genMsgCycleTime = attributes.value(QStringLiteral("GenMsgCycleTime"));
-        record.genMsgCycleTimeFast = attributes.value(QStringLiteral("GenMsgCycleTimeFast"));
-        record.genMsgDelayTime = attributes.value(QStringLiteral("GenMsgDelayTime"));
-        record.genMsgILSupport = attributes.value(QStringLiteral("GenMsgILSupport"));
-        record.genMsgStartDelayTime = attributes.value(QStringLiteral("GenMsgStartDelayTime"));
-        record.nmMessage = attributes.value(QStringLiteral("NmMessage"));
-        record.nmhMessage = attributes.value(QStringLiteral("NmhMessage"));
         if (record.genMsgILSupport > 0 || record.nmMessage > 0 || record.nmhMessage > 0 ||
             record.genMsgCycleTime > 0 || record.genMsgCycleTimeFast > 0)
             _ilMessages.append(record);
     }
 }
 
-void DbcFileParser::writeParametesA() {
-    _result["obj_id"] = Json(std::vector<qint64>(_canObjId.begin(), _canObjId.end()));
-    _result["obj_dlc"] = Json(std::vector<qint64>(_canObjDlc.begin(), _canObjDlc.end()));
-    JsonObjectBuilder attributes;
-    JsonObjectBuilder senders;
-    for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
-        for (const CanSignalObj& signal : message.messageSignals) {
-            Json values = Json::object();
-            values.get_ref<Json::object_t&>().reserve(4);
-            appendMember(values, "signaFactor", signal.signaFactor);
-            appendMember(values, "signaoffset", signal.signaoffset);
-            appendMember(values, "signalMin", signal.signalMin);
-            appendMember(values, "signalMax", signal.signalMax);
-            attributes.insertOrAssign(signal.signalName, std::move(values));
+// "obj_id", "obj_dlc", "CanSignalAttr" and "node_sender".
+void DbcFileParser::writeParametesA(JsonPrettyWriter& writer) const {
+    writer.key("obj_id");
+    writer.beginArray();
+    for (const CanNodeOjc& message : _applCanNodeList)
+        writer.value(message.messageId);
+    writer.endArray();
+    writer.key("obj_dlc");
+    writer.beginArray();
+    for (const CanNodeOjc& message : _applCanNodeList)
+        writer.value(message.messageDlc);
+    writer.endArray();
+    writer.key("CanSignalAttr");
+    writer.beginObject();
+    for (const qint32 index : _signalAttributes) {
+        const CanSignalObj& signal = _signals[size_t(index)];
+        writer.key(signal.signalName);
+        writer.beginObject();
+        writer.member("signaFactor", signal.signaFactor);
+        writer.member("signaoffset", signal.signaoffset);
+        writer.member("signalMin", signal.signalMin);
+        writer.member("signalMax", signal.signalMax);
+        writer.endObject();
+    }
+    writer.endObject();
+    writer.key("node_sender");
+    writer.beginObject();
+    std::array<char, 20> idText;
+    for (const qsizetype index : _senders) {
+        const CanNodeOjc& message = _applCanNodeList[size_t(index)];
+        const char* end =
+            std::to_chars(idText.data(), idText.data() + idText.size(), message.messageId).ptr;
+        writer.key(std::string_view(idText.data(), size_t(end - idText.data())));
+        writer.value(message.messageSender);
+    }
+    writer.endObject();
+}
+
+// "Header_Map": one line per message.
+void DbcFileParser::writeParametesC(JsonPrettyWriter& writer) const {
+    writer.key("Header_Map");
+    writer.beginArray();
+    std::string line;
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        line.assign(message.isSender ? "TX" : "RX");
+        line.append(" CAN Message  ");
+        appendUtf8(line, message.messageName);
+        if (message.nameHasColon)
+            line.push_back(':');
+        line.append("  0x");
+        appendHex(line, message.messageId);
+        writer.value(std::string_view(line));
+    }
+    writer.endArray();
+}
+
+// "Data_Map" and "Init_Data_Map": per message its field lines "<name>  :   <width>" and initial
+// values "<name>  :   <value>", the signals by start bit, the gaps between them and after the
+// last as "Reserved_bits_<n>" of up to 32 bits, a signal longer than 32 bits cut likewise; then
+// "Signals_Values_Map".
+void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
+    for (const bool initialValues : {false, true}) {
+        writer.key(initialValues ? "Init_Data_Map" : "Data_Map");
+        writer.beginArray();
+        std::string line;
+        for (const CanNodeOjc& message : _applCanNodeList) {
+            writer.beginArray();
+            const auto addLine = [&](const auto& appendName, qint64 width,
+                                     const auto& appendValue) {
+                line.clear();
+                appendName(line);
+                line.append(separator);
+                if (initialValues)
+                    appendValue(line);
+                else
+                    appendNumber(line, width);
+                writer.value(std::string_view(line));
+            };
+            const auto zero = [](std::string& out) { out.push_back('0'); };
+            qint64 cursor = 0;
+            qint64 reserve = 0;
+            const auto fillGap = [&](qint64 gap) {
+                const auto reservedLine = [&](qint64 width) {
+                    addLine(
+                        [&](std::string& out) {
+                            out.append(reservedName);
+                            appendNumber(out, reserve++);
+                        },
+                        width, zero);
+                };
+                while (gap > 32) {
+                    reservedLine(32);
+                    gap -= 32;
+                }
+                reservedLine(gap);
+            };
+            for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
+                const CanSignalObj& signal =
+                    _signals[size_t(_fieldSignals[size_t(message.firstFieldSignal + i)])];
+                // Start bit and length are non-negative and the length is bounded, so the end
+                // fits.
+                const qint64 end =
+                    signal.startBit > std::numeric_limits<qint64>::max() - signal.signalLength
+                        ? std::numeric_limits<qint64>::max()
+                        : signal.startBit + signal.signalLength;
+                if (message.messageDlc < end / 8)
+                    break;
+                if (signal.startBit > cursor)
+                    fillGap(signal.startBit - cursor);
+                const auto name = [&](std::string& out) { appendUtf8(out, signal.signalName); };
+                if (signal.signalLength <= 32) {
+                    addLine(name, signal.signalLength, [&](std::string& out) {
+                        if (!signal.startRaw)
+                            return zero(out);
+                        // The start value on the signal's own scale, as hexadecimal digits
+                        // filled with zeros to the signal's length.
+                        std::string digits;
+                        appendHex(digits, truncated(double(*signal.startRaw) * signal.signaFactor +
+                                                    signal.signaoffset));
+                        out.append(size_t(std::max<qint64>(
+                                       signal.signalLength - qint64(digits.size()), 0)),
+                                   '0');
+                        out.append(digits);
+                    });
+                } else {
+                    qint64 remaining = signal.signalLength;
+                    int piece = 0;
+                    const auto pieceName = [&](std::string& out) {
+                        name(out);
+                        appendNumber(out, piece++);
+                    };
+                    while (remaining > 32) {
+                        addLine(pieceName, 32, zero);
+                        remaining -= 32;
+                    }
+                    addLine(pieceName, remaining, zero);
+                }
+                cursor = end;
+            }
+            const qint64 total = std::max<qint64>(message.messageDlc, 4) * 8;
+            if (cursor < total)
+                fillGap(total - cursor);
+            writer.endArray();
         }
-        senders.insertOrAssign(QString::number(message.messageId),
-                               message.messageSender.toStdString());
+        writer.endArray();
     }
-    _result["CanSignalAttr"] = attributes.take();
-    _result["node_sender"] = senders.take();
-}
-
-void DbcFileParser::writeParametesC() {
-    _result["Header_Map"] = std::move(_headerList);
-}
-
-void DbcFileParser::writeParametesD() {
-    _result["Data_Map"] = std::move(_fieldLines);
-    _result["Init_Data_Map"] = std::move(_initLines);
-    _result["Signals_Values_Map"] = _valueTables.take();
-}
-
-void DbcFileParser::writeSignalLayout() {
-    Json layout = Json::array();
-    for (const CanNodeOjc& message : std::as_const(_applCanNodeList)) {
-        Json signalList = Json::array();
-        for (const SignalDefinition& definition : message.signalDefinitions)
-            signalList.push_back(signalDefinitionToJson(definition));
-        layout.push_back(std::move(signalList));
+    writer.key("Signals_Values_Map");
+    writer.beginObject();
+    for (const qint32 index : _valueTableSignals) {
+        const CanSignalObj& signal = _signals[size_t(index)];
+        writer.key(signal.signalName);
+        writer.beginObject();
+        for (qint32 i = 0; i < signal.valueDescriptionCount; ++i) {
+            const ValueDescription& pair =
+                _valueDescriptions[size_t(signal.firstValueDescription + i)];
+            writer.key(pair.first);
+            writer.value(pair.second);
+        }
+        writer.endObject();
     }
-    _result[CAN_SIGNAL_LAYOUT] = std::move(layout);
+    writer.endObject();
+}
+
+void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) const {
+    writer.key(CAN_SIGNAL_LAYOUT);
+    writer.beginArray();
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        writer.beginArray();
+        for (qsizetype i = 0; i < message.signalCount; ++i) {
+            const CanSignalObj& signal = _signals[size_t(message.firstSignal + i)];
+            if (signal.synthetic)
+                continue;
+            SignalLayoutEntry entry;
+            entry.name = signal.signalName;
+            entry.startBit = signal.startBit;
+            entry.length = signal.signalLength;
+            entry.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
+                                               : SignalDefinition::ByteOrder::LittleEndian;
+            entry.isSigned = signal.isSigned;
+            entry.valueType = signal.valueType;
+            entry.factor = signal.signaFactor;
+            entry.offset = signal.signaoffset;
+            entry.minimum = signal.signalMin;
+            entry.maximum = signal.signalMax;
+            entry.unit = signal.unit;
+            entry.multiplexIndicator = signal.multiplexIndicator;
+            if (signal.valueDescriptionCount > 0)
+                entry.valueDescriptions =
+                    std::span(_valueDescriptions.data() + signal.firstValueDescription,
+                              size_t(signal.valueDescriptionCount));
+            writeSignalLayoutEntry(writer, entry);
+        }
+        writer.endArray();
+    }
+    writer.endArray();
 }
 
 QByteArray DbcFileParser::buildConfigMessage() const {
@@ -699,15 +931,15 @@ QByteArray DbcFileParser::buildConfigMessage() const {
     return config.build();
 }
 
-std::optional<QString> DbcFileParser::saveSignalValues(const Json& result) const {
+std::optional<QString> DbcFileParser::saveSignalValues(const QByteArray& storedText) const {
     if (_thisLocalPath.isEmpty())
         return std::nullopt;
     try {
         const QString createdBy = QStringLiteral("Velmar DBC import");
         if (_storePassword.isEmpty())
-            EncipheredJsonFile::write(_localSavePath, result, createdBy);
+            EncipheredJsonFile::writeText(_localSavePath, storedText, createdBy);
         else
-            EncipheredJsonFile::write(_localSavePath, result, createdBy, _storePassword);
+            EncipheredJsonFile::writeText(_localSavePath, storedText, createdBy, _storePassword);
     } catch (const StoredFileError& error) {
         qWarning().noquote() << "Storing the database failed:" << error.what();
         return QString::fromUtf8(error.what());

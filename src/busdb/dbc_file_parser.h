@@ -2,35 +2,50 @@
 
 #include "busdb/can_il_message_class.h"
 #include "busdb/can_node_ojc.h"
-#include "busdb/json_object_builder.h"
+#include "busdb/can_signal_obj.h"
 #include "busdb/parameter_can_obj.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
 
 #include <array>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmar {
 
 class DbcLineIndex;
+class JsonPrettyWriter;
 
 // What DbcFileParser::parseFile gives back.
 struct DbcParseResult {
-    // The result map in its stored order ("CAN_CHANNEL", "obj_id", ..., "VelmarBoxData",
-    // "CanSignalLayout"), or for a failure one entry: the failure text to -1.
-    nlohmann::ordered_json map;
+    // The stored database file's text: JSON (UTF-8, two blanks of indentation) of the result map
+    // in its stored order ("CAN_CHANNEL", "obj_id", ..., "VelmarBoxData", "CanSignalLayout").
+    // Empty for a failure.
+    QByteArray storedText;
+    // "CAN_CHANNEL": "CAN FD" or "CAN".
+    QString canChannel;
+    // The number of messages ("obj_id" and "obj_dlc" entries).
+    qsizetype messageCount = 0;
+    // "VelmarBoxData": the CAN configuration message for the box.
+    QByteArray configMessage;
+    // Why the file was refused; set for a failure only.
+    QString errorText;
     // Set when the file was parsed but the stored database file could not be written.
     std::optional<QString> saveError;
 
-    bool isError() const;
-    QString errorText() const;        // empty unless isError()
-    QByteArray configMessage() const; // "VelmarBoxData" as bytes; empty on error
+    bool isError() const { return storedText.isEmpty(); }
+    // The stored text as the readers of stored text take it.
+    std::string_view storedTextView() const {
+        return std::string_view(storedText.constData(), size_t(storedText.size()));
+    }
 };
 
 // Raised inside a parse job for input that rejects the whole file; parseFile turns it into the
@@ -40,10 +55,11 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Reader of one DBC file, one instance per job. parseFile reads the file, builds the messages,
-// the stored-file lists, the value tables, the interaction-layer records and the CAN
-// configuration message, writes the stored database file and returns the result map. The file
-// is indexed once, so the cost grows linearly with its size.
+// Reader of one DBC file, one instance per job. parseFile reads the file, keeps its messages and
+// signals as small records that point into the file's text, writes the stored text from them
+// (field lines, value tables, signal layouts and the CAN configuration message) and, when asked
+// to, the stored database file. The file is indexed once and the text is written in one pass,
+// so the cost grows linearly with its size and the memory stays near the text's own size.
 class DbcFileParser {
 public:
     // storePassword: the password of the stored file. The settings store belongs to the
@@ -71,43 +87,58 @@ public:
     std::unique_ptr<ParameterCanObj> fnGetListData();
 
     // Results of the last parse, for tests and callers that need the records.
-    const QList<CanNodeOjc>& appl_can_node_list() const { return _applCanNodeList; }
     const QList<CanIlMessageClass>& ilMessages() const { return _ilMessages; }
     const QString& busType() const { return _busType; }
     const QString& baudrate() const { return _baudrate; }
     const QString& thisChannel() const { return _thisChannel; }
 
 private:
-    nlohmann::ordered_json parseLocal(const QString& fileName, bool isStringList);
+    using ValueDescription = std::pair<QStringView, QStringView>;
+
+    DbcParseResult parseLocal(const QString& fileName, bool isStringList);
     void buildbasicData(const DbcLineIndex& index);
-    void parseCanStruct(const CanNodeOjc& message, const QString& direction);
+    void finishMessage(CanNodeOjc& message);
+    void keepRecordTexts();
+    std::optional<std::pair<qint32, qint32>> buildSignalValues(QStringView text);
+    QStringView ownedWithout(QStringView text, QChar removed);
     void buildIlMessages();
-    static void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
-                                std::array<quint8, 64>& buffer);
-    void writeParametesA();
-    void writeParametesC();
-    void writeParametesD();
-    void writeSignalLayout();
+    void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
+                         std::array<quint8, 64>& buffer) const;
+    void writeParametesA(JsonPrettyWriter& writer) const;
+    void writeParametesC(JsonPrettyWriter& writer) const;
+    void writeParametesD(JsonPrettyWriter& writer) const;
+    void writeSignalLayout(JsonPrettyWriter& writer) const;
     QByteArray buildConfigMessage() const;
-    std::optional<QString> saveSignalValues(const nlohmann::ordered_json& result) const;
+    std::optional<QString> saveSignalValues(const QByteArray& storedText) const;
 
     QString _channel;
     QString _storePassword;
     QMap<QString, bool> _nodeMap;
-    nlohmann::ordered_json _result;
-    QList<CanNodeOjc> _applCanNodeList;
     QString _busType;
     QString _baudrate;
     QString _thisChannel;
     QString _thisLocalPath;
     QString _localSavePath;
-    QList<qint64> _canObjId;
-    QList<qint64> _canObjDlc;
-    // Header, field-line and initial-value lists, kept in their stored JSON form.
-    nlohmann::ordered_json _headerList;
-    nlohmann::ordered_json _fieldLines;
-    nlohmann::ordered_json _initLines;
-    JsonObjectBuilder _valueTables;
+    // The records of the messages read, their signals and what the stored lists take of them;
+    // their texts are views into the DBC text while it is read, then into _recordTexts.
+    std::vector<CanNodeOjc> _applCanNodeList;
+    std::vector<CanSignalObj> _signals;
+    std::vector<qint32> _fieldSignals;
+    std::vector<ValueDescription> _valueDescriptions;
+    // Texts that differ from the file's (a name without its colon, a unit without inner quotes).
+    QStringList _ownedTexts;
+    // The records' texts once the file's text is gone.
+    QString _recordTexts;
+    // "CanSignalAttr": a signal per name, at the place of the name's first signal, the last
+    // signal of that name giving the values.
+    std::vector<qint32> _signalAttributes;
+    QHash<QStringView, qsizetype> _signalAttributePlaces;
+    // "Signals_Values_Map": the first signal of each name that has a value table.
+    std::vector<qint32> _valueTableSignals;
+    QSet<QStringView> _valueTableNames;
+    // "node_sender": a message per identifier, at its first place, the last one giving the node.
+    std::vector<qsizetype> _senders;
+    QHash<qint64, qsizetype> _senderPlaces;
     QList<CanIlMessageClass> _ilMessages;
 };
 

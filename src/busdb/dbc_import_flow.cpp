@@ -153,11 +153,12 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
         _env.dialogs->showToast(QStringLiteral("can't parse dbc file "));
         _env.dialogs->showMessage(
             QStringLiteral("DBC import"),
-            QStringLiteral("The DBC file could not be imported: %1").arg(result.errorText()));
-        return fail(result.errorText());
+            QStringLiteral("The DBC file could not be imported: %1").arg(result.errorText));
+        return fail(result.errorText);
     }
     try {
-        EncipheredJsonFile::write(_fileSave, result.map, QStringLiteral("Velmar DBC import"));
+        EncipheredJsonFile::writeText(_fileSave, result.storedText,
+                                      QStringLiteral("Velmar DBC import"));
     } catch (const StoredFileError& error) {
         // Nothing is registered or sent for a database that is not stored.
         _env.dialogs->showMessage(QStringLiteral("DBC import"),
@@ -167,14 +168,11 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
     }
 
     // WriteCanPref
-    const QString canFd = QString::fromStdString(result.map.value("CAN_CHANNEL", std::string()));
-    PrefService::setString(
-        key(PREF_CAN_NUMBER),
-        QString::number(result.map.value("obj_dlc", nlohmann::ordered_json::array()).size()));
+    PrefService::setString(key(PREF_CAN_NUMBER), QString::number(result.messageCount));
     // The box stops its tasks only now that a configuration replaces them.
     _env.writeCommand(key(STOP_ALL_TASKS));
-    _env.sendList(result.configMessage());
-    if (canFd == QLatin1String("CAN FD"))
+    _env.sendList(result.configMessage);
+    if (result.canChannel == QLatin1String("CAN FD"))
         PrefService::setString(key(CAN_CHANNEL), key(CHANNEL1));
     PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
     DatabaseRegistry(BusVariant::Can)

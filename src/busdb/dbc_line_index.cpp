@@ -2,7 +2,11 @@
 
 #include "busdb/dbc_file_parser.h"
 
+#include "platform/huge_pages.h"
+
 #include <QFile>
+
+#include <algorithm>
 
 namespace velmar {
 
@@ -21,6 +25,16 @@ constexpr QStringView attributeMessageMark(u" BO_ ");
 constexpr QStringView commentPrefix(u"CM_ SG_ ");
 constexpr QStringView valuePrefix(u"VAL_ ");
 constexpr QStringView valueTypePrefix(u"SIG_VALTYPE_ ");
+
+// The text of ISO-8859-1 bytes, in a buffer the kernel may back with huge pages: a large file's
+// text is otherwise thousands of fresh 4 KiB pages, each a page fault.
+QString latin1Text(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
+    std::transform(bytes.begin(), bytes.end(), text.data(),
+                   [](char c) { return QChar(static_cast<uchar>(c)); });
+    return text;
+}
 
 bool isBlank(QChar c) {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
@@ -94,11 +108,17 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
-    _text = QString::fromLatin1(file.readAll());
+    // Mapped rather than copied, when the file allows: its bytes are read once, into the text.
+    const qint64 fileSize = file.size();
+    const uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
+    const QByteArray bytes =
+        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize))
+               : file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
                                 .arg(fileName, file.errorString())
                                 .toStdString());
+    _text = latin1Text(bytes);
     const QStringView text(_text);
     _lines.reserve(text.size() / averageLineLength);
     qsizetype start = 0;
@@ -116,7 +136,30 @@ void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
         _lines.append(text.mid(start));
 }
 
+// Sizes the tables for the lines that may fill them, so that they never grow (a grown table is
+// built anew, on fresh memory).
+void DbcLineIndex::reserveTables() {
+    qsizetype attributes = 0;
+    qsizetype comments = 0;
+    qsizetype valueTables = 0;
+    qsizetype valueTypes = 0;
+    for (const QStringView indented : std::as_const(_lines)) {
+        const QStringView line = withoutIndent(indented);
+        attributes += line.startsWith(attributePrefix);
+        comments += line.startsWith(commentPrefix);
+        valueTables += line.startsWith(valuePrefix);
+        valueTypes += line.startsWith(valueTypePrefix);
+    }
+    _signalStartValues.reserve(attributes);
+    _messageStartValues.reserve(attributes);
+    _messageAttributes.reserve(attributes);
+    _signalComments.reserve(comments);
+    _valueTables.reserve(valueTables);
+    _valueTypes.reserve(valueTypes);
+}
+
 void DbcLineIndex::index() {
+    reserveTables();
     for (int number = 0; number < _lines.size(); ++number) {
         const QStringView line = withoutIndent(_lines.at(number));
         if (line.startsWith(attributePrefix)) {
@@ -146,8 +189,10 @@ void DbcLineIndex::index() {
             if (const auto parts = splitIdName(line.mid(commentPrefix.size())))
                 insertFirst(_signalComments, SignalKey{parts->id, parts->name}, number);
         } else if (line.startsWith(valuePrefix)) {
-            if (const auto parts = splitIdName(line.mid(valuePrefix.size())))
+            if (const auto parts = splitIdName(line.mid(valuePrefix.size()))) {
                 insertFirst(_valueTables, SignalKey{parts->id, parts->name}, parts->rest);
+                _valueTableTextSize += parts->rest.size();
+            }
         } else if (line.startsWith(valueTypePrefix)) {
             // "SIG_VALTYPE_ <id> <signal> : <1 float | 2 double>;"
             if (const auto parts = splitIdName(line.mid(valueTypePrefix.size()))) {

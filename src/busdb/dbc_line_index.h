@@ -19,6 +19,8 @@ public:
     // else splits the text fileName at "\n". Throws DbcParseError when the file cannot be read.
     DbcLineIndex(const QString& fileName, bool isPath);
 
+    // The number of characters of the text.
+    qsizetype textSize() const { return _text.size(); }
     // The lines, as views into the text the index holds.
     const QList<QStringView>& lines() const { return _lines; }
 
@@ -36,6 +38,8 @@ public:
     std::optional<int> signalCommentLine(QStringView id, QStringView signal) const;
     // The text that follows the signal name in the first `VAL_ <rawId> <signal>` line.
     std::optional<QStringView> valueTableText(QStringView rawId, QStringView signal) const;
+    // The characters of all value-table texts, a bound of their value descriptions.
+    qsizetype valueTableTextSize() const { return _valueTableTextSize; }
     // The digit of the first `SIG_VALTYPE_ <id> <signal> :` line ('1' float, '2' double); a
     // null character when there is none.
     QChar valueType(QStringView id, QStringView signal) const;
@@ -51,6 +55,7 @@ public:
 
 private:
     void readLines(const QString& fileName, bool isPath);
+    void reserveTables();
     void index();
 
     // One text and views of its lines: a file of a hundred thousand lines costs two allocations,
@@ -66,6 +71,7 @@ private:
     QHash<SignalKey, int> _signalComments;
     QHash<SignalKey, QStringView> _valueTables;
     QHash<SignalKey, QChar> _valueTypes;
+    qsizetype _valueTableTextSize = 0;
 };
 
 size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed = 0);

@@ -113,8 +113,18 @@ void EncipheredJsonFile::write(const QString& path, const nlohmann::ordered_json
 
 void EncipheredJsonFile::write(const QString& path, const nlohmann::ordered_json& value,
                                const QString& createdBy, const QString& password) {
+    writeText(path, QByteArray::fromStdString(toText(value)), createdBy, password);
+}
+
+void EncipheredJsonFile::writeText(const QString& path, const QByteArray& text,
+                                   const QString& createdBy) {
+    writeText(path, text, createdBy, filePassword());
+}
+
+void EncipheredJsonFile::writeText(const QString& path, const QByteArray& text,
+                                   const QString& createdBy, const QString& password) {
     try {
-        AesCrypt::writeFile(path, QByteArray::fromStdString(toText(value)), password, createdBy);
+        AesCrypt::writeFile(path, text, password, createdBy);
     } catch (const AesCryptError& error) {
         throw StoredFileError(error.what());
     }

@@ -38,6 +38,11 @@ public:
     static void write(const QString& path, const nlohmann::ordered_json& value,
                       const QString& createdBy, const QString& password);
 
+    // Writes JSON text already laid out as toText lays it out, the same way as write.
+    static void writeText(const QString& path, const QByteArray& text, const QString& createdBy);
+    static void writeText(const QString& path, const QByteArray& text, const QString& createdBy,
+                          const QString& password);
+
     // The deciphered bytes of the file, for a caller with its own reader of the text. Throws
     // StoredFileError for a missing or unreadable file, a wrong password or a damaged container.
     static QByteArray readPlain(const QString& path);

@@ -1,7 +1,7 @@
 #include "busdb/signal_layout_json.h"
 
 #include "busdb/json_cursor.h"
-#include "busdb/json_object_builder.h"
+#include "busdb/json_pretty_writer.h"
 
 #include <QHash>
 
@@ -15,51 +15,48 @@ constexpr auto bigEndianText = "big_endian";
 constexpr auto floatText = "float";
 constexpr auto doubleText = "double";
 
-// JSON has no infinity or NaN; such a scaling is kept as null and read back as the default.
-nlohmann::ordered_json finiteOrNull(double value) {
-    return std::isfinite(value) ? nlohmann::ordered_json(value) : nlohmann::ordered_json();
-}
-
 double numberOr(const nlohmann::ordered_json& entry, const char* key, double fallback) {
     const auto it = entry.find(key);
     return it == entry.end() || it->is_null() ? fallback : it->get<double>();
 }
 } // namespace
 
-nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition) {
-    nlohmann::ordered_json entry = nlohmann::ordered_json::object();
-    entry.get_ref<nlohmann::ordered_json::object_t&>().reserve(13);
-    appendMember(entry, "name", utf8(definition.name));
-    appendMember(entry, "startBit", definition.startBit);
-    appendMember(entry, "length", definition.length);
-    appendMember(entry, "byteOrder",
-                 definition.byteOrder == SignalDefinition::ByteOrder::BigEndian ? bigEndianText
-                                                                                : littleEndianText);
-    appendMember(entry, "signed", definition.isSigned);
-    if (definition.valueType != SignalDefinition::ValueType::Integer)
-        appendMember(entry, "valueType",
-                     definition.valueType == SignalDefinition::ValueType::Float ? floatText
-                                                                                : doubleText);
-    appendMember(entry, "factor", finiteOrNull(definition.factor));
-    appendMember(entry, "offset", finiteOrNull(definition.offset));
-    appendMember(entry, "minimum", finiteOrNull(definition.minimum));
-    appendMember(entry, "maximum", finiteOrNull(definition.maximum));
-    // Empty texts and tables are left out; a reader takes them as empty.
-    if (!definition.unit.isEmpty())
-        appendMember(entry, "unit", utf8(definition.unit));
-    if (!definition.multiplexIndicator.isEmpty())
-        appendMember(entry, "multiplexer", utf8(definition.multiplexIndicator));
-    if (!definition.valueDescriptions.isEmpty()) {
-        nlohmann::ordered_json values = nlohmann::ordered_json::object();
-        // Reserved: a growing ordered map copies its entries, since their keys are const.
-        values.get_ref<nlohmann::ordered_json::object_t&>().reserve(
-            size_t(definition.valueDescriptions.size()));
-        // The reader has already merged repeated values, so every key is new.
-        for (const auto& [value, description] : definition.valueDescriptions)
-            appendMember(values, utf8(value), utf8(description));
-        appendMember(entry, "values", std::move(values));
+void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& entry) {
+    writer.beginObject();
+    writer.member("name", entry.name);
+    writer.member("startBit", entry.startBit);
+    writer.member("length", entry.length);
+    writer.member("byteOrder", entry.byteOrder == SignalDefinition::ByteOrder::BigEndian
+                                   ? bigEndianText
+                                   : littleEndianText);
+    writer.member("signed", entry.isSigned);
+    if (entry.valueType != SignalDefinition::ValueType::Integer) {
+        writer.member("valueType", entry.valueType == SignalDefinition::ValueType::Float
+                                       ? floatText
+                                       : doubleText);
     }
-    return entry;
+    // JSON has no infinity or NaN: the writer puts null, which reads back as the default.
+    writer.member("factor", entry.factor);
+    writer.member("offset", entry.offset);
+    writer.member("minimum", entry.minimum);
+    writer.member("maximum", entry.maximum);
+    // Empty texts and tables are left out; a reader takes them as empty.
+    if (!entry.unit.isEmpty()) {
+        writer.member("unit", entry.unit);
+    }
+    if (!entry.multiplexIndicator.isEmpty()) {
+        writer.member("multiplexer", entry.multiplexIndicator);
+    }
+    if (!entry.valueDescriptions.empty()) {
+        writer.key("values");
+        writer.beginObject();
+        for (const auto& [value, description] : entry.valueDescriptions) {
+            writer.key(value);
+            writer.value(description);
+        }
+        writer.endObject();
+    }
+    writer.endObject();
 }
 
 SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {

@@ -5,9 +5,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <span>
+#include <utility>
+
 namespace velmar {
 
 class JsonCursor;
+class JsonPrettyWriter;
 
 // Key of the stored DBC database file that keeps, per message (same order as "obj_id"), the list
 // of its signals with their real positions: objects with "name", "startBit", "length",
@@ -16,7 +20,24 @@ class JsonCursor;
 // description).
 inline constexpr auto CAN_SIGNAL_LAYOUT = "CanSignalLayout";
 
-nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition);
+// A signal's entry as written into the stored text, its texts as views.
+struct SignalLayoutEntry {
+    QStringView name;
+    qint64 startBit = 0;
+    qint64 length = 0;
+    SignalDefinition::ByteOrder byteOrder = SignalDefinition::ByteOrder::LittleEndian;
+    bool isSigned = false;
+    SignalDefinition::ValueType valueType = SignalDefinition::ValueType::Integer;
+    double factor = 1.0;
+    double offset = 0.0;
+    double minimum = 0.0;
+    double maximum = 0.0;
+    QStringView unit;
+    QStringView multiplexIndicator;
+    // Raw value as written and its description, repeated values already merged.
+    std::span<const std::pair<QStringView, QStringView>> valueDescriptions;
+};
+void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& entry);
 // Throws nlohmann::json::exception for an entry of the wrong shape.
 SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry);
 // Texts and value tables that entries read one after another may share.

@@ -1,6 +1,8 @@
 #include "busdb/dbc_file_parser.h"
 
 #include "busdb/enciphered_json_file.h"
+#include "busdb/json_text_reader.h"
+#include "busdb/signal_layout_json.h"
 #include "platform/aes_crypt.h"
 #include "support/temporary_settings.h"
 
@@ -16,13 +18,42 @@ namespace {
 using Json = nlohmann::ordered_json;
 using ::testing::ElementsAre;
 
-DbcParseResult parseText(const QString& text, const QMap<QString, bool>& nodes = {},
-                         const QString& channel = QStringLiteral("channel0"),
-                         DbcFileParser* parser = nullptr) {
+// A parse with its stored text read back as a tree, for the checks.
+struct Parsed {
+    DbcParseResult result;
+    Json map; // null for a failure
+
+    bool isError() const { return result.isError(); }
+    const QString& errorText() const { return result.errorText; }
+    const QByteArray& configMessage() const { return result.configMessage; }
+};
+
+Parsed parsed(DbcParseResult result) {
+    Json map;
+    if (!result.isError()) {
+        const std::string text = result.storedText.toStdString();
+        map = parseOrderedJson(text);
+        // The text is laid out exactly as the stored files written from a JSON tree were.
+        EXPECT_EQ(EncipheredJsonFile::toText(map), text);
+    }
+    return {std::move(result), std::move(map)};
+}
+
+Parsed parseText(const QString& text, const QMap<QString, bool>& nodes = {},
+                 const QString& channel = QStringLiteral("channel0"),
+                 DbcFileParser* parser = nullptr) {
     DbcFileParser local;
     DbcFileParser& used = parser ? *parser : local;
-    return used.parseFile(QStringLiteral("/unused/Body.json"), text, false, channel, nodes,
-                          QString());
+    return parsed(used.parseFile(QStringLiteral("/unused/Body.json"), text, false, channel, nodes,
+                                 QString()));
+}
+
+// The signals of a message as the stored layout keeps them.
+QList<SignalDefinition> storedSignals(const Json& map, size_t message) {
+    QList<SignalDefinition> definitions;
+    for (const Json& entry : map.at("CanSignalLayout").at(message))
+        definitions.append(signalDefinitionFromJson(entry));
+    return definitions;
 }
 
 std::vector<std::string> strings(const Json& list) {
@@ -30,11 +61,10 @@ std::vector<std::string> strings(const Json& list) {
 }
 
 TEST(DbcFileParserTest, ResultMapKeysAndMessageTexts) {
-    const DbcParseResult result =
-        parseText("BU_: ECU\n"
-                  "BO_ 496 Engine: 8 ECU\n"
-                  " SG_ Speed : 0|16@1+ (0.5,-40) [0|250] \"km/h\" Vector__XXX\n"
-                  " SG_ Gear : 24|4@1+ (1,0) [0|8] \"\" Vector__XXX\n");
+    const Parsed result = parseText("BU_: ECU\n"
+                                    "BO_ 496 Engine: 8 ECU\n"
+                                    " SG_ Speed : 0|16@1+ (0.5,-40) [0|250] \"km/h\" Vector__XXX\n"
+                                    " SG_ Gear : 24|4@1+ (1,0) [0|8] \"\" Vector__XXX\n");
     ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
     std::vector<std::string> keys;
     for (const auto& item : result.map.items())
@@ -90,7 +120,7 @@ TEST(DbcFileParserTest, FieldLinesFollowTheMessageLayoutRules) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DbcParseResult result = parseText(QString::fromLatin1(c.dbc));
+        const Parsed result = parseText(QString::fromLatin1(c.dbc));
         ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
         EXPECT_EQ(strings(result.map["Data_Map"][0]), c.fieldLines);
         EXPECT_EQ(result.map["Init_Data_Map"][0].size(), c.fieldLines.size());
@@ -99,7 +129,7 @@ TEST(DbcFileParserTest, FieldLinesFollowTheMessageLayoutRules) {
 
 TEST(DbcFileParserTest, MessageWithoutSignalsAndLastLineOfFile) {
     DbcFileParser parser;
-    const DbcParseResult result =
+    const Parsed result =
         parseText("BO_ 16 Empty: 2 N\nBO_ 17 Last: 1 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X", {},
                   QStringLiteral("channel0"), &parser);
     ASSERT_FALSE(result.isError());
@@ -109,18 +139,16 @@ TEST(DbcFileParserTest, MessageWithoutSignalsAndLastLineOfFile) {
     EXPECT_THAT(strings(result.map["Data_Map"][1]),
                 ElementsAre("S  :   8", "Reserved_bits_0  :   24"));
     // The synthetic signal is no real signal of the database.
-    EXPECT_TRUE(parser.appl_can_node_list()[0].signalDefinitions.isEmpty());
     EXPECT_EQ(result.map["CanSignalLayout"][0], Json::array());
 }
 
 TEST(DbcFileParserTest, ExtendedIdentifiersAreFoundByTheirWrittenNumber) {
     DbcFileParser parser;
-    const DbcParseResult result =
-        parseText("BO_ 2147484672 Ext: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
-                  "BA_ \"GenMsgCycleTime\" BO_ 2147484672 50;\n"
-                  "BA_ \"GenSigStartValue\" SG_ 2147484672 S 7;\n"
-                  "VAL_ 2147484672 S 1 \"on\" 0 \"off\" ;\n",
-                  {}, QStringLiteral("channel0"), &parser);
+    const Parsed result = parseText("BO_ 2147484672 Ext: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                                    "BA_ \"GenMsgCycleTime\" BO_ 2147484672 50;\n"
+                                    "BA_ \"GenSigStartValue\" SG_ 2147484672 S 7;\n"
+                                    "VAL_ 2147484672 S 1 \"on\" 0 \"off\" ;\n",
+                                    {}, QStringLiteral("channel0"), &parser);
     ASSERT_FALSE(result.isError());
     EXPECT_EQ(result.map["obj_id"], Json({1024}));
     EXPECT_EQ(result.map["Header_Map"][0], "TX CAN Message  Ext:  0x400");
@@ -146,7 +174,7 @@ TEST(DbcFileParserTest, StartValues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DbcParseResult result =
+        const Parsed result =
             parseText(QStringLiteral("BO_ 5 M: 4 N\n SG_ S : 8|8@1+ (2.9,5.7) [0|0] \"\" X\n") +
                       QString::fromLatin1(c.extraLines));
         ASSERT_FALSE(result.isError());
@@ -156,7 +184,7 @@ TEST(DbcFileParserTest, StartValues) {
 
 TEST(DbcFileParserTest, ValueTablesKeepSignsAndDigitsAndFollowTheirMessage) {
     DbcFileParser parser;
-    const DbcParseResult result =
+    const Parsed result =
         parseText("BO_ 1 First: 8 N\n SG_ Gear : 0|8@1- (1,0) [0|0] \"\" X\n"
                   "BO_ 2 Second: 8 N\n SG_ Gear : 0|8@1+ (2,0) [0|0] \"\" X\n SG_ Bad : 8|8@1+ "
                   "(1,0) [0|0] \"\" X\n"
@@ -170,23 +198,23 @@ TEST(DbcFileParserTest, ValueTablesKeepSignsAndDigitsAndFollowTheirMessage) {
               Json({{"Gear", {{"-1", "reverse 2"}, {"0", "neutral"}, {"3", "gear 3 ; top"}}}}));
     EXPECT_EQ(result.map["CanSignalAttr"]["Gear"]["signaFactor"], 2.0);
     // Per message, each signal keeps its own table.
-    const auto& nodes = parser.appl_can_node_list();
-    EXPECT_EQ(nodes[1].signalDefinitions[0].valueDescriptions,
+    const QList<SignalDefinition> second = storedSignals(result.map, 1);
+    EXPECT_EQ(second[0].valueDescriptions,
               (QList<QPair<QString, QString>>{{"0", "P"}, {"1", "R"}}));
-    EXPECT_TRUE(nodes[1].signalDefinitions[1].valueDescriptions.isEmpty());
+    EXPECT_TRUE(second[1].valueDescriptions.isEmpty());
     EXPECT_EQ(result.map["CanSignalLayout"][0][0]["values"]["-1"], "reverse 2");
 }
 
 TEST(DbcFileParserTest, KeepsRealPositionByteOrderAndSign) {
     DbcFileParser parser;
-    const DbcParseResult result =
+    const Parsed result =
         parseText("BO_ 496 ExampleMessage: 8 PCM1\n"
                   " SG_ Temperature : 0|12@0- (0.01,250) [229.52|270.47] \"degK\"  PCM1,FOO\n"
                   " SG_ AverageRadius : 6|6@0+ (0.1,0) [0|5] \"m\" Vector__XXX\n"
                   " SG_ Enable : 7|1@0+ (1,0) [0|0] \"-\" Vector__XXX\n",
                   {}, QStringLiteral("channel0"), &parser);
     ASSERT_FALSE(result.isError());
-    const QList<SignalDefinition>& signalList = parser.appl_can_node_list()[0].signalDefinitions;
+    const QList<SignalDefinition> signalList = storedSignals(result.map, 0);
     ASSERT_EQ(signalList.size(), 3);
     EXPECT_EQ(signalList[0].byteOrder, SignalDefinition::ByteOrder::BigEndian);
     EXPECT_TRUE(signalList[0].isSigned);
@@ -203,13 +231,12 @@ TEST(DbcFileParserTest, KeepsRealPositionByteOrderAndSign) {
 
 TEST(DbcFileParserTest, SixtyFourBitSignalsKeepTheirSign) {
     DbcFileParser parser;
-    const DbcParseResult result =
-        parseText("BO_ 1 U: 8 N\n SG_ Unsigned : 0|64@1+ (1,0) [0|0] \"\" X\n"
-                  "BO_ 2 S: 8 N\n SG_ Signed : 0|64@1- (1,0) [0|0] \"\" X\n",
-                  {}, QStringLiteral("channel0"), &parser);
+    const Parsed result = parseText("BO_ 1 U: 8 N\n SG_ Unsigned : 0|64@1+ (1,0) [0|0] \"\" X\n"
+                                    "BO_ 2 S: 8 N\n SG_ Signed : 0|64@1- (1,0) [0|0] \"\" X\n",
+                                    {}, QStringLiteral("channel0"), &parser);
     ASSERT_FALSE(result.isError());
-    const SignalDefinition& unsignedSignal = parser.appl_can_node_list()[0].signalDefinitions[0];
-    const SignalDefinition& signedSignal = parser.appl_can_node_list()[1].signalDefinitions[0];
+    const SignalDefinition unsignedSignal = storedSignals(result.map, 0)[0];
+    const SignalDefinition signedSignal = storedSignals(result.map, 1)[0];
     using Raw = SignalDefinition::RawValue;
     const QByteArray allOnes(8, '\xff');
     // All 64 bits set: 2^64 - 1 unsigned, -1 in two's complement.
@@ -248,7 +275,7 @@ TEST(DbcFileParserTest, BusTypeChannelAndBitRate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DbcParseResult result =
+        const Parsed result =
             parseText(QStringLiteral("BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n") +
                           QString::fromLatin1(c.lines),
                       {}, QString::fromLatin1(c.channel));
@@ -263,7 +290,7 @@ TEST(DbcFileParserTest, BusTypeChannelAndBitRate) {
 
 TEST(DbcFileParserTest, InteractionLayerRecords) {
     DbcFileParser parser;
-    const DbcParseResult result =
+    const Parsed result =
         parseText("BO_ 768 C: 8 Box\n SG_ S : 8|8@1+ (1,0) [0|0] \"\" X\n"
                   "BO_ 256 A: 8 Box\n SG_ N : 0|4@1- (1,0) [0|0] \"\" X\n SG_ W : 8|64@1+ (1,0) "
                   "[0|0] \"\" X\n"
@@ -311,7 +338,7 @@ TEST(DbcFileParserTest, InteractionLayerRecords) {
 }
 
 TEST(DbcFileParserTest, TheConfigurationExampleIsByteExact) {
-    const DbcParseResult result =
+    const Parsed result =
         parseText("BU_: ECU BOX\n"
                   "BO_ 256 First: 8 ECU\n SG_ A : 8|8@1+ (0.5,10) [0|255] \"\" BOX\n"
                   " SG_ M : 23|12@0+ (1,0) [0|0] \"\" BOX\n"
@@ -370,13 +397,13 @@ TEST(DbcFileParserTest, WhiteSpaceFormsReadLikeThePlainForm) {
          plain + "BO_ 3221225472 VECTOR__INDEPENDENT_SIG_MSG: 0 Vector__XXX\n"
                  " SG_ Loose : 0|8@1+ (1,0) [0|0] \"\" X\n"},
     };
-    const DbcParseResult expected = parseText(plain);
+    const Parsed expected = parseText(plain);
     ASSERT_FALSE(expected.isError()) << expected.errorText().toStdString();
     ASSERT_EQ(expected.map["Data_Map"][0].size(), 5u); // Mux, A, B, two filler lines
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DbcFileParser parser;
-        const DbcParseResult result = parseText(c.text, {}, QStringLiteral("channel0"), &parser);
+        const Parsed result = parseText(c.text, {}, QStringLiteral("channel0"), &parser);
         ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
         for (const char* key : {"obj_id", "obj_dlc", "CanSignalAttr", "node_sender", "Header_Map",
                                 "Data_Map", "Init_Data_Map", "CanSignalLayout"})
@@ -408,16 +435,15 @@ TEST(DbcFileParserTest, BadInputGivesAClearError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const DbcParseResult result = parseText(c.text);
+        const Parsed result = parseText(c.text);
         EXPECT_TRUE(result.isError());
         EXPECT_FALSE(result.errorText().isEmpty());
-        EXPECT_EQ(result.map.size(), 1u);
-        EXPECT_EQ(result.map.begin().value(), -1);
+        EXPECT_TRUE(result.result.storedText.isEmpty());
         EXPECT_TRUE(result.configMessage().isEmpty());
     }
     DbcFileParser parser;
-    const DbcParseResult unreadable =
-        parser.parseFile("/x/Body.json", "/no/such/file.dbc", true, "channel0", {}, QString());
+    const Parsed unreadable = parsed(
+        parser.parseFile("/x/Body.json", "/no/such/file.dbc", true, "channel0", {}, QString()));
     EXPECT_TRUE(unreadable.isError());
     EXPECT_TRUE(unreadable.errorText().contains("cannot be read"));
 }
@@ -427,11 +453,11 @@ TEST(DbcFileParserTest, StoresTheResultAndAFailedParseKeepsTheStoredFile) {
     QTemporaryDir folder;
     const QString stored = folder.filePath("Body.json");
     DbcFileParser first;
-    const DbcParseResult good =
-        first.parseFile(stored, "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n", false,
-                        "channel0", {}, folder.path());
+    const Parsed good =
+        parsed(first.parseFile(stored, "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n", false,
+                               "channel0", {}, folder.path()));
     ASSERT_FALSE(good.isError());
-    EXPECT_FALSE(good.saveError.has_value());
+    EXPECT_FALSE(good.result.saveError.has_value());
     EXPECT_EQ(EncipheredJsonFile::read(stored), good.map);
 
     DbcFileParser second;

@@ -2,6 +2,8 @@
 // match the file, or a clear error; none crashes or hangs.
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
+#include "busdb/enciphered_json_file.h"
+#include "busdb/json_text_reader.h"
 #include "support/testdata.h"
 
 #include <QDir>
@@ -56,21 +58,23 @@ TEST(DbcTestdataTest, EveryFileGivesAModelOrAClearError) {
                              true, QStringLiteral("channel0"), {}, QString());
         const FileCounts counts = countInFile(path);
         if (result.isError()) {
-            EXPECT_FALSE(result.errorText().isEmpty());
-            std::printf("%s: %s\n", qPrintable(name), qPrintable(result.errorText()));
+            EXPECT_FALSE(result.errorText.isEmpty());
+            std::printf("%s: %s\n", qPrintable(name), qPrintable(result.errorText));
             continue;
         }
         ++models;
-        const auto model = BusModelReader::fromStoredObject(result.map, false);
+        const auto model = BusModelReader::fromStoredText(result.storedTextView(), false);
         ASSERT_TRUE(model);
         EXPECT_EQ(model->messageCount(), counts.messages);
         // Signals per message, matched through the sorted identifiers of the model.
-        QMultiMap<qint64, int> fileSignals;
-        const auto& nodes = parser.appl_can_node_list();
-        ASSERT_EQ(nodes.size(), counts.messages);
-        for (qsizetype m = 0; m < nodes.size(); ++m)
-            EXPECT_EQ(nodes[m].signalDefinitions.size(), counts.signalsPerMessage[m])
-                << nodes[m].messageName.toStdString();
+        const nlohmann::ordered_json stored = parseOrderedJson(result.storedTextView());
+        // Laid out exactly as the stored files written from a JSON tree were.
+        EXPECT_EQ(EncipheredJsonFile::toText(stored), result.storedTextView());
+        const nlohmann::ordered_json& layouts = stored.at("CanSignalLayout");
+        ASSERT_EQ(qsizetype(layouts.size()), counts.messages);
+        for (size_t m = 0; m < layouts.size(); ++m)
+            EXPECT_EQ(qsizetype(layouts[m].size()), counts.signalsPerMessage[qsizetype(m)])
+                << stored.at("Header_Map")[m].get<std::string>();
         int modelSignals = 0;
         for (const auto& definitions : model->signalDefinitions)
             modelSignals += int(definitions.size());
@@ -97,9 +101,9 @@ TEST(DbcTestdataTest, TruncatedFilesNeverCrash) {
                 QStringLiteral("/unused/Cut.json"), text.left(text.size() * part / 8), false,
                 QStringLiteral("channel0"), {}, QString());
             if (result.isError())
-                EXPECT_FALSE(result.errorText().isEmpty());
+                EXPECT_FALSE(result.errorText.isEmpty());
             else
-                EXPECT_TRUE(BusModelReader::fromStoredObject(result.map, false));
+                EXPECT_TRUE(BusModelReader::fromStoredText(result.storedTextView(), false));
         }
     }
 }

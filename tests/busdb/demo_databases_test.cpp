@@ -38,10 +38,10 @@ TEST(DemoDatabases, CanDemoParsesAndDecodesItsBigEndianAndSignedSignals) {
     const DbcParseResult result = parser.parseFile(
         settings.folder() + QStringLiteral("/demo_can.json"), QString::fromLatin1(text), false,
         QStringLiteral("channel0"), {{QStringLiteral("GW"), true}}, QString());
-    ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
-    EXPECT_FALSE(result.configMessage().isEmpty());
+    ASSERT_FALSE(result.isError()) << result.errorText.toStdString();
+    EXPECT_FALSE(result.configMessage.isEmpty());
 
-    const auto model = BusModelReader::fromStoredObject(result.map, false);
+    const auto model = BusModelReader::fromStoredText(result.storedTextView(), false);
     ASSERT_TRUE(model);
     EXPECT_EQ(model->messageCount(), 14);
 

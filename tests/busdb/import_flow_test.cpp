@@ -143,9 +143,10 @@ TEST_F(ImportFlowTest, ADbcImportThroughTheDialogsStopsTheBoxThenSendsTheConfigu
     EXPECT_EQ(box.commands().at(0), QByteArray("STOP_ALL_TASKS"));
     const QString stored = databases + QStringLiteral("/Powertrain.json");
     const nlohmann::ordered_json database = EncipheredJsonFile::read(stored);
-    DbcParseResult stored_result;
-    stored_result.map = database;
-    EXPECT_EQ(box.commands().at(1), stored_result.configMessage());
+    QByteArray storedConfig;
+    for (const nlohmann::ordered_json& byte : database["VelmarBoxData"])
+        storedConfig.append(char(byte.get<int>()));
+    EXPECT_EQ(box.commands().at(1), storedConfig);
     EXPECT_EQ(PrefService::getString(key(PREF_CAN_NUMBER)),
               QString::number(database["obj_dlc"].size()));
     EXPECT_EQ(PrefService::getString(key(CAN_LIN)), key(CAN_VARIANT));

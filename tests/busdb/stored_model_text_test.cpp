@@ -68,7 +68,7 @@ TEST(StoredModelTextTest, PublicDbcFilesGiveTheSameModelFromTextAndTree) {
                              folder.filePath(name), true, QStringLiteral("channel0"), {}, {});
         if (result.isError())
             continue;
-        expectSameFromTextAndTree(result.map, false);
+        expectSameFromTextAndTree(parseOrderedJson(result.storedText.toStdString()), false);
         ++compared;
     }
     EXPECT_GE(compared, 70);
@@ -148,8 +148,8 @@ TEST(StoredModelTextTest, GeneratedDatabasesGiveTheSameModelFromTextAndTree) {
         const DbcParseResult result =
             parser.parseFile(QStringLiteral("/unused/generated.json"), generatedDbc(messages),
                              false, QStringLiteral("channel0"), {}, {});
-        ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
-        expectSameFromTextAndTree(result.map, false);
+        ASSERT_FALSE(result.isError()) << result.errorText.toStdString();
+        expectSameFromTextAndTree(parseOrderedJson(result.storedText.toStdString()), false);
     }
 }
 

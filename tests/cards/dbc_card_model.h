@@ -22,9 +22,9 @@ inline std::shared_ptr<const CardModel> cardModelOfDbc(const QString& path, bool
     const DbcParseResult result =
         parser.parseFile(QStringLiteral("/nonexistent/stored.json"), path, isPath,
                          QStringLiteral("channel0"), {}, QString());
-    EXPECT_FALSE(result.isError()) << result.errorText().toStdString();
+    EXPECT_FALSE(result.isError()) << result.errorText.toStdString();
     const std::unique_ptr<ParameterCanObj> parameter =
-        BusModelReader::fromStoredObject(result.map, false);
+        BusModelReader::fromStoredText(result.storedTextView(), false);
     if (!parameter)
         return std::make_shared<CardModel>();
     return buildCardModel(*parameter, false);

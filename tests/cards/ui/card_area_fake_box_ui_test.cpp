@@ -40,7 +40,7 @@ TEST(CardAreaOnTheBoxLink, FramesColourTheCardsAndTheEditorReachesTheBox) {
                                                    QStringLiteral("channel0"), {}, QString());
     ASSERT_FALSE(result.isError());
     const std::unique_ptr<ParameterCanObj> parameter =
-        BusModelReader::fromStoredObject(result.map, false);
+        BusModelReader::fromStoredText(result.storedTextView(), false);
     ASSERT_TRUE(parameter);
     const auto model = buildCardModel(*parameter, false);
     const int engine = model->indexOf(0x100);

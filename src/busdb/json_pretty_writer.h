@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringView>
+
+#include <string_view>
+
+namespace velmar {
+
+// Writes JSON text straight into a byte array, laid out exactly as nlohmann's dump(2) lays out
+// the same tree (two blanks per level, ": " after a key, "[]" and "{}" for empty containers,
+// its shortest round-trip form for doubles and null for a non-finite one), so that a large
+// stored file can be written without building a tree of every value first. The caller opens
+// and closes the containers in a well-formed order; keys are the caller's to keep unique.
+//
+// The writer appends to `out` through a pointer of its own and sets the array's size when it is
+// done (finish(), or its end of life): a caller that reserves the array's capacity beforehand
+// gets the text written without a reallocation.
+class JsonPrettyWriter {
+public:
+    explicit JsonPrettyWriter(QByteArray& out);
+    ~JsonPrettyWriter() { finish(); }
+    JsonPrettyWriter(const JsonPrettyWriter&) = delete;
+    JsonPrettyWriter& operator=(const JsonPrettyWriter&) = delete;
+
+    // Gives `out` the size of the text written so far.
+    void finish();
+
+    void beginObject() { open('{'); }
+    void endObject() { close('}'); }
+    void beginArray() { open('['); }
+    void endArray() { close(']'); }
+
+    // A member's key; its value follows.
+    void key(std::string_view name);
+    void key(QStringView name);
+
+    void value(qint64 number);
+    void value(double number);
+    void value(bool flag);
+    void value(std::string_view text);
+    void value(QStringView text);
+    void nullValue();
+
+    // Keeps value(const char*) from choosing the bool overload.
+    void value(const char* text) { value(std::string_view(text)); }
+
+    // A member: its key and its value.
+    template <typename Value> void member(std::string_view name, const Value& memberValue) {
+        key(name);
+        value(memberValue);
+    }
+
+private:
+    void open(char bracket);
+    void close(char bracket);
+    // Separator, line break and indentation before a container's element or member.
+    void beginElement();
+    void newLine(int depth);
+    void string(std::string_view utf8);
+    void string(QStringView text);
+    // Room for `size` more bytes at _position.
+    void reserve(qsizetype size) {
+        if (_end - _position < size)
+            grow(size);
+    }
+    void grow(qsizetype size);
+    void append(char c);
+    void append(std::string_view bytes);
+
+    QByteArray& _out;
+    char* _position = nullptr;
+    char* _end = nullptr;
+    int _depth = 0;
+    // Whether the container at each depth has an element yet; deeper nesting is not written.
+    static constexpr int maxDepth = 32;
+    bool _hasElements[maxDepth] = {};
+    // After a key the value continues the line.
+    bool _afterKey = false;
+};
+
+} // namespace velmar

@@ -1,0 +1,119 @@
+#include "busdb/json_pretty_writer.h"
+
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velmar {
+namespace {
+
+TEST(JsonPrettyWriterTest, LaysOutNestedContainersWithTwoBlanksPerLevel) {
+    QByteArray text;
+    JsonPrettyWriter writer(text);
+    writer.beginObject();
+    writer.key("list");
+    writer.beginArray();
+    writer.value(qint64(1));
+    writer.beginArray();
+    writer.value(qint64(-2));
+    writer.endArray();
+    writer.beginObject();
+    writer.endObject();
+    writer.endArray();
+    writer.key("empty");
+    writer.beginArray();
+    writer.endArray();
+    writer.key("flags");
+    writer.beginObject();
+    writer.key(QStringView(u"on"));
+    writer.value(true);
+    writer.key("off");
+    writer.value(false);
+    writer.key("none");
+    writer.nullValue();
+    writer.endObject();
+    writer.endObject();
+    writer.finish();
+    EXPECT_EQ(text, "{\n"
+                    "  \"list\": [\n"
+                    "    1,\n"
+                    "    [\n"
+                    "      -2\n"
+                    "    ],\n"
+                    "    {}\n"
+                    "  ],\n"
+                    "  \"empty\": [],\n"
+                    "  \"flags\": {\n"
+                    "    \"on\": true,\n"
+                    "    \"off\": false,\n"
+                    "    \"none\": null\n"
+                    "  }\n"
+                    "}");
+}
+
+TEST(JsonPrettyWriterTest, WritesNumbersInTheirShortestRoundTripForm) {
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.125, "0.125"},
+        {-40.0, "-40.0"}, // a whole double keeps ".0"
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {0.1, "0.1"},
+        {1e20, "1e+20"},
+        {2.5e-05, "2.5e-05"},
+        {std::numeric_limits<double>::infinity(), "null"}, // JSON has no infinity or NaN
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QByteArray text;
+        JsonPrettyWriter(text).value(c.value);
+        EXPECT_EQ(text, c.text);
+    }
+    QByteArray extremes;
+    JsonPrettyWriter writer(extremes);
+    writer.beginArray();
+    writer.value(std::numeric_limits<qint64>::min());
+    writer.value(std::numeric_limits<qint64>::max());
+    writer.endArray();
+    writer.finish();
+    EXPECT_EQ(extremes, "[\n  -9223372036854775808,\n  9223372036854775807\n]");
+}
+
+TEST(JsonPrettyWriterTest, EscapesQuotesBackslashesAndControlCharactersAndKeepsUtf8) {
+    struct Case {
+        const char* name;
+        QString text;
+        QByteArray json;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("km/h"), "\"km/h\""},
+        {"quote and backslash", QStringLiteral("a\"b\\c"), "\"a\\\"b\\\\c\""},
+        {"named control characters", QStringLiteral("\b\t\n\f\r"), "\"\\b\\t\\n\\f\\r\""},
+        {"other control characters", QString(QChar(0x01)) + QChar(0x1F), "\"\\u0001\\u001f\""},
+        {"delete stays", QString(QChar(0x7F)), "\"\x7f\""},
+        {"Latin-1 as UTF-8", QStringLiteral("\u00b0C \u00e9"),
+         "\"\xc2\xb0"
+         "C \xc3\xa9\""},
+        {"three-byte UTF-8", QStringLiteral("\u20ac"), "\"\xe2\x82\xac\""},
+        {"surrogate pair", QStringLiteral("\U0001F600"), "\"\xf0\x9f\x98\x80\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray fromText;
+        JsonPrettyWriter(fromText).value(QStringView(c.text));
+        EXPECT_EQ(fromText, c.json);
+        const QByteArray utf8 = c.text.toUtf8();
+        QByteArray fromUtf8;
+        JsonPrettyWriter(fromUtf8).value(std::string_view(utf8.constData(), size_t(utf8.size())));
+        EXPECT_EQ(fromUtf8, c.json);
+    }
+}
+
+} // namespace
+} // namespace velmar
