@@ -4,6 +4,7 @@
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/chart_page.h"
@@ -29,6 +30,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -266,6 +268,46 @@ TEST_F(ChartPageTest, WheelZoomsAndDragPansTheLivePlot) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
     EXPECT_NEAR(xRange(*page).first - before, (high - low) / 10, 2.0);
     EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(ChartPageTest, APlotOutOfSightIsDrawnOnceItComesIntoSight) {
+    // The page below the fold of a scrolling column, as the main page shows it.
+    test::ManualTimerSource timers;
+    QScrollArea area;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->addSpacing(2000);
+    auto* page = new ChartPage(test::smallCatalog(), {}, {}, nullptr, timers);
+    page->setMinimumHeight(700);
+    layout->addWidget(page);
+    area.setWidget(column);
+    area.setWidgetResizable(true);
+    area.resize(900, 500);
+    area.show();
+    QCoreApplication::processEvents();
+    const int before = page->redrawCount();
+
+    page->setTick(0); // an even tick: samples ask for a redraw
+    for (int i = 1; i <= 30; ++i)
+        page->takeSample(0, 0, i);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS));
+    EXPECT_EQ(page->redrawCount(), before);
+    EXPECT_EQ(page->series(0)->count(), 1); // the start point alone
+
+    // Scrolled into sight: painted with every sample, 1 to 30 after the start point.
+    area.ensureWidgetVisible(page->chartView(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->redrawCount(), before + 1);
+    ASSERT_EQ(page->series(0)->count(), 31);
+    EXPECT_EQ(page->series(0)->at(30), QPointF(30, 30));
+    EXPECT_EQ(xRange(*page), std::make_pair(0.0, 30.0));
+
+    // In sight, the next frame draws the new samples.
+    page->setTick(0);
+    page->takeSample(0, 0, 31);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS));
+    EXPECT_EQ(page->redrawCount(), before + 2);
+    EXPECT_EQ(page->series(0)->count(), 32);
 }
 
 TEST_F(ChartPageTest, DigitsAxisLabelsAndPauseTakeTheTextColourOfTheThemeSwitchedTo) {
