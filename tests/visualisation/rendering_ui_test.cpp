@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
@@ -117,6 +118,40 @@ TEST(DigitRendering, DigitsColonAndLine) {
     EXPECT_TRUE(near(full.pixelColor(95, 10), Qt::blue));
     line.advanceTo(8000);
     EXPECT_EQ(line.progress(), 0);
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget& watched) { watched.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST(DigitRendering, ANewValueAsksForALayoutOnlyWhenTheDigitsGrowOrShrink) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* number = new DigitalNumber(12, 2, 40, Qt::black);
+    layout->addWidget(number);
+    layout->addStretch();
+    row.show();
+    QCoreApplication::processEvents();
+    LayoutRequests requests(row);
+
+    // Two digits to two digits: the same size, 2 * 20 + 4 wide.
+    number->setValue(57);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(number->width(), 44);
+    // Four digits: 4 * 20 + 3 * 4 wide.
+    number->setValue(1234);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 1);
+    EXPECT_EQ(number->width(), 92);
+    EXPECT_EQ(number->value(), 1234);
 }
 
 TEST(PieRendering, HeroPieOfOneEntry) {
