@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QVBoxLayout>
@@ -121,10 +122,13 @@ QRectF SignalIconTile::ledRect() const {
     return {6, (height() - diameter) / 2, diameter, diameter};
 }
 
-void SignalIconTile::paintEvent(QPaintEvent*) {
+void SignalIconTile::paintEvent(QPaintEvent* event) {
+    const QRectF led = ledRect();
+    // The parts' repaints reach the tile behind them too: the LED is drawn only where it shows.
+    if (!event->rect().intersects(led.toAlignedRect().adjusted(-1, -1, 1, 1)))
+        return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF led = ledRect();
     const QColor colour = ledColour(_ledState);
     QRadialGradient glow(led.center() - QPointF(led.width() / 6, led.height() / 6),
                          led.width() / 2);
