@@ -1,9 +1,12 @@
 // The UI thread of the real main page, offscreen, with everything live: two saturated CAN FD
-// buses (20,000 frames/s in all) fed as box bytes to the message cards, with the application's
-// card area, the frame dispatcher, the trace sheet in scroll mode and 12 signal icons, one of them
-// an alive counter that changes with every frame at 1 kHz. The bytes arrive paced to the wall
-// clock, every 4 ms, and the page paints as it would on screen. Reported: the UI thread's CPU time
-// per second of traffic, in percent of a core.
+// buses (20,000 frames/s in all) fed as box bytes to the message cards of a linked box, with the
+// application's card area, the frame dispatcher, the trace sheet in scroll mode, 8 plots of live
+// signals and 12 signal icons, one of them an alive counter that changes with every frame at
+// 1 kHz. The bytes arrive paced to the wall clock, every 4 ms, and the page paints as it would on
+// screen, with the main column at its top (icons and cards in sight) or scrolled to the plot page.
+// Reported: the UI thread's CPU time per second of traffic, in percent of a core.
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_keys.h"
 #include "boxlink/com_port_detection.h"
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
@@ -23,10 +26,14 @@
 #include "support/scripted_import_dialogs.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_keys.h"
+#include "visualisation/ui/chart_page.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineSeries>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -40,6 +47,7 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int ICONS = 12;         // slot 0 is the alive counter
+constexpr int PLOTS = 8;          // plot p shows the first signal of message p
 constexpr int FD_BYTES = 64;      // CAN FD frames
 constexpr int PAINT_EVERY_MS = 4; // the event loop runs between reads of the box
 constexpr int SECONDS_OF_TRAFFIC = 3;
@@ -86,6 +94,16 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
         state.SkipWithError(problem.toStdString().c_str());
         return;
     }
+    // A box linked over TCP, as while traffic arrives: the page shows the card area only then.
+    test::FakeBox box{boxLinkCipher()};
+    const quint16 boxPort = box.listenTcp();
+    if (boxPort == 0) {
+        state.SkipWithError("the fake box does not listen");
+        return;
+    }
+    PrefService::setBool(keys::autoconnectBo, true);
+    PrefService::setInt(keys::CONNECTION_TYPE, 1);
+    PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
     PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
     PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
     PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -94,6 +112,10 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
     for (int slot = 0; slot < ICONS; ++slot)
         PrefService::setString(scope.key(ICON_ELEMENTS, slot), QStringLiteral("%1/0").arg(slot));
+    // The plots as the signal chooser stores them: "<message>/<signal>" in slots 0 to 7.
+    for (int plot = 0; plot < PLOTS; ++plot)
+        PrefService::setString(scope.key(SET_PLOT_ELEMENTS, plot),
+                               QStringLiteral("%1/0").arg(plot));
 
     SharedFilterText filter;
     HomePageSetup setup;
@@ -105,27 +127,44 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     setup.dialogs = &dialogs;
     setup.boxLink = &context;
     setup.timers = &timers;
-    setup.preparePort = [](ApplPort& port) {
+    setup.preparePort = [boxPort](ApplPort& port) {
         port.setSerialDetection([] { return QList<USB_INFO>{}; });
+        port.setBoxTcpPort(boxPort);
     };
     MyHomePage page(setup);
     page.resize(1400, 900);
     page.show();
     QElapsedTimer started;
     started.start();
-    while (!page.state().cards() && started.elapsed() < 10000)
+    const auto running = [&page, &box] {
+        return page.state().cards() && box.greeted() &&
+               page.state().mainArea() == MyHomePageState::MainArea::Cards;
+    };
+    while (!running() && started.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    if (!page.state().cards()) {
-        state.SkipWithError("the cards did not start");
+    if (!running()) {
+        state.SkipWithError("the cards did not start on a linked box");
         return;
     }
     const auto model = page.state().cardModel();
     const int messages = int(model->messageCount());
     MessagesPageCardState& cards = *page.state().cards();
     cards.onComingData(test::FakeBox::greetingRecord());
+    auto* plots = page.findChild<ChartPage*>();
+    if (!plots || plots->state().plotCount() != PLOTS) {
+        state.SkipWithError("the plot page does not show the plots");
+        return;
+    }
+    const bool plotsInSight = state.range(1) == 1;
+    if (plotsInSight) {
+        for (auto* column : page.findChildren<QScrollArea*>())
+            if (column->widget() && column->widget()->isAncestorOf(plots))
+                column->ensureWidgetVisible(plots->chartView(0));
+        QCoreApplication::processEvents();
+    }
 
     // Frames per millisecond on the two buses besides the icons' messages: 20 when saturated, 0 for
-    // the icons alone.
+    // the icons alone. The second argument: 1 with the plot page in sight.
     const int framesPerMs = int(state.range(0));
     double cpuPercent = 0;
     for (auto _ : state) {
@@ -156,7 +195,10 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
     }
     state.counters["ui_thread_cpu_percent"] = cpuPercent;
     state.counters["frames_per_s"] = framesPerMs * 1000.0;
-    // What arrived: the alive counter's changes and the records the trace keeps.
+    // What arrived: the points the first plot keeps and draws, the alive counter's changes and
+    // the records the trace keeps.
+    state.counters["plot_points_kept"] = double(plots->state().plots()[0].points.size());
+    state.counters["plot_points_drawn"] = double(plots->series(0)->count());
     state.counters["alive_counter_changes"] =
         double(page.state().dispatcher()->iconSlots().iconChangeCounters[0]);
     const TraceChunkStore& records = page.traceSheetState()->chunkStore();
@@ -167,8 +209,10 @@ void BM_HomePageUiThreadWithLiveBuses(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_HomePageUiThreadWithLiveBuses)
-    ->Arg(20)
-    ->Arg(0)
+    ->ArgNames({"frames_per_ms", "plots_in_sight"})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({0, 0})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

@@ -143,6 +143,39 @@ TEST(AppBarRules, TooltipsAndTheVariantCommand) {
     EXPECT_EQ(setVariantCommand(key(LIN_VARIANT)), "SET_VARIANTL");
 }
 
+// The frame counter and the bus load change with every frame: they show in their texts while
+// the bar keeps its icons and style sheets.
+TEST(AppBarRules, NewLiveCountsChangeTheirTextsAndNothingElse) {
+    test::TemporarySettings settings;
+    ActionBarWidget bar;
+    AppBarModel model = AppBarModel::fromSettings();
+    model.notificationsOn = true;
+    bar.rebuild(model, 1280);
+    auto* notification = bar.findChild<QToolButton*>(QStringLiteral("notification"));
+    auto* connection = bar.findChild<QToolButton*>(QStringLiteral("connection"));
+    auto* busLoad = bar.findChild<QToolButton*>(QStringLiteral("busLoad"));
+    ASSERT_NE(notification, nullptr);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_NE(busLoad, nullptr);
+    const qint64 bell = notification->icon().cacheKey();
+    const qint64 link = connection->icon().cacheKey();
+
+    model.frameCounter = 4711;
+    model.busLoadPercent = 37.5;
+    bar.rebuild(model, 1280);
+    EXPECT_EQ(notification->text(), "4711");
+    EXPECT_EQ(busLoad->toolTip(), "busload 37.50 %");
+    EXPECT_EQ(bar.model(), model);
+    EXPECT_EQ(notification->icon().cacheKey(), bell);
+    EXPECT_EQ(connection->icon().cacheKey(), link);
+
+    // Anything else draws the bar anew.
+    model.boxGreeted = true;
+    bar.rebuild(model, 1280);
+    EXPECT_EQ(connection->toolTip(), "VelmarBox is connected");
+    EXPECT_NE(connection->icon().cacheKey(), link);
+}
+
 TEST(MainPageSplitRules, WideOnlyAbove1000AndNeitherPaneUnder500) {
     EXPECT_FALSE(MainPageSplit::isWide(1000));
     EXPECT_TRUE(MainPageSplit::isWide(1001));

@@ -31,6 +31,7 @@
 #include "cards/dbc_card_model.h"
 #include "dispatcher_fixture.h"
 
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -367,6 +368,32 @@ TEST_F(SignalIconViewsTest, TilesShowTheSlotsAndTheirGestures) {
     EXPECT_EQ(icons.iconChangeCounters[5], 0);
     EXPECT_TRUE(icons.iconHistories[5].isEmpty());
     EXPECT_EQ(tile->shownCounter(), 0);
+}
+
+TEST_F(SignalIconViewsTest, TheLedShowsItsStatesColourWhereverItsTileIs) {
+    SignalIconPages& view = pages();
+    SignalIconTile* tile = view.tileForSlot(1);
+    ASSERT_NE(tile, nullptr);
+    tile->resize(240, 61); // an odd height: the LED stands half a pixel off the pixel grid
+    // Red (0xE5302B) and green (0x2EB83A): the colour's own channel leads at the LED's centre.
+    for (const auto& [state, lead] : {std::pair{5, 0}, std::pair{2, 1}}) {
+        icons.iconLedStates[1] = state;
+        view.refresh();
+        QPixmapCache::clear();
+        const QImage drawn = tile->grab().toImage();
+        const QImage again = tile->grab().toImage(); // the look drawn before
+        EXPECT_EQ(drawn, again) << state;
+        const QRectF led = tile->ledRect();
+        const QColor centre = drawn.pixelColor(led.center().toPoint());
+        const int channels[] = {centre.red(), centre.green(), centre.blue()};
+        for (int other = 0; other < 3; ++other)
+            if (other != lead)
+                EXPECT_GT(channels[lead], channels[other] + 40) << state << " " << other;
+        // Left of the LED and below it the tile's background shows.
+        const QColor background = tile->palette().color(QPalette::Window);
+        EXPECT_EQ(drawn.pixelColor(2, int(led.center().y())), background) << state;
+        EXPECT_EQ(drawn.pixelColor(int(led.center().x()), int(led.bottom()) + 2), background);
+    }
 }
 
 bool isWithin(const QObject* object, const QWidget* ancestor) {

@@ -8,6 +8,7 @@
 #include "shell/ui/long_press_button.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
@@ -158,6 +159,29 @@ TEST_F(SheetViewTest, MemoryBarTellsTheFillInItsTooltip) {
                            "save trace data to disc", "clear trace data", "run/pause",
                            "step down /long press to oldest list",
                            "step up /long press to newest list", "go to Timestamp"}));
+}
+
+// A state arrives with every stored chunk: a new fill moves the memory bar alone, a mode change
+// draws its button's icon anew.
+TEST_F(SheetViewTest, AFillChangeRedrawsNoButtonAndAModeChangeItsIcon) {
+    TraceToolbar toolbar;
+    toolbar.resize(1100, 80);
+    toolbar.show();
+    QCoreApplication::processEvents();
+    const qint64 timerIcon = toolbar.timeStampModeButton()->icon().cacheKey();
+    test::PaintCounter paints(toolbar);
+
+    toolbar.showState({.memoryFill = 0.5});
+    QCoreApplication::processEvents();
+    EXPECT_GT(paints.painted.value(toolbar.memoryBar()), 0);
+    for (QToolButton* button : toolbar.findChildren<QToolButton*>())
+        EXPECT_EQ(paints.painted.value(button), 0) << button->toolTip().toStdString();
+    EXPECT_EQ(toolbar.timeStampModeButton()->icon().cacheKey(), timerIcon);
+
+    toolbar.showState({.memoryFill = 0.5, .timeStampMode = true});
+    QCoreApplication::processEvents();
+    EXPECT_NE(toolbar.timeStampModeButton()->icon().cacheKey(), timerIcon);
+    EXPECT_GT(paints.painted.value(toolbar.timeStampModeButton()), 0);
 }
 
 TEST_F(SheetViewTest, RunPauseAppearsWithTheFirstChunkAndBrowsingOnlyWhilePaused) {

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
@@ -30,6 +31,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -116,6 +118,40 @@ TEST(DigitRendering, DigitsColonAndLine) {
     EXPECT_TRUE(near(full.pixelColor(95, 10), Qt::blue));
     line.advanceTo(8000);
     EXPECT_EQ(line.progress(), 0);
+}
+
+// Counts the layout requests a widget receives.
+class LayoutRequests : public QObject {
+public:
+    explicit LayoutRequests(QWidget& watched) { watched.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::LayoutRequest;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST(DigitRendering, ANewValueAsksForALayoutOnlyWhenTheDigitsGrowOrShrink) {
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* number = new DigitalNumber(12, 2, 40, Qt::black);
+    layout->addWidget(number);
+    layout->addStretch();
+    row.show();
+    QCoreApplication::processEvents();
+    LayoutRequests requests(row);
+
+    // Two digits to two digits: the same size, 2 * 20 + 4 wide.
+    number->setValue(57);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(number->width(), 44);
+    // Four digits: 4 * 20 + 3 * 4 wide.
+    number->setValue(1234);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(requests.count, 1);
+    EXPECT_EQ(number->width(), 92);
+    EXPECT_EQ(number->value(), 1234);
 }
 
 TEST(PieRendering, HeroPieOfOneEntry) {
@@ -267,6 +303,46 @@ TEST_F(ChartPageTest, WheelZoomsAndDragPansTheLivePlot) {
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
     EXPECT_NEAR(xRange(*page).first - before, (high - low) / 10, 2.0);
     EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
+}
+
+TEST_F(ChartPageTest, APlotOutOfSightIsDrawnOnceItComesIntoSight) {
+    // The page below the fold of a scrolling column, as the main page shows it.
+    test::ManualTimerSource timers;
+    QScrollArea area;
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->addSpacing(2000);
+    auto* page = new ChartPage(test::smallCatalog(), {}, {}, nullptr, timers);
+    page->setMinimumHeight(700);
+    layout->addWidget(page);
+    area.setWidget(column);
+    area.setWidgetResizable(true);
+    area.resize(900, 500);
+    area.show();
+    QCoreApplication::processEvents();
+    const int before = page->redrawCount();
+
+    page->setTick(0); // an even tick: samples ask for a redraw
+    for (int i = 1; i <= 30; ++i)
+        page->takeSample(0, 0, i);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS));
+    EXPECT_EQ(page->redrawCount(), before);
+    EXPECT_EQ(page->series(0)->count(), 1); // the start point alone
+
+    // Scrolled into sight: painted with every sample, 1 to 30 after the start point.
+    area.ensureWidgetVisible(page->chartView(0));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->redrawCount(), before + 1);
+    ASSERT_EQ(page->series(0)->count(), 31);
+    EXPECT_EQ(page->series(0)->at(30), QPointF(30, 30));
+    EXPECT_EQ(xRange(*page), std::make_pair(0.0, 30.0));
+
+    // In sight, the next frame draws the new samples.
+    page->setTick(0);
+    page->takeSample(0, 0, 31);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS));
+    EXPECT_EQ(page->redrawCount(), before + 2);
+    EXPECT_EQ(page->series(0)->count(), 32);
 }
 
 TEST_F(ChartPageTest, DigitsAxisLabelsAndPauseTakeTheTextColourOfTheThemeSwitchedTo) {

@@ -144,10 +144,21 @@ void ActionBarWidget::buildMenu() {
 }
 
 void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
-    _model = model;
-    _pageWidth = pageWidth;
-    _title->setVisible(pageWidth > TITLE_ABOVE_WIDTH);
     const QColor ink = palette().color(QPalette::WindowText);
+    // The live counts change with every frame: alone they change two texts, not the whole bar.
+    AppBarModel withNewCounts = _model;
+    withNewCounts.frameCounter = model.frameCounter;
+    withNewCounts.busLoadPercent = model.busLoadPercent;
+    const bool countsAlone = model == withNewCounts && pageWidth == _pageWidth && ink == _builtInk;
+    _model = model;
+    _notification->setText(QString::number(model.frameCounter));
+    _notification->setToolTip(model.notificationTooltip());
+    _busLoad->setToolTip(model.busLoadTooltip());
+    if (countsAlone)
+        return;
+    _pageWidth = pageWidth;
+    _builtInk = ink;
+    _title->setVisible(pageWidth > TITLE_ABOVE_WIDTH);
     const auto setIcon = [&ink](QToolButton* button, Figure figure) {
         button->setIcon(AppBarIcons::icon(figure, ink));
     };
@@ -157,9 +168,6 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
 
     _notification->setVisible(model.notificationsOn);
     setIcon(_notification, Figure::Bell);
-    _notification->setText(QString::number(model.frameCounter));
-    _notification->setToolTip(model.notificationTooltip());
-
     setIcon(_workFolder, Figure::Folder);
 
     _connection->setVisible(model.connectionIconShown());
@@ -177,7 +185,6 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
     _connection->setToolTip(model.connectionTooltip());
 
     setIcon(_busLoad, Figure::BusLoad);
-    _busLoad->setToolTip(model.busLoadTooltip());
     setIcon(_startAction, Figure::Play);
 
     _selectNad->setVisible(model.linVariant);

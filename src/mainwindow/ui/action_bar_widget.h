@@ -3,6 +3,7 @@
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/box_setting_openers.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <map>
@@ -58,6 +59,7 @@ private:
     BoxSettingOpeners _openers;
     AppBarModel _model;
     int _pageWidth = 0;
+    QColor _builtInk; // the text colour the icons were drawn in
     QToolButton* _drawer = nullptr;
     QLabel* _title = nullptr;
     ToggleSwitch* _theme = nullptr;

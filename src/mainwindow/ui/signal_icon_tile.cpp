@@ -6,11 +6,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRadialGradient>
 #include <QVBoxLayout>
 
 #include <array>
+#include <cmath>
 
 namespace velmar {
 
@@ -121,11 +124,35 @@ QRectF SignalIconTile::ledRect() const {
     return {6, (height() - diameter) / 2, diameter, diameter};
 }
 
-void SignalIconTile::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+void SignalIconTile::paintEvent(QPaintEvent* event) {
     const QRectF led = ledRect();
-    const QColor colour = ledColour(_ledState);
+    // The parts' repaints reach the tile behind them too: the LED is drawn only where it shows.
+    if (!event->rect().intersects(led.toAlignedRect().adjusted(-1, -1, 1, 1)))
+        return;
+    // A live value changes the LED with every frame: each look is drawn once and then copied.
+    const QPoint origin(int(std::floor(led.x())) - 1, int(std::floor(led.y())) - 1);
+    QPainter(this).drawPixmap(origin,
+                              ledPixmap(_ledState, led.translated(-origin), devicePixelRatioF()));
+}
+
+QPixmap SignalIconTile::ledPixmap(int ledState, QRectF led, qreal pixelRatio) {
+    const QString key = QStringLiteral("velmarIconLed:%1:%2:%3:%4:%5:%6")
+                            .arg(ledState)
+                            .arg(led.x())
+                            .arg(led.y())
+                            .arg(led.width())
+                            .arg(led.height())
+                            .arg(pixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    const QSize size(int(std::ceil(led.right())) + 2, int(std::ceil(led.bottom())) + 2);
+    pixmap = QPixmap(size * pixelRatio);
+    pixmap.setDevicePixelRatio(pixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor colour = ledColour(ledState);
     QRadialGradient glow(led.center() - QPointF(led.width() / 6, led.height() / 6),
                          led.width() / 2);
     glow.setColorAt(0, colour.lighter(160));
@@ -133,6 +160,9 @@ void SignalIconTile::paintEvent(QPaintEvent*) {
     painter.setBrush(glow);
     painter.setPen(QPen(QColor(0x80, 0x80, 0x80), 1));
     painter.drawEllipse(led);
+    painter.end();
+    QPixmapCache::insert(key, pixmap);
+    return pixmap;
 }
 
 void SignalIconTile::mousePressEvent(QMouseEvent* event) {

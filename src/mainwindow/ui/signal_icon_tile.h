@@ -2,6 +2,7 @@
 
 #include "shell/timer_source.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -37,6 +38,9 @@ public:
     qint64 shownValue() const;
     qint64 shownCounter() const;
 
+    // Where the LED is drawn: at the tile's left, centred in its height.
+    QRectF ledRect() const;
+
 signals:
     void toggleRequested(int slot);
     void counterClearRequested(int slot);
@@ -49,7 +53,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    QRectF ledRect() const;
+    // The LED of `ledState` drawn at `led` in a pixmap from (0, 0), cached.
+    static QPixmap ledPixmap(int ledState, QRectF led, qreal pixelRatio);
 
     const IconSlots& _icons;
     int _slot;

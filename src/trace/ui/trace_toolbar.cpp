@@ -88,6 +88,7 @@ TraceToolbar::TraceToolbar(TimerSource& timers, QWidget* parent)
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     placeControls();
     showState(_shown);
+    updateWrap();
 }
 
 QToolButton* TraceToolbar::addButton(const QString& toolTip) {
@@ -112,16 +113,30 @@ void TraceToolbar::showState(const ShownState& state) {
     _memoryBar->setToolTip(trace_sheet_columns::memoryBufferText(state.memoryFill));
     const qsizetype typeIndex = trace_sheet_columns::numberTypes().indexOf(state.numberType);
     _numberType->setCurrentIndex(int(typeIndex));
-    _runPause->setVisible(state.hasStoredChunk);
-    _stepDown->setVisible(state.tracePaused);
-    _stepUp->setVisible(state.tracePaused);
-    _goToTimeStamp->setVisible(state.tracePaused);
+    // The state arrives with every stored chunk, mostly with only the fill changed: the controls
+    // are placed and drawn anew only when what they show changed.
+    bool shownControlsChanged = false;
+    const auto showControl = [&shownControlsChanged](QWidget* control, bool shown) {
+        const bool hidden = control->isHidden();
+        control->setVisible(shown);
+        shownControlsChanged = shownControlsChanged || control->isHidden() != hidden;
+    };
+    showControl(_runPause, state.hasStoredChunk);
+    showControl(_stepDown, state.tracePaused);
+    showControl(_stepUp, state.tracePaused);
+    showControl(_goToTimeStamp, state.tracePaused);
     paintIcons();
-    updateWrap();
+    if (shownControlsChanged)
+        updateWrap();
 }
 
 void TraceToolbar::paintIcons() {
     const QColor text = palette().color(QPalette::WindowText);
+    const IconLook look{_shown.noIdSelected, _shown.timeStampMode, _shown.fixedMode,
+                        _shown.runPauseIndex, text.rgba()};
+    if (look == _paintedLook)
+        return;
+    _paintedLook = look;
     _filter->setIcon(traceIcon(
         _shown.noIdSelected ? TraceIcon::FunnelOutlined : TraceIcon::FunnelWithLines, text));
     _timeStampMode->setIcon(

@@ -2,7 +2,10 @@
 
 #include "shell/timer_source.h"
 
+#include <QColor>
 #include <QWidget>
+
+#include <optional>
 
 class QComboBox;
 class QHBoxLayout;
@@ -105,6 +108,16 @@ private:
     QHBoxLayout* _firstLine;
     QHBoxLayout* _secondLine;
     ShownState _shown;
+    // What the icons were last drawn for.
+    struct IconLook {
+        bool noIdSelected = false;
+        bool timeStampMode = false;
+        bool fixedMode = false;
+        int runPauseIndex = 0;
+        QRgb text = 0;
+        friend bool operator==(const IconLook&, const IconLook&) = default;
+    };
+    std::optional<IconLook> _paintedLook;
     bool _narrowWindow = false;
     bool _wrapped = false;
 };

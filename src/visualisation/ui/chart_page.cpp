@@ -1,5 +1,6 @@
 #include "visualisation/ui/chart_page.h"
 
+#include "shell/timer_source.h"
 #include "shell/ui/line_icon.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
@@ -17,7 +18,6 @@
 #include <QPointer>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QToolTip>
@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace velmar {
 
@@ -63,8 +64,17 @@ public:
     }
 
     bool followsData() const { return !_userMoved; }
+    // Called before each paint of the plot, which may bring the data up to date first.
+    void setBeforePaint(std::function<void()> beforePaint) {
+        _beforePaint = std::move(beforePaint);
+    }
 
 protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Paint && _beforePaint)
+            _beforePaint();
+        return QChartView::viewportEvent(event);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         _last = event->position();
         _pressed = event->position();
@@ -112,15 +122,16 @@ private:
     }
 
     QLineSeries* _series;
+    std::function<void()> _beforePaint;
     QPointF _last;
     QPointF _pressed;
     bool _userMoved = false;
 };
 
 ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter,
-                     QWidget* parent)
+                     QWidget* parent, TimerSource& timers)
     : QWidget(parent), _state(std::move(catalog), std::move(valueTables)),
-      _filter(std::move(filter)) {
+      _filter(std::move(filter)), _timers(timers) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(buildHeader());
     const int plots = _state.plotCount();
@@ -165,6 +176,10 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
         frameLayout->addWidget(title);
         _titles.append(title);
         auto* view = new PlotChartView(chart, series, frame);
+        view->setBeforePaint([this] {
+            if (_outOfSight)
+                redraw();
+        });
         frameLayout->addWidget(view);
         _pages->addWidget(frame);
         _series.append(series);
@@ -300,14 +315,32 @@ void ChartPage::scheduleRedraw() {
     if (_redrawPending)
         return;
     _redrawPending = true;
-    QTimer::singleShot(FRAME_MS, this, &ChartPage::redraw);
+    _timers.singleShot(std::chrono::milliseconds(FRAME_MS), this, [this] { redrawInSight(); });
+}
+
+void ChartPage::redrawInSight() {
+    const int page = _state.currentPage();
+    if (page < 0 || page >= _views.size() || !_views[page]->viewport()->visibleRegion().isEmpty()) {
+        redraw();
+        return;
+    }
+    // A plot out of sight (scrolled away or hidden) costs no drawing: it is drawn before it is
+    // painted again.
+    _redrawPending = false;
+    _outOfSight = true;
+    followPause();
+}
+
+void ChartPage::followPause() {
+    if (_showsPlay != _state.paused())
+        showPauseIcon();
 }
 
 void ChartPage::redraw() {
     _redrawPending = false;
+    _outOfSight = false;
     ++_redrawCount;
-    if (_showsPlay != _state.paused())
-        showPauseIcon();
+    followPause();
     const int page = _state.currentPage();
     if (page < 0 || page >= _series.size() || page >= _state.plotCount())
         return;

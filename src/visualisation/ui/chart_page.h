@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/timer_source.h"
 #include "visualisation/chart_page_state.h"
 #include "visualisation/ui/plot_elements_widget.h"
 
@@ -20,16 +21,16 @@ class PlotChartView;
 
 // The plot page ("Data Plotter :"): one line chart per plot, one plot shown at a time, with
 // previous/next, the zoom slider (the window of points kept) and pause. Plot samples come in
-// through takeSample(); the page redraws at most once a frame, and only in every other 200 ms
-// tick. "+" opens the signal chooser for a new plot and "-" drops the last one; either rebuilds
-// the whole interface from the restartable root.
+// through takeSample(); the page redraws at most once a frame, only in every other 200 ms tick,
+// and a plot out of sight only once it is painted again. "+" opens the signal chooser for a new
+// plot and "-" drops the last one; either rebuilds the whole interface from the restartable root.
 class ChartPage : public QWidget {
     Q_OBJECT
 public:
     static constexpr int FRAME_MS = 16;
 
     ChartPage(SignalCatalog catalog, SignalValueTables valueTables, SharedFilterLink filter = {},
-              QWidget* parent = nullptr);
+              QWidget* parent = nullptr, TimerSource& timers = TimerSource::system());
 
     const ChartPageState& state() const { return _state; }
     int redrawCount() const { return _redrawCount; }
@@ -64,6 +65,10 @@ private:
     QWidget* buildHeader();
     QWidget* buildControls();
     void scheduleRedraw();
+    // The frame's redraw: skipped while the shown plot is out of sight.
+    void redrawInSight();
+    // The pause control shows the state's pause.
+    void followPause();
     void showPauseIcon();
     // Axis labels and the pause control in the theme's text colour.
     void paintTextColours();
@@ -73,6 +78,7 @@ private:
 
     ChartPageState _state;
     SharedFilterLink _filter;
+    TimerSource& _timers;
     QList<QLineSeries*> _series;
     QList<PlotChartView*> _views;
     QList<QLabel*> _titles;
@@ -82,6 +88,7 @@ private:
     QToolButton* _add = nullptr;
     QToolButton* _remove = nullptr;
     bool _redrawPending = false;
+    bool _outOfSight = false; // the shown plot was not drawn, being out of sight
     bool _showsPlay = false;
     int _redrawCount = 0;
     int _tickTimer = 0;

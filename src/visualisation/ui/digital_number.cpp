@@ -25,8 +25,12 @@ DigitalNumber::DigitalNumber(qint64 value, int minDigits, double digitHeight, QC
 void DigitalNumber::setValue(qint64 value) {
     if (value == _value)
         return;
+    // A live value changes with every frame: the layout around is asked again only when the
+    // size changes (with the number of digits).
+    const QSize before = sizeHint();
     _value = value;
-    updateGeometry();
+    if (sizeHint() != before)
+        updateGeometry();
     update();
 }
 
