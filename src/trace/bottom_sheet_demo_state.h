@@ -156,9 +156,9 @@ private:
     // The microseconds since the previous live record or frame, which now arrives.
     qint64 noteArrival();
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
-    // Marks, stores and routes the record whose 16 texts the record builder holds.
-    void takeBuiltRecord(qint64 elapsedMicros);
-    void routeFixed(const StoredRecord& stored);
+    // Stores and routes a marked record with record key `recordKey`.
+    void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
+    void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
     void clearFixedRows();
     void appendIdentifierIfNew(QByteArrayView identifierKey);
     void refreshPending();

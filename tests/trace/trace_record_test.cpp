@@ -72,8 +72,7 @@ TEST(TraceRecordText, LiveFrameFields) {
     frame.data = {0x0A, 0xFF, 0x00, 0x41};
     const auto textsOf = [](const LiveFrame& f) {
         StoredRecordBuilder builder(0);
-        live_frame::addFields(f, builder);
-        return builder.finish().fields();
+        return builder.frame(f, {}).fields();
     };
     const QString ascii =
         QString(QChar(0x0A)) + u'-' + QChar(0xFF) + u'-' + QChar(0) + QStringLiteral("-A");
