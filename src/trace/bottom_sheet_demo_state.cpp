@@ -80,8 +80,11 @@ qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
 }
 
 bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
-    const qsizetype p = positionOf(identifierKey);
-    return p >= 0 && p < _filterFlags.size() && _filterFlags[p] == SHOWN;
+    return isShownAt(positionOf(identifierKey));
+}
+
+bool BottomSheetDemoState::isShownAt(qsizetype position) const {
+    return position >= 0 && position < _filterFlags.size() && _filterFlags[position] == SHOWN;
 }
 
 void BottomSheetDemoState::setFilterFlags(QStringList flags) {
@@ -164,8 +167,11 @@ void BottomSheetDemoState::onLiveFrame(const LiveFrame& frame) {
         key, rec::writeIdentifierKey(key, frame.identifier, frame.received, frame.channel) - key);
     const QByteArrayView hexText(hex.data(), rec::writeDataHex(hex.data(), shown) - hex.data());
     const QByteArrayView deltaText(delta, rec::writeTimeOfDay(delta, frame.deltaMicros) - delta);
-    takeRecord(_recordBuilder.frame(frame, _marker.markLive(keyText, hexText, deltaText)), keyText,
-               elapsed);
+    const QByteArrayView changes = _marker.markLive(keyText, hexText, deltaText);
+    const std::optional<quint64> changeBits = _marker.changeBits();
+    takeRecord(changeBits ? _recordBuilder.frame(frame, *changeBits)
+                          : _recordBuilder.frame(frame, changes),
+               keyText, elapsed);
 }
 
 void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
@@ -201,13 +207,13 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
         storeChunkChanged();
 
     const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
-    appendIdentifierIfNew(identifierKey);
+    const qsizetype identifierPosition = appendIdentifierIfNew(identifierKey);
 
     if (_tracePaused) {
         appendPendingRow(stored);
         return;
     }
-    if (isShown(identifierKey)) {
+    if (isShownAt(identifierPosition)) {
         if (_fixedMode)
             routeFixed(stored, recordKey);
         else
@@ -257,15 +263,17 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     }
 }
 
-void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
-    if (positionOf(identifierKey) >= 0)
-        return;
-    _identifierPositions.insert(identifierKey.toByteArray(),
-                                _dictionaryMessageIdsIdsStringApp.size());
+qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
+    const qsizetype known = positionOf(identifierKey);
+    if (known >= 0)
+        return known;
+    const qsizetype position = _dictionaryMessageIdsIdsStringApp.size();
+    _identifierPositions.insert(identifierKey.toByteArray(), position);
     _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));
     _filterFlags.append(SHOWN);
     _noIdSelected = false;
     emit identifierKeysChanged();
+    return position;
 }
 
 void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {

@@ -160,7 +160,9 @@ private:
     void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
     void clearFixedRows();
-    void appendIdentifierIfNew(QByteArrayView identifierKey);
+    // The identifier key's position among the known ones, appended with a "1" flag if new.
+    qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
+    bool isShownAt(qsizetype identifierPosition) const;
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.

@@ -6,7 +6,7 @@ namespace velmar::live_frame {
 
 namespace rec = trace_record;
 
-void appendRelayLine(const LiveFrame& frame, QString& text) {
+void appendRelayLine(const LiveFrame& frame, QByteArray& text) {
     const qsizetype count = frame.dataShown ? frame.data.size() : 0;
     QVarLengthArray<char, 256> line(rec::KEY_TEXT_MAX + rec::TIME_TEXT_MAX + count * 3 + 3);
     char* out =
@@ -16,7 +16,7 @@ void appendRelayLine(const LiveFrame& frame, QString& text) {
     *out++ = '/';
     out = rec::writeDataHex(out, {frame.data.constData(), size_t(count)}, ' ');
     *out++ = '\n';
-    text.append(QLatin1StringView(line.data(), out - line.data()));
+    text.append(line.data(), out - line.data());
 }
 
 } // namespace velmar::live_frame

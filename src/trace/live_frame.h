@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -29,7 +30,7 @@ namespace live_frame {
 
 // Appends the frame's relay line to `text`: record key "/" time of day "/" data bytes in hex
 // separated by blanks, line feed.
-void appendRelayLine(const LiveFrame& frame, QString& text);
+void appendRelayLine(const LiveFrame& frame, QByteArray& text);
 
 } // namespace live_frame
 } // namespace velmar

@@ -34,19 +34,19 @@ constexpr quint32 FRAME_TAG = 0xFFFFFFFF;
 constexpr int LIN_TEXT_COUNT = trace_record::LinChecksum - trace_record::LinBreak + 1;
 
 struct FrameHead {
-    quint32 tag = FRAME_TAG;
-    quint32 identifier = 0;
-    qint32 channel = 0;
-    quint32 dataCount = 0;
-    qint64 timeOfDayMicros = 0;
-    qint64 deltaMicros = 0;
-    qint64 timeStamp = 0;
-    qint64 messageIndex = 0;
+    quint32 tag;
+    quint32 identifier;
+    qint32 channel;
+    quint32 dataCount;
+    qint64 timeOfDayMicros;
+    qint64 deltaMicros;
+    qint64 timeStamp;
+    qint64 messageIndex;
     // The ends of the texts after the data bytes (UTF-8): the five LIN texts, all empty for CAN,
     // then a change list that does not fit the record's bits.
-    std::array<quint32, LIN_TEXT_COUNT + 1> textEnds{};
-    bool received = false;
-    bool dataShown = false;
+    std::array<quint32, LIN_TEXT_COUNT + 1> textEnds;
+    bool received;
+    bool dataShown;
 };
 static_assert(std::is_trivially_copyable_v<FrameHead>);
 
@@ -249,7 +249,20 @@ StoredRecord StoredRecordBuilder::copy(const StoredRecord& record) {
 }
 
 StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView changeList) {
+    const auto mask = StoredRecord::changeMaskOf(changeList);
+    return frameWith(frame, mask.value_or(0), mask ? QByteArrayView() : changeList);
+}
+
+StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, quint64 changeBits) {
+    return frameWith(frame, changeBits, {});
+}
+
+StoredRecord StoredRecordBuilder::frameWith(const LiveFrame& frame, quint64 changeBits,
+                                            QByteArrayView changeText) {
+    // Zeroed first, padding included, so that equal frames are equal bytes.
     FrameHead head;
+    std::memset(&head, 0, sizeof head);
+    head.tag = FRAME_TAG;
     head.identifier = quint32(frame.identifier);
     head.channel = frame.channel;
     head.dataCount = quint32(frame.data.size());
@@ -259,7 +272,6 @@ StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView c
     head.messageIndex = frame.messageIndex;
     head.received = frame.received;
     head.dataShown = frame.dataShown;
-    const auto mask = StoredRecord::changeMaskOf(changeList);
 
     // The texts after the data: the LIN texts (none for CAN) and a change list the bits cannot
     // hold.
@@ -268,8 +280,8 @@ StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView c
          frame.linTexts.first(std::min<qsizetype>(frame.linTexts.size(), LIN_TEXT_COUNT)))
         texts.append(text.toUtf8());
     texts.resize(LIN_TEXT_COUNT);
-    if (!mask)
-        texts.append(changeList.toByteArray());
+    if (!changeText.isEmpty())
+        texts.append(changeText.toByteArray());
     quint32 textBytes = 0;
     for (qsizetype i = 0; i < texts.size(); ++i) {
         textBytes += quint32(texts[i].size());
@@ -286,7 +298,7 @@ StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView c
         std::memcpy(out, text.constData(), size_t(text.size()));
         out += text.size();
     }
-    return StoredRecord(std::shared_ptr<const char>(_memory, at), mask.value_or(0));
+    return StoredRecord(std::shared_ptr<const char>(_memory, at), changeBits);
 }
 
 StoredRecord::StoredRecord(const TraceRecord& record, QStringView changeList) {

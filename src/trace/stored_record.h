@@ -110,6 +110,8 @@ public:
 
     // A live frame kept as numbers and bytes, with `changeList` as field 16.
     StoredRecord frame(const LiveFrame& frame, QByteArrayView changeList);
+    // The same with the change list as bits (bit n: byte n changed).
+    StoredRecord frame(const LiveFrame& frame, quint64 changeBits);
 
     // `record`'s 16 texts and `changeList`.
     StoredRecord build(const TraceRecord& record, QStringView changeList);
@@ -120,6 +122,8 @@ public:
 private:
     void closeField();
     char* allocate(size_t size);
+    // `changeText`: a change list the bits cannot hold, else empty.
+    StoredRecord frameWith(const LiveFrame& frame, quint64 changeBits, QByteArrayView changeText);
 
     std::string _scratch; // the record being built
     int _fields = 0;
