@@ -493,17 +493,18 @@ void MessagesPageCardState::handleBoxFrame(const QByteArray& buffer, const Found
     // Built in a buffer taken from frame to frame (a listener that keeps the event keeps its
     // own copy); a frame handled while this one is posted gets a buffer of its own.
     CardEvent trace = std::exchange(_traceEvent, CardEvent());
-    trace.clear();
-    trace.reserve(count + 12);
-    trace.append(TraceData);
+    trace.resize(count + 12);
+    qint64* out = trace.data();
+    *out++ = TraceData;
     for (int word = 0; word < 6; ++word)
-        trace.append(lin ? box_record::readU32(bytes + box_record::DATA_OFFSET + 8 + 4 * word) : 0);
-    trace.append(timeStamp);
-    trace.append(_model->contains(index) ? _model->message(index).id : qint64(record.identifier));
-    trace.append(count);
-    appendBytes(trace, data);
-    trace.append(flags);
-    trace.append(index);
+        *out++ = lin ? box_record::readU32(bytes + box_record::DATA_OFFSET + 8 + 4 * word) : 0;
+    *out++ = timeStamp;
+    *out++ = _model->contains(index) ? _model->message(index).id : qint64(record.identifier);
+    *out++ = count;
+    for (int i = 0; i < count; ++i)
+        *out++ = uchar(bytes[box_record::DATA_OFFSET + i]);
+    *out++ = flags;
+    *out++ = index;
     post(trace);
     _traceEvent = std::move(trace);
 
