@@ -20,7 +20,7 @@ constexpr int EVENTS = 1'000'000;
 
 class CountingSink : public RelaySink {
 public:
-    void send(const QString& text) override {
+    void send(const QByteArray& text) override {
         ++sendings;
         characters += text.size();
     }

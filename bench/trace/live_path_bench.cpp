@@ -42,7 +42,7 @@ std::shared_ptr<CardModel> model() {
 
 class NullSink : public RelaySink {
 public:
-    void send(const QString& text) override { benchmark::DoNotOptimize(text.size()); }
+    void send(const QByteArray& text) override { benchmark::DoNotOptimize(text.size()); }
 };
 
 void BM_BoxBytesToTraceIntake(benchmark::State& state) {

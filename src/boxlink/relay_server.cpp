@@ -90,7 +90,10 @@ void Server::onRequest(QTcpSocket* socket) {
 }
 
 void Server::broadCast(const QString& text) {
-    const QByteArray data = text.toUtf8();
+    broadCast(text.toUtf8());
+}
+
+void Server::broadCast(const QByteArray& data) {
     // A copy: drop() edits the list.
     const QList<QTcpSocket*> clients = _clients;
     for (QTcpSocket* socket : clients) {

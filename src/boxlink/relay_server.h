@@ -35,6 +35,7 @@ public:
     void onRequest(QTcpSocket* socket);
     // Writes text (UTF-8) to every client, in the order they connected.
     void broadCast(const QString& text);
+    void broadCast(const QByteArray& utf8);
 
     bool running() const { return _running; }
     QString errorString() const { return _errorString; }

@@ -16,6 +16,7 @@
 #include <QTcpSocket>
 
 #include <algorithm>
+#include <charconv>
 
 namespace velmar {
 
@@ -26,12 +27,14 @@ constexpr int GREETING_TEXT_LENGTH = 18;
 constexpr int VERSION_LENGTH = 64;
 constexpr qint64 DEFAULT_CYCLE_ENTRIES = 1000;
 
-QString cycleText(qint64 milliseconds) {
-    const QString number = QString::number(milliseconds);
-    QString text;
-    text.reserve(11 + number.size());
-    text.append(QLatin1String("Cycle: ")).append(number).append(QLatin1String(" ms "));
-    return text;
+// Rewrites `text` in place, so that a message's cycle text costs no allocation per frame.
+void writeCycleText(QString& text, qint64 milliseconds) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, milliseconds).ptr;
+    text.truncate(0);
+    text.append(QLatin1String("Cycle: "))
+        .append(QLatin1StringView(digits, end - digits))
+        .append(QLatin1String(" ms "));
 }
 
 QString latin1(const char* text) {
@@ -251,7 +254,7 @@ void MessagesPageCardState::dispose() {
     disconnect(_boxInput);
 }
 
-void MessagesPageCardState::post(CardEvent event) {
+void MessagesPageCardState::post(const CardEvent& event) {
     static const QMetaMethod signal = QMetaMethod::fromSignal(&MessagesPageCardState::cardEvent);
     if (_disposed || !isSignalConnected(signal))
         return;
@@ -351,7 +354,7 @@ void MessagesPageCardState::sendStartSeq() {
 void MessagesPageCardState::sendSwVersion(const QByteArray& bytes) {
     CardEvent event{BoxVersion};
     appendBytes(event, bytes);
-    post(std::move(event));
+    post(event);
 }
 
 // --- records ---
@@ -386,7 +389,7 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
     case r::FIRMWARE_NEXT_CHUNK: {
         CardEvent event{FirmwareData, qint64(id)};
         appendBytes(event, data);
-        post(std::move(event));
+        post(event);
         return true;
     }
     case r::SEED_LENGTH:
@@ -399,19 +402,19 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
     case r::PROTOCOL_DATA: {
         CardEvent event{ProtocolData};
         appendBytes(event, data);
-        post(std::move(event));
+        post(event);
         return true;
     }
     case r::BOX_INFORMATION: {
         CardEvent event{BoxInformation};
         appendBytes(event, data);
-        post(std::move(event));
+        post(event);
         return true;
     }
     case r::BUS_STATUS: {
         CardEvent event{BusStatus};
         appendBytes(event, data.left(4));
-        post(std::move(event));
+        post(event);
         return true;
     }
     case r::BOX_PARAMETERS:
@@ -487,25 +490,30 @@ void MessagesPageCardState::handleBoxFrame(const QByteArray& buffer, const Found
 
     updateTimestampe(index, timeStamp, flags & box_record::FLAG_SECOND_CYCLE_SET);
 
-    CardEvent trace;
-    trace.reserve(count + 12);
-    trace.append(TraceData);
+    // Built in a buffer taken from frame to frame (a listener that keeps the event keeps its
+    // own copy); a frame handled while this one is posted gets a buffer of its own.
+    CardEvent trace = std::exchange(_traceEvent, CardEvent());
+    trace.resize(count + 12);
+    qint64* out = trace.data();
+    *out++ = TraceData;
     for (int word = 0; word < 6; ++word)
-        trace.append(lin ? box_record::readU32(bytes + box_record::DATA_OFFSET + 8 + 4 * word) : 0);
-    trace.append(timeStamp);
-    trace.append(_model->contains(index) ? _model->message(index).id : qint64(record.identifier));
-    trace.append(count);
-    appendBytes(trace, data);
-    trace.append(flags);
-    trace.append(index);
-    post(std::move(trace));
+        *out++ = lin ? box_record::readU32(bytes + box_record::DATA_OFFSET + 8 + 4 * word) : 0;
+    *out++ = timeStamp;
+    *out++ = _model->contains(index) ? _model->message(index).id : qint64(record.identifier);
+    *out++ = count;
+    for (int i = 0; i < count; ++i)
+        *out++ = uchar(bytes[box_record::DATA_OFFSET + i]);
+    *out++ = flags;
+    *out++ = index;
+    post(trace);
+    _traceEvent = std::move(trace);
 
     const qint64 id = record.identifier;
     if ((id == _layout.diagResponseId || id == 0x3C || id == 0x3D) &&
         !box_record::isNoAnswer(data)) {
         CardEvent diagnostic{DiagnosticData, id, count};
         appendBytes(diagnostic, data);
-        post(std::move(diagnostic));
+        post(diagnostic);
     }
 
     if (_model->contains(index))
@@ -552,7 +560,7 @@ void MessagesPageCardState::handleRelayLine(const RelayLine& line, int index) {
     appendBytes(event, line.data);
     event.append(line.channel());
     event.append(index);
-    post(std::move(event));
+    post(event);
 
     feedCard(index, box_record::paddedData(line.data, _model->message(index).dlc), frameTime);
 }
@@ -569,7 +577,7 @@ void MessagesPageCardState::updateTimestampe(int index, qint64 timeStamp, bool s
         return;
     const qint64 previous = stamps[index] == -1 ? timeStamp : stamps[index];
     // The box's 64-bit time stamps may wrap; the difference is taken modulo 2^64.
-    texts[index] = cycleText(qint64(quint64(timeStamp) - quint64(previous)) / 1000);
+    writeCycleText(texts[index], qint64(quint64(timeStamp) - quint64(previous)) / 1000);
     stamps[index] = timeStamp;
 }
 
@@ -629,7 +637,7 @@ void MessagesPageCardState::sendDataToGridWidgetStatus(int index, const QByteArr
             continue;
         CardEvent event{GridStatus, index, icon.signal, timeStamp};
         appendBytes(event, padded);
-        post(std::move(event));
+        post(event);
     }
     for (int gauge = 0; gauge < GAUGE_SLOTS; ++gauge) {
         const std::optional<SlotAssignment>& slot = _layout.gauges[gauge];
@@ -688,7 +696,7 @@ void MessagesPageCardState::sendbottomBarValue(int index, const QByteArray& padd
             continue;
         CardEvent event{BottomBarValue, index};
         appendBytes(event, padded);
-        post(std::move(event));
+        post(event);
         // A "NOANSWER" frame carries no data of the message: the switch waits for a real one.
         if (_switchPending[slot.switchNumber - 1] && !box_record::isNoAnswer(padded)) {
             _switchPending[slot.switchNumber - 1] = false;

@@ -136,7 +136,7 @@ private:
     void sendStartSeq();
     void sendSwVersion(const QByteArray& bytes);
     void writeCommand(const QString& command);
-    void post(CardEvent event);
+    void post(const CardEvent& event);
     void readDisplaySettings();
     void finishRun();
 
@@ -173,6 +173,7 @@ private:
     Notation _notation = Notation::Binary;
     bool _rawSignals = false;
     QString _rowScratch;
+    CardEvent _traceEvent; // the buffer of the frames' trace events
 
     // Receive state.
     QByteArray _greetingBuffer;

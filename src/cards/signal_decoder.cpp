@@ -58,7 +58,7 @@ void DecodedValue::appendText(QString& out, Notation notation, int width) const 
         const qsizetype padding = std::max<qsizetype>(std::max(width, 0) / 4 - count, 0);
         if (negative)
             out.append(QLatin1Char('-'));
-        out.append(QString(padding, QLatin1Char('0')));
+        out.resize(out.size() + padding, QLatin1Char('0'));
         for (char* c = digits; c != digitsEnd.ptr; ++c)
             *c = char(std::toupper(uchar(*c)));
         out.append(QLatin1StringView(digits, count));

@@ -268,11 +268,8 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
     if (_frameSettings.showsChannel[channel])
         emit liveFrame(frame);
     // The relay text is written only for a relay that may send it.
-    if (_relayBatch->hasSinks()) {
-        _relayLine.resize(0); // keeps its capacity: no allocation per frame
-        live_frame::appendRelayLine(frame, _relayLine);
-        _relayBatch->append(_relayLine);
-    }
+    if (_relayBatch->hasSinks())
+        _relayBatch->append(frame);
     return rebuild;
 }
 

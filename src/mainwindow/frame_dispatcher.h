@@ -143,7 +143,6 @@ private:
     std::shared_ptr<const CardModel> _model;
     DispatcherServices _services;
     std::unique_ptr<RelayBatch> _relayBatch;
-    QString _relayLine; // the line being written, kept for its capacity
 
     // Read when the page starts: looking them up for every frame would cost more than the rest
     // of the frame's handling on a busy bus.

@@ -22,7 +22,16 @@ void RelayBatch::stopFlushTimer() {
 }
 
 void RelayBatch::append(const QString& line) {
-    _relayBatch += line;
+    _relayBatch += line.toUtf8();
+    lineAdded();
+}
+
+void RelayBatch::append(const LiveFrame& frame) {
+    live_frame::appendRelayLine(frame, _relayBatch);
+    lineAdded();
+}
+
+void RelayBatch::lineAdded() {
     const qint64 now = nowMs();
     _lastLineMs = now;
     if (_mqttCounter < 0 || now - _mqttCounter > PACING_MS) {
@@ -56,7 +65,7 @@ void RelayBatch::send(qint64 now) {
     stopFlushTimer();
     // Taken and emptied before any sink runs, so a line added meanwhile starts a new batch. The
     // two buffers take turns, so a busy bus does not allocate a fresh batch every 200 ms.
-    QString text = std::exchange(_relayBatch, std::move(_spareBatch));
+    QByteArray text = std::exchange(_relayBatch, std::move(_spareBatch));
     for (RelaySink* sink : std::as_const(_sinks))
         sink->send(text);
     text.resize(0);

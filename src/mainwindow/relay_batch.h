@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/timer_source.h"
+#include "trace/live_frame.h"
 
 #include <QList>
 #include <QObject>
@@ -13,7 +14,8 @@ namespace velmar {
 class RelaySink {
 public:
     virtual ~RelaySink() = default;
-    virtual void send(const QString& text) = 0;
+    // `text`: whole relay lines in UTF-8.
+    virtual void send(const QByteArray& text) = 0;
 };
 
 // The relay lines of live frames, sent in batches: a line that comes more than 199 ms after the
@@ -33,13 +35,17 @@ public:
 
     // Appends one line (with its line feed) and sends the batch when it is due.
     void append(const QString& line);
+    // The same with the frame's relay line, written straight into the batch.
+    void append(const LiveFrame& frame);
     // Sends what is collected now (the page calls it when it ends).
     void flush();
 
-    const QString& pending() const { return _relayBatch; }
+    // The lines collected, in UTF-8.
+    const QByteArray& pending() const { return _relayBatch; }
     qint64 lastSendingMs() const { return _mqttCounter; }
 
 private:
+    void lineAdded();
     void send(qint64 now);
     void onFlushTimer();
     void startFlushTimer(qint64 delayMs);
@@ -51,8 +57,8 @@ private:
     quint64 _flushGeneration = 0;
     bool _flushPending = false;
     QList<RelaySink*> _sinks;
-    QString _relayBatch;
-    QString _spareBatch;
+    QByteArray _relayBatch;
+    QByteArray _spareBatch;
     qint64 _mqttCounter = -1;
     qint64 _lastLineMs = 0;
 };

@@ -5,14 +5,14 @@
 
 namespace velmar {
 
-void ServerRelaySink::send(const QString& text) {
+void ServerRelaySink::send(const QByteArray& text) {
     if (_server.running())
         _server.broadCast(text);
 }
 
-void MqttRelaySink::send(const QString& text) {
+void MqttRelaySink::send(const QByteArray& text) {
     if (_holder.isConnected())
-        _holder.myMqttClient()->publish(text);
+        _holder.myMqttClient()->publish(QString::fromUtf8(text));
 }
 
 } // namespace velmar

@@ -11,7 +11,7 @@ class Server;
 class ServerRelaySink : public RelaySink {
 public:
     explicit ServerRelaySink(Server& server) : _server(server) {}
-    void send(const QString& text) override;
+    void send(const QByteArray& text) override;
 
 private:
     Server& _server;
@@ -22,7 +22,7 @@ private:
 class MqttRelaySink : public RelaySink {
 public:
     explicit MqttRelaySink(MqttClientAppl& holder) : _holder(holder) {}
-    void send(const QString& text) override;
+    void send(const QByteArray& text) override;
 
 private:
     MqttClientAppl& _holder;

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <algorithm>
@@ -79,8 +80,11 @@ qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
 }
 
 bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
-    const qsizetype p = positionOf(identifierKey);
-    return p >= 0 && p < _filterFlags.size() && _filterFlags[p] == SHOWN;
+    return isShownAt(positionOf(identifierKey));
+}
+
+bool BottomSheetDemoState::isShownAt(qsizetype position) const {
+    return position >= 0 && position < _filterFlags.size() && _filterFlags[position] == SHOWN;
 }
 
 void BottomSheetDemoState::setFilterFlags(QStringList flags) {
@@ -152,8 +156,22 @@ qint64 BottomSheetDemoState::noteArrival() {
 
 void BottomSheetDemoState::onLiveFrame(const LiveFrame& frame) {
     const qint64 elapsed = noteArrival();
-    live_frame::addFields(frame, _recordBuilder);
-    takeBuiltRecord(elapsed);
+    // The change marker compares the texts of the record key, the data and the delta time; the
+    // record itself keeps the frame's numbers.
+    const std::span<const quint8> shown(frame.data.constData(),
+                                        size_t(frame.dataShown ? frame.data.size() : 0));
+    char key[rec::KEY_TEXT_MAX];
+    char delta[rec::TIME_TEXT_MAX];
+    QVarLengthArray<char, 3 * 64> hex(qsizetype(shown.size()) * 3);
+    const QByteArrayView keyText(
+        key, rec::writeIdentifierKey(key, frame.identifier, frame.received, frame.channel) - key);
+    const QByteArrayView hexText(hex.data(), rec::writeDataHex(hex.data(), shown) - hex.data());
+    const QByteArrayView deltaText(delta, rec::writeTimeOfDay(delta, frame.deltaMicros) - delta);
+    const QByteArrayView changes = _marker.markLive(keyText, hexText, deltaText);
+    const std::optional<quint64> changeBits = _marker.changeBits();
+    takeRecord(changeBits ? _recordBuilder.frame(frame, *changeBits)
+                          : _recordBuilder.frame(frame, changes),
+               keyText, elapsed);
 }
 
 void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
@@ -175,29 +193,29 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
         return; // not a frame record; nothing to show or save
     for (int i = 0; i < rec::SIZE; ++i)
         _recordBuilder.add(QStringView(record[i]));
-    takeBuiltRecord(elapsedMicros);
-}
-
-void BottomSheetDemoState::takeBuiltRecord(qint64 elapsedMicros) {
     _recordBuilder.add(_marker.markLive(_recordBuilder.pending(rec::IdentifierKey),
                                         _recordBuilder.pending(rec::DataHex),
                                         _recordBuilder.pending(rec::DeltaTime)));
     const StoredRecord stored = _recordBuilder.finish();
+    StoredRecord::TextBuffer buffer;
+    takeRecord(stored, stored.fieldUtf8(rec::IdentifierKey, buffer), elapsedMicros);
+}
 
+void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
+                                      qint64 elapsedMicros) {
     if (_store.append(stored))
         storeChunkChanged();
 
-    const QByteArrayView identifierKey =
-        identifierKeyOf(stored.fieldUtf8(rec::IdentifierKey), _identifierScratch);
-    appendIdentifierIfNew(identifierKey);
+    const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
+    const qsizetype identifierPosition = appendIdentifierIfNew(identifierKey);
 
     if (_tracePaused) {
         appendPendingRow(stored);
         return;
     }
-    if (isShown(identifierKey)) {
+    if (isShownAt(identifierPosition)) {
         if (_fixedMode)
-            routeFixed(stored);
+            routeFixed(stored, recordKey);
         else
             appendPendingRow(stored);
     }
@@ -211,8 +229,7 @@ void BottomSheetDemoState::takeBuiltRecord(qint64 elapsedMicros) {
     }
 }
 
-void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
-    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
+void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView recordKey) {
     auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     const std::optional<int> countdown = _marker.countdown(recordKey);
@@ -221,7 +238,8 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
         return;
     }
     // While the countdown runs the row follows every frame but keeps the last change's marks.
-    if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime)) == *countdown)
+    StoredRecord::TextBuffer delta;
+    if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime, delta)) == *countdown)
         putFixedRow(stored);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
         putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
@@ -232,7 +250,8 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored) {
 }
 
 void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
-    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey);
+    StoredRecord::TextBuffer buffer;
+    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey, buffer);
     const auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
@@ -244,15 +263,17 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     }
 }
 
-void BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
-    if (positionOf(identifierKey) >= 0)
-        return;
-    _identifierPositions.insert(identifierKey.toByteArray(),
-                                _dictionaryMessageIdsIdsStringApp.size());
+qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
+    const qsizetype known = positionOf(identifierKey);
+    if (known >= 0)
+        return known;
+    const qsizetype position = _dictionaryMessageIdsIdsStringApp.size();
+    _identifierPositions.insert(identifierKey.toByteArray(), position);
     _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));
     _filterFlags.append(SHOWN);
     _noIdSelected = false;
     emit identifierKeysChanged();
+    return position;
 }
 
 void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {
@@ -310,7 +331,8 @@ void BottomSheetDemoState::onSilence() {
 // --- loaded files ---
 
 void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
-    if (!records.isEmpty() && records.first().fieldUtf8(rec::Kind) == KIND_STOP) {
+    StoredRecord::TextBuffer keyBuffer, dataBuffer, deltaBuffer;
+    if (!records.isEmpty() && records.first().fieldUtf8(rec::Kind, keyBuffer) == KIND_STOP) {
         emit loadingShown(false);
         return;
     }
@@ -323,9 +345,10 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _store.clear();
 
     for (const StoredRecord& record : records) {
-        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey);
-        const QByteArrayView changes = _marker.markLoaded(recordKey, record.fieldUtf8(rec::DataHex),
-                                                          record.fieldUtf8(rec::DeltaTime));
+        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, keyBuffer);
+        const QByteArrayView changes =
+            _marker.markLoaded(recordKey, record.fieldUtf8(rec::DataHex, dataBuffer),
+                               record.fieldUtf8(rec::DeltaTime, deltaBuffer));
         const StoredRecord stored = changes.isEmpty() && !record.hasChanges()
                                         ? record
                                         : _recordBuilder.withChangeList(record, changes);
@@ -346,9 +369,11 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
 TraceChunk BottomSheetDemoState::heldRecordsShown() {
     padFilterFlags();
     TraceChunk shown;
+    StoredRecord::TextBuffer buffer;
     const auto take = [&](const TraceChunk& chunk) {
         for (const StoredRecord& record : chunk)
-            if (isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey), _identifierScratch)))
+            if (isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
+                                        _identifierScratch)))
                 shown.append(record);
     };
     for (const TraceChunk& chunk : _store.chunks())
@@ -363,7 +388,8 @@ bool BottomSheetDemoState::identifierFilterHidesAny() const {
 
 bool BottomSheetDemoState::holdsUnsavedRecords() const {
     const auto isLive = [](const StoredRecord& record) {
-        return record.fieldUtf8(rec::Kind) == KIND_TRACE;
+        StoredRecord::TextBuffer buffer;
+        return record.fieldUtf8(rec::Kind, buffer) == KIND_TRACE;
     };
     const TraceChunk& filling = _store.fillingChunk();
     return std::ranges::any_of(filling, isLive) ||
@@ -381,13 +407,15 @@ void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {
 
 QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool isLin) const {
     QList<trace_grid::Row> rows;
+    StoredRecord::TextBuffer buffer;
     if (_fixedMode) {
         // Running, the intake filtered the rows as they came; paused, a changed filter hides or
         // shows the held rows without dropping any.
         rows.reserve(_fixedRows.size());
         for (const StoredRecord& record : _fixedRows) {
             if (!_tracePaused ||
-                isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey), _identifierScratch)))
+                isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
+                                        _identifierScratch)))
                 rows.append(trace_grid::row(record, true, isLin));
         }
         return rows;
@@ -397,7 +425,7 @@ QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool i
         if (it->isNull())
             continue;
         if (restart ||
-            isShown(identifierKeyOf(it->fieldUtf8(rec::IdentifierKey), _identifierScratch)))
+            isShown(identifierKeyOf(it->fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch)))
             rows.append(trace_grid::row(*it, false, isLin));
     }
     return rows;

@@ -156,11 +156,13 @@ private:
     // The microseconds since the previous live record or frame, which now arrives.
     qint64 noteArrival();
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
-    // Marks, stores and routes the record whose 16 texts the record builder holds.
-    void takeBuiltRecord(qint64 elapsedMicros);
-    void routeFixed(const StoredRecord& stored);
+    // Stores and routes a marked record with record key `recordKey`.
+    void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
+    void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
     void clearFixedRows();
-    void appendIdentifierIfNew(QByteArrayView identifierKey);
+    // The identifier key's position among the known ones, appended with a "1" flag if new.
+    qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
+    bool isShownAt(qsizetype identifierPosition) const;
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.

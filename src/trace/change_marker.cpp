@@ -27,24 +27,42 @@ int ChangeMarker::countdownFor(QByteArrayView deltaTime) {
 
 void ChangeMarker::positionsInto(QByteArrayView dataHex, QByteArrayView previous) {
     _changes.clear();
-    int position = 0;
-    qsizetype a = 0, b = 0;
-    while (a <= dataHex.size() && b <= previous.size()) {
-        qsizetype aEnd = dataHex.indexOf('-', a);
-        qsizetype bEnd = previous.indexOf('-', b);
-        if (aEnd < 0)
-            aEnd = dataHex.size();
-        if (bEnd < 0)
-            bEnd = previous.size();
-        if (dataHex.sliced(a, aEnd - a) != previous.sliced(b, bEnd - b)) {
+    _changeBits = 0;
+    _changesFitBits = true;
+    // One pass over both texts, piece by piece ("-" ends a piece), without slicing them.
+    const char* a = dataHex.data();
+    const char* const aEnd = a + dataHex.size();
+    const char* b = previous.data();
+    const char* const bEnd = b + previous.size();
+    for (int position = 0;; ++position) {
+        bool differs = false;
+        for (;;) {
+            const bool aEnds = a == aEnd || *a == '-';
+            const bool bEnds = b == bEnd || *b == '-';
+            if (aEnds || bEnds) {
+                differs |= aEnds != bEnds;
+                break;
+            }
+            differs |= *a++ != *b++;
+        }
+        while (a != aEnd && *a != '-')
+            ++a;
+        while (b != bEnd && *b != '-')
+            ++b;
+        if (differs) {
+            if (position < 64)
+                _changeBits |= quint64(1) << position;
+            else
+                _changesFitBits = false;
             if (!_changes.empty())
                 _changes += '/';
             char digits[12];
             _changes.append(digits, std::to_chars(digits, digits + sizeof digits, position).ptr);
         }
-        ++position;
-        a = aEnd + 1;
-        b = bEnd + 1;
+        if (a == aEnd || b == bEnd)
+            return;
+        ++a;
+        ++b;
     }
 }
 
@@ -67,9 +85,15 @@ bool ChangeMarker::dataChanged(QByteArrayView recordKey, QByteArrayView dataHex)
     return true;
 }
 
+std::optional<quint64> ChangeMarker::changeBits() const {
+    return _changesFitBits ? std::optional(_changeBits) : std::nullopt;
+}
+
 QByteArrayView ChangeMarker::markLive(QByteArrayView recordKey, QByteArrayView dataHex,
                                       QByteArrayView deltaTime) {
     _changes.clear();
+    _changeBits = 0;
+    _changesFitBits = true;
     if (!dataChanged(recordKey, dataHex))
         return {};
     // An unreadable delta time counts as 0 ms: the frame is kept, without marks.
@@ -84,6 +108,8 @@ QByteArrayView ChangeMarker::markLive(QByteArrayView recordKey, QByteArrayView d
 QByteArrayView ChangeMarker::markLoaded(QByteArrayView recordKey, QByteArrayView dataHex,
                                         QByteArrayView deltaTime) {
     _changes.clear();
+    _changeBits = 0;
+    _changesFitBits = true;
     if (!dataChanged(recordKey, dataHex))
         return {};
     setCountdown(recordKey, countdownFor(deltaTime));

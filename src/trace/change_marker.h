@@ -26,6 +26,10 @@ public:
     QByteArrayView markLoaded(QByteArrayView recordKey, QByteArrayView dataHex,
                               QByteArrayView deltaTime);
 
+    // The last change list as bits (bit n: byte n changed); nullopt when it holds a position from
+    // 64 on.
+    std::optional<quint64> changeBits() const;
+
     std::optional<int> countdown(QByteArrayView recordKey) const;
     void setCountdown(QByteArrayView recordKey, int frames);
     void removeCountdown(QByteArrayView recordKey);
@@ -47,6 +51,8 @@ private:
     QHash<QByteArray, int> _markCountdownById;
     std::string _previous;
     std::string _changes;
+    quint64 _changeBits = 0;
+    bool _changesFitBits = true;
 };
 
 } // namespace velmar

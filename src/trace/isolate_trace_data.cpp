@@ -28,10 +28,11 @@ TraceFilterReply IsolateTraceData::worker(const TraceChunk& records,
     TraceFilterReply reply{fixedMode, {}};
     QHash<QByteArray, qsizetype> fixedPositions;
     std::string scratch;
+    StoredRecord::TextBuffer keyBuffer, dataBuffer;
     for (const StoredRecord& record : records) {
         if (record.isNull())
             continue;
-        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey);
+        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, keyBuffer);
         const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(recordKey, scratch);
         const qsizetype position =
             positions.value(QByteArray::fromRawData(key.data(), key.size()), -1);
@@ -39,7 +40,7 @@ TraceFilterReply IsolateTraceData::worker(const TraceChunk& records,
             continue;
         if (position < filterList.size() && filterList[position] != TraceFilterFlags::SHOWN)
             continue;
-        if (emptyFilter && !record.fieldUtf8(rec::DataHex).isEmpty())
+        if (emptyFilter && !record.fieldUtf8(rec::DataHex, dataBuffer).isEmpty())
             continue;
         if (!fixedMode) {
             reply.rows.append(record);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -7,11 +8,9 @@
 
 namespace velmar {
 
-class StoredRecordBuilder;
-
 // A live frame as the frame dispatcher hands it to the trace sheet and the relay: numbers and
-// bytes. Its texts are written only where they are kept, straight into the trace's stored record
-// and the relay batch, so a saturated bus costs no text of its own per frame.
+// bytes. The trace keeps it as numbers (StoredRecordBuilder::frame) and the relay batch gets its
+// line written in place, so a saturated bus costs no text of its own per frame.
 struct LiveFrame {
     qint64 timeOfDayMicros = 0; // after midnight; whole days are dropped when written
     qint64 deltaMicros = 0;     // since the previous frame of the same identifier
@@ -29,13 +28,9 @@ struct LiveFrame {
 
 namespace live_frame {
 
-// Adds the frame's 16 trace texts (a TraceRecord's positions, all but the change list) to the
-// record being built.
-void addFields(const LiveFrame& frame, StoredRecordBuilder& builder);
-
 // Appends the frame's relay line to `text`: record key "/" time of day "/" data bytes in hex
 // separated by blanks, line feed.
-void appendRelayLine(const LiveFrame& frame, QString& text);
+void appendRelayLine(const LiveFrame& frame, QByteArray& text);
 
 } // namespace live_frame
 } // namespace velmar

@@ -2,6 +2,9 @@
 
 #include "platform/huge_pages.h"
 
+#include <QVarLengthArray>
+
+#include <array>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,106 @@ std::shared_ptr<char[]> newBlock(size_t size) {
         throw std::bad_alloc();
     adviseHugePages(block, size);
     return std::shared_ptr<char[]>(block, [](char* b) { std::free(b); });
+}
+
+// A live frame's numbers at the start of its block. The tag cannot start a record of texts,
+// whose first word is the end of its first text.
+constexpr quint32 FRAME_TAG = 0xFFFFFFFF;
+constexpr int LIN_TEXT_COUNT = trace_record::LinChecksum - trace_record::LinBreak + 1;
+
+struct FrameHead {
+    quint32 tag;
+    quint32 identifier;
+    qint32 channel;
+    quint32 dataCount;
+    qint64 timeOfDayMicros;
+    qint64 deltaMicros;
+    qint64 timeStamp;
+    qint64 messageIndex;
+    // The ends of the texts after the data bytes (UTF-8): the five LIN texts, all empty for CAN,
+    // then a change list that does not fit the record's bits.
+    std::array<quint32, LIN_TEXT_COUNT + 1> textEnds;
+    bool received;
+    bool dataShown;
+};
+static_assert(std::is_trivially_copyable_v<FrameHead>);
+
+FrameHead frameHeadOf(const char* block) {
+    FrameHead head;
+    std::memcpy(&head, block, sizeof head);
+    return head;
+}
+
+char* writeStoredNumber(char* out, qint64 value) {
+    return std::to_chars(out, out + 20, value).ptr;
+}
+
+// The bytes as characters joined by "-", in UTF-8: a byte from 0x80 takes two.
+char* writeDataAsciiUtf8(char* out, std::span<const quint8> bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i > 0)
+            *out++ = '-';
+        const quint8 byte = bytes[i];
+        if (byte < 0x80) {
+            *out++ = char(byte);
+        } else {
+            *out++ = char(0xC0 | (byte >> 6));
+            *out++ = char(0x80 | (byte & 0x3F));
+        }
+    }
+    return out;
+}
+
+// Text `index` after the data bytes of the live frame in `block`.
+QByteArrayView frameText(const char* block, int index) {
+    const FrameHead head = frameHeadOf(block);
+    const quint32 start = index == 0 ? 0 : head.textEnds[size_t(index - 1)];
+    const char* texts = block + sizeof(FrameHead) + head.dataCount;
+    return QByteArrayView(texts + start, head.textEnds[size_t(index)] - start);
+}
+
+// The text of field `position` (0..15) of the live frame in `block`.
+QByteArrayView frameField(const char* block, int position, StoredRecord::TextBuffer& buffer) {
+    namespace rec = trace_record;
+    const FrameHead head = frameHeadOf(block);
+    const auto* data = reinterpret_cast<const quint8*>(block + sizeof(FrameHead));
+    const std::span<const quint8> shown(data, head.dataShown ? head.dataCount : 0);
+    char* const out = buffer.text;
+    const auto written = [out](const char* end) { return QByteArrayView(out, end - out); };
+    switch (position) {
+    case rec::Kind:
+        return QByteArrayView(rec::KIND_TRACE);
+    case rec::TimeOfDay:
+        return written(rec::writeTimeOfDay(out, head.timeOfDayMicros));
+    case rec::IdentifierKey:
+        return written(rec::writeIdentifierKey(out, head.identifier, head.received, head.channel));
+    case rec::DataHex:
+        return written(rec::writeDataHex(out, shown));
+    case rec::MessageIndex:
+        return written(writeStoredNumber(out, head.messageIndex));
+    case rec::DataAscii:
+        return written(writeDataAsciiUtf8(out, shown));
+    case rec::ByteCount:
+        return written(writeStoredNumber(out, head.dataCount));
+    case rec::DeltaTime:
+        return written(rec::writeTimeOfDay(out, head.deltaMicros));
+    case rec::RawTimeStamp:
+        return written(writeStoredNumber(out, head.timeStamp));
+    case rec::DataDecimal:
+        return written(rec::writeDataDecimal(out, shown));
+    case rec::DataBinary:
+        return written(rec::writeDataBinary(out, shown));
+    default:
+        break;
+    }
+    if (position < rec::LinBreak || position > rec::LinChecksum)
+        return {};
+    return frameText(block, position - rec::LinBreak);
+}
+
+qint64 frameBytes(const char* block) {
+    const FrameHead head = frameHeadOf(block);
+    return qint64(sizeof(FrameHead)) + head.dataCount + head.textEnds.back();
 }
 
 } // namespace
@@ -127,19 +230,75 @@ QByteArrayView StoredRecordBuilder::pending(int position) const {
 StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
                                                  QByteArrayView changeList) {
     const auto mask = StoredRecord::changeMaskOf(changeList);
-    if (mask && record.rawField(StoredRecord::CHANGE_LIST).isEmpty())
+    if (mask && record.changeListText().isEmpty())
         return StoredRecord(record._block, *mask);
+    StoredRecord::TextBuffer buffer;
     for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
-        add(record.rawField(i));
+        add(record.fieldUtf8(i, buffer));
     add(changeList);
     return finish();
 }
 
 StoredRecord StoredRecordBuilder::copy(const StoredRecord& record) {
-    for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
-        add(record.rawField(i));
-    add(QByteArrayView(record.changeListUtf8()));
-    return finish();
+    if (record.isNull())
+        return {};
+    const auto size = size_t(record.heapBytes());
+    char* at = allocate(size);
+    std::memcpy(at, record._block.get(), size);
+    return StoredRecord(std::shared_ptr<const char>(_memory, at), record._changeMask);
+}
+
+StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView changeList) {
+    const auto mask = StoredRecord::changeMaskOf(changeList);
+    return frameWith(frame, mask.value_or(0), mask ? QByteArrayView() : changeList);
+}
+
+StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, quint64 changeBits) {
+    return frameWith(frame, changeBits, {});
+}
+
+StoredRecord StoredRecordBuilder::frameWith(const LiveFrame& frame, quint64 changeBits,
+                                            QByteArrayView changeText) {
+    // Zeroed first, padding included, so that equal frames are equal bytes.
+    FrameHead head;
+    std::memset(&head, 0, sizeof head);
+    head.tag = FRAME_TAG;
+    head.identifier = quint32(frame.identifier);
+    head.channel = frame.channel;
+    head.dataCount = quint32(frame.data.size());
+    head.timeOfDayMicros = frame.timeOfDayMicros;
+    head.deltaMicros = frame.deltaMicros;
+    head.timeStamp = frame.timeStamp;
+    head.messageIndex = frame.messageIndex;
+    head.received = frame.received;
+    head.dataShown = frame.dataShown;
+
+    // The texts after the data: the LIN texts (none for CAN) and a change list the bits cannot
+    // hold.
+    QVarLengthArray<QByteArray, LIN_TEXT_COUNT + 1> texts;
+    for (const QString& text :
+         frame.linTexts.first(std::min<qsizetype>(frame.linTexts.size(), LIN_TEXT_COUNT)))
+        texts.append(text.toUtf8());
+    texts.resize(LIN_TEXT_COUNT);
+    if (!changeText.isEmpty())
+        texts.append(changeText.toByteArray());
+    quint32 textBytes = 0;
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        textBytes += quint32(texts[i].size());
+        head.textEnds[size_t(i)] = textBytes;
+    }
+    head.textEnds.back() = textBytes;
+
+    char* at = allocate(sizeof head + head.dataCount + textBytes);
+    std::memcpy(at, &head, sizeof head);
+    char* out = at + sizeof head;
+    std::memcpy(out, frame.data.constData(), head.dataCount);
+    out += head.dataCount;
+    for (const QByteArray& text : texts) {
+        std::memcpy(out, text.constData(), size_t(text.size()));
+        out += text.size();
+    }
+    return StoredRecord(std::shared_ptr<const char>(_memory, at), changeBits);
 }
 
 StoredRecord::StoredRecord(const TraceRecord& record, QStringView changeList) {
@@ -178,9 +337,21 @@ std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
     return mask;
 }
 
+bool StoredRecord::isFrame() const {
+    quint32 tag;
+    std::memcpy(&tag, _block.get(), sizeof tag);
+    return tag == FRAME_TAG;
+}
+
+QByteArrayView StoredRecord::changeListText() const {
+    if (isNull())
+        return {};
+    return isFrame() ? frameText(_block.get(), LIN_TEXT_COUNT) : textField(CHANGE_LIST);
+}
+
 QByteArray StoredRecord::changeListUtf8() const {
     if (_changeMask == 0)
-        return rawField(CHANGE_LIST).toByteArray();
+        return changeListText().toByteArray();
     QByteArray list;
     for (int position = 0; position < 64; ++position) {
         if (!(_changeMask >> position & 1))
@@ -192,19 +363,22 @@ QByteArray StoredRecord::changeListUtf8() const {
     return list;
 }
 
-QByteArrayView StoredRecord::fieldUtf8(int position) const {
-    return position == CHANGE_LIST ? QByteArrayView() : rawField(position);
+QByteArrayView StoredRecord::fieldUtf8(int position, TextBuffer& buffer) const {
+    if (isNull() || position < 0 || position >= CHANGE_LIST)
+        return {};
+    return isFrame() ? frameField(_block.get(), position, buffer) : textField(position);
 }
 
-QByteArrayView StoredRecord::rawField(int position) const {
-    if (isNull() || position < 0 || position >= FIELD_COUNT)
-        return {};
+QByteArrayView StoredRecord::textField(int position) const {
     const quint32 start = startOf(position);
     return QByteArrayView(_block.get() + HEADER_SIZE + start, endOf(position) - start);
 }
 
 QString StoredRecord::field(int position) const {
-    return position == CHANGE_LIST ? changeList() : QString::fromUtf8(rawField(position));
+    if (position == CHANGE_LIST)
+        return changeList();
+    TextBuffer buffer;
+    return QString::fromUtf8(fieldUtf8(position, buffer));
 }
 
 TraceRecord StoredRecord::fields() const {
@@ -221,12 +395,16 @@ StoredRecord StoredRecord::withChangeList(QStringView changeList) const {
 }
 
 qint64 StoredRecord::heapBytes() const {
-    return isNull() ? 0 : qint64(HEADER_SIZE + endOf(CHANGE_LIST));
+    if (isNull())
+        return 0;
+    return isFrame() ? frameBytes(_block.get()) : qint64(HEADER_SIZE + endOf(CHANGE_LIST));
 }
 
 bool operator==(const StoredRecord& a, const StoredRecord& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
+    if (a.isFrame() != b.isFrame())
+        return a.fields() == b.fields();
     return a._changeMask == b._changeMask && a.heapBytes() == b.heapBytes() &&
            std::memcmp(a._block.get(), b._block.get(), size_t(a.heapBytes())) == 0;
 }

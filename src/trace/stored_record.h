@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/live_frame.h"
 #include "trace/trace_record.h"
 
 #include <QByteArrayView>
@@ -13,7 +14,10 @@ namespace velmar {
 
 // A record as the trace holds it: the 16 texts of a TraceRecord plus the change list (the
 // positions of the data bytes that changed since the previous frame of the same record key,
-// joined by "/"), packed into one UTF-8 block so that a million held records stay small.
+// joined by "/"). A record read from a file or made of texts keeps them packed into one UTF-8
+// block; a live frame keeps its numbers and bytes (about 60 bytes for a CAN frame) and writes its
+// texts only when they are read, for a row that is shown or a file that is saved. Either way a
+// million held records stay small, and both read back the same texts.
 //
 // Records are immutable and shared: copies are cheap, may cross threads, and every list of the
 // trace (chunks, pending rows, fixed rows) can hold the same record at once. Records made by one
@@ -31,13 +35,20 @@ public:
     // block of its own.
     StoredRecord(const TraceRecord& record, QStringView changeList);
 
+    // Room for the longest text a live frame writes (the binary text of 64 bytes).
+    struct TextBuffer {
+        char text[640];
+    };
+
     bool isNull() const { return !_block; }
     QString field(int position) const;
-    // The UTF-8 text of one of the 16 record fields (not the change list).
-    QByteArrayView fieldUtf8(int position) const;
+    // The UTF-8 text of one of the 16 record fields (not the change list). It points into the
+    // record, or into `buffer` where the record writes it; valid while both live and `buffer` is
+    // not reused.
+    QByteArrayView fieldUtf8(int position, TextBuffer& buffer) const;
     QByteArray changeListUtf8() const;
     QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
-    bool hasChanges() const { return _changeMask != 0 || !rawField(CHANGE_LIST).isEmpty(); }
+    bool hasChanges() const { return _changeMask != 0 || !changeListText().isEmpty(); }
     // All 17 texts.
     TraceRecord fields() const;
 
@@ -55,12 +66,17 @@ private:
         : _block(std::move(block)), _changeMask(changeMask) {}
     // The change list as a set of byte positions below 64; nullopt when it does not fit.
     static std::optional<quint64> changeMaskOf(QByteArrayView changeList);
-    QByteArrayView rawField(int position) const;
+    bool isFrame() const;
+    // The change list kept as text (empty for a list held as bits, and for a live frame).
+    QByteArrayView changeListText() const;
+    QByteArrayView textField(int position) const;
     quint32 endOf(int position) const;
     quint32 startOf(int position) const { return position == 0 ? 0 : endOf(position - 1); }
 
-    // FIELD_COUNT end offsets (quint32, into the text), then the fields' UTF-8 text; the pointer
-    // shares ownership of the memory block it lies in.
+    // A record of texts: FIELD_COUNT end offsets (quint32, into the text), then the fields'
+    // UTF-8 text. A live frame: a FrameHead (see stored_record.cpp), its data bytes, then its
+    // texts (the LIN texts, a change list that does not fit the bits). The pointer shares ownership
+    // of the memory block it lies in.
     std::shared_ptr<const char> _block;
     // The change list as bits (bit n: byte n changed), so that marking a record read from a file
     // needs no copy. A list that does not fit (positions from 64 on) is kept as text in the block.
@@ -92,6 +108,11 @@ public:
     // Missing fields up to FIELD_COUNT are left empty. The builder then starts the next record.
     StoredRecord finish();
 
+    // A live frame kept as numbers and bytes, with `changeList` as field 16.
+    StoredRecord frame(const LiveFrame& frame, QByteArrayView changeList);
+    // The same with the change list as bits (bit n: byte n changed).
+    StoredRecord frame(const LiveFrame& frame, quint64 changeBits);
+
     // `record`'s 16 texts and `changeList`.
     StoredRecord build(const TraceRecord& record, QStringView changeList);
     StoredRecord withChangeList(const StoredRecord& record, QByteArrayView changeList);
@@ -101,6 +122,8 @@ public:
 private:
     void closeField();
     char* allocate(size_t size);
+    // `changeText`: a change list the bits cannot hold, else empty.
+    StoredRecord frameWith(const LiveFrame& frame, quint64 changeBits, QByteArrayView changeText);
 
     std::string _scratch; // the record being built
     int _fields = 0;

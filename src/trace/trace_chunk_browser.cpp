@@ -60,9 +60,10 @@ void TraceChunkBrowser::filterChunk(Insert where) {
     const TraceChunk chunk = store().chunks().at(index);
     TraceChunk& display = _state.displayRows();
     std::string scratch;
+    StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : chunk) {
         if (!_state.isShown(BottomSheetDemoState::identifierKeyOf(
-                record.fieldUtf8(rec::IdentifierKey), scratch)))
+                record.fieldUtf8(rec::IdentifierKey, buffer), scratch)))
             continue;
         if (_state.fixedMode())
             _state.putFixedRow(record);

@@ -195,8 +195,9 @@ QByteArray header(bool isLin) {
 }
 
 void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
+    StoredRecord::TextBuffer buffer;
     // Identifier: the record key cut at "(" without "0x".
-    QByteArrayView key = record.fieldUtf8(rec::IdentifierKey);
+    QByteArrayView key = record.fieldUtf8(rec::IdentifierKey, buffer);
     if (const qsizetype bracket = key.indexOf('('); bracket >= 0)
         key = key.first(bracket);
     for (qsizetype at = 0; at < key.size();) {
@@ -207,7 +208,7 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
     }
     out += '/';
 
-    const QByteArrayView timeStamp = record.fieldUtf8(rec::RawTimeStamp);
+    const QByteArrayView timeStamp = record.fieldUtf8(rec::RawTimeStamp, buffer);
     if (!timeStamp.isEmpty()) {
         out.append(timeStamp);
     } else {
@@ -217,7 +218,7 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
     out += '/';
 
     const qsizetype dataStart = out.size();
-    out.append(record.fieldUtf8(rec::DataHex));
+    out.append(record.fieldUtf8(rec::DataHex, buffer));
     for (char* c = out.data() + dataStart; c != out.data() + out.size(); ++c)
         if (*c == '-')
             *c = ' ';
@@ -226,13 +227,13 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
         for (const int position : {rec::LinChecksum, rec::LinBreak, rec::LinHeaderTime,
                                    rec::LinResponseTime, rec::LinBaudRate}) {
             out += '/';
-            out.append(record.fieldUtf8(position));
+            out.append(record.fieldUtf8(position, buffer));
         }
     } else {
         // The five LIN fields, empty in CAN records, each followed by "/".
         for (const int position : {rec::LinBreak, rec::LinBaudRate, rec::LinHeaderTime,
                                    rec::LinResponseTime, rec::LinChecksum}) {
-            out.append(record.fieldUtf8(position));
+            out.append(record.fieldUtf8(position, buffer));
             out += '/';
         }
     }
@@ -371,8 +372,9 @@ void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& 
 // The record with another delta time (field 7).
 StoredRecord withDeltaTime(StoredRecordBuilder& builder, const StoredRecord& record,
                            QByteArrayView delta) {
-    for (int i = 0; i < StoredRecord::FIELD_COUNT; ++i)
-        builder.add(i == rec::DeltaTime ? delta : record.fieldUtf8(i));
+    StoredRecord::TextBuffer buffer;
+    for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
+        builder.add(i == rec::DeltaTime ? delta : record.fieldUtf8(i, buffer));
     return builder.finish();
 }
 

@@ -28,8 +28,8 @@ public:
 
 class RecordingSink : public RelaySink {
 public:
-    void send(const QString& text) override {
-        texts.append(text);
+    void send(const QByteArray& text) override {
+        texts.append(QString::fromUtf8(text));
         if (duringSend)
             std::exchange(duringSend, {})();
     }
@@ -170,7 +170,7 @@ protected:
     }
 
     FrameDispatcher& dispatcherUnderTest() { return *_dispatcher; }
-    QString relayPending() const { return _dispatcher->relayBatch().pending(); }
+    QString relayPending() const { return QString::fromUtf8(_dispatcher->relayBatch().pending()); }
 
     void feed(const QList<CardEvent>& events) {
         for (const CardEvent& event : events)

@@ -8,8 +8,7 @@ namespace velmar::test {
 // The 16 texts that the trace keeps of a live frame, as a TraceRecord.
 inline TraceRecord textsOf(const LiveFrame& frame) {
     StoredRecordBuilder builder(0);
-    live_frame::addFields(frame, builder);
-    return builder.finish().fields().mid(0, trace_record::SIZE);
+    return builder.frame(frame, {}).fields().mid(0, trace_record::SIZE);
 }
 
 } // namespace velmar::test

@@ -2,6 +2,7 @@
 
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "trace/trace_file_format.h"
 #include "trace/trace_file_loader.h"
 #include "trace/trace_keys.h"
 #include "trace_test_records.h"
@@ -247,4 +248,95 @@ TEST_F(SheetTest, SaturatedBusRefreshesEveryHalfSecond) {
         sheet.onLiveRecord(frame("01"));
     }
     EXPECT_EQ(refreshes.count(), 3);
+}
+
+namespace {
+
+LiveFrame liveFrame(qint64 identifier, QList<quint8> data, qint64 timeStamp, qint64 timeOfDay,
+                    qint64 delta, bool received = true, int channel = 0) {
+    LiveFrame frame;
+    frame.identifier = identifier;
+    frame.data = QVarLengthArray<quint8, 64>(data.cbegin(), data.cend());
+    frame.timeStamp = timeStamp;
+    frame.timeOfDayMicros = timeOfDay;
+    frame.deltaMicros = delta;
+    frame.received = received;
+    frame.channel = channel;
+    frame.messageIndex = 0;
+    return frame;
+}
+
+} // namespace
+
+TEST_F(SheetTest, LiveFramesShowAndSaveTheTextsOfTheirNumbers) {
+    const qint64 oneTwoThree = 3'723'004'000; // 01:02:03.004
+    QList<quint8> twelve;
+    for (quint8 b = 0; b < 12; ++b)
+        twelve.append(b);
+    LiveFrame error = liveFrame(0x2B0, {'N', 'O', 'A', 'N', 'S', 'W', 'E', 'R'}, 3000,
+                                oneTwoThree + 2000, 1'000'000);
+    error.dataShown = false;
+    LiveFrame lin = liveFrame(0x3C, {0x01, 0xC8}, 5000, oneTwoThree + 4000, 10'000);
+    lin.linTexts = {"750us", "19230.77 (0.31%)", "1300us", "500us", "08"};
+
+    struct Case {
+        LiveFrame frame;
+        QStringList cells; // scroll mode, newest row last here
+        QByteArray line;
+    };
+    const QString ascii12 = [] {
+        QStringList bytes;
+        for (char16_t b = 0; b < 12; ++b)
+            bytes.append(QString(QChar(b)));
+        return bytes.join(u'-');
+    }();
+    const Case cases[] = {
+        {liveFrame(0x1A0, {0x11, 0x22}, 1000, oneTwoThree, 100'000),
+         {"00:00:00.100", "01:02:03.004", "0x1A0(RX0)", "2", "11-22", "\x11-\"", "17-34",
+          "10001-100010"},
+         "1A0/1000/11 22/////\n"},
+        // CAN FD, sent on channel 1, an extended identifier unknown to the database.
+        {liveFrame(0x18DAF110, twelve, 2000, oneTwoThree + 500, 250, false, 1),
+         {"00:00:00.000250", "01:02:03.004500", "0x18DAF110(TX1)", "12",
+          "00-01-02-03-04-05-06-07-08-09-0A-0B", ascii12, "0-1-2-3-4-5-6-7-8-9-10-11",
+          "00-01-10-11-100-101-110-111-1000-1001-1010-1011"},
+         "18DAF110/2000/00 01 02 03 04 05 06 07 08 09 0A 0B/////\n"},
+        // A receive error keeps its byte count only.
+        {error,
+         {"00:00:01.000", "01:02:03.006", "0x2B0(RX0)", "8", "", "", "", ""},
+         "2B0/3000//////\n"},
+        // The same key again: the changed byte is marked.
+        {liveFrame(0x1A0, {0x11, 0x23}, 4000, oneTwoThree + 3000, 100'000),
+         {"00:00:00.100", "01:02:03.007", "0x1A0(RX0)**", "2", "11-23**", "\x11-#", "17-35",
+          "10001-100011"},
+         "1A0/4000/11 23/////\n"},
+    };
+
+    auto sheet = makeSheet();
+    for (const Case& c : cases)
+        sheet->onLiveFrame(c.frame);
+    timers.advance(500ms); // the silence shows the rows
+    const QList<trace_grid::Row> rows = sheet->rowsForRefresh(false, false);
+    ASSERT_EQ(rows.size(), std::size(cases));
+    QByteArray file = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(rows[qsizetype(std::size(cases) - 1 - i)].cells, cases[i].cells) << i;
+        file += cases[i].line;
+    }
+    EXPECT_EQ(trace_file::fileText(sheet->chunkStore().chunks(), false), file);
+
+    // A LIN frame: its five texts in the LIN columns and fields.
+    auto linSheet = makeSheet();
+    linSheet->onLiveFrame(lin);
+    timers.advance(500ms);
+    const QList<trace_grid::Row> linRows = linSheet->rowsForRefresh(false, true);
+    ASSERT_EQ(linRows.size(), 1);
+    EXPECT_EQ(linRows[0].cells,
+              (QStringList{"00:00:00.010", "01:02:03.008", "0x3C(RX0)", "2", "01-C8",
+                           QStringLiteral("\x01-\u00C8"), "1-200", "01-11001000", "08", "750us",
+                           "1300us", "500us", "19230.77 (0.31%)"}));
+    EXPECT_EQ(trace_file::fileText(linSheet->chunkStore().chunks(), true),
+              QByteArray("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/BreakLength/"
+                         "Header_Time/Response_Time/Lin_baud\n"
+                         "3C/5000/01 C8/08/750us/1300us/500us/19230.77 (0.31%)\n"));
 }

@@ -52,7 +52,7 @@ TEST(TraceRecordText, RelayLine) {
     frame.received = true;
     frame.timeOfDayMicros = 1'234'567;
     frame.data = {0x01, 0x02, 0x03};
-    QString text = QStringLiteral("before\n");
+    QByteArray text = "before\n";
     live_frame::appendRelayLine(frame, text);
     EXPECT_EQ(text, "before\n0x1A0(RX0)/00:00:01.234567/01 02 03\n");
     frame.dataShown = false;
@@ -72,8 +72,7 @@ TEST(TraceRecordText, LiveFrameFields) {
     frame.data = {0x0A, 0xFF, 0x00, 0x41};
     const auto textsOf = [](const LiveFrame& f) {
         StoredRecordBuilder builder(0);
-        live_frame::addFields(f, builder);
-        return builder.finish().fields();
+        return builder.frame(f, {}).fields();
     };
     const QString ascii =
         QString(QChar(0x0A)) + u'-' + QChar(0xFF) + u'-' + QChar(0) + QStringLiteral("-A");

@@ -1,0 +1,53 @@
+#include "trace/change_marker.h"
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+TEST(ChangeMarker, ChangedPositionsComparePieceByPieceUpToTheShorterText) {
+    struct Case {
+        const char* data;
+        const char* previous;
+        const char* changes;
+    };
+    const Case cases[] = {
+        {"11-22-33", "11-23-33", "1"},
+        {"0A-0B-0C-0D", "1A-0B-1C-0E", "0/2/3"},
+        {"11-22", "11-23-33", "1"}, // positions beyond the shorter text are not compared
+        {"11-22-33", "11-22", ""},
+        {"1-22", "01-22", "0"}, // pieces of other lengths differ
+        {"AA", "aa", "0"},
+        {"01-", "01-02", "1"}, // an empty last piece
+        {"", "0A", "0"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChangeMarker::changedPositions(c.data, c.previous), QByteArray(c.changes))
+            << c.data << " / " << c.previous;
+}
+
+TEST(ChangeMarker, LiveFramesMarkOnlyWithAMillisecondPartAndCountDown) {
+    ChangeMarker marker;
+    EXPECT_EQ(marker.markLive("0x1A0(RX0)", "11-22", "00:00:00.100"), QByteArrayView());
+    EXPECT_EQ(marker.markLive("0x1A0(RX0)", "11-23", "00:00:00.100"), QByteArrayView("1"));
+    EXPECT_EQ(marker.changeBits(), quint64(0b10));
+    EXPECT_EQ(marker.countdown("0x1A0(RX0)"), 30); // 3000 ms / 100 ms
+    EXPECT_EQ(marker.markLive("0x1A0(RX0)", "12-23", "00:00:01.000"), QByteArrayView());
+    EXPECT_EQ(marker.markLive("0x1A0(TX0)", "12-23", "00:00:00.100"), QByteArrayView());
+    EXPECT_EQ(marker.markLoaded("0x1A0(RX0)", "13-23", "00:00:01.000"), QByteArrayView("0"));
+    EXPECT_EQ(marker.countdown("0x1A0(RX0)"), 0);
+}
+
+TEST(ChangeMarker, ChangeBitsHoldPositionsBelow64Only) {
+    QByteArray before = "00", after = "01";
+    for (int i = 1; i < 65; ++i) {
+        before += "-00";
+        after += i == 64 ? "-01" : "-00";
+    }
+    ChangeMarker marker;
+    marker.markLive("0x1A0(RX0)", before, "00:00:00.010");
+    EXPECT_EQ(marker.markLive("0x1A0(RX0)", after, "00:00:00.010"), QByteArrayView("0/64"));
+    EXPECT_EQ(marker.changeBits(), std::nullopt);
+    EXPECT_EQ(marker.markLive("0x1A0(RX0)", after, "00:00:00.010"), QByteArrayView());
+    EXPECT_EQ(marker.changeBits(), quint64(0));
+}
