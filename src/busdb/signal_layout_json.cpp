@@ -13,7 +13,7 @@ namespace {
 constexpr auto littleEndianText = "little_endian";
 constexpr auto bigEndianText = "big_endian";
 constexpr auto floatText = "float";
-constexpr auto doubleText = "double";
+constexpr auto doubleTypeText = "double";
 
 // JSON has no infinity or NaN; such a scaling is kept as null and read back as the default.
 nlohmann::ordered_json finiteOrNull(double value) {
@@ -39,7 +39,7 @@ nlohmann::ordered_json signalDefinitionToJson(const SignalDefinition& definition
     if (definition.valueType != SignalDefinition::ValueType::Integer)
         appendMember(entry, "valueType",
                      definition.valueType == SignalDefinition::ValueType::Float ? floatText
-                                                                                : doubleText);
+                                                                                : doubleTypeText);
     appendMember(entry, "factor", finiteOrNull(definition.factor));
     appendMember(entry, "offset", finiteOrNull(definition.offset));
     appendMember(entry, "minimum", finiteOrNull(definition.minimum));
@@ -72,9 +72,9 @@ SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {
                                : SignalDefinition::ByteOrder::LittleEndian;
     definition.isSigned = entry.value("signed", false);
     const std::string valueType = entry.value("valueType", std::string());
-    definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
-                           : valueType == doubleText ? SignalDefinition::ValueType::Double
-                                                     : SignalDefinition::ValueType::Integer;
+    definition.valueType = valueType == floatText        ? SignalDefinition::ValueType::Float
+                           : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
+                                                         : SignalDefinition::ValueType::Integer;
     definition.factor = numberOr(entry, "factor", 1.0);
     definition.offset = numberOr(entry, "offset", 0.0);
     definition.minimum = numberOr(entry, "minimum", 0.0);
@@ -164,9 +164,10 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             definition.isSigned = cursor.boolean();
         } else if (key == "valueType") {
             const std::string_view valueType = cursor.string();
-            definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
-                                   : valueType == doubleText ? SignalDefinition::ValueType::Double
-                                                             : SignalDefinition::ValueType::Integer;
+            definition.valueType = valueType == floatText ? SignalDefinition::ValueType::Float
+                                   : valueType == doubleTypeText
+                                       ? SignalDefinition::ValueType::Double
+                                       : SignalDefinition::ValueType::Integer;
         } else if (key == "factor") {
             definition.factor = numberOr(1.0);
         } else if (key == "offset") {
