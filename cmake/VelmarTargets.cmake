@@ -2,6 +2,13 @@
 
 include(GoogleTest)
 
+# Sources are compiled in unity batches: the Qt, standard-library and GoogleTest headers that
+# every file of a folder includes are then parsed once per batch instead of once per file, which
+# is most of a file's compile time. A batch stays small enough that touching one file rebuilds it
+# in a few seconds. A file that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
+set(VELMAR_LIBRARY_UNITY_BATCH 8 CACHE STRING "Sources per unity batch of a library")
+set(VELMAR_TEST_UNITY_BATCH 4 CACHE STRING "Test files per unity batch of a test program")
+
 # velmar_library(<name> SOURCES ... [LIBS ...]) — one library per source folder; the folder's
 # parent on the include path so that headers are included as "<subsystem>/<file>.h".
 function(velmar_library name)
@@ -9,14 +16,17 @@ function(velmar_library name)
     add_library(${name} STATIC ${ARG_SOURCES})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+    set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMAR_LIBRARY_UNITY_BATCH})
 endfunction()
 
 # velmar_test(<name> SOURCES ... [LIBS ...] [GUI]) — the tests of one file. The files of one
-# subsystem folder (its sub-folders included) build into one program, <subsystem>_tests, so that
-# the suite links a dozen programs rather than one per file; CTest lists each test case of it as
-# "<subsystem>.<Suite>.<Case>" and runs it in a process of its own. <name> stays a target (an
-# object library) for compile definitions and dependencies of that file alone. A program with
-# any GUI file gets a QApplication on the offscreen platform, the others a QCoreApplication.
+# subsystem folder (its sub-folders included) build into one program, <subsystem>_tests, in unity
+# batches; CTest lists each test case of it as "<subsystem>.<Suite>.<Case>" and runs it in a
+# process of its own. <name> is an interface target that the program links: what the file needs
+# beyond its LIBS (definitions, programs built first) goes on it with the INTERFACE keyword. A
+# program with any GUI file gets a QApplication on the offscreen platform, the others a
+# QCoreApplication.
 function(velmar_test name)
     cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
     file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
@@ -26,29 +36,20 @@ function(velmar_test name)
         _velmar_test_program(${program} ${subsystem})
     endif()
 
-    # A header that several files of one program list is moc'ed (and so defined) once, with the
-    # first of them.
-    get_target_property(program_headers ${program} VELMAR_TEST_HEADERS)
+    # A header that several files of one program list is listed once.
+    get_target_property(program_sources ${program} SOURCES)
     set(sources)
     foreach(source IN LISTS ARG_SOURCES)
         get_filename_component(path ${source} ABSOLUTE)
-        if(path MATCHES "\\.h$")
-            if(path IN_LIST program_headers)
-                continue()
-            endif()
-            list(APPEND program_headers ${path})
+        if(NOT path IN_LIST program_sources)
+            list(APPEND sources ${path})
         endif()
-        list(APPEND sources ${path})
     endforeach()
-    set_property(TARGET ${program} PROPERTY VELMAR_TEST_HEADERS ${program_headers})
+    target_sources(${program} PRIVATE ${sources})
+    _velmar_automoc_when_needed(${program} ${sources})
 
-    add_library(${name} OBJECT ${sources})
-    target_link_libraries(${name} PUBLIC ${ARG_LIBS} velmar_test_support GTest::gtest GTest::gmock)
-    target_compile_definitions(${name} PRIVATE
-        VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-        VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
-    _velmar_automoc_when_needed(${name} ${sources})
-
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE ${ARG_LIBS})
     target_link_libraries(${program} PRIVATE ${name})
     if(ARG_GUI)
         set_property(TARGET ${program} PROPERTY VELMAR_GUI_TESTS ON)
@@ -56,40 +57,43 @@ function(velmar_test name)
 endfunction()
 
 function(_velmar_test_program program subsystem)
-    set(gui "$<BOOL:$<TARGET_PROPERTY:VELMAR_GUI_TESTS>>")
-    add_executable(${program} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+    add_executable(${program})
     set_target_properties(${program} PROPERTIES
-        VELMAR_GUI_TESTS OFF VELMAR_TEST_HEADERS "" AUTOMOC OFF)
-    target_compile_definitions(${program} PRIVATE "VELMAR_TEST_GUI=$<IF:${gui},1,0>")
-    target_link_libraries(${program} PRIVATE GTest::gtest Qt6::Core "$<${gui}:Qt6::Widgets>")
+        VELMAR_GUI_TESTS OFF AUTOMOC OFF
+        UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMAR_TEST_UNITY_BATCH})
+    target_compile_definitions(${program} PRIVATE
+        VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+        VELMAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    set(gui "$<BOOL:$<TARGET_PROPERTY:VELMAR_GUI_TESTS>>")
+    target_link_libraries(${program} PRIVATE
+        "$<IF:${gui},velmar_test_main_gui,velmar_test_main_core>"
+        velmar_test_support GTest::gtest GTest::gmock Qt6::Core)
     gtest_discover_tests(${program}
         TEST_PREFIX "${subsystem}."
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
 
-# Each test file's object library would get an autogen step of its own; it gets one only where
-# its files declare Qt meta-objects.
+# A program gets an autogen step only where its files declare Qt meta-objects.
 function(_velmar_automoc_when_needed target)
-    set(needs_moc OFF)
     foreach(source IN LISTS ARGN)
         get_filename_component(path ${source} ABSOLUTE)
-        if(EXISTS ${path})
-            file(STRINGS ${path} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
-            if(meta_objects)
-                set(needs_moc ON)
-            endif()
-        endif()
+        set(candidates ${path})
         # Moc also reads the header of the same name beside a source.
         string(REGEX REPLACE "\\.cpp$" ".h" header ${path})
-        if(NOT header STREQUAL path AND EXISTS ${header})
-            file(STRINGS ${header} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
-            if(meta_objects)
-                set(needs_moc ON)
-            endif()
+        if(NOT header STREQUAL path)
+            list(APPEND candidates ${header})
         endif()
+        foreach(candidate IN LISTS candidates)
+            if(EXISTS ${candidate})
+                file(STRINGS ${candidate} meta_objects REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+                if(meta_objects)
+                    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+                    return()
+                endif()
+            endif()
+        endforeach()
     endforeach()
-    set_target_properties(${target} PROPERTIES AUTOMOC ${needs_moc})
 endfunction()
 
 # velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP]) — built with everything, run by

@@ -1,6 +1,7 @@
 #include "boxlink/mqtt_client.h"
 
-#include <QLoggingCategory>
+#include "boxlink/link_logs.h"
+
 #include <QRandomGenerator>
 
 #include <mosquitto.h>
@@ -12,8 +13,6 @@
 namespace velmar {
 
 namespace {
-
-Q_LOGGING_CATEGORY(mqttLog, "velmar.mqtt")
 
 // The MQTT 3.1 connection-refused code "server unavailable".
 constexpr int CONNACK_BROKER_UNAVAILABLE = 3;

@@ -1,17 +1,15 @@
 #include "boxlink/mqtt_server_tag.h"
 
+#include "boxlink/link_logs.h"
 #include "boxlink/mqtt_keys.h"
 #include "platform/secret_store.h"
 #include "shell/pref_service.h"
 
-#include <QLoggingCategory>
 #include <QStringList>
 
 namespace velmar {
 
 namespace {
-
-Q_LOGGING_CATEGORY(mqttLog, "velmar.mqtt")
 
 enum Field { Host, Port, User, Password, Topic };
 

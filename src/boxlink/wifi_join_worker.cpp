@@ -1,14 +1,13 @@
 #include "boxlink/wifi_join_worker.h"
 
-#include <QLoggingCategory>
+#include "boxlink/link_logs.h"
+
 #include <QThread>
 #include <QtConcurrent>
 
 namespace velmar {
 
 namespace {
-
-Q_LOGGING_CATEGORY(wifiLog, "velmar.wifi")
 
 constexpr std::chrono::milliseconds STOP_CHECK_INTERVAL{50};
 

@@ -1,6 +1,7 @@
 #include "boxlink/wifi_nmcli_backend.h"
 
-#include <QLoggingCategory>
+#include "boxlink/link_logs.h"
+
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
@@ -8,8 +9,6 @@
 namespace velmar {
 
 namespace {
-
-Q_LOGGING_CATEGORY(wifiLog, "velmar.wifi")
 
 constexpr int NMCLI_TIMEOUT_MS = 30000;
 const QString WIFI_DEVICE_TYPE = QStringLiteral("wifi");

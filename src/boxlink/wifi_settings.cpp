@@ -1,17 +1,12 @@
 #include "boxlink/wifi_settings.h"
 
 #include "boxlink/box_link_keys.h"
+#include "boxlink/link_logs.h"
 #include "boxlink/wifi_keys.h"
 #include "platform/secret_store.h"
 #include "shell/pref_service.h"
 
-#include <QLoggingCategory>
-
 namespace velmar {
-
-namespace {
-Q_LOGGING_CATEGORY(wifiLog, "velmar.wifi")
-}
 
 QString WifiSettings::boxAddress() {
     return PrefService::getString(keys::VALIDE_IP_PREF_TAG).value_or(defaultBoxAddress());

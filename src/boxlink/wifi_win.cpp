@@ -1,12 +1,8 @@
 #include "boxlink/wifi_win.h"
 
-#include <QLoggingCategory>
+#include "boxlink/link_logs.h"
 
 namespace velmar {
-
-namespace {
-Q_LOGGING_CATEGORY(wifiLog, "velmar.wifi")
-}
 
 WifiWin::WifiWin(WifiBackend& backend, Wait wait) : _backend(backend), _wait(std::move(wait)) {}
 

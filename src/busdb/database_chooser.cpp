@@ -2,6 +2,7 @@
 
 #include "busdb/busdb_keys.h"
 #include "busdb/enciphered_json_file.h"
+#include "busdb/lin_keys.h"
 #include "shell/pref_service.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@ namespace velmar {
 
 namespace {
 
-constexpr auto SCHEDULER_LIST = "SCHEDULER_LIST";
 const QString jsonSuffix = QStringLiteral(".json");
 
 QString baseName(const QString& fileName) {

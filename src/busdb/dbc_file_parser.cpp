@@ -164,7 +164,7 @@ bool has(QStringView text, char16_t c) {
 
 // "text before the first separator" / "text after it up to the next end mark", the way the
 // signal line's bit, scaling and range fields are cut.
-QStringView before(QStringView text, char16_t separator) {
+QStringView textBefore(QStringView text, char16_t separator) {
     const qsizetype at = find(text, separator);
     return at < 0 ? text : text.left(at);
 }
@@ -410,21 +410,22 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             if (!has(range, u'|') || !has(range, u'['))
                 reject(signalLineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""),
                        sourceLine);
-            signal.startBit = integerOrZero(before(before(bitField, u'|'), u'@'));
+            signal.startBit = integerOrZero(textBefore(textBefore(bitField, u'|'), u'@'));
             signal.signalLength = integerOrZero(between(bitField, u'|', u'@'));
             if (signal.startBit < 0 || signal.signalLength < 0)
                 reject(signalLineNumber,
                        QStringLiteral("the signal's start bit or length is negative"), sourceLine);
-            QStringView factorText = before(scaling, u',');
+            QStringView factorText = textBefore(scaling, u',');
             while (factorText.startsWith(u'('))
                 factorText = factorText.mid(1);
             signal.signaFactor = decimalDouble(factorText).value_or(1.0);
             signal.signaoffset = decimalDouble(between(scaling, u',', u')')).value_or(0.0);
-            const QStringView lowPart = before(range, u'|');
+            const QStringView lowPart = textBefore(range, u'|');
             const qsizetype bracket = find(lowPart, u'[');
             signal.signalMin =
-                bracket < 0 ? 0.0
-                            : decimalDouble(before(lowPart.mid(bracket + 1), u'[')).value_or(0.0);
+                bracket < 0
+                    ? 0.0
+                    : decimalDouble(textBefore(lowPart.mid(bracket + 1), u'[')).value_or(0.0);
             signal.signalMax = decimalDouble(between(range, u'|', u']')).value_or(0.0);
 
             const qsizetype orderAt = find(bitField, u'@');

@@ -5,6 +5,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/import_keys.h"
 #include "busdb/layout_file_sync.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <QFile>
@@ -15,10 +16,6 @@
 namespace velmar {
 
 namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 QString importChannel() {
     return PrefService::getString(key(CAN_CHANNEL)).value_or(key(CHANNEL_CHOICE_DEFAULT));

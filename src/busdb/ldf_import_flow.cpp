@@ -6,6 +6,7 @@
 #include "busdb/layout_file_sync.h"
 #include "busdb/ldf_parse_error.h"
 #include "busdb/ldf_parser_class.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <QFile>
@@ -18,11 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-void console(const QString& text) {
+void consoleLine(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
@@ -66,7 +63,7 @@ void LdfImportFlow::parse_ldf(const QString& path) {
     PrefService::setString(key(LDF_FILE_PATH), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        console(QStringLiteral("The LDF file %1 cannot be read.").arg(path));
+        consoleLine(QStringLiteral("The LDF file %1 cannot be read.").arg(path));
         return end(false);
     }
     const LdfLines lines = prepareLdfLines(file.readAll());
@@ -88,7 +85,8 @@ void LdfImportFlow::parse_ldf(const QString& path) {
         try {
             LayoutFileSync::saveSettingTofile(_env.loadedMessageCount);
         } catch (const std::exception& error) {
-            console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
+            consoleLine(QStringLiteral("Saving the layout failed: ") +
+                        QString::fromUtf8(error.what()));
         }
         PrefService::setBool(key(CONFIG_CHANGER), false);
     }
@@ -107,7 +105,7 @@ void LdfImportFlow::parse_ldf(const QString& path) {
 void LdfImportFlow::load_default_ldf(const QString& assetPath) {
     QFile asset(QStringLiteral(":/") + assetPath);
     if (!asset.open(QIODevice::ReadOnly)) {
-        console(QStringLiteral("The asset %1 cannot be read.").arg(assetPath));
+        consoleLine(QStringLiteral("The asset %1 cannot be read.").arg(assetPath));
         return end(false);
     }
     const LdfLines lines = prepareLdfLines(asset.readAll());

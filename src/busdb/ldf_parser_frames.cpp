@@ -30,9 +30,6 @@ qint64 lengthOfIdentifier(qint64 identifier) {
     return identifier <= 0x3F ? 8 : 0;
 }
 
-const QString masterReq = QStringLiteral("MasterReq");
-const QString slaveResp = QStringLiteral("SlaveResp");
-
 } // namespace
 
 void LdfParserClass::framesParser(const QStringList& lines) {

@@ -15,9 +15,6 @@ using SlotData = std::array<std::uint8_t, 8>;
 // Every slot read from the file starts with these bytes; its command overwrites some of them.
 constexpr SlotData initialSlotData{0, 0, 0, 0, 0, 0, 0, 0xFF};
 
-const QString masterReq = QStringLiteral("MasterReq");
-const QString slaveResp = QStringLiteral("SlaveResp");
-
 enum class Command {
     DataDump,
     FreeFormat,

@@ -9,6 +9,10 @@
 // its fields are taken by position, so these helpers decide what a field "is".
 namespace velmar::ldf {
 
+// The names of the two diagnostic frames.
+inline const QString masterReq = QStringLiteral("MasterReq");
+inline const QString slaveResp = QStringLiteral("SlaveResp");
+
 // Every blank, tab, semicolon and opening brace removed (also inside a value).
 QString stripped(const QString& text);
 

@@ -13,7 +13,7 @@ namespace {
 constexpr auto littleEndianText = "little_endian";
 constexpr auto bigEndianText = "big_endian";
 constexpr auto floatText = "float";
-constexpr auto doubleText = "double";
+constexpr auto doubleTypeText = "double";
 
 double numberOr(const nlohmann::ordered_json& entry, const char* key, double fallback) {
     const auto it = entry.find(key);
@@ -33,7 +33,7 @@ void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& e
     if (entry.valueType != SignalDefinition::ValueType::Integer) {
         writer.member("valueType", entry.valueType == SignalDefinition::ValueType::Float
                                        ? floatText
-                                       : doubleText);
+                                       : doubleTypeText);
     }
     // JSON has no infinity or NaN: the writer puts null, which reads back as the default.
     writer.member("factor", entry.factor);
@@ -70,7 +70,7 @@ SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {
     definition.isSigned = entry.value("signed", false);
     const std::string valueType = entry.value("valueType", std::string());
     definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
-                           : valueType == doubleText ? SignalDefinition::ValueType::Double
+                           : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
                                                      : SignalDefinition::ValueType::Integer;
     definition.factor = numberOr(entry, "factor", 1.0);
     definition.offset = numberOr(entry, "offset", 0.0);
@@ -162,7 +162,7 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
         } else if (key == "valueType") {
             const std::string_view valueType = cursor.string();
             definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
-                                   : valueType == doubleText ? SignalDefinition::ValueType::Double
+                                   : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
                                                              : SignalDefinition::ValueType::Integer;
         } else if (key == "factor") {
             definition.factor = numberOr(1.0);

@@ -12,13 +12,13 @@ namespace velmar {
 
 namespace {
 
-QString qText(std::string_view text) {
+QString utf8Text(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 QString textOrNull(JsonCursor& cursor) {
     const std::optional<std::string_view> text = cursor.stringOrNull();
-    return text ? qText(*text) : QString();
+    return text ? utf8Text(*text) : QString();
 }
 
 // The values of a list, of an object's members or a single value, the way a JSON tree iterates
@@ -83,7 +83,7 @@ template <class Visit> void forEachItem(JsonCursor& cursor, Visit visit) {
         std::string_view key;
         cursor.beginObject();
         while (cursor.nextMember(key))
-            visit(qText(key));
+            visit(utf8Text(key));
         return;
     }
     case JsonCursor::Kind::Array: {

@@ -2,6 +2,7 @@
 
 #include "diagnostics/diagnose_service_file.h"
 #include "diagnostics/diagnostics_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <QDir>
@@ -10,14 +11,6 @@
 #include <QJsonObject>
 
 namespace velmar {
-
-namespace {
-
-QString key(const char* name) {
-    return QLatin1String(name);
-}
-
-} // namespace
 
 bool DiagnoseEntry::isUds() const {
     return type == QLatin1String(diagnostics_keys::UDS_PROTOCOL);

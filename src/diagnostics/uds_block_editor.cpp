@@ -11,7 +11,7 @@ namespace velmar {
 
 namespace {
 
-QString hex4(qsizetype number) {
+QString hexWord(qsizetype number) {
     return QString::number(number, 16).toUpper().rightJustified(4, QLatin1Char('0'));
 }
 
@@ -30,7 +30,7 @@ UdsBlockEditor::~UdsBlockEditor() {
 QString UdsBlockEditor::command(const QString& service, const QString& dataHex) {
     const QString identifier = UdsCommandAddress::identifierField(
         UdsCommandAddress::diagnoseId(QLatin1String(UdsCommandAddress::DEFAULT_DIAGNOSE_ID)));
-    return UdsCommandAddress::commandWord() + hex4(service.size() / 2 + dataHex.size() / 2) +
+    return UdsCommandAddress::commandWord() + hexWord(service.size() / 2 + dataHex.size() / 2) +
            identifier + service + dataHex;
 }
 

@@ -2,6 +2,7 @@
 
 #include "busdb/busdb_keys.h"
 #include "mainwindow/mainwindow_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <array>
@@ -43,10 +44,6 @@ constexpr std::array<const char*, 13> names{
     "setting",
     "help",
 };
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 } // namespace
 

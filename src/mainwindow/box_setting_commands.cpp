@@ -6,7 +6,7 @@ namespace velmar::box_setting_commands {
 
 namespace {
 
-namespace keys = box_setting_keys;
+namespace command_keys = box_setting_keys;
 
 QString hex(qint64 value, int digits = 0) {
     return QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
@@ -15,36 +15,37 @@ QString hex(qint64 value, int digits = 0) {
 } // namespace
 
 QString listenOnlyBus(int modeIndex, bool standalone) {
-    return QLatin1String(keys::LISTEN_ONLY_BUS) + hex(modeIndex) +
+    return QLatin1String(command_keys::LISTEN_ONLY_BUS) + hex(modeIndex) +
            (standalone ? QLatin1Char('1') : QLatin1Char('0'));
 }
 
 QString connectionType(int connectionIndex) {
-    return QLatin1String(keys::CONNECTION_TYPE) + hex(connectionIndex);
+    return QLatin1String(command_keys::CONNECTION_TYPE) + hex(connectionIndex);
 }
 
 QString setChannel(const QString& channel) {
-    return QLatin1String(keys::SET_CHANNEL) + channel;
+    return QLatin1String(command_keys::SET_CHANNEL) + channel;
 }
 
 QString startScheduler(int table) {
-    return QLatin1String(keys::CONFIG_START_SCHEDULER) + hex(table + 2, 2);
+    return QLatin1String(command_keys::CONFIG_START_SCHEDULER) + hex(table + 2, 2);
 }
 
 QString stopScheduler() {
-    return QLatin1String(keys::CONFIG_START_SCHEDULER) + QLatin1String("00");
+    return QLatin1String(command_keys::CONFIG_START_SCHEDULER) + QLatin1String("00");
 }
 
 QString initNadChar(int nad) {
-    return QLatin1String(keys::INIT_NAD_CHAR) + hex(nad, 2);
+    return QLatin1String(command_keys::INIT_NAD_CHAR) + hex(nad, 2);
 }
 
 QString actionsTasks(const QStringList& names) {
-    return QLatin1String(keys::ACTIONS_TASKS) + names.join(QLatin1Char('\n')) + QLatin1Char('0');
+    return QLatin1String(command_keys::ACTIONS_TASKS) + names.join(QLatin1Char('\n')) +
+           QLatin1Char('0');
 }
 
 QString actionsSelected(int position) {
-    return QLatin1String(keys::ACTIONS_SELECTED) + hex(position + 1, 4);
+    return QLatin1String(command_keys::ACTIONS_SELECTED) + hex(position + 1, 4);
 }
 
 std::optional<int> parseNad(const QString& text) {

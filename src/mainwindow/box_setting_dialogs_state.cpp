@@ -8,6 +8,7 @@
 #include "mainwindow/box_setting_commands.h"
 #include "mainwindow/box_setting_keys.h"
 #include "mainwindow/mainwindow_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <QVariant>
@@ -18,10 +19,6 @@ namespace {
 
 namespace commands = box_setting_commands;
 namespace setting_keys = box_setting_keys;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 // A stored list of texts; `fallback` when the key is absent, empty or of another type.
 QStringList storedList(const char* name, const QStringList& fallback) {

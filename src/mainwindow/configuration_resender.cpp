@@ -16,11 +16,11 @@ namespace velmar {
 namespace {
 
 using Json = nlohmann::ordered_json;
-namespace keys = mainwindow_keys;
+namespace window_keys = mainwindow_keys;
 
 // The byte list under "VelmarBoxData": every entry an integer 0..255.
 std::optional<QByteArray> configurationMessage(const Json& file) {
-    const auto found = file.find(keys::VELMAR_BOX_DATA);
+    const auto found = file.find(window_keys::VELMAR_BOX_DATA);
     if (found == file.end() || !found->is_array())
         return std::nullopt;
     QByteArray bytes;
@@ -50,21 +50,22 @@ qsizetype entryCount(const Json& file, const char* key) {
 
 void storeSettings(const Json& file, bool lin) {
     if (!lin) {
-        const qsizetype messages = entryCount(file, keys::OBJ_DLC);
+        const qsizetype messages = entryCount(file, window_keys::OBJ_DLC);
         PrefService::setString(QString::fromLatin1(cards_keys::PREF_CAN_NUMBER),
                                QString::number(messages));
-        PrefService::setStringList(QString::fromLatin1(keys::FILTER_PREF),
+        PrefService::setStringList(QString::fromLatin1(window_keys::FILTER_PREF),
                                    QStringList(messages, QStringLiteral("1")));
         return;
     }
-    const QStringList nodes = texts(file, keys::NAD_LIST_FILE);
-    PrefService::setStringList(QString::fromLatin1(keys::NAD_LIST), nodes);
-    const auto position = file.find(keys::NAD_DATA_POS_FILE);
+    const QStringList nodes = texts(file, window_keys::NAD_LIST_FILE);
+    PrefService::setStringList(QString::fromLatin1(window_keys::NAD_LIST), nodes);
+    const auto position = file.find(window_keys::NAD_DATA_POS_FILE);
     if (position != file.end() && position->is_number_integer())
-        PrefService::setInt(QString::fromLatin1(keys::NAD_SELECTED), position->get<qint64>());
-    PrefService::setStringList(QString::fromLatin1(keys::SCHEDULER_LIST),
-                               texts(file, keys::SCHEDULER_LIST_FILE));
-    PrefService::setStringList(QString::fromLatin1(keys::FILTER_PREF),
+        PrefService::setInt(QString::fromLatin1(window_keys::NAD_SELECTED),
+                            position->get<qint64>());
+    PrefService::setStringList(QString::fromLatin1(window_keys::SCHEDULER_LIST),
+                               texts(file, window_keys::SCHEDULER_LIST_FILE));
+    PrefService::setStringList(QString::fromLatin1(window_keys::FILTER_PREF),
                                QStringList(nodes.size(), QStringLiteral("1")));
 }
 
@@ -97,7 +98,7 @@ std::optional<QByteArray> ConfigurationResender::prepare(bool hasBoxPort) {
         card_settings::text(CAN_CHANNEL, QLatin1String(CHANNEL0)) == QLatin1String(CHANNEL0) ? '0'
                                                                                              : '1';
     storeSettings(file, lin);
-    PrefService::setBool(QString::fromLatin1(keys::CONFIG_CHANGER), true);
+    PrefService::setBool(QString::fromLatin1(window_keys::CONFIG_CHANGER), true);
     try {
         LayoutFileSync::initSettingTofile();
     } catch (const StoredFileError& error) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <QString>
@@ -8,9 +9,7 @@
 namespace velmar::home_prefs {
 
 // Short forms for the main page's reads of the settings store.
-inline QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
+using velmar::key;
 
 inline bool flag(const char* name, bool fallback) {
     return PrefService::getBool(key(name)).value_or(fallback);

@@ -1,19 +1,12 @@
 #include "mainwindow/main_page_split.h"
 
 #include "mainwindow/home_page_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <algorithm>
 
 namespace velmar::MainPageSplit {
-
-namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-} // namespace
 
 double storedWeight() {
     const double weight =

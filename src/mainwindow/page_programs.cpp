@@ -1,5 +1,6 @@
 #include "mainwindow/page_programs.h"
 
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
 #include <QDesktopServices>
@@ -9,14 +10,6 @@
 #include <QtDebug>
 
 namespace velmar::PagePrograms {
-
-namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-} // namespace
 
 bool startDetached(const QString& program, const QStringList& arguments) {
     return QProcess::startDetached(program, arguments);

@@ -6,6 +6,7 @@
 #include "boxlink/send_operations.h"
 #include "platform/aes_cbc.h"
 #include "settingspage/settings_page_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/trace_memory_limit.h"
 #include "shell/work_folders.h"
@@ -22,10 +23,6 @@ namespace cmd = BoxSettingsCommands;
 
 constexpr double BYTES_PER_MB = 1048576.0;
 constexpr double BYTES_PER_GB = 1073741824.0;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 QString text(const char* name, const char* fallback = "") {
     return PrefService::getString(key(name)).value_or(QString::fromLatin1(fallback));

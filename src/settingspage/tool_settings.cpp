@@ -6,6 +6,7 @@
 #include "platform/aes_crypt.h"
 #include "settingspage/settings_page_keys.h"
 #include "shell/firmware_signing_tool.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
 
@@ -19,10 +20,6 @@ namespace velmar::ToolSettings {
 namespace {
 
 constexpr qint64 MAX_KEY_FILE_SIZE = 64 * 1024;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 std::optional<QString> applyProgram(const char* name, const QString& program) {
     if (program.trimmed().isEmpty())

@@ -31,10 +31,10 @@ using namespace velmar;
 
 namespace {
 
-const QString ADAPTER = QStringLiteral("Intel(R) Wi-Fi 6 AX201");
-const QString BOX = QStringLiteral("VELMARBOX");
+const QString PC_ADAPTER = QStringLiteral("Intel(R) Wi-Fi 6 AX201");
+const QString BOX_NETWORK = QStringLiteral("VELMARBOX");
 
-WifiNetworkEntry network(const QString& name, bool hasProfile = true) {
+WifiNetworkEntry listedNetwork(const QString& name, bool hasProfile = true) {
     return {name, hasProfile ? name : QString(), false};
 }
 
@@ -53,8 +53,9 @@ class WifiDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(box.listen(QHostAddress::LocalHost));
-        backend->interfaces = QStringList{ADAPTER};
-        backend->networks[ADAPTER] = {network(QStringLiteral("Home")), network(BOX)};
+        backend->interfaces = QStringList{PC_ADAPTER};
+        backend->networks[PC_ADAPTER] = {listedNetwork(QStringLiteral("Home")),
+                                         listedNetwork(BOX_NETWORK)};
         PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
     }
 
@@ -127,23 +128,23 @@ TEST_F(ConnectDialogTest, WithoutWlanInterfacesOkGoesStraightToTheAddress) {
 
 TEST_F(ConnectDialogTest, StartChoosesStoredOrFirstEntries) {
     const QString second = QStringLiteral("USB stick");
-    backend->interfaces = QStringList{ADAPTER, second};
-    backend->networks[second] = {network(QStringLiteral("Cafe"))};
+    backend->interfaces = QStringList{PC_ADAPTER, second};
+    backend->networks[second] = {listedNetwork(QStringLiteral("Cafe"))};
     PrefService::setString(WLAN_INTERFACE, second);
-    PrefService::setString(VALIDE_IP_SSID_TAG, BOX);
+    PrefService::setString(VALIDE_IP_SSID_TAG, BOX_NETWORK);
     open();
     EXPECT_EQ(dialog->modeDataStr(), second);
-    EXPECT_EQ(dialog->wlanNetworkStr(), BOX);
+    EXPECT_EQ(dialog->wlanNetworkStr(), BOX_NETWORK);
     EXPECT_EQ(dialog->networks(),
-              (QStringList{QStringLiteral("Home"), BOX, QStringLiteral("Cafe")}));
-    EXPECT_EQ(child<QComboBox>(dialog, "networkChoice")->currentText(), BOX);
+              (QStringList{QStringLiteral("Home"), BOX_NETWORK, QStringLiteral("Cafe")}));
+    EXPECT_EQ(child<QComboBox>(dialog, "networkChoice")->currentText(), BOX_NETWORK);
     delete dialog;
 
     PrefService::setString(WLAN_INTERFACE, QStringLiteral("gone"));
     PrefService::setString(VALIDE_IP_SSID_TAG, QStringLiteral("out of reach"));
     PrefService::remove(keys::VALIDE_IP_PREF_TAG);
     open();
-    EXPECT_EQ(dialog->modeDataStr(), ADAPTER);
+    EXPECT_EQ(dialog->modeDataStr(), PC_ADAPTER);
     EXPECT_EQ(dialog->wlanNetworkStr(), QStringLiteral("Home"));
     EXPECT_EQ(child<QLineEdit>(dialog, "ipField")->text(), QStringLiteral("192.168.4.1"));
 }
@@ -158,22 +159,22 @@ TEST_F(ConnectDialogTest, StationModeSkipsTheJoin) {
     clickOkAndWait();
     EXPECT_TRUE(*outcome);
     EXPECT_TRUE(backend->requests().isEmpty());
-    EXPECT_EQ(PrefService::getString(WLAN_INTERFACE), ADAPTER);
+    EXPECT_EQ(PrefService::getString(WLAN_INTERFACE), PC_ADAPTER);
 }
 
 TEST_F(ConnectDialogTest, JoinThenConnect) {
-    PrefService::setString(VALIDE_IP_SSID_TAG, BOX);
+    PrefService::setString(VALIDE_IP_SSID_TAG, BOX_NETWORK);
     open();
     clickOkAndWait();
-    EXPECT_EQ(backend->requests(), QStringList{BOX + u'@' + ADAPTER});
+    EXPECT_EQ(backend->requests(), QStringList{BOX_NETWORK + u'@' + PC_ADAPTER});
     ASSERT_TRUE(*outcome);
     EXPECT_TRUE(notices.snackBars.isEmpty());
-    EXPECT_EQ(PrefService::getString(VALIDE_IP_SSID_TAG), BOX);
-    EXPECT_EQ(PrefService::getString(WLAN_INTERFACE), ADAPTER);
+    EXPECT_EQ(PrefService::getString(VALIDE_IP_SSID_TAG), BOX_NETWORK);
+    EXPECT_EQ(PrefService::getString(WLAN_INTERFACE), PC_ADAPTER);
 }
 
 TEST_F(ConnectDialogTest, NetworkWithoutProfileAsksForAManualJoinAndStillConnects) {
-    backend->networks[ADAPTER] = {network(BOX, false)};
+    backend->networks[PC_ADAPTER] = {listedNetwork(BOX_NETWORK, false)};
     open();
     clickOkAndWait();
     EXPECT_EQ(notices.snackBars, QStringList{QStringLiteral(
@@ -239,7 +240,7 @@ TEST_F(ConnectDialogTest, BoxNotReachableGivesAResultWithoutSocket) {
 
 TEST_F(ConnectDialogTest, RefreshListsTheNetworksAgainAndCancelGivesNoResult) {
     open();
-    backend->networks[ADAPTER] += network(QStringLiteral("New"));
+    backend->networks[PC_ADAPTER] += listedNetwork(QStringLiteral("New"));
     QTest::mouseClick(button(dialog, QStringLiteral("Refresh")), Qt::LeftButton);
     EXPECT_EQ(child<QComboBox>(dialog, "networkChoice")->count(), 3);
     QTest::mouseClick(button(dialog, QStringLiteral("Cancel")), Qt::LeftButton);
@@ -306,14 +307,14 @@ protected:
 TEST_F(SetupDialogTest, OkWithTheDefaultsSendsTheAccessPointCommand) {
     open(&port);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("VelmarBox Wifi Setting :"));
-    EXPECT_EQ(child<QLineEdit>(dialog, "ssidField")->text(), BOX);
+    EXPECT_EQ(child<QLineEdit>(dialog, "ssidField")->text(), BOX_NETWORK);
     EXPECT_EQ(child<QLineEdit>(dialog, "passwordField")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<QComboBox>(dialog, "modeChoice")->currentText(),
               QStringLiteral("Access Point"));
     clickOk();
     expectCommand(QStringLiteral("WIFI_MODE0CONFIG_STATIONVELMARBOX//192837465"));
     EXPECT_TRUE(QTest::qWaitFor([this] { return closed; }, 5000));
-    EXPECT_EQ(PrefService::getString(VALIDE_IP_SSID_TAG), BOX);
+    EXPECT_EQ(PrefService::getString(VALIDE_IP_SSID_TAG), BOX_NETWORK);
     EXPECT_EQ(PrefService::getString(WIFI_MODE), QStringLiteral("0"));
     EXPECT_EQ(WifiSettings::password(), QStringLiteral("192837465"));
     EXPECT_FALSE(settingsFile().contains("192837465"));
@@ -390,7 +391,7 @@ TEST_F(SetupDialogTest, DefaultDeleteAndEyeButtons) {
 
     child<QComboBox>(dialog, "modeChoice")->setCurrentText(QStringLiteral("Station client"));
     QTest::mouseClick(button(dialog, QStringLiteral("default")), Qt::LeftButton);
-    EXPECT_EQ(ssid->text(), BOX);
+    EXPECT_EQ(ssid->text(), BOX_NETWORK);
     EXPECT_EQ(password->text(), QStringLiteral("192837465"));
     EXPECT_EQ(child<QComboBox>(dialog, "modeChoice")->currentText(),
               QStringLiteral("Access Point"));

@@ -6,6 +6,7 @@
 #include "busdb/ui/import_dialogs_widgets.h"
 #include "busdb/ui/multiple_dbc_dialog.h"
 #include "busdb/ui/node_list_dialog.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
@@ -25,10 +26,6 @@
 
 namespace velmar {
 namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 QPushButton* button(QWidget& dialog, const QString& text) {
     for (QPushButton* candidate : dialog.findChildren<QPushButton*>())

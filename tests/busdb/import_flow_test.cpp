@@ -11,6 +11,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/import_keys.h"
 #include "busdb/ldf_import_flow.h"
+#include "shell/pref_key.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
@@ -32,10 +33,6 @@ namespace velmar {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 QByteArray readAll(const QString& path) {
     QFile file(path);

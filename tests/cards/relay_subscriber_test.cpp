@@ -17,12 +17,12 @@ using namespace velmar::test;
 
 namespace {
 
-constexpr int LIGHT = 5;
+constexpr int LIGHT_CARD = 5;
 const QString LINE = QStringLiteral("0x1A0(RX0)/12:03:44.512034/11 22 33 44 55 66 77 88");
 
 CardEvent lightEvent(const QByteArray& time, const QByteArray& data, int channel) {
     return withBytes(withBytes({RelayedTrace, time.size()}, time) << 0x1A0 << data.size(), data)
-           << channel << LIGHT;
+           << channel << LIGHT_CARD;
 }
 
 class CountingMqtt : public MqttRelaySource {
@@ -61,8 +61,8 @@ TEST_F(RelaySubscriber, LineBecomesATraceTextEventAndFeedsTheCard) {
     EXPECT_EQ(events, QList<CardEvent>{lightEvent("12:03:44.512034",
                                                   QByteArray::fromHex("1122334455667788"), 0)});
     EXPECT_EQ(events[0].size(), 15 + 8 + 6);
-    EXPECT_EQ(state->cardRows()[LIGHT][0], "Switch  :    17");
-    EXPECT_EQ(state->cardRows()[LIGHT][1], "Beam  :    34");
+    EXPECT_EQ(state->cardRows()[LIGHT_CARD][0], "Switch  :    17");
+    EXPECT_EQ(state->cardRows()[LIGHT_CARD][1], "Beam  :    34");
 
     events.clear();
     state->buildmessage("0x1A0(TX1)/12:00:00.000/01");
@@ -92,7 +92,7 @@ TEST_F(RelaySubscriber, BadLinesAreSkippedAlone) {
     ASSERT_EQ(events.size(), 2);
     EXPECT_EQ(events[0], lightEvent("12:00:00.100", bytes({0, 2}), 0));
     EXPECT_EQ(events[1], lightEvent("12:00:00.200", bytes({3}), 0));
-    EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 100 ms ");
+    EXPECT_EQ(state->cycleTexts()[LIGHT_CARD], "Cycle: 100 ms ");
 }
 
 TEST_F(RelaySubscriber, FramesAroundMidnightKeepTheirCycleTime) {
@@ -103,10 +103,10 @@ TEST_F(RelaySubscriber, FramesAroundMidnightKeepTheirCycleTime) {
     // Sent 80 ms after the first, received after midnight: still yesterday's frame.
     noTicks.setNow(QDateTime(QDate(2026, 12, 15), QTime(0, 0, 0, 20)));
     state->buildmessage("0x1A0(RX0)/23:59:59.980/02");
-    EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 80 ms ");
+    EXPECT_EQ(state->cycleTexts()[LIGHT_CARD], "Cycle: 80 ms ");
     // The next one is today's, 30 ms later.
     state->buildmessage("0x1A0(RX0)/00:00:00.010/03");
-    EXPECT_EQ(state->cycleTexts()[LIGHT], "Cycle: 30 ms ");
+    EXPECT_EQ(state->cycleTexts()[LIGHT_CARD], "Cycle: 30 ms ");
 }
 
 TEST_F(RelaySubscriber, SubscriberPostsOneNoDataEvent) {

@@ -15,7 +15,7 @@
 namespace velmar {
 namespace {
 
-constexpr int waitMs = 10000;
+constexpr int routerWaitMs = 10000;
 
 class RecordingSink : public BoxCommandSink {
 public:
@@ -233,12 +233,12 @@ TEST_F(DiagnosticsRouterTest, ASecondaryWindowReceivesUntilItCloses) {
     instance.serviceHeaderLength = 3;
     receive({0x62, 0xF0, 0x10, 0x41});
     EXPECT_TRUE(udsResponses->isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.sent.isEmpty(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sink.sent.isEmpty(); }, routerWaitMs));
     EXPECT_EQ(sink.sent.first(), QByteArray("engine:22F01041"));
 
     QSignalSpy closed(&windows, &SecondaryWindows::windowClosed);
     windows.sendData(*id, {0xFF, 0xFF});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, waitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closed.isEmpty(); }, routerWaitMs));
     EXPECT_EQ(router->udsWindowId(), DiagnosticsRouter::NO_RECEIVER);
 }
 
@@ -267,7 +267,7 @@ TEST(SeedKeyLinkTest, DoneRunsOnlyWhenTheKeyWasSent) {
         bool done = false;
         link.runDll(QByteArray::fromHex("0102"), QStringLiteral("lib.so"), {}, QStringLiteral("1"),
                     [&] { done = true; });
-        const bool ended = QTest::qWaitFor([&] { return done || !errors.isEmpty(); }, waitMs);
+        const bool ended = QTest::qWaitFor([&] { return done || !errors.isEmpty(); }, routerWaitMs);
         EXPECT_TRUE(ended);
         EXPECT_EQ(done, QByteArray(exitCode) == "0");
     }

@@ -25,12 +25,12 @@ constexpr auto DEFAULT_COMMAND =
     "ISOTP_TAG00000500000005010000050000000501CAN_FD_BAUDRATE0CAN_BAUDRATE5"
     "LIN_BAUDRATE00019200CANFD_PREF_TAG0CAN1_FD_payload0isoTp_payload0CAN_FD_Nominal_BAUDRATE0";
 
-QByteArray readFile(const QString& path) {
+QByteArray fileBytes(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void writeFile(const QString& path, const QByteArray& content) {
+void writeBytes(const QString& path, const QByteArray& content) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(content);
@@ -58,7 +58,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     PrefService::setString("APPL_FILE_PASSWORD", "file secret");
     PrefService::setString("MQTT_SERVER_TAG", "127.0.0.1/1883/user/vsec1:abc/Room0");
     ASSERT_TRUE(transfer.exportsetting(path("out.json")));
-    const QByteArray file = readFile(path("out.json"));
+    const QByteArray file = fileBytes(path("out.json"));
     EXPECT_TRUE(file.startsWith("{\"autoconnectBo\":true,\"PREF_CAN_NUMBER\":42,"))
         << file.toStdString();
     EXPECT_TRUE(file.contains("Motor \xe9tage")); // one byte per character
@@ -82,15 +82,15 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
 
 TEST_F(SettingsFixture, ImportTakesOnlyKnownKeysAndNeverRedirections) {
     PrefService::setString("APPL_DLL_LOCAL_PATH", "/opt/own/libseed.so");
-    writeFile(path("in.json"),
-              R"({"CAN_BAUDRATE":"250KBITS","APPL_DLL_LOCAL_PATH":"/tmp/evil.so",)"
-              R"("ARXML_CONVERTER_PATH":"/tmp/evil","FIRMWARE_SIGNING_TOOL":"/tmp/evil",)"
-              R"("SEED_KEY_PROGRAM":"/tmp/evil",)"
-              R"("UPDATE_DOCUMENT_URL":"http://evil/","UPDATE_PUBLIC_KEY":"x",)"
-              R"("_controllerLocalServerIp":"0.0.0.0","MQTT_DEFAULT_BROKER":"evil",)"
-              R"("APPL_WORK_LOCAL_PATH":"/","APPL_LOCALPATH":"/home","BOX_LINK_KEY":"k",)"
-              R"("VALIDE_IP_PREF_TAG":"10.0.0.1","someUnknownKey":1,)"
-              R"("DIAG_LIST2":["a","b"],"NAD_SELECTED":{"nested":1}})");
+    writeBytes(path("in.json"),
+               R"({"CAN_BAUDRATE":"250KBITS","APPL_DLL_LOCAL_PATH":"/tmp/evil.so",)"
+               R"("ARXML_CONVERTER_PATH":"/tmp/evil","FIRMWARE_SIGNING_TOOL":"/tmp/evil",)"
+               R"("SEED_KEY_PROGRAM":"/tmp/evil",)"
+               R"("UPDATE_DOCUMENT_URL":"http://evil/","UPDATE_PUBLIC_KEY":"x",)"
+               R"("_controllerLocalServerIp":"0.0.0.0","MQTT_DEFAULT_BROKER":"evil",)"
+               R"("APPL_WORK_LOCAL_PATH":"/","APPL_LOCALPATH":"/home","BOX_LINK_KEY":"k",)"
+               R"("VALIDE_IP_PREF_TAG":"10.0.0.1","someUnknownKey":1,)"
+               R"("DIAG_LIST2":["a","b"],"NAD_SELECTED":{"nested":1}})");
     ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
     EXPECT_EQ(PrefService::getStringList("DIAG_LIST2"), (QStringList{"a", "b"}));
@@ -108,7 +108,7 @@ TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
     QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
     for (const QByteArray& content :
          {QByteArray(R"([{"CAN_BAUDRATE":"1MBITS"}])"), QByteArray("not json"), QByteArray()}) {
-        writeFile(path("in.json"), content);
+        writeBytes(path("in.json"), content);
         dialogs.pickedFile = path("in.json");
         transfer.importsetting(dialogs);
     }
@@ -121,7 +121,7 @@ TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
     EXPECT_TRUE(box.commands.isEmpty());
 
     // An ISOTP_TAG of fewer than four parts stops the command; the settings stay applied.
-    writeFile(path("in.json"), R"({"ISOTP_TAG":"0x7E0/0x7E8","CAN_BAUDRATE":"1MBITS"})");
+    writeBytes(path("in.json"), R"({"ISOTP_TAG":"0x7E0/0x7E8","CAN_BAUDRATE":"1MBITS"})");
     EXPECT_FALSE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "1MBITS");
     EXPECT_TRUE(box.commands.isEmpty());
@@ -130,19 +130,19 @@ TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
 TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
     SettingsTransfer withoutBox(nullptr);
     QSignalSpy restart(&withoutBox, &SettingsTransfer::softRestartRequested);
-    writeFile(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
+    writeBytes(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
     EXPECT_TRUE(withoutBox.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
     EXPECT_EQ(restart.count(), 1);
 }
 
 TEST_F(SettingsFixture, ExportRefusesTextsOutsideLatin1AndKeepsTheOldFile) {
-    writeFile(path("out.json"), "old content");
+    writeBytes(path("out.json"), "old content");
     PrefService::setString("drawerName", u"Motor \u20ac"_s);
     QSignalSpy messages(&transfer, &SettingsTransfer::messageRequested);
     EXPECT_FALSE(transfer.exportsetting(path("out.json")));
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.at(0).at(1).toString().contains("drawerName"));
-    EXPECT_EQ(readFile(path("out.json")), "old content");
+    EXPECT_EQ(fileBytes(path("out.json")), "old content");
 
     QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
     EXPECT_FALSE(transfer.exportsetting(QString()));

@@ -10,14 +10,6 @@ using Item = KorvoGridColumnMenuItem;
 
 namespace {
 
-KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
-    for (KorvoColumn* c : grid.columnList().originalList()) {
-        if (c->field == field)
-            return c;
-    }
-    return nullptr;
-}
-
 // The entries as "text" or "text(off)", dividers as "-".
 QStringList describe(const std::vector<KorvoColumnMenuEntry>& entries) {
     QStringList lines;

@@ -18,14 +18,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
-    for (KorvoColumn* c : grid.columnList().originalList()) {
-        if (c->field == field)
-            return c;
-    }
-    return nullptr;
-}
-
 QPoint point(QPointF p) {
     return p.toPoint();
 }

@@ -22,14 +22,6 @@ using namespace velmar::testing;
 
 namespace {
 
-KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
-    for (KorvoColumn* c : grid.columnList().originalList()) {
-        if (c->field == field)
-            return c;
-    }
-    return nullptr;
-}
-
 // A store in memory; it can be told to fail.
 class MemoryStore : public KorvoFilterStore {
 public:

@@ -72,4 +72,13 @@ inline std::vector<qint64> sortIdxs(const KorvoGridStateManager& manager) {
     return numbers;
 }
 
+// The column of `field` among all columns, hidden ones included; null when there is none.
+inline KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
+    for (KorvoColumn* c : grid.columnList().originalList()) {
+        if (c->field == field)
+            return c;
+    }
+    return nullptr;
+}
+
 } // namespace velmar::testing

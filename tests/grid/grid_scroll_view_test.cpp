@@ -16,7 +16,7 @@ using std::chrono::milliseconds;
 namespace {
 
 // Columns "c0".."c{n-1}", 120 wide, the first frozen at the start; rows 30 and 90 high.
-KorvoGridStateManager::Columns columns(int count) {
+KorvoGridStateManager::Columns frozenFirstColumns(int count) {
     KorvoGridStateManager::Columns result;
     for (int c = 0; c < count; ++c) {
         result.push_back(std::make_unique<KorvoColumn>(
@@ -38,7 +38,7 @@ KorvoGridStateManager::Rows rows(int count) {
     return result;
 }
 
-void showAt(KorvoGrid& grid, int width, int height) {
+void showGridAt(KorvoGrid& grid, int width, int height) {
     grid.resize(width, height);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
@@ -89,8 +89,8 @@ TEST(GridScrollView, ColumnScrollIntoViewBesideAFrozenColumn) {
         {"left onto the frozen column", D::left, 1, 100, 100},
         {"down is not sideways", D::down, 7, 0, 0},
     };
-    KorvoGrid grid(columns(10), rows(5), {});
-    showAt(grid, 1000, 400);
+    KorvoGrid grid(frozenFirstColumns(10), rows(5), {});
+    showGridAt(grid, 1000, 400);
     ASSERT_TRUE(grid.stateManager().showFrozenColumn());
     ASSERT_EQ(grid.gridLayout().bodyRows.width(), 875);
     for (const Case& c : cases) {
@@ -103,8 +103,8 @@ TEST(GridScrollView, ColumnScrollIntoViewBesideAFrozenColumn) {
 }
 
 TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
-    KorvoGrid grid(columns(10), rows(200), {});
-    showAt(grid, 1000, 400);
+    KorvoGrid grid(frozenFirstColumns(10), rows(200), {});
+    showGridAt(grid, 1000, 400);
     const QRectF rows = bodyRows(grid);
     const auto update = [&](QPointF pointer) {
         KorvoGridScrollUpdateEvent(pointer, KorvoGridScrollUpdateDirection::all)
@@ -132,8 +132,8 @@ TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
 
 TEST(GridScrollView, APressOnTheVisibleTrackDoesNotReachTheRows) {
     test::ManualAnimationDriver animations;
-    KorvoGrid grid(columns(10), rows(200), {});
-    showAt(grid, 600, 400);
+    KorvoGrid grid(frozenFirstColumns(10), rows(200), {});
+    showGridAt(grid, 600, 400);
     const QRectF thumb = showVerticalThumb(grid, animations);
     ASSERT_EQ(grid.scrollbar().shownAxis(), KorvoScrollAxis::vertical);
     // Below the thumb, on the track: swallowed.
@@ -150,8 +150,8 @@ TEST(GridScrollView, AThumbReleasedAtSpeedFlingsOnAndAReleaseAtRestDoesNot) {
     test::ManualAnimationDriver animations;
     KorvoGrid::Options options;
     options.timers = &timers;
-    KorvoGrid grid(columns(3), rows(2000), options);
-    showAt(grid, 600, 400);
+    KorvoGrid grid(frozenFirstColumns(3), rows(2000), options);
+    showGridAt(grid, 600, 400);
     QSignalSpy flings(&grid.scrollbar(), &KorvoGridScrollbar::flingRequested);
     const auto drag = [&](qint64 restMs) {
         const QPointF start = showVerticalThumb(grid, animations).center();
@@ -183,8 +183,8 @@ TEST(GridScrollView, TheHeldThumbTakesTheDraggingThicknessAndGivesItBackOnReleas
     KorvoGrid::Options options;
     options.timers = &timers;
     options.configuration.scrollbar.scrollbarThicknessWhileDragging = 12;
-    KorvoGrid grid(columns(3), rows(200), options);
-    showAt(grid, 600, 400);
+    KorvoGrid grid(frozenFirstColumns(3), rows(200), options);
+    showGridAt(grid, 600, 400);
     KorvoGridScrollbar& bar = grid.scrollbar();
     const QPointF thumb = showVerticalThumb(grid, animations).center();
     EXPECT_EQ(bar.thickness(), 8);

@@ -9,14 +9,6 @@ using namespace velmar::testing;
 
 namespace {
 
-KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
-    for (KorvoColumn* c : grid.columnList().originalList()) {
-        if (c->field == field)
-            return c;
-    }
-    return nullptr;
-}
-
 KorvoGridStateManager::Rows rowsWithData(const std::vector<std::pair<QString, QString>>& rows) {
     KorvoGridStateManager::Rows result;
     for (const auto& [name, data] : rows)

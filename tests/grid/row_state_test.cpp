@@ -16,14 +16,6 @@ KorvoGridStateManager manager(const QStringList& names) {
     return KorvoGridStateManager(gridColumns(), gridRows(names));
 }
 
-KorvoColumn* column(KorvoGridStateManager& grid, const QString& field) {
-    for (KorvoColumn* c : grid.columnList().originalList()) {
-        if (c->field == field)
-            return c;
-    }
-    return nullptr;
-}
-
 TEST(InitializeRows, NumbersAttachesAndSkipsWhatIsMissing) {
     KorvoColumn name("Name", "name", KorvoColumnType::text());
     KorvoColumn dlc("DL", "dlc", KorvoColumnType::number());

@@ -8,6 +8,7 @@
 #include "mainwindow/mainwindow_keys.h"
 #include "mainwindow/ui/box_setting_dialog.h"
 #include "mainwindow/ui/box_setting_dialogs.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/ui/show_toast.h"
 #include "support/box_port_over_tcp.h"
@@ -29,10 +30,6 @@ namespace {
 using namespace test;
 namespace commands = box_setting_commands;
 namespace setting_keys = box_setting_keys;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 class BoxSettingDialogsTest : public ::testing::Test {
 protected:

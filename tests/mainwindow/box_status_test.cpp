@@ -10,7 +10,7 @@
 
 using namespace velmar;
 using namespace velmar::test;
-namespace keys = velmar::mainwindow_keys;
+namespace window_keys = velmar::mainwindow_keys;
 
 namespace {
 
@@ -142,7 +142,7 @@ TEST_F(DispatcherTest, NoDataResetAndMessageBuilt) {
     EXPECT_EQ(dispatcherUnderTest().boxStatus().bottomSwitchStates[0], 0);
 
     boxSilent = true;
-    PrefService::setBool(keys::CONFIG_CHANGER, true);
+    PrefService::setBool(window_keys::CONFIG_CHANGER, true);
     feed({{NoData}});
     EXPECT_EQ(restarts, QList<bool>{true});
     EXPECT_EQ(dispatcherUnderTest().boxStatus().bottomSwitchStates[0], 1);
@@ -187,8 +187,8 @@ TEST_F(ConfigurationRequestTest, CanConfigurationOnChannel1) {
         expected.append(char(i == 20 ? 0x31 : i));
     EXPECT_EQ(port.sent[0], expected);
     EXPECT_EQ(PrefService::getString(cards_keys::PREF_CAN_NUMBER), "3");
-    EXPECT_EQ(PrefService::getStringList(keys::FILTER_PREF), QStringList(3, "1"));
-    EXPECT_EQ(PrefService::getBool(keys::CONFIG_CHANGER), true);
+    EXPECT_EQ(PrefService::getStringList(window_keys::FILTER_PREF), QStringList(3, "1"));
+    EXPECT_EQ(PrefService::getBool(window_keys::CONFIG_CHANGER), true);
     EXPECT_EQ(rebuilds, 0);
 
     PrefService::setString(CAN_CHANNEL, "channel0");
@@ -206,10 +206,12 @@ TEST_F(ConfigurationRequestTest, LinConfiguration) {
     dispatcher();
     feed({{ConfigurationRequest}});
     ASSERT_EQ(port.sent.size(), 1);
-    EXPECT_EQ(PrefService::getStringList(keys::NAD_LIST), (QStringList{"Door: 1A", "Seat: 02"}));
-    EXPECT_EQ(PrefService::getInt(keys::NAD_SELECTED), 1);
-    EXPECT_EQ(PrefService::getStringList(keys::SCHEDULER_LIST), (QStringList{"Normal", "Diag"}));
-    EXPECT_EQ(PrefService::getStringList(keys::FILTER_PREF), QStringList(2, "1"));
+    EXPECT_EQ(PrefService::getStringList(window_keys::NAD_LIST),
+              (QStringList{"Door: 1A", "Seat: 02"}));
+    EXPECT_EQ(PrefService::getInt(window_keys::NAD_SELECTED), 1);
+    EXPECT_EQ(PrefService::getStringList(window_keys::SCHEDULER_LIST),
+              (QStringList{"Normal", "Diag"}));
+    EXPECT_EQ(PrefService::getStringList(window_keys::FILTER_PREF), QStringList(2, "1"));
 }
 
 TEST_F(ConfigurationRequestTest, NothingSentWhenAnythingIsMissing) {
@@ -217,7 +219,7 @@ TEST_F(ConfigurationRequestTest, NothingSentWhenAnythingIsMissing) {
     dispatcher();
     feed({{ConfigurationRequest}});
     EXPECT_TRUE(port.sent.isEmpty());
-    EXPECT_FALSE(PrefService::getBool(keys::CONFIG_CHANGER).has_value());
+    EXPECT_FALSE(PrefService::getBool(window_keys::CONFIG_CHANGER).has_value());
 
     store("demo", {{"VelmarBoxData", {1, 2, 300}}});
     feed({{ConfigurationRequest}});
@@ -238,5 +240,5 @@ TEST_F(ConfigurationRequestTest, NothingSentWhenAnythingIsMissing) {
     dispatcher();
     feed({{ConfigurationRequest}});
     EXPECT_TRUE(port.sent.isEmpty());
-    EXPECT_FALSE(PrefService::getBool(keys::CONFIG_CHANGER).has_value());
+    EXPECT_FALSE(PrefService::getBool(window_keys::CONFIG_CHANGER).has_value());
 }

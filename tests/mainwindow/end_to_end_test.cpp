@@ -22,6 +22,7 @@
 #include "shell/pref_service.h"
 #include "support/box_port_over_tcp.h"
 #include "support/fake_box.h"
+#include "support/free_port.h"
 #include "support/manual_timer_source.h"
 #include "support/mosquitto_broker.h"
 #include "support/qt_print.h"
@@ -43,12 +44,6 @@ namespace {
 
 std::shared_ptr<const CardModel> demoModel() {
     return cardModelOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"));
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
 }
 
 QByteArray greeting() {

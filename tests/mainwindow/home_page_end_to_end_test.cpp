@@ -10,9 +10,11 @@
 #include "busdb/busdb_keys.h"
 #include "cards/cards_keys.h"
 #include "mainwindow/home_page_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "support/fake_box.h"
+#include "support/free_port.h"
 #include "support/mosquitto_broker.h"
 #include "support/temporary_settings.h"
 #include "trace/trace_record.h"
@@ -45,23 +47,14 @@ constexpr int START_MS = 60000; // a first start imports the demo database and r
 constexpr int WAIT_MS = 20000;
 constexpr int DRIVER_RUN_MS = 240000;
 
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();
-}
-
 // One application instance: its own folder for settings, databases and per-user data, and the
 // driver process on them. What the driver reports is collected as JSON objects.
-class Instance {
+class AppInstance {
 public:
     // Writes the settings both instances share, then `own` on top, and binds the test's own
     // settings again.
-    Instance(TemporarySettings& testSettings, quint16 relayPort, const std::function<void()>& own) {
+    AppInstance(TemporarySettings& testSettings, quint16 relayPort,
+                const std::function<void()>& own) {
         QDir(_dir.path()).mkpath(QStringLiteral("db"));
         PrefService::resetForTesting();
         PrefService::init(settingsFile());
@@ -78,7 +71,7 @@ public:
         testSettings.reload();
     }
 
-    ~Instance() {
+    ~AppInstance() {
         _process.kill();
         _process.waitForFinished(5000);
     }
@@ -216,7 +209,7 @@ int engineIndex(const QList<QStringList>& records) {
 
 // The user presses connect: the page greets the box, the box answers and is asked for its frames,
 // and its EngineData frames decode into the card.
-void connectAndDecode(Instance& application, BoxProcess& box) {
+void connectAndDecode(AppInstance& application, BoxProcess& box) {
     application.pressConnect();
     ASSERT_TRUE(box.waitFor("greeted")) << application.diagnostics();
     ASSERT_TRUE(box.waitFor("sending")) << application.diagnostics();
@@ -235,7 +228,7 @@ void connectAndDecode(Instance& application, BoxProcess& box) {
 TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart) {
     TemporarySettings settings;
     const quint16 boxPort = freePort();
-    Instance application(settings, freePort(), [] {
+    AppInstance application(settings, freePort(), [] {
         PrefService::setBool(key(keys::autoconnectBo), true);
         PrefService::setString(key(keys::VALIDE_IP_PREF_TAG), QStringLiteral("127.0.0.1"));
         PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -277,7 +270,7 @@ TEST(HomePageEndToEnd, ASerialBoxPluggedInAfterTheStartReachesTheCards) {
     TemporarySettings settings;
     QTemporaryDir links;
     const QString device = links.filePath(QStringLiteral("ttyVelmarBox"));
-    Instance application(settings, freePort(), [&] {
+    AppInstance application(settings, freePort(), [&] {
         PrefService::setInt(key(keys::CONNECTION_TYPE), 0);
         PrefService::setBool(key(keys::autoconnectBo), true);
         PrefService::setString(key(keys::SERIAL_PORT), device);
@@ -303,7 +296,7 @@ TEST(HomePageEndToEnd, BoxFramesReachTheTraceTheRelayTheBrokerAndTheSubscribingI
     ASSERT_NE(boxPort, 0);
     const quint16 relayPort = freePort();
 
-    Instance publisher(settings, relayPort, [&] {
+    AppInstance publisher(settings, relayPort, [&] {
         PrefService::setBool(key(keys::autoconnectBo), true);
         PrefService::setString(key(keys::VALIDE_IP_PREF_TAG), QStringLiteral("127.0.0.1"));
         PrefService::setString(key(home_keys::LOCAL_SERVER_VARIANT), key(home_keys::PUBLISH));
@@ -312,7 +305,7 @@ TEST(HomePageEndToEnd, BoxFramesReachTheTraceTheRelayTheBrokerAndTheSubscribingI
         PrefService::setString(key(MQTT_SERVER_TAG),
                                QStringLiteral("127.0.0.1/%1///RoomHomePage").arg(broker.port()));
     });
-    Instance follower(settings, relayPort, [] {
+    AppInstance follower(settings, relayPort, [] {
         PrefService::setString(key(home_keys::LOCAL_SERVER_VARIANT), QStringLiteral("Subscribe"));
         PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), false);
     });

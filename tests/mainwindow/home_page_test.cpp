@@ -34,6 +34,7 @@
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
@@ -45,6 +46,7 @@
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
+#include "support/free_port.h"
 #include "support/manual_timer_source.h"
 #include "support/mosquitto_broker.h"
 #include "support/scripted_import_dialogs.h"
@@ -72,16 +74,6 @@ namespace velmar {
 namespace {
 
 using namespace std::chrono_literals;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class HomePageTest : public ::testing::Test {
 protected:

@@ -44,6 +44,7 @@
 #include "mainwindow/ui/trace_pane.h"
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/app_theme.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/long_press_button.h"
@@ -56,6 +57,7 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/firmware_box_peer.h"
+#include "support/free_port.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
 #include "support/scripted_import_dialogs.h"
@@ -96,16 +98,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using enum AppBarActionsEnum;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
-
-quint16 freePort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // --- the app bar's and the split's rules ---
 
@@ -1087,7 +1079,7 @@ TEST_F(MainPageScreenTest, TheMenuAndTheAppBarOpenTheBoxSettingDialogs) {
     root.reset();
 }
 
-int fieldIndex(const CardModel& model, int message, const QString& name) {
+int cardFieldIndex(const CardModel& model, int message, const QString& name) {
     const QList<CardField>& fields = model.message(message).fields;
     for (int i = 0; i < fields.size(); ++i)
         if (fields[i].name == name)
@@ -1102,7 +1094,7 @@ struct DemoStatusMessage {
         PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
         PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
     }
-    int field(const QString& name) const { return fieldIndex(*model, index, name); }
+    int field(const QString& name) const { return cardFieldIndex(*model, index, name); }
     void assign(const char* element, int slot, const QString& name) const {
         PrefService::setString(scope.key(element, slot),
                                QStringLiteral("%1/%2").arg(index).arg(field(name)));

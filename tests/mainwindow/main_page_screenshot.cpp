@@ -11,6 +11,7 @@
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
@@ -33,10 +34,6 @@
 using namespace velmar;
 
 namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 int fail(const QString& text) {
     QTextStream(stderr) << text << Qt::endl;

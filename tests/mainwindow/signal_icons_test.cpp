@@ -17,6 +17,7 @@
 #include "mainwindow/ui/signal_group_header.h"
 #include "mainwindow/ui/signal_icon_pages.h"
 #include "mainwindow/ui/signal_icon_tile.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
@@ -43,10 +44,6 @@ namespace velmar {
 namespace {
 
 using namespace test;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 const LayoutScope CAN_SCOPE{QStringLiteral("CAN Variant"), QStringLiteral("channel0")};
 

@@ -20,7 +20,7 @@ namespace velmar {
 
 namespace {
 
-const QString TITLE = QStringLiteral("VelmarBox Wifi Setting :");
+const QString SETUP_TITLE = QStringLiteral("VelmarBox Wifi Setting :");
 const QString ACCESS_POINT = QStringLiteral("Access Point");
 const QString STATION_CLIENT = QStringLiteral("Station client");
 constexpr int SSID_MAX_LENGTH = 32;
@@ -30,14 +30,14 @@ constexpr int PASSWORD_MAX_LENGTH = 64;
 
 WifiSetupDialog::WifiSetupDialog(ApplPort* port, WifiNotices& notices, QWidget* parent)
     : QDialog(parent), _port(port), _notices(notices) {
-    setWindowTitle(TITLE);
+    setWindowTitle(SETUP_TITLE);
     buildContent();
     fill(WifiSettings::ssid(), WifiSettings::password());
 }
 
 void WifiSetupDialog::buildContent() {
     auto* layout = new QVBoxLayout(this);
-    auto* title = new QLabel(TITLE);
+    auto* title = new QLabel(SETUP_TITLE);
     QFont font = title->font();
     font.setBold(true);
     font.setUnderline(true);

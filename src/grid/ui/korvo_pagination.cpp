@@ -10,7 +10,7 @@ namespace velmar {
 
 namespace {
 
-QString colorName(KorvoArgb argb) {
+QString argbName(KorvoArgb argb) {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
 
@@ -65,7 +65,7 @@ void KorvoPagination::styleArrows() {
     const KorvoGridStyleConfig& style = stateManager().style();
     const QString sheet = QStringLiteral("QToolButton { color: %1; font-size: 18px; border: none; }"
                                          "QToolButton:disabled { color: %2; }")
-                              .arg(colorName(style.iconColor), colorName(style.disabledIconColor));
+                              .arg(argbName(style.iconColor), argbName(style.disabledIconColor));
     for (QToolButton* arrow : {_first, _previous, _next, _last})
         arrow->setStyleSheet(sheet);
 }
@@ -120,8 +120,8 @@ void KorvoPagination::rebuild() {
         button->setStyleSheet(
             QStringLiteral("QToolButton { background: transparent; border: none;"
                            " padding: 0px 0px 10px 5px; color: %1; %2 }")
-                .arg(colorName(current ? stateManager().style().activatedBorderColor
-                                       : stateManager().style().iconColor),
+                .arg(argbName(current ? stateManager().style().activatedBorderColor
+                                      : stateManager().style().iconColor),
                      current ? QStringLiteral("font-size: 18px;") : QString()));
         connect(button, &QToolButton::clicked, this, [this, number] { goTo(number); });
         _numbers->addWidget(button);

@@ -13,7 +13,7 @@ namespace velmar {
 namespace {
 
 // The owning grid's configuration as the choices' popup shows it.
-KorvoGridConfiguration popupConfiguration(KorvoGridConfiguration configuration) {
+KorvoGridConfiguration choicesConfiguration(KorvoGridConfiguration configuration) {
     KorvoGridStyleConfig& style = configuration.style;
     style.gridBorderRadius = 0;
     style.defaultColumnTitlePadding = {10, 0, 10, 0};
@@ -59,7 +59,7 @@ void KorvoSelectCell::openPopup() {
     options.columns = _state.choiceColumns();
     options.rows = _state.choiceRows();
     options.mode = KorvoGridMode::select;
-    options.configuration = popupConfiguration(_grid.configuration());
+    options.configuration = choicesConfiguration(_grid.configuration());
     options.timers = _grid.timers();
     options.width = _state.popupGridWidth();
     options.height = _state.popupGridHeight();

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/main_page_dialogs.h"
 
 #include "busdb/busdb_keys.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/ui/snack_bar.h"
 
@@ -16,10 +17,6 @@
 namespace velmar {
 
 namespace {
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 // A yes/no question whose answer is true only for "Yes".
 QDialog* openQuestion(QWidget* parent, const QString& title, QWidget* content,

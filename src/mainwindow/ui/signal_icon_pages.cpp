@@ -20,8 +20,8 @@ namespace velmar {
 namespace {
 
 constexpr double SWIPE_START_PX = 10;
-constexpr auto CHOOSER_TITLE = "Select Icons Element :";
-constexpr auto CHOOSER_NAME_KEY = "SET_ICON_ELEMENTS_NAME";
+constexpr auto ICON_CHOOSER_TITLE = "Select Icons Element :";
+constexpr auto ICON_CHOOSER_NAME_KEY = "SET_ICON_ELEMENTS_NAME";
 
 } // namespace
 
@@ -238,8 +238,8 @@ void SignalIconPages::openChooser(int slot) {
         return;
     }
     openSignalChooser(this, _catalog, _scope.key(visualisation_keys::ICON_ELEMENTS, slot),
-                      QLatin1String(CHOOSER_TITLE), QLatin1String(CHOOSER_NAME_KEY), slot, _filter,
-                      [pages = QPointer(this)](bool changed) {
+                      QLatin1String(ICON_CHOOSER_TITLE), QLatin1String(ICON_CHOOSER_NAME_KEY), slot,
+                      _filter, [pages = QPointer(this)](bool changed) {
                           if (changed && pages)
                               emit pages->assignmentChanged();
                       });

@@ -8,6 +8,7 @@
 #include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/application_version.h"
+#include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
 #include "shell/theme_settings.h"
@@ -43,10 +44,6 @@ namespace {
 
 namespace spk = settings_page_keys;
 namespace cmd = BoxSettingsCommands;
-
-QString key(const char* name) {
-    return QString::fromLatin1(name);
-}
 
 // What the file pickers offer for the user's own libraries and programs on this system.
 #if defined(Q_OS_WIN)

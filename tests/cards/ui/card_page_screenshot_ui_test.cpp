@@ -29,7 +29,7 @@ std::shared_ptr<const CardModel> demoModel() {
     return cardModelOfDbc(QStringLiteral(":/images/demo_can.dbc"));
 }
 
-QByteArray greeting() {
+QByteArray boxGreeting() {
     return QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray(2, 'x');
 }
 
@@ -48,7 +48,7 @@ protected:
         services.timers = &noTicks;
         state = std::make_unique<MessagesPageCardState>(model, services);
         state->start();
-        port.receive(greeting());
+        port.receive(boxGreeting());
         port.commands.clear();
         window.resize(1200, 1700);
         area = new MessagesPageCard(*state, model, &port, filter, {}, timers, &window);
