@@ -21,6 +21,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/work_folders.h"
+#include "support/demo_database.h"
 #include "support/scripted_import_dialogs.h"
 
 #include "../support/generated_dbc.h"
@@ -100,18 +101,17 @@ int importDatabase(const QString& folder, int messages) {
             return 1;
     }
     test::ScriptedImportDialogs dialogs;
-    ImportEnvironment env;
-    env.dialogs = &dialogs;
-    env.writeCommand = [](const QString&) { return false; };
-    env.sendList = [](const QByteArray&) { return false; };
-    DbcImportFlow flow(env);
-    QSignalSpy finished(&flow, &DbcImportFlow::finished);
-    if (messages > 0)
-        flow.parse_dbc(dbcPath);
-    else
-        flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
-    if ((finished.isEmpty() && !finished.wait(600000)) || !finished.at(0).at(0).toBool()) {
-        out() << "import failed: " << dialogs.messages.join('\n') << Qt::endl;
+    const QString problem = test::runDbcImport(
+        dialogs,
+        [&](DbcImportFlow& flow) {
+            if (messages > 0)
+                flow.parse_dbc(dbcPath);
+            else
+                flow.importAsset(QLatin1String(DEMO_CAN_ASSET));
+        },
+        600000);
+    if (!problem.isEmpty()) {
+        out() << problem << ": " << dialogs.messages.join('\n') << Qt::endl;
         return 1;
     }
     PrefService::flush();

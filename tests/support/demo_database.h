@@ -14,10 +14,10 @@
 
 namespace velmar::test {
 
-// Runs `start` on a DBC import that sends nothing to a box, to its end. Returns what went wrong,
-// or the empty text.
+// Runs `start` on a DBC import that sends nothing to a box, to its end, waiting at most waitMs.
+// Returns what went wrong, or the empty text.
 inline QString runDbcImport(ImportDialogs& dialogs,
-                            const std::function<void(DbcImportFlow&)>& start) {
+                            const std::function<void(DbcImportFlow&)>& start, int waitMs = 20000) {
     ImportEnvironment env;
     env.dialogs = &dialogs;
     env.writeCommand = [](const QString&) { return false; };
@@ -25,7 +25,7 @@ inline QString runDbcImport(ImportDialogs& dialogs,
     DbcImportFlow flow(env);
     QSignalSpy finished(&flow, &DbcImportFlow::finished);
     start(flow);
-    if (finished.isEmpty() && !finished.wait(20000))
+    if (finished.isEmpty() && !finished.wait(waitMs))
         return QStringLiteral("the import did not finish");
     if (!finished.at(0).at(0).toBool())
         return QStringLiteral("the import failed");
