@@ -1,5 +1,6 @@
 #include "busdb/json_cursor.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -79,8 +80,25 @@ void JsonCursor::fail(const char* problem) const {
 void JsonCursor::skipWhiteSpace() {
     const char* at = _text.data() + _at;
     const char* const end = _text.data() + _text.size();
-    while (at != end && (*at == ' ' || *at == '\n' || *at == '\r' || *at == '\t'))
+    while (at != end) {
+        // Stored text is indented: a third of it is runs of blanks, passed over eight at a time.
+        if (*at == ' ' && end - at >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, at, sizeof word);
+            const std::uint64_t differing = word ^ 0x2020202020202020u;
+            if (differing == 0) {
+                at += 8;
+                continue;
+            }
+            if constexpr (std::endian::native == std::endian::little)
+                at += std::countr_zero(differing) / 8;
+            else
+                at += std::countl_zero(differing) / 8;
+        }
+        if (*at != ' ' && *at != '\n' && *at != '\r' && *at != '\t')
+            break;
         ++at;
+    }
     _at = std::size_t(at - _text.data());
 }
 
@@ -175,22 +193,32 @@ std::optional<std::string_view> JsonCursor::stringOrNull() {
 }
 
 std::int64_t JsonCursor::integer() {
-    const Kind kind = peek();
-    if (kind == Kind::True || kind == Kind::False)
+    switch (peek()) {
+    case Kind::Number:
+        return numberHere().toInt64();
+    case Kind::True:
+    case Kind::False:
         return boolean() ? 1 : 0;
-    return number().toInt64();
+    default:
+        return number().toInt64(); // throws: not a number
+    }
 }
 
 double JsonCursor::floating() {
-    const Kind kind = peek();
-    if (kind == Kind::True || kind == Kind::False)
+    switch (peek()) {
+    case Kind::Number:
+        return numberHere().toDouble();
+    case Kind::True:
+    case Kind::False:
         return boolean() ? 1 : 0;
-    return number().toDouble();
+    default:
+        return number().toDouble(); // throws: not a number
+    }
 }
 
 std::optional<double> JsonCursor::floatingOrNull() {
     if (peek() == Kind::Null) {
-        null();
+        literal("null");
         return std::nullopt;
     }
     return floating();
@@ -331,6 +359,10 @@ void JsonCursor::decodeEscape() {
 
 JsonNumber JsonCursor::number() {
     expectKind(Kind::Number, "a number");
+    return numberHere();
+}
+
+JsonNumber JsonCursor::numberHere() {
     const std::size_t start = _at;
     const auto digits = [this] {
         const std::size_t from = _at;

@@ -86,6 +86,8 @@ private:
     // taken), else true with the separating comma taken.
     bool nextEntry(char close, const char* problem);
     void literal(std::string_view word);
+    // The number that starts at the cursor, whose kind peek() has told.
+    JsonNumber numberHere();
     // A string's content after its opening quote, up to and with its closing quote. Returns a
     // view of the text, or of _decoded when the string holds escapes.
     std::string_view stringContent();
