@@ -123,6 +123,13 @@ void JsonPrettyWriter::key(QStringView name) {
     _afterKey = true;
 }
 
+void JsonPrettyWriter::key(QLatin1StringView name) {
+    beginElement();
+    string(name);
+    append(": ");
+    _afterKey = true;
+}
+
 void JsonPrettyWriter::value(qint64 number) {
     beginElement();
     std::array<char, 24> buffer;
@@ -159,6 +166,11 @@ void JsonPrettyWriter::value(std::string_view text) {
 }
 
 void JsonPrettyWriter::value(QStringView text) {
+    beginElement();
+    string(text);
+}
+
+void JsonPrettyWriter::value(QLatin1StringView text) {
     beginElement();
     string(text);
 }
@@ -206,6 +218,29 @@ void JsonPrettyWriter::string(QStringView text) {
             out = std::copy(escape.begin(), escape.end(), out);
         } else {
             *out++ = char(c);
+        }
+    }
+    *out++ = '"';
+    _position = out;
+}
+
+// ISO-8859-1 is the first 256 code points: a byte above 0x7F is two bytes of UTF-8, an escape
+// at most six.
+void JsonPrettyWriter::string(QLatin1StringView text) {
+    reserve(2 + 6 * text.size());
+    char* out = _position;
+    *out++ = '"';
+    std::array<char, 6> buffer;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x80) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (needsEscape(c)) {
+            const std::string_view escape = escapeOf(c, buffer);
+            out = std::copy(escape.begin(), escape.end(), out);
+        } else {
+            *out++ = byte;
         }
     }
     *out++ = '"';

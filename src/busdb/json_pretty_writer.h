@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QStringView>
 
 #include <string_view>
@@ -34,12 +35,14 @@ public:
     // A member's key; its value follows.
     void key(std::string_view name);
     void key(QStringView name);
+    void key(QLatin1StringView name);
 
     void value(qint64 number);
     void value(double number);
     void value(bool flag);
     void value(std::string_view text);
     void value(QStringView text);
+    void value(QLatin1StringView text);
     void nullValue();
 
     // Keeps value(const char*) from choosing the bool overload.
@@ -59,6 +62,7 @@ private:
     void newLine(int depth);
     void string(std::string_view utf8);
     void string(QStringView text);
+    void string(QLatin1StringView text);
     // Room for `size` more bytes at _position.
     void reserve(qsizetype size) {
         if (_end - _position < size)
