@@ -376,11 +376,11 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     _valueDescriptions.clear();
     _ownedTexts.clear();
     _signalAttributes.clear();
-    _signalAttributePlaces.clear();
+    _signalAttributePlaces = {};
     _valueTableSignals.clear();
-    _valueTableNames.clear();
+    _valueTableNames = {};
     _senders.clear();
-    _senderPlaces.clear();
+    _senderPlaces = {};
     _baudrate = index.baudrateText()
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
@@ -392,8 +392,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     _signals.reserve(size_t(lines.size()));
     adviseHugePages(_signals.data(), _signals.capacity() * sizeof(CanSignalObj));
     _fieldSignals.reserve(size_t(lines.size()));
-    _signalAttributePlaces.reserve(lines.size());
-    _valueTableNames.reserve(lines.size());
+    _signalAttributePlaces.reserve(index.signalLineCount());
+    _valueTableNames.reserve(index.signalLineCount());
     _senderPlaces.reserve(index.messageLineCount());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
@@ -569,9 +569,11 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                         reject(comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
                 }
-                if (hasTable && !_valueTableNames.contains(signal.signalName)) {
-                    _valueTableNames.insert(signal.signalName);
-                    _valueTableSignals.push_back(signalIndex);
+                if (hasTable) {
+                    bool& listed = _valueTableNames[signal.signalName];
+                    if (!listed)
+                        _valueTableSignals.push_back(signalIndex);
+                    listed = true;
                 }
                 previousStartBit = signal.startBit;
                 fieldSignals.push_back(signalIndex);
@@ -685,22 +687,20 @@ void DbcFileParser::keepRecordTexts() {
 // among the signal attributes.
 void DbcFileParser::finishMessage(CanNodeOjc& message) {
     const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
-    const auto sender = _senderPlaces.constFind(message.messageId);
-    if (sender == _senderPlaces.cend()) {
-        _senderPlaces.insert(message.messageId, qsizetype(_senders.size()));
-        _senders.push_back(messageIndex);
-    } else {
+    if (const qsizetype* sender = _senderPlaces.find(message.messageId)) {
         _senders[size_t(*sender)] = messageIndex;
+    } else {
+        _senderPlaces[message.messageId] = qsizetype(_senders.size());
+        _senders.push_back(messageIndex);
     }
     for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
         const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
         const QLatin1StringView name = _signals[size_t(signalIndex)].signalName;
-        const auto place = _signalAttributePlaces.constFind(name);
-        if (place == _signalAttributePlaces.cend()) {
-            _signalAttributePlaces.insert(name, qsizetype(_signalAttributes.size()));
-            _signalAttributes.push_back(signalIndex);
-        } else {
+        if (const qsizetype* place = _signalAttributePlaces.find(name)) {
             _signalAttributes[size_t(*place)] = signalIndex;
+        } else {
+            _signalAttributePlaces[name] = qsizetype(_signalAttributes.size());
+            _signalAttributes.push_back(signalIndex);
         }
     }
     _applCanNodeList.push_back(message);

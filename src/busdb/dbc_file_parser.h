@@ -3,13 +3,12 @@
 #include "busdb/can_il_message_class.h"
 #include "busdb/can_node_ojc.h"
 #include "busdb/can_signal_obj.h"
+#include "busdb/flat_table.h"
 #include "busdb/parameter_can_obj.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QLatin1StringView>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -141,13 +140,13 @@ private:
     // "CanSignalAttr": a signal per name, at the place of the name's first signal, the last
     // signal of that name giving the values.
     std::vector<qint32> _signalAttributes;
-    QHash<QLatin1StringView, qsizetype> _signalAttributePlaces;
+    FlatTable<QLatin1StringView, qsizetype> _signalAttributePlaces;
     // "Signals_Values_Map": the first signal of each name that has a value table.
     std::vector<qint32> _valueTableSignals;
-    QSet<QLatin1StringView> _valueTableNames;
+    FlatTable<QLatin1StringView, bool> _valueTableNames;
     // "node_sender": a message per identifier, at its first place, the last one giving the node.
     std::vector<qsizetype> _senders;
-    QHash<qint64, qsizetype> _senderPlaces;
+    FlatTable<qint64, qsizetype> _senderPlaces;
     QList<CanIlMessageClass> _ilMessages;
 };
 

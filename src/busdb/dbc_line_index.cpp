@@ -135,12 +135,13 @@ void DbcLineIndex::splitLines(bool crEndsLines) {
 }
 
 // Sizes the tables for the lines that may fill them, so that they never grow (a grown table is
-// built anew, on fresh memory), and counts the message lines.
+// built anew, on fresh memory), and counts the message and signal lines.
 void DbcLineIndex::reserveTables() {
     qsizetype attributes = 0;
     qsizetype signalLines = 0;
     for (const QLatin1StringView indented : std::as_const(_lines)) {
         _messageLineCount += dbc_line_fields::isMessageLine(indented);
+        _signalLineCount += dbc_line_fields::isSignalLine(indented);
         const QLatin1StringView line = withoutIndent(indented);
         const bool attribute = latin1::startsWith(line, attributePrefix);
         attributes += attribute;
@@ -211,13 +212,11 @@ void DbcLineIndex::index() {
 
 const DbcLineIndex::SignalLines* DbcLineIndex::signalLines(QLatin1StringView id,
                                                            QLatin1StringView signal) const {
-    const auto it = _signals.constFind(SignalKey{id, signal});
-    return it == _signals.cend() ? nullptr : &*it;
+    return _signals.find(SignalKey{id, signal});
 }
 
 const DbcLineIndex::MessageLines* DbcLineIndex::messageLines(QLatin1StringView id) const {
-    const auto it = _messages.constFind(id);
-    return it == _messages.cend() ? nullptr : &*it;
+    return _messages.find(id);
 }
 
 size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed) {

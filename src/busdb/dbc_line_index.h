@@ -1,8 +1,9 @@
 #pragma once
 
+#include "busdb/flat_table.h"
+
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
@@ -35,8 +36,9 @@ public:
     qsizetype textSize() const { return _text.size(); }
     DbcTextEncoding encoding() const { return _encoding; }
     const QList<QLatin1StringView>& lines() const { return _lines; }
-    // The number of message lines ("BO_"), a bound of the messages.
+    // The number of message lines ("BO_") and signal lines ("SG_"), bounds of the records.
     qsizetype messageLineCount() const { return _messageLineCount; }
+    qsizetype signalLineCount() const { return _signalLineCount; }
 
     // Text after `BA_ "BusType"` / `BA_ "Baudrate"` of the first such line.
     const std::optional<QString>& busTypeText() const { return _busType; }
@@ -107,10 +109,11 @@ private:
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
     // Keys and texts are views into the text, which the index owns and never changes.
-    QHash<SignalKey, SignalLines> _signals;
-    QHash<QLatin1StringView, MessageLines> _messages;
+    FlatTable<SignalKey, SignalLines> _signals;
+    FlatTable<QLatin1StringView, MessageLines> _messages;
     std::vector<AttributeLink> _attributeLinks;
     qsizetype _messageLineCount = 0;
+    qsizetype _signalLineCount = 0;
     qsizetype _valueTableTextSize = 0;
 };
 

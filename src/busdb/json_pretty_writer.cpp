@@ -180,6 +180,8 @@ void JsonPrettyWriter::string(std::string_view utf8) {
     std::array<char, 6> buffer;
     size_t plainFrom = 0;
     for (size_t i = 0; i < utf8.size(); ++i) {
+        if (!needsEscape(static_cast<unsigned char>(utf8[i])))
+            continue;
         const std::string_view escape = escapeOf(static_cast<unsigned char>(utf8[i]), buffer);
         if (escape.empty())
             continue;

@@ -115,5 +115,40 @@ TEST(JsonPrettyWriterTest, EscapesQuotesBackslashesAndControlCharactersAndKeepsU
     }
 }
 
+// ISO-8859-1 bytes are the code points U+0000..U+00FF: from 0x80 on, two bytes of UTF-8.
+TEST(JsonPrettyWriterTest, WritesIso88591TextAsUtf8) {
+    struct Case {
+        const char* name;
+        QByteArray latin1;
+        QByteArray json;
+    };
+    const Case cases[] = {
+        {"ASCII", "km/h", "\"km/h\""},
+        {"escapes", "a\"b\\c\t\x01", "\"a\\\"b\\\\c\\t\\u0001\""},
+        {"degree and e acute",
+         "\xb0"
+         "C \xe9",
+         "\"\xc2\xb0"
+         "C \xc3\xa9\""},
+        {"lowest and highest above ASCII", "\x80\xff", "\"\xc2\x80\xc3\xbf\""},
+        {"empty", "", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text;
+        JsonPrettyWriter(text).value(QLatin1StringView(c.latin1));
+        EXPECT_EQ(text, c.json);
+    }
+    QByteArray object;
+    {
+        JsonPrettyWriter writer(object);
+        writer.beginObject();
+        writer.key(QLatin1StringView("\xb5s"));
+        writer.value(qint64(1));
+        writer.endObject();
+    }
+    EXPECT_EQ(object, "{\n  \"\xc2\xb5s\": 1\n}");
+}
+
 } // namespace
 } // namespace velmar
