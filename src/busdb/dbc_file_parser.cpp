@@ -385,13 +385,13 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
-    const QList<QLatin1StringView>& lines = index.lines();
+    const DbcLineIndex::Lines& lines = index.lines();
+    const int lineCount = int(lines.size());
     _applCanNodeList.reserve(size_t(index.messageLineCount()));
     // Every signal comes from a line of its own or stands for a message line: the lines bound
     // the records, and the capacity left unused is never touched.
-    _signals.reserve(size_t(lines.size()));
-    adviseHugePages(_signals.data(), _signals.capacity() * sizeof(CanSignalObj));
-    _fieldSignals.reserve(size_t(lines.size()));
+    _signals.reserve(lines.size());
+    _fieldSignals.reserve(lines.size());
     _signalAttributePlaces.reserve(index.signalLineCount());
     _valueTableNames.reserve(index.signalLineCount());
     _senderPlaces.reserve(index.messageLineCount());
@@ -402,7 +402,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     MessageAttributes attributes;
     QByteArray syntheticLine;
     int current = 0;
-    while (current < lines.size()) {
+    while (current < lineCount) {
         const QLatin1StringView messageLine = lines.at(current);
         if (!dbc_line_fields::isMessageLine(messageLine)) {
             ++current;
@@ -449,10 +449,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         for (;;) {
             Words f;
             bool synthetic = false;
-            while (line < lines.size() && dbc_line_fields::isBlank(lines.at(line)))
+            while (line < lineCount && dbc_line_fields::isBlank(lines.at(line)))
                 ++line; // blank lines inside a message
-            const int signalLineNumber = line < lines.size() ? line : current;
-            if (line < lines.size() && dbc_line_fields::isSignalLine(lines.at(line))) {
+            const int signalLineNumber = line < lineCount ? line : current;
+            if (line < lineCount && dbc_line_fields::isSignalLine(lines.at(line))) {
                 f = dbc_line_fields::signalFields(lines.at(line));
                 ++line;
             } else if (firstLine) {
@@ -1070,7 +1070,7 @@ std::optional<QString> DbcFileParser::saveSignalValues(const QByteArray& storedT
 
 QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList) {
     const DbcLineIndex index(fileName, isStringList);
-    const QList<QLatin1StringView>& lines = index.lines();
+    const DbcLineIndex::Lines& lines = index.lines();
     const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QLatin1StringView line) {
         return latin1::find(line, QLatin1StringView("BU_:")) >= 0;
     });

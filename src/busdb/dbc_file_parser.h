@@ -4,6 +4,7 @@
 #include "busdb/can_node_ojc.h"
 #include "busdb/can_signal_obj.h"
 #include "busdb/flat_table.h"
+#include "busdb/huge_page_allocator.h"
 #include "busdb/parameter_can_obj.h"
 
 #include <QByteArray>
@@ -130,9 +131,9 @@ private:
     // The records of the messages read, their signals and what the stored lists take of them;
     // their texts are views into the DBC text while it is read, then into _recordTexts.
     std::vector<CanNodeOjc> _applCanNodeList;
-    std::vector<CanSignalObj> _signals;
+    std::vector<CanSignalObj, HugePageAllocator<CanSignalObj>> _signals;
     std::vector<qint32> _fieldSignals;
-    std::vector<ValueDescription> _valueDescriptions;
+    std::vector<ValueDescription, HugePageAllocator<ValueDescription>> _valueDescriptions;
     // Texts that differ from the file's (a name without its colon, a unit without inner quotes).
     QList<QByteArray> _ownedTexts;
     // The records' texts once the file's text is gone.

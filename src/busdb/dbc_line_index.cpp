@@ -5,13 +5,11 @@
 #include "busdb/latin1_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmar {
 
 namespace {
-
-// A guess that spares most regrowth of the line list.
-constexpr qsizetype averageLineLength = 40;
 
 constexpr QLatin1StringView busTypePrefix("BA_ \"BusType\"");
 constexpr QLatin1StringView baudratePrefix("BA_ \"Baudrate\"");
@@ -117,21 +115,33 @@ void DbcLineIndex::readText(const QString& fileName, bool isPath) {
 // A file's lines end at "\n", "\r\n" or "\r", without an empty last line; the given text's at
 // "\n" only, its last line always kept.
 void DbcLineIndex::splitLines(bool crEndsLines) {
-    _lines.reserve(_text.size() / averageLineLength);
     const char* const begin = _text.begin();
     const char* const end = _text.end();
+    const bool carriageReturns =
+        crEndsLines && std::memchr(begin, '\r', size_t(_text.size())) != nullptr;
+    // Room for every line at once: a list that grows is copied to fresh memory.
+    _lines.reserve(size_t(std::count(begin, end, '\n')) +
+                   (carriageReturns ? size_t(std::count(begin, end, '\r')) : 0) + 1);
     const char* start = begin;
-    for (const char* at = begin; at < end; ++at) {
-        const char c = *at;
-        if (c != '\n' && (!crEndsLines || c != '\r'))
-            continue;
-        _lines.append(QLatin1StringView(start, at));
-        if (c == '\r' && at + 1 < end && at[1] == '\n')
-            ++at;
-        start = at + 1;
+    if (!carriageReturns) {
+        for (const char* at;
+             (at = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)))) !=
+             nullptr;
+             start = at + 1)
+            _lines.emplace_back(start, at);
+    } else {
+        for (const char* at = begin; at < end; ++at) {
+            const char c = *at;
+            if (c != '\n' && c != '\r')
+                continue;
+            _lines.emplace_back(start, at);
+            if (c == '\r' && at + 1 < end && at[1] == '\n')
+                ++at;
+            start = at + 1;
+        }
     }
     if (!crEndsLines || start < end)
-        _lines.append(QLatin1StringView(start, end));
+        _lines.emplace_back(start, end);
 }
 
 // Sizes the tables for the lines that may fill them, so that they never grow (a grown table is
@@ -156,8 +166,8 @@ void DbcLineIndex::reserveTables() {
 
 void DbcLineIndex::index() {
     reserveTables();
-    for (int number = 0; number < _lines.size(); ++number) {
-        const QLatin1StringView line = withoutIndent(_lines.at(number));
+    for (int number = 0; number < int(_lines.size()); ++number) {
+        const QLatin1StringView line = withoutIndent(_lines[size_t(number)]);
         if (latin1::startsWith(line, attributePrefix)) {
             if (!_busType && latin1::startsWith(line, busTypePrefix))
                 _busType = decodedText(line.sliced(busTypePrefix.size()), _encoding);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "busdb/flat_table.h"
+#include "busdb/huge_page_allocator.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QLatin1StringView>
-#include <QList>
 #include <QString>
 
 #include <optional>
@@ -28,6 +28,8 @@ QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding);
 
 class DbcLineIndex {
 public:
+    using Lines = std::vector<QLatin1StringView, HugePageAllocator<QLatin1StringView>>;
+
     // Reads the file at fileName (lines end at "\n", "\r\n" or "\r") when isPath, else splits the
     // text fileName at "\n". Throws DbcParseError when the file cannot be read.
     DbcLineIndex(const QString& fileName, bool isPath);
@@ -35,7 +37,7 @@ public:
     // The number of bytes of the text.
     qsizetype textSize() const { return _text.size(); }
     DbcTextEncoding encoding() const { return _encoding; }
-    const QList<QLatin1StringView>& lines() const { return _lines; }
+    const Lines& lines() const { return _lines; }
     // The number of message lines ("BO_") and signal lines ("SG_"), bounds of the records.
     qsizetype messageLineCount() const { return _messageLineCount; }
     qsizetype signalLineCount() const { return _signalLineCount; }
@@ -105,7 +107,7 @@ private:
     QByteArray _bytes;
     QLatin1StringView _text;
     DbcTextEncoding _encoding = DbcTextEncoding::Latin1;
-    QList<QLatin1StringView> _lines;
+    Lines _lines;
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
     // Keys and texts are views into the text, which the index owns and never changes.

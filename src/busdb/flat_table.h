@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busdb/huge_page_allocator.h"
+
 #include <QHashFunctions>
 
 #include <utility>
@@ -83,8 +85,8 @@ private:
     }
 
     size_t _seed = QHashSeed::globalSeed();
-    std::vector<std::pair<Key, Value>> _entries;
-    std::vector<qint32> _slots;
+    std::vector<std::pair<Key, Value>, HugePageAllocator<std::pair<Key, Value>>> _entries;
+    std::vector<qint32, HugePageAllocator<qint32>> _slots;
 };
 
 } // namespace velmar

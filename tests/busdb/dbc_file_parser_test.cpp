@@ -485,6 +485,34 @@ TEST(DbcFileParserTest, StoresTheResultAndAFailedParseKeepsTheStoredFile) {
     EXPECT_TRUE(unsaved.saveError.has_value());
 }
 
+// A file's lines end at "\n", "\r\n" or a lone "\r"; a given text's at "\n" only.
+TEST(DbcFileParserTest, FileLinesEndAtEveryLineBreakForm) {
+    const QByteArray plain = "BU_: ECU\n"
+                             "BO_ 16 A: 8 ECU\n"
+                             " SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n"
+                             "\n"
+                             "BO_ 17 B: 2 ECU\n"
+                             "CM_ SG_ 16 S \"comment\";\n"
+                             "VAL_ 16 S 0 \"Off\" 1 \"On\" ;";
+    QTemporaryDir folder;
+    const Parsed expected = parseText(QString::fromLatin1(plain));
+    ASSERT_FALSE(expected.isError()) << expected.errorText().toStdString();
+    ASSERT_EQ(expected.map["obj_id"], Json::parse("[16, 17]"));
+    for (const QByteArray& lineEnd : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(lineEnd.toStdString());
+        const QString path = folder.filePath(QStringLiteral("lines.dbc"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(plain).replace("\n", lineEnd));
+        file.close();
+        const Parsed fromFile =
+            parsed(DbcFileParser().parseFile(QStringLiteral("/unused/Body.json"), path, true,
+                                             QStringLiteral("channel0"), {}, QString()));
+        ASSERT_FALSE(fromFile.isError()) << fromFile.errorText().toStdString();
+        EXPECT_EQ(fromFile.map, expected.map);
+    }
+}
+
 // A file is ISO-8859-1: each byte is one character, stored as UTF-8. A given text may hold any
 // character; a description keeps its last letter whatever its UTF-8 bytes are.
 TEST(DbcFileParserTest, TextsKeepTheirCharacters) {
