@@ -8,10 +8,11 @@
 
 namespace velmar {
 
-// An allocator for the large arrays of a file's reading: a block of half a megabyte or more is
-// aligned to a huge page and the kernel is asked to back it with huge pages, so that filling it
-// costs a page fault per 2 MiB instead of one per 4 KiB (each fault is costly, the more so in a
-// virtual machine). Smaller blocks come from the heap as usual.
+// An allocator for the large arrays of a file's reading: a block of a megabyte or more is aligned
+// to a huge page and the kernel is asked to back it with huge pages, so that filling it costs a
+// page fault per 2 MiB instead of one per 4 KiB (each fault is costly, the more so in a virtual
+// machine). Smaller blocks, for which a whole huge page would cost more to clear than their own
+// page faults, come from the heap as usual.
 template <typename T> struct HugePageAllocator {
     using value_type = T;
 
@@ -42,7 +43,7 @@ template <typename T> struct HugePageAllocator {
     }
 
 private:
-    static bool isLarge(std::size_t bytes) { return bytes >= HUGE_PAGE_SIZE / 4; }
+    static bool isLarge(std::size_t bytes) { return bytes >= HUGE_PAGE_SIZE / 2; }
 };
 
 } // namespace velmar

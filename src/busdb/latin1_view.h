@@ -4,11 +4,10 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
-#include <cstring>
 
 // Scanning helpers for ISO-8859-1 text kept as bytes. A DBC file is read as its own bytes and cut
 // into views of them; these helpers give the views the character rules of QChar (white space,
-// digits) without a conversion to UTF-16 per call, and search with the C library's byte scans.
+// digits) without a conversion to UTF-16 per call.
 namespace velmar::latin1 {
 
 // White space as QChar::isSpace has it for the character of that byte (0x85 and 0xA0 included).
@@ -21,13 +20,13 @@ constexpr bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The position of c in text from `from`, -1 when absent.
+// The position of c in text from `from`, -1 when absent. The texts searched are fields of a few
+// characters, where a plain scan beats a call of the library's search.
 inline qsizetype find(QLatin1StringView text, char c, qsizetype from = 0) {
-    from = std::max<qsizetype>(from, 0);
-    if (from >= text.size())
-        return -1;
-    const void* at = std::memchr(text.data() + from, c, size_t(text.size() - from));
-    return at ? static_cast<const char*>(at) - text.data() : -1;
+    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i)
+        if (text.data()[i] == c)
+            return i;
+    return -1;
 }
 
 // The position of needle in text from `from`, -1 when absent; an empty needle is found at from.
