@@ -308,10 +308,19 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
 
 DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     DbcParseResult result;
-    qsizetype fileTextSize = 0;
+    // The stored text is a few times the file's size. The capacity is an upper bound for every
+    // usual file, backed by huge pages where the kernel allows; the pages left unwritten are never
+    // touched, and squeeze() gives them back. Until the text is written the capacity is the
+    // reading's scratch memory: the index's lines and tables fill its first pages, which the text
+    // then takes over instead of fresh ones.
+    const qint64 inputSize = isStringList ? QFileInfo(fileName).size() : fileName.size();
+    QByteArray& text = result.storedText;
+    text.reserve(std::max<qsizetype>(qsizetype(inputSize) * 8, 1 << 16));
+    adviseHugePages(text.data(), size_t(text.capacity()));
+    text.resize(text.capacity());
     {
-        const DbcLineIndex index(fileName, isStringList);
-        fileTextSize = index.textSize();
+        std::pmr::monotonic_buffer_resource scratch(text.data(), size_t(text.size()));
+        const DbcLineIndex index(fileName, isStringList, &scratch);
         _encoding = index.encoding();
         _busType = index.busTypeText() ? index.busTypeText()
                                              ->trimmed()
@@ -325,11 +334,11 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         } else {
             result.canChannel = QStringLiteral("CAN");
         }
-        buildbasicData(index);
-        // The file's text and its index go before the stored text, several times their size,
-        // is written.
+        buildbasicData(index, &scratch);
+        // The file's text goes before the stored text, several times its size, is written.
         keepRecordTexts();
     }
+    text.resize(0);
     releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
@@ -337,12 +346,6 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     result.configMessage = buildConfigMessage();
     result.messageCount = qsizetype(_applCanNodeList.size());
 
-    // The text is a few times the file's size. The capacity is an upper bound for every usual
-    // file, backed by huge pages where the kernel allows; the pages left unwritten are never
-    // touched, and squeeze() gives them back.
-    QByteArray& text = result.storedText;
-    text.reserve(std::max<qsizetype>(fileTextSize * 8, 1 << 16));
-    adviseHugePages(text.data(), size_t(text.capacity()));
     writeStoredText(result, text);
     if (_encoding == DbcTextEncoding::Utf8) {
         // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
@@ -369,18 +372,18 @@ void DbcFileParser::writeStoredText(const DbcParseResult& result, QByteArray& te
     writer.endObject();
 }
 
-void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
+DbcFileParser::ReadingTables::ReadingTables(std::pmr::memory_resource* memory)
+    : signalAttributePlaces(memory), valueTableNames(memory), senderPlaces(memory) {}
+
+void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch) {
     _applCanNodeList.clear();
     _signals.clear();
     _fieldSignals.clear();
     _valueDescriptions.clear();
     _ownedTexts.clear();
     _signalAttributes.clear();
-    _signalAttributePlaces = {};
     _valueTableSignals.clear();
-    _valueTableNames = {};
     _senders.clear();
-    _senderPlaces = {};
     _baudrate = index.baudrateText()
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
@@ -392,9 +395,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
     // the records, and the capacity left unused is never touched.
     _signals.reserve(lines.size());
     _fieldSignals.reserve(lines.size());
-    _signalAttributePlaces.reserve(index.signalLineCount());
-    _valueTableNames.reserve(index.signalLineCount());
-    _senderPlaces.reserve(index.messageLineCount());
+    ReadingTables tables(scratch);
+    tables.signalAttributePlaces.reserve(index.signalLineCount());
+    tables.valueTableNames.reserve(index.signalLineCount());
+    tables.senderPlaces.reserve(index.messageLineCount());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
     QVarLengthArray<char, 64> startValueBuffer;
@@ -570,7 +574,7 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                                commentLine);
                 }
                 if (hasTable) {
-                    bool& listed = _valueTableNames[signal.signalName];
+                    bool& listed = tables.valueTableNames[signal.signalName];
                     if (!listed)
                         _valueTableSignals.push_back(signalIndex);
                     listed = true;
@@ -612,14 +616,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             message.firstFieldSignal = qsizetype(_fieldSignals.size());
             message.fieldSignalCount = qsizetype(fieldSignals.size());
             _fieldSignals.insert(_fieldSignals.end(), fieldSignals.begin(), fieldSignals.end());
-            finishMessage(message);
+            finishMessage(message, tables);
         }
         current = line;
     }
-    // The look-ups served the reading only.
-    _signalAttributePlaces = {};
-    _valueTableNames = {};
-    _senderPlaces = {};
 }
 
 [[noreturn]] void DbcFileParser::reject(int lineNumber, const QString& problem,
@@ -685,21 +685,21 @@ void DbcFileParser::keepRecordTexts() {
 
 // Records a message that has field lines: its place among the senders and its signals' places
 // among the signal attributes.
-void DbcFileParser::finishMessage(CanNodeOjc& message) {
+void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
     const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
-    if (const qsizetype* sender = _senderPlaces.find(message.messageId)) {
+    if (const qsizetype* sender = tables.senderPlaces.find(message.messageId)) {
         _senders[size_t(*sender)] = messageIndex;
     } else {
-        _senderPlaces[message.messageId] = qsizetype(_senders.size());
+        tables.senderPlaces[message.messageId] = qsizetype(_senders.size());
         _senders.push_back(messageIndex);
     }
     for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
         const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
         const QLatin1StringView name = _signals[size_t(signalIndex)].signalName;
-        if (const qsizetype* place = _signalAttributePlaces.find(name)) {
+        if (const qsizetype* place = tables.signalAttributePlaces.find(name)) {
             _signalAttributes[size_t(*place)] = signalIndex;
         } else {
-            _signalAttributePlaces[name] = qsizetype(_signalAttributes.size());
+            tables.signalAttributePlaces[name] = qsizetype(_signalAttributes.size());
             _signalAttributes.push_back(signalIndex);
         }
     }

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -99,10 +100,21 @@ private:
     using ValueDescription = std::pair<QLatin1StringView, QLatin1StringView>;
 
     DbcParseResult parseLocal(const QString& fileName, bool isStringList);
-    void buildbasicData(const DbcLineIndex& index);
+    // Look-ups that serve the reading of the messages only.
+    struct ReadingTables {
+        explicit ReadingTables(std::pmr::memory_resource* memory);
+        // "CanSignalAttr": the place of each signal name.
+        FlatTable<QLatin1StringView, qsizetype> signalAttributePlaces;
+        // "Signals_Values_Map": the names that have their signal.
+        FlatTable<QLatin1StringView, bool> valueTableNames;
+        // "node_sender": the place of each message identifier.
+        FlatTable<qint64, qsizetype> senderPlaces;
+    };
+
+    void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
     [[noreturn]] void reject(int lineNumber, const QString& problem, QLatin1StringView line) const;
     bool isSimulated(QLatin1StringView sender) const;
-    void finishMessage(CanNodeOjc& message);
+    void finishMessage(CanNodeOjc& message, ReadingTables& tables);
     void keepRecordTexts();
     std::optional<std::pair<qint32, qint32>> buildSignalValues(QLatin1StringView text);
     QLatin1StringView trimmedText(QLatin1StringView text) const;
@@ -141,13 +153,10 @@ private:
     // "CanSignalAttr": a signal per name, at the place of the name's first signal, the last
     // signal of that name giving the values.
     std::vector<qint32> _signalAttributes;
-    FlatTable<QLatin1StringView, qsizetype> _signalAttributePlaces;
     // "Signals_Values_Map": the first signal of each name that has a value table.
     std::vector<qint32> _valueTableSignals;
-    FlatTable<QLatin1StringView, bool> _valueTableNames;
     // "node_sender": a message per identifier, at its first place, the last one giving the node.
     std::vector<qsizetype> _senders;
-    FlatTable<qint64, qsizetype> _senderPlaces;
     QList<CanIlMessageClass> _ilMessages;
 };
 

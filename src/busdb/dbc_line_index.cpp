@@ -80,7 +80,8 @@ QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding) {
                                              : bytes.toString();
 }
 
-DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath) {
+DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath, std::pmr::memory_resource* memory)
+    : _lines(memory), _signals(memory), _messages(memory), _attributeLinks(memory) {
     readText(fileName, isPath);
     splitLines(isPath);
     index();

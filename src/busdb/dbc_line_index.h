@@ -1,13 +1,13 @@
 #pragma once
 
 #include "busdb/flat_table.h"
-#include "busdb/huge_page_allocator.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QLatin1StringView>
 #include <QString>
 
+#include <memory_resource>
 #include <optional>
 #include <vector>
 
@@ -28,11 +28,13 @@ QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding);
 
 class DbcLineIndex {
 public:
-    using Lines = std::vector<QLatin1StringView, HugePageAllocator<QLatin1StringView>>;
+    using Lines = std::pmr::vector<QLatin1StringView>;
 
     // Reads the file at fileName (lines end at "\n", "\r\n" or "\r") when isPath, else splits the
-    // text fileName at "\n". Throws DbcParseError when the file cannot be read.
-    DbcLineIndex(const QString& fileName, bool isPath);
+    // text fileName at "\n". The lines and tables take their memory from `memory`, which must
+    // outlive the index. Throws DbcParseError when the file cannot be read.
+    DbcLineIndex(const QString& fileName, bool isPath,
+                 std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
     // The number of bytes of the text.
     qsizetype textSize() const { return _text.size(); }
@@ -113,7 +115,7 @@ private:
     // Keys and texts are views into the text, which the index owns and never changes.
     FlatTable<SignalKey, SignalLines> _signals;
     FlatTable<QLatin1StringView, MessageLines> _messages;
-    std::vector<AttributeLink> _attributeLinks;
+    std::pmr::vector<AttributeLink> _attributeLinks;
     qsizetype _messageLineCount = 0;
     qsizetype _signalLineCount = 0;
     qsizetype _valueTableTextSize = 0;

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "busdb/huge_page_allocator.h"
-
 #include <QHashFunctions>
 
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -25,6 +24,10 @@ inline size_t flatTableHash(QLatin1StringView key, size_t seed) {
 // falls back on qHash; views as keys must outlive the table.
 template <typename Key, typename Value> class FlatTable {
 public:
+    // The arrays come from `memory`, which must outlive the table.
+    explicit FlatTable(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : _entries(memory), _slots(memory) {}
+
     // Room for `count` entries without a rebuild.
     void reserve(qsizetype count) {
         _entries.reserve(size_t(count));
@@ -85,8 +88,8 @@ private:
     }
 
     size_t _seed = QHashSeed::globalSeed();
-    std::vector<std::pair<Key, Value>, HugePageAllocator<std::pair<Key, Value>>> _entries;
-    std::vector<qint32, HugePageAllocator<qint32>> _slots;
+    std::pmr::vector<std::pair<Key, Value>> _entries;
+    std::pmr::vector<qint32> _slots;
 };
 
 } // namespace velmar
