@@ -818,6 +818,7 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
 
 void DbcFileParser::buildIlMessages() {
     _ilMessages.clear();
+    _ilMessages.reserve(qsizetype(_applCanNodeList.size()));
     for (const CanNodeOjc& message : _applCanNodeList) {
         if (!message.hasAttributes || !message.isSender)
             continue;
