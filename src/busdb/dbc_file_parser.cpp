@@ -687,19 +687,21 @@ void DbcFileParser::keepRecordTexts() {
 // among the signal attributes.
 void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
     const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
-    if (const qsizetype* sender = tables.senderPlaces.find(message.messageId)) {
-        _senders[size_t(*sender)] = messageIndex;
+    ListPlace& sender = tables.senderPlaces[message.messageId];
+    if (sender.at >= 0) {
+        _senders[size_t(sender.at)] = messageIndex;
     } else {
-        tables.senderPlaces[message.messageId] = qsizetype(_senders.size());
+        sender.at = qsizetype(_senders.size());
         _senders.push_back(messageIndex);
     }
     for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
         const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
         const QLatin1StringView name = _signals[size_t(signalIndex)].signalName;
-        if (const qsizetype* place = tables.signalAttributePlaces.find(name)) {
-            _signalAttributes[size_t(*place)] = signalIndex;
+        ListPlace& place = tables.signalAttributePlaces[name];
+        if (place.at >= 0) {
+            _signalAttributes[size_t(place.at)] = signalIndex;
         } else {
-            tables.signalAttributePlaces[name] = qsizetype(_signalAttributes.size());
+            place.at = qsizetype(_signalAttributes.size());
             _signalAttributes.push_back(signalIndex);
         }
     }

@@ -100,15 +100,19 @@ private:
     using ValueDescription = std::pair<QLatin1StringView, QLatin1StringView>;
 
     DbcParseResult parseLocal(const QString& fileName, bool isStringList);
+    // A place in one of the stored lists; none yet when negative.
+    struct ListPlace {
+        qsizetype at = -1;
+    };
     // Look-ups that serve the reading of the messages only.
     struct ReadingTables {
         explicit ReadingTables(std::pmr::memory_resource* memory);
         // "CanSignalAttr": the place of each signal name.
-        FlatTable<QLatin1StringView, qsizetype> signalAttributePlaces;
+        FlatTable<QLatin1StringView, ListPlace> signalAttributePlaces;
         // "Signals_Values_Map": the names that have their signal.
         FlatTable<QLatin1StringView, bool> valueTableNames;
         // "node_sender": the place of each message identifier.
-        FlatTable<qint64, qsizetype> senderPlaces;
+        FlatTable<qint64, ListPlace> senderPlaces;
     };
 
     void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
