@@ -13,19 +13,21 @@
 
 namespace velmar {
 
+// How the bytes of a DBC text stand for characters. A file is ISO-8859-1; a given text with
+// characters beyond it is held as UTF-8. The marks and keywords the reading looks for are ASCII,
+// the same in both.
+enum class DbcTextEncoding { Latin1, Utf8 };
+
+// The characters that bytes of a text in that encoding stand for.
+QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding);
+
 // The lines of one DBC file (indentation aside) with, from a single pass, the lines the reader
 // looks up per message and per signal: bus type, bit rate, signal and message start values, message
 // attributes, signal comments and value tables. Lookups are hashed, so reading a file costs time in
 // proportion to its size.
 //
 // The file's ISO-8859-1 bytes are the text: the lines and every text the index gives are views
-// into them, valid while the index lives. A given text with characters beyond ISO-8859-1 is held
-// as UTF-8 instead; the marks and keywords the reading looks for are ASCII, the same in both.
-enum class DbcTextEncoding { Latin1, Utf8 };
-
-// The characters that bytes of a text in that encoding stand for.
-QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding);
-
+// into them, valid while the index lives.
 class DbcLineIndex {
 public:
     using Lines = std::pmr::vector<QLatin1StringView>;
