@@ -76,6 +76,13 @@ void JsonPrettyWriter::append(std::string_view bytes) {
     _position = std::copy(bytes.begin(), bytes.end(), _position);
 }
 
+void JsonPrettyWriter::keySeparator() {
+    reserve(2);
+    *_position++ = ':';
+    *_position++ = ' ';
+    _afterKey = true;
+}
+
 void JsonPrettyWriter::newLine(int depth) {
     reserve(1 + qsizetype(depth) * 2);
     *_position++ = '\n';
@@ -112,22 +119,19 @@ void JsonPrettyWriter::close(char bracket) {
 void JsonPrettyWriter::key(std::string_view name) {
     beginElement();
     string(name);
-    append(": ");
-    _afterKey = true;
+    keySeparator();
 }
 
 void JsonPrettyWriter::key(QStringView name) {
     beginElement();
     string(name);
-    append(": ");
-    _afterKey = true;
+    keySeparator();
 }
 
 void JsonPrettyWriter::key(QLatin1StringView name) {
     beginElement();
     string(name);
-    append(": ");
-    _afterKey = true;
+    keySeparator();
 }
 
 void JsonPrettyWriter::value(qint64 number) {
@@ -175,22 +179,23 @@ void JsonPrettyWriter::value(QLatin1StringView text) {
     string(text);
 }
 
+// The text is written in one pass into room reserved for its longest escaped form.
 void JsonPrettyWriter::string(std::string_view utf8) {
-    append('"');
+    reserve(2 + 6 * qsizetype(utf8.size()));
+    char* out = _position;
+    *out++ = '"';
     std::array<char, 6> buffer;
-    size_t plainFrom = 0;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        if (!needsEscape(static_cast<unsigned char>(utf8[i])))
-            continue;
-        const std::string_view escape = escapeOf(static_cast<unsigned char>(utf8[i]), buffer);
-        if (escape.empty())
-            continue;
-        append(utf8.substr(plainFrom, i - plainFrom));
-        append(escape);
-        plainFrom = i + 1;
+    for (const char byte : utf8) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (needsEscape(c)) {
+            const std::string_view escape = escapeOf(c, buffer);
+            out = std::copy(escape.begin(), escape.end(), out);
+        } else {
+            *out++ = byte;
+        }
     }
-    append(utf8.substr(plainFrom));
-    append('"');
+    *out++ = '"';
+    _position = out;
 }
 
 // Text below U+0800 is encoded here in one pass without allocating; text with characters above

@@ -60,6 +60,8 @@ private:
     // Separator, line break and indentation before a container's element or member.
     void beginElement();
     void newLine(int depth);
+    // ": " after a key; the value continues the line.
+    void keySeparator();
     void string(std::string_view utf8);
     void string(QStringView text);
     void string(QLatin1StringView text);
