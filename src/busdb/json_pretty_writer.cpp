@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -147,11 +148,16 @@ void JsonPrettyWriter::value(double number) {
         append("null");
         return;
     }
-    // nlohmann's own conversion, so that every double reads as the tree's dump writes it.
-    std::array<char, 64> buffer;
-    const char* end =
-        nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    append(std::string_view(buffer.data(), size_t(end - buffer.data())));
+    const auto bits = std::bit_cast<quint64>(number);
+    RecentNumber& recent = _recentNumbers[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
+    if (recent.length == 0 || recent.bits != bits) {
+        // nlohmann's own conversion, so that every double reads as the tree's dump writes it.
+        const char* end = nlohmann::detail::to_chars(
+            recent.text.data(), recent.text.data() + recent.text.size(), number);
+        recent.bits = bits;
+        recent.length = quint8(end - recent.text.data());
+    }
+    append(std::string_view(recent.text.data(), recent.length));
 }
 
 void JsonPrettyWriter::value(bool flag) {

@@ -4,6 +4,7 @@
 #include <QLatin1StringView>
 #include <QStringView>
 
+#include <array>
 #include <string_view>
 
 namespace velmar {
@@ -83,6 +84,15 @@ private:
     bool _hasElements[maxDepth] = {};
     // After a key the value continues the line.
     bool _afterKey = false;
+    // The text of recently written doubles, by their bits: the factors, offsets and ranges of a
+    // database's signals repeat, and the shortest form of a double costs far more to find than to
+    // look up.
+    struct RecentNumber {
+        quint64 bits = 0;
+        quint8 length = 0; // none yet
+        std::array<char, 32> text;
+    };
+    std::array<RecentNumber, 16> _recentNumbers{};
 };
 
 } // namespace velmar

@@ -85,6 +85,32 @@ TEST(JsonPrettyWriterTest, WritesNumbersInTheirShortestRoundTripForm) {
     EXPECT_EQ(extremes, "[\n  -9223372036854775808,\n  9223372036854775807\n]");
 }
 
+// One writer writes many numbers, the same ones again and again among others: each keeps its own
+// text.
+TEST(JsonPrettyWriterTest, RepeatedNumbersAmongManyKeepTheirText) {
+    const std::pair<double, const char*> numbers[] = {
+        {0.125, "0.125"},   {-40.0, "-40.0"}, {0.0, "0.0"},         {-0.0, "-0.0"},
+        {1000.5, "1000.5"}, {1e20, "1e+20"},  {2.5e-05, "2.5e-05"}, {3.0, "3.0"},
+    };
+    QByteArray text;
+    QByteArray expected = "[";
+    {
+        JsonPrettyWriter writer(text);
+        writer.beginArray();
+        for (int round = 0; round < 50; ++round) {
+            for (const auto& [value, valueText] : numbers) {
+                writer.value(value);
+                expected += QByteArray(expected.size() > 1 ? ",\n  " : "\n  ") + valueText;
+            }
+            // A number seen once, between the repeated ones.
+            writer.value(double(round) + 0.25);
+            expected += ",\n  " + QByteArray::number(round) + ".25";
+        }
+        writer.endArray();
+    }
+    EXPECT_EQ(text, expected + "\n]");
+}
+
 TEST(JsonPrettyWriterTest, EscapesQuotesBackslashesAndControlCharactersAndKeepsUtf8) {
     struct Case {
         const char* name;
