@@ -391,10 +391,11 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     const DbcLineIndex::Lines& lines = index.lines();
     const int lineCount = int(lines.size());
     _applCanNodeList.reserve(size_t(index.messageLineCount()));
-    // Every signal comes from a line of its own or stands for a message line: the lines bound
-    // the records, and the capacity left unused is never touched.
-    _signals.reserve(lines.size());
-    _fieldSignals.reserve(lines.size());
+    // Every signal comes from a signal line or stands for a message line: their counts bound the
+    // records, and the capacity left unused is never touched.
+    const size_t signalBound = size_t(index.signalLineCount() + index.messageLineCount());
+    _signals.reserve(signalBound);
+    _fieldSignals.reserve(signalBound);
     ReadingTables tables(scratch);
     tables.signalAttributePlaces.reserve(index.signalLineCount());
     tables.valueTableNames.reserve(index.signalLineCount());

@@ -38,8 +38,6 @@ public:
     DbcLineIndex(const QString& fileName, bool isPath,
                  std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
-    // The number of bytes of the text.
-    qsizetype textSize() const { return _text.size(); }
     DbcTextEncoding encoding() const { return _encoding; }
     const Lines& lines() const { return _lines; }
     // The number of message lines ("BO_") and signal lines ("SG_"), bounds of the records.
