@@ -24,11 +24,18 @@ QByteArray CanConfigMessage::build() const {
     bool isNumber = false;
     const qint64 rate = baudrate.toLongLong(&isNumber);
 
-    QList<CanIlMessageClass> records = ilMessages;
-    std::stable_sort(records.begin(), records.end(),
-                     [](const CanIlMessageClass& a, const CanIlMessageClass& b) {
-                         return a.canIdIl < b.canIdIl;
-                     });
+    // By identifier, in their order for equal ones; a list already in order, the usual one, is
+    // taken as it is rather than copied.
+    const auto byIdentifier = [](const CanIlMessageClass& a, const CanIlMessageClass& b) {
+        return a.canIdIl < b.canIdIl;
+    };
+    QList<CanIlMessageClass> sorted;
+    const bool inOrder = std::is_sorted(ilMessages.begin(), ilMessages.end(), byIdentifier);
+    if (!inOrder) {
+        sorted = ilMessages;
+        std::stable_sort(sorted.begin(), sorted.end(), byIdentifier);
+    }
+    const QList<CanIlMessageClass>& records = inOrder ? ilMessages : sorted;
 
     QByteArray out;
     out.reserve(total);

@@ -2,21 +2,22 @@
 
 #include "busdb/can_il_message_class.h"
 
-#include <QStringView>
+#include <QLatin1StringView>
 
 namespace velmar {
 
 // One DBC message (a "BO_ " line) as the reader keeps it until it has written the stored text.
-// Texts are views into the DBC text; the signals are ranges of the reader's signal lists.
+// Texts are views into the DBC text (ISO-8859-1); the signals are ranges of the reader's signal
+// lists.
 struct CanNodeOjc {
-    bool isSender = false;       // the box sends it: its node is simulated or not in the node map
-    bool isRealReceiver = false; // put into the receive list of the configuration message
-    qint64 messageRawId = 0;     // as written; bit 31 marks an extended identifier
-    qint64 messageId = 0;        // low 32 bits of messageRawId with bit 31 cleared
-    QStringView messageName;     // third field of the message line, without its colon
-    bool nameHasColon = false;   // the stored name keeps the colon written after it
+    bool isSender = false;         // the box sends it: its node is simulated or not in the node map
+    bool isRealReceiver = false;   // put into the receive list of the configuration message
+    qint64 messageRawId = 0;       // as written; bit 31 marks an extended identifier
+    qint64 messageId = 0;          // low 32 bits of messageRawId with bit 31 cleared
+    QLatin1StringView messageName; // third field of the message line, without its colon
+    bool nameHasColon = false;     // the stored name keeps the colon written after it
     qint64 messageDlc = 0;
-    QStringView messageSender;
+    QLatin1StringView messageSender;
     // Every signal line read, in file order, in the reader's signal list.
     qsizetype firstSignal = 0;
     qsizetype signalCount = 0;

@@ -2,19 +2,19 @@
 
 #include "busdb/signal_definition.h"
 
-#include <QStringView>
+#include <QLatin1StringView>
 
 #include <optional>
 
 namespace velmar {
 
 // One signal of a DBC message (a " SG_" line) as the reader keeps it until it has written the
-// stored text. Its texts are views into the DBC text or into texts the reader owns, valid while
-// the reader's job runs; so a signal costs no allocation of its own.
+// stored text. Its texts are views into the DBC text (ISO-8859-1) or into texts the reader owns,
+// valid while the reader's job runs; so a signal costs no allocation of its own.
 struct CanSignalObj {
-    QStringView signalName;
-    QStringView unit;               // without double quotes
-    QStringView multiplexIndicator; // empty when the signal is not multiplexed
+    QLatin1StringView signalName;
+    QLatin1StringView unit;               // without double quotes
+    QLatin1StringView multiplexIndicator; // empty when the signal is not multiplexed
     qint64 startBit = 0;
     qint64 signalLength = 0;
     double signaFactor = 1.0;

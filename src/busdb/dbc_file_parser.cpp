@@ -6,6 +6,7 @@
 #include "busdb/dbc_line_index.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
+#include "busdb/latin1_view.h"
 #include "busdb/signal_layout_json.h"
 #include "platform/heap_trim.h"
 #include "platform/huge_pages.h"
@@ -32,30 +33,29 @@ constexpr qint64 maxMessageLength = 4096;
 constexpr qint64 initialBufferBits = 64 * 8;
 constexpr qint64 bit31 = qint64(1) << 31;
 
-const QLatin1String independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
+constexpr QLatin1StringView independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
 constexpr std::string_view separator("  :   ");
 constexpr std::string_view reservedName("Reserved_bits_");
-constexpr QStringView syntheticSignalName(u"Reserved");
+constexpr QLatin1StringView syntheticSignalName("Reserved");
+constexpr QLatin1StringView colonField(":");
 
 // The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
 // number or not ASCII.
 template <size_t Size>
-bool numberText(QStringView text, std::array<char, Size>& buffer, size_t& length) {
-    text = text.trimmed();
-    if (text.startsWith(QLatin1Char('+')))
-        text = text.mid(1);
+bool numberText(QLatin1StringView text, std::array<char, Size>& buffer, size_t& length) {
+    text = latin1::trimmed(text);
+    if (latin1::startsWith(text, '+'))
+        text = text.sliced(1);
     if (text.isEmpty() || size_t(text.size()) > Size)
         return false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].unicode() > 0x7F)
-            return false;
-        buffer[size_t(i)] = char(text[i].unicode());
-    }
+    if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) > 0x7F; }))
+        return false;
+    std::copy(text.begin(), text.end(), buffer.begin());
     length = size_t(text.size());
     return true;
 }
 
-std::optional<qint64> decimalInteger(QStringView text) {
+std::optional<qint64> decimalInteger(QLatin1StringView text) {
     std::array<char, 32> buffer;
     size_t length = 0;
     if (!numberText(text, buffer, length))
@@ -67,11 +67,11 @@ std::optional<qint64> decimalInteger(QStringView text) {
     return value;
 }
 
-qint64 integerOrZero(QStringView text) {
+qint64 integerOrZero(QLatin1StringView text) {
     return decimalInteger(text).value_or(0);
 }
 
-std::optional<double> decimalDouble(QStringView text) {
+std::optional<double> decimalDouble(QLatin1StringView text) {
     std::array<char, 64> buffer;
     size_t length = 0;
     if (!numberText(text, buffer, length))
@@ -87,14 +87,14 @@ std::optional<double> decimalDouble(QStringView text) {
 using dbc_line_fields::Words;
 
 // The words of a line between single blanks; empty words only when keepEmpty.
-Words words(QStringView line, bool keepEmpty) {
+Words words(QLatin1StringView line, bool keepEmpty) {
     Words out;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= line.size(); ++i) {
-        if (i < line.size() && line[i] != QLatin1Char(' '))
+        if (i < line.size() && line.data()[i] != ' ')
             continue;
         if (keepEmpty || i > start)
-            out.append(line.mid(start, i - start));
+            out.append(line.sliced(start, i - start));
         start = i + 1;
     }
     return out;
@@ -123,17 +123,17 @@ void appendHex(std::string& out, qint64 value) {
     out.append(buffer.data(), end);
 }
 
-// UTF-8 of a text, without Qt's intermediate byte array for the usual ASCII text.
-void appendUtf8(std::string& out, QStringView text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; });
-    if (!ascii) {
-        const QByteArray bytes = text.toUtf8();
-        out.append(bytes.constData(), size_t(bytes.size()));
-        return;
+// UTF-8 of ISO-8859-1 text: a byte above 0x7F is two bytes.
+void appendUtf8(std::string& out, QLatin1StringView text) {
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c < 0x80) {
+            out.push_back(byte);
+        } else {
+            out.push_back(char(0xC0 | (c >> 6)));
+            out.push_back(char(0x80 | (c & 0x3F)));
+        }
     }
-    for (const QChar c : text)
-        out.push_back(char(c.unicode()));
 }
 
 void appendNumber(std::string& out, qint64 value) {
@@ -142,63 +142,46 @@ void appendNumber(std::string& out, qint64 value) {
                std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
 }
 
-[[noreturn]] void reject(int lineNumber, const QString& problem, QStringView line) {
-    throw DbcParseError(QStringLiteral("Line %1 of the DBC file %2: \"%3\"")
-                            .arg(lineNumber + 1)
-                            .arg(problem, line.left(120).toString())
-                            .toStdString());
-}
-
-// The position of c in text from `from`, -1 when absent. The fields searched are a few characters
-// long, where a plain scan beats the library's general search.
-qsizetype find(QStringView text, char16_t c, qsizetype from = 0) {
-    for (qsizetype i = std::max<qsizetype>(from, 0); i < text.size(); ++i)
-        if (text[i].unicode() == c)
-            return i;
-    return -1;
-}
-
-bool has(QStringView text, char16_t c) {
-    return find(text, c) >= 0;
-}
-
 // "text before the first separator" / "text after it up to the next end mark", the way the
 // signal line's bit, scaling and range fields are cut.
-QStringView textBefore(QStringView text, char16_t separator) {
-    const qsizetype at = find(text, separator);
-    return at < 0 ? text : text.left(at);
+QLatin1StringView textBefore(QLatin1StringView text, char separator) {
+    const qsizetype at = latin1::find(text, separator);
+    return at < 0 ? text : text.first(at);
 }
 
-QStringView between(QStringView text, char16_t separator, char16_t endMark) {
-    const QStringView after = text.mid(find(text, separator) + 1);
-    qsizetype end = find(after, endMark);
-    const qsizetype secondSeparator = find(after, separator);
+QLatin1StringView between(QLatin1StringView text, char separator, char endMark) {
+    const QLatin1StringView after = text.sliced(latin1::find(text, separator) + 1);
+    qsizetype end = latin1::find(after, endMark);
+    const qsizetype secondSeparator = latin1::find(after, separator);
     if (end < 0 || (secondSeparator >= 0 && secondSeparator < end))
         end = secondSeparator;
-    return end < 0 ? after : after.left(end);
+    return end < 0 ? after : after.first(end);
 }
 
 // The text with every ";" and double quote left out (a start value's form), in buffer.
-QStringView startValueText(QStringView text, QVarLengthArray<QChar, 64>& buffer) {
+QLatin1StringView startValueText(QLatin1StringView text, QVarLengthArray<char, 64>& buffer) {
     buffer.clear();
-    for (const QChar c : text)
-        if (c != QLatin1Char(';') && c != QLatin1Char('"'))
+    for (const char c : text)
+        if (c != ';' && c != '"')
             buffer.append(c);
-    return QStringView(buffer.constData(), buffer.size());
+    return QLatin1StringView(buffer.constData(), buffer.size());
 }
 
 // Bytes of a GenMsgStartValue text: successive pairs of hexadecimal digits, filled with zeros
 // to a multiple of four bytes.
-QByteArray startBytes(QStringView text) {
-    const auto hexDigit = [](QChar c) {
-        return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
-               (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
-               (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+QByteArray startBytes(QLatin1StringView text) {
+    const auto hexValue = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
     };
     QByteArray bytes;
     for (qsizetype i = 0; i + 1 < text.size();) {
-        if (hexDigit(text[i]) && hexDigit(text[i + 1])) {
-            bytes.append(char(text.mid(i, 2).toInt(nullptr, 16)));
+        const int high = hexValue(text.data()[i]);
+        const int low = hexValue(text.data()[i + 1]);
+        if (high >= 0 && low >= 0) {
+            bytes.append(char(high * 16 + low));
             i += 2;
         } else {
             ++i;
@@ -208,6 +191,92 @@ QByteArray startBytes(QStringView text) {
         bytes.append('\0');
     return bytes;
 }
+
+// Removes every occurrence of needle (not empty), left to right, as QString::remove does.
+void removeAll(std::string& text, std::string_view needle) {
+    size_t written = 0;
+    size_t read = 0;
+    for (size_t hit; (hit = text.find(needle, read)) != std::string::npos;
+         read = hit + needle.size()) {
+        std::copy(text.begin() + qsizetype(read), text.begin() + qsizetype(hit),
+                  text.begin() + qsizetype(written));
+        written += hit - read;
+    }
+    const size_t tail = text.size() - read;
+    std::copy(text.begin() + qsizetype(read), text.end(), text.begin() + qsizetype(written));
+    text.resize(written + tail);
+}
+
+// The attributes of a message that its interaction-layer record takes.
+enum class MessageAttribute {
+    CycleTime,
+    CycleTimeFast,
+    DelayTime,
+    ILSupport,
+    StartDelayTime,
+    NmMessage,
+    NmhMessage,
+};
+constexpr std::array<std::pair<std::string_view, MessageAttribute>, 7> messageAttributeNames{{
+    {"GenMsgCycleTime", MessageAttribute::CycleTime},
+    {"GenMsgCycleTimeFast", MessageAttribute::CycleTimeFast},
+    {"GenMsgDelayTime", MessageAttribute::DelayTime},
+    {"GenMsgILSupport", MessageAttribute::ILSupport},
+    {"GenMsgStartDelayTime", MessageAttribute::StartDelayTime},
+    {"NmMessage", MessageAttribute::NmMessage},
+    {"NmhMessage", MessageAttribute::NmhMessage},
+}};
+
+// The values of one message's attribute lines ("BA_ ... BO_ <id> ..."). Its buffers serve
+// message after message, so reading a line allocates nothing.
+class MessageAttributes {
+public:
+    void clear() {
+        _any = false;
+        _values = {};
+    }
+
+    // One attribute line of the message with identifier rawId (as written). The name is what
+    // stays of the line's first word once every "BA_ ", "BO_ <rawId>", ";" and double quote is
+    // removed; the value is the text after the last blank, without ";", taken when shorter than
+    // ten characters. The first line of a name gives its value.
+    void read(QLatin1StringView line, QLatin1StringView rawId) {
+        const auto afterLastBlank = std::find(std::make_reverse_iterator(line.end()),
+                                              std::make_reverse_iterator(line.begin()), ' ')
+                                        .base();
+        _text.assign(afterLastBlank, line.end());
+        std::erase(_text, ';');
+        if (_text.size() >= 10)
+            return;
+        const qint64 value =
+            integerOrZero(QLatin1StringView(_text.data(), qsizetype(_text.size())));
+        _text.assign(line.begin(), line.end());
+        removeAll(_text, "BA_ ");
+        _messageMark.assign("BO_ ");
+        _messageMark.append(rawId.begin(), rawId.end());
+        removeAll(_text, _messageMark);
+        std::erase_if(_text, [](char c) { return c == ';' || c == '"'; });
+        const std::string_view name = std::string_view(_text).substr(0, _text.find(' '));
+        _any = true;
+        for (const auto& [known, attribute] : messageAttributeNames)
+            if (name == known && !_values[size_t(attribute)])
+                _values[size_t(attribute)] = value;
+    }
+
+    bool isEmpty() const { return !_any; }
+    bool contains(MessageAttribute attribute) const {
+        return _values[size_t(attribute)].has_value();
+    }
+    qint64 value(MessageAttribute attribute) const {
+        return _values[size_t(attribute)].value_or(0);
+    }
+
+private:
+    bool _any = false;
+    std::array<std::optional<qint64>, messageAttributeNames.size()> _values;
+    std::string _text;
+    std::string _messageMark;
+};
 
 } // namespace
 
@@ -239,10 +308,20 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
 
 DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     DbcParseResult result;
-    qsizetype fileTextSize = 0;
+    // The stored text is a few times the file's size. The capacity is an upper bound for every
+    // usual file, backed by huge pages where the kernel allows; the pages left unwritten are never
+    // touched, and squeeze() gives them back. Until the text is written the capacity is the
+    // reading's scratch memory: the index's lines and tables fill its first pages, which the text
+    // then takes over instead of fresh ones.
+    const qint64 inputSize = isStringList ? QFileInfo(fileName).size() : fileName.size();
+    QByteArray& text = result.storedText;
+    text.reserve(std::max<qsizetype>(qsizetype(inputSize) * 8, 1 << 16));
+    adviseHugePages(text.data(), size_t(text.capacity()));
+    text.resize(text.capacity());
     {
-        const DbcLineIndex index(fileName, isStringList);
-        fileTextSize = index.textSize();
+        std::pmr::monotonic_buffer_resource scratch(text.data(), size_t(text.size()));
+        const DbcLineIndex index(fileName, isStringList, &scratch);
+        _encoding = index.encoding();
         _busType = index.busTypeText() ? index.busTypeText()
                                              ->trimmed()
                                              .section(QLatin1Char(';'), 0, 0)
@@ -255,11 +334,11 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         } else {
             result.canChannel = QStringLiteral("CAN");
         }
-        buildbasicData(index);
-        // The file's text and its index go before the stored text, several times their size,
-        // is written.
+        buildbasicData(index, &scratch);
+        // The file's text goes before the stored text, several times its size, is written.
         keepRecordTexts();
     }
+    text.resize(0);
     releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
@@ -267,12 +346,17 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     result.configMessage = buildConfigMessage();
     result.messageCount = qsizetype(_applCanNodeList.size());
 
-    // The text is a few times the file's size. The capacity is an upper bound for every usual
-    // file, backed by huge pages where the kernel allows; the pages left unwritten are never
-    // touched, and squeeze() gives them back.
-    QByteArray& text = result.storedText;
-    text.reserve(std::max<qsizetype>(fileTextSize * 8, 1 << 16));
-    adviseHugePages(text.data(), size_t(text.capacity()));
+    writeStoredText(result, text);
+    if (_encoding == DbcTextEncoding::Utf8) {
+        // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
+        // character of that code; decoding gives the bytes back.
+        text = QString::fromUtf8(text).toLatin1();
+    }
+    text.squeeze();
+    return result;
+}
+
+void DbcFileParser::writeStoredText(const DbcParseResult& result, QByteArray& text) const {
     JsonPrettyWriter writer(text);
     writer.beginObject();
     writer.member("CAN_CHANNEL", QStringView(result.canChannel));
@@ -286,43 +370,45 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     writer.endArray();
     writeSignalLayout(writer);
     writer.endObject();
-    writer.finish();
-    text.squeeze();
-    return result;
 }
 
-void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
+DbcFileParser::ReadingTables::ReadingTables(std::pmr::memory_resource* memory)
+    : signalAttributePlaces(memory), valueTableNames(memory), senderPlaces(memory) {}
+
+void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch) {
     _applCanNodeList.clear();
     _signals.clear();
     _fieldSignals.clear();
     _valueDescriptions.clear();
     _ownedTexts.clear();
     _signalAttributes.clear();
-    _signalAttributePlaces.clear();
     _valueTableSignals.clear();
-    _valueTableNames.clear();
     _senders.clear();
-    _senderPlaces.clear();
     _baudrate = index.baudrateText()
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
-    const QList<QStringView>& lines = index.lines();
-    // Every signal comes from a line of its own or stands for a message line: the lines bound
-    // the records, and the capacity left unused is never touched.
-    _signals.reserve(size_t(lines.size()));
-    adviseHugePages(_signals.data(), _signals.capacity() * sizeof(CanSignalObj));
-    _fieldSignals.reserve(size_t(lines.size()));
-    _signalAttributePlaces.reserve(lines.size());
-    _valueTableNames.reserve(lines.size());
-    _senderPlaces.reserve(lines.size());
+    const DbcLineIndex::Lines& lines = index.lines();
+    const int lineCount = int(lines.size());
+    _applCanNodeList.reserve(size_t(index.messageLineCount()));
+    // Every signal comes from a signal line or stands for a message line: their counts bound the
+    // records, and the capacity left unused is never touched.
+    const size_t signalBound = size_t(index.signalLineCount() + index.messageLineCount());
+    _signals.reserve(signalBound);
+    _fieldSignals.reserve(signalBound);
+    ReadingTables tables(scratch);
+    tables.signalAttributePlaces.reserve(index.signalLineCount());
+    tables.valueTableNames.reserve(index.signalLineCount());
+    tables.senderPlaces.reserve(index.messageLineCount());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
-    QVarLengthArray<QChar, 64> startValueBuffer;
+    QVarLengthArray<char, 64> startValueBuffer;
     std::vector<qint32> fieldSignals;
+    MessageAttributes attributes;
+    QByteArray syntheticLine;
     int current = 0;
-    while (current < lines.size()) {
-        const QStringView messageLine = lines.at(current);
+    while (current < lineCount) {
+        const QLatin1StringView messageLine = lines.at(current);
         if (!dbc_line_fields::isMessageLine(messageLine)) {
             ++current;
             continue;
@@ -332,14 +418,14 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             reject(current, QStringLiteral("the message line has fewer than five fields"),
                    messageLine);
         CanNodeOjc message;
-        const QStringView rawIdText = fields.id;
+        const QLatin1StringView rawIdText = fields.id;
         message.messageRawId = integerOrZero(rawIdText);
         message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
         message.messageName = fields.name;
         message.nameHasColon = fields.hasColon;
         message.messageDlc = integerOrZero(fields.length);
         message.messageSender = fields.sender;
-        message.isSender = _nodeMap.value(fields.sender.toString(), true);
+        message.isSender = isSimulated(fields.sender);
         if (message.messageDlc > maxMessageLength)
             reject(current,
                    QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength),
@@ -347,8 +433,18 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         message.firstSignal = qsizetype(_signals.size());
         // The pseudo-message that holds signals bound to no message is no message of the bus.
         const bool independentSignals = fields.name == independentSignalsName;
-        const QString idNumber = QString::number(message.messageRawId);
-        QMap<QString, qint64> attributes;
+        // Start values and comments name the message by its number, value tables and attributes
+        // by its identifier as written; the two differ only for an unusual spelling ("+5", "05").
+        std::array<char, 24> idDigits;
+        const QLatin1StringView idNumber(
+            idDigits.data(),
+            std::to_chars(idDigits.data(), idDigits.data() + idDigits.size(), message.messageRawId)
+                .ptr);
+        const bool idAsWritten = idNumber == rawIdText;
+        const DbcLineIndex::MessageLines* const messageLines = index.messageLines(idNumber);
+        const DbcLineIndex::MessageLines* const writtenMessageLines =
+            idAsWritten ? messageLines : index.messageLines(rawIdText);
+        attributes.clear();
         fieldSignals.clear();
 
         bool firstLine = true;
@@ -357,21 +453,19 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         int line = current + 1;
         for (;;) {
             Words f;
-            QString syntheticLine;
             bool synthetic = false;
-            while (line < lines.size() && dbc_line_fields::isBlank(lines.at(line)))
+            while (line < lineCount && dbc_line_fields::isBlank(lines.at(line)))
                 ++line; // blank lines inside a message
-            const int signalLineNumber = line < lines.size() ? line : current;
-            if (line < lines.size() && dbc_line_fields::isSignalLine(lines.at(line))) {
+            const int signalLineNumber = line < lineCount ? line : current;
+            if (line < lineCount && dbc_line_fields::isSignalLine(lines.at(line))) {
                 f = dbc_line_fields::signalFields(lines.at(line));
                 ++line;
             } else if (firstLine) {
                 // A message without signal lines is one signal "Reserved" over all its bytes.
-                syntheticLine = QStringLiteral("SG_ Reserved : 0|") +
-                                QString::number(message.messageDlc * 8) +
-                                QStringLiteral("@1+ (1,0) [0|0] ") + QLatin1Char(' ') +
-                                fields.sender.toString();
-                f = words(syntheticLine, true);
+                syntheticLine = "SG_ Reserved : 0|" + QByteArray::number(message.messageDlc * 8) +
+                                "@1+ (1,0) [0|0]  ";
+                syntheticLine.append(fields.sender.data(), fields.sender.size());
+                f = words(QLatin1StringView(syntheticLine), true);
                 synthetic = true;
             } else {
                 break;
@@ -380,12 +474,13 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
                 firstLine = false;
                 continue;
             }
-            const QStringView sourceLine = synthetic ? messageLine : lines.at(signalLineNumber);
+            const QLatin1StringView sourceLine =
+                synthetic ? messageLine : lines.at(signalLineNumber);
             if (f.size() < 3)
                 reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
                        sourceLine);
-            QStringView multiplexIndicator;
-            if (f.at(2) != u":") {
+            QLatin1StringView multiplexIndicator;
+            if (f.at(2) != colonField) {
                 multiplexIndicator = f.at(2);
                 f.remove(2);
             }
@@ -396,71 +491,75 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             CanSignalObj signal;
             signal.synthetic = synthetic;
             // The synthetic line is gone with this round; its name is the same constant text.
-            signal.signalName =
-                synthetic ? syntheticSignalName : ownedWithout(f.at(1), QLatin1Char(':'));
-            const QStringView bitField = f.at(3);
-            const QStringView scaling = f.at(4);
-            const QStringView range = f.at(5);
-            if (!has(bitField, u'|'))
+            signal.signalName = synthetic ? syntheticSignalName : ownedWithout(f.at(1), ':');
+            const QLatin1StringView bitField = f.at(3);
+            const QLatin1StringView scaling = f.at(4);
+            const QLatin1StringView range = f.at(5);
+            if (!latin1::contains(bitField, '|'))
                 reject(signalLineNumber, QStringLiteral("the signal's bit field lacks \"|\""),
                        sourceLine);
-            if (!has(scaling, u',') || !has(scaling, u'('))
+            if (!latin1::contains(scaling, ',') || !latin1::contains(scaling, '('))
                 reject(signalLineNumber,
                        QStringLiteral("the signal's scaling lacks \"(\" or \",\""), sourceLine);
-            if (!has(range, u'|') || !has(range, u'['))
+            if (!latin1::contains(range, '|') || !latin1::contains(range, '['))
                 reject(signalLineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""),
                        sourceLine);
-            signal.startBit = integerOrZero(textBefore(textBefore(bitField, u'|'), u'@'));
-            signal.signalLength = integerOrZero(between(bitField, u'|', u'@'));
+            signal.startBit = integerOrZero(textBefore(textBefore(bitField, '|'), '@'));
+            signal.signalLength = integerOrZero(between(bitField, '|', '@'));
             if (signal.startBit < 0 || signal.signalLength < 0)
                 reject(signalLineNumber,
                        QStringLiteral("the signal's start bit or length is negative"), sourceLine);
-            QStringView factorText = textBefore(scaling, u',');
-            while (factorText.startsWith(u'('))
-                factorText = factorText.mid(1);
+            QLatin1StringView factorText = textBefore(scaling, ',');
+            while (latin1::startsWith(factorText, '('))
+                factorText = factorText.sliced(1);
             signal.signaFactor = decimalDouble(factorText).value_or(1.0);
-            signal.signaoffset = decimalDouble(between(scaling, u',', u')')).value_or(0.0);
-            const QStringView lowPart = textBefore(range, u'|');
-            const qsizetype bracket = find(lowPart, u'[');
+            signal.signaoffset = decimalDouble(between(scaling, ',', ')')).value_or(0.0);
+            const QLatin1StringView lowPart = textBefore(range, '|');
+            const qsizetype bracket = latin1::find(lowPart, '[');
             signal.signalMin =
                 bracket < 0
                     ? 0.0
-                    : decimalDouble(textBefore(lowPart.mid(bracket + 1), u'[')).value_or(0.0);
-            signal.signalMax = decimalDouble(between(range, u'|', u']')).value_or(0.0);
+                    : decimalDouble(textBefore(lowPart.sliced(bracket + 1), '[')).value_or(0.0);
+            signal.signalMax = decimalDouble(between(range, '|', ']')).value_or(0.0);
 
-            const qsizetype orderAt = find(bitField, u'@');
+            const qsizetype orderAt = latin1::find(bitField, '@');
             signal.bigEndian = orderAt >= 0 && orderAt + 1 < bitField.size() &&
-                               bitField[orderAt + 1] == QLatin1Char('0');
+                               bitField.data()[orderAt + 1] == '0';
 
+            const DbcLineIndex::SignalLines* const signalLines =
+                index.signalLines(idNumber, signal.signalName);
             // Start value: the signal's own raw attribute, else the message's start bytes.
-            if (const auto text = index.signalStartValue(idNumber, signal.signalName)) {
-                signal.startRaw = integerOrZero(startValueText(*text, startValueBuffer));
-            } else if (const auto messageText = index.messageStartValue(idNumber)) {
+            if (signalLines && signalLines->startValue) {
+                signal.startRaw =
+                    integerOrZero(startValueText(*signalLines->startValue, startValueBuffer));
+            } else if (messageLines && messageLines->startValue) {
                 SignalDefinition placement;
                 placement.startBit = signal.startBit;
                 placement.length = signal.signalLength;
                 placement.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
                                                        : SignalDefinition::ByteOrder::LittleEndian;
-                signal.startRaw = qint64(
-                    placement.rawBits(startBytes(startValueText(*messageText, startValueBuffer))));
+                signal.startRaw = qint64(placement.rawBits(
+                    startBytes(startValueText(*messageLines->startValue, startValueBuffer))));
             }
 
             bool hasTable = false;
             if (!synthetic) {
-                if (const auto text = index.valueTableText(rawIdText, signal.signalName)) {
-                    if (const auto table = buildSignalValues(*text)) {
+                const DbcLineIndex::SignalLines* const writtenLines =
+                    idAsWritten ? signalLines : index.signalLines(rawIdText, signal.signalName);
+                if (writtenLines && writtenLines->valueTable) {
+                    if (const auto table = buildSignalValues(*writtenLines->valueTable)) {
                         std::tie(signal.firstValueDescription, signal.valueDescriptionCount) =
                             *table;
                         hasTable = true;
                     }
                 }
-                signal.isSigned = orderAt >= 0 && find(bitField, u'-', orderAt) >= 0;
-                const QChar valueType = index.valueType(rawIdText, signal.signalName);
-                if (valueType == QLatin1Char('1') && signal.signalLength == 32)
+                signal.isSigned = orderAt >= 0 && latin1::find(bitField, '-', orderAt) >= 0;
+                const char valueType = writtenLines ? writtenLines->valueType.value_or('\0') : '\0';
+                if (valueType == '1' && signal.signalLength == 32)
                     signal.valueType = SignalDefinition::ValueType::Float;
-                else if (valueType == QLatin1Char('2') && signal.signalLength == 64)
+                else if (valueType == '2' && signal.signalLength == 64)
                     signal.valueType = SignalDefinition::ValueType::Double;
-                signal.unit = ownedWithout(f.at(6), QLatin1Char('"'));
+                signal.unit = ownedWithout(f.at(6), '"');
                 signal.multiplexIndicator = multiplexIndicator;
             }
 
@@ -468,34 +567,28 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             // lines keep the first.
             const qint32 signalIndex = qint32(_signals.size());
             if (previousStartBit != signal.startBit) {
-                if (const auto comment = index.signalCommentLine(idNumber, signal.signalName)) {
-                    const QStringView commentLine = lines.at(*comment);
-                    if (commentLine.indexOf(QLatin1Char('"')) < 0)
-                        reject(*comment, QStringLiteral("the signal comment has no text in quotes"),
+                if (signalLines && signalLines->commentLine) {
+                    const int comment = *signalLines->commentLine;
+                    const QLatin1StringView commentLine = lines.at(comment);
+                    if (!latin1::contains(commentLine, '"'))
+                        reject(comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
                 }
-                if (hasTable && !_valueTableNames.contains(signal.signalName)) {
-                    _valueTableNames.insert(signal.signalName);
-                    _valueTableSignals.push_back(signalIndex);
+                if (hasTable) {
+                    bool& listed = tables.valueTableNames[signal.signalName];
+                    if (!listed)
+                        _valueTableSignals.push_back(signalIndex);
+                    listed = true;
                 }
                 previousStartBit = signal.startBit;
                 fieldSignals.push_back(signalIndex);
             }
             _signals.push_back(signal);
             if (!recorded) {
-                for (const int attributeLine : index.messageAttributeLines(rawIdText)) {
-                    const QString text = lines.at(attributeLine).toString();
-                    QString valueText = text.section(QLatin1Char(' '), -1);
-                    valueText.remove(QLatin1Char(';'));
-                    QString rest = text;
-                    rest.remove(QLatin1String("BA_ "))
-                        .remove(QLatin1String("BO_ ") + rawIdText.toString())
-                        .remove(QLatin1Char(';'))
-                        .remove(QLatin1Char('"'));
-                    const QString name = rest.section(QLatin1Char(' '), 0, 0);
-                    if (valueText.size() < 10 && !attributes.contains(name))
-                        attributes.insert(name, integerOrZero(valueText));
-                }
+                if (writtenMessageLines)
+                    index.forEachAttributeLine(*writtenMessageLines, [&](int attributeLine) {
+                        attributes.read(lines.at(attributeLine), rawIdText);
+                    });
                 recorded = true;
             }
             firstLine = false;
@@ -504,18 +597,18 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
         message.signalCount = qsizetype(_signals.size()) - message.firstSignal;
         if (!attributes.isEmpty()) {
             message.hasAttributes = true;
-            message.hasCycleTime = attributes.contains(QStringLiteral("GenMsgCycleTimeFast")) ||
-                                   attributes.contains(QStringLiteral("GenMsgCycleTime"));
+            message.hasCycleTime = attributes.contains(MessageAttribute::CycleTimeFast) ||
+                                   attributes.contains(MessageAttribute::CycleTime);
             CanIlMessageClass& record = message.ilRecord;
             record.canIdIl = message.messageId;
             record.dlc = message.messageDlc;
-            record.genMsgCycleTime = attributes.value(QStringLiteral("GenMsgCycleTime"));
-            record.genMsgCycleTimeFast = attributes.value(QStringLiteral("GenMsgCycleTimeFast"));
-            record.genMsgDelayTime = attributes.value(QStringLiteral("GenMsgDelayTime"));
-            record.genMsgILSupport = attributes.value(QStringLiteral("GenMsgILSupport"));
-            record.genMsgStartDelayTime = attributes.value(QStringLiteral("GenMsgStartDelayTime"));
-            record.nmMessage = attributes.value(QStringLiteral("NmMessage"));
-            record.nmhMessage = attributes.value(QStringLiteral("NmhMessage"));
+            record.genMsgCycleTime = attributes.value(MessageAttribute::CycleTime);
+            record.genMsgCycleTimeFast = attributes.value(MessageAttribute::CycleTimeFast);
+            record.genMsgDelayTime = attributes.value(MessageAttribute::DelayTime);
+            record.genMsgILSupport = attributes.value(MessageAttribute::ILSupport);
+            record.genMsgStartDelayTime = attributes.value(MessageAttribute::StartDelayTime);
+            record.nmMessage = attributes.value(MessageAttribute::NmMessage);
+            record.nmhMessage = attributes.value(MessageAttribute::NmhMessage);
         }
         if (!fieldSignals.empty()) {
             std::stable_sort(fieldSignals.begin(), fieldSignals.end(), [this](qint32 a, qint32 b) {
@@ -524,20 +617,35 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index) {
             message.firstFieldSignal = qsizetype(_fieldSignals.size());
             message.fieldSignalCount = qsizetype(fieldSignals.size());
             _fieldSignals.insert(_fieldSignals.end(), fieldSignals.begin(), fieldSignals.end());
-            finishMessage(message);
+            finishMessage(message, tables);
         }
         current = line;
     }
-    // The look-ups served the reading only.
-    _signalAttributePlaces = {};
-    _valueTableNames = {};
-    _senderPlaces = {};
+}
+
+[[noreturn]] void DbcFileParser::reject(int lineNumber, const QString& problem,
+                                        QLatin1StringView line) const {
+    throw DbcParseError(QStringLiteral("Line %1 of the DBC file %2: \"%3\"")
+                            .arg(lineNumber + 1)
+                            .arg(problem, decodedText(line, _encoding).left(120))
+                            .toStdString());
+}
+
+// Whether the box simulates a message's sending node: the node map says so, or has no word of
+// the node.
+bool DbcFileParser::isSimulated(QLatin1StringView sender) const {
+    if (_encoding != DbcTextEncoding::Latin1)
+        return _nodeMap.value(decodedText(sender, _encoding), true);
+    for (auto it = _nodeMap.cbegin(); it != _nodeMap.cend(); ++it)
+        if (it.key() == sender)
+            return it.value();
+    return true;
 }
 
 // Copies the texts the records point at out of the file's text into one text of their own.
 void DbcFileParser::keepRecordTexts() {
     qsizetype size = 0;
-    const auto count = [&size](QStringView text) { size += text.size(); };
+    const auto count = [&size](QLatin1StringView text) { size += text.size(); };
     for (const CanNodeOjc& message : _applCanNodeList) {
         count(message.messageName);
         count(message.messageSender);
@@ -551,10 +659,10 @@ void DbcFileParser::keepRecordTexts() {
         count(value);
         count(description);
     }
-    QString kept(size, Qt::Uninitialized);
-    QChar* out = kept.data();
-    const auto keep = [&out](QStringView& text) {
-        const QStringView copy(out, text.size());
+    QByteArray kept(size, Qt::Uninitialized);
+    char* out = kept.data();
+    const auto keep = [&out](QLatin1StringView& text) {
+        const QLatin1StringView copy(out, text.size());
         out = std::copy(text.begin(), text.end(), out);
         text = copy;
     };
@@ -571,31 +679,31 @@ void DbcFileParser::keepRecordTexts() {
         keep(value);
         keep(description);
     }
-    // A moved text keeps its characters where they are, so the views stay valid.
+    // A moved array keeps its bytes where they are, so the views stay valid.
     _recordTexts = std::move(kept);
     _ownedTexts.clear();
 }
 
 // Records a message that has field lines: its place among the senders and its signals' places
 // among the signal attributes.
-void DbcFileParser::finishMessage(CanNodeOjc& message) {
+void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
     const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
-    const auto sender = _senderPlaces.constFind(message.messageId);
-    if (sender == _senderPlaces.cend()) {
-        _senderPlaces.insert(message.messageId, qsizetype(_senders.size()));
-        _senders.push_back(messageIndex);
+    ListPlace& sender = tables.senderPlaces[message.messageId];
+    if (sender.at >= 0) {
+        _senders[size_t(sender.at)] = messageIndex;
     } else {
-        _senders[size_t(*sender)] = messageIndex;
+        sender.at = qsizetype(_senders.size());
+        _senders.push_back(messageIndex);
     }
     for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
         const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
-        const QStringView name = _signals[size_t(signalIndex)].signalName;
-        const auto place = _signalAttributePlaces.constFind(name);
-        if (place == _signalAttributePlaces.cend()) {
-            _signalAttributePlaces.insert(name, qsizetype(_signalAttributes.size()));
-            _signalAttributes.push_back(signalIndex);
+        const QLatin1StringView name = _signals[size_t(signalIndex)].signalName;
+        ListPlace& place = tables.signalAttributePlaces[name];
+        if (place.at >= 0) {
+            _signalAttributes[size_t(place.at)] = signalIndex;
         } else {
-            _signalAttributes[size_t(*place)] = signalIndex;
+            place.at = qsizetype(_signalAttributes.size());
+            _signalAttributes.push_back(signalIndex);
         }
     }
     _applCanNodeList.push_back(message);
@@ -606,39 +714,38 @@ void DbcFileParser::finishMessage(CanNodeOjc& message) {
 // and takes the last description. The table's first entry and size, or nullopt when the pairs
 // do not line up (a number without a description, text that is not a number, an unterminated
 // quote); nothing is kept then.
-std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QStringView text) {
+std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QLatin1StringView text) {
     const size_t first = _valueDescriptions.size();
     const auto refuse = [&] {
         _valueDescriptions.resize(first);
         return std::nullopt;
     };
+    const char* const data = text.data();
     qsizetype i = 0;
     const auto skipBlanks = [&] {
-        while (i < text.size() && text[i].isSpace())
+        while (i < text.size() && latin1::isSpace(data[i]))
             ++i;
     };
     for (;;) {
         skipBlanks();
-        if (i >= text.size() || text[i] == QLatin1Char(';'))
+        if (i >= text.size() || data[i] == ';')
             return std::pair(qint32(first), qint32(_valueDescriptions.size() - first));
         const qsizetype numberStart = i;
-        while (i < text.size() && !text[i].isSpace() && text[i] != QLatin1Char('"'))
+        while (i < text.size() && !latin1::isSpace(data[i]) && data[i] != '"')
             ++i;
-        const QStringView number = text.mid(numberStart, i - numberStart);
-        const QStringView digits =
-            number.startsWith(QLatin1Char('-')) || number.startsWith(QLatin1Char('+'))
-                ? number.mid(1)
-                : number;
-        if (digits.isEmpty() ||
-            !std::all_of(digits.begin(), digits.end(), [](QChar c) { return c.isDigit(); }))
+        const QLatin1StringView number = text.sliced(numberStart, i - numberStart);
+        const QLatin1StringView digits =
+            latin1::startsWith(number, '-') || latin1::startsWith(number, '+') ? number.sliced(1)
+                                                                               : number;
+        if (digits.isEmpty() || !std::all_of(digits.begin(), digits.end(), latin1::isDigit))
             return refuse();
         skipBlanks();
-        if (i >= text.size() || text[i] != QLatin1Char('"'))
+        if (i >= text.size() || data[i] != '"')
             return refuse();
-        const qsizetype close = text.indexOf(QLatin1Char('"'), i + 1);
+        const qsizetype close = latin1::find(text, '"', i + 1);
         if (close < 0)
             return refuse();
-        const QStringView description = text.mid(i + 1, close - i - 1).trimmed();
+        const QLatin1StringView description = trimmedText(text.sliced(i + 1, close - i - 1));
         const auto existing =
             std::find_if(_valueDescriptions.begin() + qsizetype(first), _valueDescriptions.end(),
                          [&](const ValueDescription& pair) { return pair.first == number; });
@@ -650,17 +757,33 @@ std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QStrin
     }
 }
 
+// Without white space at its ends. In UTF-8 only ASCII white space is cut: the bytes 0x85 and
+// 0xA0 are parts of other characters there.
+QLatin1StringView DbcFileParser::trimmedText(QLatin1StringView text) const {
+    if (_encoding == DbcTextEncoding::Latin1)
+        return latin1::trimmed(text);
+    const auto isAsciiSpace = [](char c) { return uchar(c) < 0x80 && latin1::isSpace(c); };
+    while (!text.isEmpty() && isAsciiSpace(text.front().toLatin1()))
+        text = text.sliced(1);
+    while (!text.isEmpty() && isAsciiSpace(text.back().toLatin1()))
+        text.chop(1);
+    return text;
+}
+
 // The text without any `removed`: a view of it when only its ends are cut, else an owned copy.
-QStringView DbcFileParser::ownedWithout(QStringView text, QChar removed) {
-    QStringView inner = text;
-    if (inner.startsWith(removed))
-        inner = inner.mid(1);
-    if (inner.endsWith(removed))
+QLatin1StringView DbcFileParser::ownedWithout(QLatin1StringView text, char removed) {
+    QLatin1StringView inner = text;
+    if (latin1::startsWith(inner, removed))
+        inner = inner.sliced(1);
+    if (latin1::endsWith(inner, removed))
         inner.chop(1);
-    if (!inner.contains(removed))
+    if (!latin1::contains(inner, removed))
         return inner;
-    _ownedTexts.append(inner.toString().remove(removed));
-    return _ownedTexts.constLast();
+    QByteArray owned;
+    std::copy_if(inner.begin(), inner.end(), std::back_inserter(owned),
+                 [removed](char c) { return c != removed; });
+    _ownedTexts.append(owned);
+    return QLatin1StringView(_ownedTexts.constLast());
 }
 
 // Puts a signal's raw start value into a message's initial data at the signal's place: from the
@@ -683,8 +806,8 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
                 throw DbcParseError(
                     QStringLiteral("The start value of signal %1 in message %2 "
                                    "reaches past the 64 data bytes.")
-                        .arg(signal.signalName.toString(),
-                             message.messageName.toString() +
+                        .arg(decodedText(signal.signalName, _encoding),
+                             decodedText(message.messageName, _encoding) +
                                  (message.nameHasColon ? QStringLiteral(":") : QString()))
                         .toStdString());
             buffer[size_t(position / 8)] |= quint8(1 << (position % 8));
@@ -698,6 +821,7 @@ void DbcFileParser::placeStartValue(const CanSignalObj& signal, const CanNodeOjc
 
 void DbcFileParser::buildIlMessages() {
     _ilMessages.clear();
+    _ilMessages.reserve(qsizetype(_applCanNodeList.size()));
     for (const CanNodeOjc& message : _applCanNodeList) {
         if (!message.hasAttributes || !message.isSender)
             continue;
@@ -950,20 +1074,20 @@ std::optional<QString> DbcFileParser::saveSignalValues(const QByteArray& storedT
 
 QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList) {
     const DbcLineIndex index(fileName, isStringList);
-    const QList<QStringView>& lines = index.lines();
-    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QStringView line) {
-        return line.contains(QLatin1String("BU_:"));
+    const DbcLineIndex::Lines& lines = index.lines();
+    const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QLatin1StringView line) {
+        return latin1::find(line, QLatin1StringView("BU_:")) >= 0;
     });
     if (nodeLine == lines.end())
         throw DbcParseError("The DBC file has no node list (no \"BU_:\" line).");
     QStringList nodes;
-    for (const QStringView word : dbc_line_fields::words(*nodeLine))
-        nodes.append(word.toString());
-    for (const QStringView line : lines) {
+    for (const QLatin1StringView word : dbc_line_fields::words(*nodeLine))
+        nodes.append(decodedText(word, index.encoding()));
+    for (const QLatin1StringView line : lines) {
         if (!dbc_line_fields::isMessageLine(line))
             continue;
         const dbc_line_fields::MessageLine message = dbc_line_fields::messageLine(line);
-        const QString sender = message.sender.toString();
+        const QString sender = decodedText(message.sender, index.encoding());
         if (message.name != independentSignalsName && !sender.isEmpty() && !nodes.contains(sender))
             nodes.prepend(sender);
     }

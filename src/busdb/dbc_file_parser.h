@@ -3,17 +3,19 @@
 #include "busdb/can_il_message_class.h"
 #include "busdb/can_node_ojc.h"
 #include "busdb/can_signal_obj.h"
+#include "busdb/flat_table.h"
+#include "busdb/huge_page_allocator.h"
 #include "busdb/parameter_can_obj.h"
 
 #include <QByteArray>
-#include <QHash>
+#include <QLatin1StringView>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -22,6 +24,7 @@
 namespace velmar {
 
 class DbcLineIndex;
+enum class DbcTextEncoding;
 class JsonPrettyWriter;
 
 // What DbcFileParser::parseFile gives back.
@@ -56,10 +59,11 @@ public:
 };
 
 // Reader of one DBC file, one instance per job. parseFile reads the file, keeps its messages and
-// signals as small records that point into the file's text, writes the stored text from them
-// (field lines, value tables, signal layouts and the CAN configuration message) and, when asked
-// to, the stored database file. The file is indexed once and the text is written in one pass,
-// so the cost grows linearly with its size and the memory stays near the text's own size.
+// signals as small records that point into the file's text (its ISO-8859-1 bytes), writes the
+// stored text from them (field lines, value tables, signal layouts and the CAN configuration
+// message) and, when asked to, the stored database file. The file is indexed once and the text is
+// written in one pass, so the cost grows linearly with its size and the memory stays near the
+// text's own size.
 class DbcFileParser {
 public:
     // storePassword: the password of the stored file. The settings store belongs to the
@@ -93,17 +97,36 @@ public:
     const QString& thisChannel() const { return _thisChannel; }
 
 private:
-    using ValueDescription = std::pair<QStringView, QStringView>;
+    using ValueDescription = std::pair<QLatin1StringView, QLatin1StringView>;
 
     DbcParseResult parseLocal(const QString& fileName, bool isStringList);
-    void buildbasicData(const DbcLineIndex& index);
-    void finishMessage(CanNodeOjc& message);
+    // A place in one of the stored lists; none yet when negative.
+    struct ListPlace {
+        qsizetype at = -1;
+    };
+    // Look-ups that serve the reading of the messages only.
+    struct ReadingTables {
+        explicit ReadingTables(std::pmr::memory_resource* memory);
+        // "CanSignalAttr": the place of each signal name.
+        FlatTable<QLatin1StringView, ListPlace> signalAttributePlaces;
+        // "Signals_Values_Map": the names that have their signal.
+        FlatTable<QLatin1StringView, bool> valueTableNames;
+        // "node_sender": the place of each message identifier.
+        FlatTable<qint64, ListPlace> senderPlaces;
+    };
+
+    void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
+    [[noreturn]] void reject(int lineNumber, const QString& problem, QLatin1StringView line) const;
+    bool isSimulated(QLatin1StringView sender) const;
+    void finishMessage(CanNodeOjc& message, ReadingTables& tables);
     void keepRecordTexts();
-    std::optional<std::pair<qint32, qint32>> buildSignalValues(QStringView text);
-    QStringView ownedWithout(QStringView text, QChar removed);
+    std::optional<std::pair<qint32, qint32>> buildSignalValues(QLatin1StringView text);
+    QLatin1StringView trimmedText(QLatin1StringView text) const;
+    QLatin1StringView ownedWithout(QLatin1StringView text, char removed);
     void buildIlMessages();
     void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
                          std::array<quint8, 64>& buffer) const;
+    void writeStoredText(const DbcParseResult& result, QByteArray& text) const;
     void writeParametesA(JsonPrettyWriter& writer) const;
     void writeParametesC(JsonPrettyWriter& writer) const;
     void writeParametesD(JsonPrettyWriter& writer) const;
@@ -118,27 +141,26 @@ private:
     QString _baudrate;
     QString _thisChannel;
     QString _thisLocalPath;
+    // How the bytes of the text read stand for characters.
+    DbcTextEncoding _encoding{};
     QString _localSavePath;
     // The records of the messages read, their signals and what the stored lists take of them;
     // their texts are views into the DBC text while it is read, then into _recordTexts.
     std::vector<CanNodeOjc> _applCanNodeList;
-    std::vector<CanSignalObj> _signals;
+    std::vector<CanSignalObj, HugePageAllocator<CanSignalObj>> _signals;
     std::vector<qint32> _fieldSignals;
-    std::vector<ValueDescription> _valueDescriptions;
+    std::vector<ValueDescription, HugePageAllocator<ValueDescription>> _valueDescriptions;
     // Texts that differ from the file's (a name without its colon, a unit without inner quotes).
-    QStringList _ownedTexts;
+    QList<QByteArray> _ownedTexts;
     // The records' texts once the file's text is gone.
-    QString _recordTexts;
+    QByteArray _recordTexts;
     // "CanSignalAttr": a signal per name, at the place of the name's first signal, the last
     // signal of that name giving the values.
     std::vector<qint32> _signalAttributes;
-    QHash<QStringView, qsizetype> _signalAttributePlaces;
     // "Signals_Values_Map": the first signal of each name that has a value table.
     std::vector<qint32> _valueTableSignals;
-    QSet<QStringView> _valueTableNames;
     // "node_sender": a message per identifier, at its first place, the last one giving the node.
     std::vector<qsizetype> _senders;
-    QHash<qint64, qsizetype> _senderPlaces;
     QList<CanIlMessageClass> _ilMessages;
 };
 

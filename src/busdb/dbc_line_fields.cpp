@@ -1,66 +1,68 @@
 #include "busdb/dbc_line_fields.h"
 
+#include "busdb/latin1_view.h"
+
 namespace velmar::dbc_line_fields {
 
 namespace {
 
-constexpr char16_t colonText[] = u":";
+constexpr QLatin1StringView colonText(":");
 
-bool isSpace(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\v') || c == QLatin1Char('\f');
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-QStringView leftTrimmed(QStringView text) {
+QLatin1StringView leftTrimmed(QLatin1StringView text) {
     qsizetype i = 0;
-    while (i < text.size() && isSpace(text[i]))
+    while (i < text.size() && isSpace(text.data()[i]))
         ++i;
-    return text.mid(i);
+    return text.sliced(i);
 }
 
 // "<keyword>" followed by white space (or the line end) after optional indentation.
-bool startsWithKeyword(QStringView line, QStringView keyword) {
-    const QStringView text = leftTrimmed(line);
-    return text.startsWith(keyword) &&
-           (text.size() == keyword.size() || isSpace(text[keyword.size()]));
+bool startsWithKeyword(QLatin1StringView line, QLatin1StringView keyword) {
+    const QLatin1StringView text = leftTrimmed(line);
+    return latin1::startsWith(text, keyword) &&
+           (text.size() == keyword.size() || isSpace(text.data()[keyword.size()]));
 }
 
-// Reads the text from `at` up to white space or `stop`.
-QStringView wordAt(QStringView text, qsizetype& at, QChar stop = QChar()) {
+// Reads the text from `at` up to white space or `stop` (none when it is the null character).
+QLatin1StringView wordAt(QLatin1StringView text, qsizetype& at, char stop = '\0') {
     const qsizetype start = at;
-    while (at < text.size() && !isSpace(text[at]) && (stop.isNull() || text[at] != stop))
+    while (at < text.size() && !isSpace(text.data()[at]) &&
+           (stop == '\0' || text.data()[at] != stop))
         ++at;
-    return text.mid(start, at - start);
+    return text.sliced(start, at - start);
 }
 
 // Reads from `at`, an opening mark, through the closing mark (or to the end of the text).
-QStringView enclosedAt(QStringView text, qsizetype& at, QChar close) {
+QLatin1StringView enclosedAt(QLatin1StringView text, qsizetype& at, char close) {
     const qsizetype start = at;
-    const qsizetype end = text.indexOf(close, at + 1);
+    const qsizetype end = latin1::find(text, close, at + 1);
     at = end < 0 ? text.size() : end + 1;
-    return text.mid(start, at - start);
+    return text.sliced(start, at - start);
 }
 
-void skipSpace(QStringView text, qsizetype& at) {
-    while (at < text.size() && isSpace(text[at]))
+void skipSpace(QLatin1StringView text, qsizetype& at) {
+    while (at < text.size() && isSpace(text.data()[at]))
         ++at;
 }
 
 } // namespace
 
-bool isBlank(QStringView line) {
+bool isBlank(QLatin1StringView line) {
     return leftTrimmed(line).isEmpty();
 }
 
-bool isMessageLine(QStringView line) {
-    return startsWithKeyword(line, u"BO_");
+bool isMessageLine(QLatin1StringView line) {
+    return startsWithKeyword(line, QLatin1StringView("BO_"));
 }
 
-bool isSignalLine(QStringView line) {
-    return startsWithKeyword(line, u"SG_");
+bool isSignalLine(QLatin1StringView line) {
+    return startsWithKeyword(line, QLatin1StringView("SG_"));
 }
 
-Words words(QStringView text) {
+Words words(QLatin1StringView text) {
     Words out;
     qsizetype at = 0;
     for (;;) {
@@ -71,24 +73,24 @@ Words words(QStringView text) {
     }
 }
 
-MessageLine messageLine(QStringView line) {
+MessageLine messageLine(QLatin1StringView line) {
     Words w = words(line);
     MessageLine out;
     if (w.size() >= 3) {
-        QStringView& name = w[2];
-        const qsizetype colon = name.indexOf(QLatin1Char(':'));
+        QLatin1StringView& name = w[2];
+        const qsizetype colon = latin1::find(name, ':');
         if (colon >= 0) {
             out.hasColon = true;
-            const QStringView glued = name.mid(colon + 1); // "NAME:8"
-            name = name.left(colon);
+            const QLatin1StringView glued = name.sliced(colon + 1); // "NAME:8"
+            name = name.first(colon);
             if (!glued.isEmpty())
                 w.insert(3, glued);
-        } else if (w.size() >= 4 && w[3].startsWith(QLatin1Char(':'))) {
+        } else if (w.size() >= 4 && latin1::startsWith(w[3], ':')) {
             out.hasColon = true; // "NAME : 8" or "NAME :8"
             if (w[3].size() == 1)
                 w.remove(3);
             else
-                w[3] = w[3].mid(1);
+                w[3] = w[3].sliced(1);
         }
     }
     out.fieldCount = int(w.size());
@@ -99,31 +101,28 @@ MessageLine messageLine(QStringView line) {
     return out;
 }
 
-Words signalFields(QStringView line) {
-    const QStringView text = leftTrimmed(line);
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    if (!text.startsWith(u"SG_") || colon < 0)
+Words signalFields(QLatin1StringView line) {
+    const QLatin1StringView text = leftTrimmed(line);
+    const qsizetype colon = latin1::find(text, ':');
+    if (!latin1::startsWith(text, QLatin1StringView("SG_")) || colon < 0)
         return words(text);
-    Words out = words(text.left(colon)); // "SG_", the name and the multiplexer mark
-    out.append(QStringView(colonText));
-    const QStringView rest = text.mid(colon + 1);
+    Words out = words(text.first(colon)); // "SG_", the name and the multiplexer mark
+    out.append(colonText);
+    const QLatin1StringView rest = text.sliced(colon + 1);
     qsizetype at = 0;
     skipSpace(rest, at);
     if (at < rest.size())
-        out.append(wordAt(rest, at, QLatin1Char('(')));
+        out.append(wordAt(rest, at, '('));
     skipSpace(rest, at);
     if (at < rest.size())
-        out.append(rest[at] == QLatin1Char('(') ? enclosedAt(rest, at, QLatin1Char(')'))
-                                                : wordAt(rest, at));
+        out.append(rest.data()[at] == '(' ? enclosedAt(rest, at, ')') : wordAt(rest, at));
     skipSpace(rest, at);
     if (at < rest.size())
-        out.append(rest[at] == QLatin1Char('[') ? enclosedAt(rest, at, QLatin1Char(']'))
-                                                : wordAt(rest, at));
+        out.append(rest.data()[at] == '[' ? enclosedAt(rest, at, ']') : wordAt(rest, at));
     skipSpace(rest, at);
     if (at < rest.size())
-        out.append(rest[at] == QLatin1Char('"') ? enclosedAt(rest, at, QLatin1Char('"'))
-                                                : wordAt(rest, at));
-    const Words receivers = words(rest.mid(at));
+        out.append(rest.data()[at] == '"' ? enclosedAt(rest, at, '"') : wordAt(rest, at));
+    const Words receivers = words(rest.sliced(at));
     out.append(receivers.constData(), receivers.size());
     return out;
 }

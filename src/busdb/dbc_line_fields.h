@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QStringView>
+#include <QLatin1StringView>
 #include <QVarLengthArray>
 
 namespace velmar::dbc_line_fields {
@@ -10,32 +10,32 @@ namespace velmar::dbc_line_fields {
 // helpers cut the message and signal lines into their fields whatever the white space; the
 // fields are views into the line.
 
-using Words = QVarLengthArray<QStringView, 16>;
+using Words = QVarLengthArray<QLatin1StringView, 16>;
 
-bool isBlank(QStringView line);
+bool isBlank(QLatin1StringView line);
 // A "BO_" line, indented or not.
-bool isMessageLine(QStringView line);
+bool isMessageLine(QLatin1StringView line);
 // An "SG_" line, indented or not.
-bool isSignalLine(QStringView line);
+bool isSignalLine(QLatin1StringView line);
 
 // The words of text between runs of white space.
-Words words(QStringView text);
+Words words(QLatin1StringView text);
 
 // A message line "BO_ <id> <name>: <length> <sender>".
 struct MessageLine {
-    QStringView id;
-    QStringView name; // without its colon
+    QLatin1StringView id;
+    QLatin1StringView name; // without its colon
     bool hasColon = false;
-    QStringView length;
-    QStringView sender;
+    QLatin1StringView length;
+    QLatin1StringView sender;
     int fieldCount = 0; // 5 for a complete line
 };
-MessageLine messageLine(QStringView line);
+MessageLine messageLine(QLatin1StringView line);
 
 // The fields of a signal line in the one form the reader takes them: "SG_", the name, the
 // multiplexer mark when there is one, ":", the bit field, the scaling "(f,o)", the range
 // "[min|max]", the unit and the receivers. Blanks inside the scaling and the range stay in those
 // fields. A line without a colon gives its words unchanged.
-Words signalFields(QStringView line);
+Words signalFields(QLatin1StringView line);
 
 } // namespace velmar::dbc_line_fields

@@ -1,243 +1,238 @@
 #include "busdb/dbc_line_index.h"
 
 #include "busdb/dbc_file_parser.h"
-
-#include "platform/huge_pages.h"
-
-#include <QFile>
+#include "busdb/dbc_line_fields.h"
+#include "busdb/latin1_view.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmar {
 
 namespace {
 
-// A guess that spares most regrowth of the line list.
-constexpr qsizetype averageLineLength = 40;
+constexpr QLatin1StringView busTypePrefix("BA_ \"BusType\"");
+constexpr QLatin1StringView baudratePrefix("BA_ \"Baudrate\"");
+constexpr QLatin1StringView signalStartPrefix("BA_ \"GenSigStartValue\" SG_ ");
+constexpr QLatin1StringView messageStartPrefix("BA_ \"GenMsgStartValue\" BO_ ");
+constexpr QLatin1StringView attributePrefix("BA_ ");
+constexpr QLatin1StringView attributeMessageMark(" BO_ ");
+constexpr QLatin1StringView commentPrefix("CM_ SG_ ");
+constexpr QLatin1StringView valuePrefix("VAL_ ");
+constexpr QLatin1StringView valueTypePrefix("SIG_VALTYPE_ ");
 
-// UTF-16 views: comparing a view with a Latin-1 text costs a conversion per call.
-constexpr QStringView busTypePrefix(u"BA_ \"BusType\"");
-constexpr QStringView baudratePrefix(u"BA_ \"Baudrate\"");
-constexpr QStringView signalStartPrefix(u"BA_ \"GenSigStartValue\" SG_ ");
-constexpr QStringView messageStartPrefix(u"BA_ \"GenMsgStartValue\" BO_ ");
-constexpr QStringView attributePrefix(u"BA_ ");
-constexpr QStringView attributeMessageMark(u" BO_ ");
-constexpr QStringView commentPrefix(u"CM_ SG_ ");
-constexpr QStringView valuePrefix(u"VAL_ ");
-constexpr QStringView valueTypePrefix(u"SIG_VALTYPE_ ");
-
-// The text of ISO-8859-1 bytes, in a buffer the kernel may back with huge pages: a large file's
-// text is otherwise thousands of fresh 4 KiB pages, each a page fault.
-QString latin1Text(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    adviseHugePages(text.data(), size_t(text.size()) * sizeof(QChar));
-    std::transform(bytes.begin(), bytes.end(), text.data(),
-                   [](char c) { return QChar(static_cast<uchar>(c)); });
-    return text;
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
 
-bool isBlank(QChar c) {
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-QStringView withoutIndent(QStringView line) {
+QLatin1StringView withoutIndent(QLatin1StringView line) {
     qsizetype i = 0;
-    while (i < line.size() && isBlank(line[i]))
+    while (i < line.size() && isBlank(line.data()[i]))
         ++i;
-    return line.mid(i);
+    return line.sliced(i);
 }
 
 // The word of text that starts at from and ends before the next blank (or ";" when
 // stopAtSemicolon); from is moved past it.
-QStringView word(QStringView text, qsizetype& from, bool stopAtSemicolon) {
+QLatin1StringView word(QLatin1StringView text, qsizetype& from, bool stopAtSemicolon) {
     const qsizetype start = from;
-    while (from < text.size() && !isBlank(text[from]) &&
-           !(stopAtSemicolon && text[from] == QLatin1Char(';')))
+    while (from < text.size() && !isBlank(text.data()[from]) &&
+           !(stopAtSemicolon && text.data()[from] == ';'))
         ++from;
-    return text.mid(start, from - start);
+    return text.sliced(start, from - start);
 }
 
 // "<id> <name><rest>" after a prefix: the id, the name and the rest.
 struct IdNameRest {
-    QStringView id;
-    QStringView name;
-    QStringView rest;
+    QLatin1StringView id;
+    QLatin1StringView name;
+    QLatin1StringView rest;
 };
 
-std::optional<IdNameRest> splitIdName(QStringView text) {
+std::optional<IdNameRest> splitIdName(QLatin1StringView text) {
     qsizetype position = 0;
-    const QStringView id = word(text, position, false);
+    const QLatin1StringView id = word(text, position, false);
     if (id.isEmpty() || position >= text.size())
         return std::nullopt;
-    while (position < text.size() && isBlank(text[position]))
+    while (position < text.size() && isBlank(text.data()[position]))
         ++position;
-    const QStringView name = word(text, position, true);
+    const QLatin1StringView name = word(text, position, true);
     if (name.isEmpty())
         return std::nullopt;
-    return IdNameRest{id, name, text.mid(position)};
+    return IdNameRest{id, name, text.sliced(position)};
 }
 
 // The first line for a key wins.
-template <typename Hash, typename Key, typename Value>
-void insertFirst(Hash& hash, const Key& key, const Value& value) {
-    if (!hash.contains(key))
-        hash.insert(key, value);
+template <typename Value> void setFirst(std::optional<Value>& field, const Value& value) {
+    if (!field)
+        field = value;
+}
+
+[[noreturn]] void refuseFile(const QString& fileName, const QString& reason) {
+    throw DbcParseError(
+        QStringLiteral("The DBC file %1 cannot be read: %2").arg(fileName, reason).toStdString());
 }
 
 } // namespace
 
-DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath) {
-    readLines(fileName, isPath);
+QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding) {
+    return encoding == DbcTextEncoding::Utf8 ? QString::fromUtf8(bytes.data(), bytes.size())
+                                             : bytes.toString();
+}
+
+DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath, std::pmr::memory_resource* memory)
+    : _lines(memory), _signals(memory), _messages(memory), _attributeLinks(memory) {
+    readText(fileName, isPath);
+    splitLines(isPath);
     index();
 }
 
-void DbcLineIndex::readLines(const QString& fileName, bool isPath) {
+void DbcLineIndex::readText(const QString& fileName, bool isPath) {
     if (!isPath) {
-        // The text itself (the demo database): lines end at "\n" only.
-        _text = fileName;
-        const QStringView text(_text);
-        _lines.reserve(text.size() / averageLineLength);
-        qsizetype start = 0;
-        for (qsizetype end; (end = text.indexOf(QLatin1Char('\n'), start)) >= 0; start = end + 1)
-            _lines.append(text.mid(start, end - start));
-        _lines.append(text.mid(start));
+        // The text itself (the demo database).
+        const bool latin1 = std::all_of(fileName.begin(), fileName.end(),
+                                        [](QChar c) { return c.unicode() <= 0xFF; });
+        _encoding = latin1 ? DbcTextEncoding::Latin1 : DbcTextEncoding::Utf8;
+        _bytes = latin1 ? fileName.toLatin1() : fileName.toUtf8();
+        _text = QLatin1StringView(_bytes);
         return;
     }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
-                                .arg(fileName, file.errorString())
-                                .toStdString());
-    // Mapped rather than copied, when the file allows: its bytes are read once, into the text.
-    const qint64 fileSize = file.size();
-    const uchar* mapped = fileSize > 0 ? file.map(0, fileSize) : nullptr;
-    const QByteArray bytes =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize))
-               : file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw DbcParseError(QStringLiteral("The DBC file %1 cannot be read: %2")
-                                .arg(fileName, file.errorString())
-                                .toStdString());
-    _text = latin1Text(bytes);
-    const QStringView text(_text);
-    _lines.reserve(text.size() / averageLineLength);
-    qsizetype start = 0;
-    const qsizetype size = text.size();
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        _lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < size && text[i + 1] == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
+    _file.setFileName(fileName);
+    if (!_file.open(QIODevice::ReadOnly))
+        refuseFile(fileName, _file.errorString());
+    // Mapped rather than copied, when the file allows: the reader only ever reads the bytes.
+    const qint64 fileSize = _file.size();
+    const uchar* mapped = fileSize > 0 ? _file.map(0, fileSize) : nullptr;
+    if (mapped) {
+        _text = QLatin1StringView(reinterpret_cast<const char*>(mapped), qsizetype(fileSize));
+        return;
     }
-    if (start < size)
-        _lines.append(text.mid(start));
+    _bytes = _file.readAll();
+    if (_file.error() != QFileDevice::NoError)
+        refuseFile(fileName, _file.errorString());
+    _text = QLatin1StringView(_bytes);
+}
+
+// A file's lines end at "\n", "\r\n" or "\r", without an empty last line; the given text's at
+// "\n" only, its last line always kept.
+void DbcLineIndex::splitLines(bool crEndsLines) {
+    const char* const begin = _text.begin();
+    const char* const end = _text.end();
+    const bool carriageReturns =
+        crEndsLines && std::memchr(begin, '\r', size_t(_text.size())) != nullptr;
+    // Room for every line at once: a list that grows is copied to fresh memory.
+    _lines.reserve(size_t(std::count(begin, end, '\n')) +
+                   (carriageReturns ? size_t(std::count(begin, end, '\r')) : 0) + 1);
+    const char* start = begin;
+    if (!carriageReturns) {
+        for (const char* at;
+             (at = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)))) !=
+             nullptr;
+             start = at + 1)
+            _lines.emplace_back(start, at);
+    } else {
+        for (const char* at = begin; at < end; ++at) {
+            const char c = *at;
+            if (c != '\n' && c != '\r')
+                continue;
+            _lines.emplace_back(start, at);
+            if (c == '\r' && at + 1 < end && at[1] == '\n')
+                ++at;
+            start = at + 1;
+        }
+    }
+    if (!crEndsLines || start < end)
+        _lines.emplace_back(start, end);
 }
 
 // Sizes the tables for the lines that may fill them, so that they never grow (a grown table is
-// built anew, on fresh memory).
+// built anew, on fresh memory), and counts the message and signal lines.
 void DbcLineIndex::reserveTables() {
     qsizetype attributes = 0;
-    qsizetype comments = 0;
-    qsizetype valueTables = 0;
-    qsizetype valueTypes = 0;
-    for (const QStringView indented : std::as_const(_lines)) {
-        const QStringView line = withoutIndent(indented);
-        attributes += line.startsWith(attributePrefix);
-        comments += line.startsWith(commentPrefix);
-        valueTables += line.startsWith(valuePrefix);
-        valueTypes += line.startsWith(valueTypePrefix);
+    qsizetype signalLines = 0;
+    for (const QLatin1StringView indented : std::as_const(_lines)) {
+        _messageLineCount += dbc_line_fields::isMessageLine(indented);
+        _signalLineCount += dbc_line_fields::isSignalLine(indented);
+        const QLatin1StringView line = withoutIndent(indented);
+        const bool attribute = latin1::startsWith(line, attributePrefix);
+        attributes += attribute;
+        signalLines += attribute || latin1::startsWith(line, commentPrefix) ||
+                       latin1::startsWith(line, valuePrefix) ||
+                       latin1::startsWith(line, valueTypePrefix);
     }
-    _signalStartValues.reserve(attributes);
-    _messageStartValues.reserve(attributes);
-    _messageAttributes.reserve(attributes);
-    _signalComments.reserve(comments);
-    _valueTables.reserve(valueTables);
-    _valueTypes.reserve(valueTypes);
+    _signals.reserve(signalLines);
+    _messages.reserve(attributes);
+    _attributeLinks.reserve(size_t(attributes));
 }
 
 void DbcLineIndex::index() {
     reserveTables();
-    for (int number = 0; number < _lines.size(); ++number) {
-        const QStringView line = withoutIndent(_lines.at(number));
-        if (line.startsWith(attributePrefix)) {
-            if (!_busType && line.startsWith(busTypePrefix))
-                _busType = line.mid(busTypePrefix.size()).toString();
-            if (!_baudrate && line.startsWith(baudratePrefix))
-                _baudrate = line.mid(baudratePrefix.size()).toString();
-            if (line.startsWith(signalStartPrefix)) {
-                if (const auto parts = splitIdName(line.mid(signalStartPrefix.size())))
-                    insertFirst(_signalStartValues, SignalKey{parts->id, parts->name}, parts->rest);
+    for (int number = 0; number < int(_lines.size()); ++number) {
+        const QLatin1StringView line = withoutIndent(_lines[size_t(number)]);
+        if (latin1::startsWith(line, attributePrefix)) {
+            if (!_busType && latin1::startsWith(line, busTypePrefix))
+                _busType = decodedText(line.sliced(busTypePrefix.size()), _encoding);
+            if (!_baudrate && latin1::startsWith(line, baudratePrefix))
+                _baudrate = decodedText(line.sliced(baudratePrefix.size()), _encoding);
+            if (latin1::startsWith(line, signalStartPrefix)) {
+                if (const auto parts = splitIdName(line.sliced(signalStartPrefix.size())))
+                    setFirst(_signals[SignalKey{parts->id, parts->name}].startValue, parts->rest);
             }
-            if (line.startsWith(messageStartPrefix)) {
-                const QStringView rest = line.mid(messageStartPrefix.size());
+            if (latin1::startsWith(line, messageStartPrefix)) {
+                const QLatin1StringView rest = line.sliced(messageStartPrefix.size());
                 qsizetype position = 0;
-                const QStringView id = word(rest, position, false);
+                const QLatin1StringView id = word(rest, position, false);
                 if (position < rest.size())
-                    insertFirst(_messageStartValues, id, rest.mid(position + 1));
+                    setFirst(_messages[id].startValue, rest.sliced(position + 1));
             }
-            const qsizetype mark = line.indexOf(attributeMessageMark);
+            const qsizetype mark = latin1::find(line, attributeMessageMark);
             if (mark >= 0) {
                 qsizetype position = mark + attributeMessageMark.size();
-                const QStringView rawId = word(line, position, false);
-                if (position < line.size())
-                    _messageAttributes[rawId].append(number);
+                const QLatin1StringView rawId = word(line, position, false);
+                if (position < line.size()) {
+                    MessageLines& message = _messages[rawId];
+                    const int link = int(_attributeLinks.size());
+                    _attributeLinks.push_back({number, -1});
+                    if (message.lastAttribute >= 0)
+                        _attributeLinks[size_t(message.lastAttribute)].next = link;
+                    else
+                        message.firstAttribute = link;
+                    message.lastAttribute = link;
+                }
             }
-        } else if (line.startsWith(commentPrefix)) {
-            if (const auto parts = splitIdName(line.mid(commentPrefix.size())))
-                insertFirst(_signalComments, SignalKey{parts->id, parts->name}, number);
-        } else if (line.startsWith(valuePrefix)) {
-            if (const auto parts = splitIdName(line.mid(valuePrefix.size()))) {
-                insertFirst(_valueTables, SignalKey{parts->id, parts->name}, parts->rest);
+        } else if (latin1::startsWith(line, commentPrefix)) {
+            if (const auto parts = splitIdName(line.sliced(commentPrefix.size())))
+                setFirst(_signals[SignalKey{parts->id, parts->name}].commentLine, number);
+        } else if (latin1::startsWith(line, valuePrefix)) {
+            if (const auto parts = splitIdName(line.sliced(valuePrefix.size()))) {
+                setFirst(_signals[SignalKey{parts->id, parts->name}].valueTable, parts->rest);
                 _valueTableTextSize += parts->rest.size();
             }
-        } else if (line.startsWith(valueTypePrefix)) {
+        } else if (latin1::startsWith(line, valueTypePrefix)) {
             // "SIG_VALTYPE_ <id> <signal> : <1 float | 2 double>;"
-            if (const auto parts = splitIdName(line.mid(valueTypePrefix.size()))) {
-                QStringView type = parts->rest.trimmed();
-                if (type.startsWith(QLatin1Char(':')))
-                    type = type.mid(1).trimmed();
-                insertFirst(_valueTypes, SignalKey{parts->id, parts->name},
-                            type.isEmpty() ? QChar() : type[0]);
+            if (const auto parts = splitIdName(line.sliced(valueTypePrefix.size()))) {
+                QLatin1StringView type = latin1::trimmed(parts->rest);
+                if (latin1::startsWith(type, ':'))
+                    type = latin1::trimmed(type.sliced(1));
+                setFirst(_signals[SignalKey{parts->id, parts->name}].valueType,
+                         type.isEmpty() ? '\0' : type.front().toLatin1());
             }
         }
     }
 }
 
-std::optional<QStringView> DbcLineIndex::signalStartValue(QStringView id,
-                                                          QStringView signal) const {
-    const auto it = _signalStartValues.constFind(SignalKey{id, signal});
-    return it == _signalStartValues.cend() ? std::nullopt : std::optional<QStringView>(*it);
+const DbcLineIndex::SignalLines* DbcLineIndex::signalLines(QLatin1StringView id,
+                                                           QLatin1StringView signal) const {
+    return _signals.find(SignalKey{id, signal});
 }
 
-std::optional<QStringView> DbcLineIndex::messageStartValue(QStringView id) const {
-    const auto it = _messageStartValues.constFind(id);
-    return it == _messageStartValues.cend() ? std::nullopt : std::optional<QStringView>(*it);
-}
-
-QList<int> DbcLineIndex::messageAttributeLines(QStringView rawId) const {
-    return _messageAttributes.value(rawId);
-}
-
-std::optional<int> DbcLineIndex::signalCommentLine(QStringView id, QStringView signal) const {
-    const auto it = _signalComments.constFind(SignalKey{id, signal});
-    return it == _signalComments.cend() ? std::nullopt : std::optional<int>(*it);
-}
-
-std::optional<QStringView> DbcLineIndex::valueTableText(QStringView rawId,
-                                                        QStringView signal) const {
-    const auto it = _valueTables.constFind(SignalKey{rawId, signal});
-    return it == _valueTables.cend() ? std::nullopt : std::optional<QStringView>(*it);
-}
-
-QChar DbcLineIndex::valueType(QStringView id, QStringView signal) const {
-    return _valueTypes.value(SignalKey{id, signal});
+const DbcLineIndex::MessageLines* DbcLineIndex::messageLines(QLatin1StringView id) const {
+    return _messages.find(id);
 }
 
 size_t qHash(const DbcLineIndex::SignalKey& key, size_t seed) {
-    return qHashMulti(seed, key.id, key.name);
+    return qHashBits(key.name.data(), size_t(key.name.size()),
+                     qHashBits(key.id.data(), size_t(key.id.size()), seed));
 }
 
 } // namespace velmar

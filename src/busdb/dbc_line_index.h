@@ -1,76 +1,123 @@
 #pragma once
 
-#include <QHash>
-#include <QList>
-#include <QString>
-#include <QStringList>
+#include "busdb/flat_table.h"
 
+#include <QByteArray>
+#include <QFile>
+#include <QLatin1StringView>
+#include <QString>
+
+#include <memory_resource>
 #include <optional>
+#include <vector>
 
 namespace velmar {
+
+// How the bytes of a DBC text stand for characters. A file is ISO-8859-1; a given text with
+// characters beyond it is held as UTF-8. The marks and keywords the reading looks for are ASCII,
+// the same in both.
+enum class DbcTextEncoding { Latin1, Utf8 };
+
+// The characters that bytes of a text in that encoding stand for.
+QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding);
 
 // The lines of one DBC file (indentation aside) with, from a single pass, the lines the reader
 // looks up per message and per signal: bus type, bit rate, signal and message start values, message
 // attributes, signal comments and value tables. Lookups are hashed, so reading a file costs time in
 // proportion to its size.
+//
+// The file's ISO-8859-1 bytes are the text: the lines and every text the index gives are views
+// into them, valid while the index lives.
 class DbcLineIndex {
 public:
-    // Reads the file at fileName (ISO-8859-1; lines end at "\n", "\r\n" or "\r") when isPath,
-    // else splits the text fileName at "\n". Throws DbcParseError when the file cannot be read.
-    DbcLineIndex(const QString& fileName, bool isPath);
+    using Lines = std::pmr::vector<QLatin1StringView>;
 
-    // The number of characters of the text.
-    qsizetype textSize() const { return _text.size(); }
-    // The lines, as views into the text the index holds.
-    const QList<QStringView>& lines() const { return _lines; }
+    // Reads the file at fileName (lines end at "\n", "\r\n" or "\r") when isPath, else splits the
+    // text fileName at "\n". The lines and tables take their memory from `memory`, which must
+    // outlive the index. Throws DbcParseError when the file cannot be read.
+    DbcLineIndex(const QString& fileName, bool isPath,
+                 std::pmr::memory_resource* memory = std::pmr::get_default_resource());
+
+    DbcTextEncoding encoding() const { return _encoding; }
+    const Lines& lines() const { return _lines; }
+    // The number of message lines ("BO_") and signal lines ("SG_"), bounds of the records.
+    qsizetype messageLineCount() const { return _messageLineCount; }
+    qsizetype signalLineCount() const { return _signalLineCount; }
 
     // Text after `BA_ "BusType"` / `BA_ "Baudrate"` of the first such line.
     const std::optional<QString>& busTypeText() const { return _busType; }
     const std::optional<QString>& baudrateText() const { return _baudrate; }
 
-    // Text after `BA_ "GenSigStartValue" SG_ <id> <signal>` of the first line for that signal.
-    std::optional<QStringView> signalStartValue(QStringView id, QStringView signal) const;
-    // Text after `BA_ "GenMsgStartValue" BO_ <id> ` of the first line for that message.
-    std::optional<QStringView> messageStartValue(QStringView id) const;
-    // Lines beginning "BA_ " that contain " BO_ <rawId> ", in file order.
-    QList<int> messageAttributeLines(QStringView rawId) const;
-    // The first `CM_ SG_ <id> <signal>` line.
-    std::optional<int> signalCommentLine(QStringView id, QStringView signal) const;
-    // The text that follows the signal name in the first `VAL_ <rawId> <signal>` line.
-    std::optional<QStringView> valueTableText(QStringView rawId, QStringView signal) const;
+    // What the file says of one signal, from the first line of each kind that names it.
+    struct SignalLines {
+        // Text after `BA_ "GenSigStartValue" SG_ <id> <signal>`.
+        std::optional<QLatin1StringView> startValue;
+        // `CM_ SG_ <id> <signal>`: its line number.
+        std::optional<int> commentLine;
+        // The text that follows the signal name in `VAL_ <id> <signal>`.
+        std::optional<QLatin1StringView> valueTable;
+        // The digit of `SIG_VALTYPE_ <id> <signal> :` ('1' float, '2' double); a null character
+        // when the line gives none.
+        std::optional<char> valueType;
+    };
+    // Null when no line names the signal under that message identifier (as written).
+    const SignalLines* signalLines(QLatin1StringView id, QLatin1StringView signal) const;
+
+    // What the file says of one message, by its identifier as written.
+    struct MessageLines {
+        // Text after `BA_ "GenMsgStartValue" BO_ <id> ` of the first such line.
+        std::optional<QLatin1StringView> startValue;
+        // Lines beginning "BA_ " that contain " BO_ <id> ", in file order: the first and last
+        // link of a chain through the index's attribute links.
+        int firstAttribute = -1;
+        int lastAttribute = -1;
+    };
+    const MessageLines* messageLines(QLatin1StringView id) const;
+    // Calls visit with the number of each attribute line of a message, in file order.
+    template <typename Visit>
+    void forEachAttributeLine(const MessageLines& message, Visit visit) const {
+        for (int link = message.firstAttribute; link >= 0;
+             link = _attributeLinks[size_t(link)].next)
+            visit(_attributeLinks[size_t(link)].line);
+    }
+
     // The characters of all value-table texts, a bound of their value descriptions.
     qsizetype valueTableTextSize() const { return _valueTableTextSize; }
-    // The digit of the first `SIG_VALTYPE_ <id> <signal> :` line ('1' float, '2' double); a
-    // null character when there is none.
-    QChar valueType(QStringView id, QStringView signal) const;
 
     // A message identifier and a signal name as written in a line; views into the lines.
     struct SignalKey {
-        QStringView id;
-        QStringView name;
+        QLatin1StringView id;
+        QLatin1StringView name;
         bool operator==(const SignalKey& other) const {
             return id == other.id && name == other.name;
         }
     };
 
 private:
-    void readLines(const QString& fileName, bool isPath);
+    struct AttributeLink {
+        int line = 0;
+        int next = -1;
+    };
+
+    void readText(const QString& fileName, bool isPath);
+    void splitLines(bool crEndsLines);
     void reserveTables();
     void index();
 
-    // One text and views of its lines: a file of a hundred thousand lines costs two allocations,
-    // not one per line.
-    QString _text;
-    QList<QStringView> _lines;
+    // The file, mapped while the index lives, or the bytes it was read or converted into.
+    QFile _file;
+    QByteArray _bytes;
+    QLatin1StringView _text;
+    DbcTextEncoding _encoding = DbcTextEncoding::Latin1;
+    Lines _lines;
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
-    // Keys and texts are views into _lines, which the index owns and never changes.
-    QHash<SignalKey, QStringView> _signalStartValues;
-    QHash<QStringView, QStringView> _messageStartValues;
-    QHash<QStringView, QList<int>> _messageAttributes;
-    QHash<SignalKey, int> _signalComments;
-    QHash<SignalKey, QStringView> _valueTables;
-    QHash<SignalKey, QChar> _valueTypes;
+    // Keys and texts are views into the text, which the index owns and never changes.
+    FlatTable<SignalKey, SignalLines> _signals;
+    FlatTable<QLatin1StringView, MessageLines> _messages;
+    std::pmr::vector<AttributeLink> _attributeLinks;
+    qsizetype _messageLineCount = 0;
+    qsizetype _signalLineCount = 0;
     qsizetype _valueTableTextSize = 0;
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 
@@ -76,6 +77,13 @@ void JsonPrettyWriter::append(std::string_view bytes) {
     _position = std::copy(bytes.begin(), bytes.end(), _position);
 }
 
+void JsonPrettyWriter::keySeparator() {
+    reserve(2);
+    *_position++ = ':';
+    *_position++ = ' ';
+    _afterKey = true;
+}
+
 void JsonPrettyWriter::newLine(int depth) {
     reserve(1 + qsizetype(depth) * 2);
     *_position++ = '\n';
@@ -112,15 +120,19 @@ void JsonPrettyWriter::close(char bracket) {
 void JsonPrettyWriter::key(std::string_view name) {
     beginElement();
     string(name);
-    append(": ");
-    _afterKey = true;
+    keySeparator();
 }
 
 void JsonPrettyWriter::key(QStringView name) {
     beginElement();
     string(name);
-    append(": ");
-    _afterKey = true;
+    keySeparator();
+}
+
+void JsonPrettyWriter::key(QLatin1StringView name) {
+    beginElement();
+    string(name);
+    keySeparator();
 }
 
 void JsonPrettyWriter::value(qint64 number) {
@@ -136,11 +148,16 @@ void JsonPrettyWriter::value(double number) {
         append("null");
         return;
     }
-    // nlohmann's own conversion, so that every double reads as the tree's dump writes it.
-    std::array<char, 64> buffer;
-    const char* end =
-        nlohmann::detail::to_chars(buffer.data(), buffer.data() + buffer.size(), number);
-    append(std::string_view(buffer.data(), size_t(end - buffer.data())));
+    const auto bits = std::bit_cast<quint64>(number);
+    RecentNumber& recent = _recentNumbers[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
+    if (recent.length == 0 || recent.bits != bits) {
+        // nlohmann's own conversion, so that every double reads as the tree's dump writes it.
+        const char* end = nlohmann::detail::to_chars(
+            recent.text.data(), recent.text.data() + recent.text.size(), number);
+        recent.bits = bits;
+        recent.length = quint8(end - recent.text.data());
+    }
+    append(std::string_view(recent.text.data(), recent.length));
 }
 
 void JsonPrettyWriter::value(bool flag) {
@@ -163,20 +180,28 @@ void JsonPrettyWriter::value(QStringView text) {
     string(text);
 }
 
+void JsonPrettyWriter::value(QLatin1StringView text) {
+    beginElement();
+    string(text);
+}
+
+// The text is written in one pass into room reserved for its longest escaped form.
 void JsonPrettyWriter::string(std::string_view utf8) {
-    append('"');
+    reserve(2 + 6 * qsizetype(utf8.size()));
+    char* out = _position;
+    *out++ = '"';
     std::array<char, 6> buffer;
-    size_t plainFrom = 0;
-    for (size_t i = 0; i < utf8.size(); ++i) {
-        const std::string_view escape = escapeOf(static_cast<unsigned char>(utf8[i]), buffer);
-        if (escape.empty())
-            continue;
-        append(utf8.substr(plainFrom, i - plainFrom));
-        append(escape);
-        plainFrom = i + 1;
+    for (const char byte : utf8) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (needsEscape(c)) {
+            const std::string_view escape = escapeOf(c, buffer);
+            out = std::copy(escape.begin(), escape.end(), out);
+        } else {
+            *out++ = byte;
+        }
     }
-    append(utf8.substr(plainFrom));
-    append('"');
+    *out++ = '"';
+    _position = out;
 }
 
 // Text below U+0800 is encoded here in one pass without allocating; text with characters above
@@ -206,6 +231,29 @@ void JsonPrettyWriter::string(QStringView text) {
             out = std::copy(escape.begin(), escape.end(), out);
         } else {
             *out++ = char(c);
+        }
+    }
+    *out++ = '"';
+    _position = out;
+}
+
+// ISO-8859-1 is the first 256 code points: a byte above 0x7F is two bytes of UTF-8, an escape
+// at most six.
+void JsonPrettyWriter::string(QLatin1StringView text) {
+    reserve(2 + 6 * text.size());
+    char* out = _position;
+    *out++ = '"';
+    std::array<char, 6> buffer;
+    for (const char byte : text) {
+        const auto c = static_cast<unsigned char>(byte);
+        if (c >= 0x80) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else if (needsEscape(c)) {
+            const std::string_view escape = escapeOf(c, buffer);
+            out = std::copy(escape.begin(), escape.end(), out);
+        } else {
+            *out++ = byte;
         }
     }
     *out++ = '"';

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLatin1StringView>
 #include <QStringView>
 
+#include <array>
 #include <string_view>
 
 namespace velmar {
@@ -34,12 +36,14 @@ public:
     // A member's key; its value follows.
     void key(std::string_view name);
     void key(QStringView name);
+    void key(QLatin1StringView name);
 
     void value(qint64 number);
     void value(double number);
     void value(bool flag);
     void value(std::string_view text);
     void value(QStringView text);
+    void value(QLatin1StringView text);
     void nullValue();
 
     // Keeps value(const char*) from choosing the bool overload.
@@ -57,8 +61,11 @@ private:
     // Separator, line break and indentation before a container's element or member.
     void beginElement();
     void newLine(int depth);
+    // ": " after a key; the value continues the line.
+    void keySeparator();
     void string(std::string_view utf8);
     void string(QStringView text);
+    void string(QLatin1StringView text);
     // Room for `size` more bytes at _position.
     void reserve(qsizetype size) {
         if (_end - _position < size)
@@ -77,6 +84,15 @@ private:
     bool _hasElements[maxDepth] = {};
     // After a key the value continues the line.
     bool _afterKey = false;
+    // The text of recently written doubles, by their bits: the factors, offsets and ranges of a
+    // database's signals repeat, and the shortest form of a double costs far more to find than to
+    // look up.
+    struct RecentNumber {
+        quint64 bits = 0;
+        quint8 length = 0; // none yet
+        std::array<char, 32> text;
+    };
+    std::array<RecentNumber, 16> _recentNumbers{};
 };
 
 } // namespace velmar

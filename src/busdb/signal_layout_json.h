@@ -20,9 +20,9 @@ class JsonPrettyWriter;
 // description).
 inline constexpr auto CAN_SIGNAL_LAYOUT = "CanSignalLayout";
 
-// A signal's entry as written into the stored text, its texts as views.
+// A signal's entry as written into the stored text, its texts as views of ISO-8859-1 text.
 struct SignalLayoutEntry {
-    QStringView name;
+    QLatin1StringView name;
     qint64 startBit = 0;
     qint64 length = 0;
     SignalDefinition::ByteOrder byteOrder = SignalDefinition::ByteOrder::LittleEndian;
@@ -32,10 +32,10 @@ struct SignalLayoutEntry {
     double offset = 0.0;
     double minimum = 0.0;
     double maximum = 0.0;
-    QStringView unit;
-    QStringView multiplexIndicator;
+    QLatin1StringView unit;
+    QLatin1StringView multiplexIndicator;
     // Raw value as written and its description, repeated values already merged.
-    std::span<const std::pair<QStringView, QStringView>> valueDescriptions;
+    std::span<const std::pair<QLatin1StringView, QLatin1StringView>> valueDescriptions;
 };
 void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& entry);
 // Throws nlohmann::json::exception for an entry of the wrong shape.

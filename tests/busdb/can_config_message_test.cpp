@@ -33,5 +33,38 @@ TEST(CanConfigMessageTest, NamesAreUtf8AndWideValuesKeepTheirLowBits) {
     EXPECT_EQ(bytes.mid(49, 4), QByteArray::fromHex("feffffff"));
 }
 
+// Records go by identifier; those of one identifier keep their order, in a list given in order
+// or not.
+TEST(CanConfigMessageTest, RecordsGoByIdentifierKeepingTheOrderOfEqualOnes) {
+    const auto record = [](qint64 id, qint64 cycleTime) {
+        CanIlMessageClass out;
+        out.canIdIl = id;
+        out.genMsgCycleTime = cycleTime;
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QList<CanIlMessageClass> records;
+    };
+    const Case cases[] = {
+        {"out of order", {record(3, 1), record(1, 2), record(3, 3), record(2, 4)}},
+        {"in order", {record(1, 2), record(2, 4), record(3, 1), record(3, 3)}},
+    };
+    // Each record is nine 32-bit values and 64 data bytes, after the 21-byte tag, the size, the
+    // rate, the bus kind and the two empty identifier lists (each its end mark only).
+    constexpr qsizetype firstRecord = 21 + 4 + 4 + 4 + 4 + 4;
+    const std::pair<int, int> expected[] = {{1, 2}, {2, 4}, {3, 1}, {3, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CanConfigMessage config{"channel0", "500000", "CAN", {}, {}, c.records, "db"};
+        const QByteArray bytes = config.build();
+        for (int i = 0; i < 4; ++i) {
+            const qsizetype at = firstRecord + i * 100;
+            EXPECT_EQ(bytes.at(at), expected[i].first) << i;
+            EXPECT_EQ(bytes.at(at + 4), expected[i].second) << i;
+        }
+    }
+}
+
 } // namespace
 } // namespace velmar

@@ -485,6 +485,78 @@ TEST(DbcFileParserTest, StoresTheResultAndAFailedParseKeepsTheStoredFile) {
     EXPECT_TRUE(unsaved.saveError.has_value());
 }
 
+// A file's lines end at "\n", "\r\n" or a lone "\r"; a given text's at "\n" only.
+TEST(DbcFileParserTest, FileLinesEndAtEveryLineBreakForm) {
+    const QByteArray plain = "BU_: ECU\n"
+                             "BO_ 16 A: 8 ECU\n"
+                             " SG_ S : 0|8@1+ (1,0) [0|255] \"\" X\n"
+                             "\n"
+                             "BO_ 17 B: 2 ECU\n"
+                             "CM_ SG_ 16 S \"comment\";\n"
+                             "VAL_ 16 S 0 \"Off\" 1 \"On\" ;";
+    QTemporaryDir folder;
+    const Parsed expected = parseText(QString::fromLatin1(plain));
+    ASSERT_FALSE(expected.isError()) << expected.errorText().toStdString();
+    ASSERT_EQ(expected.map["obj_id"], Json::parse("[16, 17]"));
+    for (const QByteArray& lineEnd : {QByteArray("\n"), QByteArray("\r\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(lineEnd.toStdString());
+        const QString path = folder.filePath(QStringLiteral("lines.dbc"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray(plain).replace("\n", lineEnd));
+        file.close();
+        const Parsed fromFile =
+            parsed(DbcFileParser().parseFile(QStringLiteral("/unused/Body.json"), path, true,
+                                             QStringLiteral("channel0"), {}, QString()));
+        ASSERT_FALSE(fromFile.isError()) << fromFile.errorText().toStdString();
+        EXPECT_EQ(fromFile.map, expected.map);
+    }
+}
+
+// A file is ISO-8859-1: each byte is one character, stored as UTF-8. A given text may hold any
+// character; a description keeps its last letter whatever its UTF-8 bytes are.
+TEST(DbcFileParserTest, TextsKeepTheirCharacters) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("latin1.dbc"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("BU_: Ger\xe4t\r\n"
+               "BO_ 16 T\xfcr: 8 Ger\xe4t\r\n"
+               " SG_ Temp : 0|8@1+ (1,0) [0|255] \"\xb0"
+               "C\" X\r\n"
+               "VAL_ 16 Temp 0 \"k\xfchl \" 1 \"hei\xdf\" ;\r\n");
+    file.close();
+    DbcFileParser parser;
+    const Parsed fromFile = parsed(parser.parseFile(QStringLiteral("/unused/Body.json"), path, true,
+                                                    QStringLiteral("channel0"), {}, QString()));
+    ASSERT_FALSE(fromFile.isError()) << fromFile.errorText().toStdString();
+    EXPECT_EQ(strings(fromFile.map["Header_Map"]),
+              std::vector<std::string>({"TX CAN Message  T\xc3\xbcr:  0x10"}));
+    EXPECT_EQ(fromFile.map["node_sender"]["16"], "Ger\xc3\xa4t");
+    EXPECT_EQ(fromFile.map["CanSignalLayout"][0][0]["unit"], "\xc2\xb0"
+                                                             "C");
+    EXPECT_EQ(fromFile.map["Signals_Values_Map"]["Temp"],
+              Json::parse("{\"0\": \"k\xc3\xbchl\", \"1\": \"hei\xc3\x9f\"}"));
+    EXPECT_EQ(parser.readNodes(path, true),
+              QStringList({QStringLiteral("BU_:"), QStringLiteral("Ger\u00e4t")}));
+
+    // "\u00e0" ends in the byte 0xA0 and "\u0105" in 0x85 in UTF-8, which are blanks in
+    // ISO-8859-1.
+    const Parsed fromText =
+        parseText(QStringLiteral("BU_: N\u2713\n"
+                                 "BO_ 16 M: 8 N\u2713\n"
+                                 " SG_ S : 0|8@1+ (1,0) [0|255] \"\u2103\" X\n"
+                                 "VAL_ 16 S 0 \"\u2713 \u00e0 \" 1 \"\u0105\" ;\n"),
+                  {{QStringLiteral("N\u2713"), false}});
+    ASSERT_FALSE(fromText.isError()) << fromText.errorText().toStdString();
+    EXPECT_EQ(strings(fromText.map["Header_Map"]),
+              std::vector<std::string>({"RX CAN Message  M:  0x10"}));
+    EXPECT_EQ(fromText.map["node_sender"]["16"], "N\xe2\x9c\x93");
+    EXPECT_EQ(fromText.map["CanSignalLayout"][0][0]["unit"], "\xe2\x84\x83");
+    EXPECT_EQ(fromText.map["Signals_Values_Map"]["S"],
+              Json::parse("{\"0\": \"\xe2\x9c\x93 \xc3\xa0\", \"1\": \"\xc4\x85\"}"));
+}
+
 TEST(DbcFileParserTest, ReadNodes) {
     DbcFileParser parser;
     EXPECT_EQ(parser.readNodes("BU_: PCM1 FOO\nBO_ 1 A: 8 PCM1\nBO_ 2 B: 8 BAR\n", false),

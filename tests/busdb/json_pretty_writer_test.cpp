@@ -85,6 +85,32 @@ TEST(JsonPrettyWriterTest, WritesNumbersInTheirShortestRoundTripForm) {
     EXPECT_EQ(extremes, "[\n  -9223372036854775808,\n  9223372036854775807\n]");
 }
 
+// One writer writes many numbers, the same ones again and again among others: each keeps its own
+// text.
+TEST(JsonPrettyWriterTest, RepeatedNumbersAmongManyKeepTheirText) {
+    const std::pair<double, const char*> numbers[] = {
+        {0.125, "0.125"},   {-40.0, "-40.0"}, {0.0, "0.0"},         {-0.0, "-0.0"},
+        {1000.5, "1000.5"}, {1e20, "1e+20"},  {2.5e-05, "2.5e-05"}, {3.0, "3.0"},
+    };
+    QByteArray text;
+    QByteArray expected = "[";
+    {
+        JsonPrettyWriter writer(text);
+        writer.beginArray();
+        for (int round = 0; round < 50; ++round) {
+            for (const auto& [value, valueText] : numbers) {
+                writer.value(value);
+                expected += QByteArray(expected.size() > 1 ? ",\n  " : "\n  ") + valueText;
+            }
+            // A number seen once, between the repeated ones.
+            writer.value(double(round) + 0.25);
+            expected += ",\n  " + QByteArray::number(round) + ".25";
+        }
+        writer.endArray();
+    }
+    EXPECT_EQ(text, expected + "\n]");
+}
+
 TEST(JsonPrettyWriterTest, EscapesQuotesBackslashesAndControlCharactersAndKeepsUtf8) {
     struct Case {
         const char* name;
@@ -113,6 +139,41 @@ TEST(JsonPrettyWriterTest, EscapesQuotesBackslashesAndControlCharactersAndKeepsU
         JsonPrettyWriter(fromUtf8).value(std::string_view(utf8.constData(), size_t(utf8.size())));
         EXPECT_EQ(fromUtf8, c.json);
     }
+}
+
+// ISO-8859-1 bytes are the code points U+0000..U+00FF: from 0x80 on, two bytes of UTF-8.
+TEST(JsonPrettyWriterTest, WritesIso88591TextAsUtf8) {
+    struct Case {
+        const char* name;
+        QByteArray latin1;
+        QByteArray json;
+    };
+    const Case cases[] = {
+        {"ASCII", "km/h", "\"km/h\""},
+        {"escapes", "a\"b\\c\t\x01", "\"a\\\"b\\\\c\\t\\u0001\""},
+        {"degree and e acute",
+         "\xb0"
+         "C \xe9",
+         "\"\xc2\xb0"
+         "C \xc3\xa9\""},
+        {"lowest and highest above ASCII", "\x80\xff", "\"\xc2\x80\xc3\xbf\""},
+        {"empty", "", "\"\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray text;
+        JsonPrettyWriter(text).value(QLatin1StringView(c.latin1));
+        EXPECT_EQ(text, c.json);
+    }
+    QByteArray object;
+    {
+        JsonPrettyWriter writer(object);
+        writer.beginObject();
+        writer.key(QLatin1StringView("\xb5s"));
+        writer.value(qint64(1));
+        writer.endObject();
+    }
+    EXPECT_EQ(object, "{\n  \"\xc2\xb5s\": 1\n}");
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#include "busdb/huge_page_allocator.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <numeric>
+#include <vector>
+
+namespace velmar {
+namespace {
+
+TEST(HugePageAllocatorTest, LargeArraysStartOnAHugePageAndSmallOnesWork) {
+    std::vector<int, HugePageAllocator<int>> large(HUGE_PAGE_SIZE / sizeof(int) + 1);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(large.data()) % HUGE_PAGE_SIZE, 0u);
+    std::iota(large.begin(), large.end(), 0);
+    EXPECT_EQ(large.back(), int(HUGE_PAGE_SIZE / sizeof(int)));
+
+    std::vector<int, HugePageAllocator<int>> small{1, 2, 3};
+    small.push_back(4);
+    EXPECT_EQ(small, (std::vector<int, HugePageAllocator<int>>{1, 2, 3, 4}));
+}
+
+// A vector that grows from small to large and back hands each block to the matching release.
+TEST(HugePageAllocatorTest, GrowingAndShrinkingKeepsTheElements) {
+    std::vector<std::int64_t, HugePageAllocator<std::int64_t>> values;
+    for (std::int64_t i = 0; i < std::int64_t(HUGE_PAGE_SIZE); ++i)
+        values.push_back(i * 3);
+    EXPECT_EQ(values[12345], 12345 * 3);
+    values.resize(10);
+    values.shrink_to_fit();
+    EXPECT_EQ(values.back(), 27);
+}
+
+} // namespace
+} // namespace velmar
