@@ -3,7 +3,9 @@
 // the page tables start empty as they do when the user imports a database or starts the
 // application. Reports the time the child measured and the child's peak resident memory, beside
 // the file size. The peak is the child's own high-water mark (VmHWM): getrusage's ru_maxrss would
-// also count the pages of the parent it was forked from.
+// also count the pages of the parent it was forked from. The work's own peak leaves out what the
+// child held before the work began (about 15 MiB of libraries and their data), which a running
+// application holds anyway.
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
 #include "busdb/enciphered_json_file.h"
@@ -34,25 +36,38 @@ constexpr const char* parseOption = "--parse-once";
 constexpr const char* readOption = "--read-once";
 const QString storePassword = QStringLiteral("bench password");
 
-// The peak resident memory of this process since its exec, in KiB.
-long highWaterKiB() {
+// A memory figure of this process from /proc/self/status ("VmHWM:", "VmRSS:"), in KiB.
+long statusKiB(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
+    const qsizetype length = qsizetype(std::strlen(field));
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine())
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(field))
+            return line.mid(length).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
-// What a child writes to stdout: the seconds the work took and its peak memory.
-void report(std::chrono::steady_clock::time_point start) {
+// The peak resident memory of this process since its exec, in KiB.
+long highWaterKiB() {
+    return statusKiB("VmHWM:");
+}
+
+// What the process holds before its work: the libraries it was started with and their data.
+long residentKiB() {
+    return statusKiB("VmRSS:");
+}
+
+// What a child writes to stdout: the seconds the work took, its peak memory and what it held
+// before the work began.
+void report(std::chrono::steady_clock::time_point start, long startKiB) {
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.9f %ld\n", elapsed.count(), highWaterKiB());
+    std::printf("%.9f %ld %ld\n", elapsed.count(), highWaterKiB(), startKiB);
 }
 
 // The child: parses the file once.
 int parseOnce(const char* path) {
+    const long startKiB = residentKiB();
     const auto start = std::chrono::steady_clock::now();
     DbcFileParser parser;
     const DbcParseResult result =
@@ -62,12 +77,13 @@ int parseOnce(const char* path) {
         std::fprintf(stderr, "%s\n", qPrintable(result.errorText));
         return 1;
     }
-    report(start);
+    report(start, startKiB);
     return 0;
 }
 
 // The child: deciphers a stored database and reads its model, as the start does.
 int readOnce(const char* path) {
+    const long startKiB = residentKiB();
     const auto start = std::chrono::steady_clock::now();
     const QByteArray plain =
         EncipheredJsonFile::readPlain(QString::fromLocal8Bit(path), storePassword);
@@ -76,13 +92,15 @@ int readOnce(const char* path) {
         BusModelReader::fromStoredText(EncipheredJsonFile::utf8Text(plain, converted), false);
     if (model->messageCount() == 0)
         return 1;
-    report(start);
+    report(start, startKiB);
     return 0;
 }
 
 struct ChildRun {
     double seconds = -1;
     double peakMiB = 0;
+    // The peak less what the child held before its work: the work's own memory.
+    double workPeakMiB = 0;
 };
 
 // Runs this program as a child on the file; seconds stays negative when the child failed.
@@ -110,24 +128,28 @@ ChildRun runChild(const char* option, const std::string& path) {
         return {};
     double seconds = -1;
     long peakKiB = 0;
-    if (std::sscanf(text.c_str(), "%lf %ld", &seconds, &peakKiB) != 2)
+    long startKiB = 0;
+    if (std::sscanf(text.c_str(), "%lf %ld %ld", &seconds, &peakKiB, &startKiB) != 3)
         return {};
-    return {seconds, double(peakKiB) / 1024.0};
+    return {seconds, double(peakKiB) / 1024.0, double(peakKiB - startKiB) / 1024.0};
 }
 
 void inFreshProcess(benchmark::State& state, const char* option, const QString& path) {
     const double fileMB = double(QFileInfo(path).size()) / 1e6;
     double peakMiB = 0;
+    double workPeakMiB = 0;
     for (auto _ : state) {
         const ChildRun run = runChild(option, path.toStdString());
         if (run.seconds < 0)
             return state.SkipWithError("the child failed");
         state.SetIterationTime(run.seconds);
         peakMiB = std::max(peakMiB, run.peakMiB);
+        workPeakMiB = std::max(workPeakMiB, run.workPeakMiB);
     }
     state.counters["file_MB"] = fileMB;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["peak_per_file"] = peakMiB * 1048576.0 / (fileMB * 1e6);
+    state.counters["work_peak_per_file"] = workPeakMiB * 1048576.0 / (fileMB * 1e6);
     state.SetBytesProcessed(state.iterations() * qint64(fileMB * 1e6));
 }
 
