@@ -68,8 +68,12 @@ function(_velmar_test_program program subsystem)
     target_link_libraries(${program} PRIVATE
         "$<IF:${gui},velmar_test_main_gui,velmar_test_main_core>"
         velmar_test_support GTest::gtest GTest::gmock Qt6::Core)
+    # NO_PRETTY_VALUES: a case's name ends in its parameter's index or given name, never in the
+    # printed value, which for a structure is its bytes (pointers included) and would change the
+    # name with every build.
     gtest_discover_tests(${program}
         TEST_PREFIX "${subsystem}."
+        NO_PRETTY_VALUES
         DISCOVERY_TIMEOUT 60
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300)
 endfunction()
