@@ -20,7 +20,6 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
-#include <span>
 #include <tuple>
 
 namespace velmar {
@@ -988,16 +987,16 @@ void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
     for (const qint32 index : _valueTableSignals) {
         const CanSignalObj& signal = _signals[size_t(index)];
         writer.key(signal.signalName);
-        writer.beginObject();
-        for (qint32 i = 0; i < signal.valueDescriptionCount; ++i) {
-            const ValueDescription& pair =
-                _valueDescriptions[size_t(signal.firstValueDescription + i)];
-            writer.key(pair.first);
-            writer.value(pair.second);
-        }
-        writer.endObject();
+        writeValueDescriptions(writer, valueDescriptionsOf(signal));
     }
     writer.endObject();
+}
+
+ValueDescriptionSpan DbcFileParser::valueDescriptionsOf(const CanSignalObj& signal) const {
+    if (signal.valueDescriptionCount <= 0)
+        return {};
+    return ValueDescriptionSpan(_valueDescriptions.data() + signal.firstValueDescription,
+                                size_t(signal.valueDescriptionCount));
 }
 
 void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) const {
@@ -1009,25 +1008,7 @@ void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) const {
             const CanSignalObj& signal = _signals[size_t(message.firstSignal + i)];
             if (signal.synthetic)
                 continue;
-            SignalLayoutEntry entry;
-            entry.name = signal.signalName;
-            entry.startBit = signal.startBit;
-            entry.length = signal.signalLength;
-            entry.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
-                                               : SignalDefinition::ByteOrder::LittleEndian;
-            entry.isSigned = signal.isSigned;
-            entry.valueType = signal.valueType;
-            entry.factor = signal.signaFactor;
-            entry.offset = signal.signaoffset;
-            entry.minimum = signal.signalMin;
-            entry.maximum = signal.signalMax;
-            entry.unit = signal.unit;
-            entry.multiplexIndicator = signal.multiplexIndicator;
-            if (signal.valueDescriptionCount > 0)
-                entry.valueDescriptions =
-                    std::span(_valueDescriptions.data() + signal.firstValueDescription,
-                              size_t(signal.valueDescriptionCount));
-            writeSignalLayoutEntry(writer, entry);
+            writeSignalLayoutEntry(writer, signal, valueDescriptionsOf(signal));
         }
         writer.endArray();
     }

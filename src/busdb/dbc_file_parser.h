@@ -6,6 +6,7 @@
 #include "busdb/flat_table.h"
 #include "busdb/huge_page_allocator.h"
 #include "busdb/parameter_can_obj.h"
+#include "busdb/signal_layout_json.h"
 
 #include <QByteArray>
 #include <QLatin1StringView>
@@ -131,6 +132,8 @@ private:
     void writeParametesC(JsonPrettyWriter& writer) const;
     void writeParametesD(JsonPrettyWriter& writer) const;
     void writeSignalLayout(JsonPrettyWriter& writer) const;
+    // The signal's value descriptions, empty when it has none.
+    ValueDescriptionSpan valueDescriptionsOf(const CanSignalObj& signal) const;
     QByteArray buildConfigMessage() const;
     std::optional<QString> saveSignalValues(const QByteArray& storedText) const;
 

@@ -21,40 +21,43 @@ double numberOr(const nlohmann::ordered_json& entry, const char* key, double fal
 }
 } // namespace
 
-void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& entry) {
+void writeValueDescriptions(JsonPrettyWriter& writer, ValueDescriptionSpan descriptions) {
     writer.beginObject();
-    writer.member("name", entry.name);
-    writer.member("startBit", entry.startBit);
-    writer.member("length", entry.length);
-    writer.member("byteOrder", entry.byteOrder == SignalDefinition::ByteOrder::BigEndian
-                                   ? bigEndianText
-                                   : littleEndianText);
-    writer.member("signed", entry.isSigned);
-    if (entry.valueType != SignalDefinition::ValueType::Integer) {
-        writer.member("valueType", entry.valueType == SignalDefinition::ValueType::Float
+    for (const auto& [value, description] : descriptions) {
+        writer.key(value);
+        writer.value(description);
+    }
+    writer.endObject();
+}
+
+void writeSignalLayoutEntry(JsonPrettyWriter& writer, const CanSignalObj& signal,
+                            ValueDescriptionSpan descriptions) {
+    writer.beginObject();
+    writer.member("name", signal.signalName);
+    writer.member("startBit", signal.startBit);
+    writer.member("length", signal.signalLength);
+    writer.member("byteOrder", signal.bigEndian ? bigEndianText : littleEndianText);
+    writer.member("signed", signal.isSigned);
+    if (signal.valueType != SignalDefinition::ValueType::Integer) {
+        writer.member("valueType", signal.valueType == SignalDefinition::ValueType::Float
                                        ? floatText
                                        : doubleTypeText);
     }
     // JSON has no infinity or NaN: the writer puts null, which reads back as the default.
-    writer.member("factor", entry.factor);
-    writer.member("offset", entry.offset);
-    writer.member("minimum", entry.minimum);
-    writer.member("maximum", entry.maximum);
+    writer.member("factor", signal.signaFactor);
+    writer.member("offset", signal.signaoffset);
+    writer.member("minimum", signal.signalMin);
+    writer.member("maximum", signal.signalMax);
     // Empty texts and tables are left out; a reader takes them as empty.
-    if (!entry.unit.isEmpty()) {
-        writer.member("unit", entry.unit);
+    if (!signal.unit.isEmpty()) {
+        writer.member("unit", signal.unit);
     }
-    if (!entry.multiplexIndicator.isEmpty()) {
-        writer.member("multiplexer", entry.multiplexIndicator);
+    if (!signal.multiplexIndicator.isEmpty()) {
+        writer.member("multiplexer", signal.multiplexIndicator);
     }
-    if (!entry.valueDescriptions.empty()) {
+    if (!descriptions.empty()) {
         writer.key("values");
-        writer.beginObject();
-        for (const auto& [value, description] : entry.valueDescriptions) {
-            writer.key(value);
-            writer.value(description);
-        }
-        writer.endObject();
+        writeValueDescriptions(writer, descriptions);
     }
     writer.endObject();
 }

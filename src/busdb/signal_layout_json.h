@@ -1,5 +1,6 @@
 #pragma once
 
+#include "busdb/can_signal_obj.h"
 #include "busdb/shared_values.h"
 #include "busdb/signal_definition.h"
 
@@ -20,24 +21,15 @@ class JsonPrettyWriter;
 // description).
 inline constexpr auto CAN_SIGNAL_LAYOUT = "CanSignalLayout";
 
-// A signal's entry as written into the stored text, its texts as views of ISO-8859-1 text.
-struct SignalLayoutEntry {
-    QLatin1StringView name;
-    qint64 startBit = 0;
-    qint64 length = 0;
-    SignalDefinition::ByteOrder byteOrder = SignalDefinition::ByteOrder::LittleEndian;
-    bool isSigned = false;
-    SignalDefinition::ValueType valueType = SignalDefinition::ValueType::Integer;
-    double factor = 1.0;
-    double offset = 0.0;
-    double minimum = 0.0;
-    double maximum = 0.0;
-    QLatin1StringView unit;
-    QLatin1StringView multiplexIndicator;
-    // Raw value as written and its description, repeated values already merged.
-    std::span<const std::pair<QLatin1StringView, QLatin1StringView>> valueDescriptions;
-};
-void writeSignalLayoutEntry(JsonPrettyWriter& writer, const SignalLayoutEntry& entry);
+// A signal's value descriptions as read from the file: raw value as written and its description,
+// repeated values already merged.
+using ValueDescriptionSpan = std::span<const std::pair<QLatin1StringView, QLatin1StringView>>;
+
+// The descriptions as a JSON object of raw value to description.
+void writeValueDescriptions(JsonPrettyWriter& writer, ValueDescriptionSpan descriptions);
+// A signal's entry of the layout list.
+void writeSignalLayoutEntry(JsonPrettyWriter& writer, const CanSignalObj& signal,
+                            ValueDescriptionSpan descriptions);
 // Throws nlohmann::json::exception for an entry of the wrong shape.
 SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry);
 // Texts and value tables that entries read one after another may share.
