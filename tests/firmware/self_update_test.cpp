@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -143,10 +144,11 @@ TEST_F(UpdateFixture, ASignedProgramIsWrittenAndStartedWithItsArguments) {
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started[0], (QStringList{target("1.5.0"), "-t", "-l", "1000"}));
     const QString marker = work.filePath("VelmarVersions/started.txt");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(marker); }, 5000));
+    // The shell creates the file before it writes into it: wait for its text, looking afresh
+    // each time (a file held open would keep showing the first look).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(marker).size() > 0; }, 5000));
     QFile startedFile(marker);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return startedFile.open(QIODevice::ReadOnly) && startedFile.size() > 0; }, 5000));
+    ASSERT_TRUE(startedFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(startedFile.readAll(), "-t -l 1000 ");
     ASSERT_EQ(success.count(), 1);
     EXPECT_EQ(success.at(0).at(0).toString(), "installing   " + target("1.5.0"));
