@@ -355,7 +355,7 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     return result;
 }
 
-void DbcFileParser::writeStoredText(const DbcParseResult& result, QByteArray& text) const {
+void DbcFileParser::writeStoredText(const DbcParseResult& result, QByteArray& text) {
     JsonPrettyWriter writer(text);
     writer.beginObject();
     writer.member("CAN_CHANNEL", QStringView(result.canChannel));
@@ -999,7 +999,10 @@ ValueDescriptionSpan DbcFileParser::valueDescriptionsOf(const CanSignalObj& sign
                                 size_t(signal.valueDescriptionCount));
 }
 
-void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) const {
+// The layout is the last use of the signal records, and half the stored text: their pages go back
+// as the writer passes them, so that the records and the whole text are not held at once.
+void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) {
+    PassedElementsRelease release(_signals);
     writer.key(CAN_SIGNAL_LAYOUT);
     writer.beginArray();
     for (const CanNodeOjc& message : _applCanNodeList) {
@@ -1011,8 +1014,11 @@ void DbcFileParser::writeSignalLayout(JsonPrettyWriter& writer) const {
             writeSignalLayoutEntry(writer, signal, valueDescriptionsOf(signal));
         }
         writer.endArray();
+        // Messages keep their signals in the order of the file, one after the other.
+        release.passed(size_t(message.firstSignal + message.signalCount));
     }
     writer.endArray();
+    HugePageVector<CanSignalObj>().swap(_signals);
 }
 
 QByteArray DbcFileParser::buildConfigMessage() const {

@@ -127,11 +127,12 @@ private:
     void buildIlMessages();
     void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
                          std::array<quint8, 64>& buffer) const;
-    void writeStoredText(const DbcParseResult& result, QByteArray& text) const;
+    // Writes the stored text from the records, and drops the signal records as it goes.
+    void writeStoredText(const DbcParseResult& result, QByteArray& text);
     void writeParametesA(JsonPrettyWriter& writer) const;
     void writeParametesC(JsonPrettyWriter& writer) const;
     void writeParametesD(JsonPrettyWriter& writer) const;
-    void writeSignalLayout(JsonPrettyWriter& writer) const;
+    void writeSignalLayout(JsonPrettyWriter& writer);
     // The signal's value descriptions, empty when it has none.
     ValueDescriptionSpan valueDescriptionsOf(const CanSignalObj& signal) const;
     QByteArray buildConfigMessage() const;
@@ -150,9 +151,9 @@ private:
     // The records of the messages read, their signals and what the stored lists take of them;
     // their texts are views into the DBC text while it is read, then into _recordTexts.
     std::vector<CanNodeOjc> _applCanNodeList;
-    std::vector<CanSignalObj, HugePageAllocator<CanSignalObj>> _signals;
+    HugePageVector<CanSignalObj> _signals;
     std::vector<qint32> _fieldSignals;
-    std::vector<ValueDescription, HugePageAllocator<ValueDescription>> _valueDescriptions;
+    HugePageVector<ValueDescription> _valueDescriptions;
     // Texts that differ from the file's (a name without its colon, a unit without inner quotes).
     QList<QByteArray> _ownedTexts;
     // The records' texts once the file's text is gone.

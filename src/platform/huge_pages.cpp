@@ -5,18 +5,65 @@
 #include <cstdint>
 
 namespace velmar {
+namespace {
+
+std::size_t roundDown(std::size_t value, std::size_t step) {
+    return value & ~(step - 1);
+}
+
+std::size_t roundUp(std::size_t value, std::size_t step) {
+    return roundDown(value + step - 1, step);
+}
+
+} // namespace
 
 void adviseHugePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = (start + HUGE_PAGE_SIZE - 1) & ~(HUGE_PAGE_SIZE - 1);
-    const std::uintptr_t end = (start + size) & ~(HUGE_PAGE_SIZE - 1);
+    const std::uintptr_t begin = roundUp(start, HUGE_PAGE_SIZE);
+    const std::uintptr_t end = roundDown(start + size, HUGE_PAGE_SIZE);
     if (end > begin)
         madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #else
     (void)data;
     (void)size;
 #endif
+}
+
+void* mapHugePageAligned(std::size_t size) {
+    const std::size_t length = roundUp(size, SMALL_PAGE_SIZE);
+    // Map a huge page more than needed, then cut off what lies before the first huge page
+    // boundary and after the block.
+    const std::size_t spare = length + HUGE_PAGE_SIZE;
+    void* mapped = mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t aligned = roundUp(start, HUGE_PAGE_SIZE);
+    if (aligned > start)
+        munmap(mapped, aligned - start);
+    if (const std::uintptr_t end = start + spare; end > aligned + length)
+        munmap(reinterpret_cast<void*>(aligned + length), end - aligned - length);
+    void* block = reinterpret_cast<void*>(aligned);
+    adviseHugePages(block, size);
+    return block;
+}
+
+void unmapHugePageAligned(void* block, std::size_t size) {
+    munmap(block, roundUp(size, SMALL_PAGE_SIZE));
+}
+
+std::size_t releasablePrefix(std::size_t blockSize, std::size_t offset) {
+    if (offset >= blockSize)
+        return roundUp(blockSize, SMALL_PAGE_SIZE);
+    if (offset < roundDown(blockSize, HUGE_PAGE_SIZE))
+        return roundDown(offset, HUGE_PAGE_SIZE);
+    return roundDown(offset, SMALL_PAGE_SIZE);
+}
+
+void releasePages(void* begin, std::size_t size) {
+    if (size > 0)
+        madvise(begin, size, MADV_DONTNEED);
 }
 
 } // namespace velmar

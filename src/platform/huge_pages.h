@@ -4,11 +4,26 @@
 
 namespace velmar {
 
+inline constexpr std::size_t HUGE_PAGE_SIZE = std::size_t(2) << 20;
+inline constexpr std::size_t SMALL_PAGE_SIZE = std::size_t(4) << 10;
+
 // Asks the kernel to back the whole 2 MiB pages inside [data, data + size) with huge pages, so
 // that filling a large buffer costs one page fault per 2 MiB instead of one per 4 KiB. Only a
 // hint: the memory works the same when it is refused.
 void adviseHugePages(void* data, std::size_t size);
 
-inline constexpr std::size_t HUGE_PAGE_SIZE = std::size_t(2) << 20;
+// A private mapping of `size` bytes that starts on a huge page, its whole huge pages advised as
+// such. The part after the last whole huge page keeps small pages, so that the mapping never holds
+// more than its size rounded up to a small page. Null when the system refuses.
+void* mapHugePageAligned(std::size_t size);
+void unmapHugePageAligned(void* block, std::size_t size);
+
+// How much of a block from mapHugePageAligned, from its start, can be given back when everything
+// before `offset` is no longer needed: whole huge pages where the block has them, whole small pages
+// after that. Giving back a part of a huge page would split it without freeing its memory.
+std::size_t releasablePrefix(std::size_t blockSize, std::size_t offset);
+// Gives the pages of [begin, begin + size) back to the system; they read as zeros from then on.
+// The range must lie in one mapping of this process and start and end on page boundaries.
+void releasePages(void* begin, std::size_t size);
 
 } // namespace velmar

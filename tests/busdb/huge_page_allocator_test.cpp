@@ -31,5 +31,29 @@ TEST(HugePageAllocatorTest, GrowingAndShrinkingKeepsTheElements) {
     EXPECT_EQ(values.back(), 27);
 }
 
+// A pass over a large array gives back the pages behind it: what it passed reads as zeros, what
+// lies ahead keeps its values. An array on the heap is never touched.
+TEST(HugePageAllocatorTest, APassGivesBackThePagesBehindIt) {
+    constexpr std::size_t count = 3 * HUGE_PAGE_SIZE / sizeof(std::int64_t);
+    HugePageVector<std::int64_t> values(count);
+    std::iota(values.begin(), values.end(), 1);
+    PassedElementsRelease release(values);
+    const std::size_t perHugePage = HUGE_PAGE_SIZE / sizeof(std::int64_t);
+
+    release.passed(perHugePage - 1);
+    EXPECT_EQ(values[0], 1);
+    release.passed(perHugePage + 5);
+    EXPECT_EQ(values[0], 0);
+    EXPECT_EQ(values[perHugePage - 1], 0);
+    EXPECT_EQ(values[perHugePage], std::int64_t(perHugePage) + 1);
+    release.passed(count);
+    EXPECT_EQ(values[count - 1], 0);
+
+    HugePageVector<std::int64_t> small{1, 2, 3};
+    PassedElementsRelease smallRelease(small);
+    smallRelease.passed(3);
+    EXPECT_EQ(small, (HugePageVector<std::int64_t>{1, 2, 3}));
+}
+
 } // namespace
 } // namespace velmar

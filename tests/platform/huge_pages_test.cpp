@@ -1,0 +1,67 @@
+#include "platform/huge_pages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace velmar {
+namespace {
+
+constexpr std::size_t MiB = std::size_t(1) << 20;
+constexpr std::size_t KiB = std::size_t(1) << 10;
+
+TEST(HugePagesTest, AMappingStartsOnAHugePageAndHoldsItsWholeSize) {
+    const std::size_t size = 3 * MiB + 100;
+    auto* block = static_cast<unsigned char*>(mapHugePageAligned(size));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % HUGE_PAGE_SIZE, 0u);
+    std::memset(block, 0x5a, size);
+    EXPECT_EQ(block[0], 0x5a);
+    EXPECT_EQ(block[size - 1], 0x5a);
+    unmapHugePageAligned(block, size);
+}
+
+// Whole huge pages while the offset lies among them, whole small pages after them, and the whole
+// block, its last partial small page included, once the offset reaches its end.
+TEST(HugePagesTest, TheReleasablePrefixFollowsThePagesOfTheBlock) {
+    const struct {
+        std::size_t blockSize;
+        std::size_t offset;
+        std::size_t prefix;
+    } cases[] = {
+        {5 * MiB, 0, 0},
+        {5 * MiB, 2 * MiB - 1, 0},
+        {5 * MiB, 2 * MiB, 2 * MiB},
+        {5 * MiB, 4 * MiB - 1, 2 * MiB},
+        {5 * MiB, 4 * MiB, 4 * MiB},
+        {5 * MiB, 4 * MiB + 4 * KiB - 1, 4 * MiB},
+        {5 * MiB, 4 * MiB + 9 * KiB, 4 * MiB + 8 * KiB},
+        {5 * MiB, 5 * MiB, 5 * MiB},
+        {5 * MiB + 100, 5 * MiB, 5 * MiB},
+        {5 * MiB + 100, 5 * MiB + 100, 5 * MiB + 4 * KiB},
+        {5 * MiB + 100, 6 * MiB, 5 * MiB + 4 * KiB},
+        {1 * MiB, 601 * KiB, 600 * KiB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(releasablePrefix(c.blockSize, c.offset), c.prefix)
+            << c.blockSize << " bytes, offset " << c.offset;
+}
+
+TEST(HugePagesTest, ReleasedPagesReadAsZerosAndTheRestIsKept) {
+    const std::size_t size = 2 * MiB + 64 * KiB;
+    auto* block = static_cast<unsigned char*>(mapHugePageAligned(size));
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x7e, size);
+    const std::size_t released = releasablePrefix(size, 2 * MiB + 10 * KiB);
+    ASSERT_EQ(released, 2 * MiB + 8 * KiB);
+    releasePages(block, released);
+    EXPECT_EQ(block[0], 0);
+    EXPECT_EQ(block[released - 1], 0);
+    EXPECT_EQ(block[released], 0x7e);
+    EXPECT_EQ(block[size - 1], 0x7e);
+    unmapHugePageAligned(block, size);
+}
+
+} // namespace
+} // namespace velmar
