@@ -11,6 +11,7 @@
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -67,7 +68,8 @@ double residentMb(const QByteArray& field) {
     return -1;
 }
 
-// How long the start-up's pre-load of the bus model took (it runs beside the splash).
+// How long the start-up's pre-load of the bus model and its card model took (it runs beside the
+// splash).
 double readMs = 0;
 
 QTextStream& out() {
@@ -127,6 +129,7 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
     pageSetup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
         return makeApplicationCardArea(state, filter, parent);
     };
+    pageSetup.preparedCards = std::make_shared<PreparedCardModel>();
     auto startup =
         StartupServices::standard([pageSetup](QWidget* parent, const ParaProvider& provider) {
             HomePageSetup setup = pageSetup;
@@ -135,6 +138,8 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
         });
     startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };
     addStartupHooks(startup);
+    startup.preloadBusModel =
+        preloadWithCardModel(std::move(startup.preloadBusModel), pageSetup.preparedCards);
     startup.preloadBusModel = [preload = startup.preloadBusModel](const ParaProvider& provider) {
         const double before = msSinceStart();
         // The page waits for this future, so the time is written before the page is shown.

@@ -2,6 +2,7 @@
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/diagnose_window_host.h"
 #include "mainwindow/ui/card_area_views.h"
+#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "settingspage/ui/startup_hooks.h"
 #include "shell/ui/program.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     pageSetup.cardArea = [&filter](velmar::MyHomePageState& state, QWidget* parent) {
         return velmar::makeApplicationCardArea(state, filter, parent);
     };
+    pageSetup.preparedCards = std::make_shared<velmar::PreparedCardModel>();
     auto startup = velmar::StartupServices::standard(
         [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {
             velmar::HomePageSetup setup = pageSetup;
@@ -30,6 +32,8 @@ int main(int argc, char* argv[]) {
             return new velmar::MyHomePage(std::move(setup), parent);
         });
     velmar::addStartupHooks(startup);
+    startup.preloadBusModel =
+        velmar::preloadWithCardModel(std::move(startup.preloadBusModel), pageSetup.preparedCards);
     return velmar::runProgram(QApplication::arguments().mid(1), std::move(startup),
                               velmar::makeDiagnoseWindowContent);
 }

@@ -40,6 +40,7 @@ class ClassIdsObj;
 class DiagnosticsRouter;
 class ItemStateFull;
 class ParameterCanObj;
+class PreparedCardModel;
 class SecondaryWindows;
 class SeedKeyHelper;
 class SeedKeyLink;
@@ -58,6 +59,8 @@ struct HomePageEnvironment {
     // The diagnostic editors' secondary windows; they end with their owner, which should outlive
     // the page's restarts. Null: the page keeps its own.
     SecondaryWindows* windows = nullptr;
+    // The card model the start built ahead; null: the page builds its own.
+    std::shared_ptr<PreparedCardModel> preparedCards;
 };
 
 // The main page's state (_MyHomePageState) without its widgets: it owns, for the page's life,

@@ -18,6 +18,7 @@
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/home_page_prefs.h"
+#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/relay_sinks.h"
 #include "mainwindow/seed_key_link.h"
 #include "platform/freedesktop_notifier.h"
@@ -52,7 +53,9 @@ void MyHomePageState::startCards() {
     if (_storedValueTables && _applCanSignalsValues.is_object())
         valueTables = SignalValueTables::fromJson(_applCanSignalsValues);
     services.loadSignalComments = [valueTables = std::move(valueTables)] { return valueTables; };
-    _cardModel = buildCardModel(*_parameter, lin);
+    _cardModel = _env.preparedCards ? _env.preparedCards->take(*_parameter, lin) : nullptr;
+    if (!_cardModel)
+        _cardModel = buildCardModel(*_parameter, lin);
     startDispatcher(_cardModel);
     _cards = new MessagesPageCardState(_cardModel, std::move(services), this);
     connect(_cards, &MessagesPageCardState::cardEvent, this, &MyHomePageState::cardEvent);

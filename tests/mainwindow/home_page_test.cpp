@@ -13,6 +13,7 @@
 #include "boxlink/relay_server.h"
 #include "boxlink/serial_port_win.h"
 #include "busdb/busdb_keys.h"
+#include "busdb/class_ids_obj.h"
 #include "busdb/database_registry.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/enciphered_json_file.h"
@@ -30,6 +31,7 @@
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/mainwindow_keys.h"
+#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/my_home_page_state.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/card_area_views.h"
@@ -282,6 +284,24 @@ TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
     EXPECT_FALSE(current->state().servicesTree()->items().isEmpty());
     EXPECT_EQ(services->tree()->topLevelItemCount(),
               current->state().servicesTree()->items().size());
+}
+
+// The card model the start built beside the splash for the model the page shows is the one the
+// cards run on.
+TEST_F(HomePageTest, TheCardsRunOnTheCardModelPreparedForThePagesBusModel) {
+    importDemo();
+    HomePageSetup prepared = setup();
+    prepared.classIds = std::make_shared<ClassIdsObj>();
+    const std::shared_ptr<const ParameterCanObj> model = prepared.classIds->getParameter();
+    ASSERT_NE(model, nullptr);
+    prepared.preparedCards = std::make_shared<PreparedCardModel>();
+    const std::shared_ptr<const CardModel> cards = prepared.preparedCards->prepare(model, false);
+    root = std::make_unique<RestartableRoot>(
+        [prepared] { return std::make_unique<MyHomePage>(prepared); });
+    MyHomePage* current = page();
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->state().cards() != nullptr; }, 10000));
+    EXPECT_EQ(current->state().cardModel(), cards);
 }
 
 TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuilding) {

@@ -92,6 +92,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     environment.timers = _setup.timers;
     environment.preparePort = _setup.preparePort;
     environment.windows = _setup.windows;
+    environment.preparedCards = _setup.preparedCards;
     environment.installCloseHandler = [this] { installCloseHandler(); };
     environment.isShown = [page = QPointer<MyHomePage>(this)] { return !page.isNull(); };
     // Each build has its own model holder, so a restart reads the model anew.

@@ -85,6 +85,8 @@ struct HomePageSetup {
     // The filter text the trace's identifier filter dialog shares with the other filter fields;
     // null: the dialog opens with an empty search field.
     SharedFilterText* filterText = nullptr;
+    // The card model the start built ahead beside the splash; null: the page builds its own.
+    std::shared_ptr<PreparedCardModel> preparedCards;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs
