@@ -3,7 +3,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace velmar {
 
@@ -11,6 +14,65 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Stored text is indented: a third of it is runs of blanks and line breaks, and most of the
+// rest is plain ASCII text in quotes. Both are passed over sixteen bytes at a time; the bytes
+// left before the end of the text are looked at one by one.
+#ifdef __SSE2__
+unsigned maskOf(__m128i matches) {
+    return unsigned(_mm_movemask_epi8(matches));
+}
+
+__m128i block(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+#endif
+
+const char* whiteSpaceRunEnd(const char* at, const char* const end) {
+#ifdef __SSE2__
+    while (end - at >= 16) {
+        const __m128i bytes = block(at);
+        const __m128i blank = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+        const unsigned other = ~maskOf(blank) & 0xFFFFu;
+        if (other != 0)
+            return at + std::countr_zero(other);
+        at += 16;
+    }
+#endif
+    while (at != end && isWhiteSpace(*at))
+        ++at;
+    return at;
+}
+
+// The end of a run of string bytes that stand for themselves: printable ASCII other than the
+// quote and the backslash.
+const char* plainRunEnd(const char* at, const char* const end) {
+#ifdef __SSE2__
+    while (end - at >= 16) {
+        const __m128i bytes = block(at);
+        // Compared as signed bytes, control characters and bytes from 0x80 up are below 0x20.
+        const __m128i special = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        if (const unsigned found = maskOf(special); found != 0)
+            return at + std::countr_zero(found);
+        at += 16;
+    }
+#endif
+    while (at != end && static_cast<unsigned char>(*at) >= 0x20 &&
+           static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
+        ++at;
+    return at;
 }
 
 bool isContinuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -80,25 +142,9 @@ void JsonCursor::fail(const char* problem) const {
 void JsonCursor::skipWhiteSpace() {
     const char* at = _text.data() + _at;
     const char* const end = _text.data() + _text.size();
-    while (at != end) {
-        // Stored text is indented: a third of it is runs of blanks, passed over eight at a time.
-        if (*at == ' ' && end - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            const std::uint64_t differing = word ^ 0x2020202020202020u;
-            if (differing == 0) {
-                at += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little)
-                at += std::countr_zero(differing) / 8;
-            else
-                at += std::countl_zero(differing) / 8;
-        }
-        if (*at != ' ' && *at != '\n' && *at != '\r' && *at != '\t')
-            break;
-        ++at;
-    }
+    if (at != end && !isWhiteSpace(*at))
+        return;
+    at = whiteSpaceRunEnd(at, end);
     _at = std::size_t(at - _text.data());
 }
 
@@ -226,14 +272,13 @@ std::optional<double> JsonCursor::floatingOrNull() {
 
 std::string_view JsonCursor::stringContent() {
     const std::size_t start = _at;
-    // Plain text, the usual case, is returned in place: printable ASCII is passed over first.
-    const char* at = _text.data() + _at;
-    const char* const end = _text.data() + _text.size();
-    while (at != end && static_cast<unsigned char>(*at) >= 0x20 &&
-           static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
-        ++at;
-    _at = std::size_t(at - _text.data());
-    while (_at < _text.size()) {
+    const char* const begin = _text.data();
+    const char* const end = begin + _text.size();
+    // Plain text, the usual case, is returned in place.
+    for (;;) {
+        _at = std::size_t(plainRunEnd(begin + _at, end) - begin);
+        if (_at == _text.size())
+            fail("a string is not closed");
         const auto c = static_cast<unsigned char>(_text[_at]);
         if (c == '"') {
             ++_at;
@@ -243,13 +288,15 @@ std::string_view JsonCursor::stringContent() {
             break;
         if (c < 0x20)
             fail("a control character stands in a string");
-        if (c >= 0x80)
-            checkUtf8Sequence();
-        else
-            ++_at;
+        checkUtf8Sequence();
     }
     _decoded.assign(_text.substr(start, _at - start));
-    while (_at < _text.size()) {
+    for (;;) {
+        const std::size_t from = _at;
+        _at = std::size_t(plainRunEnd(begin + _at, end) - begin);
+        _decoded.append(_text.substr(from, _at - from));
+        if (_at == _text.size())
+            fail("a string is not closed");
         const auto c = static_cast<unsigned char>(_text[_at]);
         if (c == '"') {
             ++_at;
@@ -261,14 +308,10 @@ std::string_view JsonCursor::stringContent() {
         }
         if (c < 0x20)
             fail("a control character stands in a string");
-        const std::size_t from = _at;
-        if (c >= 0x80)
-            checkUtf8Sequence();
-        else
-            ++_at;
-        _decoded.append(_text.substr(from, _at - from));
+        const std::size_t sequence = _at;
+        checkUtf8Sequence();
+        _decoded.append(_text.substr(sequence, _at - sequence));
     }
-    fail("a string is not closed");
 }
 
 // One UTF-8 sequence at _at, checked against the well-formed byte ranges (no overlong forms,
