@@ -139,13 +139,9 @@ void JsonCursor::fail(const char* problem) const {
     throw JsonSyntaxError("at byte " + std::to_string(_at) + ": " + problem);
 }
 
-void JsonCursor::skipWhiteSpace() {
-    const char* at = _text.data() + _at;
-    const char* const end = _text.data() + _text.size();
-    if (at != end && !isWhiteSpace(*at))
-        return;
-    at = whiteSpaceRunEnd(at, end);
-    _at = std::size_t(at - _text.data());
+void JsonCursor::skipWhiteSpaceRun() {
+    _at = std::size_t(whiteSpaceRunEnd(_text.data() + _at, _text.data() + _text.size()) -
+                      _text.data());
 }
 
 void JsonCursor::expect(char c, const char* problem) {
@@ -482,11 +478,13 @@ void JsonCursor::null() {
     literal("null");
 }
 
-void JsonCursor::skip() {
+std::string_view JsonCursor::skip() {
     // Nesting is followed with a count, not recursion, so deep text cannot exhaust the stack.
     // Opening marks are remembered to match the closing ones.
     std::string open;
     std::string_view key;
+    skipWhiteSpace();
+    const std::size_t start = _at;
     do {
         if (!open.empty()) {
             const bool more = open.back() == '{' ? nextMember(key) : nextElement();
@@ -519,6 +517,7 @@ void JsonCursor::skip() {
             break;
         }
     } while (!open.empty());
+    return _text.substr(start, _at - start);
 }
 
 void JsonCursor::finish() {

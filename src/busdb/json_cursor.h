@@ -69,8 +69,8 @@ public:
     std::int64_t integer();
     double floating();
     std::optional<double> floatingOrNull();
-    // Reads past the next value of any kind, checking it.
-    void skip();
+    // Reads past the next value of any kind, checking it; returns the value's text.
+    std::string_view skip();
     // Checks that only white space follows.
     void finish();
 
@@ -79,7 +79,14 @@ public:
 
 private:
     [[noreturn]] void fail(const char* problem) const;
-    void skipWhiteSpace();
+    // Called before every token, and most tokens follow one another directly: only a blank at
+    // the cursor costs a call.
+    void skipWhiteSpace() {
+        if (_at < _text.size() && static_cast<unsigned char>(_text[_at]) > ' ')
+            return;
+        skipWhiteSpaceRun();
+    }
+    void skipWhiteSpaceRun();
     void expect(char c, const char* problem);
     void expectKind(Kind kind, const char* expected);
     // After a container's opening mark or an entry: false when the closing mark follows (it is

@@ -98,9 +98,9 @@ QString qText(std::string_view text) {
 
 // Value descriptions in file order; a repeated value keeps its first place and takes the last
 // description, as in the JSON tree. Short tables, the usual ones, are searched one by one.
-QList<QPair<QString, QString>> valueDescriptionsFromText(JsonCursor& cursor) {
+ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
     constexpr qsizetype hashedFrom = 16;
-    QList<QPair<QString, QString>> descriptions;
+    ValueDescriptions descriptions;
     QHash<QString, qsizetype> positions;
     const auto positionOf = [&](const QString& value) -> qsizetype {
         if (descriptions.size() < hashedFrom) {
@@ -131,6 +131,12 @@ QList<QPair<QString, QString>> valueDescriptionsFromText(JsonCursor& cursor) {
 }
 
 } // namespace
+
+QString SignalTextPool::text(std::string_view utf8) {
+    if (const auto it = _texts.find(utf8); it != _texts.end())
+        return it->second;
+    return _texts.emplace(utf8, qText(utf8)).first->second;
+}
 
 SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& pool) {
     if (cursor.peek() != JsonCursor::Kind::Object)
@@ -176,12 +182,16 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
         } else if (key == "maximum") {
             definition.maximum = numberOr(0.0);
         } else if (key == "unit") {
-            definition.unit = pool.texts.share(qText(cursor.string()));
+            definition.unit = pool.text(cursor.string());
         } else if (key == "multiplexer") {
-            definition.multiplexIndicator = pool.texts.share(qText(cursor.string()));
+            definition.multiplexIndicator = pool.text(cursor.string());
         } else if (key == "values" && cursor.peek() == JsonCursor::Kind::Object) {
-            definition.valueDescriptions =
-                pool.valueTables.share(valueDescriptionsFromText(cursor));
+            // Checked and measured first: a table read before is not read again.
+            const std::size_t start = cursor.position();
+            definition.valueDescriptions = pool.valueTable(cursor.skip(), [&] {
+                cursor.seek(start);
+                return valueDescriptionsFromText(cursor);
+            });
         } else if (key == "values") {
             definition.valueDescriptions.clear();
             cursor.skip();
