@@ -89,6 +89,31 @@ int hexValue(char c) {
     return -1;
 }
 
+// A decimal of at most 15 digits and no exponent, the way stored values are written: its digits
+// as an integer and the power of ten it is divided by are both exact doubles, so the one
+// division rounds exactly as the general conversion does. Longer ones are left to that.
+std::optional<double> shortDecimal(const char* first, const char* last) {
+    constexpr int mostDigits = 15;
+    constexpr double powersOfTen[mostDigits + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
+                                                    1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                                    1e12, 1e13, 1e14, 1e15};
+    std::uint64_t digits = 0;
+    int count = 0;
+    int fractionDigits = 0;
+    bool inFraction = false;
+    for (const char* at = first; at != last; ++at) {
+        if (*at == '.') {
+            inFraction = true;
+            continue;
+        }
+        if (++count > mostDigits)
+            return std::nullopt;
+        digits = digits * 10 + std::uint64_t(*at - '0');
+        fractionDigits += inFraction ? 1 : 0;
+    }
+    return double(digits) / powersOfTen[fractionDigits];
+}
+
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
         out += char(codePoint);
@@ -423,10 +448,12 @@ JsonNumber JsonCursor::numberHere() {
         if (!digits())
             fail("a number has no digits after its decimal point");
     }
+    bool exponent = false;
     bool negativeExponent = false;
     if (_at < _text.size() && (_text[_at] == 'e' || _text[_at] == 'E')) {
         ++_at;
         whole = false;
+        exponent = true;
         if (_at < _text.size() && (_text[_at] == '+' || _text[_at] == '-'))
             negativeExponent = _text[_at++] == '-';
         if (!digits())
@@ -445,6 +472,12 @@ JsonNumber JsonCursor::numberHere() {
         }
     }
     number.kind = JsonNumber::Kind::Float;
+    if (!exponent) {
+        if (const std::optional<double> value = shortDecimal(first + (negative ? 1 : 0), last)) {
+            number.floating = negative ? -*value : *value;
+            return number;
+        }
+    }
     const auto [end, error] = std::from_chars(first, last, number.floating);
     if (error == std::errc::result_out_of_range) {
         // Too small for a double reads as zero, too large is no JSON number.

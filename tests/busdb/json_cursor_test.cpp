@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace velmar {
@@ -148,6 +149,39 @@ TEST(JsonCursorTest, StringsOfEveryLengthWithASpecialByteAtEveryPlace) {
             EXPECT_THROW(unfinished.string(), JsonSyntaxError);
         }
     }
+}
+
+TEST(JsonCursorTest, DecimalsReadAsTheNearestDouble) {
+    // Up to 15 digits without exponent, and beyond, where the digits no longer fit a double's
+    // exact integers; each must be the double the compiler makes of the same literal.
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"0.1", 0.1},
+        {"0.125", 0.125},
+        {"-40.0", -40.0},
+        {"1000.0", 1000.0},
+        {"0.000000000000001", 0.000000000000001},
+        {"123456789.012345", 123456789.012345},
+        {"-99999999999999.9", -99999999999999.9},
+        {"1234567890.123456", 1234567890.123456},
+        {"0.30000000000000004", 0.30000000000000004},
+        {"9007199254740993.0", 9007199254740993.0},
+        {"0.0000000000000000000000001", 0.0000000000000000000000001},
+        {"2.5e-3", 2.5e-3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonCursor cursor{std::string_view(c.text)};
+        const JsonNumber number = cursor.number();
+        EXPECT_EQ(number.kind, JsonNumber::Kind::Float);
+        EXPECT_EQ(number.floating, c.value);
+    }
+    JsonCursor negativeZero{std::string_view("-0.0")};
+    const double zero = negativeZero.floating();
+    EXPECT_EQ(zero, 0.0);
+    EXPECT_TRUE(std::signbit(zero));
 }
 
 } // namespace
