@@ -89,30 +89,12 @@ int hexValue(char c) {
     return -1;
 }
 
-// A decimal of at most 15 digits and no exponent, the way stored values are written: its digits
-// as an integer and the power of ten it is divided by are both exact doubles, so the one
-// division rounds exactly as the general conversion does. Longer ones are left to that.
-std::optional<double> shortDecimal(const char* first, const char* last) {
-    constexpr int mostDigits = 15;
-    constexpr double powersOfTen[mostDigits + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,
-                                                    1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                                    1e12, 1e13, 1e14, 1e15};
-    std::uint64_t digits = 0;
-    int count = 0;
-    int fractionDigits = 0;
-    bool inFraction = false;
-    for (const char* at = first; at != last; ++at) {
-        if (*at == '.') {
-            inFraction = true;
-            continue;
-        }
-        if (++count > mostDigits)
-            return std::nullopt;
-        digits = digits * 10 + std::uint64_t(*at - '0');
-        fractionDigits += inFraction ? 1 : 0;
-    }
-    return double(digits) / powersOfTen[fractionDigits];
-}
+// Whole numbers of up to 18 digits fit a signed 64-bit integer; up to 15 digits are exact as
+// a double, and so is every power of ten up to 10^15.
+constexpr int maxExactIntegerDigits = 18;
+constexpr int maxExactDecimalDigits = 15;
+constexpr double powersOfTen[maxExactDecimalDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
@@ -427,41 +409,66 @@ JsonNumber JsonCursor::number() {
 }
 
 JsonNumber JsonCursor::numberHere() {
-    const std::size_t start = _at;
-    const auto digits = [this] {
-        const std::size_t from = _at;
-        while (_at < _text.size() && isDigit(_text[_at]))
-            ++_at;
-        return _at > from;
+    // The digits are gathered while the grammar is checked: the usual short numbers then need
+    // no second pass.
+    const char* const first = _text.data() + _at;
+    const char* const textEnd = _text.data() + _text.size();
+    const char* at = first;
+    const auto failAt = [&](const char* problem) {
+        _at = std::size_t(at - _text.data());
+        fail(problem);
     };
-    const bool negative = _at < _text.size() && _text[_at] == '-';
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    const auto readDigits = [&](bool intoValue) {
+        const char* const from = at;
+        for (; at != textEnd && isDigit(*at); ++at)
+            if (intoValue)
+                digits = digits * 10 + std::uint64_t(*at - '0');
+        if (intoValue)
+            digitCount += int(at - from);
+        return at != from;
+    };
+    const bool negative = at != textEnd && *at == '-';
     if (negative)
-        ++_at;
-    if (_at < _text.size() && _text[_at] == '0')
-        ++_at;
-    else if (!digits())
-        fail("a number has no digits");
+        ++at;
+    if (at != textEnd && *at == '0')
+        ++at;
+    else if (!readDigits(true))
+        failAt("a number has no digits");
     bool whole = true;
-    if (_at < _text.size() && _text[_at] == '.') {
-        ++_at;
+    int fractionDigits = 0;
+    if (at != textEnd && *at == '.') {
+        ++at;
         whole = false;
-        if (!digits())
-            fail("a number has no digits after its decimal point");
+        const int before = digitCount;
+        if (!readDigits(true))
+            failAt("a number has no digits after its decimal point");
+        fractionDigits = digitCount - before;
     }
     bool exponent = false;
     bool negativeExponent = false;
-    if (_at < _text.size() && (_text[_at] == 'e' || _text[_at] == 'E')) {
-        ++_at;
+    if (at != textEnd && (*at == 'e' || *at == 'E')) {
+        ++at;
         whole = false;
         exponent = true;
-        if (_at < _text.size() && (_text[_at] == '+' || _text[_at] == '-'))
-            negativeExponent = _text[_at++] == '-';
-        if (!digits())
-            fail("a number has no digits in its exponent");
+        if (at != textEnd && (*at == '+' || *at == '-'))
+            negativeExponent = *at++ == '-';
+        if (!readDigits(false))
+            failAt("a number has no digits in its exponent");
     }
-    const char* first = _text.data() + start;
-    const char* last = _text.data() + _at;
+    _at = std::size_t(at - _text.data());
+    const char* const last = at;
     JsonNumber number;
+    if (whole && digitCount <= maxExactIntegerDigits) {
+        if (negative) {
+            number.integer = -std::int64_t(digits);
+        } else {
+            number.kind = JsonNumber::Kind::Unsigned;
+            number.unsignedInteger = digits;
+        }
+        return number;
+    }
     if (whole) {
         if (negative) {
             if (std::from_chars(first, last, number.integer).ec == std::errc())
@@ -472,11 +479,12 @@ JsonNumber JsonCursor::numberHere() {
         }
     }
     number.kind = JsonNumber::Kind::Float;
-    if (!exponent) {
-        if (const std::optional<double> value = shortDecimal(first + (negative ? 1 : 0), last)) {
-            number.floating = negative ? -*value : *value;
-            return number;
-        }
+    // Both the digits as an integer and the power of ten are exact doubles here, so the one
+    // division rounds exactly as the general conversion does.
+    if (!exponent && digitCount <= maxExactDecimalDigits) {
+        const double value = double(digits) / powersOfTen[fractionDigits];
+        number.floating = negative ? -value : value;
+        return number;
     }
     const auto [end, error] = std::from_chars(first, last, number.floating);
     if (error == std::errc::result_out_of_range) {

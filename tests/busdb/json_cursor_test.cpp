@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace velmar {
@@ -182,6 +183,36 @@ TEST(JsonCursorTest, DecimalsReadAsTheNearestDouble) {
     const double zero = negativeZero.floating();
     EXPECT_EQ(zero, 0.0);
     EXPECT_TRUE(std::signbit(zero));
+}
+
+TEST(JsonCursorTest, WholeNumbersKeepTheirKindUpToSixtyFourBits) {
+    using Kind = JsonNumber::Kind;
+    const struct {
+        const char* text;
+        Kind kind;
+        std::int64_t integer;
+        std::uint64_t unsignedInteger;
+        double floating;
+    } cases[] = {
+        {"0", Kind::Unsigned, 0, 0, 0},
+        {"-0", Kind::Integer, 0, 0, 0},
+        {"999999999999999999", Kind::Unsigned, 0, 999999999999999999u, 0},
+        {"-999999999999999999", Kind::Integer, -999999999999999999, 0, 0},
+        {"9223372036854775807", Kind::Unsigned, 0, 9223372036854775807u, 0},
+        {"-9223372036854775808", Kind::Integer, INT64_MIN, 0, 0},
+        {"18446744073709551615", Kind::Unsigned, 0, 18446744073709551615u, 0},
+        {"18446744073709551616", Kind::Float, 0, 0, 18446744073709551616.0},
+        {"-9223372036854775809", Kind::Float, 0, 0, -9223372036854775809.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        JsonCursor cursor{std::string_view(c.text)};
+        const JsonNumber number = cursor.number();
+        EXPECT_EQ(number.kind, c.kind);
+        EXPECT_EQ(number.integer, c.integer);
+        EXPECT_EQ(number.unsignedInteger, c.unsignedInteger);
+        EXPECT_EQ(number.floating, c.floating);
+    }
 }
 
 } // namespace
