@@ -79,6 +79,7 @@ public:
 
 private:
     [[noreturn]] void fail(const char* problem) const;
+    [[noreturn]] void failKind(const char* expected) const;
     // Called before every token, and most tokens follow one another directly: only a blank at
     // the cursor costs a call.
     void skipWhiteSpace() {
@@ -106,5 +107,129 @@ private:
     bool _containerOpened = false;
     std::string _decoded;
 };
+
+// The steps taken for every token are defined here, so that the readers walking large stored
+// texts call no function for them.
+
+inline void JsonCursor::expect(char c, const char* problem) {
+    skipWhiteSpace();
+    if (_at >= _text.size() || _text[_at] != c)
+        fail(problem);
+    ++_at;
+}
+
+inline JsonCursor::Kind JsonCursor::peek() {
+    skipWhiteSpace();
+    if (_at >= _text.size())
+        fail("a value is missing at the end of the text");
+    switch (_text[_at]) {
+    case '{':
+        return Kind::Object;
+    case '[':
+        return Kind::Array;
+    case '"':
+        return Kind::String;
+    case 't':
+        return Kind::True;
+    case 'f':
+        return Kind::False;
+    case 'n':
+        return Kind::Null;
+    default:
+        if (_text[_at] == '-' || (_text[_at] >= '0' && _text[_at] <= '9'))
+            return Kind::Number;
+    }
+    fail("no value starts here");
+}
+
+inline void JsonCursor::beginObject() {
+    expect('{', "an object was expected");
+    _containerOpened = true;
+}
+
+inline bool JsonCursor::nextEntry(char close, const char* problem) {
+    skipWhiteSpace();
+    const bool first = _containerOpened;
+    _containerOpened = false;
+    if (_at < _text.size() && _text[_at] == close) {
+        ++_at;
+        return false;
+    }
+    if (!first)
+        expect(',', problem);
+    return true;
+}
+
+inline bool JsonCursor::nextMember(std::string_view& key) {
+    if (!nextEntry('}', "a comma or \"}\" was expected"))
+        return false;
+    skipWhiteSpace();
+    if (_at >= _text.size() || _text[_at] != '"')
+        fail("a member name was expected");
+    ++_at;
+    key = stringContent();
+    expect(':', "a colon was expected after the member name");
+    return true;
+}
+
+inline void JsonCursor::beginArray() {
+    expect('[', "an array was expected");
+    _containerOpened = true;
+}
+
+inline bool JsonCursor::nextElement() {
+    return nextEntry(']', "a comma or \"]\" was expected");
+}
+
+inline void JsonCursor::expectKind(Kind kind, const char* expected) {
+    if (peek() != kind)
+        failKind(expected);
+}
+
+inline std::string_view JsonCursor::string() {
+    expectKind(Kind::String, "a text");
+    ++_at;
+    return stringContent();
+}
+
+inline std::optional<std::string_view> JsonCursor::stringOrNull() {
+    if (peek() == Kind::Null) {
+        null();
+        return std::nullopt;
+    }
+    return string();
+}
+
+inline std::int64_t JsonCursor::integer() {
+    switch (peek()) {
+    case Kind::Number:
+        return numberHere().toInt64();
+    case Kind::True:
+    case Kind::False:
+        return boolean() ? 1 : 0;
+    default:
+        return number().toInt64(); // throws: not a number
+    }
+}
+
+inline double JsonCursor::floating() {
+    switch (peek()) {
+    case Kind::Number:
+        return numberHere().toDouble();
+    case Kind::True:
+    case Kind::False:
+        return boolean() ? 1 : 0;
+    default:
+        return number().toDouble(); // throws: not a number
+    }
+}
+
+inline std::optional<double> JsonCursor::floatingOrNull() {
+    if (peek() == Kind::Null) {
+        literal("null");
+        return std::nullopt;
+    }
+    return floating();
+}
 
 } // namespace velmar
