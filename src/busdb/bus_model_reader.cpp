@@ -234,6 +234,8 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
     // Identifiers and lengths in file order, LIN frames without identifier left out.
     QList<qint64> frameIds;
     QList<qint64> frameLengths;
+    frameIds.reserve(lists.ids.size());
+    frameLengths.reserve(lists.ids.size());
     for (qsizetype p = 0; p < lists.ids.size(); ++p) {
         const qint64 id = lists.ids[p];
         if (linVariant && id == linFrameWithoutId)
@@ -256,6 +258,15 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
                      [&](qsizetype a, qsizetype b) { return frameIds[a] < frameIds[b]; });
 
     auto model = std::make_unique<ParameterCanObj>();
+    const qsizetype messages = order.size();
+    model->listDataChild.reserve(messages);
+    model->listDatainit.reserve(messages);
+    model->dictionaryMessageIds.reserve(messages);
+    model->signalDefinitions.reserve(messages);
+    model->_listDataHeader.reserve(messages);
+    model->_dictionaryMessagedlc.reserve(messages);
+    model->_dictionaryMessageIdsIdsString.reserve(messages);
+    model->_dictionaryMessageIdsBits.reserve(messages);
     for (const qsizetype p : order) {
         const qsizetype q = positions[p];
         if (q < 0 || q >= layoutCount)

@@ -116,30 +116,6 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
 
 } // namespace
 
-std::int64_t JsonNumber::toInt64() const {
-    switch (kind) {
-    case Kind::Integer:
-        return integer;
-    case Kind::Unsigned:
-        return std::int64_t(unsignedInteger);
-    case Kind::Float:
-        break;
-    }
-    return std::int64_t(floating);
-}
-
-double JsonNumber::toDouble() const {
-    switch (kind) {
-    case Kind::Integer:
-        return double(integer);
-    case Kind::Unsigned:
-        return double(unsignedInteger);
-    case Kind::Float:
-        break;
-    }
-    return floating;
-}
-
 JsonCursor::JsonCursor(std::string_view text) : _text(text) {}
 
 void JsonCursor::fail(const char* problem) const {

@@ -31,8 +31,28 @@ struct JsonNumber {
     double floating = 0;
 
     // Converted like nlohmann's get<qint64>() and get<double>().
-    std::int64_t toInt64() const;
-    double toDouble() const;
+    std::int64_t toInt64() const {
+        switch (kind) {
+        case Kind::Integer:
+            return integer;
+        case Kind::Unsigned:
+            return std::int64_t(unsignedInteger);
+        case Kind::Float:
+            break;
+        }
+        return std::int64_t(floating);
+    }
+    double toDouble() const {
+        switch (kind) {
+        case Kind::Integer:
+            return double(integer);
+        case Kind::Unsigned:
+            return double(unsignedInteger);
+        case Kind::Float:
+            break;
+        }
+        return floating;
+    }
 };
 
 // Reads UTF-8 JSON text value by value, in place, without building a tree: the caller walks the

@@ -233,9 +233,15 @@ private:
             _cursor.skip();
     }
     void readSignalAttributes() {
+        // Gathered first, so that the map of tens of thousands of signals is sized once.
+        std::vector<std::pair<QString, SignalAttributeValues>> items;
+        forEachItem(_cursor, [&](const QString& name) {
+            items.emplace_back(name, attributeValues(_cursor));
+        });
         OrderedMap<QString, SignalAttributeValues> map;
-        forEachItem(_cursor,
-                    [&](const QString& name) { map.insert(name, attributeValues(_cursor)); });
+        map.reserve(qsizetype(items.size()));
+        for (const auto& [name, values] : items)
+            map.insert(name, values);
         _lists.signalAttributes = std::move(map);
     }
 
