@@ -130,6 +130,56 @@ ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
     return descriptions;
 }
 
+enum class SignalMember {
+    Name,
+    StartBit,
+    Length,
+    ByteOrder,
+    Signed,
+    ValueType,
+    Factor,
+    Offset,
+    Minimum,
+    Maximum,
+    Unit,
+    Multiplexer,
+    Values,
+    Other
+};
+
+// The member a key of a layout entry names; its first letter leaves at most three to compare.
+SignalMember signalMemberOf(std::string_view key) {
+    if (key.empty())
+        return SignalMember::Other;
+    const auto either = [key](std::string_view name, SignalMember member) {
+        return key == name ? member : SignalMember::Other;
+    };
+    switch (key.front()) {
+    case 'n':
+        return either("name", SignalMember::Name);
+    case 's':
+        return key == "startBit" ? SignalMember::StartBit : either("signed", SignalMember::Signed);
+    case 'l':
+        return either("length", SignalMember::Length);
+    case 'b':
+        return either("byteOrder", SignalMember::ByteOrder);
+    case 'v':
+        return key == "values" ? SignalMember::Values : either("valueType", SignalMember::ValueType);
+    case 'f':
+        return either("factor", SignalMember::Factor);
+    case 'o':
+        return either("offset", SignalMember::Offset);
+    case 'm':
+        return key == "minimum"   ? SignalMember::Minimum
+               : key == "maximum" ? SignalMember::Maximum
+                                  : either("multiplexer", SignalMember::Multiplexer);
+    case 'u':
+        return either("unit", SignalMember::Unit);
+    default:
+        return SignalMember::Other;
+    }
+}
+
 } // namespace
 
 QString SignalTextPool::text(std::string_view utf8) {
@@ -152,51 +202,69 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
-        if (key == "name") {
+        switch (signalMemberOf(key)) {
+        case SignalMember::Name:
             definition.name = qText(cursor.string());
             hasName = true;
-        } else if (key == "startBit") {
+            break;
+        case SignalMember::StartBit:
             definition.startBit = cursor.integer();
             hasStartBit = true;
-        } else if (key == "length") {
+            break;
+        case SignalMember::Length:
             definition.length = cursor.integer();
             hasLength = true;
-        } else if (key == "byteOrder") {
+            break;
+        case SignalMember::ByteOrder:
             definition.byteOrder = cursor.string() == bigEndianText
                                        ? SignalDefinition::ByteOrder::BigEndian
                                        : SignalDefinition::ByteOrder::LittleEndian;
             hasByteOrder = true;
-        } else if (key == "signed") {
+            break;
+        case SignalMember::Signed:
             definition.isSigned = cursor.boolean();
-        } else if (key == "valueType") {
+            break;
+        case SignalMember::ValueType: {
             const std::string_view valueType = cursor.string();
             definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
                                    : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
                                                              : SignalDefinition::ValueType::Integer;
-        } else if (key == "factor") {
+            break;
+        }
+        case SignalMember::Factor:
             definition.factor = numberOr(1.0);
-        } else if (key == "offset") {
+            break;
+        case SignalMember::Offset:
             definition.offset = numberOr(0.0);
-        } else if (key == "minimum") {
+            break;
+        case SignalMember::Minimum:
             definition.minimum = numberOr(0.0);
-        } else if (key == "maximum") {
+            break;
+        case SignalMember::Maximum:
             definition.maximum = numberOr(0.0);
-        } else if (key == "unit") {
+            break;
+        case SignalMember::Unit:
             definition.unit = pool.text(cursor.string());
-        } else if (key == "multiplexer") {
+            break;
+        case SignalMember::Multiplexer:
             definition.multiplexIndicator = pool.text(cursor.string());
-        } else if (key == "values" && cursor.peek() == JsonCursor::Kind::Object) {
-            // Checked and measured first: a table read before is not read again.
-            const std::size_t start = cursor.position();
-            definition.valueDescriptions = pool.valueTable(cursor.skip(), [&] {
-                cursor.seek(start);
-                return valueDescriptionsFromText(cursor);
-            });
-        } else if (key == "values") {
-            definition.valueDescriptions.clear();
+            break;
+        case SignalMember::Values:
+            if (cursor.peek() == JsonCursor::Kind::Object) {
+                // Checked and measured first: a table read before is not read again.
+                const std::size_t start = cursor.position();
+                definition.valueDescriptions = pool.valueTable(cursor.skip(), [&] {
+                    cursor.seek(start);
+                    return valueDescriptionsFromText(cursor);
+                });
+            } else {
+                definition.valueDescriptions.clear();
+                cursor.skip();
+            }
+            break;
+        case SignalMember::Other:
             cursor.skip();
-        } else {
-            cursor.skip();
+            break;
         }
     }
     if (!hasName || !hasStartBit || !hasLength || !hasByteOrder)
