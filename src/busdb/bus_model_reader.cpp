@@ -40,8 +40,21 @@ qint64 fieldWidth(const QString& line) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return 0;
+    const QStringView after = QStringView(line).mid(colon + 1);
+    // The usual form, blanks and a few digits, is read here; any other is left to Qt.
+    constexpr qsizetype mostPlainDigits = 18;
+    qsizetype at = 0;
+    while (at < after.size() && after[at] == QLatin1Char(' '))
+        ++at;
+    qint64 width = 0;
+    const qsizetype firstDigit = at;
+    for (; at < after.size() && after[at] >= QLatin1Char('0') && after[at] <= QLatin1Char('9');
+         ++at)
+        width = width * 10 + (after[at].unicode() - '0');
+    if (at == after.size() && at > firstDigit && at - firstDigit <= mostPlainDigits)
+        return width;
     bool ok = false;
-    const qint64 width = QStringView(line).mid(colon + 1).trimmed().toLongLong(&ok);
+    width = after.trimmed().toLongLong(&ok);
     return ok ? width : 0;
 }
 

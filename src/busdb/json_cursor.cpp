@@ -392,27 +392,28 @@ std::string_view JsonCursor::skip() {
                 continue;
             }
         }
+        // peek() has told the kind and stands on the value's first byte.
         switch (peek()) {
         case Kind::Object:
-            beginObject();
-            open += '{';
-            break;
         case Kind::Array:
-            beginArray();
-            open += '[';
+            open += _text[_at++];
+            _containerOpened = true;
             break;
         case Kind::String:
-            string();
+            ++_at;
+            stringContent();
             break;
         case Kind::Number:
-            number();
+            numberHere();
             break;
         case Kind::True:
+            literal("true");
+            break;
         case Kind::False:
-            boolean();
+            literal("false");
             break;
         case Kind::Null:
-            null();
+            literal("null");
             break;
         }
     } while (!open.empty());

@@ -95,6 +95,8 @@ public:
     void finish();
 
     std::size_t position() const { return _at; }
+    // The text from the cursor to the end.
+    std::string_view textAhead() const { return _text.substr(_at); }
     void seek(std::size_t position) { _at = position; }
 
 private:

@@ -188,6 +188,28 @@ QString SignalTextPool::text(std::string_view utf8) {
     return _texts.emplace(utf8, qText(utf8)).first->second;
 }
 
+ValueDescriptions SignalTextPool::valueTable(JsonCursor& cursor,
+                                             ValueDescriptions (*read)(JsonCursor&)) {
+    // The table just met, the usual repeat, is known by its bytes without reading them: text
+    // that begins with the bytes of a whole value holds that value.
+    if (!_lastTableBytes.empty() && cursor.textAhead().starts_with(_lastTableBytes)) {
+        cursor.seek(cursor.position() + _lastTableBytes.size());
+        return _lastTable;
+    }
+    // Any other is checked and measured first, then looked up by its bytes.
+    const std::size_t start = cursor.position();
+    const std::string_view bytes = cursor.skip();
+    auto it = _tablesByText.find(bytes);
+    if (it == _tablesByText.end()) {
+        cursor.seek(start);
+        // Tables written with other blanks may still be equal: they share their data too.
+        it = _tablesByText.emplace(bytes, _tables.share(read(cursor))).first;
+    }
+    _lastTableBytes = bytes;
+    _lastTable = it->second;
+    return it->second;
+}
+
 SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& pool) {
     if (cursor.peek() != JsonCursor::Kind::Object)
         throw JsonShapeError("a signal entry is not an object");
@@ -251,12 +273,8 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             break;
         case SignalMember::Values:
             if (cursor.peek() == JsonCursor::Kind::Object) {
-                // Checked and measured first: a table read before is not read again.
-                const std::size_t start = cursor.position();
-                definition.valueDescriptions = pool.valueTable(cursor.skip(), [&] {
-                    cursor.seek(start);
-                    return valueDescriptionsFromText(cursor);
-                });
+                definition.valueDescriptions =
+                    pool.valueTable(cursor, valueDescriptionsFromText);
             } else {
                 definition.valueDescriptions.clear();
                 cursor.skip();

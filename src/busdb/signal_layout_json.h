@@ -43,15 +43,9 @@ using ValueDescriptions = QList<QPair<QString, QString>>;
 class SignalTextPool {
 public:
     QString text(std::string_view utf8);
-    // The table whose text, from "{" to "}", is `bytes`; read() decodes it the first time.
-    template <class Read> ValueDescriptions valueTable(std::string_view bytes, Read read) {
-        if (const auto it = _tablesByText.find(bytes); it != _tablesByText.end())
-            return it->second;
-        // Tables written with other blanks may still be equal: they share their data too.
-        ValueDescriptions table = _tables.share(read());
-        _tablesByText.emplace(bytes, table);
-        return table;
-    }
+    // The table at the cursor, which stands on its "{" and moves past its "}"; read() decodes
+    // it from there the first time its bytes are met.
+    ValueDescriptions valueTable(JsonCursor& cursor, ValueDescriptions (*read)(JsonCursor&));
 
 private:
     struct BytesHash {
@@ -63,6 +57,8 @@ private:
     std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> _texts;
     std::unordered_map<std::string_view, ValueDescriptions> _tablesByText;
     SharedValues<ValueDescriptions> _tables;
+    std::string_view _lastTableBytes;
+    ValueDescriptions _lastTable;
 };
 
 // The same read from stored text at the cursor, which moves past the entry; throws

@@ -265,6 +265,16 @@ TEST(StoredModelTextTest, RepeatedUnitsAndValueTablesAreReadOnceAndShared) {
     EXPECT_TRUE(signalList[3].unit.isSharedWith(signalList[0].unit));
 }
 
+TEST(StoredModelTextTest, FieldWidthsAreTheDecimalAfterTheFirstColon) {
+    const std::string text = database(R"("Data_Map": [["A  :   8", "B: +5", "C :  12  ", "D : -3",
+        "E :\t7", "F : 0x10", "G : 99999999999999999999", "H :", "no colon", "I : 007",
+        "J : 1234567890123456789", "K : 4 : 2", "L : 5x"]])");
+    const auto model = BusModelReader::fromStoredText(text, false);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->dictionaryMessageIdsBits().at(0),
+              QList<qint64>({8, 5, 12, -3, 7, 0, 0, 0, 0, 7, 1234567890123456789, 0, 0}));
+}
+
 TEST(StoredModelTextTest, MembersKeptBesideTheListsAreTheMembersOfTheJsonTree) {
     // "Keep" repeats: as in a JSON tree it keeps its first place and takes its last value;
     // "Other" is not asked for, "Absent" is not in the text, "Key\\u0031" is written escaped.
