@@ -102,11 +102,16 @@ public:
 private:
     [[noreturn]] void fail(const char* problem) const;
     [[noreturn]] void failKind(const char* expected) const;
-    // Called before every token, and most tokens follow one another directly: only a blank at
-    // the cursor costs a call.
+    // Called before every token. Most tokens follow one another directly or after the one
+    // blank behind a member's colon: only a longer run costs a call.
     void skipWhiteSpace() {
         if (_at < _text.size() && static_cast<unsigned char>(_text[_at]) > ' ')
             return;
+        if (_at + 1 < _text.size() && _text[_at] == ' ' &&
+            static_cast<unsigned char>(_text[_at + 1]) > ' ') {
+            ++_at;
+            return;
+        }
         skipWhiteSpaceRun();
     }
     void skipWhiteSpaceRun();
