@@ -55,7 +55,7 @@ const char* whiteSpaceRunEnd(const char* at, const char* const end) {
 
 // The end of a run of string bytes that stand for themselves: printable ASCII other than the
 // quote and the backslash.
-const char* plainRunEnd(const char* at, const char* const end) {
+[[gnu::always_inline]] inline const char* plainRunEnd(const char* at, const char* const end) {
 #ifdef __SSE2__
     while (end - at >= 16) {
         const __m128i bytes = block(at);
