@@ -37,11 +37,11 @@ const char* whiteSpaceRunEnd(const char* at, const char* const end) {
 #ifdef __SSE2__
     while (end - at >= 16) {
         const __m128i bytes = block(at);
-        const __m128i blank = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
         const unsigned other = ~maskOf(blank) & 0xFFFFu;
         if (other != 0)
             return at + std::countr_zero(other);
@@ -60,10 +60,10 @@ const char* whiteSpaceRunEnd(const char* at, const char* const end) {
     while (end - at >= 16) {
         const __m128i bytes = block(at);
         // Compared as signed bytes, control characters and bytes from 0x80 up are below 0x20.
-        const __m128i special = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                         _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-            _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
         if (const unsigned found = maskOf(special); found != 0)
             return at + std::countr_zero(found);
         at += 16;

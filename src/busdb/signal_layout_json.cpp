@@ -164,7 +164,8 @@ SignalMember signalMemberOf(std::string_view key) {
     case 'b':
         return either("byteOrder", SignalMember::ByteOrder);
     case 'v':
-        return key == "values" ? SignalMember::Values : either("valueType", SignalMember::ValueType);
+        return key == "values" ? SignalMember::Values
+                               : either("valueType", SignalMember::ValueType);
     case 'f':
         return either("factor", SignalMember::Factor);
     case 'o':
@@ -273,8 +274,7 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             break;
         case SignalMember::Values:
             if (cursor.peek() == JsonCursor::Kind::Object) {
-                definition.valueDescriptions =
-                    pool.valueTable(cursor, valueDescriptionsFromText);
+                definition.valueDescriptions = pool.valueTable(cursor, valueDescriptionsFromText);
             } else {
                 definition.valueDescriptions.clear();
                 cursor.skip();

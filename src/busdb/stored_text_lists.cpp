@@ -226,8 +226,8 @@ private:
         if (_cursor.peek() == JsonCursor::Kind::Array)
             _lists.signalLayout =
                 entries<QList<SignalDefinition>>(_cursor, [&](JsonCursor& cursor) {
-                    return signalList.read(
-                        cursor, [&] { return signalDefinitionFromText(cursor, pool); });
+                    return signalList.read(cursor,
+                                           [&] { return signalDefinitionFromText(cursor, pool); });
                 });
         else
             _cursor.skip();
