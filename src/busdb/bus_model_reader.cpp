@@ -40,8 +40,21 @@ qint64 fieldWidth(const QString& line) {
     const qsizetype colon = line.indexOf(QLatin1Char(':'));
     if (colon < 0)
         return 0;
+    const QStringView after = QStringView(line).mid(colon + 1);
+    // The usual form, blanks and a few digits, is read here; any other is left to Qt.
+    constexpr qsizetype mostPlainDigits = 18;
+    qsizetype at = 0;
+    while (at < after.size() && after[at] == QLatin1Char(' '))
+        ++at;
+    qint64 width = 0;
+    const qsizetype firstDigit = at;
+    for (; at < after.size() && after[at] >= QLatin1Char('0') && after[at] <= QLatin1Char('9');
+         ++at)
+        width = width * 10 + (after[at].unicode() - '0');
+    if (at == after.size() && at > firstDigit && at - firstDigit <= mostPlainDigits)
+        return width;
     bool ok = false;
-    const qint64 width = QStringView(line).mid(colon + 1).trimmed().toLongLong(&ok);
+    width = after.trimmed().toLongLong(&ok);
     return ok ? width : 0;
 }
 
@@ -234,6 +247,8 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
     // Identifiers and lengths in file order, LIN frames without identifier left out.
     QList<qint64> frameIds;
     QList<qint64> frameLengths;
+    frameIds.reserve(lists.ids.size());
+    frameLengths.reserve(lists.ids.size());
     for (qsizetype p = 0; p < lists.ids.size(); ++p) {
         const qint64 id = lists.ids[p];
         if (linVariant && id == linFrameWithoutId)
@@ -256,6 +271,15 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
                      [&](qsizetype a, qsizetype b) { return frameIds[a] < frameIds[b]; });
 
     auto model = std::make_unique<ParameterCanObj>();
+    const qsizetype messages = order.size();
+    model->listDataChild.reserve(messages);
+    model->listDatainit.reserve(messages);
+    model->dictionaryMessageIds.reserve(messages);
+    model->signalDefinitions.reserve(messages);
+    model->_listDataHeader.reserve(messages);
+    model->_dictionaryMessagedlc.reserve(messages);
+    model->_dictionaryMessageIdsIdsString.reserve(messages);
+    model->_dictionaryMessageIdsBits.reserve(messages);
     for (const qsizetype p : order) {
         const qsizetype q = positions[p];
         if (q < 0 || q >= layoutCount)

@@ -3,7 +3,10 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace velmar {
 
@@ -11,6 +14,65 @@ namespace {
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+bool isWhiteSpace(char c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
+
+// Stored text is indented: a third of it is runs of blanks and line breaks, and most of the
+// rest is plain ASCII text in quotes. Both are passed over sixteen bytes at a time; the bytes
+// left before the end of the text are looked at one by one.
+#ifdef __SSE2__
+unsigned maskOf(__m128i matches) {
+    return unsigned(_mm_movemask_epi8(matches));
+}
+
+__m128i block(const char* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+#endif
+
+const char* whiteSpaceRunEnd(const char* at, const char* const end) {
+#ifdef __SSE2__
+    while (end - at >= 16) {
+        const __m128i bytes = block(at);
+        const __m128i blank =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))));
+        const unsigned other = ~maskOf(blank) & 0xFFFFu;
+        if (other != 0)
+            return at + std::countr_zero(other);
+        at += 16;
+    }
+#endif
+    while (at != end && isWhiteSpace(*at))
+        ++at;
+    return at;
+}
+
+// The end of a run of string bytes that stand for themselves: printable ASCII other than the
+// quote and the backslash.
+[[gnu::always_inline]] inline const char* plainRunEnd(const char* at, const char* const end) {
+#ifdef __SSE2__
+    while (end - at >= 16) {
+        const __m128i bytes = block(at);
+        // Compared as signed bytes, control characters and bytes from 0x80 up are below 0x20.
+        const __m128i special =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                         _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+        if (const unsigned found = maskOf(special); found != 0)
+            return at + std::countr_zero(found);
+        at += 16;
+    }
+#endif
+    while (at != end && static_cast<unsigned char>(*at) >= 0x20 &&
+           static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
+        ++at;
+    return at;
 }
 
 bool isContinuation(unsigned char c, unsigned char low = 0x80, unsigned char high = 0xBF) {
@@ -26,6 +88,13 @@ int hexValue(char c) {
         return c - 'A' + 10;
     return -1;
 }
+
+// Whole numbers of up to 18 digits fit a signed 64-bit integer; up to 15 digits are exact as
+// a double, and so is every power of ten up to 10^15.
+constexpr int maxExactIntegerDigits = 18;
+constexpr int maxExactDecimalDigits = 15;
+constexpr double powersOfTen[maxExactDecimalDigits + 1] = {
+    1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
@@ -47,193 +116,30 @@ void appendUtf8(std::string& out, std::uint32_t codePoint) {
 
 } // namespace
 
-std::int64_t JsonNumber::toInt64() const {
-    switch (kind) {
-    case Kind::Integer:
-        return integer;
-    case Kind::Unsigned:
-        return std::int64_t(unsignedInteger);
-    case Kind::Float:
-        break;
-    }
-    return std::int64_t(floating);
-}
-
-double JsonNumber::toDouble() const {
-    switch (kind) {
-    case Kind::Integer:
-        return double(integer);
-    case Kind::Unsigned:
-        return double(unsignedInteger);
-    case Kind::Float:
-        break;
-    }
-    return floating;
-}
-
 JsonCursor::JsonCursor(std::string_view text) : _text(text) {}
 
 void JsonCursor::fail(const char* problem) const {
     throw JsonSyntaxError("at byte " + std::to_string(_at) + ": " + problem);
 }
 
-void JsonCursor::skipWhiteSpace() {
-    const char* at = _text.data() + _at;
-    const char* const end = _text.data() + _text.size();
-    while (at != end) {
-        // Stored text is indented: a third of it is runs of blanks, passed over eight at a time.
-        if (*at == ' ' && end - at >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, at, sizeof word);
-            const std::uint64_t differing = word ^ 0x2020202020202020u;
-            if (differing == 0) {
-                at += 8;
-                continue;
-            }
-            if constexpr (std::endian::native == std::endian::little)
-                at += std::countr_zero(differing) / 8;
-            else
-                at += std::countl_zero(differing) / 8;
-        }
-        if (*at != ' ' && *at != '\n' && *at != '\r' && *at != '\t')
-            break;
-        ++at;
-    }
-    _at = std::size_t(at - _text.data());
+void JsonCursor::skipWhiteSpaceRun() {
+    _at = std::size_t(whiteSpaceRunEnd(_text.data() + _at, _text.data() + _text.size()) -
+                      _text.data());
 }
 
-void JsonCursor::expect(char c, const char* problem) {
-    skipWhiteSpace();
-    if (_at >= _text.size() || _text[_at] != c)
-        fail(problem);
-    ++_at;
-}
-
-JsonCursor::Kind JsonCursor::peek() {
-    skipWhiteSpace();
-    if (_at >= _text.size())
-        fail("a value is missing at the end of the text");
-    switch (_text[_at]) {
-    case '{':
-        return Kind::Object;
-    case '[':
-        return Kind::Array;
-    case '"':
-        return Kind::String;
-    case 't':
-        return Kind::True;
-    case 'f':
-        return Kind::False;
-    case 'n':
-        return Kind::Null;
-    default:
-        if (_text[_at] == '-' || isDigit(_text[_at]))
-            return Kind::Number;
-    }
-    fail("no value starts here");
-}
-
-void JsonCursor::beginObject() {
-    expect('{', "an object was expected");
-    _containerOpened = true;
-}
-
-bool JsonCursor::nextEntry(char close, const char* problem) {
-    skipWhiteSpace();
-    const bool first = _containerOpened;
-    _containerOpened = false;
-    if (_at < _text.size() && _text[_at] == close) {
-        ++_at;
-        return false;
-    }
-    if (!first)
-        expect(',', problem);
-    return true;
-}
-
-bool JsonCursor::nextMember(std::string_view& key) {
-    if (!nextEntry('}', "a comma or \"}\" was expected"))
-        return false;
-    skipWhiteSpace();
-    if (_at >= _text.size() || _text[_at] != '"')
-        fail("a member name was expected");
-    ++_at;
-    key = stringContent();
-    expect(':', "a colon was expected after the member name");
-    return true;
-}
-
-void JsonCursor::beginArray() {
-    expect('[', "an array was expected");
-    _containerOpened = true;
-}
-
-bool JsonCursor::nextElement() {
-    return nextEntry(']', "a comma or \"]\" was expected");
-}
-
-void JsonCursor::expectKind(Kind kind, const char* expected) {
-    if (peek() != kind)
-        throw JsonShapeError(std::string(expected) + " was expected at byte " +
-                             std::to_string(_at));
-}
-
-std::string_view JsonCursor::string() {
-    expectKind(Kind::String, "a text");
-    ++_at;
-    return stringContent();
-}
-
-std::optional<std::string_view> JsonCursor::stringOrNull() {
-    if (peek() == Kind::Null) {
-        null();
-        return std::nullopt;
-    }
-    return string();
-}
-
-std::int64_t JsonCursor::integer() {
-    switch (peek()) {
-    case Kind::Number:
-        return numberHere().toInt64();
-    case Kind::True:
-    case Kind::False:
-        return boolean() ? 1 : 0;
-    default:
-        return number().toInt64(); // throws: not a number
-    }
-}
-
-double JsonCursor::floating() {
-    switch (peek()) {
-    case Kind::Number:
-        return numberHere().toDouble();
-    case Kind::True:
-    case Kind::False:
-        return boolean() ? 1 : 0;
-    default:
-        return number().toDouble(); // throws: not a number
-    }
-}
-
-std::optional<double> JsonCursor::floatingOrNull() {
-    if (peek() == Kind::Null) {
-        literal("null");
-        return std::nullopt;
-    }
-    return floating();
+void JsonCursor::failKind(const char* expected) const {
+    throw JsonShapeError(std::string(expected) + " was expected at byte " + std::to_string(_at));
 }
 
 std::string_view JsonCursor::stringContent() {
     const std::size_t start = _at;
-    // Plain text, the usual case, is returned in place: printable ASCII is passed over first.
-    const char* at = _text.data() + _at;
-    const char* const end = _text.data() + _text.size();
-    while (at != end && static_cast<unsigned char>(*at) >= 0x20 &&
-           static_cast<unsigned char>(*at) < 0x80 && *at != '"' && *at != '\\')
-        ++at;
-    _at = std::size_t(at - _text.data());
-    while (_at < _text.size()) {
+    const char* const begin = _text.data();
+    const char* const end = begin + _text.size();
+    // Plain text, the usual case, is returned in place.
+    for (;;) {
+        _at = std::size_t(plainRunEnd(begin + _at, end) - begin);
+        if (_at == _text.size())
+            fail("a string is not closed");
         const auto c = static_cast<unsigned char>(_text[_at]);
         if (c == '"') {
             ++_at;
@@ -243,13 +149,15 @@ std::string_view JsonCursor::stringContent() {
             break;
         if (c < 0x20)
             fail("a control character stands in a string");
-        if (c >= 0x80)
-            checkUtf8Sequence();
-        else
-            ++_at;
+        checkUtf8Sequence();
     }
     _decoded.assign(_text.substr(start, _at - start));
-    while (_at < _text.size()) {
+    for (;;) {
+        const std::size_t from = _at;
+        _at = std::size_t(plainRunEnd(begin + _at, end) - begin);
+        _decoded.append(_text.substr(from, _at - from));
+        if (_at == _text.size())
+            fail("a string is not closed");
         const auto c = static_cast<unsigned char>(_text[_at]);
         if (c == '"') {
             ++_at;
@@ -261,14 +169,10 @@ std::string_view JsonCursor::stringContent() {
         }
         if (c < 0x20)
             fail("a control character stands in a string");
-        const std::size_t from = _at;
-        if (c >= 0x80)
-            checkUtf8Sequence();
-        else
-            ++_at;
-        _decoded.append(_text.substr(from, _at - from));
+        const std::size_t sequence = _at;
+        checkUtf8Sequence();
+        _decoded.append(_text.substr(sequence, _at - sequence));
     }
-    fail("a string is not closed");
 }
 
 // One UTF-8 sequence at _at, checked against the well-formed byte ranges (no overlong forms,
@@ -363,39 +267,66 @@ JsonNumber JsonCursor::number() {
 }
 
 JsonNumber JsonCursor::numberHere() {
-    const std::size_t start = _at;
-    const auto digits = [this] {
-        const std::size_t from = _at;
-        while (_at < _text.size() && isDigit(_text[_at]))
-            ++_at;
-        return _at > from;
+    // The digits are gathered while the grammar is checked: the usual short numbers then need
+    // no second pass.
+    const char* const first = _text.data() + _at;
+    const char* const textEnd = _text.data() + _text.size();
+    const char* at = first;
+    const auto failAt = [&](const char* problem) {
+        _at = std::size_t(at - _text.data());
+        fail(problem);
     };
-    const bool negative = _at < _text.size() && _text[_at] == '-';
+    std::uint64_t digits = 0;
+    int digitCount = 0;
+    const auto readDigits = [&](bool intoValue) {
+        const char* const from = at;
+        for (; at != textEnd && isDigit(*at); ++at)
+            if (intoValue)
+                digits = digits * 10 + std::uint64_t(*at - '0');
+        if (intoValue)
+            digitCount += int(at - from);
+        return at != from;
+    };
+    const bool negative = at != textEnd && *at == '-';
     if (negative)
-        ++_at;
-    if (_at < _text.size() && _text[_at] == '0')
-        ++_at;
-    else if (!digits())
-        fail("a number has no digits");
+        ++at;
+    if (at != textEnd && *at == '0')
+        ++at;
+    else if (!readDigits(true))
+        failAt("a number has no digits");
     bool whole = true;
-    if (_at < _text.size() && _text[_at] == '.') {
-        ++_at;
+    int fractionDigits = 0;
+    if (at != textEnd && *at == '.') {
+        ++at;
         whole = false;
-        if (!digits())
-            fail("a number has no digits after its decimal point");
+        const int before = digitCount;
+        if (!readDigits(true))
+            failAt("a number has no digits after its decimal point");
+        fractionDigits = digitCount - before;
     }
+    bool exponent = false;
     bool negativeExponent = false;
-    if (_at < _text.size() && (_text[_at] == 'e' || _text[_at] == 'E')) {
-        ++_at;
+    if (at != textEnd && (*at == 'e' || *at == 'E')) {
+        ++at;
         whole = false;
-        if (_at < _text.size() && (_text[_at] == '+' || _text[_at] == '-'))
-            negativeExponent = _text[_at++] == '-';
-        if (!digits())
-            fail("a number has no digits in its exponent");
+        exponent = true;
+        if (at != textEnd && (*at == '+' || *at == '-'))
+            negativeExponent = *at++ == '-';
+        if (!readDigits(false))
+            failAt("a number has no digits in its exponent");
     }
-    const char* first = _text.data() + start;
-    const char* last = _text.data() + _at;
+    _at = std::size_t(at - _text.data());
+    const char* const last = at;
     JsonNumber number;
+    if (whole && digitCount <= maxExactIntegerDigits) {
+        if (negative) {
+            number.integer = -std::int64_t(digits);
+        } else {
+            number.kind = JsonNumber::Kind::Unsigned;
+            number.unsignedInteger = digits;
+        }
+        return number;
+    }
     if (whole) {
         if (negative) {
             if (std::from_chars(first, last, number.integer).ec == std::errc())
@@ -406,6 +337,13 @@ JsonNumber JsonCursor::numberHere() {
         }
     }
     number.kind = JsonNumber::Kind::Float;
+    // Both the digits as an integer and the power of ten are exact doubles here, so the one
+    // division rounds exactly as the general conversion does.
+    if (!exponent && digitCount <= maxExactDecimalDigits) {
+        const double value = double(digits) / powersOfTen[fractionDigits];
+        number.floating = negative ? -value : value;
+        return number;
+    }
     const auto [end, error] = std::from_chars(first, last, number.floating);
     if (error == std::errc::result_out_of_range) {
         // Too small for a double reads as zero, too large is no JSON number.
@@ -439,11 +377,13 @@ void JsonCursor::null() {
     literal("null");
 }
 
-void JsonCursor::skip() {
+std::string_view JsonCursor::skip() {
     // Nesting is followed with a count, not recursion, so deep text cannot exhaust the stack.
     // Opening marks are remembered to match the closing ones.
     std::string open;
     std::string_view key;
+    skipWhiteSpace();
+    const std::size_t start = _at;
     do {
         if (!open.empty()) {
             const bool more = open.back() == '{' ? nextMember(key) : nextElement();
@@ -452,30 +392,32 @@ void JsonCursor::skip() {
                 continue;
             }
         }
+        // peek() has told the kind and stands on the value's first byte.
         switch (peek()) {
         case Kind::Object:
-            beginObject();
-            open += '{';
-            break;
         case Kind::Array:
-            beginArray();
-            open += '[';
+            open += _text[_at++];
+            _containerOpened = true;
             break;
         case Kind::String:
-            string();
+            ++_at;
+            stringContent();
             break;
         case Kind::Number:
-            number();
+            numberHere();
             break;
         case Kind::True:
+            literal("true");
+            break;
         case Kind::False:
-            boolean();
+            literal("false");
             break;
         case Kind::Null:
-            null();
+            literal("null");
             break;
         }
     } while (!open.empty());
+    return _text.substr(start, _at - start);
 }
 
 void JsonCursor::finish() {

@@ -31,8 +31,28 @@ struct JsonNumber {
     double floating = 0;
 
     // Converted like nlohmann's get<qint64>() and get<double>().
-    std::int64_t toInt64() const;
-    double toDouble() const;
+    std::int64_t toInt64() const {
+        switch (kind) {
+        case Kind::Integer:
+            return integer;
+        case Kind::Unsigned:
+            return std::int64_t(unsignedInteger);
+        case Kind::Float:
+            break;
+        }
+        return std::int64_t(floating);
+    }
+    double toDouble() const {
+        switch (kind) {
+        case Kind::Integer:
+            return double(integer);
+        case Kind::Unsigned:
+            return double(unsignedInteger);
+        case Kind::Float:
+            break;
+        }
+        return floating;
+    }
 };
 
 // Reads UTF-8 JSON text value by value, in place, without building a tree: the caller walks the
@@ -69,17 +89,32 @@ public:
     std::int64_t integer();
     double floating();
     std::optional<double> floatingOrNull();
-    // Reads past the next value of any kind, checking it.
-    void skip();
+    // Reads past the next value of any kind, checking it; returns the value's text.
+    std::string_view skip();
     // Checks that only white space follows.
     void finish();
 
     std::size_t position() const { return _at; }
+    // The text from the cursor to the end.
+    std::string_view textAhead() const { return _text.substr(_at); }
     void seek(std::size_t position) { _at = position; }
 
 private:
     [[noreturn]] void fail(const char* problem) const;
-    void skipWhiteSpace();
+    [[noreturn]] void failKind(const char* expected) const;
+    // Called before every token. Most tokens follow one another directly or after the one
+    // blank behind a member's colon: only a longer run costs a call.
+    void skipWhiteSpace() {
+        if (_at < _text.size() && static_cast<unsigned char>(_text[_at]) > ' ')
+            return;
+        if (_at + 1 < _text.size() && _text[_at] == ' ' &&
+            static_cast<unsigned char>(_text[_at + 1]) > ' ') {
+            ++_at;
+            return;
+        }
+        skipWhiteSpaceRun();
+    }
+    void skipWhiteSpaceRun();
     void expect(char c, const char* problem);
     void expectKind(Kind kind, const char* expected);
     // After a container's opening mark or an entry: false when the closing mark follows (it is
@@ -99,5 +134,129 @@ private:
     bool _containerOpened = false;
     std::string _decoded;
 };
+
+// The steps taken for every token are defined here, so that the readers walking large stored
+// texts call no function for them.
+
+inline void JsonCursor::expect(char c, const char* problem) {
+    skipWhiteSpace();
+    if (_at >= _text.size() || _text[_at] != c)
+        fail(problem);
+    ++_at;
+}
+
+inline JsonCursor::Kind JsonCursor::peek() {
+    skipWhiteSpace();
+    if (_at >= _text.size())
+        fail("a value is missing at the end of the text");
+    switch (_text[_at]) {
+    case '{':
+        return Kind::Object;
+    case '[':
+        return Kind::Array;
+    case '"':
+        return Kind::String;
+    case 't':
+        return Kind::True;
+    case 'f':
+        return Kind::False;
+    case 'n':
+        return Kind::Null;
+    default:
+        if (_text[_at] == '-' || (_text[_at] >= '0' && _text[_at] <= '9'))
+            return Kind::Number;
+    }
+    fail("no value starts here");
+}
+
+inline void JsonCursor::beginObject() {
+    expect('{', "an object was expected");
+    _containerOpened = true;
+}
+
+inline bool JsonCursor::nextEntry(char close, const char* problem) {
+    skipWhiteSpace();
+    const bool first = _containerOpened;
+    _containerOpened = false;
+    if (_at < _text.size() && _text[_at] == close) {
+        ++_at;
+        return false;
+    }
+    if (!first)
+        expect(',', problem);
+    return true;
+}
+
+inline bool JsonCursor::nextMember(std::string_view& key) {
+    if (!nextEntry('}', "a comma or \"}\" was expected"))
+        return false;
+    skipWhiteSpace();
+    if (_at >= _text.size() || _text[_at] != '"')
+        fail("a member name was expected");
+    ++_at;
+    key = stringContent();
+    expect(':', "a colon was expected after the member name");
+    return true;
+}
+
+inline void JsonCursor::beginArray() {
+    expect('[', "an array was expected");
+    _containerOpened = true;
+}
+
+inline bool JsonCursor::nextElement() {
+    return nextEntry(']', "a comma or \"]\" was expected");
+}
+
+inline void JsonCursor::expectKind(Kind kind, const char* expected) {
+    if (peek() != kind)
+        failKind(expected);
+}
+
+inline std::string_view JsonCursor::string() {
+    expectKind(Kind::String, "a text");
+    ++_at;
+    return stringContent();
+}
+
+inline std::optional<std::string_view> JsonCursor::stringOrNull() {
+    if (peek() == Kind::Null) {
+        null();
+        return std::nullopt;
+    }
+    return string();
+}
+
+inline std::int64_t JsonCursor::integer() {
+    switch (peek()) {
+    case Kind::Number:
+        return numberHere().toInt64();
+    case Kind::True:
+    case Kind::False:
+        return boolean() ? 1 : 0;
+    default:
+        return number().toInt64(); // throws: not a number
+    }
+}
+
+inline double JsonCursor::floating() {
+    switch (peek()) {
+    case Kind::Number:
+        return numberHere().toDouble();
+    case Kind::True:
+    case Kind::False:
+        return boolean() ? 1 : 0;
+    default:
+        return number().toDouble(); // throws: not a number
+    }
+}
+
+inline std::optional<double> JsonCursor::floatingOrNull() {
+    if (peek() == Kind::Null) {
+        literal("null");
+        return std::nullopt;
+    }
+    return floating();
+}
 
 } // namespace velmar

@@ -15,6 +15,11 @@ public:
         if (_values.size() != before)
             _keys.append(key);
     }
+    // Room for `size` keys, so that a map filled at once is not rehashed as it grows.
+    void reserve(qsizetype size) {
+        _keys.reserve(size);
+        _values.reserve(size);
+    }
     bool contains(const Key& key) const { return _values.contains(key); }
     Value value(const Key& key, const Value& fallback = Value()) const {
         return _values.value(key, fallback);

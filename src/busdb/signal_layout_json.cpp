@@ -98,9 +98,9 @@ QString qText(std::string_view text) {
 
 // Value descriptions in file order; a repeated value keeps its first place and takes the last
 // description, as in the JSON tree. Short tables, the usual ones, are searched one by one.
-QList<QPair<QString, QString>> valueDescriptionsFromText(JsonCursor& cursor) {
+ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
     constexpr qsizetype hashedFrom = 16;
-    QList<QPair<QString, QString>> descriptions;
+    ValueDescriptions descriptions;
     QHash<QString, qsizetype> positions;
     const auto positionOf = [&](const QString& value) -> qsizetype {
         if (descriptions.size() < hashedFrom) {
@@ -130,7 +130,86 @@ QList<QPair<QString, QString>> valueDescriptionsFromText(JsonCursor& cursor) {
     return descriptions;
 }
 
+enum class SignalMember {
+    Name,
+    StartBit,
+    Length,
+    ByteOrder,
+    Signed,
+    ValueType,
+    Factor,
+    Offset,
+    Minimum,
+    Maximum,
+    Unit,
+    Multiplexer,
+    Values,
+    Other
+};
+
+// The member a key of a layout entry names; its first letter leaves at most three to compare.
+SignalMember signalMemberOf(std::string_view key) {
+    if (key.empty())
+        return SignalMember::Other;
+    const auto either = [key](std::string_view name, SignalMember member) {
+        return key == name ? member : SignalMember::Other;
+    };
+    switch (key.front()) {
+    case 'n':
+        return either("name", SignalMember::Name);
+    case 's':
+        return key == "startBit" ? SignalMember::StartBit : either("signed", SignalMember::Signed);
+    case 'l':
+        return either("length", SignalMember::Length);
+    case 'b':
+        return either("byteOrder", SignalMember::ByteOrder);
+    case 'v':
+        return key == "values" ? SignalMember::Values
+                               : either("valueType", SignalMember::ValueType);
+    case 'f':
+        return either("factor", SignalMember::Factor);
+    case 'o':
+        return either("offset", SignalMember::Offset);
+    case 'm':
+        return key == "minimum"   ? SignalMember::Minimum
+               : key == "maximum" ? SignalMember::Maximum
+                                  : either("multiplexer", SignalMember::Multiplexer);
+    case 'u':
+        return either("unit", SignalMember::Unit);
+    default:
+        return SignalMember::Other;
+    }
+}
+
 } // namespace
+
+QString SignalTextPool::text(std::string_view utf8) {
+    if (const auto it = _texts.find(utf8); it != _texts.end())
+        return it->second;
+    return _texts.emplace(utf8, qText(utf8)).first->second;
+}
+
+ValueDescriptions SignalTextPool::valueTable(JsonCursor& cursor,
+                                             ValueDescriptions (*read)(JsonCursor&)) {
+    // The table just met, the usual repeat, is known by its bytes without reading them: text
+    // that begins with the bytes of a whole value holds that value.
+    if (!_lastTableBytes.empty() && cursor.textAhead().starts_with(_lastTableBytes)) {
+        cursor.seek(cursor.position() + _lastTableBytes.size());
+        return _lastTable;
+    }
+    // Any other is checked and measured first, then looked up by its bytes.
+    const std::size_t start = cursor.position();
+    const std::string_view bytes = cursor.skip();
+    auto it = _tablesByText.find(bytes);
+    if (it == _tablesByText.end()) {
+        cursor.seek(start);
+        // Tables written with other blanks may still be equal: they share their data too.
+        it = _tablesByText.emplace(bytes, _tables.share(read(cursor))).first;
+    }
+    _lastTableBytes = bytes;
+    _lastTable = it->second;
+    return it->second;
+}
 
 SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& pool) {
     if (cursor.peek() != JsonCursor::Kind::Object)
@@ -146,47 +225,64 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
-        if (key == "name") {
+        switch (signalMemberOf(key)) {
+        case SignalMember::Name:
             definition.name = qText(cursor.string());
             hasName = true;
-        } else if (key == "startBit") {
+            break;
+        case SignalMember::StartBit:
             definition.startBit = cursor.integer();
             hasStartBit = true;
-        } else if (key == "length") {
+            break;
+        case SignalMember::Length:
             definition.length = cursor.integer();
             hasLength = true;
-        } else if (key == "byteOrder") {
+            break;
+        case SignalMember::ByteOrder:
             definition.byteOrder = cursor.string() == bigEndianText
                                        ? SignalDefinition::ByteOrder::BigEndian
                                        : SignalDefinition::ByteOrder::LittleEndian;
             hasByteOrder = true;
-        } else if (key == "signed") {
+            break;
+        case SignalMember::Signed:
             definition.isSigned = cursor.boolean();
-        } else if (key == "valueType") {
+            break;
+        case SignalMember::ValueType: {
             const std::string_view valueType = cursor.string();
             definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
                                    : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
                                                              : SignalDefinition::ValueType::Integer;
-        } else if (key == "factor") {
+            break;
+        }
+        case SignalMember::Factor:
             definition.factor = numberOr(1.0);
-        } else if (key == "offset") {
+            break;
+        case SignalMember::Offset:
             definition.offset = numberOr(0.0);
-        } else if (key == "minimum") {
+            break;
+        case SignalMember::Minimum:
             definition.minimum = numberOr(0.0);
-        } else if (key == "maximum") {
+            break;
+        case SignalMember::Maximum:
             definition.maximum = numberOr(0.0);
-        } else if (key == "unit") {
-            definition.unit = pool.texts.share(qText(cursor.string()));
-        } else if (key == "multiplexer") {
-            definition.multiplexIndicator = pool.texts.share(qText(cursor.string()));
-        } else if (key == "values" && cursor.peek() == JsonCursor::Kind::Object) {
-            definition.valueDescriptions =
-                pool.valueTables.share(valueDescriptionsFromText(cursor));
-        } else if (key == "values") {
-            definition.valueDescriptions.clear();
+            break;
+        case SignalMember::Unit:
+            definition.unit = pool.text(cursor.string());
+            break;
+        case SignalMember::Multiplexer:
+            definition.multiplexIndicator = pool.text(cursor.string());
+            break;
+        case SignalMember::Values:
+            if (cursor.peek() == JsonCursor::Kind::Object) {
+                definition.valueDescriptions = pool.valueTable(cursor, valueDescriptionsFromText);
+            } else {
+                definition.valueDescriptions.clear();
+                cursor.skip();
+            }
+            break;
+        case SignalMember::Other:
             cursor.skip();
-        } else {
-            cursor.skip();
+            break;
         }
     }
     if (!hasName || !hasStartBit || !hasLength || !hasByteOrder)

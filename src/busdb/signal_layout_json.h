@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace velmar {
@@ -32,10 +35,30 @@ void writeSignalLayoutEntry(JsonPrettyWriter& writer, const CanSignalObj& signal
                             ValueDescriptionSpan descriptions);
 // Throws nlohmann::json::exception for an entry of the wrong shape.
 SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry);
-// Texts and value tables that entries read one after another may share.
-struct SignalTextPool {
-    SharedValues<QString> texts;
-    SharedValues<QList<QPair<QString, QString>>> valueTables;
+using ValueDescriptions = QList<QPair<QString, QString>>;
+
+// Texts and value tables that entries read one after another may share. Each is found again by
+// the bytes it was read from, so that a repeat is neither decoded nor allocated anew; value
+// tables are keyed by views of the stored text, which must outlive the pool.
+class SignalTextPool {
+public:
+    QString text(std::string_view utf8);
+    // The table at the cursor, which stands on its "{" and moves past its "}"; read() decodes
+    // it from there the first time its bytes are met.
+    ValueDescriptions valueTable(JsonCursor& cursor, ValueDescriptions (*read)(JsonCursor&));
+
+private:
+    struct BytesHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view bytes) const {
+            return std::hash<std::string_view>()(bytes);
+        }
+    };
+    std::unordered_map<std::string, QString, BytesHash, std::equal_to<>> _texts;
+    std::unordered_map<std::string_view, ValueDescriptions> _tablesByText;
+    SharedValues<ValueDescriptions> _tables;
+    std::string_view _lastTableBytes;
+    ValueDescriptions _lastTable;
 };
 
 // The same read from stored text at the cursor, which moves past the entry; throws

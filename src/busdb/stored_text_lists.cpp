@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -44,17 +45,21 @@ template <class Visit> void forEachValue(JsonCursor& cursor, Visit visit) {
     }
 }
 
-QStringList textList(JsonCursor& cursor) {
-    QStringList texts;
-    forEachValue(cursor, [&] { texts.append(textOrNull(cursor)); });
-    return texts;
-}
+// Gathers the values of one list at a time in a buffer kept from list to list, and gives them
+// to a list of their exact number: thousands of short lists read one after another then take
+// one allocation each instead of growing step by step.
+template <class T> class ListBuffer {
+public:
+    template <class Read> QList<T> read(JsonCursor& cursor, Read readValue) {
+        _values.clear();
+        forEachValue(cursor, [&] { _values.push_back(readValue()); });
+        return QList<T>(std::make_move_iterator(_values.begin()),
+                        std::make_move_iterator(_values.end()));
+    }
 
-QList<SignalDefinition> signalList(JsonCursor& cursor, SignalTextPool& pool) {
-    QList<SignalDefinition> definitions;
-    forEachValue(cursor, [&] { definitions.append(signalDefinitionFromText(cursor, pool)); });
-    return definitions;
-}
+private:
+    std::vector<T> _values;
+};
 
 // Each element of a list converted on its own: an element of the wrong shape keeps the reason
 // and the cursor moves past it.
@@ -198,14 +203,15 @@ private:
         _lists.lengths =
             entries<qint64>(_cursor, [](JsonCursor& cursor) { return qint64(cursor.integer()); });
     }
-    void readFieldLines() {
+    QList<StoredEntry<QStringList>> lineLists() {
         expectList(JsonCursor::Kind::Array);
-        _lists.fieldLines = entries<QStringList>(_cursor, textList);
+        ListBuffer<QString> lines;
+        return entries<QStringList>(_cursor, [&lines](JsonCursor& cursor) {
+            return lines.read(cursor, [&cursor] { return textOrNull(cursor); });
+        });
     }
-    void readInitLines() {
-        expectList(JsonCursor::Kind::Array);
-        _lists.initLines = entries<QStringList>(_cursor, textList);
-    }
+    void readFieldLines() { _lists.fieldLines = lineLists(); }
+    void readInitLines() { _lists.initLines = lineLists(); }
     void readSenders() {
         expectList(JsonCursor::Kind::Object);
         _lists.senders.clear();
@@ -216,16 +222,26 @@ private:
     void readSignalLayout() {
         _lists.signalLayout.reset();
         SignalTextPool pool;
+        ListBuffer<SignalDefinition> signalList;
         if (_cursor.peek() == JsonCursor::Kind::Array)
-            _lists.signalLayout = entries<QList<SignalDefinition>>(
-                _cursor, [&pool](JsonCursor& cursor) { return signalList(cursor, pool); });
+            _lists.signalLayout =
+                entries<QList<SignalDefinition>>(_cursor, [&](JsonCursor& cursor) {
+                    return signalList.read(cursor,
+                                           [&] { return signalDefinitionFromText(cursor, pool); });
+                });
         else
             _cursor.skip();
     }
     void readSignalAttributes() {
+        // Gathered first, so that the map of tens of thousands of signals is sized once.
+        std::vector<std::pair<QString, SignalAttributeValues>> items;
+        forEachItem(_cursor, [&](const QString& name) {
+            items.emplace_back(name, attributeValues(_cursor));
+        });
         OrderedMap<QString, SignalAttributeValues> map;
-        forEachItem(_cursor,
-                    [&](const QString& name) { map.insert(name, attributeValues(_cursor)); });
+        map.reserve(qsizetype(items.size()));
+        for (const auto& [name, values] : items)
+            map.insert(name, values);
         _lists.signalAttributes = std::move(map);
     }
 

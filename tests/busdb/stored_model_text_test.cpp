@@ -228,6 +228,53 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
               (QList<QPair<QString, QString>>{{"0", "Zero"}, {"-0", "neg"}}));
 }
 
+TEST(StoredModelTextTest, RepeatedUnitsAndValueTablesAreReadOnceAndShared) {
+    // Tables written alike, one differing in its last byte, one equal only once decoded and one
+    // that carries on where another ends.
+    const std::string text = database(
+        R"("CanSignalLayout": [[
+          {"name": "A", "startBit": 0, "length": 1, "byteOrder": "little_endian", "unit": "V",
+           "values": {"0": "Off", "1": "On"}},
+          {"name": "B", "startBit": 1, "length": 1, "byteOrder": "little_endian", "unit": "V",
+           "values": {"0": "Off", "1": "On"}},
+          {"name": "C", "startBit": 2, "length": 1, "byteOrder": "little_endian", "unit": "W",
+           "values": {"0": "Off", "1": "Om"}},
+          {"name": "D", "startBit": 3, "length": 1, "byteOrder": "little_endian",
+           "unit": "\u0056", "values": {"0": "Off", "1": "O\u006e"}},
+          {"name": "E", "startBit": 4, "length": 1, "byteOrder": "little_endian",
+           "values": {"0": "Off", "1": "On", "2": "Err"}}]])");
+    const auto model = BusModelReader::fromStoredText(text, false);
+    const auto fromTree = BusModelReader::fromStoredObject(parseOrderedJson(text), false);
+    ASSERT_TRUE(model && fromTree);
+    expectSameModel(*model, *fromTree);
+
+    const QList<SignalDefinition>& signalList = model->signalDefinitions.at(0);
+    ASSERT_EQ(signalList.size(), 5);
+    using Table = QList<QPair<QString, QString>>;
+    const Table onOff{{"0", "Off"}, {"1", "On"}};
+    EXPECT_EQ(signalList[0].valueDescriptions, onOff);
+    EXPECT_EQ(signalList[1].valueDescriptions, onOff);
+    EXPECT_EQ(signalList[2].valueDescriptions, (Table{{"0", "Off"}, {"1", "Om"}}));
+    EXPECT_EQ(signalList[3].valueDescriptions, onOff);
+    EXPECT_EQ(signalList[4].valueDescriptions, (Table{{"0", "Off"}, {"1", "On"}, {"2", "Err"}}));
+    EXPECT_TRUE(signalList[1].valueDescriptions.isSharedWith(signalList[0].valueDescriptions));
+    EXPECT_TRUE(signalList[3].valueDescriptions.isSharedWith(signalList[0].valueDescriptions));
+    EXPECT_EQ(signalList[2].unit, "W");
+    EXPECT_EQ(signalList[3].unit, "V");
+    EXPECT_TRUE(signalList[1].unit.isSharedWith(signalList[0].unit));
+    EXPECT_TRUE(signalList[3].unit.isSharedWith(signalList[0].unit));
+}
+
+TEST(StoredModelTextTest, FieldWidthsAreTheDecimalAfterTheFirstColon) {
+    const std::string text = database(R"("Data_Map": [["A  :   8", "B: +5", "C :  12  ", "D : -3",
+        "E :\t7", "F : 0x10", "G : 99999999999999999999", "H :", "no colon", "I : 007",
+        "J : 1234567890123456789", "K : 4 : 2", "L : 5x"]])");
+    const auto model = BusModelReader::fromStoredText(text, false);
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->dictionaryMessageIdsBits().at(0),
+              QList<qint64>({8, 5, 12, -3, 7, 0, 0, 0, 0, 7, 1234567890123456789, 0, 0}));
+}
+
 TEST(StoredModelTextTest, MembersKeptBesideTheListsAreTheMembersOfTheJsonTree) {
     // "Keep" repeats: as in a JSON tree it keeps its first place and takes its last value;
     // "Other" is not asked for, "Absent" is not in the text, "Key\\u0031" is written escaped.
