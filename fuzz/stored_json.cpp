@@ -1,4 +1,8 @@
-// The reader of stored JSON text: text that is not JSON is a parse_error and nothing else.
+// The readers of stored JSON text: text that is not JSON is a parse_error (a JsonSyntaxError for
+// the bus model read straight from the text) and nothing else; JSON that holds no bus model is a
+// ModelReadError.
+#include "busdb/bus_model_reader.h"
+#include "busdb/json_cursor.h"
 #include "busdb/json_text_reader.h"
 #include "fuzz_support.h"
 
@@ -14,6 +18,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         velmar::parseOrderedJsonMembers(text, members);
     } catch (const nlohmann::json::parse_error&) {
+    }
+    for (const bool linVariant : {false, true}) {
+        try {
+            velmar::BusModelReader::fromStoredText(text, linVariant);
+        } catch (const velmar::JsonSyntaxError&) {
+        } catch (const velmar::ModelReadError&) {
+        }
     }
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/file_password.h"
 #include "busdb/json_cursor.h"
+#include "busdb/json_text_reader.h"
 #include "busdb/signal_layout_json.h"
 #include "busdb/stored_database_lists.h"
 #include "shell/pref_service.h"
@@ -147,8 +148,8 @@ StoredDatabaseLists listsFromObject(const Json& root) {
     StoredDatabaseLists lists;
     lists.ids.reserve(qsizetype(ids.size()));
     for (const Json& id : ids)
-        lists.ids.append(id.get<qint64>());
-    lists.lengths = entriesOf<qint64>(lengths, [](const Json& v) { return v.get<qint64>(); });
+        lists.ids.append(integerOf(id));
+    lists.lengths = entriesOf<qint64>(lengths, [](const Json& v) { return integerOf(v); });
     lists.headers = entriesOf<QString>(headers, text);
     lists.fieldLines = entriesOf<QStringList>(fieldLines, texts);
     lists.initLines = entriesOf<QStringList>(initLines, texts);

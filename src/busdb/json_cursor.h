@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busdb/saturated_integer.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,7 +32,8 @@ struct JsonNumber {
     std::uint64_t unsignedInteger = 0;
     double floating = 0;
 
-    // Converted like nlohmann's get<qint64>() and get<double>().
+    // Converted like nlohmann's get<qint64>() and get<double>(), a double out of the integer's
+    // range saturated (see integerOf).
     std::int64_t toInt64() const {
         switch (kind) {
         case Kind::Integer:
@@ -40,7 +43,7 @@ struct JsonNumber {
         case Kind::Float:
             break;
         }
-        return std::int64_t(floating);
+        return saturatedInt64(floating);
     }
     double toDouble() const {
         switch (kind) {

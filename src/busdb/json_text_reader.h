@@ -1,5 +1,7 @@
 #pragma once
 
+#include "busdb/saturated_integer.h"
+
 #include <nlohmann/json.hpp>
 
 #include <span>
@@ -20,5 +22,13 @@ nlohmann::ordered_json parseOrderedJson(std::string_view text);
 // object is returned whole.
 nlohmann::ordered_json parseOrderedJsonMembers(std::string_view text,
                                                std::span<const std::string_view> members);
+
+// A stored value as a 64-bit integer, like get<qint64>() but for a double beyond the integer's
+// range, which saturates instead of being undefined. A boolean counts as 0 or 1: nlohmann converts
+// it to long long (qint64), though not to its own integer type.
+inline std::int64_t integerOf(const nlohmann::ordered_json& value) {
+    return value.is_number_float() ? saturatedInt64(value.get<double>())
+                                   : value.get<long long>();
+}
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "busdb/json_cursor.h"
 #include "busdb/json_pretty_writer.h"
+#include "busdb/json_text_reader.h"
 
 #include <QHash>
 
@@ -65,8 +66,8 @@ void writeSignalLayoutEntry(JsonPrettyWriter& writer, const CanSignalObj& signal
 SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {
     SignalDefinition definition;
     definition.name = QString::fromStdString(entry.at("name").get<std::string>());
-    definition.startBit = entry.at("startBit").get<qint64>();
-    definition.length = entry.at("length").get<qint64>();
+    definition.startBit = integerOf(entry.at("startBit"));
+    definition.length = integerOf(entry.at("length"));
     definition.byteOrder = entry.at("byteOrder").get<std::string>() == bigEndianText
                                ? SignalDefinition::ByteOrder::BigEndian
                                : SignalDefinition::ByteOrder::LittleEndian;

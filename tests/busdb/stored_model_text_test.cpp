@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace velmar {
 namespace {
 
@@ -202,6 +204,12 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
              "Header_Map": ["F3", "F5", ["unused"]], "Data_Map": [["A : 3", "B : x"], ["C:9"]],
              "Init_Data_Map": [["A : 0"], ["C : 0"]], "node_sender": {"3": "Master"}})",
          true},
+        {"numbers beyond the integer range",
+         R"({"obj_id": [1e300, -1e300, 9.3e18], "obj_dlc": [8, 8, 8], "Header_Map": ["a", "b",
+             "c"], "Data_Map": [[], [], []], "Init_Data_Map": [[], [], []], "node_sender": {}})"},
+        {"a layout beyond the integer range",
+         database(R"("CanSignalLayout": [[{"name": "S", "startBit": 1e300, "length": -1e300,
+                    "byteOrder": "little_endian"}]])")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +234,14 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
     EXPECT_EQ(signal.maximum, 18446744073709551615.0);
     EXPECT_EQ(signal.valueDescriptions,
               (QList<QPair<QString, QString>>{{"0", "Zero"}, {"-0", "neg"}}));
+    // Beyond the range of a 64-bit integer a stored number takes the nearer end of the range.
+    constexpr qint64 lowest = std::numeric_limits<qint64>::min();
+    constexpr qint64 highest = std::numeric_limits<qint64>::max();
+    const auto huge = BusModelReader::fromStoredText(cases[11].text, false);
+    EXPECT_EQ(huge->dictionaryMessageIds, QList<qint64>({lowest, highest, highest}));
+    const auto hugeLayout = BusModelReader::fromStoredText(cases[12].text, false);
+    EXPECT_EQ(hugeLayout->signalDefinitions.at(0).at(0).startBit, highest);
+    EXPECT_EQ(hugeLayout->signalDefinitions.at(0).at(0).length, lowest);
 }
 
 TEST(StoredModelTextTest, RepeatedUnitsAndValueTablesAreReadOnceAndShared) {
