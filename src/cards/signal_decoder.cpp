@@ -1,5 +1,7 @@
 #include "cards/signal_decoder.h"
 
+#include "busdb/saturated_integer.h"
+
 #include <bit>
 #include <cctype>
 #include <charconv>
@@ -149,17 +151,6 @@ DecodedValue positionValue(const SignalPosition& position, const QByteArray& dat
     return DecodedValue::ofUnsigned(bits);
 }
 
-// A real number truncated toward zero into 64 bits, saturating; NaN gives 0.
-qint64 saturated(double value) {
-    if (!(value == value))
-        return 0;
-    if (value >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9223372036854775807.0)
-        return std::numeric_limits<qint64>::min();
-    return qint64(value);
-}
-
 } // namespace
 
 DecodedValue rawValue(const CardField& field, const QByteArray& data) {
@@ -180,7 +171,7 @@ bool isSelected(const CardField& field, const QByteArray& data) {
 qint64 rawInteger(const CardField& field, const QByteArray& data) {
     if (field.position) {
         if (field.position->number != SignalPosition::Number::Integer)
-            return saturated(positionValue(*field.position, data).toDouble());
+            return saturatedInt64(positionValue(*field.position, data).toDouble());
         const quint64 bits = positionBits(*field.position, data);
         return field.position->isSigned ? signExtend(bits, field.position->length) : qint64(bits);
     }
