@@ -314,7 +314,8 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     // then takes over instead of fresh ones.
     const qint64 inputSize = isStringList ? QFileInfo(fileName).size() : fileName.size();
     QByteArray& text = result.storedText;
-    text.reserve(std::max<qsizetype>(qsizetype(inputSize) * 8, 1 << 16));
+    text.reserve(qsizetype(
+        hugePageBufferCapacity(size_t(std::max<qsizetype>(qsizetype(inputSize) * 8, 1 << 16)))));
     adviseHugePages(text.data(), size_t(text.capacity()));
     text.resize(text.capacity());
     {

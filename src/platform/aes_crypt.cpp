@@ -99,7 +99,9 @@ QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
 // fault on first write, about 14,000 of them for a 57 MB database, which took longer than
 // deciphering it.
 QByteArray largeBuffer(qsizetype size) {
-    QByteArray buffer(size, Qt::Uninitialized);
+    QByteArray buffer;
+    buffer.reserve(qsizetype(hugePageBufferCapacity(std::size_t(size))));
+    buffer.resize(size);
     adviseHugePages(buffer.data(), std::size_t(size));
     return buffer;
 }

@@ -1,6 +1,8 @@
 #include "platform/huge_pages.h"
 
 #include <sys/mman.h>
+// MADV_COLLAPSE, which glibc's header may not have yet.
+#include <linux/mman.h>
 
 #include <cstdint>
 
@@ -20,14 +22,27 @@ std::size_t roundUp(std::size_t value, std::size_t step) {
 void adviseHugePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = roundUp(start, HUGE_PAGE_SIZE);
+    const std::uintptr_t begin = roundUp(roundDown(start, SMALL_PAGE_SIZE), HUGE_PAGE_SIZE);
     const std::uintptr_t end = roundDown(start + size, HUGE_PAGE_SIZE);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (end <= begin)
+        return;
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#ifdef MADV_COLLAPSE
+    // The allocator wrote its bookkeeping before the advice, and the kernel fills a huge page's
+    // range that already holds a small page with small pages: make it one huge page now.
+    if (begin < start)
+        madvise(reinterpret_cast<void*>(begin), HUGE_PAGE_SIZE, MADV_COLLAPSE);
+#endif
 #else
     (void)data;
     (void)size;
 #endif
+}
+
+std::size_t hugePageBufferCapacity(std::size_t size) {
+    if (size < HUGE_PAGE_SIZE)
+        return size;
+    return roundUp(size + SMALL_PAGE_SIZE, HUGE_PAGE_SIZE) - SMALL_PAGE_SIZE;
 }
 
 void* mapHugePageAligned(std::size_t size) {

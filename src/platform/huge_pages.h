@@ -8,9 +8,17 @@ inline constexpr std::size_t HUGE_PAGE_SIZE = std::size_t(2) << 20;
 inline constexpr std::size_t SMALL_PAGE_SIZE = std::size_t(4) << 10;
 
 // Asks the kernel to back the whole 2 MiB pages inside [data, data + size) with huge pages, so
-// that filling a large buffer costs one page fault per 2 MiB instead of one per 4 KiB. Only a
+// that filling a large buffer costs one page fault per 2 MiB instead of one per 4 KiB. The huge
+// page that starts in the small page holding data counts as inside: a heap block mapped on a huge
+// page boundary has the allocator's few bytes of bookkeeping there, before its first byte. Only a
 // hint: the memory works the same when it is refused.
 void adviseHugePages(void* data, std::size_t size);
+
+// The capacity to ask for a large heap buffer of `size` bytes: rounded up so that the block the
+// allocator maps for it, its bookkeeping included, is whole huge pages. The kernel places such a
+// mapping on a huge page boundary, so that the buffer's first pages can be huge pages too instead
+// of up to 2 MiB of small ones. The capacity past `size` is never touched, so it holds no memory.
+std::size_t hugePageBufferCapacity(std::size_t size);
 
 // A private mapping of `size` bytes that starts on a huge page, its whole huge pages advised as
 // such. The part after the last whole huge page keeps small pages, so that the mapping never holds

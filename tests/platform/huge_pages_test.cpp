@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -60,6 +62,43 @@ TEST(HugePagesTest, ReleasedPagesReadAsZerosAndTheRestIsKept) {
     EXPECT_EQ(block[released - 1], 0);
     EXPECT_EQ(block[released], 0x7e);
     EXPECT_EQ(block[size - 1], 0x7e);
+    unmapHugePageAligned(block, size);
+}
+
+// The allocator asks for whole huge pages, its bookkeeping included, once a buffer reaches one.
+TEST(HugePagesTest, ABufferCapacityFillsWholeHugePagesLessASmallPage) {
+    const struct {
+        std::size_t size;
+        std::size_t capacity;
+    } cases[] = {
+        {64 * KiB, 64 * KiB},
+        {2 * MiB - 1, 2 * MiB - 1},
+        {2 * MiB, 4 * MiB - 4 * KiB},
+        {4 * MiB - 4 * KiB, 4 * MiB - 4 * KiB},
+        {4 * MiB - 4 * KiB + 1, 6 * MiB - 4 * KiB},
+        // Eight times a 4,397,646-byte file.
+        {35'181'168, 34 * MiB - 4 * KiB},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hugePageBufferCapacity(c.size), c.capacity) << c.size << " bytes";
+}
+
+// A heap block mapped on a huge page boundary: the allocator's bookkeeping before the buffer, in
+// its first huge page, was written before the advice, which must keep it and the buffer's bytes.
+TEST(HugePagesTest, AdvisingABufferJustPastAHugePageBoundaryKeepsWhatIsWritten) {
+    const std::size_t size = 4 * MiB;
+    auto* block = static_cast<unsigned char*>(mapHugePageAligned(size));
+    ASSERT_NE(block, nullptr);
+    // Written on small pages, as a heap block's are before any advice.
+    madvise(block, size, MADV_NOHUGEPAGE);
+    for (std::size_t i = 0; i < size; i += 512)
+        block[i] = static_cast<unsigned char>(i / 512 % 251 + 1);
+    constexpr std::size_t bookkeeping = 32;
+    adviseHugePages(block + bookkeeping, size - bookkeeping);
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < size; i += 512)
+        changed += block[i] != static_cast<unsigned char>(i / 512 % 251 + 1);
+    EXPECT_EQ(changed, 0u);
     unmapHugePageAligned(block, size);
 }
 
