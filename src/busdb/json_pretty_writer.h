@@ -56,31 +56,34 @@ public:
     }
 
 private:
+    // Deeper nesting is not written.
+    static constexpr int maxDepth = 32;
+    // The most a separator, line break and indentation take before an element.
+    static constexpr qsizetype elementPrefixRoom = 2 + 2 * maxDepth;
+
     void open(char bracket);
     void close(char bracket);
-    // Separator, line break and indentation before a container's element or member.
-    void beginElement();
-    void newLine(int depth);
+    // Reserves room for an element's prefix (separator, line break and indentation, or nothing
+    // after a key) and `size` more bytes, writes the prefix and returns where the element goes.
+    char* beginElement(qsizetype size);
+    // "\n" and the indentation of depth; needs elementPrefixRoom - 1 bytes of room.
+    static char* lineBreak(char* out, int depth);
     // ": " after a key; the value continues the line.
-    void keySeparator();
-    void string(std::string_view utf8);
-    void string(QStringView text);
-    void string(QLatin1StringView text);
+    void endKey(char* out);
+    void literalValue(std::string_view text);
     // Room for `size` more bytes at _position.
-    void reserve(qsizetype size) {
+    char* reserve(qsizetype size) {
         if (_end - _position < size)
             grow(size);
+        return _position;
     }
     void grow(qsizetype size);
-    void append(char c);
-    void append(std::string_view bytes);
 
     QByteArray& _out;
     char* _position = nullptr;
     char* _end = nullptr;
     int _depth = 0;
-    // Whether the container at each depth has an element yet; deeper nesting is not written.
-    static constexpr int maxDepth = 32;
+    // Whether the container at each depth has an element yet.
     bool _hasElements[maxDepth] = {};
     // After a key the value continues the line.
     bool _afterKey = false;
