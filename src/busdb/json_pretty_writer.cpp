@@ -314,4 +314,25 @@ void JsonPrettyWriter::value(QLatin1StringView text) {
     _position = quoted(text, beginElement(quotedRoom(text.size())));
 }
 
+void JsonPrettyWriter::beginString() {
+    char* out = beginElement(1);
+    *out++ = '"';
+    _position = out;
+}
+
+void JsonPrettyWriter::stringPart(std::string_view utf8) {
+    reserve(quotedRoom(qsizetype(utf8.size())));
+    _position = escaped<Encoding::Utf8>(utf8.data(), utf8.data() + utf8.size(), _position);
+}
+
+void JsonPrettyWriter::stringPart(QLatin1StringView text) {
+    reserve(quotedRoom(text.size()));
+    _position = escaped<Encoding::Latin1>(text.data(), text.data() + text.size(), _position);
+}
+
+void JsonPrettyWriter::endString() {
+    *reserve(1) = '"';
+    ++_position;
+}
+
 } // namespace velmar

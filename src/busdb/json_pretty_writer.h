@@ -49,6 +49,13 @@ public:
     // Keeps value(const char*) from choosing the bool overload.
     void value(const char* text) { value(std::string_view(text)); }
 
+    // A string value put together from parts, without a copy of the whole: beginString(), a
+    // stringPart() per part, endString(). Each part is escaped as value() escapes a text.
+    void beginString();
+    void stringPart(std::string_view utf8);
+    void stringPart(QLatin1StringView text);
+    void endString();
+
     // A member: its key and its value.
     template <typename Value> void member(std::string_view name, const Value& memberValue) {
         key(name);

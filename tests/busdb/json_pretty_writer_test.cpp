@@ -221,6 +221,28 @@ TEST(JsonPrettyWriterTest, EscapesACharacterAtEveryPlaceOfShortAndLongTexts) {
     }
 }
 
+// A string written in parts reads as the whole text written at once.
+TEST(JsonPrettyWriterTest, WritesAStringInParts) {
+    QByteArray text;
+    {
+        JsonPrettyWriter writer(text);
+        writer.beginArray();
+        writer.beginString();
+        writer.stringPart(QLatin1StringView("Temp\xe9rature_\"A\""));
+        writer.stringPart("  :   ");
+        writer.stringPart("");
+        writer.stringPart("0x1F\t");
+        writer.endString();
+        writer.beginString();
+        writer.endString();
+        writer.endArray();
+    }
+    EXPECT_EQ(text, "[\n"
+                    "  \"Temp\xc3\xa9rature_\\\"A\\\"  :   0x1F\\t\",\n"
+                    "  \"\"\n"
+                    "]");
+}
+
 // Line breaks are copied from a constant text: the indentation is right at every depth, the
 // deepest ones included.
 TEST(JsonPrettyWriterTest, IndentsEveryDepthUpToTheDeepest) {
