@@ -37,6 +37,11 @@ constexpr std::string_view separator("  :   ");
 constexpr std::string_view reservedName("Reserved_bits_");
 constexpr QLatin1StringView syntheticSignalName("Reserved");
 constexpr QLatin1StringView colonField(":");
+// The keys of a "CanSignalAttr" entry, which every signal name writes.
+constexpr JsonKey factorKey("signaFactor");
+constexpr JsonKey offsetKey("signaoffset");
+constexpr JsonKey minimumKey("signalMin");
+constexpr JsonKey maximumKey("signalMax");
 
 // The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
 // number or not ASCII.
@@ -839,10 +844,10 @@ void DbcFileParser::writeParametesA(JsonPrettyWriter& writer) const {
         const CanSignalObj& signal = _signals[size_t(index)];
         writer.key(signal.signalName);
         writer.beginObject();
-        writer.member("signaFactor", signal.signaFactor);
-        writer.member("signaoffset", signal.signaoffset);
-        writer.member("signalMin", signal.signalMin);
-        writer.member("signalMax", signal.signalMax);
+        writer.member(factorKey, signal.signaFactor);
+        writer.member(offsetKey, signal.signaoffset);
+        writer.member(minimumKey, signal.signalMin);
+        writer.member(maximumKey, signal.signalMax);
         writer.endObject();
     }
     writer.endObject();

@@ -249,6 +249,13 @@ void JsonPrettyWriter::endKey(char* out) {
     _afterKey = true;
 }
 
+void JsonPrettyWriter::key(const JsonKey& name) {
+    char* out = beginElement(qsizetype(name.text().size()));
+    std::memcpy(out, name.text().data(), name.text().size());
+    _position = out + name.length();
+    _afterKey = true;
+}
+
 void JsonPrettyWriter::key(std::string_view name) {
     endKey(quoted(name, beginElement(quotedRoom(qsizetype(name.size())) + 2)));
 }

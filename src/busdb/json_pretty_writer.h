@@ -9,6 +9,34 @@
 
 namespace velmar {
 
+// A key known when the program is built, quoted and followed by its ": " once, so that the many
+// members written under it are not escaped one by one. Only a name of printable ASCII without
+// quote or backslash compiles.
+class JsonKey {
+public:
+    template <size_t size> consteval explicit JsonKey(const char (&name)[size]) {
+        static_assert(size + 3 <= sizeof(_text), "a longer key goes through key(std::string_view)");
+        _text[0] = '"';
+        for (size_t i = 0; i + 1 < size; ++i) {
+            if (name[i] < 0x20 || name[i] > 0x7E || name[i] == '"' || name[i] == '\\')
+                throw "a key known in advance needs no escape";
+            _text[i + 1] = name[i];
+        }
+        _text[size] = '"';
+        _text[size + 1] = ':';
+        _text[size + 2] = ' ';
+        _length = size + 3;
+    }
+
+    // "\"<name>\": " at the start of a buffer of a constant size.
+    const std::array<char, 32>& text() const { return _text; }
+    size_t length() const { return _length; }
+
+private:
+    std::array<char, 32> _text{};
+    size_t _length = 0;
+};
+
 // Writes JSON text straight into a byte array, laid out exactly as nlohmann's dump(2) lays out
 // the same tree (two blanks per level, ": " after a key, "[]" and "{}" for empty containers,
 // its shortest round-trip form for doubles and null for a non-finite one), so that a large
@@ -34,6 +62,7 @@ public:
     void endArray() { close(']'); }
 
     // A member's key; its value follows.
+    void key(const JsonKey& name);
     void key(std::string_view name);
     void key(QStringView name);
     void key(QLatin1StringView name);
@@ -58,6 +87,10 @@ public:
 
     // A member: its key and its value.
     template <typename Value> void member(std::string_view name, const Value& memberValue) {
+        key(name);
+        value(memberValue);
+    }
+    template <typename Value> void member(const JsonKey& name, const Value& memberValue) {
         key(name);
         value(memberValue);
     }

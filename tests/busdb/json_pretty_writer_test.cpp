@@ -243,6 +243,25 @@ TEST(JsonPrettyWriterTest, WritesAStringInParts) {
                     "]");
 }
 
+TEST(JsonPrettyWriterTest, WritesKeysKnownInAdvanceLikeOthers) {
+    constexpr JsonKey startBit("startBit");
+    constexpr JsonKey longest("a_key_of_twenty-eight_chars_");
+    QByteArray text;
+    {
+        JsonPrettyWriter writer(text);
+        writer.beginObject();
+        writer.member(startBit, qint64(12));
+        writer.key(longest);
+        writer.beginArray();
+        writer.endArray();
+        writer.endObject();
+    }
+    EXPECT_EQ(text, "{\n"
+                    "  \"startBit\": 12,\n"
+                    "  \"a_key_of_twenty-eight_chars_\": []\n"
+                    "}");
+}
+
 // Line breaks are copied from a constant text: the indentation is right at every depth, the
 // deepest ones included.
 TEST(JsonPrettyWriterTest, IndentsEveryDepthUpToTheDeepest) {
