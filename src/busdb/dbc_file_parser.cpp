@@ -37,6 +37,11 @@ constexpr std::string_view separator("  :   ");
 constexpr std::string_view reservedName("Reserved_bits_");
 constexpr QLatin1StringView syntheticSignalName("Reserved");
 constexpr QLatin1StringView colonField(":");
+// The keys of a "CanSignalAttr" entry, which every signal name writes.
+constexpr JsonKey factorKey("signaFactor");
+constexpr JsonKey offsetKey("signaoffset");
+constexpr JsonKey minimumKey("signalMin");
+constexpr JsonKey maximumKey("signalMax");
 
 // The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
 // number or not ASCII.
@@ -110,35 +115,20 @@ qint64 truncated(double value) {
     return qint64(value);
 }
 
-// Upper-case hexadecimal, a negative value as "-" and its magnitude.
-void appendHex(std::string& out, qint64 value) {
-    std::array<char, 20> buffer;
+// Upper-case hexadecimal, a negative value as "-" and its magnitude, in buffer.
+std::string_view hexText(qint64 value, std::array<char, 20>& buffer) {
     char* first = buffer.data();
     if (value < 0)
         *first++ = '-';
     const quint64 magnitude = value < 0 ? -quint64(value) : quint64(value);
     char* end = std::to_chars(first, buffer.data() + buffer.size(), magnitude, 16).ptr;
     std::transform(first, end, first, [](char c) { return c >= 'a' ? char(c - 'a' + 'A') : c; });
-    out.append(buffer.data(), end);
+    return std::string_view(buffer.data(), size_t(end - buffer.data()));
 }
 
-// UTF-8 of ISO-8859-1 text: a byte above 0x7F is two bytes.
-void appendUtf8(std::string& out, QLatin1StringView text) {
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c < 0x80) {
-            out.push_back(byte);
-        } else {
-            out.push_back(char(0xC0 | (c >> 6)));
-            out.push_back(char(0x80 | (c & 0x3F)));
-        }
-    }
-}
-
-void appendNumber(std::string& out, qint64 value) {
-    std::array<char, 20> buffer;
-    out.append(buffer.data(),
-               std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr);
+std::string_view decimalText(qint64 value, std::array<char, 20>& buffer) {
+    const char* end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value).ptr;
+    return std::string_view(buffer.data(), size_t(end - buffer.data()));
 }
 
 // "text before the first separator" / "text after it up to the next end mark", the way the
@@ -855,10 +845,10 @@ void DbcFileParser::writeParametesA(JsonPrettyWriter& writer) const {
         const CanSignalObj& signal = _signals[size_t(index)];
         writer.key(signal.signalName);
         writer.beginObject();
-        writer.member("signaFactor", signal.signaFactor);
-        writer.member("signaoffset", signal.signaoffset);
-        writer.member("signalMin", signal.signalMin);
-        writer.member("signalMax", signal.signalMax);
+        writer.member(factorKey, signal.signaFactor);
+        writer.member(offsetKey, signal.signaoffset);
+        writer.member(minimumKey, signal.signalMin);
+        writer.member(maximumKey, signal.signalMax);
         writer.endObject();
     }
     writer.endObject();
@@ -879,16 +869,17 @@ void DbcFileParser::writeParametesA(JsonPrettyWriter& writer) const {
 void DbcFileParser::writeParametesC(JsonPrettyWriter& writer) const {
     writer.key("Header_Map");
     writer.beginArray();
-    std::string line;
+    std::array<char, 20> digits;
     for (const CanNodeOjc& message : _applCanNodeList) {
-        line.assign(message.isSender ? "TX" : "RX");
-        line.append(" CAN Message  ");
-        appendUtf8(line, message.messageName);
+        writer.beginString();
+        writer.stringPart(message.isSender ? "TX" : "RX");
+        writer.stringPart(" CAN Message  ");
+        writer.stringPart(message.messageName);
         if (message.nameHasColon)
-            line.push_back(':');
-        line.append("  0x");
-        appendHex(line, message.messageId);
-        writer.value(std::string_view(line));
+            writer.stringPart(":");
+        writer.stringPart("  0x");
+        writer.stringPart(hexText(message.messageId, digits));
+        writer.endString();
     }
     writer.endArray();
 }
@@ -898,32 +889,31 @@ void DbcFileParser::writeParametesC(JsonPrettyWriter& writer) const {
 // last as "Reserved_bits_<n>" of up to 32 bits, a signal longer than 32 bits cut likewise; then
 // "Signals_Values_Map".
 void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
+    std::array<char, 20> digits;
     for (const bool initialValues : {false, true}) {
         writer.key(initialValues ? "Init_Data_Map" : "Data_Map");
         writer.beginArray();
-        std::string line;
         for (const CanNodeOjc& message : _applCanNodeList) {
             writer.beginArray();
-            const auto addLine = [&](const auto& appendName, qint64 width,
-                                     const auto& appendValue) {
-                line.clear();
-                appendName(line);
-                line.append(separator);
+            const auto addLine = [&](const auto& writeName, qint64 width, const auto& writeValue) {
+                writer.beginString();
+                writeName();
+                writer.stringPart(separator);
                 if (initialValues)
-                    appendValue(line);
+                    writeValue();
                 else
-                    appendNumber(line, width);
-                writer.value(std::string_view(line));
+                    writer.stringPart(decimalText(width, digits));
+                writer.endString();
             };
-            const auto zero = [](std::string& out) { out.push_back('0'); };
+            const auto zero = [&] { writer.stringPart("0"); };
             qint64 cursor = 0;
             qint64 reserve = 0;
             const auto fillGap = [&](qint64 gap) {
                 const auto reservedLine = [&](qint64 width) {
                     addLine(
-                        [&](std::string& out) {
-                            out.append(reservedName);
-                            appendNumber(out, reserve++);
+                        [&] {
+                            writer.stringPart(reservedName);
+                            writer.stringPart(decimalText(reserve++, digits));
                         },
                         width, zero);
                 };
@@ -946,27 +936,30 @@ void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
                     break;
                 if (signal.startBit > cursor)
                     fillGap(signal.startBit - cursor);
-                const auto name = [&](std::string& out) { appendUtf8(out, signal.signalName); };
+                const auto name = [&] { writer.stringPart(signal.signalName); };
                 if (signal.signalLength <= 32) {
-                    addLine(name, signal.signalLength, [&](std::string& out) {
+                    addLine(name, signal.signalLength, [&] {
                         if (!signal.startRaw)
-                            return zero(out);
+                            return zero();
                         // The start value on the signal's own scale, as hexadecimal digits
                         // filled with zeros to the signal's length.
-                        std::string digits;
-                        appendHex(digits, truncated(double(*signal.startRaw) * signal.signaFactor +
-                                                    signal.signaoffset));
-                        out.append(size_t(std::max<qint64>(
-                                       signal.signalLength - qint64(digits.size()), 0)),
-                                   '0');
-                        out.append(digits);
+                        const std::string_view value =
+                            hexText(truncated(double(*signal.startRaw) * signal.signaFactor +
+                                              signal.signaoffset),
+                                    digits);
+                        // As many as the longest signal of this kind takes.
+                        constexpr std::string_view zeros("00000000000000000000000000000000");
+                        writer.stringPart(
+                            zeros.substr(0, size_t(std::max<qint64>(
+                                                signal.signalLength - qint64(value.size()), 0))));
+                        writer.stringPart(value);
                     });
                 } else {
                     qint64 remaining = signal.signalLength;
                     int piece = 0;
-                    const auto pieceName = [&](std::string& out) {
-                        name(out);
-                        appendNumber(out, piece++);
+                    const auto pieceName = [&] {
+                        name();
+                        writer.stringPart(decimalText(piece++, digits));
                     };
                     while (remaining > 32) {
                         addLine(pieceName, 32, zero);

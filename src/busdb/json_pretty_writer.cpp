@@ -7,41 +7,166 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace velmar {
 
 namespace {
 
+// How the bytes of a text stand for characters: UTF-8 bytes from 0x80 on are written as they
+// are, ISO-8859-1 ones become two bytes of UTF-8.
+enum class Encoding { Utf8, Latin1 };
+
 constexpr char hexDigits[] = "0123456789abcdef";
 
-// The escape of one byte the way nlohmann writes it, or an empty view when it stands as it is.
-std::string_view escapeOf(unsigned char c, std::array<char, 6>& buffer) {
+// The escape of a byte that cannot stand in a JSON string as it is, the way nlohmann writes it.
+char* escape(unsigned char c, char* out) {
+    char named = 0;
     switch (c) {
     case '\b':
-        return "\\b";
+        named = 'b';
+        break;
     case '\t':
-        return "\\t";
+        named = 't';
+        break;
     case '\n':
-        return "\\n";
+        named = 'n';
+        break;
     case '\f':
-        return "\\f";
+        named = 'f';
+        break;
     case '\r':
-        return "\\r";
+        named = 'r';
+        break;
     case '"':
-        return "\\\"";
     case '\\':
-        return "\\\\";
+        named = char(c);
+        break;
     default:
         break;
     }
-    if (c > 0x1F)
-        return {};
-    buffer = {'\\', 'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
-    return {buffer.data(), buffer.size()};
+    *out++ = '\\';
+    if (named != 0) {
+        *out++ = named;
+        return out;
+    }
+    const char code[] = {'u', '0', '0', hexDigits[c >> 4], hexDigits[c & 0xF]};
+    return std::copy(std::begin(code), std::end(code), out);
 }
 
-bool needsEscape(char16_t c) {
-    return c < 0x20 || c == u'"' || c == u'\\';
+// One byte of text as a JSON string holds it.
+template <Encoding encoding> char* put(unsigned char c, char* out) {
+    if (encoding == Encoding::Latin1 && c >= 0x80) {
+        out[0] = char(0xC0 | (c >> 6));
+        out[1] = char(0x80 | (c & 0x3F));
+        return out + 2;
+    }
+    if (c < 0x20 || c == '"' || c == '\\')
+        return escape(c, out);
+    *out = char(c);
+    return out + 1;
+}
+
+constexpr quint64 everyByte(quint8 byte) {
+    return 0x0101010101010101ULL * byte;
+}
+
+// Whether any of eight bytes is below `limit` (at most 0x80). The subtraction wraps the lowest
+// such byte around into its high bit, which the byte itself lacks; without one nothing borrows,
+// and a difference with the high bit then comes from a byte that has it.
+bool hasByteBelow(quint64 bytes, quint8 limit) {
+    return ((bytes - everyByte(limit)) & ~bytes & everyByte(0x80)) != 0;
+}
+
+// Whether none of eight bytes needs more than its copy: no control character, quote or
+// backslash, nor in ISO-8859-1 a byte from 0x80 on. Tests the eight at once.
+template <Encoding encoding> bool arePlain(quint64 bytes) {
+    if (encoding == Encoding::Latin1 && (bytes & everyByte(0x80)) != 0)
+        return false;
+    return !hasByteBelow(bytes, 0x20) && !hasByteBelow(bytes ^ everyByte('"'), 1) &&
+           !hasByteBelow(bytes ^ everyByte('\\'), 1);
+}
+
+// Text as it stands in a JSON string, into room for its longest escaped form: eight plain bytes
+// at a time are copied at once, other blocks byte by byte.
+template <Encoding encoding> char* escaped(const char* from, const char* to, char* out) {
+    if (to - from < 8) {
+        for (; from != to; ++from)
+            out = put<encoding>(uchar(*from), out);
+        return out;
+    }
+    quint64 bytes;
+    for (; to - from >= 8; from += 8) {
+        std::memcpy(&bytes, from, 8);
+        if (arePlain<encoding>(bytes)) {
+            std::memcpy(out, &bytes, 8);
+            out += 8;
+        } else {
+            for (int i = 0; i < 8; ++i)
+                out = put<encoding>(uchar(from[i]), out);
+        }
+    }
+    const auto rest = to - from;
+    if (rest == 0)
+        return out;
+    // The last eight bytes overlap the block before. When they are plain, so are the block's last
+    // bytes, which therefore stand as they are at the end of what it wrote: the eight are copied
+    // over those.
+    std::memcpy(&bytes, to - 8, 8);
+    if (arePlain<encoding>(bytes)) {
+        std::memcpy(out - (8 - rest), &bytes, 8);
+        return out + rest;
+    }
+    for (; from != to; ++from)
+        out = put<encoding>(uchar(*from), out);
+    return out;
+}
+
+// The room text of `size` bytes or characters takes in a JSON string at most: quotes and six
+// bytes per escaped character.
+constexpr qsizetype quotedRoom(qsizetype size) {
+    return 2 + 6 * size;
+}
+
+template <Encoding encoding> char* quoted(const char* from, const char* to, char* out) {
+    *out++ = '"';
+    out = escaped<encoding>(from, to, out);
+    *out++ = '"';
+    return out;
+}
+
+char* quoted(std::string_view utf8, char* out) {
+    return quoted<Encoding::Utf8>(utf8.data(), utf8.data() + utf8.size(), out);
+}
+
+char* quoted(QLatin1StringView text, char* out) {
+    return quoted<Encoding::Latin1>(text.data(), text.data() + text.size(), out);
+}
+
+// Text below U+0800 is encoded here in one pass, an escaped character taking six bytes at most
+// and any other two; text with characters above goes through Qt's encoder, which also decides
+// what an unpaired surrogate becomes.
+bool hasOnlyShortCharacters(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x800; });
+}
+
+char* quotedShort(QStringView text, char* out) {
+    *out++ = '"';
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x80) {
+            *out++ = char(0xC0 | (c >> 6));
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            out = put<Encoding::Utf8>(uchar(c), out);
+        }
+    }
+    *out++ = '"';
+    return out;
+}
+
+std::string_view viewOf(const QByteArray& bytes) {
+    return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
 
 } // namespace
@@ -67,87 +192,98 @@ void JsonPrettyWriter::grow(qsizetype size) {
     _end = _out.data() + _out.size();
 }
 
-void JsonPrettyWriter::append(char c) {
-    reserve(1);
-    *_position++ = c;
+inline char* JsonPrettyWriter::lineBreak(char* out, int depth) {
+    static constexpr auto lineBreaks = [] {
+        std::array<char, 1 + 2 * maxDepth> text;
+        text.fill(' ');
+        text[0] = '\n';
+        return text;
+    }();
+    // The usual depths take one copy of a constant size.
+    constexpr size_t fixedCopy = 32;
+    const size_t length = 1 + 2 * size_t(depth);
+    if (length <= fixedCopy)
+        std::memcpy(out, lineBreaks.data(), fixedCopy);
+    else
+        std::memcpy(out, lineBreaks.data(), length);
+    return out + length;
 }
 
-void JsonPrettyWriter::append(std::string_view bytes) {
-    reserve(qsizetype(bytes.size()));
-    _position = std::copy(bytes.begin(), bytes.end(), _position);
-}
-
-void JsonPrettyWriter::keySeparator() {
-    reserve(2);
-    *_position++ = ':';
-    *_position++ = ' ';
-    _afterKey = true;
-}
-
-void JsonPrettyWriter::newLine(int depth) {
-    reserve(1 + qsizetype(depth) * 2);
-    *_position++ = '\n';
-    _position = std::fill_n(_position, depth * 2, ' ');
-}
-
-void JsonPrettyWriter::beginElement() {
+inline char* JsonPrettyWriter::beginElement(qsizetype size) {
+    char* out = reserve(elementPrefixRoom + size);
     if (_afterKey) {
         _afterKey = false;
-        return;
+        return out;
     }
     if (_depth == 0)
-        return;
-    if (_hasElements[_depth - 1])
-        append(',');
-    _hasElements[_depth - 1] = true;
-    newLine(_depth);
+        return out;
+    bool& hasElements = _hasElements[_depth - 1];
+    // The comma is written either way and kept after an earlier element only.
+    *out = ',';
+    out += hasElements;
+    hasElements = true;
+    return lineBreak(out, _depth);
 }
 
 void JsonPrettyWriter::open(char bracket) {
-    beginElement();
-    append(bracket);
+    char* out = beginElement(1);
+    *out++ = bracket;
+    _position = out;
     _hasElements[_depth] = false;
     ++_depth;
 }
 
 void JsonPrettyWriter::close(char bracket) {
     --_depth;
+    char* out = reserve(elementPrefixRoom + 1);
     if (_hasElements[_depth])
-        newLine(_depth);
-    append(bracket);
+        out = lineBreak(out, _depth);
+    *out++ = bracket;
+    _position = out;
+}
+
+void JsonPrettyWriter::endKey(char* out) {
+    out[0] = ':';
+    out[1] = ' ';
+    _position = out + 2;
+    _afterKey = true;
+}
+
+void JsonPrettyWriter::key(const JsonKey& name) {
+    char* out = beginElement(qsizetype(name.text().size()));
+    std::memcpy(out, name.text().data(), name.text().size());
+    _position = out + name.length();
+    _afterKey = true;
 }
 
 void JsonPrettyWriter::key(std::string_view name) {
-    beginElement();
-    string(name);
-    keySeparator();
+    endKey(quoted(name, beginElement(quotedRoom(qsizetype(name.size())) + 2)));
 }
 
 void JsonPrettyWriter::key(QStringView name) {
-    beginElement();
-    string(name);
-    keySeparator();
+    if (!hasOnlyShortCharacters(name))
+        return key(viewOf(name.toUtf8()));
+    endKey(quotedShort(name, beginElement(quotedRoom(name.size()) + 2)));
 }
 
 void JsonPrettyWriter::key(QLatin1StringView name) {
-    beginElement();
-    string(name);
-    keySeparator();
+    endKey(quoted(name, beginElement(quotedRoom(name.size()) + 2)));
+}
+
+void JsonPrettyWriter::literalValue(std::string_view text) {
+    char* out = beginElement(qsizetype(text.size()));
+    _position = std::copy(text.begin(), text.end(), out);
 }
 
 void JsonPrettyWriter::value(qint64 number) {
-    beginElement();
-    std::array<char, 24> buffer;
-    const auto end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number).ptr;
-    append(std::string_view(buffer.data(), size_t(end - buffer.data())));
+    constexpr qsizetype longest = 20; // "-9223372036854775808"
+    char* out = beginElement(longest);
+    _position = std::to_chars(out, out + longest, number).ptr;
 }
 
 void JsonPrettyWriter::value(double number) {
-    beginElement();
-    if (!std::isfinite(number)) {
-        append("null");
-        return;
-    }
+    if (!std::isfinite(number))
+        return literalValue("null");
     const auto bits = std::bit_cast<quint64>(number);
     RecentNumber& recent = _recentNumbers[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
     if (recent.length == 0 || recent.bits != bits) {
@@ -157,107 +293,53 @@ void JsonPrettyWriter::value(double number) {
         recent.bits = bits;
         recent.length = quint8(end - recent.text.data());
     }
-    append(std::string_view(recent.text.data(), recent.length));
+    // The whole buffer in one copy of a constant size; the length says how much of it counts.
+    char* out = beginElement(qsizetype(recent.text.size()));
+    std::memcpy(out, recent.text.data(), recent.text.size());
+    _position = out + recent.length;
 }
 
 void JsonPrettyWriter::value(bool flag) {
-    beginElement();
-    append(flag ? "true" : "false");
+    literalValue(flag ? "true" : "false");
 }
 
 void JsonPrettyWriter::nullValue() {
-    beginElement();
-    append("null");
+    literalValue("null");
 }
 
 void JsonPrettyWriter::value(std::string_view text) {
-    beginElement();
-    string(text);
+    _position = quoted(text, beginElement(quotedRoom(qsizetype(text.size()))));
 }
 
 void JsonPrettyWriter::value(QStringView text) {
-    beginElement();
-    string(text);
+    if (!hasOnlyShortCharacters(text))
+        return value(viewOf(text.toUtf8()));
+    _position = quotedShort(text, beginElement(quotedRoom(text.size())));
 }
 
 void JsonPrettyWriter::value(QLatin1StringView text) {
-    beginElement();
-    string(text);
+    _position = quoted(text, beginElement(quotedRoom(text.size())));
 }
 
-// The text is written in one pass into room reserved for its longest escaped form.
-void JsonPrettyWriter::string(std::string_view utf8) {
-    reserve(2 + 6 * qsizetype(utf8.size()));
-    char* out = _position;
-    *out++ = '"';
-    std::array<char, 6> buffer;
-    for (const char byte : utf8) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (needsEscape(c)) {
-            const std::string_view escape = escapeOf(c, buffer);
-            out = std::copy(escape.begin(), escape.end(), out);
-        } else {
-            *out++ = byte;
-        }
-    }
+void JsonPrettyWriter::beginString() {
+    char* out = beginElement(1);
     *out++ = '"';
     _position = out;
 }
 
-// Text below U+0800 is encoded here in one pass without allocating; text with characters above
-// goes through Qt's encoder, which also decides what an unpaired surrogate becomes.
-void JsonPrettyWriter::string(QStringView text) {
-    qsizetype length = 2;
-    std::array<char, 6> buffer;
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c >= 0x800) {
-            const QByteArray utf8 = text.toUtf8();
-            string(std::string_view(utf8.constData(), size_t(utf8.size())));
-            return;
-        }
-        length += c >= 0x80 ? 2 : needsEscape(c) ? qsizetype(escapeOf(uchar(c), buffer).size()) : 1;
-    }
-    reserve(length);
-    char* out = _position;
-    *out++ = '"';
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
-        if (c >= 0x80) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (needsEscape(c)) {
-            const std::string_view escape = escapeOf(uchar(c), buffer);
-            out = std::copy(escape.begin(), escape.end(), out);
-        } else {
-            *out++ = char(c);
-        }
-    }
-    *out++ = '"';
-    _position = out;
+void JsonPrettyWriter::stringPart(std::string_view utf8) {
+    reserve(quotedRoom(qsizetype(utf8.size())));
+    _position = escaped<Encoding::Utf8>(utf8.data(), utf8.data() + utf8.size(), _position);
 }
 
-// ISO-8859-1 is the first 256 code points: a byte above 0x7F is two bytes of UTF-8, an escape
-// at most six.
-void JsonPrettyWriter::string(QLatin1StringView text) {
-    reserve(2 + 6 * text.size());
-    char* out = _position;
-    *out++ = '"';
-    std::array<char, 6> buffer;
-    for (const char byte : text) {
-        const auto c = static_cast<unsigned char>(byte);
-        if (c >= 0x80) {
-            *out++ = char(0xC0 | (c >> 6));
-            *out++ = char(0x80 | (c & 0x3F));
-        } else if (needsEscape(c)) {
-            const std::string_view escape = escapeOf(c, buffer);
-            out = std::copy(escape.begin(), escape.end(), out);
-        } else {
-            *out++ = byte;
-        }
-    }
-    *out++ = '"';
-    _position = out;
+void JsonPrettyWriter::stringPart(QLatin1StringView text) {
+    reserve(quotedRoom(text.size()));
+    _position = escaped<Encoding::Latin1>(text.data(), text.data() + text.size(), _position);
+}
+
+void JsonPrettyWriter::endString() {
+    *reserve(1) = '"';
+    ++_position;
 }
 
 } // namespace velmar

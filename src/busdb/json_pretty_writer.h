@@ -9,6 +9,34 @@
 
 namespace velmar {
 
+// A key known when the program is built, quoted and followed by its ": " once, so that the many
+// members written under it are not escaped one by one. Only a name of printable ASCII without
+// quote or backslash compiles.
+class JsonKey {
+public:
+    template <size_t size> consteval explicit JsonKey(const char (&name)[size]) {
+        static_assert(size + 3 <= sizeof(_text), "a longer key goes through key(std::string_view)");
+        _text[0] = '"';
+        for (size_t i = 0; i + 1 < size; ++i) {
+            if (name[i] < 0x20 || name[i] > 0x7E || name[i] == '"' || name[i] == '\\')
+                throw "a key known in advance needs no escape";
+            _text[i + 1] = name[i];
+        }
+        _text[size] = '"';
+        _text[size + 1] = ':';
+        _text[size + 2] = ' ';
+        _length = size + 3;
+    }
+
+    // "\"<name>\": " at the start of a buffer of a constant size.
+    const std::array<char, 32>& text() const { return _text; }
+    size_t length() const { return _length; }
+
+private:
+    std::array<char, 32> _text{};
+    size_t _length = 0;
+};
+
 // Writes JSON text straight into a byte array, laid out exactly as nlohmann's dump(2) lays out
 // the same tree (two blanks per level, ": " after a key, "[]" and "{}" for empty containers,
 // its shortest round-trip form for doubles and null for a non-finite one), so that a large
@@ -34,6 +62,7 @@ public:
     void endArray() { close(']'); }
 
     // A member's key; its value follows.
+    void key(const JsonKey& name);
     void key(std::string_view name);
     void key(QStringView name);
     void key(QLatin1StringView name);
@@ -49,38 +78,52 @@ public:
     // Keeps value(const char*) from choosing the bool overload.
     void value(const char* text) { value(std::string_view(text)); }
 
+    // A string value put together from parts, without a copy of the whole: beginString(), a
+    // stringPart() per part, endString(). Each part is escaped as value() escapes a text.
+    void beginString();
+    void stringPart(std::string_view utf8);
+    void stringPart(QLatin1StringView text);
+    void endString();
+
     // A member: its key and its value.
     template <typename Value> void member(std::string_view name, const Value& memberValue) {
         key(name);
         value(memberValue);
     }
+    template <typename Value> void member(const JsonKey& name, const Value& memberValue) {
+        key(name);
+        value(memberValue);
+    }
 
 private:
+    // Deeper nesting is not written.
+    static constexpr int maxDepth = 32;
+    // The most a separator, line break and indentation take before an element.
+    static constexpr qsizetype elementPrefixRoom = 2 + 2 * maxDepth;
+
     void open(char bracket);
     void close(char bracket);
-    // Separator, line break and indentation before a container's element or member.
-    void beginElement();
-    void newLine(int depth);
+    // Reserves room for an element's prefix (separator, line break and indentation, or nothing
+    // after a key) and `size` more bytes, writes the prefix and returns where the element goes.
+    char* beginElement(qsizetype size);
+    // "\n" and the indentation of depth; needs elementPrefixRoom - 1 bytes of room.
+    static char* lineBreak(char* out, int depth);
     // ": " after a key; the value continues the line.
-    void keySeparator();
-    void string(std::string_view utf8);
-    void string(QStringView text);
-    void string(QLatin1StringView text);
+    void endKey(char* out);
+    void literalValue(std::string_view text);
     // Room for `size` more bytes at _position.
-    void reserve(qsizetype size) {
+    char* reserve(qsizetype size) {
         if (_end - _position < size)
             grow(size);
+        return _position;
     }
     void grow(qsizetype size);
-    void append(char c);
-    void append(std::string_view bytes);
 
     QByteArray& _out;
     char* _position = nullptr;
     char* _end = nullptr;
     int _depth = 0;
-    // Whether the container at each depth has an element yet; deeper nesting is not written.
-    static constexpr int maxDepth = 32;
+    // Whether the container at each depth has an element yet.
     bool _hasElements[maxDepth] = {};
     // After a key the value continues the line.
     bool _afterKey = false;

@@ -16,6 +16,21 @@ constexpr auto bigEndianText = "big_endian";
 constexpr auto floatText = "float";
 constexpr auto doubleTypeText = "double";
 
+// The keys of a layout entry, which every signal writes.
+constexpr JsonKey nameKey("name");
+constexpr JsonKey startBitKey("startBit");
+constexpr JsonKey lengthKey("length");
+constexpr JsonKey byteOrderKey("byteOrder");
+constexpr JsonKey signedKey("signed");
+constexpr JsonKey valueTypeKey("valueType");
+constexpr JsonKey factorKey("factor");
+constexpr JsonKey offsetKey("offset");
+constexpr JsonKey minimumKey("minimum");
+constexpr JsonKey maximumKey("maximum");
+constexpr JsonKey unitKey("unit");
+constexpr JsonKey multiplexerKey("multiplexer");
+constexpr JsonKey valuesKey("values");
+
 double numberOr(const nlohmann::ordered_json& entry, const char* key, double fallback) {
     const auto it = entry.find(key);
     return it == entry.end() || it->is_null() ? fallback : it->get<double>();
@@ -34,30 +49,30 @@ void writeValueDescriptions(JsonPrettyWriter& writer, ValueDescriptionSpan descr
 void writeSignalLayoutEntry(JsonPrettyWriter& writer, const CanSignalObj& signal,
                             ValueDescriptionSpan descriptions) {
     writer.beginObject();
-    writer.member("name", signal.signalName);
-    writer.member("startBit", signal.startBit);
-    writer.member("length", signal.signalLength);
-    writer.member("byteOrder", signal.bigEndian ? bigEndianText : littleEndianText);
-    writer.member("signed", signal.isSigned);
+    writer.member(nameKey, signal.signalName);
+    writer.member(startBitKey, signal.startBit);
+    writer.member(lengthKey, signal.signalLength);
+    writer.member(byteOrderKey, signal.bigEndian ? bigEndianText : littleEndianText);
+    writer.member(signedKey, signal.isSigned);
     if (signal.valueType != SignalDefinition::ValueType::Integer) {
-        writer.member("valueType", signal.valueType == SignalDefinition::ValueType::Float
-                                       ? floatText
-                                       : doubleTypeText);
+        writer.member(valueTypeKey, signal.valueType == SignalDefinition::ValueType::Float
+                                        ? floatText
+                                        : doubleTypeText);
     }
     // JSON has no infinity or NaN: the writer puts null, which reads back as the default.
-    writer.member("factor", signal.signaFactor);
-    writer.member("offset", signal.signaoffset);
-    writer.member("minimum", signal.signalMin);
-    writer.member("maximum", signal.signalMax);
+    writer.member(factorKey, signal.signaFactor);
+    writer.member(offsetKey, signal.signaoffset);
+    writer.member(minimumKey, signal.signalMin);
+    writer.member(maximumKey, signal.signalMax);
     // Empty texts and tables are left out; a reader takes them as empty.
     if (!signal.unit.isEmpty()) {
-        writer.member("unit", signal.unit);
+        writer.member(unitKey, signal.unit);
     }
     if (!signal.multiplexIndicator.isEmpty()) {
-        writer.member("multiplexer", signal.multiplexIndicator);
+        writer.member(multiplexerKey, signal.multiplexIndicator);
     }
     if (!descriptions.empty()) {
-        writer.key("values");
+        writer.key(valuesKey);
         writeValueDescriptions(writer, descriptions);
     }
     writer.endObject();

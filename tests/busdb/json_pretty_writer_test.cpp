@@ -176,5 +176,113 @@ TEST(JsonPrettyWriterTest, WritesIso88591TextAsUtf8) {
     EXPECT_EQ(object, "{\n  \"\xc2\xb5s\": 1\n}");
 }
 
+// Plain text is copied eight bytes at a time: a character that needs more than its copy is
+// found at every place of texts around one and two such blocks long.
+TEST(JsonPrettyWriterTest, EscapesACharacterAtEveryPlaceOfShortAndLongTexts) {
+    struct Special {
+        const char* name;
+        char byte;
+        QByteArray json;       // as UTF-8 passes it
+        QByteArray latin1Json; // as ISO-8859-1 encodes it
+    };
+    const Special specials[] = {
+        {"quote", '"', "\\\"", "\\\""},
+        {"backslash", '\\', "\\\\", "\\\\"},
+        {"line feed", '\n', "\\n", "\\n"},
+        {"unit separator", '\x1f', "\\u001f", "\\u001f"},
+        {"byte 0x80", '\x80', "\x80", "\xc2\x80"},
+        {"byte 0xFF", '\xff', "\xff", "\xc3\xbf"},
+        // Plain bytes next to those that are not.
+        {"blank", ' ', " ", " "},
+        {"exclamation mark", '!', "!", "!"},
+        {"number sign", '#', "#", "#"},
+        {"closing bracket", ']', "]", "]"},
+        {"delete", '\x7f', "\x7f", "\x7f"},
+    };
+    for (const Special& special : specials) {
+        for (const qsizetype length : {1, 7, 8, 9, 15, 16, 17, 24}) {
+            for (qsizetype at = 0; at < length; ++at) {
+                SCOPED_TRACE((QByteArray(special.name) + " at " + QByteArray::number(at) + " of " +
+                              QByteArray::number(length))
+                                 .toStdString());
+                QByteArray text(length, 'k');
+                text[at] = special.byte;
+                const QByteArray before(at, 'k');
+                const QByteArray after(length - at - 1, 'k');
+                QByteArray fromUtf8;
+                JsonPrettyWriter(fromUtf8).value(
+                    std::string_view(text.constData(), size_t(length)));
+                EXPECT_EQ(fromUtf8, '"' + before + special.json + after + '"');
+                QByteArray fromLatin1;
+                JsonPrettyWriter(fromLatin1).value(QLatin1StringView(text));
+                EXPECT_EQ(fromLatin1, '"' + before + special.latin1Json + after + '"');
+            }
+        }
+    }
+}
+
+// A string written in parts reads as the whole text written at once.
+TEST(JsonPrettyWriterTest, WritesAStringInParts) {
+    QByteArray text;
+    {
+        JsonPrettyWriter writer(text);
+        writer.beginArray();
+        writer.beginString();
+        writer.stringPart(QLatin1StringView("Temp\xe9rature_\"A\""));
+        writer.stringPart("  :   ");
+        writer.stringPart("");
+        writer.stringPart("0x1F\t");
+        writer.endString();
+        writer.beginString();
+        writer.endString();
+        writer.endArray();
+    }
+    EXPECT_EQ(text, "[\n"
+                    "  \"Temp\xc3\xa9rature_\\\"A\\\"  :   0x1F\\t\",\n"
+                    "  \"\"\n"
+                    "]");
+}
+
+TEST(JsonPrettyWriterTest, WritesKeysKnownInAdvanceLikeOthers) {
+    constexpr JsonKey startBit("startBit");
+    constexpr JsonKey longest("a_key_of_twenty-eight_chars_");
+    QByteArray text;
+    {
+        JsonPrettyWriter writer(text);
+        writer.beginObject();
+        writer.member(startBit, qint64(12));
+        writer.key(longest);
+        writer.beginArray();
+        writer.endArray();
+        writer.endObject();
+    }
+    EXPECT_EQ(text, "{\n"
+                    "  \"startBit\": 12,\n"
+                    "  \"a_key_of_twenty-eight_chars_\": []\n"
+                    "}");
+}
+
+// Line breaks are copied from a constant text: the indentation is right at every depth, the
+// deepest ones included.
+TEST(JsonPrettyWriterTest, IndentsEveryDepthUpToTheDeepest) {
+    constexpr int depth = 31;
+    QByteArray text;
+    QByteArray expected;
+    {
+        JsonPrettyWriter writer(text);
+        for (int level = 0; level < depth; ++level) {
+            writer.beginArray();
+            expected += (level == 0 ? "" : "\n" + QByteArray(2 * level, ' ')) + '[';
+        }
+        writer.value(true);
+        expected += "\n" + QByteArray(2 * depth, ' ') + "true";
+        for (int level = depth - 1; level >= 0; --level) {
+            writer.endArray();
+            expected += "\n" + QByteArray(2 * level, ' ') + ']';
+        }
+    }
+    EXPECT_EQ(text, expected);
+}
+
 } // namespace
 } // namespace velmar
