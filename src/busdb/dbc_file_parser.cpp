@@ -19,6 +19,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <limits>
 #include <tuple>
 
@@ -332,11 +333,14 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
-    buildIlMessages();
-    result.configMessage = buildConfigMessage();
     result.messageCount = qsizetype(_applCanNodeList.size());
-
-    writeStoredText(result, text);
+    // The interaction-layer records and the configuration message read the records only, and the
+    // text takes the message after its first sections: it is built beside them.
+    std::future<QByteArray> configMessage = std::async([this] {
+        buildIlMessages();
+        return buildConfigMessage();
+    });
+    writeStoredText(result, configMessage);
     if (_encoding == DbcTextEncoding::Utf8) {
         // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
         // character of that code; decoding gives the bytes back.
@@ -346,13 +350,15 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
     return result;
 }
 
-void DbcFileParser::writeStoredText(const DbcParseResult& result, QByteArray& text) {
-    JsonPrettyWriter writer(text);
+void DbcFileParser::writeStoredText(DbcParseResult& result,
+                                    std::future<QByteArray>& configMessage) {
+    JsonPrettyWriter writer(result.storedText);
     writer.beginObject();
     writer.member("CAN_CHANNEL", QStringView(result.canChannel));
     writeParametesA(writer);
     writeParametesC(writer);
     writeParametesD(writer);
+    result.configMessage = configMessage.get();
     writer.key("VelmarBoxData");
     writer.beginArray();
     for (const char byte : std::as_const(result.configMessage))

@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <array>
+#include <future>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -127,8 +128,9 @@ private:
     void buildIlMessages();
     void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
                          std::array<quint8, 64>& buffer) const;
-    // Writes the stored text from the records, and drops the signal records as it goes.
-    void writeStoredText(const DbcParseResult& result, QByteArray& text);
+    // Writes the stored text from the records, and drops the signal records as it goes; takes
+    // the configuration message from its job when the text reaches it.
+    void writeStoredText(DbcParseResult& result, std::future<QByteArray>& configMessage);
     void writeParametesA(JsonPrettyWriter& writer) const;
     void writeParametesC(JsonPrettyWriter& writer) const;
     void writeParametesD(JsonPrettyWriter& writer) const;

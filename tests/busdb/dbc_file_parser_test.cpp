@@ -446,6 +446,15 @@ TEST(DbcFileParserTest, BadInputGivesAClearError) {
         parser.parseFile("/x/Body.json", "/no/such/file.dbc", true, "channel0", {}, QString()));
     EXPECT_TRUE(unreadable.isError());
     EXPECT_TRUE(unreadable.errorText().contains("cannot be read"));
+    // The configuration message names the database after the stored file, which needs a name
+    // before its extension.
+    const Parsed withoutExtension =
+        parsed(parser.parseFile("/x/Body", "BO_ 1 A: 8 N\n SG_ S : 0|8@1+ (1,0) [0|0] \"\" X\n",
+                                false, "channel0", {}, QString()));
+    EXPECT_TRUE(withoutExtension.isError());
+    EXPECT_TRUE(withoutExtension.errorText().contains("has no extension"));
+    EXPECT_TRUE(withoutExtension.result.storedText.isEmpty());
+    EXPECT_TRUE(withoutExtension.configMessage().isEmpty());
 }
 
 TEST(DbcFileParserTest, StoresTheResultAndAFailedParseKeepsTheStoredFile) {
