@@ -49,10 +49,12 @@ qint64 fieldWidth(const QString& line) {
         ++at;
     qint64 width = 0;
     const qsizetype firstDigit = at;
-    for (; at < after.size() && after[at] >= QLatin1Char('0') && after[at] <= QLatin1Char('9');
+    // Eighteen digits cannot overflow; a longer number stops the loop before the line's end.
+    for (; at < after.size() && at - firstDigit < mostPlainDigits &&
+           after[at] >= QLatin1Char('0') && after[at] <= QLatin1Char('9');
          ++at)
         width = width * 10 + (after[at].unicode() - '0');
-    if (at == after.size() && at > firstDigit && at - firstDigit <= mostPlainDigits)
+    if (at == after.size() && at > firstDigit)
         return width;
     bool ok = false;
     width = after.trimmed().toLongLong(&ok);

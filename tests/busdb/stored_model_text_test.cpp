@@ -284,11 +284,12 @@ TEST(StoredModelTextTest, RepeatedUnitsAndValueTablesAreReadOnceAndShared) {
 TEST(StoredModelTextTest, FieldWidthsAreTheDecimalAfterTheFirstColon) {
     const std::string text = database(R"("Data_Map": [["A  :   8", "B: +5", "C :  12  ", "D : -3",
         "E :\t7", "F : 0x10", "G : 99999999999999999999", "H :", "no colon", "I : 007",
-        "J : 1234567890123456789", "K : 4 : 2", "L : 5x"]])");
+        "J : 1234567890123456789", "K : 4 : 2", "L : 5x", "M : 999999999999999999"]])");
     const auto model = BusModelReader::fromStoredText(text, false);
     ASSERT_TRUE(model);
     EXPECT_EQ(model->dictionaryMessageIdsBits().at(0),
-              QList<qint64>({8, 5, 12, -3, 7, 0, 0, 0, 0, 7, 1234567890123456789, 0, 0}));
+              QList<qint64>({8, 5, 12, -3, 7, 0, 0, 0, 0, 7, 1234567890123456789, 0, 0,
+                             999999999999999999}));
 }
 
 TEST(StoredModelTextTest, MembersKeptBesideTheListsAreTheMembersOfTheJsonTree) {
