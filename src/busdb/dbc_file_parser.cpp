@@ -4,6 +4,7 @@
 #include "busdb/can_config_message.h"
 #include "busdb/dbc_line_fields.h"
 #include "busdb/dbc_line_index.h"
+#include "busdb/dbc_numbers.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
@@ -38,52 +39,9 @@ constexpr std::string_view reservedName("Reserved_bits_");
 constexpr QLatin1StringView syntheticSignalName("Reserved");
 constexpr QLatin1StringView colonField(":");
 
-// The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
-// number or not ASCII.
-template <size_t Size>
-bool numberText(QLatin1StringView text, std::array<char, Size>& buffer, size_t& length) {
-    text = latin1::trimmed(text);
-    if (latin1::startsWith(text, '+'))
-        text = text.sliced(1);
-    if (text.isEmpty() || size_t(text.size()) > Size)
-        return false;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) > 0x7F; }))
-        return false;
-    std::copy(text.begin(), text.end(), buffer.begin());
-    length = size_t(text.size());
-    return true;
-}
-
-std::optional<qint64> decimalInteger(QLatin1StringView text) {
-    std::array<char, 32> buffer;
-    size_t length = 0;
-    if (!numberText(text, buffer, length))
-        return std::nullopt;
-    qint64 value = 0;
-    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + length, value, 10);
-    if (error != std::errc() || end != buffer.data() + length)
-        return std::nullopt;
-    return value;
-}
-
-qint64 integerOrZero(QLatin1StringView text) {
-    return decimalInteger(text).value_or(0);
-}
-
-std::optional<double> decimalDouble(QLatin1StringView text) {
-    std::array<char, 64> buffer;
-    size_t length = 0;
-    if (!numberText(text, buffer, length))
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(buffer.data(), buffer.data() + length, value, std::chars_format::general);
-    if (error != std::errc() || end != buffer.data() + length || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 using dbc_line_fields::Words;
+using dbc_numbers::decimalDouble;
+using dbc_numbers::integerOrZero;
 
 // The words of a line between single blanks; empty words only when keepEmpty.
 Words words(QLatin1StringView line, bool keepEmpty) {
