@@ -42,6 +42,7 @@ constexpr QLatin1StringView colonField(":");
 using dbc_line_fields::Words;
 using dbc_numbers::decimalDouble;
 using dbc_numbers::integerOrZero;
+using LineKind = DbcLineIndex::LineKind;
 
 // The words of a line between single blanks; empty words only when keepEmpty.
 Words words(QLatin1StringView line, bool keepEmpty) {
@@ -365,11 +366,11 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     QByteArray syntheticLine;
     int current = 0;
     while (current < lineCount) {
-        const QLatin1StringView messageLine = lines.at(current);
-        if (!dbc_line_fields::isMessageLine(messageLine)) {
+        if (index.kindOf(current) != LineKind::Message) {
             ++current;
             continue;
         }
+        const QLatin1StringView messageLine = lines.at(current);
         const dbc_line_fields::MessageLine fields = dbc_line_fields::messageLine(messageLine);
         if (fields.fieldCount < 5)
             reject(current, QStringLiteral("the message line has fewer than five fields"),
@@ -411,10 +412,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
         for (;;) {
             Words f;
             bool synthetic = false;
-            while (line < lineCount && dbc_line_fields::isBlank(lines.at(line)))
+            while (line < lineCount && index.kindOf(line) == LineKind::Blank)
                 ++line; // blank lines inside a message
             const int signalLineNumber = line < lineCount ? line : current;
-            if (line < lineCount && dbc_line_fields::isSignalLine(lines.at(line))) {
+            if (line < lineCount && index.kindOf(line) == LineKind::Signal) {
                 f = dbc_line_fields::signalFields(lines.at(line));
                 ++line;
             } else if (firstLine) {
