@@ -331,7 +331,7 @@ void DbcFileParser::writeStoredText(const DbcParseResult& result, QByteArray& te
 }
 
 DbcFileParser::ReadingTables::ReadingTables(std::pmr::memory_resource* memory)
-    : signalAttributePlaces(memory), valueTableNames(memory), senderPlaces(memory) {}
+    : signalNames(memory), senderPlaces(memory) {}
 
 void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch) {
     _applCanNodeList.clear();
@@ -355,13 +355,12 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     _signals.reserve(signalBound);
     _fieldSignals.reserve(signalBound);
     ReadingTables tables(scratch);
-    tables.signalAttributePlaces.reserve(index.signalLineCount());
-    tables.valueTableNames.reserve(index.signalLineCount());
+    tables.signalNames.reserve(qsizetype(signalBound));
     tables.senderPlaces.reserve(index.messageLineCount());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
     QVarLengthArray<char, 64> startValueBuffer;
-    std::vector<qint32> fieldSignals;
+    std::vector<FieldSignal> fieldSignals;
     MessageAttributes attributes;
     QByteArray syntheticLine;
     int current = 0;
@@ -532,14 +531,13 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
                         reject(comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
                 }
-                if (hasTable) {
-                    bool& listed = tables.valueTableNames[signal.signalName];
-                    if (!listed)
-                        _valueTableSignals.push_back(signalIndex);
-                    listed = true;
+                NamePlaces& names = tables.signalNames[signal.signalName];
+                if (hasTable && !names.valueTableListed) {
+                    _valueTableSignals.push_back(signalIndex);
+                    names.valueTableListed = true;
                 }
                 previousStartBit = signal.startBit;
-                fieldSignals.push_back(signalIndex);
+                fieldSignals.push_back({signalIndex, &names});
             }
             _signals.push_back(signal);
             if (!recorded) {
@@ -568,15 +566,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
             record.nmMessage = attributes.value(MessageAttribute::NmMessage);
             record.nmhMessage = attributes.value(MessageAttribute::NmhMessage);
         }
-        if (!fieldSignals.empty()) {
-            std::stable_sort(fieldSignals.begin(), fieldSignals.end(), [this](qint32 a, qint32 b) {
-                return _signals[size_t(a)].startBit < _signals[size_t(b)].startBit;
-            });
-            message.firstFieldSignal = qsizetype(_fieldSignals.size());
-            message.fieldSignalCount = qsizetype(fieldSignals.size());
-            _fieldSignals.insert(_fieldSignals.end(), fieldSignals.begin(), fieldSignals.end());
-            finishMessage(message, tables);
-        }
+        if (!fieldSignals.empty())
+            finishMessage(message, fieldSignals, tables);
         current = line;
     }
 }
@@ -642,9 +633,17 @@ void DbcFileParser::keepRecordTexts() {
     _ownedTexts.clear();
 }
 
-// Records a message that has field lines: its place among the senders and its signals' places
-// among the signal attributes.
-void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
+// Records a message that has field lines: its field signals by start bit, its place among the
+// senders and its signals' places among the signal attributes.
+void DbcFileParser::finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
+                                  ReadingTables& tables) {
+    std::stable_sort(fieldSignals.begin(), fieldSignals.end(),
+                     [this](const FieldSignal& a, const FieldSignal& b) {
+                         return _signals[size_t(a.signal)].startBit <
+                                _signals[size_t(b.signal)].startBit;
+                     });
+    message.firstFieldSignal = qsizetype(_fieldSignals.size());
+    message.fieldSignalCount = qsizetype(fieldSignals.size());
     const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
     ListPlace& sender = tables.senderPlaces[message.messageId];
     if (sender.at >= 0) {
@@ -653,10 +652,9 @@ void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
         sender.at = qsizetype(_senders.size());
         _senders.push_back(messageIndex);
     }
-    for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
-        const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
-        const QLatin1StringView name = _signals[size_t(signalIndex)].signalName;
-        ListPlace& place = tables.signalAttributePlaces[name];
+    for (const auto& [signalIndex, names] : fieldSignals) {
+        _fieldSignals.push_back(signalIndex);
+        ListPlace& place = names->attribute;
         if (place.at >= 0) {
             _signalAttributes[size_t(place.at)] = signalIndex;
         } else {
