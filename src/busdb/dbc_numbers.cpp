@@ -29,9 +29,9 @@ constexpr std::array<double, maxPlainDigits + 1> powersOfTen{
 
 // The usual form of a scaling or range field, "[-]<digits>[.<digits>]" with at most 15 digits in
 // all, read without the general conversion: the digits as a whole number stay below 2^53 and the
-// power of ten is exact, so one correctly rounded division gives the same value. nullopt for
-// every other form.
-std::optional<double> plainDecimal(QLatin1StringView text) {
+// power of ten is exact, so one correctly rounded division gives the same value. False for every
+// other form.
+bool plainDecimal(QLatin1StringView text, double& value) {
     const char* at = text.begin();
     const char* const end = text.end();
     const bool negative = at != end && *at == '-';
@@ -47,19 +47,20 @@ std::optional<double> plainDecimal(QLatin1StringView text) {
     };
     digitCount = readDigits();
     if (digitCount == 0)
-        return std::nullopt;
+        return false;
     if (at != end && *at == '.') {
         ++at;
         fractionDigits = readDigits();
         if (fractionDigits == 0)
-            return std::nullopt;
+            return false;
         digitCount += fractionDigits;
     }
     if (at != end || digitCount > maxPlainDigits)
-        return std::nullopt;
+        return false;
     const double magnitude =
         fractionDigits == 0 ? double(digits) : double(digits) / powersOfTen[size_t(fractionDigits)];
-    return negative ? -magnitude : magnitude;
+    value = negative ? -magnitude : magnitude;
+    return true;
 }
 
 } // namespace
@@ -81,11 +82,11 @@ qint64 integerOrZero(QLatin1StringView text) {
 
 std::optional<double> decimalDouble(QLatin1StringView text) {
     const QLatin1StringView number = numberText(text);
-    if (const std::optional<double> plain = plainDecimal(number))
-        return plain;
+    double value = 0;
+    if (plainDecimal(number, value))
+        return value;
     if (!isConvertible(number, 64))
         return std::nullopt;
-    double value = 0;
     const auto [end, error] =
         std::from_chars(number.begin(), number.end(), value, std::chars_format::general);
     if (error != std::errc() || end != number.end() || !std::isfinite(value))
