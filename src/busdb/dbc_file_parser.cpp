@@ -349,11 +349,15 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     const DbcLineIndex::Lines& lines = index.lines();
     const int lineCount = int(lines.size());
     _applCanNodeList.reserve(size_t(index.messageLineCount()));
+    _senders.reserve(size_t(index.messageLineCount()));
     // Every signal comes from a signal line or stands for a message line: their counts bound the
-    // records, and the capacity left unused is never touched.
+    // records and the lists of them, and the capacity left unused is never touched. A list that
+    // grew instead would be copied to fresh memory again and again.
     const size_t signalBound = size_t(index.signalLineCount() + index.messageLineCount());
     _signals.reserve(signalBound);
     _fieldSignals.reserve(signalBound);
+    _signalAttributes.reserve(signalBound);
+    _valueTableSignals.reserve(signalBound);
     ReadingTables tables(scratch);
     tables.signalNames.reserve(qsizetype(signalBound));
     tables.senderPlaces.reserve(index.messageLineCount());
