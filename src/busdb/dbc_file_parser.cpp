@@ -4,6 +4,7 @@
 #include "busdb/can_config_message.h"
 #include "busdb/dbc_line_fields.h"
 #include "busdb/dbc_line_index.h"
+#include "busdb/dbc_numbers.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
@@ -44,52 +45,10 @@ constexpr JsonKey offsetKey("signaoffset");
 constexpr JsonKey minimumKey("signalMin");
 constexpr JsonKey maximumKey("signalMax");
 
-// The text as ASCII in buffer, without a leading "+"; false when it is empty, too long for a
-// number or not ASCII.
-template <size_t Size>
-bool numberText(QLatin1StringView text, std::array<char, Size>& buffer, size_t& length) {
-    text = latin1::trimmed(text);
-    if (latin1::startsWith(text, '+'))
-        text = text.sliced(1);
-    if (text.isEmpty() || size_t(text.size()) > Size)
-        return false;
-    if (std::any_of(text.begin(), text.end(), [](char c) { return uchar(c) > 0x7F; }))
-        return false;
-    std::copy(text.begin(), text.end(), buffer.begin());
-    length = size_t(text.size());
-    return true;
-}
-
-std::optional<qint64> decimalInteger(QLatin1StringView text) {
-    std::array<char, 32> buffer;
-    size_t length = 0;
-    if (!numberText(text, buffer, length))
-        return std::nullopt;
-    qint64 value = 0;
-    const auto [end, error] = std::from_chars(buffer.data(), buffer.data() + length, value, 10);
-    if (error != std::errc() || end != buffer.data() + length)
-        return std::nullopt;
-    return value;
-}
-
-qint64 integerOrZero(QLatin1StringView text) {
-    return decimalInteger(text).value_or(0);
-}
-
-std::optional<double> decimalDouble(QLatin1StringView text) {
-    std::array<char, 64> buffer;
-    size_t length = 0;
-    if (!numberText(text, buffer, length))
-        return std::nullopt;
-    double value = 0;
-    const auto [end, error] =
-        std::from_chars(buffer.data(), buffer.data() + length, value, std::chars_format::general);
-    if (error != std::errc() || end != buffer.data() + length || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
-
 using dbc_line_fields::Words;
+using dbc_numbers::decimalDouble;
+using dbc_numbers::integerOrZero;
+using LineKind = DbcLineIndex::LineKind;
 
 // The words of a line between single blanks; empty words only when keepEmpty.
 Words words(QLatin1StringView line, bool keepEmpty) {
@@ -369,7 +328,7 @@ void DbcFileParser::writeStoredText(DbcParseResult& result,
 }
 
 DbcFileParser::ReadingTables::ReadingTables(std::pmr::memory_resource* memory)
-    : signalAttributePlaces(memory), valueTableNames(memory), senderPlaces(memory) {}
+    : signalNames(memory), senderPlaces(memory) {}
 
 void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch) {
     _applCanNodeList.clear();
@@ -387,28 +346,31 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     const DbcLineIndex::Lines& lines = index.lines();
     const int lineCount = int(lines.size());
     _applCanNodeList.reserve(size_t(index.messageLineCount()));
+    _senders.reserve(size_t(index.messageLineCount()));
     // Every signal comes from a signal line or stands for a message line: their counts bound the
-    // records, and the capacity left unused is never touched.
+    // records and the lists of them, and the capacity left unused is never touched. A list that
+    // grew instead would be copied to fresh memory again and again.
     const size_t signalBound = size_t(index.signalLineCount() + index.messageLineCount());
     _signals.reserve(signalBound);
     _fieldSignals.reserve(signalBound);
+    _signalAttributes.reserve(signalBound);
+    _valueTableSignals.reserve(signalBound);
     ReadingTables tables(scratch);
-    tables.signalAttributePlaces.reserve(index.signalLineCount());
-    tables.valueTableNames.reserve(index.signalLineCount());
+    tables.signalNames.reserve(qsizetype(signalBound));
     tables.senderPlaces.reserve(index.messageLineCount());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
     QVarLengthArray<char, 64> startValueBuffer;
-    std::vector<qint32> fieldSignals;
+    std::vector<FieldSignal> fieldSignals;
     MessageAttributes attributes;
     QByteArray syntheticLine;
     int current = 0;
     while (current < lineCount) {
-        const QLatin1StringView messageLine = lines.at(current);
-        if (!dbc_line_fields::isMessageLine(messageLine)) {
+        if (index.kindOf(current) != LineKind::Message) {
             ++current;
             continue;
         }
+        const QLatin1StringView messageLine = lines.at(current);
         const dbc_line_fields::MessageLine fields = dbc_line_fields::messageLine(messageLine);
         if (fields.fieldCount < 5)
             reject(current, QStringLiteral("the message line has fewer than five fields"),
@@ -450,10 +412,10 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
         for (;;) {
             Words f;
             bool synthetic = false;
-            while (line < lineCount && dbc_line_fields::isBlank(lines.at(line)))
+            while (line < lineCount && index.kindOf(line) == LineKind::Blank)
                 ++line; // blank lines inside a message
             const int signalLineNumber = line < lineCount ? line : current;
-            if (line < lineCount && dbc_line_fields::isSignalLine(lines.at(line))) {
+            if (line < lineCount && index.kindOf(line) == LineKind::Signal) {
                 f = dbc_line_fields::signalFields(lines.at(line));
                 ++line;
             } else if (firstLine) {
@@ -570,14 +532,13 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
                         reject(comment, QStringLiteral("the signal comment has no text in quotes"),
                                commentLine);
                 }
-                if (hasTable) {
-                    bool& listed = tables.valueTableNames[signal.signalName];
-                    if (!listed)
-                        _valueTableSignals.push_back(signalIndex);
-                    listed = true;
+                NamePlaces& names = tables.signalNames[signal.signalName];
+                if (hasTable && !names.valueTableListed) {
+                    _valueTableSignals.push_back(signalIndex);
+                    names.valueTableListed = true;
                 }
                 previousStartBit = signal.startBit;
-                fieldSignals.push_back(signalIndex);
+                fieldSignals.push_back({signalIndex, &names});
             }
             _signals.push_back(signal);
             if (!recorded) {
@@ -606,15 +567,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
             record.nmMessage = attributes.value(MessageAttribute::NmMessage);
             record.nmhMessage = attributes.value(MessageAttribute::NmhMessage);
         }
-        if (!fieldSignals.empty()) {
-            std::stable_sort(fieldSignals.begin(), fieldSignals.end(), [this](qint32 a, qint32 b) {
-                return _signals[size_t(a)].startBit < _signals[size_t(b)].startBit;
-            });
-            message.firstFieldSignal = qsizetype(_fieldSignals.size());
-            message.fieldSignalCount = qsizetype(fieldSignals.size());
-            _fieldSignals.insert(_fieldSignals.end(), fieldSignals.begin(), fieldSignals.end());
-            finishMessage(message, tables);
-        }
+        if (!fieldSignals.empty())
+            finishMessage(message, fieldSignals, tables);
         current = line;
     }
 }
@@ -680,9 +634,17 @@ void DbcFileParser::keepRecordTexts() {
     _ownedTexts.clear();
 }
 
-// Records a message that has field lines: its place among the senders and its signals' places
-// among the signal attributes.
-void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
+// Records a message that has field lines: its field signals by start bit, its place among the
+// senders and its signals' places among the signal attributes.
+void DbcFileParser::finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
+                                  ReadingTables& tables) {
+    std::stable_sort(fieldSignals.begin(), fieldSignals.end(),
+                     [this](const FieldSignal& a, const FieldSignal& b) {
+                         return _signals[size_t(a.signal)].startBit <
+                                _signals[size_t(b.signal)].startBit;
+                     });
+    message.firstFieldSignal = qsizetype(_fieldSignals.size());
+    message.fieldSignalCount = qsizetype(fieldSignals.size());
     const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
     ListPlace& sender = tables.senderPlaces[message.messageId];
     if (sender.at >= 0) {
@@ -691,10 +653,9 @@ void DbcFileParser::finishMessage(CanNodeOjc& message, ReadingTables& tables) {
         sender.at = qsizetype(_senders.size());
         _senders.push_back(messageIndex);
     }
-    for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
-        const qint32 signalIndex = _fieldSignals[size_t(message.firstFieldSignal + i)];
-        const QLatin1StringView name = _signals[size_t(signalIndex)].signalName;
-        ListPlace& place = tables.signalAttributePlaces[name];
+    for (const auto& [signalIndex, names] : fieldSignals) {
+        _fieldSignals.push_back(signalIndex);
+        ListPlace& place = names->attribute;
         if (place.at >= 0) {
             _signalAttributes[size_t(place.at)] = signalIndex;
         } else {

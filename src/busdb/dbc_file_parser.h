@@ -106,21 +106,33 @@ private:
     struct ListPlace {
         qsizetype at = -1;
     };
+    // What the stored lists hold of one signal name.
+    struct NamePlaces {
+        // "CanSignalAttr": the place of the name.
+        ListPlace attribute;
+        // "Signals_Values_Map": whether the name has its signal.
+        bool valueTableListed = false;
+    };
     // Look-ups that serve the reading of the messages only.
     struct ReadingTables {
         explicit ReadingTables(std::pmr::memory_resource* memory);
-        // "CanSignalAttr": the place of each signal name.
-        FlatTable<QLatin1StringView, ListPlace> signalAttributePlaces;
-        // "Signals_Values_Map": the names that have their signal.
-        FlatTable<QLatin1StringView, bool> valueTableNames;
+        // Per signal name of the field lines. Reserved for every signal, so that the places
+        // stay where they are while a message is read.
+        FlatTable<QLatin1StringView, NamePlaces> signalNames;
         // "node_sender": the place of each message identifier.
         FlatTable<qint64, ListPlace> senderPlaces;
+    };
+    // A signal of a message's field lines, and the places of its name.
+    struct FieldSignal {
+        qint32 signal = 0;
+        NamePlaces* names = nullptr;
     };
 
     void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
     [[noreturn]] void reject(int lineNumber, const QString& problem, QLatin1StringView line) const;
     bool isSimulated(QLatin1StringView sender) const;
-    void finishMessage(CanNodeOjc& message, ReadingTables& tables);
+    void finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
+                       ReadingTables& tables);
     void keepRecordTexts();
     std::optional<std::pair<qint32, qint32>> buildSignalValues(QLatin1StringView text);
     QLatin1StringView trimmedText(QLatin1StringView text) const;

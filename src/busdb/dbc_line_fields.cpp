@@ -48,6 +48,16 @@ void skipSpace(QLatin1StringView text, qsizetype& at) {
         ++at;
 }
 
+void appendWords(QLatin1StringView text, Words& out) {
+    qsizetype at = 0;
+    for (;;) {
+        skipSpace(text, at);
+        if (at >= text.size())
+            return;
+        out.append(wordAt(text, at));
+    }
+}
+
 } // namespace
 
 bool isBlank(QLatin1StringView line) {
@@ -64,13 +74,8 @@ bool isSignalLine(QLatin1StringView line) {
 
 Words words(QLatin1StringView text) {
     Words out;
-    qsizetype at = 0;
-    for (;;) {
-        skipSpace(text, at);
-        if (at >= text.size())
-            return out;
-        out.append(wordAt(text, at));
-    }
+    appendWords(text, out);
+    return out;
 }
 
 MessageLine messageLine(QLatin1StringView line) {
@@ -122,8 +127,7 @@ Words signalFields(QLatin1StringView line) {
     skipSpace(rest, at);
     if (at < rest.size())
         out.append(rest.data()[at] == '"' ? enclosedAt(rest, at, '"') : wordAt(rest, at));
-    const Words receivers = words(rest.sliced(at));
-    out.append(receivers.constData(), receivers.size());
+    appendWords(rest.sliced(at), out);
     return out;
 }
 

@@ -62,6 +62,51 @@ std::optional<IdNameRest> splitIdName(QLatin1StringView text) {
     return IdNameRest{id, name, text.sliced(position)};
 }
 
+DbcLineIndex::LineKind kindOfLine(QLatin1StringView line) {
+    using Kind = DbcLineIndex::LineKind;
+    const QLatin1StringView text = withoutIndent(line);
+    if (latin1::startsWith(text, attributePrefix))
+        return Kind::Attribute;
+    if (latin1::startsWith(text, commentPrefix))
+        return Kind::SignalComment;
+    if (latin1::startsWith(text, valuePrefix))
+        return Kind::ValueTable;
+    if (latin1::startsWith(text, valueTypePrefix))
+        return Kind::SignalValueType;
+    if (dbc_line_fields::isMessageLine(line))
+        return Kind::Message;
+    if (dbc_line_fields::isSignalLine(line))
+        return Kind::Signal;
+    return dbc_line_fields::isBlank(line) ? Kind::Blank : Kind::Other;
+}
+
+struct LineBreaks {
+    size_t lineFeeds = 0;
+    size_t carriageReturns = 0;
+};
+
+// The line feeds and carriage returns of a text in one pass, counted in blocks of a fixed size,
+// which the compiler turns into vector instructions.
+LineBreaks countLineBreaks(const char* at, const char* end) {
+    constexpr std::ptrdiff_t blockSize = 64; // a byte holds the counts of a block
+    LineBreaks breaks;
+    for (; end - at >= blockSize; at += blockSize) {
+        quint8 lineFeeds = 0;
+        quint8 carriageReturns = 0;
+        for (std::ptrdiff_t i = 0; i < blockSize; ++i) {
+            lineFeeds += at[i] == '\n';
+            carriageReturns += at[i] == '\r';
+        }
+        breaks.lineFeeds += lineFeeds;
+        breaks.carriageReturns += carriageReturns;
+    }
+    for (; at != end; ++at) {
+        breaks.lineFeeds += *at == '\n';
+        breaks.carriageReturns += *at == '\r';
+    }
+    return breaks;
+}
+
 // The first line for a key wins.
 template <typename Value> void setFirst(std::optional<Value>& field, const Value& value) {
     if (!field)
@@ -81,7 +126,7 @@ QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding) {
 }
 
 DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath, std::pmr::memory_resource* memory)
-    : _lines(memory), _signals(memory), _messages(memory), _attributeLinks(memory) {
+    : _lines(memory), _kinds(memory), _signals(memory), _messages(memory), _attributeLinks(memory) {
     readText(fileName, isPath);
     splitLines(isPath);
     index();
@@ -118,106 +163,113 @@ void DbcLineIndex::readText(const QString& fileName, bool isPath) {
 void DbcLineIndex::splitLines(bool crEndsLines) {
     const char* const begin = _text.begin();
     const char* const end = _text.end();
-    const bool carriageReturns =
-        crEndsLines && std::memchr(begin, '\r', size_t(_text.size())) != nullptr;
+    const LineBreaks breaks = countLineBreaks(begin, end);
+    const bool carriageReturns = crEndsLines && breaks.carriageReturns > 0;
     // Room for every line at once: a list that grows is copied to fresh memory.
-    _lines.reserve(size_t(std::count(begin, end, '\n')) +
-                   (carriageReturns ? size_t(std::count(begin, end, '\r')) : 0) + 1);
+    const size_t lineBound = breaks.lineFeeds + (carriageReturns ? breaks.carriageReturns : 0) + 1;
+    _lines.reserve(lineBound);
+    _kinds.reserve(lineBound);
     const char* start = begin;
     if (!carriageReturns) {
         for (const char* at;
              (at = static_cast<const char*>(std::memchr(start, '\n', size_t(end - start)))) !=
              nullptr;
              start = at + 1)
-            _lines.emplace_back(start, at);
+            addLine(QLatin1StringView(start, at));
     } else {
         for (const char* at = begin; at < end; ++at) {
             const char c = *at;
             if (c != '\n' && c != '\r')
                 continue;
-            _lines.emplace_back(start, at);
+            addLine(QLatin1StringView(start, at));
             if (c == '\r' && at + 1 < end && at[1] == '\n')
                 ++at;
             start = at + 1;
         }
     }
     if (!crEndsLines || start < end)
-        _lines.emplace_back(start, end);
+        addLine(QLatin1StringView(start, end));
 }
 
-// Sizes the tables for the lines that may fill them, so that they never grow (a grown table is
-// built anew, on fresh memory), and counts the message and signal lines.
-void DbcLineIndex::reserveTables() {
-    qsizetype attributes = 0;
-    qsizetype signalLines = 0;
-    for (const QLatin1StringView indented : std::as_const(_lines)) {
-        _messageLineCount += dbc_line_fields::isMessageLine(indented);
-        _signalLineCount += dbc_line_fields::isSignalLine(indented);
-        const QLatin1StringView line = withoutIndent(indented);
-        const bool attribute = latin1::startsWith(line, attributePrefix);
-        attributes += attribute;
-        signalLines += attribute || latin1::startsWith(line, commentPrefix) ||
-                       latin1::startsWith(line, valuePrefix) ||
-                       latin1::startsWith(line, valueTypePrefix);
-    }
-    _signals.reserve(signalLines);
-    _messages.reserve(attributes);
-    _attributeLinks.reserve(size_t(attributes));
+// Keeps a line with its kind, and counts the lines that bound the tables, so that they are sized
+// before they are filled and never grow (a grown table is built anew, on fresh memory).
+void DbcLineIndex::addLine(QLatin1StringView line) {
+    const LineKind kind = kindOfLine(line);
+    _lines.push_back(line);
+    _kinds.push_back(kind);
+    _messageLineCount += kind == LineKind::Message;
+    _signalLineCount += kind == LineKind::Signal;
+    _attributeLineCount += kind == LineKind::Attribute;
+    _signalKeyLineCount += kind >= LineKind::Attribute;
 }
 
 void DbcLineIndex::index() {
-    reserveTables();
+    _signals.reserve(_signalKeyLineCount);
+    _messages.reserve(_attributeLineCount);
+    _attributeLinks.reserve(size_t(_attributeLineCount));
     for (int number = 0; number < int(_lines.size()); ++number) {
-        const QLatin1StringView line = withoutIndent(_lines[size_t(number)]);
-        if (latin1::startsWith(line, attributePrefix)) {
-            if (!_busType && latin1::startsWith(line, busTypePrefix))
-                _busType = decodedText(line.sliced(busTypePrefix.size()), _encoding);
-            if (!_baudrate && latin1::startsWith(line, baudratePrefix))
-                _baudrate = decodedText(line.sliced(baudratePrefix.size()), _encoding);
-            if (latin1::startsWith(line, signalStartPrefix)) {
-                if (const auto parts = splitIdName(line.sliced(signalStartPrefix.size())))
-                    setFirst(_signals[SignalKey{parts->id, parts->name}].startValue, parts->rest);
-            }
-            if (latin1::startsWith(line, messageStartPrefix)) {
-                const QLatin1StringView rest = line.sliced(messageStartPrefix.size());
-                qsizetype position = 0;
-                const QLatin1StringView id = word(rest, position, false);
-                if (position < rest.size())
-                    setFirst(_messages[id].startValue, rest.sliced(position + 1));
-            }
-            const qsizetype mark = latin1::find(line, attributeMessageMark);
-            if (mark >= 0) {
-                qsizetype position = mark + attributeMessageMark.size();
-                const QLatin1StringView rawId = word(line, position, false);
-                if (position < line.size()) {
-                    MessageLines& message = _messages[rawId];
-                    const int link = int(_attributeLinks.size());
-                    _attributeLinks.push_back({number, -1});
-                    if (message.lastAttribute >= 0)
-                        _attributeLinks[size_t(message.lastAttribute)].next = link;
-                    else
-                        message.firstAttribute = link;
-                    message.lastAttribute = link;
-                }
-            }
-        } else if (latin1::startsWith(line, commentPrefix)) {
-            if (const auto parts = splitIdName(line.sliced(commentPrefix.size())))
-                setFirst(_signals[SignalKey{parts->id, parts->name}].commentLine, number);
-        } else if (latin1::startsWith(line, valuePrefix)) {
-            if (const auto parts = splitIdName(line.sliced(valuePrefix.size()))) {
-                setFirst(_signals[SignalKey{parts->id, parts->name}].valueTable, parts->rest);
-                _valueTableTextSize += parts->rest.size();
-            }
-        } else if (latin1::startsWith(line, valueTypePrefix)) {
-            // "SIG_VALTYPE_ <id> <signal> : <1 float | 2 double>;"
-            if (const auto parts = splitIdName(line.sliced(valueTypePrefix.size()))) {
-                QLatin1StringView type = latin1::trimmed(parts->rest);
-                if (latin1::startsWith(type, ':'))
-                    type = latin1::trimmed(type.sliced(1));
-                setFirst(_signals[SignalKey{parts->id, parts->name}].valueType,
-                         type.isEmpty() ? '\0' : type.front().toLatin1());
-            }
-        }
+        const LineKind kind = _kinds[size_t(number)];
+        if (kind == LineKind::Attribute)
+            indexAttribute(number, withoutIndent(_lines[size_t(number)]));
+        else if (kind > LineKind::Attribute)
+            indexSignalLine(number, kind, withoutIndent(_lines[size_t(number)]));
+    }
+}
+
+void DbcLineIndex::indexAttribute(int number, QLatin1StringView line) {
+    if (!_busType && latin1::startsWith(line, busTypePrefix))
+        _busType = decodedText(line.sliced(busTypePrefix.size()), _encoding);
+    if (!_baudrate && latin1::startsWith(line, baudratePrefix))
+        _baudrate = decodedText(line.sliced(baudratePrefix.size()), _encoding);
+    if (latin1::startsWith(line, signalStartPrefix)) {
+        if (const auto parts = splitIdName(line.sliced(signalStartPrefix.size())))
+            setFirst(_signals[SignalKey{parts->id, parts->name}].startValue, parts->rest);
+    }
+    if (latin1::startsWith(line, messageStartPrefix)) {
+        const QLatin1StringView rest = line.sliced(messageStartPrefix.size());
+        qsizetype position = 0;
+        const QLatin1StringView id = word(rest, position, false);
+        if (position < rest.size())
+            setFirst(_messages[id].startValue, rest.sliced(position + 1));
+    }
+    const qsizetype mark = latin1::find(line, attributeMessageMark);
+    if (mark < 0)
+        return;
+    qsizetype position = mark + attributeMessageMark.size();
+    const QLatin1StringView rawId = word(line, position, false);
+    if (position >= line.size())
+        return;
+    MessageLines& message = _messages[rawId];
+    const int link = int(_attributeLinks.size());
+    _attributeLinks.push_back({number, -1});
+    if (message.lastAttribute >= 0)
+        _attributeLinks[size_t(message.lastAttribute)].next = link;
+    else
+        message.firstAttribute = link;
+    message.lastAttribute = link;
+}
+
+// A line that names a signal by "<id> <signal>" after its keyword: a comment, a value table or a
+// value type.
+void DbcLineIndex::indexSignalLine(int number, LineKind kind, QLatin1StringView line) {
+    const qsizetype keywordSize = kind == LineKind::SignalComment ? commentPrefix.size()
+                                  : kind == LineKind::ValueTable  ? valuePrefix.size()
+                                                                  : valueTypePrefix.size();
+    const auto parts = splitIdName(line.sliced(keywordSize));
+    if (!parts)
+        return;
+    SignalLines& lines = _signals[SignalKey{parts->id, parts->name}];
+    if (kind == LineKind::SignalComment) {
+        setFirst(lines.commentLine, number);
+    } else if (kind == LineKind::ValueTable) {
+        setFirst(lines.valueTable, parts->rest);
+        _valueTableTextSize += parts->rest.size();
+    } else {
+        // "SIG_VALTYPE_ <id> <signal> : <1 float | 2 double>;"
+        QLatin1StringView type = latin1::trimmed(parts->rest);
+        if (latin1::startsWith(type, ':'))
+            type = latin1::trimmed(type.sliced(1));
+        setFirst(lines.valueType, type.isEmpty() ? '\0' : type.front().toLatin1());
     }
 }
 

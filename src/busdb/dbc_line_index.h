@@ -1,6 +1,7 @@
 #pragma once
 
 #include "busdb/flat_table.h"
+#include "busdb/latin1_view.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -40,6 +41,21 @@ public:
 
     DbcTextEncoding encoding() const { return _encoding; }
     const Lines& lines() const { return _lines; }
+
+    // What a line is to the reader: "BO_" and "SG_" lines and blank ones (after any white space)
+    // by the rules of dbc_line_fields, the indexed lines (after blanks and tabs) by their keyword.
+    // The indexed kinds come last, the attributes first among them.
+    enum class LineKind : quint8 {
+        Other,
+        Blank,
+        Message,        // "BO_"
+        Signal,         // "SG_"
+        Attribute,      // "BA_ "
+        SignalComment,  // "CM_ SG_ "
+        ValueTable,     // "VAL_ "
+        SignalValueType // "SIG_VALTYPE_ "
+    };
+    LineKind kindOf(int line) const { return _kinds[size_t(line)]; }
     // The number of message lines ("BO_") and signal lines ("SG_"), bounds of the records.
     qsizetype messageLineCount() const { return _messageLineCount; }
     qsizetype signalLineCount() const { return _signalLineCount; }
@@ -89,7 +105,7 @@ public:
         QLatin1StringView id;
         QLatin1StringView name;
         bool operator==(const SignalKey& other) const {
-            return id == other.id && name == other.name;
+            return latin1::equals(name, other.name) && latin1::equals(id, other.id);
         }
     };
 
@@ -101,8 +117,10 @@ private:
 
     void readText(const QString& fileName, bool isPath);
     void splitLines(bool crEndsLines);
-    void reserveTables();
+    void addLine(QLatin1StringView line);
     void index();
+    void indexAttribute(int number, QLatin1StringView line);
+    void indexSignalLine(int number, LineKind kind, QLatin1StringView line);
 
     // The file, mapped while the index lives, or the bytes it was read or converted into.
     QFile _file;
@@ -110,6 +128,7 @@ private:
     QLatin1StringView _text;
     DbcTextEncoding _encoding = DbcTextEncoding::Latin1;
     Lines _lines;
+    std::pmr::vector<LineKind> _kinds;
     std::optional<QString> _busType;
     std::optional<QString> _baudrate;
     // Keys and texts are views into the text, which the index owns and never changes.
@@ -118,6 +137,10 @@ private:
     std::pmr::vector<AttributeLink> _attributeLinks;
     qsizetype _messageLineCount = 0;
     qsizetype _signalLineCount = 0;
+    // Bounds of the tables, counted as the lines are split: attribute lines, and the lines that
+    // may name a signal.
+    qsizetype _attributeLineCount = 0;
+    qsizetype _signalKeyLineCount = 0;
     qsizetype _valueTableTextSize = 0;
 };
 

@@ -23,6 +23,7 @@ inline size_t flatTableHash(QLatin1StringView key, size_t seed) {
 // lie side by side, so a large table touches few pages. A slot keeps part of its key's hash, so
 // that a probe reads an entry (a cache miss in a large table) only when that part matches. Keys
 // are hashed with flatTableHash, which falls back on qHash; views as keys must outlive the table.
+// A value stays where it is while the table holds no more entries than reserved.
 template <typename Key, typename Value> class FlatTable {
 public:
     // The arrays come from `memory`, which must outlive the table.

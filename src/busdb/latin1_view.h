@@ -4,6 +4,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <cstring>
 
 // Scanning helpers for ISO-8859-1 text kept as bytes. A DBC file is read as its own bytes and cut
 // into views of them; these helpers give the views the character rules of QChar (white space,
@@ -43,8 +44,17 @@ inline bool contains(QLatin1StringView text, char c) {
     return find(text, c) >= 0;
 }
 
+// The same characters. Compared here rather than by the view's own operator, which is a call
+// into the library: the reader compares short texts hundreds of thousands of times.
+inline bool equals(QLatin1StringView a, QLatin1StringView b) {
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 inline bool startsWith(QLatin1StringView text, QLatin1StringView prefix) {
-    return text.size() >= prefix.size() && text.first(prefix.size()) == prefix;
+    return text.size() >= prefix.size() &&
+           (prefix.isEmpty() ||
+            std::memcmp(text.data(), prefix.data(), size_t(prefix.size())) == 0);
 }
 
 constexpr bool startsWith(QLatin1StringView text, char c) {
