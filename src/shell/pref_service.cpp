@@ -85,7 +85,8 @@ Json toJson(const QStringList& list) {
     return array;
 }
 
-// A failed write is not reported: the values stay in memory and the next write retries.
+// A failed write leaves the file as it was and only logs: the values stay in memory and the next
+// write retries.
 void scheduleWrite() {
     ServiceState& service = state();
     if (!QCoreApplication::instance()) {

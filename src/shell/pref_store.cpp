@@ -1,10 +1,11 @@
 #include "shell/pref_store.h"
 
+#include "platform/file_replace.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <sys/stat.h>
@@ -237,13 +238,16 @@ bool PrefStore::flush() {
             next.erase(key);
     }
 
-    QSaveFile file(_filePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const std::string text = next.toObject().dump(2);
-    if (file.write(text.data(), qint64(text.size())) != qint64(text.size()) || !file.commit())
+    const FileReplaceResult result =
+        replaceFileContent(_filePath, QByteArrayView(text.data(), qsizetype(text.size())),
+                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!result.written) {
+        // The file keeps what it held and the values stay in memory for the next write.
+        qWarning().noquote() << "settings not saved to" << _filePath + QStringLiteral(":")
+                             << result.error;
         return false;
+    }
     _fileValues = std::move(next);
     _fileStamp = stampOfPath(_filePath);
     _changedKeys.clear();

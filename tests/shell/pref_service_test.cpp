@@ -1,4 +1,5 @@
 #include "shell/pref_service.h"
+#include "support/file_size_limit.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
@@ -157,6 +158,24 @@ TEST(PrefService, FileIsReadableByTheUserOnly) {
     ASSERT_TRUE(PrefService::flush());
     ASSERT_TRUE(QFileInfo::exists(settings.filePath()));
     EXPECT_EQ(QFileInfo(settings.filePath()).permissions() & 0x0077, 0);
+}
+
+// A disk with room for the lock file but not for the new settings: the file keeps what it held
+// (it used to be replaced by an empty one) and the next write that fits brings the change.
+TEST(PrefService, AWriteThatDoesNotFitKeepsTheFileAndTheChange) {
+    test::TemporarySettings settings;
+    PrefService::setString(QStringLiteral("KEPT"), QStringLiteral("old"));
+    ASSERT_TRUE(PrefService::flush());
+    const QByteArray before = readAll(settings.filePath());
+
+    PrefService::setString(QStringLiteral("NEW"), QString(1000, u'n'));
+    EXPECT_EQ(test::runWithFileSizeLimit(300, [] { return PrefService::flush() ? 1 : 0; }), 0);
+    EXPECT_EQ(readAll(settings.filePath()).toStdString(), before.toStdString());
+
+    ASSERT_TRUE(PrefService::flush());
+    settings.reload();
+    EXPECT_EQ(PrefService::getString(QStringLiteral("KEPT")), QStringLiteral("old"));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("NEW")), QString(1000, u'n'));
 }
 
 TEST(PrefService, TwoInstancesKeepEachOthersKeys) {
