@@ -1,11 +1,11 @@
 #include "busdb/arxml_converter.h"
 
 #include "busdb/import_keys.h"
+#include "platform/file_replace.h"
 #include "shell/pref_service.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,15 +18,10 @@ constexpr auto dbcSuffix = ".dbc";
 // Writes a copy through a temporary name, so that a failed copy leaves the old file whole.
 QString copyOver(const QString& from, const QString& to) {
     QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
+    const QByteArray content = source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+    if (source.error() != QFileDevice::NoError)
         return source.errorString();
-    QSaveFile target(to);
-    if (!target.open(QIODevice::WriteOnly))
-        return target.errorString();
-    const QByteArray content = source.readAll();
-    if (target.write(content) != content.size() || !target.commit())
-        return target.errorString();
-    return {};
+    return replaceFileContent(to, content).error;
 }
 
 } // namespace

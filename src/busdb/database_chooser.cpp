@@ -3,12 +3,12 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/lin_keys.h"
+#include "platform/file_replace.h"
 #include "shell/pref_service.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace velmar {
@@ -116,11 +116,16 @@ DatabaseChooser::LoadResult DatabaseChooser::load(const QString& path) {
     const QString target = DatabaseRegistry::filePath(name);
     if (QFileInfo(target).absoluteFilePath() != chosen.absoluteFilePath()) {
         QFile source(path);
-        QSaveFile copy(target);
-        if (!source.open(QIODevice::ReadOnly) || !copy.open(QIODevice::WriteOnly) ||
-            copy.write(source.readAll()) < 0 || !copy.commit())
-            return {std::nullopt, QStringLiteral("%1 cannot be copied into the database folder.")
-                                      .arg(chosen.fileName())};
+        const QByteArray content =
+            source.open(QIODevice::ReadOnly) ? source.readAll() : QByteArray();
+        if (source.error() != QFileDevice::NoError)
+            return {std::nullopt, QStringLiteral("%1 cannot be read: %2")
+                                      .arg(chosen.fileName(), source.errorString())};
+        const FileReplaceResult copied = replaceFileContent(target, content);
+        if (!copied.written)
+            return {std::nullopt,
+                    QStringLiteral("%1 cannot be copied into the database folder as %2: %3")
+                        .arg(chosen.fileName(), QDir::toNativeSeparators(target), copied.error)};
     }
     if (!_names.contains(name))
         _names.append(name);

@@ -1,12 +1,12 @@
 #include "diagnostics/diagnose_service_file.h"
 
 #include "diagnostics/diagnostics_keys.h"
+#include "platform/file_replace.h"
 #include "shell/pref_service.h"
 #include "shell/work_folders.h"
 
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 namespace velmar {
 
@@ -86,9 +86,9 @@ bool writeObject(const QString& path, const ordered_json& object) {
         qWarning() << "service file" << path << "not saved: a text is not ISO-8859-1";
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*bytes) < 0 || !file.commit()) {
-        qWarning() << "service file" << path << "not saved:" << file.errorString();
+    const FileReplaceResult written = replaceFileContent(path, *bytes);
+    if (!written.written) {
+        qWarning() << "service file" << path << "not saved:" << written.error;
         return false;
     }
     return true;

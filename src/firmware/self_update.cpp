@@ -2,6 +2,7 @@
 
 #include "firmware/self_update_keys.h"
 #include "firmware/update_signature.h"
+#include "platform/file_replace.h"
 #include "platform/shell_open.h"
 #include "shell/application_version.h"
 #include "shell/pref_service.h"
@@ -13,7 +14,6 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QProcess>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -230,9 +230,10 @@ void SelfUpdate::programArrived(QNetworkReply* reply, const UpdateDocument& docu
         return fail(QStringLiteral("The downloaded version %1 is not signed by the publisher; it "
                                    "was not installed.")
                         .arg(document.version));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(program) != program.size() || !file.commit())
-        return fail(QStringLiteral("The new version cannot be written to ") + target);
+    const FileReplaceResult written = replaceFileContent(target, program);
+    if (!written.written)
+        return fail(QStringLiteral("The new version cannot be written to %1: %2")
+                        .arg(target, written.error));
     QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::ExeOwner);
     _openFolder(QFileInfo(target).path());
     if (!_startProgram(target,

@@ -13,6 +13,7 @@
 #include "firmware/firmware_keys.h"
 #include "firmware/self_update_keys.h"
 #include "firmware/settings_file_keys.h"
+#include "platform/file_replace.h"
 #include "platform/secret_store.h"
 #include "shell/application_version.h"
 #include "shell/firmware_signing_tool.h"
@@ -20,9 +21,9 @@
 #include "shell/seed_key_program.h"
 #include "shell/shell_keys.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <nlohmann/json.hpp>
 
@@ -285,12 +286,11 @@ bool SettingsTransfer::exportsetting(const QString& path) {
         emit messageRequested(QStringLiteral("Settings export"), exported.problem);
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(exported.latin1) != exported.latin1.size() ||
-        !file.commit()) {
+    const FileReplaceResult written = replaceFileContent(path, exported.latin1);
+    if (!written.written) {
         emit messageRequested(QStringLiteral("Settings export"),
-                              QStringLiteral("The settings file cannot be written: ") +
-                                  file.errorString());
+                              QStringLiteral("The settings file %1 cannot be written: %2")
+                                  .arg(QDir::toNativeSeparators(path), written.error));
         return false;
     }
     return true;

@@ -1,10 +1,10 @@
 #include "platform/aes_crypt.h"
 
+#include "platform/file_replace.h"
 #include "platform/huge_pages.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -260,11 +260,10 @@ QByteArray AesCrypt::readFile(const QString& path, const QString& password) {
 void AesCrypt::writeFile(const QString& path, const QByteArray& plain, const QString& password,
                          const QString& createdBy) {
     const QByteArray container = encrypt(plain, password, createdBy);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(container) != container.size() ||
-        !file.commit())
+    const FileReplaceResult written = replaceFileContent(path, container);
+    if (!written.written)
         throw AesCryptError(
-            QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+            QStringLiteral("Cannot write %1: %2").arg(path, written.error).toStdString());
 }
 
 } // namespace velmar

@@ -1,10 +1,12 @@
 #include "platform/secret_store.h"
 
+#include "platform/file_replace.h"
+
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <openssl/evp.h>
@@ -145,11 +147,13 @@ std::optional<QByteArray> SecretStore::loadOrCreateKey() const {
     QByteArray key(KEY_SIZE, Qt::Uninitialized);
     if (RAND_bytes(bytes(key), KEY_SIZE) != 1)
         return std::nullopt;
-    QSaveFile file(_keyFilePath);
-    if (!file.open(QIODevice::WriteOnly) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(key) != KEY_SIZE || !file.commit())
+    const FileReplaceResult written =
+        replaceFileContent(_keyFilePath, key, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!written.written) {
+        qWarning().noquote() << "secret key not saved to" << _keyFilePath + QStringLiteral(":")
+                             << written.error;
         return std::nullopt;
+    }
     return key;
 }
 

@@ -14,6 +14,7 @@
 #include "shell/pref_key.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
+#include "support/file_size_limit.h"
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
@@ -580,6 +581,29 @@ TEST_F(DatabaseChooserTest, LoadCopiesACheckedFileIntoTheFolderOrRefusesIt) {
     EXPECT_EQ(readAll(DatabaseRegistry::filePath(QStringLiteral("Fleet"))), readAll(good));
     EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("Fleet"));
     EXPECT_EQ(PrefService::getStringList(key(CAN_DATABASES)), (QStringList{"A", "Fleet"}));
+}
+
+TEST_F(DatabaseChooserTest, ACopyThatDoesNotFitKeepsTheStoredFileAndNamesIt) {
+    storeCan(QStringLiteral("Fleet"));
+    PrefService::setStringList(key(CAN_DATABASES), {"Fleet"});
+    const QString stored = DatabaseRegistry::filePath(QStringLiteral("Fleet"));
+    const QByteArray before = readAll(stored);
+    QTemporaryDir outside;
+    const QString chosen = outside.filePath(QStringLiteral("Fleet.json"));
+    EncipheredJsonFile::write(chosen, {{"obj_id", {1, 2, 3}}}, "test");
+
+    DatabaseChooser chooser;
+    ASSERT_TRUE(chooser.prepare());
+    EXPECT_EQ(test::runWithFileSizeLimit(
+                  16,
+                  [&] {
+                      const auto result = chooser.load(chosen);
+                      return !result.name && result.error.contains(QDir::toNativeSeparators(stored))
+                                 ? 0
+                                 : 1;
+                  }),
+              0);
+    EXPECT_EQ(readAll(stored), before);
 }
 
 TEST_F(DatabaseChooserTest, NoRegisteredDatabaseMeansNoDialog) {

@@ -4,6 +4,7 @@
 
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
+#include "support/file_size_limit.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
@@ -147,6 +148,22 @@ TEST_F(SettingsFixture, ExportRefusesTextsOutsideLatin1AndKeepsTheOldFile) {
     QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
     EXPECT_FALSE(transfer.exportsetting(QString()));
     EXPECT_EQ(toasts.at(0).at(0).toString(), "no file is selected");
+}
+
+// A full disk used to leave an empty export in place of the old one, without a word.
+TEST_F(SettingsFixture, AnExportThatDoesNotFitKeepsTheOldFileAndNamesIt) {
+    writeBytes(path("out.json"), "old content");
+    PrefService::setString("drawerName", QString(500, u'd'));
+    const int outcome = runWithFileSizeLimit(100, [this] {
+        QSignalSpy messages(&transfer, &SettingsTransfer::messageRequested);
+        if (transfer.exportsetting(path("out.json")))
+            return 1;
+        return messages.count() == 1 && messages.at(0).at(1).toString().contains(path("out.json"))
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(outcome, 0) << "1: reported as exported, 2: no message naming the file";
+    EXPECT_EQ(fileBytes(path("out.json")), "old content");
 }
 
 TEST_F(SettingsFixture, WriteAllParametersFields) {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/file_size_limit.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -113,6 +115,20 @@ TEST(AesCryptTest, WriteFileReplacesAndAFailedWriteKeepsTheOldFile) {
     EXPECT_THROW(AesCrypt::writeFile(dir.filePath("missing/db.json"), "x", "pw", "t"),
                  AesCryptError);
     EXPECT_THROW(AesCrypt::readFile(dir.filePath("absent.json"), "pw"), AesCryptError);
+
+    // A small container stays in the file's buffer until the rename: a full disk used to leave
+    // an empty file in its place.
+    EXPECT_EQ(test::runWithFileSizeLimit(16,
+                                         [&] {
+                                             try {
+                                                 AesCrypt::writeFile(path, "third", "pw", "test");
+                                                 return 1;
+                                             } catch (const AesCryptError&) {
+                                                 return 0;
+                                             }
+                                         }),
+              0);
+    EXPECT_EQ(AesCrypt::readFile(path, "pw"), QByteArray("second"));
 
     if (getuid() == 0)
         GTEST_SKIP() << "permissions do not bind root";
