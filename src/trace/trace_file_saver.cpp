@@ -62,7 +62,8 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
 void TraceFileSaver::onWritten(const TraceWriteResult& result) {
     _writer.stop();
     if (!result.written) {
-        _dialogs.showErrorNotice(QStringLiteral("trace data not saved: ") + result.error);
+        _dialogs.showErrorNotice(QStringLiteral("trace data not saved to %1: %2")
+                                     .arg(QDir::toNativeSeparators(result.filePath), result.error));
         emit loadingShown(false);
         emit saveFailed(result.filePath, result.error);
         return;

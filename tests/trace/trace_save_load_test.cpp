@@ -201,7 +201,9 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheChunksAndSaysSo) {
     EXPECT_GT(sheet.chunkStore().memoryUsed(), 0);
     EXPECT_TRUE(notifier.titles.isEmpty());
     ASSERT_EQ(dialogs.errors.size(), 1);
-    EXPECT_TRUE(dialogs.errors[0].startsWith("trace data not saved"));
+    EXPECT_TRUE(dialogs.errors[0].startsWith("trace data not saved to " + settings.folder() +
+                                             "/DataRocorded/Data_2024_3_7/"))
+        << dialogs.errors[0].toStdString();
     EXPECT_EQ(loading.last()[0].toBool(), false);
 }
 
