@@ -2,6 +2,7 @@
 
 #include "boxlink/relay_keys.h"
 #include "shell/pref_service.h"
+#include "shell/timer_source.h"
 
 #include <QHostAddress>
 #include <QLoggingCategory>
@@ -14,7 +15,9 @@ namespace {
 Q_LOGGING_CATEGORY(relayLog, "velmar.relay")
 }
 
-Server::Server(QObject* parent) : QObject(parent) {}
+Server::Server(QObject* parent) : Server(TimerSource::system(), parent) {}
+
+Server::Server(TimerSource& timers, QObject* parent) : QObject(parent), _timers(timers) {}
 
 Server::~Server() = default;
 
@@ -44,11 +47,8 @@ bool Server::start() {
         delete server;
         return false;
     }
-    connect(server, &QTcpServer::newConnection, this, [this, server] {
-        while (QTcpSocket* socket = server->nextPendingConnection())
-            onRequest(socket);
-    });
     _server = server;
+    connect(server, &QTcpServer::newConnection, this, &Server::acceptPending);
     _running = true;
     _errorString.clear();
     return true;
@@ -74,6 +74,28 @@ QHostAddress Server::serverAddress() const {
 
 quint16 Server::serverPort() const {
     return _server ? _server->serverPort() : 0;
+}
+
+void Server::acceptPending() {
+    qsizetype refused = 0;
+    while (QTcpSocket* socket = _server->nextPendingConnection()) {
+        if (_clients.size() < _maxClients) {
+            onRequest(socket);
+            continue;
+        }
+        socket->abort();
+        socket->deleteLater();
+        ++refused;
+    }
+    if (refused == 0)
+        return;
+    qCWarning(relayLog).noquote()
+        << QStringLiteral("relay server refused %1 connection(s): it serves at most %2 clients")
+               .arg(refused)
+               .arg(_maxClients);
+    _server->pauseAccepting();
+    QTcpServer* server = _server;
+    _timers.singleShot(ACCEPT_PAUSE, server, [server] { server->resumeAccepting(); });
 }
 
 void Server::onRequest(QTcpSocket* socket) {

@@ -5,10 +5,14 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
+
 class QTcpServer;
 class QTcpSocket;
 
 namespace velmar {
+
+class TimerSource;
 
 // The local relay server: every TCP client that connects receives the relay lines of this
 // instance, so that a second instance can follow the box traffic without a box. Nothing is ever
@@ -16,13 +20,20 @@ namespace velmar {
 //
 // A client whose peer has gone is dropped, and so is a client that does not read: once more than
 // sendBufferLimit() bytes wait for it, it is cut off rather than buffered without bound.
+//
+// At most maxClients() clients are served. A connection beyond them is closed at once with a log
+// line, and the server then stops accepting for ACCEPT_PAUSE, so that a flood of connections
+// waits in the system's queue instead of keeping this thread busy.
 class Server : public QObject {
     Q_OBJECT
 
 public:
     static constexpr qint64 DEFAULT_SEND_BUFFER_LIMIT = 4 * 1024 * 1024;
+    static constexpr qsizetype DEFAULT_MAX_CLIENTS = 16;
+    static constexpr std::chrono::milliseconds ACCEPT_PAUSE{1000};
 
     explicit Server(QObject* parent = nullptr);
+    Server(TimerSource& timers, QObject* parent = nullptr);
     ~Server() override;
 
     // Binds and starts accepting. Returns whether the server listens; on failure the reason is
@@ -46,20 +57,25 @@ public:
 
     qint64 sendBufferLimit() const { return _sendBufferLimit; }
     void setSendBufferLimit(qint64 bytes) { _sendBufferLimit = bytes; }
+    qsizetype maxClients() const { return _maxClients; }
+    void setMaxClients(qsizetype count) { _maxClients = count; }
 
 signals:
     void clientDropped(const QString& reason);
 
 private:
+    void acceptPending();
     void drop(QTcpSocket* socket, const QString& reason);
     void fail(const QString& reason);
 
+    TimerSource& _timers;
     QTcpServer* _server = nullptr;
     bool _running = false;
     QList<QTcpSocket*> _clients;
     QString _portTemp;
     QString _errorString;
     qint64 _sendBufferLimit = DEFAULT_SEND_BUFFER_LIMIT;
+    qsizetype _maxClients = DEFAULT_MAX_CLIENTS;
 };
 
 } // namespace velmar

@@ -1,6 +1,8 @@
 #include "boxlink/relay_keys.h"
 #include "boxlink/relay_server.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/warning_collector.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -42,7 +44,8 @@ protected:
     }
 
     test::TemporarySettings settings;
-    Server server;
+    test::ManualTimerSource timers;
+    Server server{timers};
 };
 
 } // namespace
@@ -134,6 +137,35 @@ TEST_F(RelayServerTest, ClientThatDoesNotReadIsDroppedWhileOthersKeepReceiving) 
             return stalled->state() == QAbstractSocket::UnconnectedState;
         },
         5000));
+}
+
+TEST_F(RelayServerTest, ConnectionsBeyondTheLimitAreRefusedAndAcceptingPausesAWhile) {
+    server.setMaxClients(2);
+    ASSERT_TRUE(startOnFreePort());
+    auto first = connectClient();
+    auto second = connectClient();
+
+    test::WarningCollector log;
+    QTcpSocket refused;
+    refused.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000))
+        << "the connection beyond the limit is closed";
+    EXPECT_EQ(server.clientCount(), 2);
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings()[0].contains("refused 1 connection(s)"));
+    EXPECT_TRUE(log.warnings()[0].contains("at most 2 clients"));
+
+    // A place comes free while accepting pauses: the next connection waits for the pause to end.
+    first->disconnectFromHost();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 1; }, 5000));
+    EXPECT_EQ(timers.pendingCount(), 1u);
+    QTcpSocket waiting;
+    waiting.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    timers.advance(Server::ACCEPT_PAUSE);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 2; }, 5000));
+    server.broadCast(QStringLiteral("served\n"));
+    EXPECT_EQ(readUntil(waiting, 7), QByteArray("served\n"));
 }
 
 TEST_F(RelayServerTest, StopClosesTheListenerButKeepsClients) {

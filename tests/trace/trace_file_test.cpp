@@ -2,6 +2,7 @@
 #include "trace/isolate_search_for_data.h"
 #include "trace/trace_file_format.h"
 
+#include "support/warning_collector.h"
 #include "trace_test_records.h"
 
 #include <QFile>
@@ -26,25 +27,6 @@ QByteArray lineOf(const TraceRecord& record, bool isLin) {
 std::optional<TraceChunk> readText(const QByteArray& text, QHash<QString, int> indexes = {}) {
     return trace_file::read(text, indexes);
 }
-
-// Collects the warnings given while it lives.
-class WarningCollector {
-public:
-    WarningCollector() {
-        _warnings.clear();
-        _previous = qInstallMessageHandler(
-            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
-                if (type == QtWarningMsg)
-                    _warnings.append(text);
-            });
-    }
-    ~WarningCollector() { qInstallMessageHandler(_previous); }
-    const QStringList& warnings() const { return _warnings; }
-
-private:
-    static inline QStringList _warnings;
-    QtMessageHandler _previous = nullptr;
-};
 
 } // namespace
 
@@ -139,7 +121,7 @@ TEST(TraceFileFormat, TimeStampsOutsideTheRangeRefuseTheFileNamingTheLine) {
     };
     for (const auto& [text, line] : refused) {
         SCOPED_TRACE(text.toStdString());
-        WarningCollector collector;
+        test::WarningCollector collector;
         EXPECT_FALSE(readText(text).has_value());
         ASSERT_EQ(collector.warnings().size(), 1);
         EXPECT_TRUE(collector.warnings().first().contains(QStringLiteral("line %1:").arg(line)))
@@ -170,7 +152,7 @@ TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
         int line;
     } refused[] = {{pair, 2}, {lastOnly, LINES + 2}};
     for (const auto& [text, line] : refused) {
-        WarningCollector collector;
+        test::WarningCollector collector;
         EXPECT_FALSE(readText(text).has_value()) << line;
         ASSERT_EQ(collector.warnings().size(), 1);
         EXPECT_TRUE(collector.warnings().first().contains(QStringLiteral("line %1:").arg(line)))
