@@ -93,6 +93,7 @@ void MqttClient::connectToBroker() {
     mosquitto_disconnect_callback_set(_mosquitto, &MqttClient::onDisconnect);
     mosquitto_subscribe_callback_set(_mosquitto, &MqttClient::onSubscribe);
     mosquitto_message_callback_set(_mosquitto, &MqttClient::onMessage);
+    mosquitto_publish_callback_set(_mosquitto, &MqttClient::onPublish);
     mosquitto_log_callback_set(_mosquitto, &MqttClient::onLog);
 
     int result = MOSQ_ERR_SUCCESS;
@@ -128,9 +129,39 @@ bool MqttClient::publish(const QString& text) {
     if (!_connected)
         return false;
     const QByteArray payload = mqttPayload(text);
-    return mosquitto_publish(_mosquitto, nullptr, _broker.topic.toUtf8().constData(),
-                             static_cast<int>(payload.size()), payload.constData(), 2,
-                             false) == MOSQ_ERR_SUCCESS;
+    if (_queuedBytes > 0 && _queuedBytes + payload.size() > _queueLimit) {
+        dropPublished();
+        return false;
+    }
+    int messageId = 0;
+    if (mosquitto_publish(_mosquitto, &messageId, _broker.topic.toUtf8().constData(),
+                          static_cast<int>(payload.size()), payload.constData(), 2,
+                          false) != MOSQ_ERR_SUCCESS)
+        return false;
+    _queuedSizes.insert(messageId, payload.size());
+    _queuedBytes += payload.size();
+    return true;
+}
+
+void MqttClient::dropPublished() {
+    if (_droppedCount++ > 0)
+        return;
+    qCWarning(mqttLog).noquote()
+        << QStringLiteral("the broker does not acknowledge what was published: %1 bytes wait, "
+                          "further texts are dropped")
+               .arg(_queuedBytes);
+    emit publishingDropped();
+}
+
+void MqttClient::handlePublished(int messageId) {
+    _queuedBytes -= _queuedSizes.take(messageId);
+    // Half the queue free: the broker keeps up again, and a new stall is told anew.
+    if (_droppedCount == 0 || _queuedBytes > _queueLimit / 2)
+        return;
+    qCWarning(mqttLog).noquote() << QStringLiteral(
+                                        "the broker acknowledges again; %1 texts were dropped")
+                                        .arg(_droppedCount);
+    _droppedCount = 0;
 }
 
 // The callbacks below run on libmosquitto's network thread. They reach the object only through
@@ -168,6 +199,10 @@ void MqttClient::onMessage(mosquitto*, void* target, const mosquitto_message* me
     post(target, [payload = std::move(payload)](MqttClient* client) {
         emit client->messageReceived(payload);
     });
+}
+
+void MqttClient::onPublish(mosquitto*, void* target, int messageId) {
+    post(target, [messageId](MqttClient* client) { client->handlePublished(messageId); });
 }
 
 // libmosquitto ends its network loop on a TLS failure (a plain broker dropping the handshake, an
@@ -255,6 +290,9 @@ void MqttClient::stopNetwork() {
     _mosquitto = nullptr;
     _callbackTarget = nullptr;
     _connected = false;
+    _queuedSizes.clear();
+    _queuedBytes = 0;
+    _droppedCount = 0;
 }
 
 } // namespace velmar

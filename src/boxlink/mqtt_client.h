@@ -3,6 +3,7 @@
 #include "boxlink/mqtt_server_tag.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -27,6 +28,10 @@ QString mqttClientIdentifier();
 // set. libmosquitto's network thread only posts its events to this object, whose signals are
 // emitted on the thread the object lives in (the user-interface thread). A lost connection is not
 // re-established.
+//
+// libmosquitto holds every published message until the broker has acknowledged it. A broker that
+// stops answering would let that queue grow without bound: while more than queueLimit() bytes
+// wait, publish() drops the text instead, and publishingDropped() tells when dropping begins.
 class MqttClient : public QObject {
     Q_OBJECT
 
@@ -35,6 +40,7 @@ public:
     // Gives up when the broker neither accepts nor refuses within this time. A failed TLS
     // handshake ends the attempt at once.
     static constexpr std::chrono::milliseconds CONNECT_TIMEOUT{15000};
+    static constexpr qint64 DEFAULT_QUEUE_LIMIT = 16 * 1024 * 1024;
 
     explicit MqttClient(MqttBrokerSettings broker, QObject* parent = nullptr);
     // Disconnects; the network thread ends in the background, so that a broker that does not
@@ -46,8 +52,13 @@ public:
     // Subscribes to the topic with QoS 0 (at most once).
     bool subscribe();
     // Publishes text on the topic with QoS 2 (exactly once), not retained; false when not
-    // connected or refused by the library.
+    // connected, refused by the library, or dropped because the queue is full.
     bool publish(const QString& text);
+
+    // The bytes published and not yet acknowledged by the broker.
+    qint64 queuedBytes() const { return _queuedBytes; }
+    qint64 queueLimit() const { return _queueLimit; }
+    void setQueueLimit(qint64 bytes) { _queueLimit = bytes; }
 
     bool isConnected() const { return _connected; }
     // Whether the connection is made over TLS (user name and password are both set).
@@ -68,6 +79,9 @@ signals:
     void subscribed(const QString& topic);
     // The payload of one message received on the topic.
     void messageReceived(const QByteArray& payload);
+    // A text was dropped because the broker does not acknowledge what was published; once until
+    // the queue has room again.
+    void publishingDropped();
 
 private:
     struct CallbackTarget;
@@ -76,12 +90,15 @@ private:
     static void onDisconnect(mosquitto*, void* target, int returnCode);
     static void onSubscribe(mosquitto*, void* target, int, int, const int*);
     static void onMessage(mosquitto*, void* target, const mosquitto_message* message);
+    static void onPublish(mosquitto*, void* target, int messageId);
     static void onLog(mosquitto*, void* target, int level, const char* text);
     // Runs `handle` on this object's thread, unless the object has let go of the network.
     template <typename Handle> static void post(void* target, Handle handle);
 
     void handleConnect(int returnCode);
     void handleDisconnect(int returnCode);
+    void handlePublished(int messageId);
+    void dropPublished();
     void finishConnect(bool connected, const QString& failureReason = {});
     void finishConnectLater(const QString& failureReason);
     void stopNetwork();
@@ -95,6 +112,10 @@ private:
     int _lastConnackCode = 0;
     QString _failureReason;
     QTimer _connectTimeout;
+    QHash<int, qint64> _queuedSizes; // by message identifier
+    qint64 _queuedBytes = 0;
+    qint64 _queueLimit = DEFAULT_QUEUE_LIMIT;
+    qint64 _droppedCount = 0; // since the queue last had room
 };
 
 } // namespace velmar

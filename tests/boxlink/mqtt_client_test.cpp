@@ -203,6 +203,35 @@ TEST_F(MqttClientTest, BrokerGoneLeavesTheClientDisconnected) {
     EXPECT_FALSE(holder.myMqttClient()->publish(QStringLiteral("x")));
 }
 
+TEST_F(MqttClientTest, AHangingBrokerBoundsThePublishQueueAndTheDropIsTold) {
+    test::MosquittoBroker broker;
+    ASSERT_TRUE(broker.isRunning());
+    useBroker(broker.port(), QStringLiteral("Room0"));
+    MqttClientAppl holder;
+    ASSERT_TRUE(runTask(holder, PUBLISHER));
+    MqttClient* client = holder.myMqttClient();
+    constexpr qint64 limit = 64 * 1024;
+    client->setQueueLimit(limit);
+    QSignalSpy dropped(client, &MqttClient::publishingDropped);
+
+    broker.pause();
+    const QString text(1000, u'x');
+    int published = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 50; ++i)
+            published += client->publish(text) ? 1 : 0;
+        QCoreApplication::processEvents();
+    }
+    // 65 texts of 1000 bytes fit in 64 KiB; nothing is acknowledged while the broker hangs.
+    EXPECT_EQ(published, 65);
+    EXPECT_LE(client->queuedBytes(), limit);
+    EXPECT_EQ(dropped.size(), 1) << "told once, not for every text";
+
+    broker.resume();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return client->queuedBytes() == 0; }, 10000));
+    EXPECT_TRUE(client->publish(text));
+}
+
 // TLS with login: a broker with a self-signed certificate (trusted through the system store's
 // SSL_CERT_FILE override) and a password file.
 class MqttTlsTest : public MqttClientTest {

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace velmar::test {
@@ -49,11 +50,17 @@ public:
     }
 
     ~MosquittoBroker() {
+        resume();
         _process.terminate();
         if (!_process.waitForFinished(5000))
             _process.kill();
         _process.waitForFinished(5000);
     }
+
+    // Stops and continues the broker process: while stopped it answers nothing, with its
+    // connections open, as a broker that hangs.
+    void pause() { ::kill(pid_t(_process.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(_process.processId()), SIGCONT); }
 
     bool isRunning() const { return _running && _process.state() == QProcess::Running; }
     quint16 port() const { return _port; }
