@@ -229,6 +229,7 @@ private:
     void watchReachability();
     void startMqtt();
     void reportRefusedMqtt();
+    void watchPublisher(MqttClient& client);
     void importDemoDatabase();
     void demoImportEnded(bool imported);
     void getSignalComments();

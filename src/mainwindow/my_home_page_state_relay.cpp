@@ -9,9 +9,16 @@
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/home_page_prefs.h"
 
+#include <QDebug>
+
 namespace velmar {
 
 using namespace home_prefs;
+
+namespace {
+// As long as the subscriber's notice of a lost broker.
+constexpr int PUBLISHER_NOTICE_MS = 10000;
+} // namespace
 
 void MyHomePageState::initServer() {
     _relayServer = new Server(this);
@@ -31,6 +38,7 @@ void MyHomePageState::startMqtt() {
                 if (!connected || !appl.myMqttClient())
                     return;
                 _mqttConnection = appl.myMqttClient();
+                watchPublisher(*_mqttConnection);
                 _mqttConnection->publish(key(MQTT_GREETING));
             },
             Qt::SingleShotConnection);
@@ -55,6 +63,25 @@ void MyHomePageState::reportRefusedMqtt() {
         emit errorBannerRequested(QStringLiteral("MQTT connection failed: ") +
                                   (reason.isEmpty() ? QStringLiteral("unknown error") : reason) +
                                   tls);
+    });
+}
+
+void MyHomePageState::watchPublisher(MqttClient& client) {
+    // The publisher is not reconnected and drops what the broker does not take: without a word
+    // the relay would just fall silent.
+    const auto notice = [this](const QString& text) {
+        if (_disposed)
+            return;
+        qWarning().noquote() << text;
+        emit toastRequested(text, PUBLISHER_NOTICE_MS);
+    };
+    connect(&client, &MqttClient::disconnected, this, [notice] {
+        notice(QStringLiteral(
+            "The connection to the MQTT broker is lost; no more data is published."));
+    });
+    connect(&client, &MqttClient::publishingDropped, this, [notice] {
+        notice(QStringLiteral("The MQTT broker does not take the published data; data is "
+                              "dropped until it does."));
     });
 }
 

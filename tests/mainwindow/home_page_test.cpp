@@ -31,8 +31,8 @@
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/mainwindow_keys.h"
-#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -797,6 +797,40 @@ TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
     }
     QTest::qWait(200);
     EXPECT_EQ(received.size(), 2);
+}
+
+// The publisher is never reconnected: a hanging broker and a lost one are told, as the
+// subscriber is told of a lost broker.
+TEST_F(HomePageStateTest, APublishingPageTellsOfDroppedDataAndOfALostBroker) {
+    if (!test::MosquittoBroker::isInstalled())
+        GTEST_SKIP() << "mosquitto is not installed";
+    test::TemporaryAppData appData;
+    auto broker = std::make_unique<test::MosquittoBroker>();
+    ASSERT_TRUE(broker->isRunning()) << broker->output().toStdString();
+    PrefService::setString(key(MQTT_SERVER_TAG),
+                           QStringLiteral("127.0.0.1/%1///Room3").arg(broker->port()));
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    auto state = makeState();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->mqttConnection() != nullptr; }, 20000));
+    MqttClient* client = state->mqttConnection();
+    QSignalSpy toasts(state.get(), &MyHomePageState::toastRequested);
+
+    broker->pause();
+    client->setQueueLimit(1);
+    for (int i = 0; i < 3; ++i)
+        client->publish(QStringLiteral("0x1A(RX0)/12:00:00.000/01 02\n"));
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts.at(0).at(0).toString(),
+              QStringLiteral("The MQTT broker does not take the published data; data is dropped "
+                             "until it does."));
+
+    broker.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toasts.size() == 2; }, 20000));
+    EXPECT_EQ(toasts.at(1).at(0).toString(),
+              QStringLiteral("The connection to the MQTT broker is lost; no more data is "
+                             "published."));
+    EXPECT_EQ(toasts.at(1).at(1).toInt(), 10000);
 }
 
 TEST_F(HomePageStateTest, AFailedMqttConnectionIsReportedWithItsReason) {
