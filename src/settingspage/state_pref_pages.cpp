@@ -13,6 +13,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
 
 namespace velmar {
 
@@ -293,6 +294,12 @@ void StatePrefPages::applyLocalServer(const QString& ip, const QString& port) {
     _localServerPort = port;
     PrefService::setString(key(spk::LOCAL_SERVER_IP), ip);
     PrefService::setString(key(spk::LOCAL_SERVER_PORT), port);
+}
+
+bool StatePrefPages::reachableFromOtherComputers(const QString& ip) {
+    const QHostAddress address(ip.trimmed());
+    // A text that is no address is refused when the server starts: there is nothing to ask.
+    return !address.isNull() && !address.isLoopback();
 }
 
 std::optional<QString> StatePrefPages::applyMqtt(const MqttFields& fields) {

@@ -78,6 +78,10 @@ public:
     // An out-of-range or unreadable rate is refused: neither stored nor sent.
     std::optional<QString> applyLinBaudRate(const QString& typed);
     void applyLocalServer(const QString& ip, const QString& port);
+    // Whether a relay server on this address would be reachable from other computers (any
+    // address but a loopback one); the page asks before it stores such an address, as the relay
+    // has no password.
+    static bool reachableFromOtherComputers(const QString& ip);
     std::optional<QString> applyMqtt(const MqttFields& fields);
     void applyNotificationId(const QString& typed);
     // The stepper's text ("1,024.0"); false, nothing stored, for a text that is no number. A size

@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -257,6 +258,48 @@ TEST_F(PreferenceApplPageTest, MqttDialogWithoutEditsStoresTheDefaults) {
     press(page.openDialog(QStringLiteral("MQTT Server Data")), QStringLiteral("OK"));
     EXPECT_EQ(PrefService::getString(MQTT_SERVER_TAG), QStringLiteral("127.0.0.1/1883///Room0"));
     EXPECT_TRUE(page.settingsChanged());
+}
+
+// The relay asks no password: an address other computers reach is stored only when the user says
+// so; a loopback address needs no question.
+TEST_F(PreferenceApplPageTest, ARelayAddressBeyondThisComputerIsStoredOnlyAfterAQuestion) {
+    struct Case {
+        const char* ip;
+        bool asks;
+    };
+    for (const Case& c : {Case{"127.0.0.1", false}, Case{"127.0.0.2", false}, Case{"::1", false},
+                          Case{"0.0.0.0", true}, Case{"192.168.1.20", true}, Case{"::", true}}) {
+        SCOPED_TRACE(c.ip);
+        PrefService::remove(spk::LOCAL_SERVER_IP);
+        PreferenceApplPage page(&link.port);
+        QPointer<QDialog> dialog = page.openDialog(QStringLiteral("Local Server Data"));
+        type(dialog, QStringLiteral("Add Ip Adress :"), QString::fromLatin1(c.ip));
+        press(dialog, QStringLiteral("OK"));
+        QCoreApplication::processEvents(); // a closed dialog goes
+        if (!c.asks) {
+            EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+            EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_IP), QString::fromLatin1(c.ip));
+            continue;
+        }
+        ASSERT_FALSE(dialog.isNull());
+        auto* question = dialog->findChild<QDialog*>(QStringLiteral("relayAddressQuestion"));
+        ASSERT_NE(question, nullptr);
+        EXPECT_TRUE(question->isVisible());
+        EXPECT_FALSE(PrefService::get(spk::LOCAL_SERVER_IP).isValid())
+            << "nothing before the answer";
+        press(question, QStringLiteral("Cancel"));
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(PrefService::get(spk::LOCAL_SERVER_IP).isValid());
+        ASSERT_FALSE(dialog.isNull());
+        EXPECT_TRUE(dialog->isVisible()) << "the address can be changed";
+
+        press(dialog, QStringLiteral("OK"));
+        question = dialog->findChild<QDialog*>(QStringLiteral("relayAddressQuestion"));
+        ASSERT_NE(question, nullptr);
+        press(question, QStringLiteral("OK"));
+        EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_IP), QString::fromLatin1(c.ip));
+        EXPECT_FALSE(dialog->isVisible());
+    }
 }
 
 TEST_F(PreferenceApplPageTest, WorkPathDialogTakesOnlyAnExistingFolder) {

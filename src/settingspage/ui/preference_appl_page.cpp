@@ -779,10 +779,39 @@ PreferenceDialog* PreferenceApplPage::localServerDialog(QWidget* parent) {
         parent);
     closeOnCancel(cancel, dialog);
     connect(ok, &QPushButton::clicked, dialog, [=, this] {
-        _state.applyLocalServer(ip->text(), port->text());
-        dialog->accept();
+        auto store = [=, this] {
+            _state.applyLocalServer(ip->text(), port->text());
+            dialog->accept();
+        };
+        if (StatePrefPages::reachableFromOtherComputers(ip->text()))
+            askBeforeOpeningTheRelay(dialog, ip->text(), port->text(), std::move(store));
+        else
+            store();
     });
     return dialog;
+}
+
+void PreferenceApplPage::askBeforeOpeningTheRelay(QDialog* dialog, const QString& ip,
+                                                  const QString& port,
+                                                  std::function<void()> store) {
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    auto* question = new PreferenceDialog(
+        {heading(QStringLiteral("Open the relay to the network?")),
+         new QLabel(QStringLiteral("%1 is reachable from other computers. The relay asks no "
+                                   "password: while this instance publishes, anyone who reaches "
+                                   "%1:%2 can read the bus traffic.")
+                        .arg(ip, port)),
+         buttonRow(&ok, true, &cancel)},
+        dialog);
+    question->setObjectName(QStringLiteral("relayAddressQuestion"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    closeOnCancel(cancel, question);
+    connect(ok, &QPushButton::clicked, question, [question, store = std::move(store)] {
+        question->accept();
+        store();
+    });
+    question->open();
 }
 
 PreferenceDialog* PreferenceApplPage::mqttDialog(QWidget* parent) {

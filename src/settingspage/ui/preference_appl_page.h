@@ -84,6 +84,8 @@ private:
     PreferenceDialog* isoTpDialog(QWidget* parent);
     PreferenceDialog* linBaudDialog(QWidget* parent);
     PreferenceDialog* localServerDialog(QWidget* parent);
+    void askBeforeOpeningTheRelay(QDialog* dialog, const QString& ip, const QString& port,
+                                  std::function<void()> store);
     PreferenceDialog* mqttDialog(QWidget* parent);
     // A dialog with one text field; with an extension also a "Select" button that picks a file
     // for the field.
