@@ -21,6 +21,7 @@
 #include "shell/seed_key_program.h"
 #include "shell/shell_keys.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -50,9 +51,17 @@ const std::set<QString>& secretKeys() {
 }
 
 // Settings that name a program or library the application runs, a network address it connects
-// to or serves on, or a folder it writes to or deletes: never taken from a file.
+// to or serves on, or a folder it writes to or deletes, and the switches that act without asking
+// (the serial port opened at the start, publishing the bus traffic, flashing the watched firmware
+// file): never taken from a file.
 const std::set<QString>& forbiddenImportKeys() {
     static const std::set<QString> keys{
+        QString::fromLatin1(keys::SERIAL_PORT),
+        QString::fromLatin1(sk::LOCAL_SERVER_ENABLE),
+        QString::fromLatin1(sk::LOCAL_SERVER_VARIANT),
+        QString::fromLatin1(sk::MQTT_SERVER_ENABLE),
+        QString::fromLatin1(sk::MQTT_SERVER_VARIANT),
+        QString::fromLatin1(firmware_keys::FIRMWARE_PREF_TAG),
         QString::fromLatin1(sk::APPL_DLL_LOCAL_PATH),
         QString::fromLatin1(sk::APPL_SEED_OPTION_PATH),
         QString::fromLatin1(seed_key_program::SEED_KEY_PROGRAM),
@@ -80,11 +89,7 @@ const std::set<QString>& knownKeys() {
         std::set<QString> known;
         for (const char* key : {CAN_LIN,
                                 CAN_CHANNEL,
-                                sk::LOCAL_SERVER_VARIANT,
-                                sk::LOCAL_SERVER_ENABLE,
                                 LOCAL_SERVER_PORT,
-                                sk::MQTT_SERVER_ENABLE,
-                                sk::MQTT_SERVER_VARIANT,
                                 sk::INTEGER_HEX,
                                 sk::NUMBER_TYPE,
                                 sk::RAW_SIGNAL,
@@ -104,7 +109,6 @@ const std::set<QString>& knownKeys() {
                                 sk::CANFD_PREF_TAG,
                                 keys::CONNECTION_TYPE,
                                 keys::autoconnectBo,
-                                keys::SERIAL_PORT,
                                 VALIDE_IP_SSID_TAG,
                                 WLAN_INTERFACE,
                                 STATION_MODE,
@@ -131,7 +135,6 @@ const std::set<QString>& knownKeys() {
                                 sk::FILTER_PREF,
                                 "FILTER_PREF_LENGTH",
                                 "FILTER_PREF_IDS",
-                                firmware_keys::FIRMWARE_PREF_TAG,
                                 "UDS_SERVICES",
                                 "numberOfIconBar",
                                 "drawerName",
@@ -152,6 +155,18 @@ bool isBuiltKey(const QString& key) {
                        "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)[0-9]{1,2}"
                        "|DIAG_LIST[0-3]")));
     return built.match(key).hasMatch();
+}
+
+// The settings holding database names, which are joined into the paths of the stored databases.
+bool holdsDatabaseNames(const QString& key) {
+    return key == QLatin1String(CAN_DATABASES) || key == QLatin1String(LIN_DATABASES) ||
+           key == QLatin1String(CAN_DATABASES_SELECTED) ||
+           key == QLatin1String(LIN_DATABASES_SELECTED);
+}
+
+bool isPlainFileName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(u'/') && !name.contains(u'\\') && !name.contains(QChar(0));
 }
 
 bool holdsProtectedText(const QVariant& value) {
@@ -309,8 +324,20 @@ std::optional<SettingsTransfer::Entries> SettingsTransfer::readImportFile(const 
         const QString key = QString::fromStdString(name);
         if (!isImportable(key))
             continue;
-        if (const std::optional<QVariant> setting = settingOf(value))
-            entries.append({key, *setting});
+        const std::optional<QVariant> setting = settingOf(value);
+        if (!setting)
+            continue;
+        if (holdsDatabaseNames(key) &&
+            !std::ranges::all_of(setting->typeId() == QMetaType::QStringList
+                                     ? setting->toStringList()
+                                     : QStringList{setting->toString()},
+                                 isPlainFileName)) {
+            qWarning().noquote() << "settings import: " + key +
+                                        " left out, it holds a database name that is not a "
+                                        "plain file name";
+            continue;
+        }
+        entries.append({key, *setting});
     }
     return entries;
 }

@@ -103,6 +103,32 @@ TEST_F(SettingsFixture, ImportTakesOnlyKnownKeysAndNeverRedirections) {
         EXPECT_FALSE(PrefService::get(key).isValid()) << key;
 }
 
+// Switches that act without asking stay as the user set them; a database name is joined into a
+// file path, so only a plain file name is taken.
+TEST_F(SettingsFixture, ImportLeavesOutSilentSwitchesAndDatabaseNamesThatAreNoPlainFileNames) {
+    PrefService::setString("SERIAL_PORT", "/dev/ttyUSB0");
+    PrefService::setBool("FIRMWARE_PREF_TAG", false);
+    PrefService::setStringList("CAN_DATABASES", {"Fleet"});
+    writeBytes(path("in.json"),
+               R"({"SERIAL_PORT":"/dev/ttyS9","FIRMWARE_PREF_TAG":true,)"
+               R"("MQTT_SERVER_ENABLE":true,"MQTT_SERVER_VARIANT":"Publish",)"
+               R"("LOCAL_SERVER_ENABLE":true,"LOCAL_SERVER_VARIANT":"Publish",)"
+               R"("CAN_DATABASES":["Body","../../.config/autostart/x"],)"
+               R"("CAN_DATABASES_SELECTED":"/etc/passwd",)"
+               R"("LIN_DATABASES":["Seats","Doors"],"LIN_DATABASES_SELECTED":"..",)"
+               R"("CAN_BAUDRATE":"250KBITS"})");
+    ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
+    EXPECT_EQ(PrefService::getString("SERIAL_PORT"), "/dev/ttyUSB0");
+    EXPECT_EQ(PrefService::getBool("FIRMWARE_PREF_TAG"), false);
+    for (const char* key :
+         {"MQTT_SERVER_ENABLE", "MQTT_SERVER_VARIANT", "LOCAL_SERVER_ENABLE",
+          "LOCAL_SERVER_VARIANT", "CAN_DATABASES_SELECTED", "LIN_DATABASES_SELECTED"})
+        EXPECT_FALSE(PrefService::get(key).isValid()) << key;
+    EXPECT_EQ(PrefService::getStringList("CAN_DATABASES"), QStringList{"Fleet"});
+    EXPECT_EQ(PrefService::getStringList("LIN_DATABASES"), (QStringList{"Seats", "Doors"}));
+}
+
 TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
     PrefService::setString("CAN_BAUDRATE", "125KBITS");
     ScriptedImportDialogs dialogs;
