@@ -230,6 +230,15 @@ void SelfUpdate::programArrived(QNetworkReply* reply, const UpdateDocument& docu
         return fail(QStringLiteral("The downloaded version %1 is not signed by the publisher; it "
                                    "was not installed.")
                         .arg(document.version));
+    // The document is not signed: only the version marked in the signed program counts, so that
+    // an older signed program cannot be offered as a newer one.
+    const std::optional<QString> version = application_version::markedVersion(program);
+    if (!version || *version != document.version ||
+        !application_version::isNewer(*version, QString::fromLatin1(APPLICATION_VERSION)))
+        return fail(QStringLiteral("The downloaded program is version %1, not the offered %2 "
+                                   "newer than the running %3; it was not installed.")
+                        .arg(version.value_or(QStringLiteral("unknown")), document.version,
+                             QLatin1String(APPLICATION_VERSION)));
     const FileReplaceResult written = replaceFileContent(target, program);
     if (!written.written)
         return fail(QStringLiteral("The new version cannot be written to %1: %2")

@@ -38,9 +38,12 @@ struct UpdateDocument {
 // The check for a newer version (updateVelmar): fetches the update document from the address in
 // UPDATE_DOCUMENT_URL, compares its version with the running one and, on the user's consent,
 // downloads the program into "<work folder>/VelmarVersions", verifies the publisher's signature
-// with the key in UPDATE_PUBLIC_KEY and only then writes and starts it with the arguments "-t",
-// "-l", "1000". A download that fails the check is never written. The progress area shows each
-// step until one of the ends: no update, declined, installed, or failed (with an error banner).
+// with the key in UPDATE_PUBLIC_KEY and the version marked in it (which must be the offered one,
+// newer than the running one), and only then writes and starts it with the arguments "-t", "-l",
+// "1000". A download that fails a check is never written. The document and the program may come
+// over plain HTTP: the signature and the signed version mark decide, not the transport. The
+// progress area shows each step until one of the ends: no update, declined, installed, or failed
+// (with an error banner).
 class SelfUpdate : public QObject {
     Q_OBJECT
 public:

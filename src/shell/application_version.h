@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include <array>
@@ -18,6 +19,12 @@ std::optional<std::array<qint64, 3>> parse(const QString& version);
 // Whether `offered` is a later version than `running`, part by part; false when either is
 // malformed.
 bool isNewer(const QString& offered, const QString& running);
+
+// The version a program file carries in its version mark: "velmar-program-version:" followed by
+// the version text, which every build of this program holds. nullopt when the file carries no
+// mark, or marks of differing versions. The mark lies inside the bytes the publisher signs, so a
+// signed program cannot be passed off as another version.
+std::optional<QString> markedVersion(QByteArrayView program);
 
 } // namespace application_version
 

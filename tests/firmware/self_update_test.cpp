@@ -88,8 +88,13 @@ struct UpdateFixture : ::testing::Test {
             questions.append(title + '|' + notes.join('|'));
             answer(consent);
         }};
-    // The program: a script that writes its arguments next to itself.
-    QByteArray program = "#!/bin/sh\nprintf '%s ' \"$@\" > \"$(dirname \"$0\")/started.txt\"\n";
+    // The program of a version: a script that writes its arguments next to itself, with the
+    // version mark every build carries.
+    static QByteArray programOf(const QString& version) {
+        return "#!/bin/sh\nprintf '%s ' \"$@\" > \"$(dirname \"$0\")/started.txt\"\n"
+               "# velmar-program-version:" +
+               version.toLatin1() + "\n";
+    }
 
     UpdateFixture() {
         PrefService::setString("APPL_WORK_LOCAL_PATH", work.path());
@@ -132,7 +137,7 @@ TEST(SelfUpdateVersions, OnlyDigitsDotDigitsDotDigitsAndComparedPartByPart) {
 }
 
 TEST_F(UpdateFixture, ASignedProgramIsWrittenAndStartedWithItsArguments) {
-    publish("1.5.0", program, program);
+    publish("1.5.0", programOf("1.5.0"), programOf("1.5.0"));
     QSignalSpy success(&update, &SelfUpdate::successBanner);
     update.setProgramStarter([this](const QString& path, const QStringList& args) {
         started.append(QStringList{path} + args);
@@ -157,9 +162,9 @@ TEST_F(UpdateFixture, ASignedProgramIsWrittenAndStartedWithItsArguments) {
 }
 
 TEST_F(UpdateFixture, ATamperedProgramIsNeitherWrittenNorStarted) {
-    QByteArray tampered = program;
+    QByteArray tampered = programOf("1.5.0");
     tampered.append("rm -rf \"$HOME\"\n");
-    publish("1.5.0", tampered, program);
+    publish("1.5.0", tampered, programOf("1.5.0"));
     QSignalSpy error(&update, &SelfUpdate::errorBanner);
     update.setProgramStarter([this](const QString& path, const QStringList& args) {
         started.append(QStringList{path} + args);
@@ -174,7 +179,7 @@ TEST_F(UpdateFixture, ATamperedProgramIsNeitherWrittenNorStarted) {
 
     // The key built in is not the test's: a genuine signature under another key fails too.
     PrefService::setString(uk::UPDATE_PUBLIC_KEY, QString());
-    publish("1.5.0", program, program);
+    publish("1.5.0", programOf("1.5.0"), programOf("1.5.0"));
     ASSERT_NO_FATAL_FAILURE(check());
     EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(error.count(), 2);
@@ -186,14 +191,14 @@ TEST_F(UpdateFixture, NoNewerVersionOrNoConsentDownloadsNothing) {
         return true;
     });
     QSignalSpy info(&update, &SelfUpdate::infoBanner);
-    publish("1.4.23", program, program);
+    publish("1.4.23", programOf("1.4.23"), programOf("1.4.23"));
     ASSERT_NO_FATAL_FAILURE(check());
     ASSERT_EQ(info.count(), 1);
     EXPECT_EQ(info.at(0).at(0).toString(), "There are currently no updates available");
     EXPECT_TRUE(questions.isEmpty());
 
     consent = false;
-    publish("1.4.100", program, program);
+    publish("1.4.100", programOf("1.4.100"), programOf("1.4.100"));
     ASSERT_NO_FATAL_FAILURE(check());
     EXPECT_EQ(questions.size(), 1);
     EXPECT_FALSE(QDir(work.filePath("VelmarVersions")).exists());
@@ -203,7 +208,7 @@ TEST_F(UpdateFixture, NoNewerVersionOrNoConsentDownloadsNothing) {
 
 TEST_F(UpdateFixture, AMalformedVersionEndsTheCheckBeforeAnyPathIsBuilt) {
     QSignalSpy error(&update, &SelfUpdate::errorBanner);
-    publish("9.9.9/../../evil", program, program);
+    publish("9.9.9/../../evil", programOf("9.9.9/../../evil"), programOf("9.9.9/../../evil"));
     ASSERT_NO_FATAL_FAILURE(check());
     EXPECT_TRUE(questions.isEmpty());
     EXPECT_EQ(error.count(), 1);
@@ -248,7 +253,7 @@ TEST_F(UpdateFixture, ADocumentLargerThanItsCapIsRefused) {
 }
 
 TEST_F(UpdateFixture, AResponseWithoutContentLengthStillInstalls) {
-    publish("2.0.0", program, program, false);
+    publish("2.0.0", programOf("2.0.0"), programOf("2.0.0"), false);
     update.setProgramStarter([this](const QString& path, const QStringList& args) {
         started.append(QStringList{path} + args);
         return true;
@@ -257,7 +262,44 @@ TEST_F(UpdateFixture, AResponseWithoutContentLengthStillInstalls) {
     ASSERT_EQ(started.size(), 1);
     QFile written(target("2.0.0"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), program);
+    EXPECT_EQ(written.readAll(), programOf("2.0.0"));
+}
+
+// The document is not signed: a signed program of an older version, offered as a newer one, is
+// refused by the version marked in it.
+TEST_F(UpdateFixture, ASignedProgramNotNewerThanTheRunningOneIsRefused) {
+    update.setProgramStarter([this](const QString& path, const QStringList& args) {
+        started.append(QStringList{path} + args);
+        return true;
+    });
+    const QByteArray unmarked = "#!/bin/sh\nexit 0\n";
+    const QByteArray twoVersions = programOf("1.5.0") + programOf("1.4.22");
+    for (const QByteArray& served :
+         {programOf("1.4.22"), programOf("1.4.23"), programOf("1.6.0"), unmarked, twoVersions}) {
+        SCOPED_TRACE(served.toStdString());
+        QSignalSpy error(&update, &SelfUpdate::errorBanner);
+        publish("1.5.0", served, served);
+        ASSERT_NO_FATAL_FAILURE(check());
+        ASSERT_EQ(error.count(), 1);
+        EXPECT_TRUE(error.at(0).at(0).toString().contains("not the offered 1.5.0"))
+            << error.at(0).at(0).toString().toStdString();
+        EXPECT_FALSE(QFile::exists(target("1.5.0")));
+    }
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST(SelfUpdateVersions, EveryBuildCarriesItsVersionMark) {
+    QFile self(QCoreApplication::applicationFilePath());
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    EXPECT_EQ(application_version::markedVersion(self.readAll()), QStringLiteral("1.4.23"));
+    EXPECT_EQ(application_version::markedVersion("velmar-program-version:"), std::nullopt);
+    // Made at run time: a version after the mark in a literal would mark this test program too.
+    const QByteArray mark = QByteArray("velmar-program-") + "version:";
+    EXPECT_EQ(application_version::markedVersion("x " + mark + "2.0.1\0y"),
+              QStringLiteral("2.0.1"));
+    EXPECT_EQ(application_version::markedVersion(mark + "2.0.1 " + mark + "2.0.1"),
+              QStringLiteral("2.0.1"));
+    EXPECT_EQ(application_version::markedVersion(mark + "2.0.1 " + mark + "2.0.2"), std::nullopt);
 }
 
 TEST(UpdateSignatureCheck, MalformedKeysAndSignaturesAreRefused) {
