@@ -56,6 +56,19 @@ protected:
         return *area;
     }
 
+    // The go-to dialog over 2000 more messages "Bulk0".."Bulk1999" (0x1000 on), in a window of
+    // the given size, with the shared filter set to `filterText`.
+    GetMessagetogo* openBulkGoTo(const QString& filterText, QSize windowSize = {1200, 1400}) {
+        for (int k = 0; k < 2000; ++k)
+            messages.append(
+                testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
+        MessagesPageCard& cards = makeArea(windowSize.width());
+        window->resize(windowSize);
+        filter.setText(filterText);
+        cards.openGoTo();
+        return cards.goToDialog();
+    }
+
     int indexOfId(qint64 id) const {
         for (int i = 0; i < messages.size(); ++i)
             if (messages[i].id == id)
@@ -583,12 +596,8 @@ TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
 }
 
 TEST_F(CardAreaTest, TappingAnEntryOfTheGoToListPicksIt) {
-    for (int k = 0; k < 2000; ++k)
-        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
-    MessagesPageCard& cards = makeArea();
-    filter.setText("Bulk199");
-    cards.openGoTo();
-    GetMessagetogo* dialog = cards.goToDialog();
+    GetMessagetogo* dialog = openBulkGoTo("Bulk199");
+    ASSERT_NE(dialog, nullptr);
     // "Bulk199" and "Bulk1990" to "Bulk1999".
     ASSERT_EQ(dialog->shownTitles().size(), 11);
     QWidget* entries = dialog->entryList()->viewport();
@@ -597,16 +606,11 @@ TEST_F(CardAreaTest, TappingAnEntryOfTheGoToListPicksIt) {
     QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, 102));
     EXPECT_EQ(dialog->pickedId(), "Bulk1991"); // without a sender the name is picked
     finishAnimation();
-    EXPECT_EQ(cards.messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
+    EXPECT_EQ(area->messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
 }
 
 TEST_F(CardAreaTest, TheGoToListIsReachedAndPickedWithTheKeyboard) {
-    for (int k = 0; k < 2000; ++k)
-        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
-    MessagesPageCard& cards = makeArea();
-    filter.setText("Bulk199");
-    cards.openGoTo();
-    GetMessagetogo* dialog = cards.goToDialog();
+    GetMessagetogo* dialog = openBulkGoTo("Bulk199");
     ASSERT_NE(dialog, nullptr);
     QListView* list = dialog->entryList();
     // Tab leads from the filter field to the list.
@@ -625,7 +629,7 @@ TEST_F(CardAreaTest, TheGoToListIsReachedAndPickedWithTheKeyboard) {
     EXPECT_EQ(dialog->pickedId(), "Bulk1991");
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     finishAnimation();
-    EXPECT_EQ(cards.messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
+    EXPECT_EQ(area->messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
 }
 
 TEST_F(CardAreaTest, TheGoToListOffersItsEntriesToAccessibilityTools) {
@@ -654,12 +658,7 @@ TEST_F(CardAreaTest, TheGoToListOffersItsEntriesToAccessibilityTools) {
 // At 1280x800 the dialog fits the window, its list shows as many whole entries as its height
 // holds, and each entry is framed in its status colour.
 TEST_F(CardAreaTest, TheGoToListAt1280x800) {
-    for (int k = 0; k < 2000; ++k)
-        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
-    MessagesPageCard& cards = makeArea(1280);
-    window->resize(1280, 800);
-    cards.openGoTo();
-    GetMessagetogo* dialog = cards.goToDialog();
+    GetMessagetogo* dialog = openBulkGoTo("", QSize(1280, 800));
     ASSERT_NE(dialog, nullptr);
     dialog->resize(dialog->sizeHint());
     QCoreApplication::processEvents();
