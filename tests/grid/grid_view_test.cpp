@@ -1,3 +1,4 @@
+#include "grid/korvo_row_drop.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_scrollbar.h"
 #include "support/manual_animation_driver.h"
@@ -5,6 +6,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QSet>
 #include <QTest>
 #include <QWheelEvent>
@@ -475,4 +477,106 @@ TEST(GridView, RowsRemovedOrReplacedAreNotPaintedOrHitBeforeTheirNotificationArr
               QColor::fromRgba(style.borderColor));
     QTest::mouseClick(&grid, Qt::LeftButton, {}, lineUnderRow0 + QPoint(0, 60));
     EXPECT_EQ(manager.currentCell(), manager.rowList()[1]->cell("c0"));
+}
+
+namespace {
+
+// The first cell's text of every shown row, joined.
+QString shownOrder(KorvoGrid& grid) {
+    QStringList texts;
+    for (const KorvoRow* row : grid.stateManager().rowList())
+        texts.append(row->cell("c0")->value().toString().section(' ', 0, 0));
+    return texts.join(',');
+}
+
+// A row of the grid dragged over shown row `rowIdx` and dropped there; whether the grid accepted
+// the drag over that row and whether it took the drop.
+struct DropResult {
+    bool acceptedOver = false;
+    bool dropped = false;
+};
+
+DropResult dropRow(KorvoGrid& grid, const KorvoRow& dragged, qint64 rowIdx) {
+    QMimeData data;
+    data.setData(KorvoRowDrop::MIME_TYPE, QByteArray::number(dragged.key()));
+    const QPointF at = grid.rowRect(rowIdx).center();
+    QDragEnterEvent enter(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &enter);
+    if (!enter.isAccepted())
+        return {};
+    QDragMoveEvent move(at.toPoint(), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &move);
+    QDropEvent drop(at, Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &drop);
+    QCoreApplication::processEvents();
+    return {move.isAccepted(), drop.isAccepted()};
+}
+
+} // namespace
+
+TEST(GridView, ARowDroppedOnAnotherRowMovesThere) {
+    KorvoGrid grid(columns(2), rows(5, 2, {45}), {});
+    showAt(grid, 400, 400);
+    int dragRowsEvents = 0;
+    QObject::connect(
+        &grid.eventManager(), &KorvoGridEventManager::eventAdded, [&](const KorvoGridEvent& event) {
+            dragRowsEvents += dynamic_cast<const KorvoGridDragRowsEvent*>(&event) ? 1 : 0;
+        });
+    const KorvoRow& r1 = *grid.stateManager().rowList()[1];
+
+    const DropResult result = dropRow(grid, r1, 3);
+    EXPECT_TRUE(result.acceptedOver);
+    EXPECT_TRUE(result.dropped);
+    EXPECT_EQ(dragRowsEvents, 1);
+    EXPECT_EQ(shownOrder(grid), "r0,r2,r3,r1,r4");
+}
+
+TEST(GridView, SelectedRowsMoveTogetherAndADropOntoTheirOwnPlaceIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<qint64> selected; // in selection order
+        qint64 dragged;
+        qint64 target;
+        bool accepted;
+        QString order;
+    };
+    const Case cases[] = {
+        {"the selected rows onto the first of themselves", {1, 2}, 2, 1, false, "r0,r1,r2,r3,r4"},
+        {"the selected rows one further down", {1, 2}, 1, 2, true, "r0,r3,r1,r2,r4"},
+        {"in the order they were selected", {3, 0}, 0, 1, true, "r1,r3,r0,r2,r4"},
+        {"a single row onto itself", {}, 2, 2, false, "r0,r1,r2,r3,r4"},
+        {"the selected rows past the end go to the last places",
+         {0, 1},
+         0,
+         4,
+         true,
+         "r2,r3,r4,r0,r1"},
+    };
+    for (const Case& c : cases) {
+        KorvoGrid grid(columns(2), rows(5, 2, {45}), {});
+        showAt(grid, 400, 400);
+        KorvoGridStateManager& manager = grid.stateManager();
+        manager.setSelectingMode(KorvoGridSelectingMode::row);
+        for (qint64 rowIdx : c.selected)
+            manager.toggleSelectingRow(rowIdx);
+        const DropResult result = dropRow(grid, *manager.rowList()[c.dragged], c.target);
+        EXPECT_EQ(result.acceptedOver, c.accepted) << c.name;
+        EXPECT_EQ(result.dropped, c.accepted) << c.name;
+        EXPECT_EQ(shownOrder(grid), c.order) << c.name;
+    }
+}
+
+TEST(GridView, DataThatIsNoneOfTheGridsRowsIsRefused) {
+    KorvoGrid grid(columns(2), rows(3, 2, {45}), {});
+    showAt(grid, 400, 400);
+    const KorvoRow foreign(std::vector<std::pair<QString, QVariant>>{{"c0", "x"}});
+    EXPECT_FALSE(dropRow(grid, foreign, 1).dropped);
+
+    QMimeData text;
+    text.setText("1");
+    const QPoint at = grid.rowRect(1).center().toPoint();
+    QDragEnterEvent enter(at, Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&grid, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    EXPECT_EQ(shownOrder(grid), "r0,r1,r2");
 }

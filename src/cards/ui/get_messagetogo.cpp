@@ -3,14 +3,15 @@
 #include "cards/card_jump.h"
 #include "cards/card_texts.h"
 #include "cards/ui/shared_filter_text.h"
-#include "shell/ui/styled_scroll_view.h"
 
+#include <QAbstractListModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QListView>
 #include <QPainter>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,56 +23,81 @@ constexpr int ENTRY_HEIGHT = 36;
 constexpr int ENTRY_SPACING = 6;
 constexpr int ENTRY_PITCH = ENTRY_HEIGHT + ENTRY_SPACING;
 constexpr int ENTRY_PADDING = 8;
-constexpr int RIGHT_MARGIN = 16; // room for the scroll bar
+constexpr int CHOSEN_ALPHA = 48;
 
-} // namespace
-
-// The entries of the list, painted: each title in its status colour inside a rounded frame of
-// that colour. Only the entries in sight are drawn, so that thousands cost nothing until seen.
-class GoToEntries : public QWidget {
+// Each entry in its status colour inside a rounded frame of that colour; the entry chosen with the
+// keyboard (or the mouse) is filled lightly in that colour, and framed twice as thick while the
+// list has the focus.
+class GoToEntryDelegate : public QStyledItemDelegate {
 public:
-    explicit GoToEntries(std::function<void(int)> tapped) : _tapped(std::move(tapped)) {
-        QFont entryFont = font();
-        entryFont.setPixelSize(13);
-        setFont(entryFont);
+    explicit GoToEntryDelegate(QListView* list) : QStyledItemDelegate(list), _list(list) {}
+
+    // As wide as the list leaves beside its scroll bar, whether the bar shows or not, so that
+    // the entries keep their width when it appears.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        const int scrollBar =
+            _list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, _list);
+        return {_list->width() - 2 * _list->frameWidth() - scrollBar, ENTRY_PITCH};
     }
 
-    void setEntries(const QStringList& titles, const QList<int>& statuses) {
-        _titles = titles;
-        _statuses = statuses;
-        setMinimumHeight(int(_titles.size()) * ENTRY_PITCH);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const int first = std::max(0, event->rect().top() / ENTRY_PITCH);
-        const int last = std::min(int(_titles.size()) - 1, event->rect().bottom() / ENTRY_PITCH);
-        for (int i = first; i <= last; ++i) {
-            const QRect entry = entryRect(i);
-            painter.setPen(QPen(card_texts::statusColour(_statuses.value(i)), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(entry).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-            painter.drawText(entry.adjusted(ENTRY_PADDING, 0, -ENTRY_PADDING, 0),
-                             Qt::AlignLeft | Qt::AlignVCenter, _titles[i]);
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        const QPoint at = event->position().toPoint();
-        const int i = at.y() / ENTRY_PITCH;
-        if (event->button() == Qt::LeftButton && i < _titles.size() && entryRect(i).contains(at))
-            _tapped(i);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const QColor colour = index.data(Qt::ForegroundRole).value<QColor>();
+        const QRectF entry =
+            QRectF(option.rect.adjusted(0, 0, 0, -ENTRY_SPACING)).adjusted(0.5, 0.5, -0.5, -0.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const bool chosen = option.state & QStyle::State_Selected;
+        const bool focused = chosen && (option.state & QStyle::State_HasFocus);
+        QColor fill = colour;
+        fill.setAlpha(CHOSEN_ALPHA);
+        painter->setBrush(chosen ? QBrush(fill) : QBrush(Qt::NoBrush));
+        painter->setPen(QPen(colour, focused ? 2 : 1));
+        painter->drawRoundedRect(entry, 10, 10);
+        painter->setFont(option.font);
+        painter->drawText(entry.adjusted(ENTRY_PADDING, 0, -ENTRY_PADDING, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
+        painter->restore();
     }
 
 private:
-    QRect entryRect(int i) const {
-        return {0, i * ENTRY_PITCH, width() - RIGHT_MARGIN, ENTRY_HEIGHT};
+    QListView* _list;
+};
+
+} // namespace
+
+// The shown entries: each title (its text for display and for accessibility tools) with its
+// status colour.
+class GoToEntries : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void setEntries(const QStringList& titles, const QList<int>& statuses) {
+        beginResetModel();
+        _titles = titles;
+        _statuses = statuses;
+        endResetModel();
     }
 
-    std::function<void(int)> _tapped;
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : int(_titles.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() >= _titles.size())
+            return {};
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return _titles[index.row()];
+        case Qt::ForegroundRole:
+            return card_texts::statusColour(_statuses.value(index.row()));
+        default:
+            return {};
+        }
+    }
+
+private:
     QStringList _titles;
     QList<int> _statuses;
 };
@@ -117,10 +143,26 @@ GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses, QStringL
     const QWidget* top = parent ? parent->window() : nullptr;
     const int windowWidth = top ? top->width() : 800;
     const int windowHeight = top ? top->height() : 600;
-    _entries = new GoToEntries([this](int shownIndex) { pick(shownIndex); });
-    _list = new StyledScrollView(_entries, this);
+    _entries = new GoToEntries(this);
+    _list = new QListView(this);
+    _list->setObjectName(QStringLiteral("goToEntries"));
+    _list->setAccessibleName(QStringLiteral("message cards"));
+    _list->setModel(_entries);
+    _list->setItemDelegate(new GoToEntryDelegate(_list));
+    _list->setUniformItemSizes(true);
+    _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _list->setSelectionMode(QAbstractItemView::SingleSelection);
+    _list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    _list->setFrameShape(QFrame::NoFrame);
+    QFont entryFont = _list->font();
+    entryFont.setPixelSize(13);
+    _list->setFont(entryFont);
     _list->setFixedSize(windowWidth <= 400 ? 200 : 300,
                         std::max(100, windowHeight - (windowHeight <= 200 ? 100 : 200)));
+    // A tap picks at once; Enter (and a style's activation) picks the chosen entry.
+    connect(_list, &QListView::clicked, this, &GetMessagetogo::pickIndex);
+    connect(_list, &QListView::activated, this, &GetMessagetogo::pickIndex);
     layout->addWidget(_list);
 
     applyFilter(_filter.text());
@@ -146,8 +188,12 @@ void GetMessagetogo::showEntries() {
     _entries->setEntries(_shownTitles, _shownColours);
 }
 
+void GetMessagetogo::pickIndex(const QModelIndex& index) {
+    pick(index.row());
+}
+
 void GetMessagetogo::pick(int shownIndex) {
-    if (shownIndex < 0 || shownIndex >= _shownTitles.size())
+    if (_pickedId || shownIndex < 0 || shownIndex >= _shownTitles.size())
         return;
     _pickedId = card_jump::pickedIdOfTitle(_shownTitles[shownIndex],
                                            _identifierKeys.value(_shownIndexes[shownIndex]));

@@ -7,17 +7,19 @@
 #include <optional>
 
 class QLineEdit;
-class QVBoxLayout;
+class QListView;
+class QModelIndex;
 
 namespace velmar {
 
 class GoToEntries;
 class SharedFilterText;
-class StyledScrollView;
 
 // The go-to dialog: the card titles of all messages in their status colours, narrowed by the
-// shared filter text; a tap on an entry closes it with that message's identifier text. The
-// entries are painted, so that a database of thousands of messages opens and filters at once.
+// shared filter text; a tap on an entry, or Enter on the entry chosen with the arrow keys, closes
+// it with that message's identifier text. The entries are items of a list view, which draws only
+// those in sight (a database of thousands of messages opens and filters at once) and offers each
+// to accessibility tools.
 class GetMessagetogo : public QDialog {
     Q_OBJECT
 public:
@@ -32,11 +34,14 @@ public:
     // The identifier text of the tapped entry; empty until an entry is tapped.
     const std::optional<QString>& pickedId() const { return _pickedId; }
     QLineEdit* filterField() const { return _filterField; }
+    QListView* entryList() const { return _list; }
 
-    // Taps entry `shownIndex` of the list.
+    // Taps entry `shownIndex` of the list. Only the first pick counts: a click that the style
+    // also reports as an activation closes the dialog once.
     void pick(int shownIndex);
 
 private:
+    void pickIndex(const QModelIndex& index);
     void applyFilter(const QString& filter);
     void showEntries();
 
@@ -50,7 +55,7 @@ private:
     SharedFilterText& _filter;
     QLineEdit* _filterField;
     GoToEntries* _entries;
-    StyledScrollView* _list;
+    QListView* _list;
 };
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "grid/korvo_grid_event.h"
 #include "grid/korvo_grid_shortcut.h"
+#include "grid/korvo_row_drop.h"
 #include "grid/ui/korvo_cell_editor_host.h"
 #include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_filter_popup.h"
@@ -13,6 +14,7 @@
 #include "shell/timer_source.h"
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
@@ -105,6 +107,7 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     setColumnFilterFocus(
         [this](const KorvoColumn* column) { return _columnFilterRow->focusField(column); });
     setMouseTracking(true);
+    setAcceptDrops(true);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (_options.createHeader && (_header = _options.createHeader(*_manager)))
@@ -1174,6 +1177,44 @@ void KorvoGrid::postGesture(KorvoGridGestureType type, QPointF position, const H
 
 void KorvoGrid::leaveEvent(QEvent*) {
     _scrollbar->leave();
+}
+
+std::optional<KorvoGrid::RowDrop> KorvoGrid::rowDropAt(QPointF position,
+                                                       const QMimeData& data) const {
+    KorvoRow* dropped = KorvoRowDrop::droppedRow(*_manager, data);
+    const qint64 rowIdx = hitTest(position).rowIdx;
+    if (!dropped || rowIdx < 0 || rowIdx >= _manager->rowList().length())
+        return std::nullopt;
+    std::vector<KorvoRow*> moving = KorvoRowDrop::movingRows(*_manager, dropped);
+    if (KorvoRowDrop::checkSameDragRows(*_manager, moving, rowIdx))
+        return std::nullopt;
+    return RowDrop{std::move(moving), rowIdx};
+}
+
+void KorvoGrid::dragEnterEvent(QDragEnterEvent* event) {
+    // Entering anywhere with one of this grid's rows; each row then accepts or refuses it.
+    if (KorvoRowDrop::droppedRow(*_manager, *event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void KorvoGrid::dragMoveEvent(QDragMoveEvent* event) {
+    if (rowDropAt(event->position(), *event->mimeData()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void KorvoGrid::dropEvent(QDropEvent* event) {
+    std::optional<RowDrop> drop = rowDropAt(event->position(), *event->mimeData());
+    if (!drop) {
+        event->ignore();
+        return;
+    }
+    _eventManager->addEvent(
+        std::make_shared<KorvoGridDragRowsEvent>(std::move(drop->rows), drop->rowIdx));
+    event->acceptProposedAction();
 }
 
 void KorvoGrid::focusInEvent(QFocusEvent*) {

@@ -12,6 +12,7 @@
 #include "grid/korvo_scrollbar_geometry.h"
 
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QTimer>
 #include <QWidget>
 
@@ -168,6 +169,11 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    // A row of this grid dropped on a row moves there (KorvoGridDragRowsEvent), with the other
+    // selected rows; see KorvoRowDrop.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     // The grid's own keys (Control + C, F2, ...) win over window shortcuts while it has focus.
@@ -185,6 +191,14 @@ private:
         const std::vector<KorvoPlacedColumn>* placed;
         bool scrollsSideways;
     };
+
+    struct RowDrop {
+        std::vector<KorvoRow*> rows;
+        qint64 rowIdx = 0;
+    };
+    // The rows that a drop at the position would move and the row they go to; none when the data
+    // is not one of this grid's rows, no row is there, or the drop would move nothing.
+    std::optional<RowDrop> rowDropAt(QPointF position, const QMimeData& data) const;
 
     void onNotified(const KorvoNotifierEvent& event);
     void onConfigurationChanged();

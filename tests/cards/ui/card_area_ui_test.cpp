@@ -1,5 +1,6 @@
 // The card area on the offscreen platform: pages, titles, jumps, heights, the statistic tiles,
 // the go-to dialog, the transmit editor and the refresh limit.
+#include "cards/card_texts.h"
 #include "cards/state_fixture.h"
 #include "cards/ui/card_page_view.h"
 #include "cards/ui/get_messagetogo.h"
@@ -10,13 +11,14 @@
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
-#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/manual_timer_source.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
@@ -52,6 +54,19 @@ protected:
         area->resize(width, 1400);
         window->show();
         return *area;
+    }
+
+    // The go-to dialog over 2000 more messages "Bulk0".."Bulk1999" (0x1000 on), in a window of
+    // the given size, with the shared filter set to `filterText`.
+    GetMessagetogo* openBulkGoTo(const QString& filterText, QSize windowSize = {1200, 1400}) {
+        for (int k = 0; k < 2000; ++k)
+            messages.append(
+                testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
+        MessagesPageCard& cards = makeArea(windowSize.width());
+        window->resize(windowSize);
+        filter.setText(filterText);
+        cards.openGoTo();
+        return cards.goToDialog();
     }
 
     int indexOfId(qint64 id) const {
@@ -581,19 +596,91 @@ TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
 }
 
 TEST_F(CardAreaTest, TappingAnEntryOfTheGoToListPicksIt) {
-    for (int k = 0; k < 2000; ++k)
-        messages.append(testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
-    MessagesPageCard& cards = makeArea();
-    filter.setText("Bulk199");
-    cards.openGoTo();
-    GetMessagetogo* dialog = cards.goToDialog();
+    GetMessagetogo* dialog = openBulkGoTo("Bulk199");
+    ASSERT_NE(dialog, nullptr);
     // "Bulk199" and "Bulk1990" to "Bulk1999".
     ASSERT_EQ(dialog->shownTitles().size(), 11);
-    QWidget* entries = dialog->findChild<StyledScrollView*>()->child();
+    QWidget* entries = dialog->entryList()->viewport();
     QCoreApplication::processEvents();
     // Entries are 36 pixels high, 6 apart: the middle of the third is at 42 * 2 + 18.
     QTest::mouseClick(entries, Qt::LeftButton, {}, QPoint(20, 102));
     EXPECT_EQ(dialog->pickedId(), "Bulk1991"); // without a sender the name is picked
     finishAnimation();
-    EXPECT_EQ(cards.messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
+    EXPECT_EQ(area->messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
+}
+
+TEST_F(CardAreaTest, TheGoToListIsReachedAndPickedWithTheKeyboard) {
+    GetMessagetogo* dialog = openBulkGoTo("Bulk199");
+    ASSERT_NE(dialog, nullptr);
+    QListView* list = dialog->entryList();
+    // Tab leads from the filter field to the list.
+    QWidget* next = dialog->filterField()->nextInFocusChain();
+    while (next != dialog->filterField() && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    EXPECT_EQ(next, list);
+
+    list->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(list, Qt::Key_Home);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_FALSE(dialog->pickedId());
+    QTest::keyClick(list, Qt::Key_Return);
+    // "Bulk199", "Bulk1990", "Bulk1991": the third entry.
+    EXPECT_EQ(dialog->pickedId(), "Bulk1991");
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    finishAnimation();
+    EXPECT_EQ(area->messageName(), state->cardTitles()[indexOfId(0x1000 + 1991)]);
+}
+
+TEST_F(CardAreaTest, TheGoToListOffersItsEntriesToAccessibilityTools) {
+    MessagesPageCard& cards = makeArea();
+    filter.setText("Engine");
+    cards.openGoTo();
+    GetMessagetogo* dialog = cards.goToDialog();
+    ASSERT_NE(dialog, nullptr);
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(dialog->entryList());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    ASSERT_EQ(list->childCount(), 1);
+    EXPECT_EQ(list->child(0)->text(QAccessible::Name), "Engine :   Engine:  0x50");
+
+    dialog->reject();
+
+    filter.setText("");
+    cards.openGoTo();
+    dialog = cards.goToDialog();
+    list = QAccessible::queryAccessibleInterface(dialog->entryList());
+    ASSERT_EQ(list->childCount(), messages.size());
+    for (int i = 0; i < list->childCount(); ++i)
+        EXPECT_EQ(list->child(i)->text(QAccessible::Name), dialog->shownTitles()[i]);
+}
+
+// At 1280x800 the dialog fits the window, its list shows as many whole entries as its height
+// holds, and each entry is framed in its status colour.
+TEST_F(CardAreaTest, TheGoToListAt1280x800) {
+    GetMessagetogo* dialog = openBulkGoTo("", QSize(1280, 800));
+    ASSERT_NE(dialog, nullptr);
+    dialog->resize(dialog->sizeHint());
+    QCoreApplication::processEvents();
+    EXPECT_LE(dialog->height(), 800);
+    QListView* list = dialog->entryList();
+    EXPECT_EQ(list->size(), QSize(300, 600));
+    const QRect first = list->visualRect(list->model()->index(0, 0));
+    EXPECT_EQ(first.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(first.height(), 42);
+    // Beside the scroll bar, which shows for 2000 entries.
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(list->viewport()->rect().contains(first));
+    EXPECT_GE(first.width(), list->viewport()->width() - 1);
+    EXPECT_EQ(list->visualRect(list->model()->index(13, 0)).top(), 13 * 42);
+
+    const QImage shot = dialog->grab().toImage();
+    const QPoint listAt = list->viewport()->mapTo(dialog, QPoint(0, 0));
+    const QColor frame = card_texts::statusColour(state->pagTextcolorint().value(0));
+    // The left edge of the first entry's frame, halfway down its 36 pixels.
+    EXPECT_EQ(shot.pixelColor(listAt + QPoint(0, 18)), frame);
+    // Inside the frame, the list's own background.
+    EXPECT_NE(shot.pixelColor(listAt + QPoint(4, 18)), frame);
+    // The gap between the first and second entries holds no frame.
+    EXPECT_NE(shot.pixelColor(listAt + QPoint(0, 39)), frame);
 }
