@@ -177,14 +177,19 @@ protected:
 };
 
 TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
-    ChartPage page(test::smallCatalog(), {});
+    test::ManualTimerSource timers;
+    ChartPage page(test::smallCatalog(), {}, {}, nullptr, timers);
     page.resize(900, 650);
     page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     for (int i = 1; i <= 50; ++i)
         page.takeSample(0, 0, 100 + 10 * std::sin(i / 5.0) * i / 5);
     const int before = page.redrawCount();
     EXPECT_EQ(page.series(0)->count(), 1); // nothing drawn yet: one redraw per frame
-    QTRY_COMPARE(page.redrawCount(), before + 1);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS - 1));
+    EXPECT_EQ(page.redrawCount(), before);
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(page.redrawCount(), before + 1);
     EXPECT_EQ(page.series(0)->count(), 51);
     EXPECT_EQ(page.shownTitle(0), QStringLiteral("S0_1\n"));
     QImage image(page.size(), QImage::Format_ARGB32);
@@ -194,8 +199,14 @@ TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
     // An odd tick stores samples without a redraw.
     page.setTick(1);
     page.takeSample(0, 0, 1);
-    QTest::qWait(3 * ChartPage::FRAME_MS);
+    timers.advance(std::chrono::milliseconds(3 * ChartPage::FRAME_MS));
     EXPECT_EQ(page.redrawCount(), before + 1);
+    // A sample at the next even tick is drawn a frame later, with the stored one.
+    page.setTick(2);
+    page.takeSample(0, 0, 2);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS));
+    EXPECT_EQ(page.redrawCount(), before + 2);
+    EXPECT_EQ(page.series(0)->count(), 53);
 }
 
 TEST_F(ChartPageTest, ControlsSliderPauseAndPaging) {
