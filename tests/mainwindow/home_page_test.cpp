@@ -216,7 +216,9 @@ TEST_F(HomePageTest, AFailingDemoImportStopsWithAMessageInsteadOfRestarting) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }, 20000));
     EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Demo database")));
-    QTest::qWait(200);
+    // The import is over: a restart it asked for would come now, or after the 3 s of a hard one.
+    timers.advance(3000ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(rebuilt.count(), 0);
     EXPECT_FALSE(page()->state().parameter());
 }
@@ -343,10 +345,12 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
 
     first->state().restartAppl(true);
     timers.advance(1999ms);
-    QTest::qWait(50);
-    EXPECT_EQ(box.commands().size(), commandsBefore); // the 2 s wait comes first
-    timers.advance(1ms);
+    // The 2 s wait comes first: a command written now is the next the box receives.
+    ASSERT_TRUE(first->state().applPort()->write(QStringLiteral("LATER")));
     ASSERT_TRUE(box.waitForCommands(commandsBefore + 1));
+    EXPECT_EQ(box.commands().mid(commandsBefore), QList<QByteArray>{"LATER"});
+    timers.advance(1ms);
+    ASSERT_TRUE(box.waitForCommands(commandsBefore + 2));
     EXPECT_EQ(box.commands().last(), QByteArray("RESET_COMMAND"));
     EXPECT_FALSE(line->calls.contains(QStringLiteral("rts on")));
     timers.advance(1000ms);
