@@ -54,6 +54,7 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -197,14 +198,16 @@ TEST_F(HomePageTest, FirstStartImportsTheDemoRestartsOnceAndShowsTheDatabase) {
     QCoreApplication::processEvents();
     EXPECT_EQ(page(), nullptr);
     timers.advance(3000ms);
-    ASSERT_NE(page(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page() != nullptr; })); // once the model is read
     QCoreApplication::processEvents();
     ASSERT_TRUE(page()->state().parameter());
     EXPECT_EQ(
         page()->findChild<QLabel*>(QStringLiteral("database"))->text(),
         QStringLiteral("demo_can: %1 messages").arg(page()->state().parameter()->messageCount()));
     EXPECT_EQ(folderQuestions, 1);
-    QTest::qWait(200);
+    // A page with its model asks for no further restart, now or after the 3 s of a hard one.
+    timers.advance(3000ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(rebuilt.count(), 1);
 }
 
