@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -418,6 +420,46 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
     for (auto* open : window.findChildren<PlotElementsWidget*>())
         visible += open->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 0);
+}
+
+TEST(DashBoardUi, ASignalChosenForAGaugeShowsAtOnce) {
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    QWidget window;
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
+    window.resize(800, 900);
+    window.show();
+    QSignalSpy assigned(board, &DashBoard::gaugeAssigned);
+    const auto nameShown = [&](const QString& text) {
+        for (const QLabel* label : board->tile(1)->findChildren<QLabel*>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    const auto speedometer = [&] { return qobject_cast<SpeedometerAppl*>(board->gauge(1)); };
+    ASSERT_TRUE(speedometer());
+    EXPECT_TRUE(nameShown(QStringLiteral("Please assign signal:")));
+    board->takeSample(1, 1, 5);
+    EXPECT_EQ(speedometer()->value(), 0);
+    EXPECT_EQ(board->meaningText(1), QStringLiteral("value is not set"));
+
+    QTest::mousePress(board->tile(1), Qt::LeftButton);
+    timers.advance(std::chrono::milliseconds(DashBoard::LONG_PRESS_MS));
+    QTest::mouseRelease(board->tile(1), Qt::LeftButton);
+    auto* chooser = window.findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->list()->itemClicked(chooser->list()->topLevelItem(3)->child(2), 0);
+    chooser->reject();
+
+    // S3_2 is 16 bits wide.
+    EXPECT_EQ(assigned.size(), 1);
+    EXPECT_EQ(assigned.value(0).value(0).toInt(), 1);
+    EXPECT_TRUE(nameShown(QStringLiteral("S3_2:")));
+    ASSERT_TRUE(speedometer());
+    EXPECT_EQ(speedometer()->maxValue(), 65535);
+    board->takeSample(1, 1, 5);
+    EXPECT_EQ(speedometer()->value(), 5);
+    EXPECT_EQ(board->meaningText(1), QStringLiteral("value is set"));
 }
 
 TEST(DashBoardUi, TilesGaugesAndMeanings) {
