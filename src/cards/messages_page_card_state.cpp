@@ -654,6 +654,14 @@ void MessagesPageCardState::sendDataToGridWidgetStatus(int index, const QByteArr
     }
 }
 
+void MessagesPageCardState::reloadGaugeSlot(int slot) {
+    if (!_started || slot < 0 || slot >= GAUGE_SLOTS)
+        return;
+    _layout.gauges[slot] =
+        CardLayoutLoader(*_model, _variant, _channel).getlistOfGaugeMessage()[slot];
+    _gaugeLastValues[slot].reset(); // the new signal's first value is posted
+}
+
 void MessagesPageCardState::sendDatatoStatistic(int index, const QByteArray& padded) {
     if (box_record::isNoAnswer(padded))
         return;

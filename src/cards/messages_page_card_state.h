@@ -80,6 +80,9 @@ public:
     void sendbuildMessage();
     // The card in focus (the view moves it).
     void setCurrentCardIndex(int index);
+    // The signal chooser assigned another signal to the gauge slot: the slot's samples come from
+    // it from the next frame on.
+    void reloadGaugeSlot(int slot);
 
     // --- what the view and the tests read ---
     bool isLocalServerSubscriber() const { return _localSubscriber; }

@@ -1,5 +1,6 @@
 #include "shell/timer_source.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace velmar {
@@ -14,6 +15,14 @@ public:
     }
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 monotonicMsecs() const override { return _monotonic.elapsed(); }
+
+private:
+    QElapsedTimer _monotonic = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
 };
 
 } // namespace

@@ -25,6 +25,9 @@ public:
     // The same instant as milliseconds since the epoch. Without the conversion to local time it
     // is cheap enough to read for every frame.
     virtual qint64 msecsSinceEpoch() const { return now().toMSecsSinceEpoch(); }
+    // Milliseconds on a clock that only moves forward, from an arbitrary start: for measuring
+    // spans (an animation's progress) that a change of the wall clock must not stretch.
+    virtual qint64 monotonicMsecs() const { return msecsSinceEpoch(); }
 
     // The source backed by the system clock and QTimer.
     static TimerSource& system();

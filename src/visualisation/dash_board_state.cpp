@@ -16,9 +16,10 @@ const ValueTable DEFAULT_TABLE{{QStringLiteral("0"), QStringLiteral("value is no
 
 } // namespace
 
-DashBoardState::DashBoardState(const SignalCatalog& catalog, SignalValueTables valueTables) {
-    findSignalNameGauge(catalog,
-                        valueTables.isEmpty() ? SignalValueTables::placeholders() : valueTables);
+DashBoardState::DashBoardState(const SignalCatalog& catalog, SignalValueTables valueTables)
+    : _valueTables(valueTables.isEmpty() ? SignalValueTables::placeholders()
+                                         : std::move(valueTables)) {
+    findSignalNameGauge(catalog);
 }
 
 QString DashBoardState::gaugeKey(int slot) {
@@ -33,25 +34,35 @@ qint64 DashBoardState::maximumForBits(qint64 bits) {
     return (qint64(1) << bits) - 1;
 }
 
-void DashBoardState::findSignalNameGauge(const SignalCatalog& catalog,
-                                         const SignalValueTables& valueTables) {
-    for (int slot = 0; slot < GAUGES; ++slot) {
-        Gauge& gauge = _gauges[slot];
-        gauge.valueTable = DEFAULT_TABLE;
-        const QString text = readLayoutValue(gaugeKey(slot));
-        const qsizetype slash = text.indexOf(QLatin1Char('/'));
-        const QString firstSignal = text.mid(slash + 1).section(QLatin1Char(';'), 0, 0);
-        if (slash < 0 || firstSignal.isEmpty())
-            continue;
-        const int message = decimalOrZero(text.left(slash));
-        const int signal = decimalOrZero(firstSignal);
-        if (!catalog.hasSignal(message, signal))
-            continue;
-        gauge.maximum = maximumForBits(catalog.messages[message].bitWidths.value(signal));
-        gauge.name = catalog.signalName(message, signal);
-        if (auto table = valueTables.table(gauge.name, catalog.isLin))
-            gauge.valueTable = *table;
-    }
+void DashBoardState::findSignalNameGauge(const SignalCatalog& catalog) {
+    for (int slot = 0; slot < GAUGES; ++slot)
+        readSlot(catalog, slot);
+}
+
+void DashBoardState::reloadSlot(const SignalCatalog& catalog, int slot) {
+    if (slot < 0 || slot >= GAUGES)
+        return;
+    _gauges[slot] = Gauge{};
+    readSlot(catalog, slot);
+}
+
+void DashBoardState::readSlot(const SignalCatalog& catalog, int slot) {
+    Gauge& gauge = _gauges[slot];
+    gauge.valueTable = DEFAULT_TABLE;
+    const QString text = readLayoutValue(gaugeKey(slot));
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    const QString firstSignal = text.mid(slash + 1).section(QLatin1Char(';'), 0, 0);
+    if (slash < 0 || firstSignal.isEmpty())
+        return;
+    const int message = decimalOrZero(text.left(slash));
+    const int signal = decimalOrZero(firstSignal);
+    if (!catalog.hasSignal(message, signal))
+        return;
+    gauge.assigned = true;
+    gauge.maximum = maximumForBits(catalog.messages[message].bitWidths.value(signal));
+    gauge.name = catalog.signalName(message, signal);
+    if (auto table = _valueTables.table(gauge.name, catalog.isLin))
+        gauge.valueTable = *table;
 }
 
 QString DashBoardState::meaningText(int slot) const {
@@ -63,7 +74,7 @@ QString DashBoardState::meaningText(int slot) const {
 
 DashBoardState::Change DashBoardState::takeSample(int kind, int slot, double value) {
     Change change;
-    if (kind != 1 || slot < 0 || slot >= GAUGES)
+    if (kind != 1 || slot < 0 || slot >= GAUGES || !_gauges[slot].assigned)
         return change;
     Gauge& gauge = _gauges[slot];
     change.value = gauge.value != value;

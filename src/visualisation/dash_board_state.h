@@ -25,6 +25,7 @@ public:
         double value = 0;
         double lastValue = 0;
         int tileState = 0; // position of the shown meaning in the value table
+        bool assigned = false; // an unassigned gauge takes no samples
     };
 
     // What a sample changed.
@@ -40,6 +41,9 @@ public:
     QString meaningText(int slot) const;
 
     Change takeSample(int kind, int slot, double value);
+    // Reads the slot's assignment again after the signal chooser changed it: the gauge starts
+    // over with the chosen signal, as it would at the next start.
+    void reloadSlot(const SignalCatalog& catalog, int slot);
 
     // The chooser key of a gauge slot.
     static QString gaugeKey(int slot);
@@ -47,8 +51,10 @@ public:
     static qint64 maximumForBits(qint64 bits);
 
 private:
-    void findSignalNameGauge(const SignalCatalog& catalog, const SignalValueTables& valueTables);
+    void findSignalNameGauge(const SignalCatalog& catalog);
+    void readSlot(const SignalCatalog& catalog, int slot);
 
+    SignalValueTables _valueTables;
     std::array<Gauge, GAUGES> _gauges;
 };
 

@@ -181,12 +181,15 @@ TEST_F(ApplPortOverTcp, AClosedPortReportsFailureAndSendsNothing) {
     EXPECT_FALSE(sendMessageWithSocket(QStringLiteral("RESET_COMMAND"), &port,
                                        [&](bool sent) { reported = sent; }));
     EXPECT_FALSE(reported);
-    QTest::qWait(50);
-    EXPECT_TRUE(box.commands().isEmpty());
     // setrts does nothing on TCP and completes at once.
     bool pulsed = false;
     port.setrts([&] { pulsed = true; });
     EXPECT_TRUE(pulsed);
+    // Linked again, the first command the box receives is the next one written.
+    connectPort(port);
+    ASSERT_TRUE(port.write(QStringLiteral("LATER")));
+    ASSERT_TRUE(box.waitForCommands(1));
+    EXPECT_EQ(box.commands(), QList<QByteArray>{"LATER"});
 }
 
 TEST_F(ApplPortTest, SendOperationsWithoutAPortOrLinkReportFailure) {

@@ -349,12 +349,13 @@ TEST_F(SetupDialogTest, CredentialsThatWouldCorruptTheCommandAreRefused) {
         clickOk();
         EXPECT_EQ(notices.toasts.size(), 1);
     }
-    QTest::qWait(100);
-    EXPECT_TRUE(fakeBox.received().isEmpty()) << "nothing sent";
     EXPECT_FALSE(closed);
     EXPECT_FALSE(PrefService::getString(VALIDE_IP_SSID_TAG));
     EXPECT_FALSE(PrefService::getString(WIFI_MODE));
     delete dialog;
+    // Nothing was sent: a command written now is the first the box receives.
+    ASSERT_TRUE(port.write(QStringLiteral("LATER")));
+    expectCommand(QStringLiteral("LATER"));
 }
 
 TEST_F(SetupDialogTest, NothingIsStoredWhenTheCommandCannotLeave) {

@@ -124,6 +124,17 @@ TEST_F(CardFeeds, GaugeSamplesOnlyOnChange) {
                                            {ChartSample::Gauge, 0, 4}}));
 }
 
+TEST_F(CardFeeds, AGaugeAssignedAnewTakesItsSamplesFromTheChosenSignalAtOnce) {
+    layout("GAUGE_ELEMENTS", 0, "1/1"); // Gear
+    auto state = greetedState();
+    port.receive(canFrame(0x050, 1, bytes({100, 0, 0x03, 0})));
+    layout("GAUGE_ELEMENTS", 0, "1/0"); // Speed, raw
+    state->reloadGaugeSlot(0);
+    port.receive(canFrame(0x050, 2, bytes({100, 0, 0x03, 0})));
+    EXPECT_EQ(samples, (QList<ChartSample>{{ChartSample::Gauge, 0, 3},
+                                           {ChartSample::Gauge, 0, 100}}));
+}
+
 TEST_F(CardFeeds, StatisticHistograms) {
     layout("SET_GRID_STAT_ELEMENTS", 0, "5/0");
     layout("SET_GRID_STAT_ELEMENTS", 1, "5/1");

@@ -207,7 +207,7 @@ TEST_F(EditorWidgetsTest, ANarrowPageShowsFourColumnsAndNoZoom) {
                                  instance, {});
     dialog.resize(300, 600);
     dialog.show();
-    QTest::qWait(10);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_EQ(dialog.view().gridColumns(), 2);
     EXPECT_FALSE(dialog.findChild<QToolButton*>(QStringLiteral("zoomIn"))->isVisible());
     EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("handleId"))->text(),

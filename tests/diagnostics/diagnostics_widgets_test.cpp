@@ -59,7 +59,7 @@ TEST_F(DrawerViewTest, EditModeTurnsThePenIntoDelete) {
     EXPECT_TRUE(view->drawerEditMode());
     view->editEntry(0);
     EXPECT_EQ(view->drawer().drawerName(), QStringList{"b"});
-    QTest::qWait(0); // the old tiles go
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old tiles go
     EXPECT_TRUE(view->findChild<QPushButton*>(QStringLiteral("entry0")));
     EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("entry1")));
 }

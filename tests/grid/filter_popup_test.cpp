@@ -7,6 +7,7 @@
 #include "grid/ui/korvo_grid_popup.h"
 #include "grid/ui/korvo_select_cell.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -209,16 +210,17 @@ protected:
         KorvoGridPopup* choices = select->popup();
         ASSERT_NE(choices, nullptr);
         KorvoGrid& list = choices->grid();
-        QTRY_VERIFY(list.stateManager().currentCell() != nullptr);
+        ASSERT_TRUE(test::waitUntil([&] { return list.stateManager().currentCell(); }));
         for (qint64 i = *list.stateManager().currentRowIdx(); i < rowIdx; ++i) {
             QTest::keyClick(&list, Qt::Key_Down);
             passThrottle();
         }
         EXPECT_EQ(list.stateManager().currentRowIdx(), rowIdx);
         QTest::keyClick(&list, Qt::Key_Return);
-        QTRY_VERIFY(!select->state().popupShown());
+        ASSERT_TRUE(test::waitUntil([&] { return !select->state().popupShown(); }));
         QApplication::setActiveWindow(&popup);
-        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(&select->field()));
+        ASSERT_TRUE(
+            test::waitUntil([&] { return QApplication::focusWidget() == &select->field(); }));
     }
 };
 
@@ -236,8 +238,9 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
     QApplication::setActiveWindow(&popup);
     KorvoGrid& popupGrid = popup.grid();
     KorvoGridStateManager& filters = popupGrid.stateManager();
-    QTRY_VERIFY(QApplication::focusWidget() &&
-                QApplication::focusWidget() == popupGrid.cellEditor());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QApplication::focusWidget() && QApplication::focusWidget() == popupGrid.cellEditor();
+    }));
 
     // The popup opens editing the search text: typing and Enter filter the grid.
     type("ab");
@@ -293,8 +296,10 @@ TEST_F(FilterPopupKeysTest, F3InAFilterFieldOpensThePopupOnTheGridsOwnRows) {
     ASSERT_NE(opened, nullptr);
     ASSERT_NE(KorvoGridFilterPopupHeader::of(*opened), nullptr);
     QApplication::setActiveWindow(opened);
-    QTRY_VERIFY(QApplication::focusWidget() &&
-                QApplication::focusWidget() == opened->grid().cellEditor());
+    ASSERT_TRUE(test::waitUntil([&] {
+        return QApplication::focusWidget() &&
+               QApplication::focusWidget() == opened->grid().cellEditor();
+    }));
     type("d");
     press(Qt::Key_Return);
     EXPECT_EQ(shownNames(main.stateManager()), "abd");

@@ -4,6 +4,7 @@
 #include "grid/ui/korvo_select_cell.h"
 #include "grid/ui/korvo_text_cell.h"
 #include "support/manual_timer_source.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QApplication>
@@ -342,7 +343,7 @@ TEST_F(KeysViewTest, SelectPopupListsTheItemsStoresAChoiceAndReopensAfterADismis
     EXPECT_EQ(select->field().text(), "one");
     EXPECT_EQ(popup->width(), 201 + 6);
     EXPECT_EQ(popup->height(), 190);
-    QTRY_VERIFY(popup->grid().stateManager().currentCell() != nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->grid().stateManager().currentCell(); }));
     KorvoGridStateManager& choices = popup->grid().stateManager();
     EXPECT_EQ(choices.currentRowIdx(), 0); // the stored item
     EXPECT_EQ(choices.selectingMode(), KorvoGridSelectingMode::none);
@@ -350,11 +351,11 @@ TEST_F(KeysViewTest, SelectPopupListsTheItemsStoresAChoiceAndReopensAfterADismis
     // A plain dismissal of the window: a typed key opens the popup again.
     popup->reject();
     grid->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), &select->field());
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &select->field(); }));
     type("t");
     popup = select->popup();
     ASSERT_NE(popup, nullptr);
-    QTRY_VERIFY(popup->grid().stateManager().currentCell() != nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->grid().stateManager().currentCell(); }));
     popup->grid().setFocus();
     QTest::keyClick(&popup->grid(), Qt::Key_Down);
     timers.advance(2ms);
@@ -367,16 +368,16 @@ TEST_F(KeysViewTest, SelectPopupListsTheItemsStoresAChoiceAndReopensAfterADismis
     EXPECT_EQ(changes[0].columnIndex, 3);
 
     // Escape in the popup closes it without a choice; the value stays.
-    QTRY_COMPARE(QApplication::focusWidget(), &select->field());
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &select->field(); }));
     type("t");
     popup = select->popup();
     ASSERT_NE(popup, nullptr);
-    QTRY_VERIFY(popup->grid().stateManager().currentCell() != nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return popup->grid().stateManager().currentCell(); }));
     popup->grid().setFocus();
     QTest::keyClick(&popup->grid(), Qt::Key_Escape);
     settle();
     grid->activateWindow();
-    QTRY_COMPARE(QApplication::focusWidget(), &select->field());
+    ASSERT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == &select->field(); }));
     EXPECT_EQ(value(0, "kind"), "two");
     EXPECT_FALSE(select->state().popupShown());
     EXPECT_EQ(changes.size(), 1u);

@@ -103,7 +103,10 @@ TEST(GridScrollView, ColumnScrollIntoViewBesideAFrozenColumn) {
 }
 
 TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
-    KorvoGrid grid(frozenFirstColumns(10), rows(200), {});
+    test::ManualTimerSource timers;
+    KorvoGrid::Options options;
+    options.timers = &timers;
+    KorvoGrid grid(frozenFirstColumns(10), rows(200), options);
     showGridAt(grid, 1000, 400);
     const QRectF rows = bodyRows(grid);
     const auto update = [&](QPointF pointer) {
@@ -112,12 +115,14 @@ TEST(GridScrollView, EdgeScrollRunsWhileBeyondTheBottomAndStopsWhereItIs) {
     };
     update({rows.center().x(), rows.bottom() - 5});
     EXPECT_TRUE(grid.isEdgeScrolling());
-    QTRY_VERIFY(grid.verticalOffset() > 50);
+    // Half the grid's width (1000 less the frame on both sides) a second, stepped once a frame.
+    timers.advance(12 * FrameTicker::FRAME);
+    EXPECT_NEAR(grid.verticalOffset(), 996 / 2 * 0.192, 0.5);
     EXPECT_EQ(grid.horizontalOffset(), 0);
     grid.stopScroll(KorvoGridScrollUpdateDirection::all);
     EXPECT_FALSE(grid.isEdgeScrolling());
     const double stoppedAt = grid.verticalOffset();
-    QTest::qWait(100);
+    timers.advance(milliseconds(500));
     EXPECT_EQ(grid.verticalOffset(), stoppedAt);
 
     // Back inside the edges it stops too; with nothing selectable it never starts.
@@ -169,9 +174,16 @@ TEST(GridScrollView, AThumbReleasedAtSpeedFlingsOnAndAReleaseAtRestDoesNot) {
     ASSERT_EQ(flings.size(), 1);
     EXPECT_EQ(flings[0][0].value<KorvoScrollAxis>(), KorvoScrollAxis::vertical);
     EXPECT_GT(flings[0][1].toDouble(), 0);
-    QTRY_VERIFY(grid.verticalOffset() > atRelease + 50);
+    const milliseconds flungFor = 10 * FrameTicker::FRAME;
+    const KorvoFling fling{0, flings[0][1].toDouble()};
+    ASSERT_GT(fling.durationMs(), 2 * flungFor.count());
+    timers.advance(flungFor);
+    EXPECT_GT(grid.verticalOffset(), atRelease + 50);
 
     QTest::mousePress(&grid, Qt::LeftButton, {}, bodyRows(grid).center().toPoint()); // catches it
+    const double caughtAt = grid.verticalOffset();
+    timers.advance(flungFor);
+    EXPECT_EQ(grid.verticalOffset(), caughtAt);
     QTest::mouseRelease(&grid, Qt::LeftButton, {}, bodyRows(grid).center().toPoint());
     drag(KorvoFling::TIME_CONSTANT_MS);
     EXPECT_EQ(flings.size(), 1);

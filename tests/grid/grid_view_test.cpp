@@ -3,6 +3,8 @@
 #include "grid/ui/korvo_grid_scrollbar.h"
 #include "support/manual_animation_driver.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
+#include "support/wait_until.h"
 
 #include <QImage>
 #include <QLabel>
@@ -92,9 +94,13 @@ TEST(GridView, CreatesHeaderAndFooterOnceThenCallsOnLoadedOnceAfterTheFirstFrame
     EXPECT_EQ(calls, (QStringList{"header", "footer"}));
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitUntil([&] { return calls.size() > 2; })); // after the first frame
+    // A later frame calls it no more.
+    test::PaintCounter paints(grid);
     grid.update();
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitUntil([&] { return paints.painted.value(&grid) > 0; }));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     EXPECT_EQ(calls, (QStringList{"header", "footer", "loaded with filter"}));
     EXPECT_GT(grid.gridLayout().footer.height(), 0);
 }

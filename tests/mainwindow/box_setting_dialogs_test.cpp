@@ -292,8 +292,9 @@ TEST_F(BoxSettingDialogsTest, NadFromTheListSendsTheEntrysHexNad) {
     EXPECT_EQ(toastText(dialog), "Enter Valid Hex Number");
     EXPECT_EQ(PrefService::getInt(key(mainwindow_keys::NAD_SELECTED)), 1);
     click(dialog, "cancel");
-    QTest::qWait(100);
-    EXPECT_EQ(received(0).size(), 2);
+    // The link keeps its order: a command written now arrives after anything sent before it.
+    ASSERT_TRUE(link->port.write(QStringLiteral("LATER")));
+    EXPECT_EQ(received(3).mid(2), QStringList{"LATER"});
 }
 
 TEST_F(BoxSettingDialogsTest, BuiltInNadEntriesAreTheirOwnNad) {

@@ -54,6 +54,7 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -197,14 +198,16 @@ TEST_F(HomePageTest, FirstStartImportsTheDemoRestartsOnceAndShowsTheDatabase) {
     QCoreApplication::processEvents();
     EXPECT_EQ(page(), nullptr);
     timers.advance(3000ms);
-    ASSERT_NE(page(), nullptr);
+    ASSERT_TRUE(test::waitUntil([&] { return page() != nullptr; })); // once the model is read
     QCoreApplication::processEvents();
     ASSERT_TRUE(page()->state().parameter());
     EXPECT_EQ(
         page()->findChild<QLabel*>(QStringLiteral("database"))->text(),
         QStringLiteral("demo_can: %1 messages").arg(page()->state().parameter()->messageCount()));
     EXPECT_EQ(folderQuestions, 1);
-    QTest::qWait(200);
+    // A page with its model asks for no further restart, now or after the 3 s of a hard one.
+    timers.advance(3000ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(rebuilt.count(), 1);
 }
 
@@ -216,7 +219,9 @@ TEST_F(HomePageTest, AFailingDemoImportStopsWithAMessageInsteadOfRestarting) {
     QCoreApplication::processEvents();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs.messages.isEmpty(); }, 20000));
     EXPECT_TRUE(dialogs.messages.last().contains(QStringLiteral("Demo database")));
-    QTest::qWait(200);
+    // The import is over: a restart it asked for would come now, or after the 3 s of a hard one.
+    timers.advance(3000ms);
+    QCoreApplication::processEvents();
     EXPECT_EQ(rebuilt.count(), 0);
     EXPECT_FALSE(page()->state().parameter());
 }
@@ -343,10 +348,12 @@ TEST_F(HomePageTest, AHardRestartOnSerialResetsTheBoxThenPulsesRtsBeforeRebuildi
 
     first->state().restartAppl(true);
     timers.advance(1999ms);
-    QTest::qWait(50);
-    EXPECT_EQ(box.commands().size(), commandsBefore); // the 2 s wait comes first
-    timers.advance(1ms);
+    // The 2 s wait comes first: a command written now is the next the box receives.
+    ASSERT_TRUE(first->state().applPort()->write(QStringLiteral("LATER")));
     ASSERT_TRUE(box.waitForCommands(commandsBefore + 1));
+    EXPECT_EQ(box.commands().mid(commandsBefore), QList<QByteArray>{"LATER"});
+    timers.advance(1ms);
+    ASSERT_TRUE(box.waitForCommands(commandsBefore + 2));
     EXPECT_EQ(box.commands().last(), QByteArray("RESET_COMMAND"));
     EXPECT_FALSE(line->calls.contains(QStringLiteral("rts on")));
     timers.advance(1000ms);

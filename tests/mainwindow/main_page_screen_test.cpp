@@ -802,8 +802,9 @@ TEST_F(MainPageScreenTest, MenuEntriesReachTheirDialogsAndJobs) {
     EXPECT_TRUE(preferences->isVisible());
     EXPECT_EQ(preferences->geometry(), current->rect());
     preferences->leave();
-    QTest::qWait(50);
     EXPECT_EQ(current->settingsPage(), nullptr);
+    timers.advance(3000ms); // past the restart that changed preferences ask for (below)
+    QCoreApplication::processEvents();
     EXPECT_EQ(rebuilt.count(), 0);
 }
 
@@ -1180,6 +1181,10 @@ TEST_F(MainPageScreenTest, AnIconsFramesAreDrawnOncePerTickWithoutRebuildingTheA
     EXPECT_EQ(tile->shownValue(), 3);
     QCoreApplication::processEvents();
     EXPECT_EQ(appBarPaints.total(), 0);
+    // The count sees the app bar's paints: asked to draw, it is drawn within the same events.
+    current->appBar()->update();
+    QCoreApplication::processEvents();
+    EXPECT_GT(appBarPaints.total(), 0);
     root.reset();
 }
 

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <new>
+
 namespace velmar {
 namespace {
 
@@ -29,14 +32,30 @@ TEST(PreparedCardModelTest, IsHandedOutOnceAndOnlyForItsBusModelAndVariant) {
     EXPECT_EQ(prepared.take(*model, false), nullptr);
 }
 
+// Makes bus models in one place of memory, one at a time: a model made after the last one was
+// dropped lies at its address, as the heap may well place it.
+class OneModelSlot {
+public:
+    std::shared_ptr<const ParameterCanObj> make() {
+        return {new (_storage) ParameterCanObj,
+                [](const ParameterCanObj* model) { model->~ParameterCanObj(); }};
+    }
+
+private:
+    alignas(ParameterCanObj) std::byte _storage[sizeof(ParameterCanObj)];
+};
+
 // A bus model made after the prepared one was dropped may lie at the same address: it is
 // another model all the same.
 TEST(PreparedCardModelTest, IsNotHandedOutForAModelMadeAfterItsOwnWasGone) {
+    OneModelSlot slot;
     PreparedCardModel prepared;
-    auto model = someModel();
-    prepared.prepare(model, false);
+    auto model = slot.make();
+    ASSERT_NE(prepared.prepare(model, false), nullptr);
+    const ParameterCanObj* address = model.get();
     model.reset();
-    const auto later = someModel();
+    const auto later = slot.make();
+    ASSERT_EQ(later.get(), address);
     EXPECT_EQ(prepared.take(*later, false), nullptr);
 }
 

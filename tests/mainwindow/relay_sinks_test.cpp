@@ -47,19 +47,28 @@ TEST(RelaySinks, BatchReachesTheServerClientsAndIsEmptiedWithoutAnyReceiver) {
     batch.append("0x05(RX0)/00:00:02.000/02\n");
     clock.advance(200ms);
     QByteArray received;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            received += client.readAll();
-            return received.endsWith('\n');
-        },
-        5000));
+    const auto receiveLine = [&] {
+        received.clear();
+        return QTest::qWaitFor(
+            [&] {
+                received += client.readAll();
+                return received.endsWith('\n');
+            },
+            5000);
+    };
+    ASSERT_TRUE(receiveLine());
     EXPECT_EQ(received, "0x05(RX0)/00:00:02.000/02\n");
 
     // A stopped server sends nothing to the clients it still holds.
     server.stop();
     clock.advance(300ms);
     batch.append("0x05(RX0)/00:00:03.000/03\n");
-    QTest::qWait(50);
-    EXPECT_EQ(client.readAll(), "");
     EXPECT_TRUE(batch.pending().isEmpty());
+    // Started again, it sends to the same client: the line before would arrive first.
+    ASSERT_TRUE(server.start());
+    clock.advance(300ms);
+    batch.append("0x05(RX0)/00:00:04.000/04\n");
+    clock.advance(200ms);
+    ASSERT_TRUE(receiveLine());
+    EXPECT_EQ(received, "0x05(RX0)/00:00:04.000/04\n");
 }

@@ -106,8 +106,13 @@ TEST(FreedesktopNotifier, ShowsAndRunsTheChosenAction) {
     emitSignal(daemon, "NotificationClosed", {41u, 2u});
     ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.openCount() == 0; }, 5000));
     emitSignal(daemon, "ActionInvoked", {41u, QStringLiteral("copy")});
-    QTest::qWait(100);
-    EXPECT_EQ(chosen.size(), 1) << "a closed notification runs no action";
+    // The bus delivers a connection's signals in order: once the action of a later notification
+    // has run, the one sent before it would have run too.
+    notifier.show("Later", "", {{"open", "open"}}, [&](const QString& key) { chosen << key; });
+    ASSERT_TRUE(shown.wait(5000));
+    emitSignal(daemon, "ActionInvoked", {42u, QStringLiteral("open")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chosen.size() > 1; }, 5000));
+    EXPECT_EQ(chosen, (QStringList{"copy", "open"})) << "a closed notification runs no action";
 }
 
 #include "freedesktop_notifier_test.moc"

@@ -18,6 +18,7 @@
 #include "support/temporary_settings.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
@@ -379,11 +380,17 @@ TEST_F(PreferenceApplPageTest, ResetDeletesTheApplicationsFoldersAndAsksForARest
 
     QDialog* ask = page.openDialog(QStringLiteral("Reset Application"));
     press(ask, QStringLiteral("Cancel"));
-    QTest::qWait(20);
+    // The reset starts by showing its progress; with no wait it would run at the next events.
+    const auto progress = [&] {
+        return page.window()->findChild<QDialog*>(QStringLiteral("resetProgress"));
+    };
+    EXPECT_EQ(progress(), nullptr);
+    QCoreApplication::processEvents();
     EXPECT_EQ(restart.count(), 0);
     EXPECT_TRUE(QDir(*workFolder).exists());
 
     press(page.openDialog(QStringLiteral("Reset Application")), QStringLiteral("OK"));
+    EXPECT_NE(progress(), nullptr);
     ASSERT_TRUE(restart.count() == 1 || restart.wait(2000));
     EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(QDir(home()).exists());

@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -144,7 +145,9 @@ protected:
 TEST_F(SplashResetTest, ADoubleClickOnTheTitleAsksFirstAndCancelKeepsEverything) {
     answerNextQuestion(QStringLiteral("Cancel"));
     QTest::mouseDClick(title(), Qt::LeftButton);
-    QTest::qWait(50);
+    // The reset starts by showing its progress; with no wait it would run at the next events.
+    EXPECT_EQ(root->findChild<QDialog*>(QStringLiteral("resetProgress")), nullptr);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(QDir(workFolder).exists());
     EXPECT_FALSE(PrefService::getKeys().isEmpty());
     EXPECT_EQ(builds, 1);

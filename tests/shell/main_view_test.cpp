@@ -4,7 +4,9 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
+#include "support/paint_counter.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
 using namespace velmar;
@@ -194,8 +198,58 @@ TEST(MainView, TheSplashReadsBesideItsWaitAndThePageIsMadeOnceTheReadingIsDone) 
             std::thread reader([&reading] { reading.finish(); });
             startup.timers.advance(MainView::splashDuration);
             reader.join();
+            ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<SplashBuild*>(view.page()); }));
         }
         EXPECT_TRUE(readBeforePage);
         EXPECT_FALSE(qobject_cast<SplashBuild*>(view.page()));
     }
+}
+
+TEST(MainView, TheSplashKeepsDrawingWhileALargeDatabaseIsReadAfterItsTime) {
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+    ScriptedStartup startup;
+    // The read goes on until the test has its answer; a user-interface thread that waited for it
+    // would never give one, and a watchdog ends the read after a while to say so.
+    QPromise<void> reading;
+    std::promise<void> answered;
+    std::atomic<bool> endedByTheWatchdog = false;
+    StartupServices services = startup.services();
+    services.preloadBusModel = [&](const ParaProvider&) {
+        reading.start();
+        return reading.future();
+    };
+    MainView view(services);
+    view.resize(800, 800);
+    view.show();
+    runStartup();
+    auto* splash = qobject_cast<SplashBuild*>(view.page());
+    ASSERT_TRUE(splash);
+    std::thread watchdog([&, answer = answered.get_future()] {
+        if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+            endedByTheWatchdog = true;
+            reading.finish();
+        }
+    });
+
+    startup.timers.advance(MainView::splashDuration);
+    const bool splashShown = view.page() == splash;
+    bool drawn = false;
+    if (splashShown) { // the splash is drawn again while the read goes on
+        test::PaintCounter paints(*splash);
+        splash->update();
+        drawn = test::waitUntil([&] { return paints.painted.value(splash) > 0; });
+    }
+    answered.set_value();
+    watchdog.join();
+    EXPECT_FALSE(endedByTheWatchdog) << "the user-interface thread waited for the read";
+    ASSERT_TRUE(splashShown);
+    EXPECT_TRUE(drawn);
+    EXPECT_EQ(splash->status(), "Reading the bus database");
+
+    if (!endedByTheWatchdog)
+        reading.finish();
+    ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<SplashBuild*>(view.page()); }));
+    EXPECT_EQ(view.page()->objectName(), QStringLiteral("homePage"));
 }

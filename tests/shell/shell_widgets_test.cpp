@@ -8,6 +8,7 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/window_title_fallback.h"
+#include "support/manual_animation_driver.h"
 #include "support/temporary_settings.h"
 
 #include <QCoreApplication>
@@ -176,6 +177,7 @@ TEST_F(StyledScrollViewTest, ControllerJumpsWithinTheRangeAndTheThumbFollows) {
 }
 
 TEST_F(StyledScrollViewTest, ControllerAnimatesAlongItsCurveAndAJumpStopsIt) {
+    test::ManualAnimationDriver animations;
     setContentHeight(800);
     ScrollController* controller = view.controller();
     controller->animateTo(5000, std::chrono::milliseconds(400), QEasingCurve::Linear);
@@ -191,9 +193,11 @@ TEST_F(StyledScrollViewTest, ControllerAnimatesAlongItsCurveAndAJumpStopsIt) {
 
     controller->jumpTo(0);
     controller->animateTo(300, std::chrono::milliseconds(400), QEasingCurve::Linear);
+    animations.advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(controller->offset(), 75);
     controller->jumpTo(50);
     EXPECT_FALSE(controller->isAnimating());
-    QTest::qWait(50);
+    animations.advance(std::chrono::milliseconds(100));
     EXPECT_EQ(controller->offset(), 50) << "the stopped animation moves nothing";
 }
 

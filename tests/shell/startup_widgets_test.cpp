@@ -5,6 +5,7 @@
 #include "shell/ui/application_logo.h"
 #include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/splash_build.h"
+#include "support/manual_timer_source.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -44,16 +45,20 @@ TEST(SplashBuild, TheTitleTellsAndOpensTheResetDialogOnADoubleClickOnly) {
 }
 
 TEST(CircularProgressIndicator, AnimatesOnlyWhileShown) {
-    CircularProgressIndicator spinner;
+    test::ManualTimerSource timers;
+    CircularProgressIndicator spinner(nullptr, timers);
     EXPECT_FALSE(spinner.isAnimating());
     spinner.show();
     EXPECT_TRUE(spinner.isAnimating());
     const QImage first = spinner.grab().toImage();
-    // The arc moves: the next frames differ from the first.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return spinner.grab().toImage() != first; },
-                                CircularProgressIndicator::turnMs * 4));
+    EXPECT_EQ(spinner.grab().toImage(), first); // the arc stands while no time passes
+    // The arc moves with the time: a frame later it is drawn elsewhere.
+    timers.advance(FrameTicker::FRAME);
+    EXPECT_NE(spinner.grab().toImage(), first);
     spinner.hide();
     EXPECT_FALSE(spinner.isAnimating());
+    timers.advance(FrameTicker::FRAME); // the frame already asked for finds it hidden
+    EXPECT_EQ(timers.pendingCount(), 0u);
 }
 
 TEST(ApplicationLogo, GrowsToANewIconSizeThroughAnAnimation) {

@@ -20,6 +20,7 @@ public:
     QDateTime now() const override { return _start.addMSecs(_now.count()); }
     // Sets the wall-clock time without running any callback (a jump of the system clock).
     void setNow(const QDateTime& now) { _start = now.addMSecs(-_now.count()); }
+    qint64 monotonicMsecs() const override { return _now.count(); }
 
     void singleShot(std::chrono::milliseconds delay, QObject* context,
                     std::function<void()> callback) override {

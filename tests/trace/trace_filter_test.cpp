@@ -4,6 +4,7 @@
 #include "shell/shell_keys.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_filter_file.h"
 #include "trace/trace_filter_types.h"
@@ -162,7 +163,8 @@ TEST_F(TraceFilterFileTest, TheTraceGridRestoresItOnceItHasStarted) {
     view.resize(900, 400);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    QTRY_COMPARE(view.stateManager().filterRows().size(), size_t(1));
+    ASSERT_TRUE(test::waitUntil([&] { return !view.stateManager().filterRows().empty(); }));
+    ASSERT_EQ(view.stateManager().filterRows().size(), 1u);
     EXPECT_EQ(view.stateManager().filterRows()[0].type.title(), "Comma separated contains");
 }
 

@@ -89,8 +89,9 @@ protected:
     QString writeFile(const QString& name, const QByteArray& text) {
         const QString path = settings.folder() + u'/' + name;
         QFile file(path);
-        file.open(QIODevice::WriteOnly);
-        file.write(text);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+        EXPECT_EQ(file.write(text), text.size()) << path.toStdString();
+        EXPECT_TRUE(file.flush()) << path.toStdString();
         return path;
     }
 

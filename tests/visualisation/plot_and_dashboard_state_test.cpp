@@ -154,6 +154,10 @@ TEST_F(DashBoardStateTest, AssignmentsNamesAndMaxima) {
         EXPECT_EQ(state.gauge(slot).name, QStringLiteral("Please assign signal")) << slot;
         EXPECT_EQ(state.gauge(slot).maximum, 250) << slot;
         EXPECT_EQ(state.meaningText(slot), QStringLiteral("value is not set")) << slot;
+        // A sample for it (the cards count "1/" as signal 0) shows no number and no meaning.
+        EXPECT_FALSE(state.takeSample(1, slot, 5).value) << slot;
+        EXPECT_EQ(state.gauge(slot).value, 0) << slot;
+        EXPECT_EQ(state.meaningText(slot), QStringLiteral("value is not set")) << slot;
     }
 }
 

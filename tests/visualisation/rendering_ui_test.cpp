@@ -20,6 +20,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
@@ -177,14 +179,19 @@ protected:
 };
 
 TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
-    ChartPage page(test::smallCatalog(), {});
+    test::ManualTimerSource timers;
+    ChartPage page(test::smallCatalog(), {}, {}, nullptr, timers);
     page.resize(900, 650);
     page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     for (int i = 1; i <= 50; ++i)
         page.takeSample(0, 0, 100 + 10 * std::sin(i / 5.0) * i / 5);
     const int before = page.redrawCount();
     EXPECT_EQ(page.series(0)->count(), 1); // nothing drawn yet: one redraw per frame
-    QTRY_COMPARE(page.redrawCount(), before + 1);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS - 1));
+    EXPECT_EQ(page.redrawCount(), before);
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(page.redrawCount(), before + 1);
     EXPECT_EQ(page.series(0)->count(), 51);
     EXPECT_EQ(page.shownTitle(0), QStringLiteral("S0_1\n"));
     QImage image(page.size(), QImage::Format_ARGB32);
@@ -194,8 +201,14 @@ TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
     // An odd tick stores samples without a redraw.
     page.setTick(1);
     page.takeSample(0, 0, 1);
-    QTest::qWait(3 * ChartPage::FRAME_MS);
+    timers.advance(std::chrono::milliseconds(3 * ChartPage::FRAME_MS));
     EXPECT_EQ(page.redrawCount(), before + 1);
+    // A sample at the next even tick is drawn a frame later, with the stored one.
+    page.setTick(2);
+    page.takeSample(0, 0, 2);
+    timers.advance(std::chrono::milliseconds(ChartPage::FRAME_MS));
+    EXPECT_EQ(page.redrawCount(), before + 2);
+    EXPECT_EQ(page.series(0)->count(), 53);
 }
 
 TEST_F(ChartPageTest, ControlsSliderPauseAndPaging) {
@@ -407,6 +420,46 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
     for (auto* open : window.findChildren<PlotElementsWidget*>())
         visible += open->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 0);
+}
+
+TEST(DashBoardUi, ASignalChosenForAGaugeShowsAtOnce) {
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    QWidget window;
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
+    window.resize(800, 900);
+    window.show();
+    QSignalSpy assigned(board, &DashBoard::gaugeAssigned);
+    const auto nameShown = [&](const QString& text) {
+        for (const QLabel* label : board->tile(1)->findChildren<QLabel*>())
+            if (label->text() == text)
+                return true;
+        return false;
+    };
+    const auto speedometer = [&] { return qobject_cast<SpeedometerAppl*>(board->gauge(1)); };
+    ASSERT_TRUE(speedometer());
+    EXPECT_TRUE(nameShown(QStringLiteral("Please assign signal:")));
+    board->takeSample(1, 1, 5);
+    EXPECT_EQ(speedometer()->value(), 0);
+    EXPECT_EQ(board->meaningText(1), QStringLiteral("value is not set"));
+
+    QTest::mousePress(board->tile(1), Qt::LeftButton);
+    timers.advance(std::chrono::milliseconds(DashBoard::LONG_PRESS_MS));
+    QTest::mouseRelease(board->tile(1), Qt::LeftButton);
+    auto* chooser = window.findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    emit chooser->list()->itemClicked(chooser->list()->topLevelItem(3)->child(2), 0);
+    chooser->reject();
+
+    // S3_2 is 16 bits wide.
+    EXPECT_EQ(assigned.size(), 1);
+    EXPECT_EQ(assigned.value(0).value(0).toInt(), 1);
+    EXPECT_TRUE(nameShown(QStringLiteral("S3_2:")));
+    ASSERT_TRUE(speedometer());
+    EXPECT_EQ(speedometer()->maxValue(), 65535);
+    board->takeSample(1, 1, 5);
+    EXPECT_EQ(speedometer()->value(), 5);
+    EXPECT_EQ(board->meaningText(1), QStringLiteral("value is set"));
 }
 
 TEST(DashBoardUi, TilesGaugesAndMeanings) {

@@ -88,14 +88,14 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     : QWidget(parent), _options(std::move(options)),
       _manager(new KorvoGridStateManager(std::move(columns), std::move(rows), _options.mode,
                                          std::move(_options.columnGroups), this)),
-      _keyManager(new KorvoGridKeyManager(
-          *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
-      _eventManager(new KorvoGridEventManager(
-          *_manager, _options.timers ? *_options.timers : TimerSource::system(), this)),
+      _keyManager(new KorvoGridKeyManager(*_manager, timerSource(), this)),
+      _eventManager(new KorvoGridEventManager(*_manager, timerSource(), this)),
       _editors(new KorvoCellEditorHost(*this)),
       _scrollbar(new KorvoGridScrollbar(
           _options.configuration.scrollbar, thumbColorOn(_options.configuration.style),
-          _options.timers ? *_options.timers : TimerSource::system(), this)) {
+          timerSource(), this)),
+      _edgeScrollTick(timerSource(), [this] { stepEdgeScroll(); }),
+      _flingTick(timerSource(), [this] { stepFling(); }) {
     _manager->setConfiguration(_options.configuration);
     _keyManager->init();
     _manager->setKeyManager(_keyManager);
@@ -133,10 +133,6 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
                 else
                     setHorizontalOffset(_horizontalOffset + offset);
             });
-    _edgeScrollTick.setInterval(16);
-    connect(&_edgeScrollTick, &QTimer::timeout, this, &KorvoGrid::stepEdgeScroll);
-    _flingTick.setInterval(16);
-    connect(&_flingTick, &QTimer::timeout, this, &KorvoGrid::stepFling);
     connect(_scrollbar, &KorvoGridScrollbar::flingRequested, this, &KorvoGrid::startFling);
     connect(_scrollbar, &KorvoGridScrollbar::repaintNeeded, this,
             [this] { update(_layout.bodyRows.translated(area()).toAlignedRect()); });
@@ -333,9 +329,17 @@ void KorvoGrid::moveScrollByColumn(KorvoMoveDirection direction, qint64 columnId
         setHorizontalOffset(*offset);
 }
 
+TimerSource& KorvoGrid::timerSource() const {
+    return _options.timers ? *_options.timers : TimerSource::system();
+}
+
+qint64 KorvoGrid::edgeScrollTime() {
+    if (!_edgeScrollEpoch)
+        _edgeScrollEpoch = timerSource().monotonicMsecs();
+    return timerSource().monotonicMsecs() - *_edgeScrollEpoch;
+}
+
 void KorvoGrid::scrollUpdate(QPointF position, KorvoGridScrollUpdateDirection direction) {
-    if (!_edgeScrollClock.isValid())
-        _edgeScrollClock.start();
     const QRectF rows = _layout.bodyRows.translated(area());
     const KorvoScrollEdges edges =
         KorvoScrollEdges::around(QRectF(area(), QSizeF(width() - 2 * FRAME, height() - 2 * FRAME)),
@@ -343,7 +347,7 @@ void KorvoGrid::scrollUpdate(QPointF position, KorvoGridScrollUpdateDirection di
     const KorvoEdgeScroller::Axes axes{{0, maxVerticalOffset(), _verticalOffset, rows.height()},
                                        {0, maxHorizontalOffset(), _horizontalOffset, rows.width()}};
     if (_edgeScroller.update(_manager->selectingMode(), edges, position, direction, axes,
-                             width() - 2 * FRAME, _edgeScrollClock.elapsed()))
+                             width() - 2 * FRAME, edgeScrollTime()))
         _edgeScrollTick.start();
     else
         _edgeScrollTick.stop();
@@ -352,12 +356,12 @@ void KorvoGrid::scrollUpdate(QPointF position, KorvoGridScrollUpdateDirection di
 void KorvoGrid::stopScroll(KorvoGridScrollUpdateDirection direction) {
     // The offsets of the last step stay: the body stops where it is.
     _edgeScroller.stop(direction);
-    if (_edgeScrollClock.isValid() && !_edgeScroller.isRunning(_edgeScrollClock.elapsed()))
+    if (!_edgeScroller.isRunning(edgeScrollTime()))
         _edgeScrollTick.stop();
 }
 
 void KorvoGrid::stepEdgeScroll() {
-    const qint64 now = _edgeScrollClock.elapsed();
+    const qint64 now = edgeScrollTime();
     if (const std::optional<double> offset = _edgeScroller.offsetAt(KorvoScrollAxis::vertical, now))
         setVerticalOffset(*offset);
     if (const std::optional<double> offset =
@@ -370,12 +374,12 @@ void KorvoGrid::stepEdgeScroll() {
 void KorvoGrid::startFling(KorvoScrollAxis axis, double velocity) {
     _flingAxis = axis;
     _fling = {axis == KorvoScrollAxis::vertical ? _verticalOffset : _horizontalOffset, velocity};
-    _flingClock.start();
+    _flingStartedAt = timerSource().monotonicMsecs();
     _flingTick.start();
 }
 
 void KorvoGrid::stepFling() {
-    const qint64 elapsed = _flingClock.elapsed();
+    const qint64 elapsed = timerSource().monotonicMsecs() - _flingStartedAt;
     const double offset = _fling.offsetAt(elapsed);
     if (_flingAxis == KorvoScrollAxis::vertical)
         setVerticalOffset(offset);

@@ -11,9 +11,9 @@
 #include "grid/korvo_row_heights.h"
 #include "grid/korvo_scrollbar_geometry.h"
 
-#include <QElapsedTimer>
+#include "shell/frame_ticker.h"
+
 #include <QMimeData>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -184,6 +184,10 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    TimerSource& timerSource() const;
+    // The time on the edge scroller's clock, which starts at the first edge scroll.
+    qint64 edgeScrollTime();
+
     struct Pane {
         QRectF columns;
         QRectF rows;
@@ -295,12 +299,12 @@ private:
     KorvoColumnMenuDelegateDefault _columnMenu;
     KorvoColumnFilterRow* _columnFilterRow;
     KorvoEdgeScroller _edgeScroller;
-    QTimer _edgeScrollTick; // one step a frame while an edge scroll runs
-    QElapsedTimer _edgeScrollClock;
+    FrameTicker _edgeScrollTick; // one step a frame while an edge scroll runs
+    std::optional<qint64> _edgeScrollEpoch; // the edge scroller's zero on the monotonic clock
     KorvoScrollAxis _flingAxis = KorvoScrollAxis::none;
     KorvoFling _fling;
-    QTimer _flingTick; // one step a frame while the content flings on after a thumb drag
-    QElapsedTimer _flingClock;
+    FrameTicker _flingTick; // one step a frame while the content flings on after a thumb drag
+    qint64 _flingStartedAt = 0;
 };
 
 } // namespace velmar

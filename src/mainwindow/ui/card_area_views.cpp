@@ -25,6 +25,8 @@ VisualisationViews* makeVisualisationViews(MyHomePageState& state, SharedFilterT
                      [views](const ChartSample& sample) {
                          views->takeSample(sample.kind, sample.slot, sample.value);
                      });
+    QObject::connect(views, &VisualisationViews::gaugeAssigned, state.cards(),
+                     &MessagesPageCardState::reloadGaugeSlot);
     return views;
 }
 

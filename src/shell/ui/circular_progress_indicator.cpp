@@ -14,10 +14,9 @@ constexpr double longestArc = 270.0;
 
 } // namespace
 
-CircularProgressIndicator::CircularProgressIndicator(QWidget* parent) : QWidget(parent) {
+CircularProgressIndicator::CircularProgressIndicator(QWidget* parent, TimerSource& timers)
+    : QWidget(parent), _timers(timers), _frames(timers, [this] { update(); }) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    _frames.setInterval(frameMs);
-    connect(&_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 QSize CircularProgressIndicator::sizeHint() const {
@@ -26,7 +25,7 @@ QSize CircularProgressIndicator::sizeHint() const {
 
 void CircularProgressIndicator::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    _clock.start();
+    _shownAt = _timers.monotonicMsecs();
     _frames.start();
 }
 
@@ -36,7 +35,7 @@ void CircularProgressIndicator::hideEvent(QHideEvent* event) {
 }
 
 void CircularProgressIndicator::paintEvent(QPaintEvent*) {
-    const double turns = _clock.isValid() ? double(_clock.elapsed()) / turnMs : 0.0;
+    const double turns = double(_timers.monotonicMsecs() - _shownAt) / turnMs;
     // The arc's length swings between its shortest and longest once per turn.
     const double swing = (1.0 - std::cos(turns * 2.0 * M_PI)) / 2.0;
     const double span = shortestArc + swing * (longestArc - shortestArc);

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "shell/frame_ticker.h"
+#include "shell/timer_source.h"
+
 #include <QColor>
-#include <QElapsedTimer>
-#include <QTimer>
 #include <QWidget>
 
 namespace velmar {
@@ -14,10 +15,10 @@ class CircularProgressIndicator : public QWidget {
 public:
     static constexpr int diameter = 36;
     static constexpr int strokeWidth = 4;
-    static constexpr int frameMs = 16;
     static constexpr int turnMs = 1333; // one turn of the arc
 
-    explicit CircularProgressIndicator(QWidget* parent = nullptr);
+    explicit CircularProgressIndicator(QWidget* parent = nullptr,
+                                       TimerSource& timers = TimerSource::system());
 
     bool isAnimating() const { return _frames.isActive(); }
     QSize sizeHint() const override;
@@ -28,8 +29,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    QTimer _frames;
-    QElapsedTimer _clock;
+    TimerSource& _timers;
+    FrameTicker _frames;
+    qint64 _shownAt = 0; // on the timer source's monotonic clock
 };
 
 } // namespace velmar

@@ -51,6 +51,7 @@ void MainView::startPreload() {
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
         showStatus({});
         watcher->deleteLater();
+        showHomePageWhenReady();
     });
     watcher->setFuture(_preload);
 }
@@ -66,12 +67,19 @@ void MainView::runStartupSequence() {
     if (_services.installFirstStart)
         _services.installFirstStart(this);
     _services.timers->singleShot(splashDuration, this, [this] {
-        // The page takes the pre-loaded model; a large database may still be being read.
-        _preload.waitForFinished();
-        showStatus(QStringLiteral("Building the main page"));
-        showPage(_services.makeHomePage(this, _provider));
-        emit homePageShown();
+        _splashTimeUp = true;
+        showHomePageWhenReady();
     });
+}
+
+void MainView::showHomePageWhenReady() {
+    // The page takes the pre-loaded model.
+    if (!_splashTimeUp || !_preload.isFinished() || _homePageShown)
+        return;
+    _homePageShown = true;
+    showStatus(QStringLiteral("Building the main page"));
+    showPage(_services.makeHomePage(this, _provider));
+    emit homePageShown();
 }
 
 std::optional<QString> MainView::ensureWorkFolder() {

@@ -42,8 +42,9 @@ struct StartupServices {
 
 // The home view of the main application: the splash while the start-up sequence makes sure the
 // work folder and the data folders exist and the first start of a version is installed, then,
-// 3 s after that, the main page. Each build registers the application's licence for the about
-// dialog and pre-loads the bus model.
+// 3 s after that and once the bus model is read, the main page. Each build registers the
+// application's licence for the about dialog and pre-loads the bus model on a worker: the splash
+// keeps drawing while a large database is read.
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +65,9 @@ signals:
 private:
     void startPreload();
     void runStartupSequence();
+    // Replaces the splash by the main page once the splash has had its time and the bus model is
+    // read; a large database is read on after the splash's time with the splash still drawn.
+    void showHomePageWhenReady();
     std::optional<QString> ensureWorkFolder();
     // The splash's status line, while the splash is shown.
     void showStatus(const QString& text);
@@ -76,6 +80,8 @@ private:
     QPointer<QWidget> _page;
     // The bus model's pre-load, while it runs; it loads into the provider's holder.
     QFuture<void> _preload;
+    bool _splashTimeUp = false;
+    bool _homePageShown = false;
 };
 
 } // namespace velmar

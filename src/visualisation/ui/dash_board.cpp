@@ -8,6 +8,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -156,10 +157,23 @@ bool DashBoard::eventFilter(QObject* watched, QEvent* event) {
 void DashBoard::openChooser(int slot) {
     if (slot < 0 || slot >= DashBoardState::GAUGES)
         return;
-    // The dashboard shows a new assignment from its next start.
     openSignalChooser(this, _catalog, DashBoardState::gaugeKey(slot),
                       QStringLiteral("Select Gauge Element :"),
-                      QStringLiteral("SET_GAUGE_ELEMENTS_NAME"), 0, _filter);
+                      QStringLiteral("SET_GAUGE_ELEMENTS_NAME"), 0, _filter,
+                      [board = QPointer(this), slot](bool changed) {
+                          if (board && changed)
+                              board->showAssignment(slot);
+                      });
+}
+
+void DashBoard::showAssignment(int slot) {
+    _state.reloadSlot(_catalog, slot);
+    Tile& tile = _tiles[slot];
+    tile.name->setText(_state.gauge(slot).name + QLatin1Char(':'));
+    tile.meaning->setText(_state.meaningText(slot));
+    if (tile.gauge)
+        buildGauge(slot); // for the new maximum
+    emit gaugeAssigned(slot);
 }
 
 } // namespace velmar

@@ -20,7 +20,7 @@ class SpeedometerAppl;
 // the meaning of its value below. The first row holds speedometers, the others arc gauges; a
 // window wider than 500 shows 3 columns and 6 tiles, a narrower one 2 columns and 4 tiles.
 // Gauge samples come in through takeSample(); a long press on a tile opens the signal chooser
-// for its slot.
+// for its slot, and a signal chosen there shows at once.
 class DashBoard : public QWidget {
     Q_OBJECT
 public:
@@ -43,6 +43,11 @@ public:
 public slots:
     void takeSample(int kind, int slot, double value);
 
+signals:
+    // The signal chooser changed the slot's signal: the dashboard shows it from now on, and the
+    // samples of the slot must come from it.
+    void gaugeAssigned(int slot);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +63,7 @@ private:
 
     void buildGauge(int slot);
     void openChooser(int slot);
+    void showAssignment(int slot);
 
     DashBoardState _state;
     SignalCatalog _catalog;

@@ -23,6 +23,7 @@ QWidget* VisualisationViews::chartPage() {
 QWidget* VisualisationViews::dashBoard() {
     auto* board = new DashBoard(_catalog, _valueTables, _filter);
     connect(this, &VisualisationViews::sampleTaken, board, &DashBoard::takeSample);
+    connect(board, &DashBoard::gaugeAssigned, this, &VisualisationViews::gaugeAssigned);
     return board;
 }
 

@@ -39,6 +39,8 @@ public slots:
 
 signals:
     void sampleTaken(int kind, int slot, double value);
+    // The dashboard's chooser assigned another signal to the gauge slot.
+    void gaugeAssigned(int slot);
 
 private:
     SignalCatalog _catalog;
