@@ -34,9 +34,13 @@ BottomSheetDemoState::MicrosClock steadyClock() {
 } // namespace
 
 BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
-                                           TimerSource& timers, MicrosClock clock, QObject* parent)
+                                           TimerSource& timers, MicrosClock clock, QObject* parent,
+                                           std::shared_ptr<TraceChunkStore> heldRecords)
     : QObject(parent), _timers(timers), _clock(clock ? std::move(clock) : steadyClock()),
-      _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)) {
+      _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)),
+      _recordsHeldAbove(heldRecords != nullptr),
+      _heldRecords(heldRecords ? std::move(heldRecords) : std::make_shared<TraceChunkStore>()),
+      _store(*_heldRecords) {
     initState();
 }
 
@@ -442,7 +446,8 @@ void BottomSheetDemoState::onSheetSize(const QVariant& size) {
 }
 
 void BottomSheetDemoState::dispose() {
-    _store.clear();
+    if (!_recordsHeldAbove)
+        _store.clear();
     _runPauseIndex = 0;
 }
 
