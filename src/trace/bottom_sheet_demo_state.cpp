@@ -106,6 +106,8 @@ void BottomSheetDemoState::padFilterFlags() {
 }
 
 void BottomSheetDemoState::setTracePaused(bool paused) {
+    if (!paused)
+        _loadedFileEnd.reset();
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
 }
@@ -363,6 +365,7 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     }
     _store.storeFillingChunk(true);
     storeChunkChanged();
+    _loadedFileEnd = _store.nextChunkId();
 
     _store.setChunkIndex(0);
     _displayRows = _store.chunks().first();
@@ -380,9 +383,15 @@ TraceChunk BottomSheetDemoState::heldRecordsShown() {
                                         _identifierScratch)))
                 shown.append(record);
     };
-    for (const TraceChunk& chunk : _store.chunks())
-        take(chunk);
-    take(_store.fillingChunk());
+    const QList<TraceChunk>& chunks = _store.chunks();
+    const quint64 firstId = _store.nextChunkId() - quint64(chunks.size());
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        if (_loadedFileEnd && firstId + quint64(i) >= *_loadedFileEnd)
+            return shown;
+        take(chunks[i]);
+    }
+    if (!_loadedFileEnd)
+        take(_store.fillingChunk());
     return shown;
 }
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace velmar {
@@ -94,7 +95,8 @@ public:
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
     // The records held (stored chunks, then the chunk being filled) of the identifiers shown, in
-    // arrival order; identifiers without a flag yet count as shown.
+    // arrival order; identifiers without a flag yet count as shown. While a loaded file is shown,
+    // only its records: live ones stored meanwhile belong to the recording, not to the file.
     TraceChunk heldRecordsShown();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
@@ -196,6 +198,8 @@ private:
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;
     TraceChunk _displayRows;
+    // While a loaded file is shown (paused since its load): the id of the chunk after its records.
+    std::optional<quint64> _loadedFileEnd;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;
