@@ -246,7 +246,26 @@ TEST_F(SaveLoadTest, DroppedDamagedFileAnnouncesThenStops) {
     const auto stop = bulk[1][0].value<QList<StoredRecord>>();
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].field(0), QStringLiteral("stop"));
-    EXPECT_EQ(dialogs.errors, QStringList{"file is corrupted"});
+    EXPECT_EQ(dialogs.errors,
+              QStringList{"file is corrupted: line 1: the time stamp is not a decimal number"});
+}
+
+// A file whose writing or copying stopped in its last line: the good lines load, and the toast
+// names the line that was left out.
+TEST_F(SaveLoadTest, AFileCutInItsLastLineLoadsItsGoodLinesAndNamesTheCutOne) {
+    const QString cut = writeFile("cut.csv", "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
+                                             "2B0/1000/11 22 33 44 55 66 77 88/////\n"
+                                             "2B0/2000/11 22 33 44 5");
+    TraceFileLoader loader(dialogs, {"2B0"});
+    QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    dialogs.pickedPath = cut;
+    loader.loadFromToolbar(false);
+    ASSERT_TRUE(bulk.wait(5000));
+    const auto records = bulk[0][0].value<QList<StoredRecord>>();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].field(trace_record::DataHex), QStringLiteral("11-22-33-44-55-66-77-88"));
+    EXPECT_EQ(dialogs.toasts, QStringList{"line 3: the line is cut off and was not read"});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThem) {
