@@ -53,12 +53,15 @@ public:
 class RecordingNotifier : public DesktopNotifier {
 public:
     void show(const QString& title, const QString& body, const QList<Action>& actions,
-              ActionHandler onAction) override {
+              ActionHandler onAction, NotShownHandler onNotShown) override {
         titles.append(title);
         bodies.append(body);
         this->actions = actions;
         handler = std::move(onAction);
+        if (!serviceRunning && onNotShown)
+            onNotShown();
     }
+    bool serviceRunning = true;
     QStringList titles, bodies;
     QList<Action> actions;
     ActionHandler handler;
@@ -127,6 +130,29 @@ TEST_F(SaveLoadTest, SaveAllWritesEveryChunkEmptiesTheStoreAndNotifies) {
     ASSERT_EQ(notifier.actions.size(), 2);
     EXPECT_EQ(notifier.actions[0].label, QStringLiteral("open dir"));
     EXPECT_EQ(notifier.actions[1].label, QStringLiteral("open File"));
+    EXPECT_TRUE(dialogs.toasts.isEmpty());
+}
+
+// Without a notification service, or a notifier at all, the window says where the file went.
+TEST_F(SaveLoadTest, WithoutADesktopNotificationTheWindowNamesTheSavedFileAndItsFolder) {
+    const QString folder =
+        QDir::toNativeSeparators(settings.folder() + "/DataRocorded/Data_2024_3_7");
+    const QString notice = "messageData_14_03_22_123.csv  is saved in " + folder;
+    notifier.serviceRunning = false;
+    fill(100);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(dialogs.toasts, QStringList{notice});
+
+    TraceFileSaver withoutNotifier(sheet, dialogs, nullptr, [] {
+        return QDateTime(QDate(2024, 3, 7), QTime(14, 3, 22, 123));
+    });
+    QSignalSpy savedAgain(&withoutNotifier, &TraceFileSaver::saved);
+    fill(100);
+    withoutNotifier.save({});
+    ASSERT_TRUE(savedAgain.wait(5000));
+    EXPECT_EQ(dialogs.toasts, (QStringList{notice, notice}));
 }
 
 TEST_F(SaveLoadTest, SaveViewWritesTheGridRowsAndCancelSavesNothing) {
