@@ -6,6 +6,7 @@
 #include "mainwindow/ui/my_home_page.h"
 #include "settingspage/ui/startup_hooks.h"
 #include "shell/ui/program.h"
+#include "trace/trace_chunk_store.h"
 
 #include <QApplication>
 
@@ -25,6 +26,8 @@ int main(int argc, char* argv[]) {
         return velmar::makeApplicationCardArea(state, filter, parent);
     };
     pageSetup.preparedCards = std::make_shared<velmar::PreparedCardModel>();
+    // What the trace recorded survives the page's rebuilds.
+    pageSetup.traceRecords = std::make_shared<velmar::TraceChunkStore>();
     auto startup = velmar::StartupServices::standard(
         [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {
             velmar::HomePageSetup setup = pageSetup;

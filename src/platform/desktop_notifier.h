@@ -20,10 +20,15 @@ public:
 
     virtual ~DesktopNotifier() = default;
 
+    // Runs when no notification service took a notification, so the caller can tell the user
+    // another way.
+    using NotShownHandler = std::function<void()>;
+
     // Shows one notification; `onAction` runs (on the caller's thread) when the user chooses one
-    // of its actions. Without a notification service nothing is shown.
+    // of its actions. Without a notification service, or when it refuses, nothing is shown and
+    // `onNotShown` runs (on the caller's thread, maybe later).
     virtual void show(const QString& title, const QString& body, const QList<Action>& actions,
-                      ActionHandler onAction) = 0;
+                      ActionHandler onAction, NotShownHandler onNotShown = {}) = 0;
 };
 
 } // namespace velmar

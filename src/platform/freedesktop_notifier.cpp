@@ -36,11 +36,14 @@ bool FreedesktopNotifier::ensureSignalsConnected() {
 }
 
 void FreedesktopNotifier::show(const QString& title, const QString& body,
-                               const QList<Action>& actions, ActionHandler onAction) {
+                               const QList<Action>& actions, ActionHandler onAction,
+                               NotShownHandler onNotShown) {
     // Set up anew for every notification: the daemon may have come or gone since the last one.
     if (!_connection.isConnected() || !_connection.interface() ||
         !_connection.interface()->isServiceRegistered(service()).value()) {
         qWarning() << "no desktop notification service; not shown:" << title;
+        if (onNotShown)
+            onNotShown();
         return;
     }
     ensureSignalsConnected();
@@ -61,11 +64,14 @@ void FreedesktopNotifier::show(const QString& title, const QString& body,
          << QVariantMap() << int(-1);
     auto* watcher = new QDBusPendingCallWatcher(_connection.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, onAction = std::move(onAction)](QDBusPendingCallWatcher* finished) {
+            [this, onAction = std::move(onAction),
+             onNotShown = std::move(onNotShown)](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 const QDBusPendingReply<uint> reply = *finished;
                 if (reply.isError()) {
                     qWarning() << "desktop notification refused:" << reply.error().message();
+                    if (onNotShown)
+                        onNotShown();
                     emit shown(0);
                     return;
                 }

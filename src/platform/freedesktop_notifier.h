@@ -25,7 +25,7 @@ public:
 
     // The first line of a title with several lines is the summary; the rest goes before the body.
     void show(const QString& title, const QString& body, const QList<Action>& actions,
-              ActionHandler onAction) override;
+              ActionHandler onAction, NotShownHandler onNotShown = {}) override;
 
     // Notifications shown and not yet closed or acted upon.
     qsizetype openCount() const { return _handlers.size(); }

@@ -34,9 +34,13 @@ BottomSheetDemoState::MicrosClock steadyClock() {
 } // namespace
 
 BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
-                                           TimerSource& timers, MicrosClock clock, QObject* parent)
+                                           TimerSource& timers, MicrosClock clock, QObject* parent,
+                                           std::shared_ptr<TraceChunkStore> heldRecords)
     : QObject(parent), _timers(timers), _clock(clock ? std::move(clock) : steadyClock()),
-      _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)) {
+      _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)),
+      _recordsHeldAbove(heldRecords != nullptr),
+      _heldRecords(heldRecords ? std::move(heldRecords) : std::make_shared<TraceChunkStore>()),
+      _store(*_heldRecords) {
     initState();
 }
 
@@ -102,6 +106,8 @@ void BottomSheetDemoState::padFilterFlags() {
 }
 
 void BottomSheetDemoState::setTracePaused(bool paused) {
+    if (!paused)
+        _loadedFileEnd.reset();
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
 }
@@ -359,6 +365,7 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     }
     _store.storeFillingChunk(true);
     storeChunkChanged();
+    _loadedFileEnd = _store.nextChunkId();
 
     _store.setChunkIndex(0);
     _displayRows = _store.chunks().first();
@@ -376,9 +383,15 @@ TraceChunk BottomSheetDemoState::heldRecordsShown() {
                                         _identifierScratch)))
                 shown.append(record);
     };
-    for (const TraceChunk& chunk : _store.chunks())
-        take(chunk);
-    take(_store.fillingChunk());
+    const QList<TraceChunk>& chunks = _store.chunks();
+    const quint64 firstId = _store.nextChunkId() - quint64(chunks.size());
+    for (qsizetype i = 0; i < chunks.size(); ++i) {
+        if (_loadedFileEnd && firstId + quint64(i) >= *_loadedFileEnd)
+            return shown;
+        take(chunks[i]);
+    }
+    if (!_loadedFileEnd)
+        take(_store.fillingChunk());
     return shown;
 }
 
@@ -442,7 +455,8 @@ void BottomSheetDemoState::onSheetSize(const QVariant& size) {
 }
 
 void BottomSheetDemoState::dispose() {
-    _store.clear();
+    if (!_recordsHeldAbove)
+        _store.clear();
     _runPauseIndex = 0;
 }
 

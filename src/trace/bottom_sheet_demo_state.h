@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace velmar {
@@ -41,9 +43,12 @@ public:
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
+    // `heldRecords`: the store of the records, kept by whoever outlives the sheet, so that a
+    // rebuilt page goes on with what was recorded (null: a store of the sheet's own).
     explicit BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
                                   TimerSource& timers = TimerSource::system(),
-                                  MicrosClock clock = {}, QObject* parent = nullptr);
+                                  MicrosClock clock = {}, QObject* parent = nullptr,
+                                  std::shared_ptr<TraceChunkStore> heldRecords = nullptr);
 
     // --- what the grid view renders ---
     bool fixedMode() const { return _fixedMode; }
@@ -90,7 +95,8 @@ public:
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
     // The records held (stored chunks, then the chunk being filled) of the identifiers shown, in
-    // arrival order; identifiers without a flag yet count as shown.
+    // arrival order; identifiers without a flag yet count as shown. While a loaded file is shown,
+    // only its records: live ones stored meanwhile belong to the recording, not to the file.
     TraceChunk heldRecordsShown();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
@@ -132,7 +138,8 @@ public slots:
     void onBulkRecords(const QList<velmar::StoredRecord>& records);
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);
-    // The sheet's end.
+    // The sheet's end: the records of a store of its own go with it; a store kept above the
+    // sheet keeps them for the next one.
     void dispose();
 
 signals:
@@ -182,13 +189,17 @@ private:
     ChangeMarker _marker;
     StoredRecordBuilder _recordBuilder;
     StoredRecordBuilder _fixedRowBuilder{0};
-    TraceChunkStore _store;
+    bool _recordsHeldAbove;
+    std::shared_ptr<TraceChunkStore> _heldRecords;
+    TraceChunkStore& _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
     // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;
     TraceChunk _displayRows;
+    // While a loaded file is shown (paused since its load): the id of the chunk after its records.
+    std::optional<quint64> _loadedFileEnd;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;

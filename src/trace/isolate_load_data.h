@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trace/trace_chunk_store.h"
+#include "trace/trace_file_format.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -15,8 +16,10 @@
 namespace velmar {
 
 // The trace-file reader: reads and parses one trace file on a pool thread. One answer comes back
-// through `finished`: the records, or nullopt for a file that is unreadable, empty or damaged.
-// stop() raises the cancel flag and drops the answer.
+// through `finished`: the records, or nullopt for a file that is unreadable, empty or damaged,
+// with the damaged line for the user ("line 7: ..."; empty when none is to blame), which for
+// records is a last line that was cut off and left out. stop() raises the cancel flag and drops
+// the answer.
 class IsolateLoadData : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +34,11 @@ public:
     // The work itself, on the calling thread.
     static std::optional<TraceChunk> load(const QString& path,
                                           const QStringList& dictionaryMessageIdsIdsString,
-                                          const std::atomic_bool* cancelled = nullptr);
+                                          const std::atomic_bool* cancelled = nullptr,
+                                          std::optional<trace_file::Damage>* damage = nullptr);
 
 signals:
-    void finished(const std::optional<velmar::TraceChunk>& records);
+    void finished(const std::optional<velmar::TraceChunk>& records, const QString& damagedLine);
 
 private:
     using Watcher = QFutureWatcher<std::optional<TraceChunk>>;

@@ -172,9 +172,19 @@ struct Segment {
     std::vector<FirstLine> firstLines;
     bool failed = false;
     qsizetype lineCount = 0;
-    // The segment's line (from 1) whose time stamp is out of range.
-    qsizetype timeStampOutOfRange = 0;
+    // The segment's line (from 1) that failed it, or its last line when that was cut off.
+    qsizetype damagedLine = 0;
+    const char* problem = nullptr;
+
+    void fail(const char* why) {
+        failed = true;
+        damagedLine = lineCount;
+        problem = why;
+    }
 };
+
+// A line of a file being written ends in a line feed; the data field is whole once a "/" follows.
+constexpr qsizetype FIELDS_OF_A_WHOLE_DATA_FIELD = 4;
 
 } // namespace
 
@@ -274,7 +284,8 @@ void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& 
 
     for (qsizetype at = 0; at < text.size();) {
         qsizetype end = text.indexOf('\n', at);
-        if (end < 0)
+        const bool unterminated = end < 0;
+        if (unterminated)
             end = text.size();
         const QByteArrayView line = text.sliced(at, end - at);
         at = end + 1;
@@ -296,19 +307,23 @@ void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& 
             parts.push_back(line.sliced(from, slash - from));
             from = slash + 1;
         }
+        if (unterminated && qsizetype(parts.size()) < FIELDS_OF_A_WHOLE_DATA_FIELD) {
+            segment.damagedLine = segment.lineCount;
+            segment.problem = "the line is cut off and was not read";
+            continue;
+        }
         if (parts.size() < 2)
             continue;
         const auto timeStamp = parseDecimal(parts[1]);
         const auto identifier = parseHex(parts[0]);
-        if (parts.size() == 2 || !timeStamp || !identifier) {
-            segment.failed = true;
-            return;
-        }
-        if (*timeStamp < 0 || *timeStamp > MAX_TIME_STAMP) {
-            segment.failed = true;
-            segment.timeStampOutOfRange = segment.lineCount;
-            return;
-        }
+        if (parts.size() == 2)
+            return segment.fail("the line has no data field");
+        if (!identifier)
+            return segment.fail("the identifier is not a hexadecimal number");
+        if (!timeStamp)
+            return segment.fail("the time stamp is not a decimal number");
+        if (*timeStamp < 0 || *timeStamp > MAX_TIME_STAMP)
+            return segment.fail("the time stamp is outside 0 to 10^16 us");
 
         bytes.clear();
         const QByteArrayView data = parts[2].trimmed();
@@ -325,10 +340,8 @@ void readSegment(QByteArrayView text, bool isLin, const QHash<QByteArray, int>& 
                 if (piece.isEmpty())
                     continue;
                 const auto value = parseHex(piece);
-                if (!value) {
-                    segment.failed = true;
-                    return;
-                }
+                if (!value)
+                    return segment.fail("a data byte is not a hexadecimal number");
                 bytes.push_back(*value);
             }
         }
@@ -380,16 +393,21 @@ StoredRecord withDeltaTime(StoredRecordBuilder& builder, const StoredRecord& rec
 
 } // namespace
 
+QString Damage::text() const {
+    return QStringLiteral("line %1: %2").arg(line).arg(problem);
+}
+
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
-                               const std::atomic_bool* cancelled) {
+                               const std::atomic_bool* cancelled, std::optional<Damage>* damage) {
     const int parts =
         text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
-    return readInParts(text, messageIndexes, parts, cancelled);
+    return readInParts(text, messageIndexes, parts, cancelled, damage);
 }
 
 std::optional<TraceChunk> readInParts(QByteArrayView text,
                                       const QHash<QString, int>& messageIndexes, int parts,
-                                      const std::atomic_bool* cancelled) {
+                                      const std::atomic_bool* cancelled,
+                                      std::optional<Damage>* damage) {
     const qsizetype firstEnd = text.indexOf('\n');
     const bool isLin = (firstEnd < 0 ? text : text.first(firstEnd)).contains(LIN_MARKER);
 
@@ -426,9 +444,12 @@ std::optional<TraceChunk> readInParts(QByteArrayView text,
     qsizetype total = 0;
     qsizetype linesBefore = 0;
     for (const Segment& segment : segments) {
-        if (segment.timeStampOutOfRange > 0)
-            qWarning().nospace() << "trace file line " << linesBefore + segment.timeStampOutOfRange
-                                 << ": the time stamp is outside 0 to " << MAX_TIME_STAMP << " us";
+        if (segment.problem) {
+            const Damage found{linesBefore + segment.damagedLine, QLatin1String(segment.problem)};
+            qWarning().noquote() << "trace file" << found.text();
+            if (damage)
+                *damage = found;
+        }
         if (segment.failed)
             return std::nullopt;
         total += segment.records.size();

@@ -37,16 +37,30 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin);
 std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
                                    const std::atomic_bool* cancelled = nullptr);
 
+// A damaged line of a trace file: its number (from 1) and what is wrong with it.
+struct Damage {
+    qsizetype line = 0;
+    QString problem;
+    // "line 7: the time stamp is not a decimal number"
+    QString text() const;
+};
+
 // The records of a trace file's text (kind "TRACEDATALOCAL", empty change list), or nullopt when
 // the text is empty, damaged or holds no frame, or `cancelled` was raised. `messageIndexes` maps
 // the bus model's identifier texts (dictionaryMessageIdsIdsString) to their message index.
+//
+// A last line without its line feed that ends before a "/" follows the data was cut off while
+// the file was written or copied: it is left out and the good lines are read. `damage`, when
+// given, receives that line, or the damaged line that refused the file.
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
-                               const std::atomic_bool* cancelled = nullptr);
+                               const std::atomic_bool* cancelled = nullptr,
+                               std::optional<Damage>* damage = nullptr);
 // The same, read in `parts` runs of whole lines on as many threads and joined; read() takes one
 // part below 4 MB and one per core above.
 std::optional<TraceChunk> readInParts(QByteArrayView text,
                                       const QHash<QString, int>& messageIndexes, int parts,
-                                      const std::atomic_bool* cancelled = nullptr);
+                                      const std::atomic_bool* cancelled = nullptr,
+                                      std::optional<Damage>* damage = nullptr);
 
 // A record for "save view" from a grid row's cells by column field: the time stamp comes from the
 // row's time of day, the marks are stripped from every cell.

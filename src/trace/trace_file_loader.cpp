@@ -2,20 +2,31 @@
 
 namespace velmar {
 
+namespace {
+
+// Long enough to read a line number and what was wrong with the line.
+constexpr int DAMAGED_LINE_SECONDS = 6;
+
+} // namespace
+
 TraceFileLoader::TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMessageIdsIdsString,
                                  UnsavedCheck holdsUnsavedRecords, QObject* parent)
     : QObject(parent), _dialogs(dialogs),
       _dictionaryMessageIdsIdsString(std::move(dictionaryMessageIdsIdsString)),
       _holdsUnsavedRecords(std::move(holdsUnsavedRecords)) {
     connect(&_reader, &IsolateLoadData::finished, this,
-            [this](const std::optional<TraceChunk>& records) {
+            [this](const std::optional<TraceChunk>& records, const QString& damagedLine) {
                 _reader.stop();
                 if (!records) {
-                    _dialogs.showErrorNotice(_failureText);
+                    _dialogs.showErrorNotice(
+                        damagedLine.isEmpty() ? _failureText
+                                              : _failureText + QStringLiteral(": ") + damagedLine);
                     emit bulkRecords({stopRecord()});
                     return;
                 }
                 emit bulkRecords(*records);
+                if (!damagedLine.isEmpty())
+                    _dialogs.showToast(damagedLine, DAMAGED_LINE_SECONDS);
             });
 }
 

@@ -12,8 +12,9 @@ namespace velmar {
 // Loads a trace file for the trace sheet, from the toolbar ("load trace data") or from a ".csv"
 // file dropped onto the main view. The rows go out on `bulkRecords` (the bulk record stream, for
 // BottomSheetDemoState::onBulkRecords), which replace the sheet's records; a file that cannot be
-// read gives the error notice and the single "stop" record, which ends the sheet's loading state
-// and leaves its records as they were.
+// read gives the error notice, naming the damaged line, and the single "stop" record, which ends
+// the sheet's loading state and leaves its records as they were. A last line cut off is left out
+// of the rows, and a toast names it.
 class TraceFileLoader : public QObject {
     Q_OBJECT
 public:

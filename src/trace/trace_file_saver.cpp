@@ -8,8 +8,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 
 namespace velmar {
+
+namespace {
+
+// Long enough to read a folder's path.
+constexpr int SAVED_NOTICE_SECONDS = 8;
+
+} // namespace
 
 TraceFileSaver::TraceFileSaver(BottomSheetDemoState& sheet, TraceDialogs& dialogs,
                                DesktopNotifier* notifier, Clock localNow, QObject* parent)
@@ -70,8 +78,15 @@ void TraceFileSaver::onWritten(const TraceWriteResult& result) {
     }
     if (_savedChunksBefore)
         _sheet.removeSavedChunks(*_savedChunksBefore);
+    // Where the file went is told in the window when no desktop notification tells it.
+    const auto showInWindow = [saver = QPointer<TraceFileSaver>(this), path = result.filePath] {
+        if (saver)
+            saver->_dialogs.showToast(savedInFolderText(path), SAVED_NOTICE_SECONDS);
+    };
     if (_notifier)
-        addNotification(*_notifier, result.filePath);
+        addNotification(*_notifier, result.filePath, {}, showInWindow);
+    else
+        showInWindow();
     emit loadingShown(false);
     emit saved(result.filePath);
 }

@@ -19,7 +19,8 @@ class DesktopNotifier;
 // ("Save All") or the rows the grid lists ("Save only Trace Data"). The file goes to
 // "<work folder>/DataRocorded/Data_<date>/messageData_<time>.csv", written on a pool thread.
 // When the file is written the chunks it holds leave the store (a save of the view removes
-// nothing) and the notification offers to open it; when the write fails, the chunks stay and the
+// nothing) and the notification offers to open it, or, without a notification service, a toast
+// in the window names the file and its folder; when the write fails, the chunks stay and the
 // error notice says so.
 class TraceFileSaver : public QObject {
     Q_OBJECT

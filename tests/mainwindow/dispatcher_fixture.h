@@ -46,7 +46,7 @@ public:
         ActionHandler onAction;
     };
     void show(const QString& title, const QString&, const QList<Action>& actions,
-              ActionHandler onAction) override {
+              ActionHandler onAction, NotShownHandler) override {
         shown.append({title, actions, std::move(onAction)});
     }
     QList<Shown> shown;

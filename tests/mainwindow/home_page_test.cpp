@@ -54,6 +54,12 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_chunk_store.h"
+#include "trace/trace_dialogs.h"
+#include "trace/trace_file_saver.h"
+#include "trace/trace_keys.h"
+#include "trace/trace_record.h"
 #include "support/wait_until.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +102,7 @@ protected:
             ++portsMade;
         };
         result.confirmClose = [this](QWidget*) { return closeAnswer; };
+        result.traceRecords = traceRecords;
         return result;
     }
 
@@ -157,6 +164,8 @@ protected:
     quint16 relayPort = 0;
     int portsMade = 0;
     bool closeAnswer = true;
+    // The trace records kept above the pages (none: each page's own).
+    std::shared_ptr<TraceChunkStore> traceRecords;
     std::unique_ptr<RestartableRoot> root;
 };
 
@@ -583,6 +592,99 @@ TEST_F(HomePageTest, AnImportedDatabaseIsToldAndThePageRebuiltAroundItsModel) {
     ASSERT_NE(ShowToast::current(root.get()), nullptr);
     EXPECT_EQ(ShowToast::current(root.get())->text(), QStringLiteral("Database Seats imported"));
     root.reset();
+}
+
+// Answers the save question with "Save All".
+class SaveAllDialogs : public TraceDialogs {
+public:
+    SaveChoice getAllToBeSave() override { return SaveChoice::SaveAll; }
+    bool confirmReplaceUnsavedRecords() override { return false; }
+    QString getFilePathAppl(const QString&, const QStringList&) override { return {}; }
+    QString openTimeStamps(const QStringList&) override { return {}; }
+    void showToast(const QString&, int) override {}
+    void showErrorNotice(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+};
+
+// The box time stamps of the records a store holds, stored chunks then the chunk being filled.
+QList<qint64> heldTimeStamps(const TraceChunkStore& store) {
+    QList<qint64> stamps;
+    const auto take = [&](const TraceChunk& chunk) {
+        for (const StoredRecord& record : chunk)
+            stamps << record.field(trace_record::RawTimeStamp).toLongLong();
+    };
+    for (const TraceChunk& chunk : store.chunks())
+        take(chunk);
+    take(store.fillingChunk());
+    return stamps;
+}
+
+// A recording is evidence: the records the trace holds outlive every rebuild of the page (a hard
+// restart, a soft restart, an import), and a "Save All" afterwards writes them.
+TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterThem) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    traceRecords = std::make_shared<TraceChunkStore>();
+    startShownPage();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QList<qint64> recorded;
+    // 150 frames: a stored chunk and 50 in the chunk being filled.
+    const auto record = [&] {
+        ASSERT_NE(page()->traceSheetState(), nullptr);
+        for (int i = 0; i < 150; ++i) {
+            const qint64 stamp = 1000000 + recorded.size();
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+            frame[trace_record::DataHex] = QStringLiteral("01-02");
+            frame[trace_record::ByteCount] = QStringLiteral("2");
+            frame[trace_record::TimeOfDay] = trace_record::timeOfDayText(stamp);
+            frame[trace_record::RawTimeStamp] = QString::number(stamp);
+            emit page()->state().liveRecord(frame);
+            recorded << stamp;
+        }
+    };
+    const auto rebuildThen = [&](int rebuilds, auto rebuild) {
+        const QPointer<MyHomePage> before = page();
+        rebuild();
+        ASSERT_TRUE(waitForRebuilds(rebuilt, rebuilds))
+            << dialogs.messages.join('\n').toStdString();
+        QCoreApplication::processEvents(); // the new page loads its model after its first frame
+        ASSERT_TRUE(before.isNull());
+        ASSERT_NE(page()->traceSheetState(), nullptr);
+        EXPECT_EQ(heldTimeStamps(page()->traceSheetState()->chunkStore()), recorded);
+    };
+
+    record();
+    rebuildThen(1, [&] {
+        page()->state().restartAppl(true);
+        timers.advance(3000ms);
+    });
+    record();
+    rebuildThen(2, [&] { page()->state().restartAppl(false); });
+    record();
+    rebuildThen(3, [&] {
+        dialogs.pickedFile = writeFile(work, QStringLiteral("Small.dbc"), smallDbc);
+        page()->runMenuEntry(AppBarActionsEnum::import_DBC_file);
+    });
+    ASSERT_EQ(page()->state().parameter()->messageCount(), 2);
+    // More frames close the chunk that the last rebuild left being filled.
+    record();
+
+    SaveAllDialogs answers;
+    TraceFileSaver saver(*page()->traceSheetState(), answers, nullptr);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 20000));
+    QFile file(saved.first().first().toString());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QList<qint64> written;
+    for (const QByteArray& line : file.readAll().split('\n').mid(1))
+        if (!line.isEmpty())
+            written << line.split('/').value(1).toLongLong();
+    // Every record from before the three rebuilds is in the file, in order.
+    ASSERT_GE(written.size(), 450);
+    EXPECT_EQ(written.first(450), recorded.first(450));
+    root.reset();
+    // What the save did not take stays held after the page's end.
+    EXPECT_EQ(heldTimeStamps(*traceRecords), recorded.mid(written.size()));
 }
 
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {

@@ -77,9 +77,13 @@ TEST(FreedesktopNotifier, ShowsAndRunsTheChosenAction) {
 
     FreedesktopNotifier notifier(QStringLiteral("velmar"), client);
     QStringList chosen;
-    // No service yet: nothing is shown, nothing breaks.
-    notifier.show("Title", "", {{"copy", "copy"}}, [&](const QString& key) { chosen << key; });
+    int notShown = 0;
+    // No service yet: nothing is shown, nothing breaks, and the caller hears so.
+    notifier.show(
+        "Title", "", {{"copy", "copy"}}, [&](const QString& key) { chosen << key; },
+        [&] { ++notShown; });
     EXPECT_EQ(notifier.openCount(), 0);
+    EXPECT_EQ(notShown, 1);
 
     FakeNotificationService service;
     ASSERT_TRUE(daemon.registerObject(FreedesktopNotifier::PATH, &service,
@@ -87,9 +91,11 @@ TEST(FreedesktopNotifier, ShowsAndRunsTheChosenAction) {
     ASSERT_TRUE(daemon.registerService(FreedesktopNotifier::SERVICE));
 
     QSignalSpy shown(&notifier, &FreedesktopNotifier::shown);
-    notifier.show("Message with the ID 0x1A0 is received\nTimeStamp: 12:00:00.250", "",
-                  {{"copy", "copy"}}, [&](const QString& key) { chosen << key; });
+    notifier.show(
+        "Message with the ID 0x1A0 is received\nTimeStamp: 12:00:00.250", "", {{"copy", "copy"}},
+        [&](const QString& key) { chosen << key; }, [&] { ++notShown; });
     ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(notShown, 1);
     EXPECT_EQ(shown.at(0).at(0).toUInt(), 41u);
     ASSERT_EQ(service.calls.size(), 1);
     EXPECT_EQ(service.calls[0].application, "velmar");

@@ -555,3 +555,24 @@ TEST_F(SheetViewTest, AFileLoadedUnderAColumnFilterIsSearchedWhole) {
     EXPECT_EQ(grid().rowList().filterOrOriginal().size(), 125u);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("125 records match"));
 }
+
+// Connected while a loaded file is shown: the live records go on into the store, but a filter
+// searches the file the sheet shows; running again searches the recording.
+TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStoredMeanwhile) {
+    makeSheet();
+    QList<StoredRecord> file;
+    for (int i = 0; i < 250; ++i)
+        file.append(StoredRecord(test::liveRecord(i % 2 ? "0x2B0" : "0x1A0", "01"), {}));
+    emit sheet->loader().bulkRecords(file);
+    ASSERT_TRUE(state->tracePaused());
+    deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
+    ASSERT_EQ(state->chunkStore().chunkCount(), 4);
+
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    EXPECT_EQ(grid().rowList().filterOrOriginal().size(), 125u);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("125 records match"));
+
+    state->setTracePaused(false);
+    EXPECT_EQ(state->heldRecordsShown().size(), 400);
+}

@@ -108,6 +108,45 @@ TEST(TraceFileFormat, DamagedFilesReadAsFailure) {
     EXPECT_EQ(lower->at(0).field(rec::MessageIndex), QStringLiteral("-1"));
 }
 
+// The writer ends every line with a line feed: a last line without one, whose data field no "/"
+// closes, was cut off while the file was written or copied. It is left out and named; the lines
+// before it are read. A damaged line anywhere else refuses the file, named too.
+TEST(TraceFileFormat, ACutLastLineIsLeftOutAndADamagedLineIsNamed) {
+    const QByteArray good = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
+                            "1A0/1000/11 22 33 44 55 66 77 88/////\n";
+    const struct {
+        QByteArray last;
+        qsizetype records; // -1: refused
+        QString damage;    // empty: none
+    } cases[] = {
+        {"1A0/2000/11 22 33 44 5", 1, "line 3: the line is cut off and was not read"},
+        {"1A0/2000/", 1, "line 3: the line is cut off and was not read"},
+        {"1A0/20", 1, "line 3: the line is cut off and was not read"},
+        {"1", 1, "line 3: the line is cut off and was not read"},
+        {"1A0/2000/11 22/", 2, ""},     // the data is whole
+        {"1A0/2000/11 22/////", 2, ""}, // only the line feed is missing
+        {"1A0/2000/11 22\n", 2, ""},    // a whole line, written by hand
+        {"1A0/2000\n", -1, "line 3: the line has no data field"},
+        {"1A0/2x00/11\n", -1, "line 3: the time stamp is not a decimal number"},
+        {"1G0/2000/11\n", -1, "line 3: the identifier is not a hexadecimal number"},
+        {"1A0/2000/11 2G\n1A0/3000/11\n", -1, "line 3: a data byte is not a hexadecimal number"},
+        {"1A0/-1/11\n", -1, "line 3: the time stamp is outside 0 to 10^16 us"},
+    };
+    for (const auto& [last, records, damage] : cases) {
+        SCOPED_TRACE(last.toStdString());
+        for (const int parts : {1, 3}) {
+            std::optional<trace_file::Damage> found;
+            const auto read = trace_file::readInParts(good + last, {}, parts, nullptr, &found);
+            EXPECT_EQ(read ? read->size() : -1, records);
+            EXPECT_EQ(found ? found->text() : QString(), damage);
+        }
+    }
+    std::optional<trace_file::Damage> found;
+    EXPECT_FALSE(trace_file::read("1A0/2000/11 2", {}, nullptr, &found).has_value());
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->line, 1);
+}
+
 TEST(TraceFileFormat, TimeStampsOutsideTheRangeRefuseTheFileNamingTheLine) {
     const struct {
         QByteArray text;

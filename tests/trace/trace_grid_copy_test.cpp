@@ -11,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,163 @@ TEST(TraceGridCellMenu, ARightClickOffersCopyAsShownAndSelectAll) {
     offered.clear();
     rightClick(5, QStringLiteral("messageId")); // no row there: no menu
     EXPECT_TRUE(offered.isEmpty());
+}
+
+namespace {
+
+// A trace grid fed by a sheet state, with a cell menu whose "open" time the test fills: the page's
+// refreshes go on while a real menu is open.
+class TraceGridCellMenuOverLiveRows : public ::testing::Test {
+protected:
+    TraceGridCellMenuOverLiveRows() {
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        sheet = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B0"}, timers);
+    }
+
+    void makeView(TraceGridView::Options options) {
+        view = std::make_unique<TraceGridView>(*sheet, std::move(options));
+        view->resize(1100, 400);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    // A stand-in for the popup: runs `whileOpen` as the event loop of an open menu would, then
+    // answers `choice`.
+    TraceGridView::Options menuStandIn(std::function<void()> whileOpen, QString choice) {
+        TraceGridView::Options options;
+        options.showCellMenu = [whileOpen = std::move(whileOpen), choice](QPoint,
+                                                                          const QStringList&) {
+            whileOpen();
+            QCoreApplication::processEvents();
+            return choice;
+        };
+        return options;
+    }
+
+    void showScrollRows(const TraceChunk& records, bool restart) {
+        sheet->setDisplayRows(records);
+        emit sheet->traceListUpdate(restart);
+    }
+
+    void showFixedRows(const TraceChunk& records) {
+        sheet->setFixedMode(true);
+        for (const StoredRecord& record : records)
+            sheet->putFixedRow(record);
+        emit sheet->traceListUpdate(false);
+    }
+
+    QPoint cellCenter(qint64 rowIdx, const QString& field) {
+        for (const KorvoColumn* column : view->stateManager().columns())
+            if (column->field == field)
+                return view->grid().cellRect(rowIdx, column).center().toPoint();
+        return {};
+    }
+
+    void rightClick(qint64 rowIdx, const QString& field) {
+        const QPoint at = cellCenter(rowIdx, field);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->grid().mapToGlobal(at));
+        QApplication::sendEvent(&view->grid(), &event);
+    }
+
+    static StoredRecord record(const QString& key, const QString& data, qint64 timeStamp) {
+        return StoredRecord(test::liveRecord(key, data, QStringLiteral("00:00:00.100"), timeStamp),
+                            {});
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    std::unique_ptr<BottomSheetDemoState> sheet;
+    std::unique_ptr<TraceGridView> view;
+};
+
+} // namespace
+
+// Every refresh while the menu is open deletes the rows it was opened on (fixed mode on each
+// refresh, scroll mode on a restart or above 600 rows): the menu's entries act on the text that
+// was right-clicked and on the grid as it is when the menu closes. Run under the sanitizers, a
+// row kept across the menu is a read of freed memory.
+TEST_F(TraceGridCellMenuOverLiveRows, CopyAndSelectAllOutliveTheRowsARefreshReplaced) {
+    struct Case {
+        const char* name;
+        bool fixedMode;
+        const char* choice;
+    };
+    for (const Case& c : {Case{"scroll, copy", false, TraceGridView::COPY_ENTRY},
+                          Case{"scroll, select all", false, TraceGridView::SELECT_ALL_ENTRY},
+                          Case{"fixed, copy", true, TraceGridView::COPY_ENTRY},
+                          Case{"fixed, select all", true, TraceGridView::SELECT_ALL_ENTRY}}) {
+        SCOPED_TRACE(c.name);
+        const TraceChunk before{record("0x1A0(RX0)", "11-22", 1000),
+                                record("0x2B0(RX0)", "33-44", 2000)};
+        const TraceChunk after{record("0x1A0(RX0)", "55-66", 3000),
+                               record("0x2B0(RX0)", "77-88", 4000)};
+        const auto show = [&](const TraceChunk& records) {
+            c.fixedMode ? showFixedRows(records) : showScrollRows(records, true);
+        };
+        makeView(menuStandIn([&] { show(after); }, QString::fromLatin1(c.choice)));
+        show(before);
+        KorvoGridStateManager& manager = view->stateManager();
+        // Scroll mode lists the newest on top, fixed mode in order of first arrival.
+        const qint64 rowOf2B0 = c.fixedMode ? 1 : 0;
+        ASSERT_EQ(manager.getRowByIdx(rowOf2B0)
+                      ->cell(QStringLiteral("messageIdData"))
+                      ->value()
+                      .toString(),
+                  "33-44");
+
+        QApplication::clipboard()->setText(QStringLiteral("untouched"));
+        rightClick(rowOf2B0, QStringLiteral("messageIdData"));
+
+        if (QLatin1StringView(c.choice) == QLatin1StringView(TraceGridView::COPY_ENTRY)) {
+            EXPECT_EQ(QApplication::clipboard()->text(), "33-44");
+        } else {
+            EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+            ASSERT_NE(manager.currentCell(), nullptr);
+            EXPECT_TRUE(manager.holdsRow(manager.currentCell()->row()));
+            EXPECT_EQ(manager.currentCellPosition(), (KorvoGridCellPosition{0, 0}));
+            EXPECT_EQ(manager.currentSelectingPosition(),
+                      (KorvoGridCellPosition{manager.columnList().length() - 1, 1}));
+        }
+        view.reset();
+        sheet->setFixedMode(false);
+    }
+}
+
+// A rebuild of the page while the menu is open deletes the grid: the menu's answer is dropped.
+TEST_F(TraceGridCellMenuOverLiveRows, AViewDeletedWhileItsMenuIsOpenIsLeftAlone) {
+    makeView(menuStandIn([&] { view.reset(); }, QString::fromLatin1(TraceGridView::COPY_ENTRY)));
+    showScrollRows({record("0x1A0(RX0)", "11-22", 1000)}, true);
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    rightClick(0, QStringLiteral("messageIdData"));
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(QApplication::clipboard()->text(), "untouched");
+}
+
+// The real popup: a refresh runs while it is open, then the keyboard chooses "Copy"; and a grid
+// deleted while its popup is open takes the popup with it.
+TEST_F(TraceGridCellMenuOverLiveRows, ThePopupMenuLetsRefreshesRunWhileOpen) {
+    makeView({});
+    showScrollRows({record("0x1A0(RX0)", "11-22", 1000)}, true);
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    bool refreshedWhileOpen = false;
+    // Posted now, run by the menu's own event loop.
+    QTimer::singleShot(0, view.get(), [&] {
+        QWidget* popup = QApplication::activePopupWidget();
+        ASSERT_NE(popup, nullptr);
+        showScrollRows({record("0x2B0(RX0)", "33-44", 2000)}, true);
+        refreshedWhileOpen = true;
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Return);
+    });
+    rightClick(0, QStringLiteral("messageIdData"));
+    EXPECT_TRUE(refreshedWhileOpen);
+    EXPECT_EQ(QApplication::clipboard()->text(), "11-22");
+
+    QTimer::singleShot(0, view.get(), [&] {
+        EXPECT_NE(QApplication::activePopupWidget(), nullptr);
+        view.reset();
+    });
+    rightClick(0, QStringLiteral("messageIdData"));
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }

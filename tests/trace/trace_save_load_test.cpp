@@ -53,12 +53,15 @@ public:
 class RecordingNotifier : public DesktopNotifier {
 public:
     void show(const QString& title, const QString& body, const QList<Action>& actions,
-              ActionHandler onAction) override {
+              ActionHandler onAction, NotShownHandler onNotShown) override {
         titles.append(title);
         bodies.append(body);
         this->actions = actions;
         handler = std::move(onAction);
+        if (!serviceRunning && onNotShown)
+            onNotShown();
     }
+    bool serviceRunning = true;
     QStringList titles, bodies;
     QList<Action> actions;
     ActionHandler handler;
@@ -128,6 +131,29 @@ TEST_F(SaveLoadTest, SaveAllWritesEveryChunkEmptiesTheStoreAndNotifies) {
     ASSERT_EQ(notifier.actions.size(), 2);
     EXPECT_EQ(notifier.actions[0].label, QStringLiteral("open dir"));
     EXPECT_EQ(notifier.actions[1].label, QStringLiteral("open File"));
+    EXPECT_TRUE(dialogs.toasts.isEmpty());
+}
+
+// Without a notification service, or a notifier at all, the window says where the file went.
+TEST_F(SaveLoadTest, WithoutADesktopNotificationTheWindowNamesTheSavedFileAndItsFolder) {
+    const QString folder =
+        QDir::toNativeSeparators(settings.folder() + "/DataRocorded/Data_2024_3_7");
+    const QString notice = "messageData_14_03_22_123.csv  is saved in " + folder;
+    notifier.serviceRunning = false;
+    fill(100);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(dialogs.toasts, QStringList{notice});
+
+    TraceFileSaver withoutNotifier(sheet, dialogs, nullptr, [] {
+        return QDateTime(QDate(2024, 3, 7), QTime(14, 3, 22, 123));
+    });
+    QSignalSpy savedAgain(&withoutNotifier, &TraceFileSaver::saved);
+    fill(100);
+    withoutNotifier.save({});
+    ASSERT_TRUE(savedAgain.wait(5000));
+    EXPECT_EQ(dialogs.toasts, (QStringList{notice, notice}));
 }
 
 TEST_F(SaveLoadTest, SaveViewWritesTheGridRowsAndCancelSavesNothing) {
@@ -249,7 +275,26 @@ TEST_F(SaveLoadTest, DroppedDamagedFileAnnouncesThenStops) {
     const auto stop = bulk[1][0].value<QList<StoredRecord>>();
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].field(0), QStringLiteral("stop"));
-    EXPECT_EQ(dialogs.errors, QStringList{"file is corrupted"});
+    EXPECT_EQ(dialogs.errors,
+              QStringList{"file is corrupted: line 1: the time stamp is not a decimal number"});
+}
+
+// A file whose writing or copying stopped in its last line: the good lines load, and the toast
+// names the line that was left out.
+TEST_F(SaveLoadTest, AFileCutInItsLastLineLoadsItsGoodLinesAndNamesTheCutOne) {
+    const QString cut = writeFile("cut.csv", "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
+                                             "2B0/1000/11 22 33 44 55 66 77 88/////\n"
+                                             "2B0/2000/11 22 33 44 5");
+    TraceFileLoader loader(dialogs, {"2B0"});
+    QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    dialogs.pickedPath = cut;
+    loader.loadFromToolbar(false);
+    ASSERT_TRUE(bulk.wait(5000));
+    const auto records = bulk[0][0].value<QList<StoredRecord>>();
+    ASSERT_EQ(records.size(), 1);
+    EXPECT_EQ(records[0].field(trace_record::DataHex), QStringLiteral("11-22-33-44-55-66-77-88"));
+    EXPECT_EQ(dialogs.toasts, QStringList{"line 3: the line is cut off and was not read"});
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 
 TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThem) {

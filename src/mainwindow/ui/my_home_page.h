@@ -48,6 +48,7 @@ class PageRefreshTicker;
 class ProgressArea;
 class SharedFilterText;
 class StyledScrollView;
+class TraceChunkStore;
 class TraceIdentifierFilter;
 class TracePane;
 class TransmitPanel;
@@ -87,6 +88,9 @@ struct HomePageSetup {
     SharedFilterText* filterText = nullptr;
     // The card model the start built ahead beside the splash; null: the page builds its own.
     std::shared_ptr<PreparedCardModel> preparedCards;
+    // The trace records held, kept across restarts: only the user's clear, load or drop replaces
+    // them; null: the trace sheet's own, which end with the page.
+    std::shared_ptr<TraceChunkStore> traceRecords;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs

@@ -26,7 +26,9 @@ void MyHomePage::ensureTracePane() {
 }
 
 void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
-    _traceState = std::make_unique<BottomSheetDemoState>(model.dictionaryMessageIdsIdsString());
+    _traceState = std::make_unique<BottomSheetDemoState>(
+        model.dictionaryMessageIdsIdsString(), TimerSource::system(),
+        BottomSheetDemoState::MicrosClock(), nullptr, _setup.traceRecords);
     BottomSheetDemoState* traceState = _traceState.get();
     connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
     connect(_state, &MyHomePageState::liveFrame, traceState, &BottomSheetDemoState::onLiveFrame);

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -25,11 +26,16 @@ namespace {
 constexpr double TIME_COLUMN_SLACK = 4;
 
 QString popupMenu(QWidget* parent, QPoint globalPosition, const QStringList& entries) {
-    QMenu menu(parent);
+    // Not on the stack: a rebuild of the page while the menu is open deletes it with its parent.
+    const QPointer<QMenu> menu = new QMenu(parent);
     for (const QString& entry : entries)
-        menu.addAction(entry);
-    const QAction* chosen = menu.exec(globalPosition);
-    return chosen ? chosen->text() : QString();
+        menu->addAction(entry);
+    const QAction* chosen = menu->exec(globalPosition);
+    if (!menu)
+        return {};
+    const QString choice = chosen ? chosen->text() : QString();
+    delete menu;
+    return choice;
 }
 
 } // namespace
@@ -63,22 +69,29 @@ bool TraceGridView::eventFilter(QObject* watched, QEvent* event) {
 
 void TraceGridView::showCellMenu(QPoint position, QPoint globalPosition) {
     const KorvoGrid::Hit hit = _grid->hitTest(position);
-    KorvoGridStateManager& manager = stateManager();
-    KorvoRow* row = hit.column && hit.rowIdx >= 0 ? manager.getRowByIdx(hit.rowIdx) : nullptr;
-    KorvoCell* cell = row ? row->cell(hit.column->field) : nullptr;
+    const KorvoRow* row =
+        hit.column && hit.rowIdx >= 0 ? stateManager().getRowByIdx(hit.rowIdx) : nullptr;
+    const KorvoCell* cell = row ? row->cell(hit.column->field) : nullptr;
     if (!cell)
         return;
+    // The menu runs an event loop of its own: refreshes replace the rows meanwhile and a rebuild
+    // of the page may delete this view, so nothing of the grid is held across it. The copy is the
+    // text that was right-clicked; selecting all, like Control + A, needs no cell.
+    const QString shownText = hit.column->formattedValueForDisplay(cell->value())
+                                  .remove(QLatin1StringView(trace_grid::MARK));
+    const QPointer<TraceGridView> alive(this);
     const QStringList entries{QString::fromLatin1(COPY_ENTRY),
                               QString::fromLatin1(SELECT_ALL_ENTRY)};
-    const QString choice = _options.showCellMenu ? _options.showCellMenu(globalPosition, entries)
-                                                 : popupMenu(_grid, globalPosition, entries);
-    if (choice == QLatin1StringView(COPY_ENTRY)) {
-        QApplication::clipboard()->setText(hit.column->formattedValueForDisplay(cell->value())
-                                               .remove(QLatin1StringView(trace_grid::MARK)));
-    } else if (choice == QLatin1StringView(SELECT_ALL_ENTRY)) {
-        manager.setCurrentCell(cell, hit.rowIdx, false);
-        manager.setAllCurrentSelecting();
-    }
+    // A copy: the menu may outlive the options it came with.
+    const auto showMenu = _options.showCellMenu;
+    const QString choice =
+        showMenu ? showMenu(globalPosition, entries) : popupMenu(_grid, globalPosition, entries);
+    if (!alive)
+        return;
+    if (choice == QLatin1StringView(COPY_ENTRY))
+        QApplication::clipboard()->setText(shownText);
+    else if (choice == QLatin1StringView(SELECT_ALL_ENTRY))
+        stateManager().setAllCurrentSelecting();
 }
 
 TraceGridView::~TraceGridView() = default;
