@@ -51,7 +51,9 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
+#include "shell/ui/start_up_wid.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/theme_transition.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
@@ -63,6 +65,7 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_loader.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/my_filter_message_dialog.h"
 #include "trace/ui/trace_grid_view.h"
@@ -315,7 +318,11 @@ protected:
         };
         result.filterText = &filterText;
         result.classIds = classIds;
-        if (withCardArea)
+        if (applicationCardArea)
+            result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
+                return makeApplicationCardArea(state, filterText, parent);
+            };
+        else if (withCardArea)
             result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
                 CardAreaHosts hosts;
                 hosts.diagnoseServices = diagnoseServicesHost(state);
@@ -337,8 +344,11 @@ protected:
 
     // Starts a page of `width` x 800 and waits for its model load.
     MyHomePage* start(int width, bool withModel = true) {
-        root = std::make_unique<RestartableRoot>(
-            [this] { return std::make_unique<MyHomePage>(setup()); });
+        root = std::make_unique<RestartableRoot>([this]() -> std::unique_ptr<QWidget> {
+            if (themed)
+                return std::make_unique<StartUpWid>(std::make_unique<MyHomePage>(setup()), timers);
+            return std::make_unique<MyHomePage>(setup());
+        });
         root->resize(width, 800);
         root->show();
         MyHomePage* current = page();
@@ -369,6 +379,8 @@ protected:
     test::ManualTimerSource* frameTicks = nullptr; // null: the page's own frame tick
     SharedFilterText filterText;
     bool withCardArea = false;
+    bool applicationCardArea = false; // the plots, gauges and statistics beside the cards
+    bool themed = false;              // under the theme switcher, as in the application
     std::shared_ptr<ClassIdsObj> classIds;
     bool realBoxDialogs = false;
     bool cancelSave = false;  // the export's save dialog is cancelled
@@ -866,6 +878,77 @@ TEST_F(MainPageScreenTest, TheThemeSwitchTheVisualizerAndADroppedFileAnswerOnThe
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShowToast::current(current->window()); }, 2000));
     EXPECT_EQ(ShowToast::current(current->window())->text(),
               "preferences can only be loaded when the velmarBox is connected");
+}
+
+// A theme switch re-polishes every widget of the application while it walks a list of them: no
+// page may delete a widget of that list meanwhile, whatever it shows. Run under the sanitizers.
+TEST_F(MainPageScreenTest, TheThemeSwitchesTwiceOverLiveCardsAndATraceHoldingRows) {
+    importDemo();
+    applicationCardArea = true;
+    themed = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->findChild<MessagesPageCard*>(); }, 5000));
+    auto* themeSwitch = current->appBar()->findChild<ToggleSwitch*>(QStringLiteral("themeSwitch"));
+    ASSERT_NE(themeSwitch, nullptr);
+
+    // A 2,000-line trace file, loaded as from the toolbar.
+    QFile trace(work.filePath(QStringLiteral("trace.csv")));
+    ASSERT_TRUE(trace.open(QIODevice::WriteOnly));
+    trace.write("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n");
+    for (int line = 0; line < 2000; ++line)
+        trace.write(QStringLiteral("%1/%2/11 22 33/////\n")
+                        .arg(line % 2 ? u"100" : u"1A0")
+                        .arg(1000 * (line + 1))
+                        .toLatin1());
+    trace.close();
+    BottomSheetTraceData* sheet = current->traceSheet();
+    ASSERT_NE(sheet, nullptr);
+    sheet->loader().loadDroppedFile(trace.fileName());
+    KorvoGridStateManager& grid = sheet->gridView().stateManager();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return grid.totalPage() > 1; }, 10000));
+
+    // Live frames for the cards, their plots, gauges and statistics.
+    for (int frame = 0; frame < 20; ++frame) {
+        box.send(test::FakeBox::record(0x100, 1000000 + frame * 10000,
+                                       QByteArray::fromHex("10275a80ff380500"), 0x88));
+        box.send(test::FakeBox::record(0x101, 1000000 + frame * 10000,
+                                       QByteArray::fromHex("0b00000000000000")));
+    }
+    const auto cardsReceived = [&] {
+        qint64 frames = 0;
+        for (const qint64 count : current->state().cards()->frameCounter())
+            frames += count;
+        return frames;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardsReceived() >= 40; }, 5000));
+
+    const QColor lightWindow = AppTheme::fromType(ThemeType::FlockGreen).palette().window().color();
+    const QColor darkWindow =
+        AppTheme::fromType(ThemeType::FlockGreen_Dark).palette().window().color();
+    ASSERT_NE(lightWindow, darkWindow);
+    const auto switchTwice = [&](const char* shown) {
+        for (const QColor& expected : {darkWindow, lightWindow}) {
+            themeSwitch->click();
+            timers.advance(ThemeTransition::duration);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(QApplication::palette().window().color(), expected) << shown;
+        }
+        EXPECT_EQ(page(), current) << shown;
+        EXPECT_FALSE(grid.rowList().filterOrOriginal().empty()) << shown;
+    };
+    switchTwice("cards and a paged trace");
+
+    sheet->toolbar().scrollModeButton()->click();
+    QCoreApplication::processEvents();
+    switchTwice("the trace in scroll mode");
+
+    current->runMenuEntry(AppBarActionsEnum::setting);
+    ASSERT_NE(current->settingsPage(), nullptr);
+    QCoreApplication::processEvents();
+    switchTwice("the settings page");
+    root.reset();
 }
 
 TEST_F(MainPageScreenTest, AMissingVisualizerIsReportedInAnErrorBanner) {

@@ -5,13 +5,18 @@
 #include "grid/korvo_cell.h"
 #include "grid/korvo_filter_helper.h"
 #include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_pagination.h"
+#include "shell/shell_keys.h"
+#include "shell/theme_settings.h"
 #include "shell/ui/long_press_button.h"
+#include "shell/ui/theme_switcher.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
+#include "trace/trace_grid_configuration.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_sheet_columns.h"
@@ -575,4 +580,29 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
 
     state->setTracePaused(false);
     EXPECT_EQ(state->heldRecordsShown().size(), 400);
+}
+
+// A theme switch gives the grid a new configuration while the application walks its widgets: the
+// page buttons drawn anew meanwhile must not leave the walk a deleted one.
+TEST_F(SheetViewTest, TheThemeSwitchesTwiceOverPagedRows) {
+    makeSheet();
+    QList<StoredRecord> file;
+    for (int i = 0; i < 2000; ++i)
+        file.append(StoredRecord(test::liveRecord(i % 2 ? "0x2B0" : "0x1A0", "01"), {}));
+    emit sheet->loader().bulkRecords(file);
+    QCoreApplication::processEvents();
+    ASSERT_GT(grid().totalPage(), 1);
+    auto* pagination = sheet->findChild<KorvoPagination*>();
+    ASSERT_NE(pagination, nullptr);
+    const QList<qint64> numbers = pagination->shownPageNumbers();
+    ASSERT_FALSE(numbers.isEmpty());
+
+    ThemeSwitcher switcher(ThemeSettings::startupTheme(), std::make_unique<QWidget>(), timers);
+    for (const char* theme : {"dark", "light"}) {
+        switcher.switchTheme(ThemeSettings::toggleTheme(ThemeSettings::currentThemeName()));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(PrefService::getString(APPL_THEME), QLatin1String(theme));
+        EXPECT_EQ(grid().configuration(), trace_grid::configuration(QLatin1String(theme)));
+        EXPECT_EQ(pagination->shownPageNumbers(), numbers);
+    }
 }

@@ -3,6 +3,7 @@
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/ui/korvo_column_filter.h"
 #include "grid/ui/korvo_grid.h"
+#include "shell/ui/widget_disposal.h"
 
 #include <QSet>
 
@@ -41,7 +42,7 @@ void KorvoColumnFilterRow::place(const std::vector<Strip>& strips) {
             ++it;
             continue;
         }
-        delete it->second;
+        disposeWidget(it->second); // placed during a relayout, which a style change may start
         it = _fields.erase(it);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_pagination_window.h"
+#include "shell/ui/widget_disposal.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -97,8 +98,9 @@ QList<qint64> KorvoPagination::shownPageNumbers() const {
 }
 
 void KorvoPagination::rebuild() {
+    // Also runs inside a theme switch's walk over all widgets (a new configuration).
     while (QLayoutItem* item = _numbers->takeAt(0)) {
-        delete item->widget();
+        disposeWidget(item->widget());
         delete item;
     }
     _first->setEnabled(page() > 1);

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/box_setting_dialog.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/widget_disposal.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -15,12 +16,8 @@ namespace {
 
 void deleteItems(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            // Out of the dialog at once; deleted later, as the drawing may run in its handler.
-            widget->hide();
-            widget->setParent(nullptr);
-            widget->deleteLater();
-        }
+        // Out of the dialog at once; deleted later, as the drawing may run in its handler.
+        disposeWidget(item->widget());
         if (QLayout* inner = item->layout())
             deleteItems(inner);
         delete item;
