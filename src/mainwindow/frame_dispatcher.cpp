@@ -251,13 +251,12 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
         addNotification(card_settings::text(mainwindow_keys::NOTIFICATION_ID),
                         rec::timeOfDayText(frame.timeOfDayMicros));
 
-    auto previous = _lastTimestampById.find(identifier);
-    if (previous == _lastTimestampById.end()) {
-        frame.deltaMicros = t;
-        _lastTimestampById.insert(identifier, t);
-    } else {
+    if (qint64* previous = _lastTimestampById.find(identifier)) {
         frame.deltaMicros = t - *previous;
         *previous = t;
+    } else {
+        frame.deltaMicros = t;
+        _lastTimestampById.insert(identifier, t);
     }
 
     if (isNoAnswer(frame.data) || (n < databaseLength && identifier == SHORT_FRAME_ID)) {

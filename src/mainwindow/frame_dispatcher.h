@@ -6,6 +6,7 @@
 #include "mainwindow/icon_slots.h"
 #include "mainwindow/relay_batch.h"
 #include "trace/live_frame.h"
+#include "trace/recent_key_map.h"
 #include "trace/trace_record.h"
 
 #include <QHash>
@@ -158,7 +159,8 @@ private:
 
     // Live and relayed frames.
     qint64 _timeSpan = 0;
-    QHash<qint64, qint64> _lastTimestampById;
+    // The last time stamp of the identifiers seen most recently.
+    RecentKeyMap<qint64, qint64> _lastTimestampById{IDENTIFIERS_KEPT};
     QHash<QString, qint64> _relayLastTimeByKey; // microseconds since the epoch
     qint64 _timeSpanClassOfDay = 0;             // microseconds after midnight; 0 until relayed
     bool _snackBarcancelled = false;
