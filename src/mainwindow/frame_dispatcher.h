@@ -24,7 +24,7 @@ class DesktopNotifier;
 
 // A snack bar the main page shows; a new one of the same source replaces the previous one.
 struct SnackBarNotice {
-    enum Source { ReceiveError, BusStatus };
+    enum Source { ReceiveError, BusStatus, BoxLink };
     Source source = ReceiveError;
     QString text;
     QString actionText = QStringLiteral("ok"); // closes the snack bar
@@ -132,6 +132,9 @@ private:
     // False, with a console line, when the event is shorter than its kind needs.
     static bool hasPayload(const CardEvent& event, qsizetype needed);
     bool calcuBusLoad(qint64 timeStamp);
+    // A frame after a silence: clears the "box silent" flag and the no-data (NM-sleep) indicator;
+    // true when they were set.
+    bool boxSpeaksAgain();
     void addNotification(const QString& idText, const QString& timeText);
     void showReceiveError(const LiveFrame& frame);
     void sendToggledFrame(int messageIndex, const QByteArray& data);
