@@ -15,8 +15,8 @@ QMetaObject::Connection ApplPortLink::takeInput(QObject* receiver,
     return QObject::connect(&_port, &ApplPort::inputReceived, receiver, std::move(onChunk));
 }
 
-void ApplPortLink::write(const QString& command) {
-    _port.write(command);
+bool ApplPortLink::write(const QString& command) {
+    return _port.write(command);
 }
 
 } // namespace velmar

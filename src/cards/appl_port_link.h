@@ -14,7 +14,7 @@ public:
     bool listening() const override;
     QMetaObject::Connection takeInput(QObject* receiver,
                                       std::function<void(const QByteArray&)> onChunk) override;
-    void write(const QString& command) override;
+    bool write(const QString& command) override;
 
 private:
     ApplPort& _port;

@@ -25,7 +25,8 @@ public:
     // links the port makes later.
     virtual QMetaObject::Connection takeInput(QObject* receiver,
                                               std::function<void(const QByteArray&)> onChunk) = 0;
-    virtual void write(const QString& command) = 0;
+    // Whether the command was handed to an open link.
+    virtual bool write(const QString& command) = 0;
 };
 
 // The MQTT subscriber of a relay: starts the process's client for `variant` and, once it is

@@ -270,6 +270,7 @@ void MessagesPageCardState::writeCommand(const QString& command) {
 
 void MessagesPageCardState::onBoxChunk(const QByteArray& chunk) {
     _watchdogCountdown = 2;
+    _inputSinceLink = true;
     onComingData(chunk);
 }
 
@@ -279,12 +280,18 @@ void MessagesPageCardState::onNewLink() {
     _greetingDone = false;
     _greetingBuffer.clear();
     _watchdogCountdown = 2;
+    _linkOpen = true;
+    _inputSinceLink = false;
+    _bytesWithoutRecord = 0;
+    setLinkTrouble(LinkTrouble::None);
 }
 
 void MessagesPageCardState::onLinkLost() {
     if (_disposed)
         return;
     _watchdogCountdown = 0;
+    _linkOpen = false;
+    setLinkTrouble(LinkTrouble::None);
     if (_services.boxSilent)
         *_services.boxSilent = true;
     post({NoData});
@@ -300,11 +307,21 @@ void MessagesPageCardState::onComingData(const QByteArray& chunk) {
     if (!_services.boxPort)
         return;
     readDisplaySettings();
+    _bytesWithoutRecord += chunk.size(); // a record read from the chunk sets it back to 0
     _assembler.append(chunk, _model->ids(),
                       [this](const QByteArray& buffer, const FoundRecord& record) {
                           updateGuiWithNewFrame(buffer, record);
                       });
+    if (_bytesWithoutRecord >= UNREADABLE_BYTES)
+        setLinkTrouble(LinkTrouble::Unreadable);
     finishRun();
+}
+
+void MessagesPageCardState::setLinkTrouble(LinkTrouble trouble) {
+    if (trouble == _linkTrouble)
+        return;
+    _linkTrouble = trouble;
+    emit linkTroubleChanged(trouble);
 }
 
 void MessagesPageCardState::readDisplaySettings() {
@@ -331,6 +348,7 @@ void MessagesPageCardState::onGreetingChunk(const QByteArray& chunk) {
         sendSwVersion(_greetingBuffer.mid(versionStart, VERSION_LENGTH));
         sendStartSeq();
         emit toastRequested(QStringLiteral("VelmarBox is connected"), TOAST_MS);
+        _boxRunning = true;
         // Records that came in the same chunks after the greeting record are the box's first.
         const QByteArray rest = _greetingBuffer.mid(found + box_record::SIZE);
         _greetingDone = true;
@@ -363,6 +381,8 @@ void MessagesPageCardState::updateGuiWithNewFrame(const QByteArray& buffer,
                                                   const FoundRecord& record) {
     if (_disposed)
         return;
+    _bytesWithoutRecord = 0;
+    setLinkTrouble(LinkTrouble::None);
     const QByteArray data = QByteArray::fromRawData(
         buffer.constData() + record.offset + box_record::DATA_OFFSET, box_record::DATA_SIZE);
     if (!handleSpecialRecord(record.identifier, data))
@@ -381,8 +401,13 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
         }
         return true;
     case r::BOX_RESET:
-        writeCommand(latin1(cards_keys::RESET_COMMAND));
-        post({BoxReset});
+        // Once per reset: further reset records before the box has greeted or sent a frame
+        // again announce the same reset, and answering each would restart the page in a loop.
+        if (_boxRunning) {
+            _boxRunning = false;
+            writeCommand(latin1(cards_keys::RESET_COMMAND));
+            post({BoxReset});
+        }
         return true;
     case r::FIRMWARE_PROGRESS:
     case r::FIRMWARE_CHECKSUM:
@@ -393,8 +418,7 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
         return true;
     }
     case r::SEED_LENGTH:
-        _seedLength = r::readU32(data.constData());
-        _seedBytes.clear();
+        announceSeed(r::readU32(data.constData()));
         return true;
     case r::SEED_BYTES:
         handleSeedBytes(data);
@@ -424,12 +448,31 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
         }
         return true;
     case r::BOX_VERSION:
-        sendStartSeq();
-        sendSwVersion(data.mid(18));
+        // A version already answered is not answered again: the box has had its start command.
+        if (data != _versionAnswered) {
+            _versionAnswered = QByteArray(data.constData(), data.size()); // data is a view
+            sendStartSeq();
+            sendSwVersion(data.mid(18));
+        }
         return true;
     default:
         return false;
     }
+}
+
+void MessagesPageCardState::announceSeed(quint32 length) {
+    _seedBytes.clear();
+    if (length > MAX_SEED_LENGTH) {
+        // No security-access response carries such a seed: the bytes that follow are not kept.
+        _seedLength = 0;
+        emit snackBarRequested(QStringLiteral("The box announced a seed of %1 bytes; a seed has "
+                                              "at most %2 bytes. The seed is ignored.")
+                                   .arg(length)
+                                   .arg(MAX_SEED_LENGTH),
+                               SNACK_RED);
+        return;
+    }
+    _seedLength = length;
 }
 
 void MessagesPageCardState::handleSeedBytes(const QByteArray& data) {
@@ -487,6 +530,7 @@ void MessagesPageCardState::handleBoxFrame(const QByteArray& buffer, const Found
     const QByteArray data = QByteArray::fromRawData(bytes + box_record::DATA_OFFSET, count);
     const bool lin = _variant == QLatin1String(cards_keys::LIN_VARIANT);
     const int index = record.messageIndex;
+    _boxRunning = true;
 
     updateTimestampe(index, timeStamp, flags & box_record::FLAG_SECOND_CYCLE_SET);
 
@@ -593,7 +637,10 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
     std::copy(padded.cbegin(), padded.cend(), last.begin());
     const CardMessage& message = _model->message(index);
     QStringList& rows = _cardRows[index];
-    const bool nearFocus = std::abs(index - _currentCardIndex) <= 1;
+    // The counter and the cycle time change with every frame, whether or not a value does; the
+    // view paces its redraws.
+    if (std::abs(index - _currentCardIndex) <= 1)
+        _needsRebuild = true;
     for (int i = 0; i < rows.size() && i < message.fields.size(); ++i) {
         const CardField& field = message.fields[i];
         const DecodedValue value = signal_decoder::cardValue(field, padded, _rawSignals);
@@ -605,8 +652,6 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
         value.appendText(_rowScratch, _notation, field.width);
         if (_rowScratch == rows[i])
             continue;
-        if (nearFocus)
-            _needsRebuild = true;
         rows[i].truncate(0);
         rows[i].append(_rowScratch);
     }
@@ -765,6 +810,9 @@ void MessagesPageCardState::onSecondTick() {
     if (_watchdogCountdown > 0 && --_watchdogCountdown == 0) {
         if (_services.boxSilent)
             *_services.boxSilent = true;
+        if (_linkOpen && _services.boxPort)
+            setLinkTrouble(_greetingDone || _inputSinceLink ? LinkTrouble::Silent
+                                                            : LinkTrouble::NoGreeting);
         post({NoData});
     }
     if (_publisherSilenceCountdown > 0 && --_publisherSilenceCountdown == 0)

@@ -35,6 +35,10 @@ class MessagesPageCardState : public QObject {
 public:
     // The colour index of a card: never received, receiving, stale.
     enum Status { NeverReceived = 0, Receiving = 1, Stale = 2 };
+    // What is wrong with an open box link, as far as the received bytes tell: nothing came for
+    // the watchdog's time (before the box's greeting: it did not answer ours), or bytes came but
+    // no record could be read from them.
+    enum class LinkTrouble { None, Silent, NoGreeting, Unreadable };
 
     static constexpr int TCP_CONNECT_TIMEOUT_MS = 7000;
     static constexpr int TOAST_MS = 3000;
@@ -47,6 +51,12 @@ public:
     // Distinct values a statistic tile counts; values beyond them are not counted, so that a
     // signal with ever new values cannot grow the histogram without bound.
     static constexpr int STATISTIC_VALUES = 256;
+    // The longest seed a security-access response can carry: an ISO-TP message of 4095 bytes
+    // less the response's service and level bytes.
+    static constexpr quint32 MAX_SEED_LENGTH = 4093;
+    // Received bytes without a single record in them after which they count as unreadable:
+    // sixteen records' worth.
+    static constexpr qsizetype UNREADABLE_BYTES = 16 * 84;
 
     MessagesPageCardState(std::shared_ptr<const CardModel> model, CardServices services,
                           QObject* parent = nullptr);
@@ -109,6 +119,7 @@ public:
     void clearStatisticHistogram(int tile);
     qsizetype pendingBytes() const { return _assembler.pendingSize(); }
     QTcpSocket* localSocket() const { return _localSocket; }
+    LinkTrouble linkTrouble() const { return _linkTrouble; }
 
     // The card title of message `index`: its sender, " : " and the piece of its header after
     // the word "Message".
@@ -125,6 +136,9 @@ signals:
     void focusRequested(int messageIndex);
     // The box changed the bus variant: the interface must be rebuilt.
     void restartRequested();
+    // The box link's trouble began, changed or ended (None: records are read again, or the link
+    // went, which its owner reports).
+    void linkTroubleChanged(velmar::MessagesPageCardState::LinkTrouble trouble);
 
 private:
     void readSettings();
@@ -142,9 +156,11 @@ private:
     void post(const CardEvent& event);
     void readDisplaySettings();
     void finishRun();
+    void setLinkTrouble(LinkTrouble trouble);
 
     void updateGuiWithNewFrame(const QByteArray& buffer, const FoundRecord& record);
     bool handleSpecialRecord(quint32 id, const QByteArray& data);
+    void announceSeed(quint32 length);
     void handleSeedBytes(const QByteArray& data);
     void runSeedKeyStep();
     void handleBoxFrame(const QByteArray& buffer, const FoundRecord& record);
@@ -187,6 +203,12 @@ private:
     bool _disposed = false;
     bool _needsRebuild = false;
     int _watchdogCountdown = 2;
+    // The box link: open (between onNewLink and onLinkLost), whether it brought a byte yet, the
+    // bytes since the last record read and what the user was told about it.
+    bool _linkOpen = false;
+    bool _inputSinceLink = false;
+    qsizetype _bytesWithoutRecord = 0;
+    LinkTrouble _linkTrouble = LinkTrouble::None;
     // Ticks left until an MQTT publisher that has sent counts as stopped; 0: not armed.
     int _publisherSilenceCountdown = 0;
     int _colourTickCount = 0;
@@ -195,6 +217,10 @@ private:
 
     // Special records.
     bool _configRequested = false;
+    // The box greeted or sent a frame since it last announced a reset.
+    bool _boxRunning = false;
+    // The data of the last box-version record answered with the start command.
+    QByteArray _versionAnswered;
     qint64 _seedLength = 0;
     QByteArray _seedBytes;
 

@@ -61,7 +61,10 @@ void SeedKeyHelper::runDll(const QByteArray& seed, const QString& libraryPath,
                                                  "answered no hexadecimal key"));
                     return;
                 }
-                finish(write && write(*command), {});
+                const bool sent = write && write(*command);
+                finish(sent, sent ? QString()
+                                  : QStringLiteral("The key was not sent: VelmarBox is not "
+                                                   "connected"));
             });
     process->start(QIODevice::ReadOnly);
 }

@@ -66,7 +66,11 @@ void FirmwareTransfer::onFirmwareRecord(quint32 recordId, const QByteArray& reco
     data.resize(std::max<qsizetype>(data.size(), box_record::DATA_SIZE), '\0');
     switch (recordId) {
     case box_record::FIRMWARE_PROGRESS:
-        return onProgress(data);
+        // Progress belongs to a transfer started here: without one, a stream of such records
+        // would only keep the page redrawing a progress nobody asked for.
+        if (isRunning())
+            onProgress(data);
+        return;
     case box_record::FIRMWARE_NEXT_CHUNK:
         return onNextChunk();
     case box_record::FIRMWARE_CHECKSUM:
@@ -79,23 +83,35 @@ void FirmwareTransfer::onFirmwareRecord(quint32 recordId, const QByteArray& reco
 void FirmwareTransfer::onProgress(const QByteArray& data) {
     const double number = box_record::readU32(data.constData() + 1);
     switch (quint8(data[0])) {
+    // Each phase redraws the page only when it changes what is shown, so that a box repeating a
+    // record costs one redraw, not one per record.
     case PhaseStart:
+        if (_progress.flahStarted && _progress.maxValue == number &&
+            _progress.currentValueInternal == 0)
+            return;
         return startProgress(number);
     case PhaseProgress: {
         if (_progress.maxValue == 0)
             return;
-        _progress.currentValueInternal = number == 0 ? 1 : number;
-        _progress.currentValue = _progress.currentValueInternal / _progress.maxValue;
+        const double taken = number == 0 ? 1 : number;
         const QByteArray nameBytes = data.mid(NAME_OFFSET, NAME_END - NAME_OFFSET);
         const QString name = QString::fromLatin1(nameBytes.left(nameBytes.indexOf('\0')));
-        const auto remainingMs =
-            qint64((_progress.maxValue - _progress.currentValueInternal) * 10 / bytesPerStep());
-        _progress.progressText = progressCaption(name, _progress.currentValue, remainingMs);
+        const auto remainingMs = qint64((_progress.maxValue - taken) * 10 / bytesPerStep());
+        QString caption = progressCaption(name, taken / _progress.maxValue, remainingMs);
+        if (taken == _progress.currentValueInternal && caption == _progress.progressText)
+            return;
+        _progress.currentValueInternal = taken;
+        _progress.currentValue = taken / _progress.maxValue;
+        _progress.progressText = std::move(caption);
         emit progressChanged(false);
         return;
     }
     case PhaseEnd:
+        if (_endPending)
+            return;
+        _endPending = true;
         _timers->singleShot(std::chrono::milliseconds(END_RECORD_DELAY_MS), this, [this] {
+            _endPending = false;
             _progress.progressText = QString::fromLatin1(FAProgressBarenlement::WAITING_TEXT);
             _progress.flahStarted = false;
             _progress.currentValueInternal = 0;

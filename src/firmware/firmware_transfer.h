@@ -81,6 +81,7 @@ private:
     QByteArray _readerAllBytes;
     qsizetype _flashOffset = 0;
     qint64 _crcSum = -1;
+    bool _endPending = false; // the box's end record hides the progress area soon
     FAProgressBarenlement _progress;
 };
 

@@ -103,11 +103,11 @@ bool BoxSettingDialogsState::openMode() {
     return mode == 1 || mode == 3;
 }
 
-void BoxSettingDialogsState::sendMode(bool standalone) {
-    if (!hasPort())
-        return;
-    send(commands::listenOnlyBus(dialogIndex, standalone));
+bool BoxSettingDialogsState::sendMode(bool standalone) {
+    if (!send(commands::listenOnlyBus(dialogIndex, standalone)))
+        return false;
     restartHard();
+    return true;
 }
 
 // --- connection mode ---
@@ -149,8 +149,8 @@ bool BoxSettingDialogsState::isCanVariant() const {
     return card_settings::text(CAN_LIN, key(CAN_VARIANT)) == QLatin1String(CAN_VARIANT);
 }
 
-void BoxSettingDialogsState::sendChannel() {
-    send(commands::setChannel(channelChoice));
+bool BoxSettingDialogsState::sendChannel() {
+    return send(commands::setChannel(channelChoice));
 }
 
 // --- LIN schedule table ---

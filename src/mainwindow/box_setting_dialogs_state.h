@@ -42,8 +42,9 @@ public:
     QStringList modeChoices() const;
     // Returns whether "Standalone mode" starts ticked.
     bool openMode();
-    // "send": LISTEN_ONLY_BUS and the hard restart; nothing without a port.
-    void sendMode(bool standalone);
+    // "send": LISTEN_ONLY_BUS and the hard restart. False, with nothing done, when the command
+    // did not reach a box.
+    bool sendMode(bool standalone);
 
     // --- connection mode ---
     QStringList connectionChoices() const;
@@ -60,7 +61,8 @@ public:
     // Stores the channel at once.
     void chooseChannel(const QString& channel);
     bool isCanVariant() const;
-    void sendChannel();
+    // "set to Velmarbox": SET_CHANNEL; false when it did not reach a box.
+    bool sendChannel();
 
     // --- LIN schedule table ---
     QStringList schedulerChoices() const;

@@ -164,12 +164,7 @@ void FrameDispatcher::onDataMessageCardToHomeWidget(const CardEvent& event) {
 bool FrameDispatcher::onGridStatus(const CardEvent& event) {
     if (!hasPayload(event, 4))
         return false;
-    bool rebuild = false;
-    if (_services.boxSilent && *_services.boxSilent) {
-        *_services.boxSilent = false;
-        _boxStatus.bottomSwitchStates[0] = 0;
-        rebuild = true;
-    }
+    const bool rebuild = boxSpeaksAgain();
     if (!knownMessage(event[1]))
         return rebuild;
     QByteArray data(event.size() - 4, Qt::Uninitialized);
@@ -182,6 +177,14 @@ bool FrameDispatcher::onGridStatus(const CardEvent& event) {
                               sendToggledFrame(messageIndex, toggled);
                           });
     return rebuild || changed;
+}
+
+bool FrameDispatcher::boxSpeaksAgain() {
+    if (!_services.boxSilent || !*_services.boxSilent)
+        return false;
+    *_services.boxSilent = false;
+    _boxStatus.bottomSwitchStates[0] = 0;
+    return true;
 }
 
 void FrameDispatcher::sendToggledFrame(int messageIndex, const QByteArray& data) {
@@ -243,7 +246,9 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
     frame.data.resize(n);
     for (qint64 i = 0; i < n; ++i)
         frame.data[i] = quint8(event[10 + i]);
-    const bool rebuild = calcuBusLoad(t);
+    // Frames again after a silence: the no-data indicator goes, whether or not icons are assigned.
+    const bool silenceEnded = boxSpeaksAgain();
+    const bool rebuild = calcuBusLoad(t) || silenceEnded;
     frame.timeOfDayMicros = _timeSpanClassOfDay + t;
 
     if (identifier == _notificationId &&
@@ -251,13 +256,12 @@ bool FrameDispatcher::onTraceData(const CardEvent& event) {
         addNotification(card_settings::text(mainwindow_keys::NOTIFICATION_ID),
                         rec::timeOfDayText(frame.timeOfDayMicros));
 
-    auto previous = _lastTimestampById.find(identifier);
-    if (previous == _lastTimestampById.end()) {
-        frame.deltaMicros = t;
-        _lastTimestampById.insert(identifier, t);
-    } else {
+    if (qint64* previous = _lastTimestampById.find(identifier)) {
         frame.deltaMicros = t - *previous;
         *previous = t;
+    } else {
+        frame.deltaMicros = t;
+        _lastTimestampById.insert(identifier, t);
     }
 
     if (isNoAnswer(frame.data) || (n < databaseLength && identifier == SHORT_FRAME_ID)) {
@@ -365,7 +369,7 @@ bool FrameDispatcher::onRelayedTrace(const CardEvent& event) {
     record[rec::ByteCount] = QString::number(n);
     record[rec::MessageIndex] = QString::number(index);
     emit liveRecord(record);
-    return false;
+    return boxSpeaksAgain();
 }
 
 } // namespace velmar

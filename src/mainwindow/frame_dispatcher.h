@@ -6,6 +6,7 @@
 #include "mainwindow/icon_slots.h"
 #include "mainwindow/relay_batch.h"
 #include "trace/live_frame.h"
+#include "trace/recent_key_map.h"
 #include "trace/trace_record.h"
 
 #include <QHash>
@@ -23,7 +24,7 @@ class DesktopNotifier;
 
 // A snack bar the main page shows; a new one of the same source replaces the previous one.
 struct SnackBarNotice {
-    enum Source { ReceiveError, BusStatus };
+    enum Source { ReceiveError, BusStatus, BoxLink };
     Source source = ReceiveError;
     QString text;
     QString actionText = QStringLiteral("ok"); // closes the snack bar
@@ -131,6 +132,9 @@ private:
     // False, with a console line, when the event is shorter than its kind needs.
     static bool hasPayload(const CardEvent& event, qsizetype needed);
     bool calcuBusLoad(qint64 timeStamp);
+    // A frame after a silence: clears the "box silent" flag and the no-data (NM-sleep) indicator;
+    // true when they were set.
+    bool boxSpeaksAgain();
     void addNotification(const QString& idText, const QString& timeText);
     void showReceiveError(const LiveFrame& frame);
     void sendToggledFrame(int messageIndex, const QByteArray& data);
@@ -158,7 +162,8 @@ private:
 
     // Live and relayed frames.
     qint64 _timeSpan = 0;
-    QHash<qint64, qint64> _lastTimestampById;
+    // The last time stamp of the identifiers seen most recently.
+    RecentKeyMap<qint64, qint64> _lastTimestampById{IDENTIFIERS_KEPT};
     QHash<QString, qint64> _relayLastTimeByKey; // microseconds since the epoch
     qint64 _timeSpanClassOfDay = 0;             // microseconds after midnight; 0 until relayed
     bool _snackBarcancelled = false;

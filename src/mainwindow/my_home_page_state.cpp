@@ -205,7 +205,10 @@ void MyHomePageState::restartAppl(bool hard) {
     _restarting = true;
     PrefService::setDouble(key(home_keys::contextwidth), _windowWidth);
     PrefService::setDouble(key(home_keys::contextHeigth), _windowHeight);
-    const auto rebuild = [this] {
+    const auto rebuild = [this, hard] {
+        // A box that went silent or away restarts the page hard: the new page says so again.
+        if (hard && !_linkNotice.isEmpty())
+            emit noticeAfterRestart(_linkNotice);
         // The diagnostic parameter memory is cleared by the diagnostics' code with the rebuild.
         if (_env.isShown())
             emit restartRequested();

@@ -79,6 +79,9 @@ public:
         Cards,      // the message cards
     };
 
+    // How long the notice of a lost link stays.
+    static constexpr int LOST_LINK_TOAST_MS = 10000;
+
     MyHomePageState(HomePageEnvironment environment, std::shared_ptr<ClassIdsObj> classIds,
                     QObject* parent = nullptr);
     ~MyHomePageState() override;
@@ -236,6 +239,10 @@ private:
     void startCards();
     void linkMade();
     void linkLost();
+    // Tells the user what is wrong with the open link (a snack bar until records come again).
+    void reportLinkTrouble(MessagesPageCardState::LinkTrouble trouble);
+    // The box's address and port, or its serial port, as the notices name it.
+    QString boxLinkName() const;
     void greetBox();
     void greetLink();
     void startDispatcher(std::shared_ptr<const CardModel> model);
@@ -276,6 +283,10 @@ private:
     bool _connecting = false;
     bool _greetingSent = false; // once per link: a new link is a box that waits for it again
     QString _inputError;        // the serial line's failure, shown with the lost link
+    QString _linkName;          // where the current or last link went (boxLinkName())
+    // The last notice about the link; shown again over the page a restart builds, as a restart
+    // that follows a loss or a silence would otherwise take it away.
+    QString _linkNotice;
 
     QString _therme;
     bool _mqttEnabled = false;

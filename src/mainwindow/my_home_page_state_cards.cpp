@@ -47,6 +47,7 @@ void MyHomePageState::startCards() {
     _mqttRelay = std::make_unique<MqttRelaySubscriber>(MqttClientAppl::client());
     services.mqtt = _mqttRelay.get();
     services.boxSilent = &_boxSilent;
+    services.timers = _env.timers;
     // Made here rather than copying the stored tables' JSON into the loader: the cards load
     // them once, as they start below.
     std::optional<SignalValueTables> valueTables;
@@ -68,6 +69,8 @@ void MyHomePageState::startCards() {
         emit colouredSnackBarRequested(text, MessagesPageCardState::SNACK_RED);
     });
     connect(_cards, &MessagesPageCardState::rebuildRequested, this, &MyHomePageState::liveChanged);
+    connect(_cards, &MessagesPageCardState::linkTroubleChanged, this,
+            &MyHomePageState::reportLinkTrouble);
     // The box changed the bus variant: the interface is built anew for it.
     connect(_cards, &MessagesPageCardState::restartRequested, this, [this] { restartAppl(false); });
     startDiagnostics();

@@ -4,6 +4,7 @@
 
 #include "boxlink/appl_port.h"
 #include "boxlink/box_link_keys.h"
+#include "boxlink/serial_port_win.h"
 #include "busdb/busdb_keys.h"
 #include "cards/messages_page_card_state.h"
 #include "mainwindow/app_bar_actions.h"
@@ -41,6 +42,8 @@ void MyHomePageState::connectIconTapped() {
 }
 
 void MyHomePageState::linkMade() {
+    _linkName = boxLinkName();
+    _linkNotice.clear();
     // The cards wait for the new box's greeting before anything else it sends.
     if (_cards)
         _cards->onNewLink();
@@ -72,11 +75,62 @@ void MyHomePageState::linkLost() {
     if (_cards)
         _cards->onLinkLost();
     // A failed serial line says why, before what the user can do about it.
-    const QString lost = QStringLiteral("The connection to VelmarBox is lost. Press to Connect.");
-    emit toastRequested(_inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost);
+    const QString lost =
+        QStringLiteral("The connection to VelmarBox %1 is lost. Press to Connect.").arg(_linkName);
+    _linkNotice = _inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost;
+    emit snackBarRemoved(SnackBarNotice::BoxLink);
+    emit toastRequested(_linkNotice, LOST_LINK_TOAST_MS);
     _inputError.clear();
     if (_env.isShown())
         emit rebuildRequested();
+}
+
+QString MyHomePageState::boxLinkName() const {
+    if (!_applPort)
+        return QStringLiteral("(no port)");
+    if (const QTcpSocket* socket = _applPort->socket())
+        return QStringLiteral("at %1:%2")
+            .arg(socket->peerName().isEmpty() ? socket->peerAddress().toString()
+                                              : socket->peerName())
+            .arg(socket->peerPort());
+    if (const auto serial = _applPort->serialPort())
+        return QStringLiteral("on %1").arg(serial->portName());
+    return QStringLiteral("(no link)");
+}
+
+void MyHomePageState::reportLinkTrouble(MessagesPageCardState::LinkTrouble trouble) {
+    using Trouble = MessagesPageCardState::LinkTrouble;
+    if (_disposed)
+        return;
+    if (trouble == Trouble::None) {
+        _linkNotice.clear();
+        emit snackBarRemoved(SnackBarNotice::BoxLink);
+        return;
+    }
+    SnackBarNotice bar;
+    bar.source = SnackBarNotice::BoxLink;
+    bar.durationMs = FrameDispatcher::SNACK_BAR_DAY_MS;
+    switch (trouble) {
+    case Trouble::Silent:
+        bar.text = QStringLiteral("VelmarBox %1 has sent nothing for 2 s: the values shown are "
+                                  "not live.")
+                       .arg(_linkName);
+        break;
+    case Trouble::NoGreeting:
+        bar.text = QStringLiteral("VelmarBox %1 does not answer: check that it holds the box-link "
+                                  "key of the settings.")
+                       .arg(_linkName);
+        break;
+    case Trouble::Unreadable:
+        bar.text = QStringLiteral("The frames of VelmarBox %1 cannot be read: check the box-link "
+                                  "key of the settings.")
+                       .arg(_linkName);
+        break;
+    case Trouble::None:
+        break;
+    }
+    _linkNotice = bar.text;
+    emit snackBarRequested(bar);
 }
 
 void MyHomePageState::changeBusVariant(const QString& variant) {

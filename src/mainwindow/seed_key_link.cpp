@@ -7,12 +7,7 @@ void SeedKeyLink::runDll(const QByteArray& seed, const QString& libraryPath, con
     BoxPortLink* port = _boxPort;
     _helper.runDll(
         seed, libraryPath, option, level,
-        [port](const QString& command) {
-            if (!port)
-                return false;
-            port->write(command);
-            return true;
-        },
+        [port](const QString& command) { return port && port->write(command); },
         [done = std::move(done)](bool sent) {
             if (sent && done)
                 done();

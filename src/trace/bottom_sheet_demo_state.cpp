@@ -84,7 +84,8 @@ qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
 }
 
 bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
-    return isShownAt(positionOf(identifierKey));
+    const qsizetype position = positionOf(identifierKey);
+    return position < 0 ? _identifierListFull : isShownAt(position);
 }
 
 bool BottomSheetDemoState::isShownAt(qsizetype position) const {
@@ -219,7 +220,7 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
         appendPendingRow(stored);
         return;
     }
-    if (isShownAt(identifierPosition)) {
+    if (identifierPosition < 0 || isShownAt(identifierPosition)) {
         if (_fixedMode)
             routeFixed(stored, recordKey);
         else
@@ -262,6 +263,8 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
     if (position == _fixedRowPositions.cend()) {
+        if (_fixedRows.size() >= IDENTIFIERS_KEPT)
+            dropOldestFixedRows();
         _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
         _fixedRows.append(_fixedRowBuilder.copy(stored));
     } else {
@@ -269,10 +272,28 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     }
 }
 
+void BottomSheetDemoState::dropOldestFixedRows() {
+    // A quarter at a time, so that the positions are renumbered once per many new keys.
+    _fixedRows.remove(0, IDENTIFIERS_KEPT / 4);
+    _fixedRowPositions.clear();
+    StoredRecord::TextBuffer buffer;
+    for (qsizetype i = 0; i < _fixedRows.size(); ++i)
+        if (!_fixedRows[i].isNull())
+            _fixedRowPositions.insert(
+                _fixedRows[i].fieldUtf8(rec::IdentifierKey, buffer).toByteArray(), i);
+}
+
 qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
     const qsizetype known = positionOf(identifierKey);
-    if (known >= 0)
+    if (known >= 0 || _identifierListFull)
         return known;
+    if (_dictionaryMessageIdsIdsStringApp.size() >= IDENTIFIERS_KEPT) {
+        // The flags the user set stay; identifiers beyond the list are shown and not listed.
+        _identifierListFull = true;
+        qWarning() << "the identifier filter lists" << IDENTIFIERS_KEPT
+                   << "identifiers; further ones are shown without an entry";
+        return -1;
+    }
     const qsizetype position = _dictionaryMessageIdsIdsStringApp.size();
     _identifierPositions.insert(identifierKey.toByteArray(), position);
     _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));

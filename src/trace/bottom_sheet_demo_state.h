@@ -118,7 +118,8 @@ public:
     // Appends "1" flags until every known identifier key has one.
     void padFilterFlags();
     bool noIdSelected() const { return _noIdSelected; }
-    // Whether records of this identifier key are routed ("1" flag).
+    // Whether records of this identifier key are routed ("1" flag, or no entry once the list is
+    // full).
     bool isShown(QByteArrayView identifierKey) const;
 
     // Shows the rows that the identifier filter has re-filtered: a refresh with the restart flag.
@@ -167,8 +168,11 @@ private:
     void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
     void clearFixedRows();
-    // The identifier key's position among the known ones, appended with a "1" flag if new.
+    // The identifier key's position among the known ones, appended with a "1" flag if new; -1
+    // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
+    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows of the oldest keys make room.
+    void dropOldestFixedRows();
     bool isShownAt(qsizetype identifierPosition) const;
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
@@ -185,6 +189,7 @@ private:
     mutable std::string _identifierScratch;
     QStringList _filterFlags;
     bool _noIdSelected = false;
+    bool _identifierListFull = false;
 
     ChangeMarker _marker;
     StoredRecordBuilder _recordBuilder;

@@ -73,8 +73,8 @@ QByteArray ChangeMarker::changedPositions(QByteArrayView dataHex, QByteArrayView
 }
 
 bool ChangeMarker::dataChanged(QByteArrayView recordKey, QByteArrayView dataHex) {
-    auto last = _lastDataById.find(keyOf(recordKey));
-    if (last == _lastDataById.end()) {
+    std::string* last = _lastDataById.find(keyOf(recordKey));
+    if (!last) {
         _lastDataById.insert(recordKey.toByteArray(), std::string(dataHex.data(), dataHex.size()));
         return false;
     }
@@ -118,18 +118,15 @@ QByteArrayView ChangeMarker::markLoaded(QByteArrayView recordKey, QByteArrayView
 }
 
 std::optional<int> ChangeMarker::countdown(QByteArrayView recordKey) const {
-    const auto it = _markCountdownById.constFind(keyOf(recordKey));
-    if (it == _markCountdownById.cend())
-        return std::nullopt;
-    return *it;
+    const int* frames = _markCountdownById.peek(keyOf(recordKey));
+    return frames ? std::optional(*frames) : std::nullopt;
 }
 
 void ChangeMarker::setCountdown(QByteArrayView recordKey, int frames) {
-    auto it = _markCountdownById.find(keyOf(recordKey));
-    if (it == _markCountdownById.end())
-        _markCountdownById.insert(recordKey.toByteArray(), frames);
+    if (int* held = _markCountdownById.find(keyOf(recordKey)))
+        *held = frames;
     else
-        *it = frames;
+        _markCountdownById.insert(recordKey.toByteArray(), frames);
 }
 
 void ChangeMarker::removeCountdown(QByteArrayView recordKey) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "trace/recent_key_map.h"
+
 #include <QByteArray>
-#include <QHash>
 
 #include <optional>
 #include <string>
@@ -11,7 +12,9 @@ namespace velmar {
 // Finds the data bytes that changed since the previous frame of the same record key and keeps
 // the per-key state for it: the last hex data and the countdown of frames for which fixed mode
 // keeps showing the marks of the last change (3000 divided by the delta time's milliseconds, so
-// marks stay visible for about three seconds whatever the frame's period).
+// marks stay visible for about three seconds whatever the frame's period). It keeps the state of
+// at most IDENTIFIERS_KEPT record keys, forgetting the least recent: a forgotten key's next frame
+// counts as its first.
 //
 // Works on the records' UTF-8 texts, so the intake needs no QString per frame. The change list it
 // returns stays valid until the next call. Single-threaded: owned by the trace sheet's state.
@@ -47,8 +50,8 @@ private:
     bool dataChanged(QByteArrayView recordKey, QByteArrayView dataHex);
     void positionsInto(QByteArrayView dataHex, QByteArrayView previous);
 
-    QHash<QByteArray, std::string> _lastDataById;
-    QHash<QByteArray, int> _markCountdownById;
+    RecentKeyMap<QByteArray, std::string> _lastDataById{IDENTIFIERS_KEPT};
+    RecentKeyMap<QByteArray, int> _markCountdownById{IDENTIFIERS_KEPT};
     std::string _previous;
     std::string _changes;
     quint64 _changeBits = 0;

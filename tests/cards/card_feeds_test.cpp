@@ -50,6 +50,21 @@ TEST_F(CardFeeds, RowsShowDecodedValuesInTheNotation) {
     EXPECT_EQ(state->frameCounter()[ENGINE], 2);
 }
 
+// Constant data still changes a card's counter and cycle time: every frame of a card near the
+// focus asks for a redraw, frames of cards far from it do not.
+TEST_F(CardFeeds, EveryFrameOfACardNearTheFocusAsksForARedraw) {
+    auto state = greetedState();
+    int redraws = 0;
+    QObject::connect(state.get(), &MessagesPageCardState::rebuildRequested, [&] { ++redraws; });
+    for (int i = 1; i <= 3; ++i)
+        port.receive(canFrame(0x050, 1000 * i, bytes({7, 7, 7, 7, 7, 7, 7, 7})));
+    EXPECT_EQ(redraws, 3);
+    EXPECT_EQ(state->frameCounter()[ENGINE], 3);
+    EXPECT_EQ(state->cycleTexts()[ENGINE], "Cycle: 1 ms ");
+    port.receive(canFrame(0x1A0, 1000, bytes({1}))); // LIGHT is four cards away
+    EXPECT_EQ(redraws, 3);
+}
+
 TEST_F(CardFeeds, NoAnswerFrameChangesNoCard) {
     PrefService::setBool("integer/HEX", false);
     layout("BottomNavigationBar", 1, "5/1");

@@ -97,7 +97,7 @@ TEST(CardsEndToEnd, SignedSignalsOfARealDatabase) {
             Q_UNUSED(receiver);
             return {};
         }
-        void write(const QString&) override {}
+        bool write(const QString&) override { return true; }
         std::function<void(const QByteArray&)> feed;
     } port;
     test::ManualTimerSource noTicks; // the tick is called by hand

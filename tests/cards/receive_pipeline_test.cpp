@@ -195,6 +195,36 @@ TEST_F(ReceivePipeline, SpecialRecords) {
     EXPECT_EQ(port.commands, (QStringList{"START_SENDINGchannel0", "RESET_COMMAND"}));
 }
 
+// A box that repeats reset or version records is answered once per change: one reset command
+// per reset the box announces after it ran, one start command per version it reports.
+TEST_F(ReceivePipeline, FloodsOfResetAndVersionRecordsAreAnsweredOncePerChange) {
+    auto state = greetedState();
+    const auto flood = [](quint32 id, const QByteArray& data) {
+        QByteArray records;
+        for (int i = 0; i < 1000; ++i)
+            records += boxRecord(id, 0, data, 0);
+        return records;
+    };
+    QByteArray version(64, 'v');
+    port.receive(flood(box_record::BOX_VERSION, version));
+    EXPECT_EQ(port.commands, QStringList{"START_SENDINGchannel0"});
+    EXPECT_EQ(eventsOfKind(BoxVersion).size(), 1);
+    version[20] = 'w'; // a new version is answered again
+    port.receive(flood(box_record::BOX_VERSION, version));
+    EXPECT_EQ(port.commands, (QStringList{"START_SENDINGchannel0", "START_SENDINGchannel0"}));
+    EXPECT_EQ(eventsOfKind(BoxVersion).size(), 2);
+
+    port.commands.clear();
+    const QByteArray resets = flood(box_record::BOX_RESET, QByteArray(64, '\0'));
+    port.receive(resets);
+    EXPECT_EQ(port.commands, QStringList{"RESET_COMMAND"});
+    EXPECT_EQ(eventsOfKind(BoxReset).size(), 1);
+    // The box ran again (a frame): its next reset is answered.
+    port.receive(canFrame(0x050, 1, bytes({1})) + resets);
+    EXPECT_EQ(port.commands, (QStringList{"RESET_COMMAND", "RESET_COMMAND"}));
+    EXPECT_EQ(eventsOfKind(BoxReset).size(), 2);
+}
+
 TEST_F(ReceivePipeline, BoxParametersSwitchingTheVariantResetAndRestart) {
     auto state = greetedState();
     QByteArray data(64, char(0xFF));
@@ -234,6 +264,22 @@ TEST_F(ReceivePipeline, SeedIsCollectedAndHandedToTheSeedKeyStep) {
     EXPECT_TRUE(events.isEmpty());
 }
 
+// A seed length no security-access response can have is refused at once: the seed bytes that
+// follow are not collected (a length of 0xFFFFFFFF would otherwise grow the seed for ever).
+TEST_F(ReceivePipeline, ImpossibleSeedLengthIsRefusedAndSaid) {
+    RecordingSeedKey runner;
+    seedKey = &runner;
+    auto state = greetedState();
+    port.receive(seedLength(4093) + seedLength(0xFFFFFFFF));
+    ASSERT_EQ(snacks.size(), 1);
+    EXPECT_EQ(snacks[0], "The box announced a seed of 4294967295 bytes; a seed has at most 4093 "
+                         "bytes. The seed is ignored.");
+    for (int i = 0; i < 70; ++i)
+        port.receive(boxRecord(box_record::SEED_BYTES, 0, QByteArray(64, 'a'), 0));
+    EXPECT_EQ(snacks.size(), 1); // no seed/key step for the refused seed's bytes
+    EXPECT_TRUE(runner.seeds.isEmpty());
+}
+
 TEST_F(ReceivePipeline, SeedKeyStepNeedsTheOptionAndTheLibrary) {
     RecordingSeedKey runner;
     seedKey = &runner;
@@ -262,6 +308,48 @@ TEST_F(ReceivePipeline, WatchdogPostsOncePerSilence) {
     EXPECT_EQ(events.size(), 1);
     state->onSecondTick();
     EXPECT_EQ(events, (QList<CardEvent>{{NoData}, {NoData}}));
+}
+
+// An open link whose box stays silent, never answers the greeting, or sends bytes in which no
+// record can be read is reported, once per change; records read again end the report.
+TEST_F(ReceivePipeline, TroubleOnAnOpenLinkIsReportedUntilRecordsAreReadAgain) {
+    using Trouble = MessagesPageCardState::LinkTrouble;
+    auto state = makeState();
+    QList<Trouble> reported;
+    QObject::connect(state.get(), &MessagesPageCardState::linkTroubleChanged,
+                     [&](Trouble trouble) { reported.append(trouble); });
+    state->onSecondTick();
+    state->onSecondTick();
+    EXPECT_TRUE(reported.isEmpty()); // no link yet: nothing to report
+
+    state->onNewLink();
+    state->onSecondTick();
+    state->onSecondTick();
+    EXPECT_EQ(reported, QList<Trouble>{Trouble::NoGreeting});
+
+    port.receive(greeting() + canFrame(0x050, 1, bytes({1})));
+    EXPECT_EQ(reported, (QList<Trouble>{Trouble::NoGreeting, Trouble::None}));
+    state->onSecondTick();
+    state->onSecondTick();
+    ASSERT_EQ(reported.size(), 3);
+    EXPECT_EQ(reported.last(), Trouble::Silent);
+    EXPECT_TRUE(boxSilent);
+
+    reported.clear();
+    QByteArray garbage;
+    while (garbage.size() < MessagesPageCardState::UNREADABLE_BYTES)
+        garbage += canFrame(0x050, 2, bytes({1})).mid(3); // cut records: no start marker
+    port.receive(garbage.left(MessagesPageCardState::UNREADABLE_BYTES - 1));
+    EXPECT_TRUE(reported.isEmpty());
+    port.receive(garbage.right(1));
+    EXPECT_EQ(reported, QList<Trouble>{Trouble::Unreadable});
+    port.receive(canFrame(0x050, 3, bytes({1})));
+    EXPECT_EQ(reported, (QList<Trouble>{Trouble::Unreadable, Trouble::None}));
+
+    state->onLinkLost();
+    state->onSecondTick();
+    state->onSecondTick();
+    EXPECT_EQ(state->linkTrouble(), Trouble::None); // the lost link is its owner's to report
 }
 
 TEST_F(ReceivePipeline, WithoutABoxPortOnlyTheWatchdogRuns) {

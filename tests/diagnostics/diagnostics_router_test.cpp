@@ -248,8 +248,13 @@ public:
     QMetaObject::Connection takeInput(QObject*, std::function<void(const QByteArray&)>) override {
         return {};
     }
-    void write(const QString& command) override { written.append(command); }
+    bool write(const QString& command) override {
+        if (linkOpen)
+            written.append(command);
+        return linkOpen;
+    }
     QStringList written;
+    bool linkOpen = true;
 };
 
 // The cards' seed/key step: their success notice only follows a key that was sent.
@@ -273,6 +278,27 @@ TEST(SeedKeyLinkTest, DoneRunsOnlyWhenTheKeyWasSent) {
     }
     EXPECT_EQ(port.written, QStringList{"KEY_SEED_COMMAND0002BEEF"});
     EXPECT_EQ(errors.size(), 1);
+}
+
+// The link dropped between the seed and the key: the key is not reported as sent, and the user is
+// told it was not.
+TEST(SeedKeyLinkTest, AKeyThatCouldNotBeSentIsSaidSo) {
+    test::TemporarySettings settings;
+    PrefService::setString(QStringLiteral("SEED_KEY_PROGRAM"),
+                           QStringLiteral(FAKE_SEED_KEY_PROGRAM));
+    RecordingPort port;
+    port.linkOpen = false;
+    SeedKeyHelper helper;
+    SeedKeyLink link(helper, &port);
+    QSignalSpy errors(&helper, &SeedKeyHelper::errorNotice);
+    qputenv("FAKE_SEED_KEY_OUTPUT", "BEEF");
+    qputenv("FAKE_SEED_KEY_EXIT", "0");
+    bool done = false;
+    link.runDll(QByteArray::fromHex("0102"), QStringLiteral("lib.so"), {}, QStringLiteral("1"),
+                [&] { done = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, routerWaitMs));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(errors.at(0).at(0).toString(), "The key was not sent: VelmarBox is not connected");
 }
 
 } // namespace

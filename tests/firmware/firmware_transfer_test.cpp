@@ -116,6 +116,7 @@ TEST_F(TransferFixture, ChecksumsOutsideATransferOrWrongAreNotConfirmed) {
 TEST_F(TransferFixture, ProgressRecordsShowPercentAndRemainingTime) {
     PrefService::setString(CAN_LIN, CAN_VARIANT);
     PrefService::setString(CAN_CHANNEL, CHANNEL0);
+    transfer.sendStartFlashProcess(FirmwareBoxPeer::imageOf(100));
     receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(0, 60000)));
     EXPECT_TRUE(transfer.progress().flahStarted);
     receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(1, 30000, "app.bin")));
@@ -135,4 +136,31 @@ TEST_F(TransferFixture, ProgressRecordsShowPercentAndRemainingTime) {
     timers.advance(std::chrono::milliseconds(2000));
     EXPECT_FALSE(transfer.progress().flahStarted);
     EXPECT_EQ(transfer.progress().progressText, "wait for starting the flash process");
+}
+
+// A box that floods progress records gets no redraw outside a transfer, and one redraw per
+// change of what is shown inside one.
+TEST_F(TransferFixture, ProgressFloodsRedrawOncePerChangeAndNotAtAllWithoutATransfer) {
+    QSignalSpy redraws(&transfer, &FirmwareTransfer::progressChanged);
+    for (int i = 0; i < 20000; ++i) {
+        receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(0, 60000)));
+        receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(1, 60000, "a")));
+    }
+    EXPECT_EQ(redraws.count(), 0);
+    EXPECT_FALSE(transfer.progress().flahStarted);
+    EXPECT_EQ(transfer.progress().progressText, "wait for starting the flash process");
+
+    transfer.sendStartFlashProcess(FirmwareBoxPeer::imageOf(100));
+    redraws.clear();
+    for (int i = 0; i < 1000; ++i)
+        receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(0, 60000)));
+    for (int i = 0; i < 1000; ++i)
+        receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(1, 30000, "a")));
+    receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(1, 36000, "a")));
+    EXPECT_EQ(redraws.count(), 3);
+    for (int i = 0; i < 1000; ++i)
+        receive(record(FirmwareBoxPeer::PROGRESS, FirmwareBoxPeer::progressData(2, 0)));
+    timers.advance(std::chrono::milliseconds(2000));
+    EXPECT_EQ(redraws.count(), 4);
+    EXPECT_FALSE(transfer.progress().flahStarted);
 }

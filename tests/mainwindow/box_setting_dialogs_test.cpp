@@ -412,5 +412,29 @@ TEST_F(BoxSettingDialogsTest, WithoutABoxSetAndStartSayNothingWasSent) {
     }
 }
 
+// The channel's "set to Velmarbox" and the mode's "send" say so when no box took the command.
+TEST_F(BoxSettingDialogsTest, WithoutABoxChannelAndModeSayNothingWasSent) {
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    for (const bool portObject : {false, true}) {
+        SCOPED_TRACE(portObject ? "port not connected" : "no port");
+        if (portObject)
+            link = std::make_unique<BoxPortOverTcp>();
+        BoxSettingDialogs& all = dialogs(false);
+        BoxSettingDialog* channel = all.buildCanChannel();
+        click(channel, "set to Velmarbox");
+        EXPECT_TRUE(channel->isVisible());
+        EXPECT_EQ(toastText(channel), BoxSettingDialogs::CHANNEL_NOT_SENT_TEXT);
+        click(channel, "OK");
+
+        BoxSettingDialog* mode = all.buildMode();
+        click(mode, "send");
+        EXPECT_FALSE(mode->isVisible());
+        EXPECT_EQ(toastText(&host), BoxSettingDialogs::MODE_NOT_SENT_TEXT);
+        EXPECT_EQ(restarts, 0);
+        if (ShowToast* toast = ShowToast::current(&host))
+            delete toast;
+    }
+}
+
 } // namespace
 } // namespace velmar

@@ -153,6 +153,23 @@ TEST_F(DispatcherTest, NoDataResetAndMessageBuilt) {
     EXPECT_EQ(rebuilds, 3);
 }
 
+// Frames after a silence clear the no-data indicator even where no signal icon is assigned (only
+// icons post kind 0): live and relayed frames alike.
+TEST_F(DispatcherTest, FramesAfterASilenceClearTheNoDataIndicator) {
+    dispatcher();
+    for (const CardEvent& frame : {liveFrame(0x1A0, 1'000'000, {1}, 0x88, 2),
+                                   relayedFrame("12:00:00.000", 0x1A0, {1}, 0, 2)}) {
+        boxSilent = true;
+        feed({{NoData}});
+        ASSERT_EQ(dispatcherUnderTest().boxStatus().bottomSwitchStates[0], 1);
+        const int before = rebuilds;
+        feed({frame});
+        EXPECT_FALSE(boxSilent);
+        EXPECT_EQ(dispatcherUnderTest().boxStatus().bottomSwitchStates[0], 0);
+        EXPECT_EQ(rebuilds, before + 1);
+    }
+}
+
 // --- kind 16: configuration request ---
 
 class ConfigurationRequestTest : public DispatcherTest {

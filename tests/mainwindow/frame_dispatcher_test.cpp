@@ -41,6 +41,24 @@ TEST_F(DispatcherTest, LiveFramesWithDeltaPerIdentifier) {
     EXPECT_EQ(records[1][rec::DeltaTime], "00:00:01.100");
 }
 
+// A stream of ever new identifiers must not grow the delta-time state without bound: the least
+// recently seen identifiers are forgotten, and their next frame counts as their first.
+TEST_F(DispatcherTest, DeltaTimesAreKeptForTheMostRecentIdentifiersOnly) {
+    withRelaySinks = false;
+    dispatcher();
+    feed({liveFrame(0x1A0, 1'000'000, EIGHT, 0x88, 2), liveFrame(0x5, 1'000'000, EIGHT, 0x88, 0)});
+    for (qint64 i = 0; i < IDENTIFIERS_KEPT; ++i) {
+        feed({liveFrame(0x10000 + i, 2'000'000, EIGHT, 0x88, -1)});
+        if (i == IDENTIFIERS_KEPT / 2) // 0x5 stays among the recent ones
+            feed({liveFrame(0x5, 2'000'000, EIGHT, 0x88, 0)});
+    }
+    records.clear();
+    feed({liveFrame(0x1A0, 3'000'000, EIGHT, 0x88, 2), liveFrame(0x5, 3'000'000, EIGHT, 0x88, 0)});
+    ASSERT_EQ(records.size(), 2);
+    EXPECT_EQ(records[0][rec::DeltaTime], "00:00:03.000"); // forgotten: as a first frame
+    EXPECT_EQ(records[1][rec::DeltaTime], "00:00:01.000");
+}
+
 TEST_F(DispatcherTest, IdentifierKeyFromFlags) {
     PrefService::setString(CAN_LIN, LIN_VARIANT); // no channel filter
     dispatcher();

@@ -537,6 +537,54 @@ TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
     SerialPortWin::setLineFactory({});
 }
 
+// Every loss or silence of the box is told, naming its port, and the signal tiles are greyed
+// until frames come again.
+TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCome) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    const QString pty = box.openPty();
+    ASSERT_FALSE(pty.isEmpty());
+    test::RecordingSerialLine* line = nullptr;
+    test::recordRealSerialLines(line);
+    // A path no other test put in the process-wide port map.
+    const QString portPath = QStringLiteral("/dev/./pts/../pts/") + pty.mid(9);
+    useSerialBox(portPath);
+    root =
+        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
+    QCoreApplication::processEvents(); // the first frame: the box link connects
+    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
+    ASSERT_NE(line, nullptr);
+    MyHomePage* current = page();
+    MyHomePageState& state = current->state();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.boxGreeted(); }, 5000));
+    QWidget* tiles = current->iconPagesHost();
+    const auto greyed = [tiles] { return tiles->graphicsEffect() != nullptr; };
+    const auto boxLinkBar = [&] {
+        return SnackBar::current(current->window(), QString::fromLatin1(snack_sources::BOX_LINK));
+    };
+    EXPECT_FALSE(greyed());
+
+    timers.advance(2s); // the box sends nothing: the cards' watchdog
+    ASSERT_TRUE(QTest::qWaitFor(greyed, 2000));
+    ASSERT_NE(boxLinkBar(), nullptr);
+    EXPECT_EQ(boxLinkBar()->text(),
+              "VelmarBox on " + portPath +
+                  " has sent nothing for 2 s: the values shown are not live.");
+
+    box.send(test::FakeBox::record(0x100, 1'000'000, QByteArray(8, '\0'), 0x88));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !greyed() && !boxLinkBar(); }, 5000));
+
+    QSignalSpy toasts(&state, &MyHomePageState::toastRequested);
+    line->failReads = true;
+    ASSERT_TRUE(toasts.wait(5000));
+    EXPECT_TRUE(toasts.at(0).at(0).toString().contains("The connection to VelmarBox on " +
+                                                       portPath + " is lost. Press to Connect."))
+        << toasts.at(0).at(0).toString().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor(greyed, 2000));
+    root.reset();
+    SerialPortWin::setLineFactory({});
+}
+
 // Two CAN messages, written by hand.
 const QByteArray smallDbc = "VERSION \"\"\n\nBU_: ECU1 ECU2\n\n"
                             "BO_ 256 Engine: 8 ECU1\n"

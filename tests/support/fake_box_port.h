@@ -20,7 +20,10 @@ public:
         return QObject::connect(this, &FakeBoxPort::received, receiver, std::move(onChunk));
     }
 
-    void write(const QString& command) override { commands.append(command); }
+    bool write(const QString& command) override {
+        commands.append(command);
+        return true;
+    }
 
     void receive(const QByteArray& chunk) { emit received(chunk); }
 

@@ -169,6 +169,31 @@ TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {
     EXPECT_EQ(sheet->fixedRows()[0].changeList(), QString());
 }
 
+// A stream of ever new identifiers must not grow the sheet's per-identifier state without bound:
+// fixed mode keeps the rows of the newest keys, the filter list stops growing and keeps the flags
+// the user set, and identifiers beyond the list are shown.
+TEST_F(SheetTest, EverNewIdentifiersKeepFixedRowsAndTheFilterListBounded) {
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    auto sheet = makeSheet();
+    sheet->setFilterFlags({"0", "1"});
+    const auto key = [](qsizetype i) {
+        return "0x" + QByteArray::number(0x10000 + i, 16) + "(RX0)";
+    };
+    const qsizetype count = IDENTIFIERS_KEPT + 100;
+    for (qsizetype i = 0; i < count; ++i)
+        deliver(*sheet, frame("00", "00:00:00.100", key(i).constData()));
+    deliver(*sheet, frame("11", "00:00:00.100", "0x1A0(RX0)"));
+
+    EXPECT_LE(sheet->fixedRows().size(), IDENTIFIERS_KEPT);
+    ASSERT_FALSE(sheet->fixedRows().isEmpty());
+    EXPECT_EQ(sheet->fixedRows().last().field(rec::IdentifierKey),
+              QString::fromLatin1(key(count - 1)));
+    EXPECT_EQ(sheet->identifierKeys().size(), IDENTIFIERS_KEPT);
+    EXPECT_EQ(sheet->filterFlags().value(0), QStringLiteral("0"));
+    EXPECT_TRUE(sheet->isShown(QByteArray::number(0x10000 + count - 1, 16)));
+    EXPECT_FALSE(sheet->isShown("1A0"));
+}
+
 TEST_F(SheetTest, NewIdentifierIsShownAtOnceAndHiddenOnesAreNotRouted) {
     auto sheet = makeSheet();
     QSignalSpy changed(sheet.get(), &BottomSheetDemoState::identifierKeysChanged);

@@ -51,3 +51,23 @@ TEST(ChangeMarker, ChangeBitsHoldPositionsBelow64Only) {
     EXPECT_EQ(marker.markLive("0x1A0(RX0)", after, "00:00:00.010"), QByteArrayView());
     EXPECT_EQ(marker.changeBits(), quint64(0));
 }
+
+// Random identifiers must not grow the marker's state without bound: it keeps the most recently
+// seen record keys, and a forgotten key's next frame counts as its first.
+TEST(ChangeMarker, KeepsTheStateOfTheMostRecentKeysOnly) {
+    ChangeMarker marker;
+    marker.markLive("0x1A0(RX0)", "11", "00:00:00.100");
+    marker.markLive("0x5(RX0)", "11", "00:00:00.100");
+    for (qsizetype i = 0; i <= IDENTIFIERS_KEPT; ++i) {
+        const QByteArray key = "0x" + QByteArray::number(0x10000 + i, 16) + "(RX0)";
+        marker.markLive(key, "00", "00:00:00.100");
+        marker.markLive(key, "01", "00:00:00.100"); // a change sets a countdown
+        if (i == IDENTIFIERS_KEPT / 2)
+            marker.markLive("0x5(RX0)", "11", "00:00:00.100");
+    }
+    EXPECT_EQ(marker.markLive("0x1A0(RX0)", "22", "00:00:00.100"), QByteArrayView());
+    EXPECT_EQ(marker.markLive("0x5(RX0)", "22", "00:00:00.100"), QByteArrayView("0"));
+    EXPECT_EQ(marker.countdown("0x10000(RX0)"), std::nullopt);
+    EXPECT_EQ(marker.countdown("0x" + QByteArray::number(0x10000 + IDENTIFIERS_KEPT, 16) + "(RX0)"),
+              30);
+}

@@ -54,7 +54,9 @@ BoxSettingDialog* BoxSettingDialogs::buildMode() {
         const bool standalone = standaloneBox->isChecked();
         // Closed first: the hard restart destroys the page that owns the dialog's window.
         dialog->accept();
-        _state.sendMode(standalone);
+        // Nothing was restarted when nothing was sent: the page and its host are still there.
+        if (!_state.sendMode(standalone) && _host)
+            ShowToast::showToast(QLatin1String(MODE_NOT_SENT_TEXT), _host);
     });
     return dialog;
 }
@@ -87,7 +89,10 @@ BoxSettingDialog* BoxSettingDialogs::buildCanChannel() {
     row->addWidget(box);
     dialog->content()->addLayout(row);
     if (_state.isCanVariant())
-        dialog->addButton(QStringLiteral("set to Velmarbox"), [this] { _state.sendChannel(); });
+        dialog->addButton(QStringLiteral("set to Velmarbox"), [this, dialog] {
+            if (!_state.sendChannel())
+                ShowToast::showToast(QLatin1String(CHANNEL_NOT_SENT_TEXT), dialog);
+        });
     dialog->addButton(QStringLiteral("OK"), [dialog] { dialog->accept(); });
     return dialog;
 }

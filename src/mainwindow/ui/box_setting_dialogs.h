@@ -27,6 +27,9 @@ public:
         "VelmarBox is not connected: the action names were not sent";
     static constexpr auto ACTION_NOT_STARTED_TEXT =
         "VelmarBox is not connected: the action is chosen but was not started";
+    static constexpr auto CHANNEL_NOT_SENT_TEXT =
+        "VelmarBox is not connected: the channel is stored but was not set on the box";
+    static constexpr auto MODE_NOT_SENT_TEXT = "VelmarBox is not connected: the mode was not sent";
 
     BoxSettingDialogs(BoxSettingServices services, QWidget* host, QObject* parent = nullptr);
 

@@ -26,6 +26,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/ui/velmar_box_info_page.h"
 
+#include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -200,6 +201,23 @@ QWidget* MyHomePage::makeWelcome() {
     return welcome;
 }
 
+namespace {
+
+// Greys `widget` while what it shows is not live; its own colours come back with live values.
+void showLive(QWidget* widget, bool live) {
+    if (!widget || live == (widget->graphicsEffect() == nullptr))
+        return;
+    if (live) {
+        widget->setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* grey = new QGraphicsColorizeEffect(widget);
+    grey->setColor(MyHomePage::NOT_LIVE_GREY);
+    widget->setGraphicsEffect(grey);
+}
+
+} // namespace
+
 void MyHomePage::connectBox() {
     if (!_state->parameter()) {
         showToast(QStringLiteral("Please first import DBC or LDF File"));
@@ -227,6 +245,11 @@ void MyHomePage::showModel() {
                                .arg(model->messageCount()));
     }
     _shownModel = model.get();
+    // A silent or lost box leaves the last values on the tiles, gauges and statistics: they are
+    // greyed until frames arrive again.
+    const bool live = !_state->boxSilent();
+    showLive(_iconPagesHost, live);
+    showLive(_cardArea, live);
     rebuildAppBar();
     if (paneLayout() != _laidOut)
         layoutPanes();

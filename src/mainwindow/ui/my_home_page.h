@@ -12,6 +12,7 @@
 #include "settingspage/ui/preference_appl_page.h"
 #include "shell/timer_source.h"
 
+#include <QColor>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
@@ -29,6 +30,7 @@ namespace velmar {
 namespace snack_sources {
 inline constexpr auto RECEIVE_ERROR = "receiveError";
 inline constexpr auto BUS_STATUS = "busStatus";
+inline constexpr auto BOX_LINK = "boxLink";
 inline constexpr auto SEED_KEY = "seedKey";
 inline constexpr auto DIAGNOSTIC_RESPONSE = "diagnosticResponse";
 inline constexpr auto BOX_MODE = "boxMode";
@@ -108,6 +110,8 @@ public:
     static constexpr auto title = "velmar application";
     static constexpr int DRAWER_WIDE_ABOVE = 950;
     static constexpr int DRAWER_WIDTH = 500;
+    // The tint of the signal tiles, gauges and statistics while no frames arrive.
+    static constexpr QColor NOT_LIVE_GREY{128, 128, 128};
 
     explicit MyHomePage(HomePageSetup setup = {}, QWidget* parent = nullptr);
     ~MyHomePage() override;

@@ -21,8 +21,15 @@ namespace {
 constexpr int NOTICE_AFTER_RESTART_SECONDS = 6;
 
 QString dispatcherSource(SnackBarNotice::Source source) {
-    return QString::fromLatin1(source == SnackBarNotice::BusStatus ? snack_sources::BUS_STATUS
-                                                                   : snack_sources::RECEIVE_ERROR);
+    switch (source) {
+    case SnackBarNotice::BusStatus:
+        return QString::fromLatin1(snack_sources::BUS_STATUS);
+    case SnackBarNotice::BoxLink:
+        return QString::fromLatin1(snack_sources::BOX_LINK);
+    case SnackBarNotice::ReceiveError:
+        break;
+    }
+    return QString::fromLatin1(snack_sources::RECEIVE_ERROR);
 }
 
 } // namespace
