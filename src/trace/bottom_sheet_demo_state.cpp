@@ -366,19 +366,19 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     emit loadingShown(false);
 }
 
-TraceChunk BottomSheetDemoState::heldRecordsShown() {
+QList<TraceChunk> BottomSheetDemoState::heldChunks() const {
+    QList<TraceChunk> chunks = _store.chunks();
+    if (!_store.fillingChunk().isEmpty())
+        chunks.append(_store.fillingChunk());
+    return chunks;
+}
+
+QSet<QByteArray> BottomSheetDemoState::shownIdentifierKeys() {
     padFilterFlags();
-    TraceChunk shown;
-    StoredRecord::TextBuffer buffer;
-    const auto take = [&](const TraceChunk& chunk) {
-        for (const StoredRecord& record : chunk)
-            if (isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
-                                        _identifierScratch)))
-                shown.append(record);
-    };
-    for (const TraceChunk& chunk : _store.chunks())
-        take(chunk);
-    take(_store.fillingChunk());
+    QSet<QByteArray> shown;
+    for (auto key = _identifierPositions.cbegin(); key != _identifierPositions.cend(); ++key)
+        if (isShownAt(key.value()))
+            shown.insert(key.key());
     return shown;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -89,9 +90,10 @@ public:
 
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
-    // The records held (stored chunks, then the chunk being filled) of the identifiers shown, in
-    // arrival order; identifiers without a flag yet count as shown.
-    TraceChunk heldRecordsShown();
+    // The records held: the stored chunks, then the chunk being filled (shared copies).
+    QList<TraceChunk> heldChunks() const;
+    // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
+    QSet<QByteArray> shownIdentifierKeys();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
     // Whether the store holds live records (a loaded file's records are on disk already); saved

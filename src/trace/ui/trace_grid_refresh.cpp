@@ -1,5 +1,6 @@
 #include "trace/ui/trace_grid_refresh.h"
 
+#include "grid/korvo_filter_helper.h"
 #include "trace/time_of_day.h"
 
 #include <algorithm>
@@ -42,6 +43,43 @@ void TraceGridRefresh::setRowFilter(KorvoGridStateManager::RowPredicate filter) 
 
 KorvoGridStateManager::RowPredicate TraceGridRefresh::rowFilter() const {
     return _filter ? _filter : _manager.filterRowsPredicate();
+}
+
+TraceGridRefresh::DetachedFilter TraceGridRefresh::detachedRowFilter() const {
+    DetachedFilter detached;
+    if (_filter) {
+        // A row filter of the caller's may read any cell.
+        detached.passes = _filter;
+        for (qsizetype column = 0; column < _fields.size(); ++column)
+            detached.readColumns.append(column);
+        return detached;
+    }
+    const std::vector<KorvoFilterRow>& filterRows = _manager.filterRows();
+    if (filterRows.empty())
+        return detached;
+    auto columns = std::make_shared<std::vector<std::unique_ptr<KorvoColumn>>>();
+    std::vector<KorvoColumn*> filtered;
+    for (const KorvoColumn* column : _manager.columnList()) {
+        if (!column->enableFilterMenuItem)
+            continue;
+        columns->push_back(
+            std::make_unique<KorvoColumn>(column->title, column->field, column->type));
+        filtered.push_back(columns->back().get());
+    }
+    const bool allColumns = std::ranges::any_of(
+        filterRows, [](const KorvoFilterRow& row) { return row.isAllColumns(); });
+    for (qsizetype column = 0; column < _fields.size(); ++column) {
+        const QString& field = _fields[column];
+        const bool read =
+            allColumns || std::ranges::any_of(filterRows, [&](const KorvoFilterRow& row) {
+                return row.column == field;
+            });
+        if (read)
+            detached.readColumns.append(column);
+    }
+    detached.passes = [columns, passes = FilterHelper::convertRowsToFilter(filterRows, filtered)](
+                          const KorvoRow& row) { return passes(row); };
+    return detached;
 }
 
 bool TraceGridRefresh::apply(QList<trace_grid::Row> rows, bool fixedMode, bool restart) {

@@ -36,6 +36,14 @@ public:
     // What new rows are judged by: the row filter, else the grid's filter rows (none: no filter).
     KorvoGridStateManager::RowPredicate rowFilter() const;
 
+    // The same filter in a form that any thread may call (it reads copies of the grid's columns),
+    // with the cells it reads, as positions in `fields`; none: no filter.
+    struct DetachedFilter {
+        KorvoGridStateManager::RowPredicate passes;
+        QList<qsizetype> readColumns;
+    };
+    DetachedFilter detachedRowFilter() const;
+
     // Fixed mode's order by the sorted column: "DL :" by byte count, "Message ID" by the
     // identifier as a hexadecimal number, either time column by delta time; ties by record key
     // text. Any other column (or none) keeps the given order.

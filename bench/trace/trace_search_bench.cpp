@@ -1,0 +1,132 @@
+// A filter typed while the trace is paused searches every record held. With 1,000,000 and
+// 5,000,000 held records of 64 identifiers, one identifier is looked for by a column filter
+// ("Message ID" contains it) or by hiding every other identifier; the grid then lists the newest
+// 50,000 matches. Reported: the longest time the user-interface thread did not answer (the call
+// that sets the filter, and every gap between two turns of a 1 ms timer until the matches are
+// listed), and the time until they are listed.
+#include "boxlink/appl_port.h"
+#include "busdb/parameter_can_obj.h"
+#include "grid/korvo_filter_helper.h"
+#include "shell/pref_service.h"
+#include "support/fake_box_context.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_identifier_filter.h"
+#include "trace/trace_keys.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_toolbar.h"
+#include "trace_bench_records.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+using namespace velmar;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_trace_search";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+void setUpSettings() {
+    static QTemporaryDir folder;
+    PrefService::resetForTesting();
+    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
+    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
+}
+
+QStringList identifierKeys() {
+    QStringList ids;
+    for (int i = 0; i < 64; ++i)
+        ids.append(QString::number(0x100 + i, 16).toUpper());
+    return ids;
+}
+
+bool matchesListed(const QLabel& line) {
+    const QString text = line.text();
+    return line.isVisibleTo(line.parentWidget()) &&
+           (text.endsWith(QStringLiteral("match")) || text.endsWith(QStringLiteral("matches")) ||
+            text.endsWith(QStringLiteral("listed")));
+}
+
+// state.range(0): held records; state.range(1): 0 column filter, 1 identifier filter.
+void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
+    application();
+    setUpSettings();
+    const bool byIdentifier = state.range(1) == 1;
+    test::FakeBoxLinkContext context;
+    ApplPort port(context, 1);
+    ParameterCanObj busModel;
+    BottomSheetDemoState sheetState(identifierKeys());
+    BottomSheetTraceData sheet(sheetState, port, busModel);
+    TraceIdentifierFilter identifierFilter(sheetState, 64);
+    sheet.followIdentifierFilter(identifierFilter);
+    sheet.resize(1280, 800);
+    sheet.show();
+
+    const QList<LiveFrame> pool = bench::framePool(4096);
+    for (int i = 0; i < 100; ++i)
+        sheetState.onLiveFrame(pool[i]);
+    sheet.toolbar().runPauseButton()->click();
+    for (qint64 i = 100; i < state.range(0); ++i)
+        sheetState.onLiveFrame(pool[i % pool.size()]);
+
+    double longestBlockMs = 0;
+    double listedAfterMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        if (byIdentifier) {
+            QStringList flags(64, QStringLiteral("0"));
+            flags.last() = QStringLiteral("1");
+            PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+            identifierFilter.dialogClosed();
+        } else {
+            sheet.gridView().stateManager().setFilterWithFilterRows(
+                {FilterHelper::createFilterRow(QStringLiteral("messageId"),
+                                               KorvoFilterTypes::contains(),
+                                               QStringLiteral("13F"))});
+        }
+        longestBlockMs = double(clock.nsecsElapsed()) / 1e6;
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1);
+        qint64 lastTick = clock.nsecsElapsed();
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
+            lastTick = now;
+            if (matchesListed(*sheet.matchCount()))
+                loop.quit();
+        });
+        tick.start();
+        if (!matchesListed(*sheet.matchCount()))
+            loop.exec();
+        listedAfterMs = double(clock.nsecsElapsed()) / 1e6;
+    }
+    state.counters["longest_ui_block_ms"] = longestBlockMs;
+    state.counters["listed_after_ms"] = listedAfterMs;
+    state.SetLabel(sheet.matchCount()->text().toStdString());
+}
+
+} // namespace
+
+BENCHMARK(BM_PausedSearchKeepsTheWindowAnswering)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Args({5'000'000, 0})
+    ->Args({5'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
