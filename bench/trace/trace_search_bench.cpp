@@ -3,7 +3,8 @@
 // ("Message ID" contains it) or by hiding every other identifier; the grid then lists the newest
 // 50,000 matches. Reported: the longest time the user-interface thread did not answer (the call
 // that sets the filter, and every gap between two turns of a 1 ms timer until the matches are
-// listed), and the time until they are listed.
+// listed) as time of the clock and as the thread's own CPU time (on a loaded machine the clock
+// also counts the time the thread waited for a core), and the time until they are listed.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_filter_helper.h"
@@ -26,6 +27,8 @@
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
+
+#include <ctime>
 
 using namespace velmar;
 
@@ -52,6 +55,12 @@ QStringList identifierKeys() {
     for (int i = 0; i < 64; ++i)
         ids.append(QString::number(0x100 + i, 16).toUpper());
     return ids;
+}
+
+qint64 threadCpuNanos() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 bool matchesListed(const QLabel& line) {
@@ -84,10 +93,12 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
         sheetState.onLiveFrame(pool[i % pool.size()]);
 
     double longestBlockMs = 0;
+    double longestBlockCpuMs = 0;
     double listedAfterMs = 0;
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
+        const qint64 startCpu = threadCpuNanos();
         if (byIdentifier) {
             QStringList flags(64, QStringLiteral("0"));
             flags.last() = QStringLiteral("1");
@@ -100,14 +111,19 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
                                                QStringLiteral("13F"))});
         }
         longestBlockMs = double(clock.nsecsElapsed()) / 1e6;
+        longestBlockCpuMs = double(threadCpuNanos() - startCpu) / 1e6;
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(1);
         qint64 lastTick = clock.nsecsElapsed();
+        qint64 lastTickCpu = threadCpuNanos();
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
+            const qint64 nowCpu = threadCpuNanos();
             longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
+            longestBlockCpuMs = std::max(longestBlockCpuMs, double(nowCpu - lastTickCpu) / 1e6);
             lastTick = now;
+            lastTickCpu = nowCpu;
             if (matchesListed(*sheet.matchCount()))
                 loop.quit();
         });
@@ -117,8 +133,10 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
         listedAfterMs = double(clock.nsecsElapsed()) / 1e6;
     }
     state.counters["longest_ui_block_ms"] = longestBlockMs;
+    state.counters["longest_ui_block_cpu_ms"] = longestBlockCpuMs;
     state.counters["listed_after_ms"] = listedAfterMs;
     state.SetLabel(sheet.matchCount()->text().toStdString());
+    PrefService::resetForTesting(); // before the application object goes at exit
 }
 
 } // namespace

@@ -18,6 +18,7 @@ namespace {
 constexpr qsizetype CHUNKS_PER_CHECK = 100;
 // Fewer chunks than this are not worth a thread of their own.
 constexpr qsizetype MIN_CHUNKS_PER_PART = 1000;
+constexpr qsizetype MIN_ROWS_PER_PART = 2000;
 
 // The progress of the workers of one search, shared among them.
 class SearchProgress {
@@ -74,6 +75,27 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
     return part;
 }
 
+// The rows of `records` newest first, made on as many threads as there are cores.
+std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> rowsOf(const TraceChunk& records,
+                                                               const TraceRowMaker& makeRow) {
+    using Rows = std::vector<std::unique_ptr<KorvoRow>>;
+    auto rows = std::make_shared<Rows>(size_t(records.size()));
+    const qsizetype parts = std::clamp<qsizetype>(records.size() / MIN_ROWS_PER_PART, 1,
+                                                  std::max(QThread::idealThreadCount(), 1));
+    const auto make = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            (*rows)[size_t(records.size() - 1 - i)] = makeRow(records[i]);
+    };
+    QList<QFuture<void>> helpers;
+    for (qsizetype part = 1; part < parts; ++part)
+        helpers.append(QtConcurrent::run(make, records.size() * part / parts,
+                                         records.size() * (part + 1) / parts));
+    make(0, records.size() / parts);
+    for (QFuture<void>& helper : helpers)
+        helper.waitForFinished();
+    return rows;
+}
+
 } // namespace
 
 TraceRecordSearch::TraceRecordSearch(QObject* parent) : QObject(parent) {}
@@ -112,6 +134,8 @@ TraceSearchMatches TraceRecordSearch::search(const TraceSearchQuery& query,
         matches.records.append(part.newestFirst.first(std::min(room, part.newestFirst.size())));
     }
     std::reverse(matches.records.begin(), matches.records.end());
+    if (query.makeRow && !progress.cancelled())
+        matches.rows = rowsOf(matches.records, query.makeRow);
     return matches;
 }
 

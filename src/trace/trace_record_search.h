@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/korvo_row.h"
 #include "trace/trace_chunk_store.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace velmar {
@@ -17,6 +19,9 @@ namespace velmar {
 // Whether a record passes a filter of the trace grid. Called on worker threads, several at once:
 // it must read nothing that another thread changes.
 using TraceRecordFilter = std::function<bool(const StoredRecord&)>;
+
+// The grid row of a listed match; called on worker threads like the filter.
+using TraceRowMaker = std::function<std::unique_ptr<KorvoRow>(const StoredRecord&)>;
 
 // What a search of the held records looks for.
 struct TraceSearchQuery {
@@ -28,12 +33,16 @@ struct TraceSearchQuery {
     TraceRecordFilter filter;
     // How many of the newest matches are kept.
     qsizetype limit = 0;
+    // None: the matches get no rows.
+    TraceRowMaker makeRow;
 };
 
-// The newest `limit` matching records in arrival order, and how many matched in all.
+// The newest `limit` matching records in arrival order, how many matched in all, and the grid
+// rows of the records kept, newest first (when the query makes rows).
 struct TraceSearchMatches {
     TraceChunk records;
     qsizetype count = 0;
+    std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> rows;
 };
 
 // Searches the trace's held records for those that pass the identifier filter and the grid's

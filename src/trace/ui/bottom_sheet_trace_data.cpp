@@ -340,6 +340,7 @@ void BottomSheetTraceData::showFilterMatches() {
         query.shownIdentifierKeys = _state.shownIdentifierKeys();
     query.filter = _gridView->recordFilter();
     query.limit = MAX_LISTED_MATCHES;
+    query.makeRow = _gridView->rowMaker();
     showSearchProgress(0);
     _search->start(std::move(query));
 }
@@ -353,7 +354,7 @@ void BottomSheetTraceData::listMatches(const TraceSearchMatches& matches) {
     _matchCount->setText(matchCountText(matches.count, matches.records.size()));
     _matchCount->show();
     _state.setDisplayRows(matches.records);
-    _gridView->refresh(true);
+    _gridView->showRows(std::move(*matches.rows));
     grid().setPage(1);
     emit filterMatchesShown();
 }

@@ -87,10 +87,15 @@ bool TraceGridRefresh::apply(QList<trace_grid::Row> rows, bool fixedMode, bool r
 }
 
 std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& row) const {
+    return toKorvoRow(row, _fields);
+}
+
+std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& row,
+                                                       const QStringList& fields) {
     std::vector<std::pair<QString, QVariant>> values;
-    values.reserve(_fields.size());
-    for (qsizetype i = 0; i < _fields.size(); ++i)
-        values.emplace_back(_fields[i], row.cells.value(i));
+    values.reserve(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        values.emplace_back(fields[i], row.cells.value(i));
     return std::make_unique<KorvoRow>(values, false, double(row.heigth));
 }
 
@@ -148,12 +153,21 @@ bool TraceGridRefresh::applyScroll(const QList<trace_grid::Row>& rows, bool rest
         return false;
     if (filtered && !_rowListFiltered)
         _manager.removeAllRows(false);
-    _manager.insertRows(0, std::move(korvoRows), false);
+    insertOnTop(std::move(korvoRows));
+    return true;
+}
+
+void TraceGridRefresh::replaceRows(KorvoGridStateManager::Rows rows) {
+    _manager.removeAllRows(false);
+    insertOnTop(std::move(rows));
+}
+
+void TraceGridRefresh::insertOnTop(KorvoGridStateManager::Rows rows) {
+    _manager.insertRows(0, std::move(rows), false);
     if (_manager.isPaginated())
         _manager.resetPage(true, false);
     _manager.notifyListeners(true, KorvoOperation::insertRows);
     _rowListFiltered = _manager.hasFilter();
-    return true;
 }
 
 } // namespace velmar

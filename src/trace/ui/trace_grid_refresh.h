@@ -32,7 +32,13 @@ public:
     // False only in scroll mode when a filter is set and no new row passes it.
     bool apply(QList<trace_grid::Row> rows, bool fixedMode, bool restart);
 
+    // Every row of the grid gives way to `rows`, newest first, which have passed the filter.
+    void replaceRows(KorvoGridStateManager::Rows rows);
+
     std::unique_ptr<KorvoRow> toKorvoRow(const trace_grid::Row& row) const;
+    // The same for a grid of these column fields; any thread may call it.
+    static std::unique_ptr<KorvoRow> toKorvoRow(const trace_grid::Row& row,
+                                                const QStringList& fields);
     // What new rows are judged by: the row filter, else the grid's filter rows (none: no filter).
     KorvoGridStateManager::RowPredicate rowFilter() const;
 
@@ -52,6 +58,7 @@ public:
 private:
     bool applyFixed(QList<trace_grid::Row> rows);
     bool applyScroll(const QList<trace_grid::Row>& rows, bool restart);
+    void insertOnTop(KorvoGridStateManager::Rows rows);
     KorvoGridStateManager::Rows toKorvoRows(const QList<trace_grid::Row>& rows,
                                             bool onlyPassing) const;
 

@@ -124,6 +124,17 @@ TraceRecordFilter TraceGridView::recordFilter() const {
     };
 }
 
+TraceRowMaker TraceGridView::rowMaker() const {
+    return [fields = trace_grid::columnFields(_options.isLin),
+            isLin = _options.isLin](const StoredRecord& record) {
+        return TraceGridRefresh::toKorvoRow(trace_grid::row(record, false, isLin), fields);
+    };
+}
+
+void TraceGridView::showRows(KorvoGridStateManager::Rows rows) {
+    _refresh->replaceRows(std::move(rows));
+}
+
 KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& options, QFont cellFont) {
     // A time of day with microseconds must fit its column, whatever the font.
     const KorvoGridStyleConfig& style = options.configuration.style;

@@ -57,6 +57,10 @@ public:
 
     // The grid's filter as a record filter that the search workers may call (none: no filter).
     TraceRecordFilter recordFilter() const;
+    // How a scroll-mode row is made, for the search workers.
+    TraceRowMaker rowMaker() const;
+    // Lists rows made by rowMaker(), newest first, in place of every row.
+    void showRows(KorvoGridStateManager::Rows rows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
