@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -280,13 +281,13 @@ void BottomSheetTraceData::updateToolbar() {
     shown.tracePaused = _state.tracePaused();
     _toolbar->showState(shown);
     if (!_state.tracePaused()) {
-        _search->cancel();
+        dropSearch();
         _matchCount->hide();
     }
 }
 
 bool BottomSheetTraceData::searching() const {
-    return _search->running();
+    return _search->running() || _listing;
 }
 
 // --- the grid ---
@@ -319,7 +320,7 @@ void BottomSheetTraceData::onGridChanged() {
 }
 
 void BottomSheetTraceData::showFilterMatches() {
-    _search->cancel();
+    dropSearch();
     if (!_state.tracePaused() || _state.fixedMode())
         return;
     if (!grid().hasFilter() && !_state.identifierFilterHidesAny()) {
@@ -354,9 +355,39 @@ void BottomSheetTraceData::listMatches(const TraceSearchMatches& matches) {
     _matchCount->setText(matchCountText(matches.count, matches.records.size()));
     _matchCount->show();
     _state.setDisplayRows(matches.records);
-    _gridView->showRows(std::move(*matches.rows));
-    grid().setPage(1);
+    _listing = matches.rows;
+    _listed = 0;
+    listNextRows();
+}
+
+void BottomSheetTraceData::listNextRows() {
+    // The grid takes its rows a batch per turn of the event loop: tens of thousands at once
+    // would hold up the window.
+    auto& rows = *_listing;
+    const qsizetype end = std::min(_listed + LISTED_ROWS_PER_TURN, qsizetype(rows.size()));
+    KorvoGridStateManager::Rows batch(std::make_move_iterator(rows.begin() + _listed),
+                                      std::make_move_iterator(rows.begin() + end));
+    if (_listed == 0) {
+        _gridView->showRows(std::move(batch));
+        grid().setPage(1);
+    } else {
+        grid().appendRows(std::move(batch));
+    }
+    _listed = end;
+    if (_listed < qsizetype(rows.size())) {
+        QTimer::singleShot(0, this, [this, listing = _listing] {
+            if (_listing == listing)
+                listNextRows();
+        });
+        return;
+    }
+    _listing.reset();
     emit filterMatchesShown();
+}
+
+void BottomSheetTraceData::dropSearch() {
+    _search->cancel();
+    _listing.reset();
 }
 
 bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
@@ -447,7 +478,7 @@ void BottomSheetTraceData::toggleScrollMode() {
 }
 
 void BottomSheetTraceData::clearTrace() {
-    _search->cancel();
+    dropSearch();
     _state.clearDisplay();
     grid().removeAllRows();
     updateToolbar();
@@ -478,7 +509,7 @@ void BottomSheetTraceData::clearColumnSort() {
 }
 
 bool BottomSheetTraceData::showDisplayRows() {
-    _search->cancel();
+    dropSearch();
     _matchCount->hide(); // browsing lists chunks, not a search's matches
     grid().removeAllRows();
     return _gridView->refresh(false);

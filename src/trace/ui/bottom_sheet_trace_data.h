@@ -21,6 +21,7 @@ class BottomSheetDemoState;
 class DesktopNotifier;
 class DotsIndicator;
 class KorvoGridStateManager;
+class KorvoRow;
 class ParameterCanObj;
 class TraceFileLoader;
 class TraceFileSaver;
@@ -116,6 +117,9 @@ private:
     void showFilterMatches();
     void showSearchProgress(int percent);
     void listMatches(const TraceSearchMatches& matches);
+    void listNextRows();
+    // Stops the search and the listing of its matches.
+    void dropSearch();
     void onRowSecondaryTap(QPoint position);
     void chooseNumberType(const QString& numberType);
     void toggleTimeStampMode();
@@ -147,6 +151,11 @@ private:
     TraceFileSaver* _saver = nullptr;
     QLabel* _matchCount = nullptr;
     TraceRecordSearch* _search = nullptr;
+    static constexpr qsizetype LISTED_ROWS_PER_TURN = 2000;
+    // The rows of the latest search's matches, newest first, while the grid takes them; and how
+    // many it has.
+    std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> _listing;
+    qsizetype _listed = 0;
     // The grid filter the paused grid was last searched with.
     std::pair<bool, std::vector<KorvoFilterRow>> _searchedGridFilter;
     std::optional<double> _storedDataWidth;
