@@ -29,13 +29,13 @@ inline TraceRecord canRecord(qint64 index, std::mt19937& random) {
     return r;
 }
 
-// The same frame as the frame dispatcher hands it to the trace sheet.
-inline LiveFrame canFrame(qint64 index, std::mt19937& random) {
+// The same frame as the frame dispatcher hands it to the trace sheet; with 64 bytes a CAN FD one.
+inline LiveFrame canFrame(qint64 index, std::mt19937& random, int byteCount = 8) {
     LiveFrame frame;
     frame.identifier = 0x100 + qint64(random() % 64);
     frame.received = true;
     frame.messageIndex = frame.identifier - 0x100;
-    frame.data.resize(8);
+    frame.data.resize(byteCount);
     for (auto& b : frame.data)
         b = random() % 4 == 0 ? quint8(random() & 0xFF) : 0x11;
     frame.timeStamp = 1'000'000 + index * 50;
@@ -54,8 +54,10 @@ template <typename Make> auto poolOf(int size, Make make) {
     return pool;
 }
 
-inline QList<LiveFrame> framePool(int size) {
-    return poolOf(size, canFrame);
+inline QList<LiveFrame> framePool(int size, int byteCount = 8) {
+    return poolOf(size, [byteCount](qint64 index, std::mt19937& random) {
+        return canFrame(index, random, byteCount);
+    });
 }
 
 inline QList<TraceRecord> recordPool(int size) {

@@ -1,6 +1,7 @@
 // The trace sheet's live intake on the user-interface thread: two saturated CAN buses (20,000
 // frames/s) for 60 simulated seconds with the grid's rows built at every paced refresh, reported
-// as CPU time per simulated second; and the memory that 1,000,000 held records take.
+// as CPU time per simulated second; and the memory that 1,000,000 held records take, of 8-byte
+// CAN frames and of 64-byte CAN FD frames.
 #include "shell/pref_service.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_keys.h"
@@ -106,9 +107,10 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * FRAMES_PER_SECOND * SIMULATED_SECONDS);
 }
 
+// state.range(0): data bytes per frame (8: CAN, 64: CAN FD).
 void BM_HeldRecordsMemory(benchmark::State& state) {
     setUpSettings();
-    const QList<LiveFrame> pool = bench::framePool(4096);
+    const QList<LiveFrame> pool = bench::framePool(4096, int(state.range(0)));
     for (auto _ : state) {
         SimulatedTimers timers;
         const qint64 before = residentBytes();
@@ -121,6 +123,8 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
         state.counters["counted_MB"] = double(sheet.chunkStore().memoryUsed()) / 1e6;
         state.counters["resident_growth_MB"] = double(residentBytes() - before) / 1e6;
         state.counters["chunks"] = double(sheet.chunkStore().chunkCount());
+        state.counters["resident_B_per_record_beyond_payload"] =
+            double(residentBytes() - before) / 1e6 - double(state.range(0));
     }
 }
 
@@ -128,4 +132,4 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
 
 // 0: scroll mode, 1: fixed mode.
 BENCHMARK(BM_IntakeTwoSaturatedBuses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HeldRecordsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HeldRecordsMemory)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);

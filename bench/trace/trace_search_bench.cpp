@@ -1,11 +1,11 @@
-// A filter typed while the trace is paused searches every record held. With 1,000,000 and
-// 5,000,000 held records of 64 identifiers, one identifier is looked for by a column filter
-// (typed as "13", then "13F": "Message ID" contains it) or by hiding every other identifier; the
-// grid then lists the newest 50,000 matches. Reported: the longest time the user-interface thread
-// did not answer (the call that sets the filter, and every gap between two turns of a 1 ms timer
-// until the matches are listed) as time of the clock and as the thread's own CPU time (on a loaded
-// machine the clock also counts the time the thread waited for a core), and the time until they are
-// listed.
+// A filter typed while the trace is paused searches every record held. With 1,000,000,
+// 5,000,000 and 10,000,000 held records of 64 identifiers, one identifier is looked for by a column
+// filter (typed as "13", then "13F": "Message ID" contains it) or by hiding every other identifier;
+// the grid then lists the newest 50,000 matches. Reported: the longest time the user-interface
+// thread did not answer (the call that sets the filter, and every gap between two turns of a 1 ms
+// timer until the matches are listed) as time of the clock and as the thread's own CPU time (on a
+// loaded machine the clock also counts the time the thread waited for a core), and the time until
+// they are listed.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_filter_helper.h"
@@ -159,5 +159,7 @@ BENCHMARK(BM_PausedSearchKeepsTheWindowAnswering)
     ->Args({1'000'000, 1})
     ->Args({5'000'000, 0})
     ->Args({5'000'000, 1})
+    ->Args({10'000'000, 0})
+    ->Args({10'000'000, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
