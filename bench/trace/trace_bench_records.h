@@ -2,8 +2,13 @@
 
 // Frames as the frame dispatcher builds them, for the trace benchmarks: CAN frames of 8 bytes on
 // 64 identifiers with changing data, 50 us apart (two saturated buses).
+#include "shell/pref_service.h"
 #include "trace/live_frame.h"
+#include "trace/trace_keys.h"
 #include "trace/trace_record.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -62,6 +67,22 @@ inline QList<LiveFrame> framePool(int size, int byteCount = 8) {
 
 inline QList<TraceRecord> recordPool(int size) {
     return poolOf(size, canRecord);
+}
+
+// The identifier keys of those frames, as the trace sheet knows them.
+inline QStringList identifierKeys() {
+    QStringList ids;
+    for (int i = 0; i < 64; ++i)
+        ids.append(QString::number(0x100 + i, 16).toUpper());
+    return ids;
+}
+
+// Settings in a folder of their own, with a memory limit that holds every record.
+inline void useTemporarySettings() {
+    static QTemporaryDir folder;
+    PrefService::resetForTesting();
+    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
+    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
 }
 
 } // namespace velmar::bench

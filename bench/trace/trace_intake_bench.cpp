@@ -64,29 +64,16 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
-void setUpSettings() {
-    static QTemporaryDir folder;
-    PrefService::resetForTesting();
-    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
-    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
-}
-
-QStringList identifierKeys() {
-    QStringList ids;
-    for (int i = 0; i < 64; ++i)
-        ids.append(QString::number(0x100 + i, 16).toUpper());
-    return ids;
-}
-
 void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
-    setUpSettings();
+    bench::useTemporarySettings();
     const QList<LiveFrame> pool = bench::framePool(4096);
     const bool fixedMode = state.range(0) == 1;
     double busy = 0;
     qint64 refreshes = 0;
     for (auto _ : state) {
         SimulatedTimers timers;
-        BottomSheetDemoState sheet(identifierKeys(), timers, [&] { return timers.nowMicros; });
+        BottomSheetDemoState sheet(bench::identifierKeys(), timers,
+                                   [&] { return timers.nowMicros; });
         sheet.setFixedMode(fixedMode);
         QObject::connect(&sheet, &BottomSheetDemoState::traceListUpdate, [&](bool restart) {
             ++refreshes;
@@ -109,12 +96,13 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
 
 // state.range(0): data bytes per frame (8: CAN, 64: CAN FD).
 void BM_HeldRecordsMemory(benchmark::State& state) {
-    setUpSettings();
+    bench::useTemporarySettings();
     const QList<LiveFrame> pool = bench::framePool(4096, int(state.range(0)));
     for (auto _ : state) {
         SimulatedTimers timers;
         const qint64 before = residentBytes();
-        BottomSheetDemoState sheet(identifierKeys(), timers, [&] { return timers.nowMicros; });
+        BottomSheetDemoState sheet(bench::identifierKeys(), timers,
+                                   [&] { return timers.nowMicros; });
         sheet.setTracePaused(true);
         for (qint64 i = 0; i < 1'000'000; ++i) {
             timers.nowMicros += 50;

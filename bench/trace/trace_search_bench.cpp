@@ -45,20 +45,6 @@ QApplication& application() {
     return app;
 }
 
-void setUpSettings() {
-    static QTemporaryDir folder;
-    PrefService::resetForTesting();
-    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
-    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
-}
-
-QStringList identifierKeys() {
-    QStringList ids;
-    for (int i = 0; i < 64; ++i)
-        ids.append(QString::number(0x100 + i, 16).toUpper());
-    return ids;
-}
-
 qint64 threadCpuNanos() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -79,12 +65,12 @@ bool matchesListed(const QLabel& line, KorvoGridStateManager& grid) {
 // state.range(0): held records; state.range(1): 0 column filter, 1 identifier filter.
 void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
     application();
-    setUpSettings();
+    bench::useTemporarySettings();
     const bool byIdentifier = state.range(1) == 1;
     test::FakeBoxLinkContext context;
     ApplPort port(context, 1);
     ParameterCanObj busModel;
-    BottomSheetDemoState sheetState(identifierKeys());
+    BottomSheetDemoState sheetState(bench::identifierKeys());
     BottomSheetTraceData sheet(sheetState, port, busModel);
     TraceIdentifierFilter identifierFilter(sheetState, 64);
     sheet.followIdentifierFilter(identifierFilter);
