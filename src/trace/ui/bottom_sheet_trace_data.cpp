@@ -127,7 +127,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
             &BottomSheetTraceData::showSearchProgress);
     connect(_search, &TraceRecordSearch::finished, this, &BottomSheetTraceData::listMatches);
     // The records searched so far are gone.
-    connect(_loader, &TraceFileLoader::bulkRecords, _search, &TraceRecordSearch::cancel);
+    connect(_loader, &TraceFileLoader::bulkRecords, this, [this] { dropSearch(); });
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
     // A file loaded under a filter is searched whole, as the filter would be when set now.
     connect(_loader, &TraceFileLoader::bulkRecords, this,
