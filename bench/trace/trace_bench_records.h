@@ -2,8 +2,13 @@
 
 // Frames as the frame dispatcher builds them, for the trace benchmarks: CAN frames of 8 bytes on
 // 64 identifiers with changing data, 50 us apart (two saturated buses).
+#include "shell/pref_service.h"
 #include "trace/live_frame.h"
+#include "trace/trace_keys.h"
 #include "trace/trace_record.h"
+
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <random>
 
@@ -29,13 +34,13 @@ inline TraceRecord canRecord(qint64 index, std::mt19937& random) {
     return r;
 }
 
-// The same frame as the frame dispatcher hands it to the trace sheet.
-inline LiveFrame canFrame(qint64 index, std::mt19937& random) {
+// The same frame as the frame dispatcher hands it to the trace sheet; with 64 bytes a CAN FD one.
+inline LiveFrame canFrame(qint64 index, std::mt19937& random, int byteCount = 8) {
     LiveFrame frame;
     frame.identifier = 0x100 + qint64(random() % 64);
     frame.received = true;
     frame.messageIndex = frame.identifier - 0x100;
-    frame.data.resize(8);
+    frame.data.resize(byteCount);
     for (auto& b : frame.data)
         b = random() % 4 == 0 ? quint8(random() & 0xFF) : 0x11;
     frame.timeStamp = 1'000'000 + index * 50;
@@ -54,12 +59,30 @@ template <typename Make> auto poolOf(int size, Make make) {
     return pool;
 }
 
-inline QList<LiveFrame> framePool(int size) {
-    return poolOf(size, canFrame);
+inline QList<LiveFrame> framePool(int size, int byteCount = 8) {
+    return poolOf(size, [byteCount](qint64 index, std::mt19937& random) {
+        return canFrame(index, random, byteCount);
+    });
 }
 
 inline QList<TraceRecord> recordPool(int size) {
     return poolOf(size, canRecord);
+}
+
+// The identifier keys of those frames, as the trace sheet knows them.
+inline QStringList identifierKeys() {
+    QStringList ids;
+    for (int i = 0; i < 64; ++i)
+        ids.append(QString::number(0x100 + i, 16).toUpper());
+    return ids;
+}
+
+// Settings in a folder of their own, with a memory limit that holds every record.
+inline void useTemporarySettings() {
+    static QTemporaryDir folder;
+    PrefService::resetForTesting();
+    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
+    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
 }
 
 } // namespace velmar::bench

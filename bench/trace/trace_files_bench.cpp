@@ -8,9 +8,12 @@
 #include "trace_bench_records.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 using namespace velmar;
 
@@ -80,8 +83,40 @@ void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
     PrefService::resetForTesting();
 }
 
+qint64 peakResidentBytes() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+// "Save All" of 10,000,000 held live frames (two saturated buses for over eight minutes): the
+// bytes of file written per second, and how far the process's peak memory rose while writing.
+void BM_SaveAllHeldLiveFrames(benchmark::State& state) {
+    const QList<LiveFrame> pool = bench::framePool(4096);
+    StoredRecordBuilder builder;
+    QList<TraceChunk> held;
+    for (qint64 i = 0; i < 10'000'000; ++i) {
+        if (i % TraceChunkStore::CHUNK_SIZE == 0)
+            held.append(TraceChunk());
+        held.last().append(builder.frame(pool[i % pool.size()], quint64(0)));
+    }
+    const qint64 peakBefore = peakResidentBytes();
+    qint64 fileBytes = 0;
+    for (auto _ : state) {
+        const TraceWriteResult result = IsolateSearchForData::write(filePath(), false, held);
+        if (!result.written)
+            state.SkipWithError("write failed");
+        fileBytes = QFileInfo(filePath()).size();
+    }
+    state.SetBytesProcessed(state.iterations() * fileBytes);
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
+    state.counters["peak_growth_MB"] = double(peakResidentBytes() - peakBefore) / 1e6;
+    QFile::remove(filePath());
+}
+
 } // namespace
 
 BENCHMARK(BM_WriteTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_LoadTraceFileIntoSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveAllHeldLiveFrames)->Unit(benchmark::kMillisecond)->Iterations(1);

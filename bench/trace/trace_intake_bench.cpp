@@ -1,6 +1,7 @@
 // The trace sheet's live intake on the user-interface thread: two saturated CAN buses (20,000
 // frames/s) for 60 simulated seconds with the grid's rows built at every paced refresh, reported
-// as CPU time per simulated second; and the memory that 1,000,000 held records take.
+// as CPU time per simulated second; and the memory that 1,000,000 held records take, of 8-byte
+// CAN frames and of 64-byte CAN FD frames.
 #include "shell/pref_service.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_keys.h"
@@ -63,29 +64,16 @@ qint64 residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
-void setUpSettings() {
-    static QTemporaryDir folder;
-    PrefService::resetForTesting();
-    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
-    PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
-}
-
-QStringList identifierKeys() {
-    QStringList ids;
-    for (int i = 0; i < 64; ++i)
-        ids.append(QString::number(0x100 + i, 16).toUpper());
-    return ids;
-}
-
 void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
-    setUpSettings();
+    bench::useTemporarySettings();
     const QList<LiveFrame> pool = bench::framePool(4096);
     const bool fixedMode = state.range(0) == 1;
     double busy = 0;
     qint64 refreshes = 0;
     for (auto _ : state) {
         SimulatedTimers timers;
-        BottomSheetDemoState sheet(identifierKeys(), timers, [&] { return timers.nowMicros; });
+        BottomSheetDemoState sheet(bench::identifierKeys(), timers,
+                                   [&] { return timers.nowMicros; });
         sheet.setFixedMode(fixedMode);
         QObject::connect(&sheet, &BottomSheetDemoState::traceListUpdate, [&](bool restart) {
             ++refreshes;
@@ -106,13 +94,15 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * FRAMES_PER_SECOND * SIMULATED_SECONDS);
 }
 
+// state.range(0): data bytes per frame (8: CAN, 64: CAN FD).
 void BM_HeldRecordsMemory(benchmark::State& state) {
-    setUpSettings();
-    const QList<LiveFrame> pool = bench::framePool(4096);
+    bench::useTemporarySettings();
+    const QList<LiveFrame> pool = bench::framePool(4096, int(state.range(0)));
     for (auto _ : state) {
         SimulatedTimers timers;
         const qint64 before = residentBytes();
-        BottomSheetDemoState sheet(identifierKeys(), timers, [&] { return timers.nowMicros; });
+        BottomSheetDemoState sheet(bench::identifierKeys(), timers,
+                                   [&] { return timers.nowMicros; });
         sheet.setTracePaused(true);
         for (qint64 i = 0; i < 1'000'000; ++i) {
             timers.nowMicros += 50;
@@ -121,6 +111,8 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
         state.counters["counted_MB"] = double(sheet.chunkStore().memoryUsed()) / 1e6;
         state.counters["resident_growth_MB"] = double(residentBytes() - before) / 1e6;
         state.counters["chunks"] = double(sheet.chunkStore().chunkCount());
+        state.counters["resident_B_per_record_beyond_payload"] =
+            double(residentBytes() - before) / 1e6 - double(state.range(0));
     }
 }
 
@@ -128,4 +120,4 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
 
 // 0: scroll mode, 1: fixed mode.
 BENCHMARK(BM_IntakeTwoSaturatedBuses)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_HeldRecordsMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HeldRecordsMemory)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);

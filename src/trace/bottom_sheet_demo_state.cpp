@@ -394,25 +394,26 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     emit loadingShown(false);
 }
 
-TraceChunk BottomSheetDemoState::heldRecordsShown() {
-    padFilterFlags();
-    TraceChunk shown;
-    StoredRecord::TextBuffer buffer;
-    const auto take = [&](const TraceChunk& chunk) {
-        for (const StoredRecord& record : chunk)
-            if (isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
-                                        _identifierScratch)))
-                shown.append(record);
-    };
-    const QList<TraceChunk>& chunks = _store.chunks();
-    const quint64 firstId = _store.nextChunkId() - quint64(chunks.size());
-    for (qsizetype i = 0; i < chunks.size(); ++i) {
-        if (_loadedFileEnd && firstId + quint64(i) >= *_loadedFileEnd)
-            return shown;
-        take(chunks[i]);
+QList<TraceChunk> BottomSheetDemoState::heldChunks() const {
+    QList<TraceChunk> chunks = _store.chunks();
+    if (_loadedFileEnd) {
+        // Live records stored while a loaded file is shown belong to the recording, not the file.
+        const quint64 firstId = _store.nextChunkId() - quint64(chunks.size());
+        chunks.resize(qsizetype(std::min<quint64>(
+            *_loadedFileEnd - std::min(firstId, *_loadedFileEnd), quint64(chunks.size()))));
+        return chunks;
     }
-    if (!_loadedFileEnd)
-        take(_store.fillingChunk());
+    if (!_store.fillingChunk().isEmpty())
+        chunks.append(_store.fillingChunk());
+    return chunks;
+}
+
+QSet<QByteArray> BottomSheetDemoState::shownIdentifierKeys() {
+    padFilterFlags();
+    QSet<QByteArray> shown;
+    for (auto key = _identifierPositions.cbegin(); key != _identifierPositions.cend(); ++key)
+        if (isShownAt(key.value()))
+            shown.insert(key.key());
     return shown;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -94,10 +95,11 @@ public:
 
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
-    // The records held (stored chunks, then the chunk being filled) of the identifiers shown, in
-    // arrival order; identifiers without a flag yet count as shown. While a loaded file is shown,
-    // only its records: live ones stored meanwhile belong to the recording, not to the file.
-    TraceChunk heldRecordsShown();
+    // The records held: the stored chunks, then the chunk being filled (shared copies). While a
+    // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
+    QList<TraceChunk> heldChunks() const;
+    // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
+    QSet<QByteArray> shownIdentifierKeys();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
     // Whether the store holds live records (a loaded file's records are on disk already); saved

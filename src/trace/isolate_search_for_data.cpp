@@ -18,18 +18,30 @@ TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin
                                              const QList<TraceChunk>& chunks,
                                              const std::atomic_bool* cancelled) {
     TraceWriteResult result{false, filePath, {}};
-    const std::optional<QByteArray> text = trace_file::fileText(chunks, isLin, cancelled);
-    if (!text) {
-        result.error = QStringLiteral("The save was cancelled.");
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = file.errorString();
         return result;
     }
-    QSaveFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(*text) != text->size() || !file.commit()) {
+    const bool whole = trace_file::writeBlocks(
+        chunks, isLin,
+        [&file](QByteArrayView block) {
+            return file.write(block.data(), block.size()) == block.size();
+        },
+        cancelled);
+    // The last bytes may wait in the file's buffer: a failure to write them must show here, not
+    // leave a short file in place of the old one.
+    if (whole && file.flush() && file.error() == QFileDevice::NoError && file.commit()) {
+        result.written = true;
+        return result;
+    }
+    if (cancelled && *cancelled) {
+        result.error = QStringLiteral("The save was cancelled.");
+    } else {
         result.error = file.errorString();
         qWarning().noquote() << "trace file not written:" << filePath << result.error;
-        return result;
     }
-    result.written = true;
+    file.cancelWriting();
     return result;
 }
 

@@ -19,10 +19,11 @@ struct TraceWriteResult {
     QString error; // for the user when not written
 };
 
-// The trace-file writer: formats copies of the chunks and writes the file on a pool thread, to a
-// temporary name in the same folder that is renamed over the target once complete, so a failed
-// write leaves no half file. One result comes back through `finished`; stop() raises the cancel
-// flag and drops the result.
+// The trace-file writer: formats copies of the chunks and writes the file on a pool thread, a
+// block of about a megabyte at a time (the text of a long trace would take as much memory again
+// as its records), to a temporary name in the same folder that is renamed over the target once
+// complete, so a failed write leaves no half file and keeps the file that was there. One result
+// comes back through `finished`; stop() raises the cancel flag and drops the result.
 class IsolateSearchForData : public QObject {
     Q_OBJECT
 public:

@@ -48,11 +48,68 @@ struct FrameHead {
     bool received;
     bool dataShown;
 };
-static_assert(std::is_trivially_copyable_v<FrameHead>);
+
+// In the block the head lies packed, field after field, and a CAN frame's head leaves out the
+// text ends, all 0: 45 bytes in place of 80 for most records held.
+constexpr size_t PACKED_HEAD_SIZE = 45;
+constexpr size_t TEXT_ENDS_SIZE = sizeof(FrameHead::textEnds);
+enum HeadFlag : quint8 { RECEIVED = 1, DATA_SHOWN = 2, HAS_TEXTS = 4 };
+
+template <typename T> void put(char*& out, T value) {
+    std::memcpy(out, &value, sizeof value);
+    out += sizeof value;
+}
+
+template <typename T> T take(const char*& in) {
+    T value;
+    std::memcpy(&value, in, sizeof value);
+    in += sizeof value;
+    return value;
+}
+
+bool hasTexts(const FrameHead& head) {
+    return head.textEnds.back() != 0;
+}
+
+size_t packedSize(const FrameHead& head) {
+    return PACKED_HEAD_SIZE + (hasTexts(head) ? TEXT_ENDS_SIZE : 0);
+}
+
+// Writes `head` packed at `out`; gives the end. A message index is a position in a list and fits
+// 32 bits.
+char* storeHead(char* out, const FrameHead& head) {
+    put(out, head.tag);
+    put(out, head.identifier);
+    put(out, head.timeOfDayMicros);
+    put(out, head.deltaMicros);
+    put(out, head.timeStamp);
+    put(out, qint32(head.messageIndex));
+    put(out, head.channel);
+    put(out, head.dataCount);
+    put(out, quint8((head.received ? RECEIVED : 0) | (head.dataShown ? DATA_SHOWN : 0) |
+                    (hasTexts(head) ? HAS_TEXTS : 0)));
+    if (hasTexts(head)) {
+        std::memcpy(out, head.textEnds.data(), TEXT_ENDS_SIZE);
+        out += TEXT_ENDS_SIZE;
+    }
+    return out;
+}
 
 FrameHead frameHeadOf(const char* block) {
-    FrameHead head;
-    std::memcpy(&head, block, sizeof head);
+    FrameHead head{};
+    head.tag = take<quint32>(block);
+    head.identifier = take<quint32>(block);
+    head.timeOfDayMicros = take<qint64>(block);
+    head.deltaMicros = take<qint64>(block);
+    head.timeStamp = take<qint64>(block);
+    head.messageIndex = take<qint32>(block);
+    head.channel = take<qint32>(block);
+    head.dataCount = take<quint32>(block);
+    const auto flags = take<quint8>(block);
+    head.received = flags & RECEIVED;
+    head.dataShown = flags & DATA_SHOWN;
+    if (flags & HAS_TEXTS)
+        std::memcpy(head.textEnds.data(), block, TEXT_ENDS_SIZE);
     return head;
 }
 
@@ -80,7 +137,7 @@ char* writeDataAsciiUtf8(char* out, std::span<const quint8> bytes) {
 QByteArrayView frameText(const char* block, int index) {
     const FrameHead head = frameHeadOf(block);
     const quint32 start = index == 0 ? 0 : head.textEnds[size_t(index - 1)];
-    const char* texts = block + sizeof(FrameHead) + head.dataCount;
+    const char* texts = block + packedSize(head) + head.dataCount;
     return QByteArrayView(texts + start, head.textEnds[size_t(index)] - start);
 }
 
@@ -88,7 +145,7 @@ QByteArrayView frameText(const char* block, int index) {
 QByteArrayView frameField(const char* block, int position, StoredRecord::TextBuffer& buffer) {
     namespace rec = trace_record;
     const FrameHead head = frameHeadOf(block);
-    const auto* data = reinterpret_cast<const quint8*>(block + sizeof(FrameHead));
+    const auto* data = reinterpret_cast<const quint8*>(block + packedSize(head));
     const std::span<const quint8> shown(data, head.dataShown ? head.dataCount : 0);
     char* const out = buffer.text;
     const auto written = [out](const char* end) { return QByteArrayView(out, end - out); };
@@ -125,7 +182,7 @@ QByteArrayView frameField(const char* block, int position, StoredRecord::TextBuf
 
 qint64 frameBytes(const char* block) {
     const FrameHead head = frameHeadOf(block);
-    return qint64(sizeof(FrameHead)) + head.dataCount + head.textEnds.back();
+    return qint64(packedSize(head)) + head.dataCount + head.textEnds.back();
 }
 
 } // namespace
@@ -259,9 +316,7 @@ StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, quint64 changeBi
 
 StoredRecord StoredRecordBuilder::frameWith(const LiveFrame& frame, quint64 changeBits,
                                             QByteArrayView changeText) {
-    // Zeroed first, padding included, so that equal frames are equal bytes.
-    FrameHead head;
-    std::memset(&head, 0, sizeof head);
+    FrameHead head{};
     head.tag = FRAME_TAG;
     head.identifier = quint32(frame.identifier);
     head.channel = frame.channel;
@@ -289,9 +344,8 @@ StoredRecord StoredRecordBuilder::frameWith(const LiveFrame& frame, quint64 chan
     }
     head.textEnds.back() = textBytes;
 
-    char* at = allocate(sizeof head + head.dataCount + textBytes);
-    std::memcpy(at, &head, sizeof head);
-    char* out = at + sizeof head;
+    char* at = allocate(packedSize(head) + head.dataCount + textBytes);
+    char* out = storeHead(at, head);
     std::memcpy(out, frame.data.constData(), head.dataCount);
     out += head.dataCount;
     for (const QByteArray& text : texts) {

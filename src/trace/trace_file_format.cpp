@@ -250,20 +250,36 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
     out += '\n';
 }
 
-std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
-                                   const std::atomic_bool* cancelled) {
-    qsizetype records = 0;
-    for (const TraceChunk& chunk : chunks)
-        records += chunk.size();
-    QByteArray text = header(isLin);
-    text.reserve(text.size() + records * 64);
+bool writeBlocks(const QList<TraceChunk>& chunks, bool isLin,
+                 const std::function<bool(QByteArrayView)>& write,
+                 const std::atomic_bool* cancelled) {
+    QByteArray block = header(isLin);
+    block.reserve(BLOCK_SIZE + 4096);
     for (const TraceChunk& chunk : chunks) {
         if (cancelled && *cancelled)
-            return std::nullopt;
+            return false;
         for (const StoredRecord& record : chunk)
-            appendLine(text, record, isLin);
+            appendLine(block, record, isLin);
+        if (block.size() >= BLOCK_SIZE) {
+            if (!write(block))
+                return false;
+            block.resize(0);
+        }
     }
-    return text;
+    return block.isEmpty() || write(block);
+}
+
+std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
+                                   const std::atomic_bool* cancelled) {
+    QByteArray text;
+    const bool whole = writeBlocks(
+        chunks, isLin,
+        [&text](QByteArrayView block) {
+            text.append(block);
+            return true;
+        },
+        cancelled);
+    return whole ? std::optional(text) : std::nullopt;
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 namespace velmar {
@@ -33,6 +34,13 @@ QByteArray header(bool isLin);
 // Appends one record's line and "\n". A record without a box time stamp (a relayed frame) is
 // written with its time of day in microseconds since midnight, so the file always reads back.
 void appendLine(QByteArray& out, const StoredRecord& record, bool isLin);
+// Hands the whole file to `write` in order, in blocks of about BLOCK_SIZE bytes, so that the
+// text of a long trace never stands in memory at once. Stops at the first block `write` refuses
+// (false) or when `cancelled` is raised; true when every block was taken.
+inline constexpr qsizetype BLOCK_SIZE = 1 << 20;
+bool writeBlocks(const QList<TraceChunk>& chunks, bool isLin,
+                 const std::function<bool(QByteArrayView)>& write,
+                 const std::atomic_bool* cancelled = nullptr);
 // The whole file; nullopt when `cancelled` was raised on the way.
 std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
                                    const std::atomic_bool* cancelled = nullptr);

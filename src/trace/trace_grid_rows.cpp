@@ -88,26 +88,33 @@ int rowHeight(int byteCount) {
     return 90;
 }
 
-Row row(const StoredRecord& record, bool fixedMode, bool isLin) {
+QString cell(const StoredRecord& record, qsizetype column, bool fixedMode) {
+    // The record fields of the columns, in columnFields() order.
+    static constexpr int FIELDS[] = {rec::DeltaTime,   rec::TimeOfDay,     rec::IdentifierKey,
+                                     rec::ByteCount,   rec::DataHex,       rec::DataAscii,
+                                     rec::DataDecimal, rec::DataBinary,    rec::LinChecksum,
+                                     rec::LinBreak,    rec::LinHeaderTime, rec::LinResponseTime,
+                                     rec::LinBaudRate};
+    if (column < 0 || column >= qsizetype(std::size(FIELDS)))
+        return {};
+    const int field = FIELDS[column];
+    const QString text = record.field(field);
+    const bool marks = field == rec::IdentifierKey || field == rec::DataHex ||
+                       (fixedMode && (field == rec::DataDecimal || field == rec::DataBinary));
+    if (!marks || !record.hasChanges())
+        return text;
     const QString changes = record.changeList();
-    const bool marked = !changes.isEmpty();
-    const auto maybeMarked = [&](int position, bool mark) {
-        const QString text = record.field(position);
-        return mark ? markDashedText(text, changes) : text;
-    };
+    if (changes.isEmpty())
+        return text;
+    return field == rec::IdentifierKey ? text + MARK_TEXT : markDashedText(text, changes);
+}
+
+Row row(const StoredRecord& record, bool fixedMode, bool isLin) {
     Row result;
-    result.cells.reserve(isLin ? 13 : 8);
-    result.cells << record.field(rec::DeltaTime) << record.field(rec::TimeOfDay)
-                 << (marked ? record.field(rec::IdentifierKey) + MARK_TEXT
-                            : record.field(rec::IdentifierKey))
-                 << record.field(rec::ByteCount) << maybeMarked(rec::DataHex, marked)
-                 << record.field(rec::DataAscii)
-                 << maybeMarked(rec::DataDecimal, marked && fixedMode)
-                 << maybeMarked(rec::DataBinary, marked && fixedMode);
-    if (isLin)
-        result.cells << record.field(rec::LinChecksum) << record.field(rec::LinBreak)
-                     << record.field(rec::LinHeaderTime) << record.field(rec::LinResponseTime)
-                     << record.field(rec::LinBaudRate);
+    const qsizetype count = isLin ? 13 : 8;
+    result.cells.reserve(count);
+    for (qsizetype column = 0; column < count; ++column)
+        result.cells << cell(record, column, fixedMode);
     result.heigth = rowHeight(record.field(rec::ByteCount).toInt());
     return result;
 }

@@ -40,6 +40,9 @@ struct Row {
     int heigth = 30;
 };
 
+// The text of column `column` (a position in columnFields()) for a stored record, marked as in
+// row().
+QString cell(const StoredRecord& record, qsizetype column, bool fixedMode);
 // A grid row for a stored record. Marks go on the hex data always, on the decimal and binary data
 // only in fixed mode.
 Row row(const StoredRecord& record, bool fixedMode, bool isLin);

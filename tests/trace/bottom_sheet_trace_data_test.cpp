@@ -67,6 +67,13 @@ protected:
         }
     }
     void flushRefresh() { timers.advance(600ms); }
+    // Waits for the search of the held records, if one runs; false when it does not end.
+    bool matchesListed() {
+        if (!sheet->searching())
+            return true;
+        QSignalSpy listed(sheet.get(), &BottomSheetTraceData::filterMatchesShown);
+        return listed.wait(10000);
+    }
 
     KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
     KorvoColumn* column(const QString& field) {
@@ -496,6 +503,7 @@ TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedListsWhatTheIdentifierFilt
         return row.cell(QStringLiteral("messageIdData"))->value().toString() == "01";
     });
     sheet->gridView().setRowFilter({});
+    ASSERT_TRUE(matchesListed());
     // The identifier filter still hides 2B0: its rows stay out.
     EXPECT_EQ(grid().rowList().originalLength(), 50);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50 records match"));
@@ -519,6 +527,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 175);
     EXPECT_EQ(grid().page(), 1);
     EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
@@ -532,6 +541,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
     filter.dialogClosed();
     ASSERT_TRUE(refiltered.wait(5000));
+    ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 175);
     EXPECT_EQ(grid().page(), 1);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
@@ -539,11 +549,13 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     // Both at once, and a filter that matches one record.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 0);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("0 records match"));
     state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "77"));
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageIdData"), KorvoFilterTypes::equals(), QStringLiteral("77"))});
+    ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 1);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("1 record matches"));
 }
@@ -557,6 +569,7 @@ TEST_F(SheetViewTest, AFileLoadedUnderAColumnFilterIsSearchedWhole) {
         file.append(StoredRecord(test::liveRecord(i % 2 ? "0x2B0" : "0x1A0", "01"), {}));
     emit sheet->loader().bulkRecords(file); // three chunks
     ASSERT_TRUE(state->tracePaused());
+    ASSERT_TRUE(matchesListed());
     EXPECT_EQ(grid().rowList().filterOrOriginal().size(), 125u);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("125 records match"));
 }
@@ -575,11 +588,15 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    ASSERT_TRUE(matchesListed());
     EXPECT_EQ(grid().rowList().filterOrOriginal().size(), 125u);
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("125 records match"));
 
     state->setTracePaused(false);
-    EXPECT_EQ(state->heldRecordsShown().size(), 400);
+    qsizetype held = 0;
+    for (const TraceChunk& chunk : state->heldChunks())
+        held += chunk.size();
+    EXPECT_EQ(held, 400);
 }
 
 // A theme switch gives the grid a new configuration while the application walks its widgets: the
@@ -605,4 +622,51 @@ TEST_F(SheetViewTest, TheThemeSwitchesTwiceOverPagedRows) {
         EXPECT_EQ(grid().configuration(), trace_grid::configuration(QLatin1String(theme)));
         EXPECT_EQ(pagination->shownPageNumbers(), numbers);
     }
+}
+
+TEST_F(SheetViewTest, APausedSearchListsAtMostTheNewest50000MatchesAndSaysSo) {
+    makeSheet();
+    const auto listed = [this] { return qsizetype(grid().rowList().filterOrOriginal().size()); };
+    deliver("0x1A0(RX0)", "01", 100);
+    flushRefresh();
+    sheet->toolbar().runPauseButton()->click();
+    ASSERT_TRUE(state->tracePaused());
+    for (int i = 0; i < 49'900; ++i)
+        state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "02"));
+    state->onLiveRecord(test::liveRecord("0x2B0(RX0)", "02"));
+
+    // Exactly at the cap: 100 + 49,900 records of 1A0, all listed.
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    EXPECT_TRUE(sheet->searching());
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("searching the held records: 0 %"));
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50000 records match"));
+    EXPECT_EQ(listed(), 50'000);
+
+    // One more: the oldest match (a record with data 01) is left out.
+    state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "02"));
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A"))});
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("50001 records match, the newest 50000 are listed"));
+    ASSERT_EQ(listed(), 50'000);
+    qsizetype oldData = 0;
+    for (const KorvoRow* row : grid().rowList().filterOrOriginal())
+        oldData += row->cell(QStringLiteral("messageIdData"))->value().toString().startsWith("01");
+    EXPECT_EQ(oldData, 99);
+}
+
+TEST_F(SheetViewTest, BrowsingWhileASearchRunsDropsTheSearch) {
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 300);
+    flushRefresh();
+    sheet->toolbar().runPauseButton()->click();
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    ASSERT_TRUE(sheet->searching());
+    emit sheet->toolbar().oldestRequested();
+    EXPECT_FALSE(sheet->searching());
+    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
 }

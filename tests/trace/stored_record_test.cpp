@@ -73,8 +73,9 @@ TEST(StoredRecord, LiveFrameKeepsItsNumbersAndReadsBackItsTexts) {
                                "01-10-11-100-101-110-111-1000",
                                "1/7"};
     EXPECT_EQ(stored.fields(), expected);
-    // As texts it would take nearly 200 bytes.
-    EXPECT_LT(stored.heapBytes(), 100);
+    // As texts it would take nearly 200 bytes; as numbers a head of 45 bytes (identifier, three
+    // times, message index, channel, byte count, flags) and the 8 data bytes.
+    EXPECT_EQ(stored.heapBytes(), 45 + 8);
 
     // Copies, other change lists and the same texts kept as texts compare equal where the texts
     // are equal.
@@ -94,4 +95,6 @@ TEST(StoredRecord, LiveFrameKeepsItsNumbersAndReadsBackItsTexts) {
     EXPECT_EQ(wide.changeList(), QStringLiteral("1/65"));
     EXPECT_EQ(wide.field(trace_record::ByteCount), QStringLiteral("70"));
     EXPECT_EQ(other.copy(wide).changeList(), QStringLiteral("1/65"));
+    // Its head also holds where its six texts end (4 bytes each), the change list being the last.
+    EXPECT_EQ(wide.heapBytes(), 45 + 24 + 70 + 4);
 }

@@ -13,6 +13,7 @@
 #include "trace/trace_grid_configuration.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
+#include "trace/trace_record_search.h"
 #include "trace/trace_sheet_columns.h"
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_icons.h"
@@ -25,6 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -120,6 +122,12 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
 
     startGrid();
     connectToolbar();
+    _search = new TraceRecordSearch(this);
+    connect(_search, &TraceRecordSearch::progressed, this,
+            &BottomSheetTraceData::showSearchProgress);
+    connect(_search, &TraceRecordSearch::finished, this, &BottomSheetTraceData::listMatches);
+    // The records searched so far are gone.
+    connect(_loader, &TraceFileLoader::bulkRecords, this, [this] { dropSearch(); });
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
     // A file loaded under a filter is searched whole, as the filter would be when set now.
     connect(_loader, &TraceFileLoader::bulkRecords, this,
@@ -272,8 +280,14 @@ void BottomSheetTraceData::updateToolbar() {
     shown.runPauseIndex = _state.runPauseIndex();
     shown.tracePaused = _state.tracePaused();
     _toolbar->showState(shown);
-    if (!_state.tracePaused())
+    if (!_state.tracePaused()) {
+        dropSearch();
         _matchCount->hide();
+    }
+}
+
+bool BottomSheetTraceData::searching() const {
+    return _search->running() || _listing;
 }
 
 // --- the grid ---
@@ -306,6 +320,7 @@ void BottomSheetTraceData::onGridChanged() {
 }
 
 void BottomSheetTraceData::showFilterMatches() {
+    dropSearch();
     if (!_state.tracePaused() || _state.fixedMode())
         return;
     if (!grid().hasFilter() && !_state.identifierFilterHidesAny()) {
@@ -315,15 +330,64 @@ void BottomSheetTraceData::showFilterMatches() {
                 ? store.fillingChunk()
                 : store.chunks().at(std::min(store.chunkIndex(), store.chunkCount() - 1)));
         _matchCount->hide();
-    } else {
-        TraceGridView::Matches matches =
-            _gridView->filterMatches(_state.heldRecordsShown(), MAX_LISTED_MATCHES);
-        _matchCount->setText(matchCountText(matches.count, matches.records.size()));
-        _matchCount->show();
-        _state.setDisplayRows(std::move(matches.records));
+        _gridView->refresh(true);
+        grid().setPage(1);
+        emit filterMatchesShown();
+        return;
     }
-    _gridView->refresh(true);
-    grid().setPage(1);
+    TraceSearchQuery query;
+    query.chunks = _state.heldChunks();
+    if (_state.identifierFilterHidesAny())
+        query.shownIdentifierKeys = _state.shownIdentifierKeys();
+    query.filter = _gridView->recordFilter();
+    query.limit = MAX_LISTED_MATCHES;
+    query.makeRow = _gridView->rowMaker();
+    showSearchProgress(0);
+    _search->start(std::move(query));
+}
+
+void BottomSheetTraceData::showSearchProgress(int percent) {
+    _matchCount->setText(QStringLiteral("searching the held records: %1 %").arg(percent));
+    _matchCount->show();
+}
+
+void BottomSheetTraceData::listMatches(const TraceSearchMatches& matches) {
+    _matchCount->setText(matchCountText(matches.count, matches.records.size()));
+    _matchCount->show();
+    _state.setDisplayRows(matches.records);
+    _listing = matches.rows;
+    _listed = 0;
+    listNextRows();
+}
+
+void BottomSheetTraceData::listNextRows() {
+    // The grid takes its rows a batch per turn of the event loop: tens of thousands at once
+    // would hold up the window.
+    auto& rows = *_listing;
+    const qsizetype end = std::min(_listed + LISTED_ROWS_PER_TURN, qsizetype(rows.size()));
+    KorvoGridStateManager::Rows batch(std::make_move_iterator(rows.begin() + _listed),
+                                      std::make_move_iterator(rows.begin() + end));
+    if (_listed == 0) {
+        _gridView->showRows(std::move(batch));
+        grid().setPage(1);
+    } else {
+        grid().appendRows(std::move(batch));
+    }
+    _listed = end;
+    if (_listed < qsizetype(rows.size())) {
+        QTimer::singleShot(0, this, [this, listing = _listing] {
+            if (_listing == listing)
+                listNextRows();
+        });
+        return;
+    }
+    _listing.reset();
+    emit filterMatchesShown();
+}
+
+void BottomSheetTraceData::dropSearch() {
+    _search->cancel();
+    _listing.reset();
 }
 
 bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
@@ -414,6 +478,7 @@ void BottomSheetTraceData::toggleScrollMode() {
 }
 
 void BottomSheetTraceData::clearTrace() {
+    dropSearch();
     _state.clearDisplay();
     grid().removeAllRows();
     updateToolbar();
@@ -444,6 +509,7 @@ void BottomSheetTraceData::clearColumnSort() {
 }
 
 bool BottomSheetTraceData::showDisplayRows() {
+    dropSearch();
     _matchCount->hide(); // browsing lists chunks, not a search's matches
     grid().removeAllRows();
     return _gridView->refresh(false);

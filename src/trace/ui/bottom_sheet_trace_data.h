@@ -21,11 +21,14 @@ class BottomSheetDemoState;
 class DesktopNotifier;
 class DotsIndicator;
 class KorvoGridStateManager;
+class KorvoRow;
 class ParameterCanObj;
 class TraceFileLoader;
 class TraceFileSaver;
 class TraceGridView;
 class TraceIdentifierFilter;
+class TraceRecordSearch;
+struct TraceSearchMatches;
 class TraceSheetDialogs;
 class TraceToolbar;
 
@@ -66,8 +69,10 @@ public:
     TraceFileLoader& loader() { return *_loader; }
     TraceFileSaver& saver() { return *_saver; }
     QWidget* pageArea() const { return _pageArea; }
-    // "N records match" while a paused trace is filtered.
+    // "N records match" while a paused trace is filtered; the search's progress while it runs.
     QLabel* matchCount() const { return _matchCount; }
+    // Whether a search of the held records runs (a filter changed while paused).
+    bool searching() const;
 
     // While paused, the grid holds at most this many matches of a filter (the newest).
     static constexpr qsizetype MAX_LISTED_MATCHES = 50000;
@@ -85,6 +90,8 @@ signals:
     // The header's delete ("delete all dynamic messages") and send buttons.
     void deleteAllDynamicMessagesRequested();
     void sendRequested();
+    // The grid lists the matches of the latest search.
+    void filterMatchesShown();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -105,9 +112,14 @@ private:
     void startGrid();
     void connectToolbar();
     void onGridChanged();
-    // While paused: a filter searches every record held and the grid lists the matches; without
-    // one the grid lists the browsed chunk again.
+    // While paused: a filter searches every record held, off this thread, and the grid lists the
+    // matches when it ends; without one the grid lists the browsed chunk again.
     void showFilterMatches();
+    void showSearchProgress(int percent);
+    void listMatches(const TraceSearchMatches& matches);
+    void listNextRows();
+    // Stops the search and the listing of its matches.
+    void dropSearch();
     void onRowSecondaryTap(QPoint position);
     void chooseNumberType(const QString& numberType);
     void toggleTimeStampMode();
@@ -138,6 +150,12 @@ private:
     TraceFileLoader* _loader = nullptr;
     TraceFileSaver* _saver = nullptr;
     QLabel* _matchCount = nullptr;
+    TraceRecordSearch* _search = nullptr;
+    static constexpr qsizetype LISTED_ROWS_PER_TURN = 2000;
+    // The rows of the latest search's matches, newest first, while the grid takes them; and how
+    // many it has.
+    std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> _listing;
+    qsizetype _listed = 0;
     // The grid filter the paused grid was last searched with.
     std::pair<bool, std::vector<KorvoFilterRow>> _searchedGridFilter;
     std::optional<double> _storedDataWidth;

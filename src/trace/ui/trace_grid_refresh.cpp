@@ -1,5 +1,6 @@
 #include "trace/ui/trace_grid_refresh.h"
 
+#include "grid/korvo_filter_helper.h"
 #include "trace/time_of_day.h"
 
 #include <algorithm>
@@ -44,15 +45,57 @@ KorvoGridStateManager::RowPredicate TraceGridRefresh::rowFilter() const {
     return _filter ? _filter : _manager.filterRowsPredicate();
 }
 
+TraceGridRefresh::DetachedFilter TraceGridRefresh::detachedRowFilter() const {
+    DetachedFilter detached;
+    if (_filter) {
+        // A row filter of the caller's may read any cell.
+        detached.passes = _filter;
+        for (qsizetype column = 0; column < _fields.size(); ++column)
+            detached.readColumns.append(column);
+        return detached;
+    }
+    const std::vector<KorvoFilterRow>& filterRows = _manager.filterRows();
+    if (filterRows.empty())
+        return detached;
+    auto columns = std::make_shared<std::vector<std::unique_ptr<KorvoColumn>>>();
+    std::vector<KorvoColumn*> filtered;
+    for (const KorvoColumn* column : _manager.columnList()) {
+        if (!column->enableFilterMenuItem)
+            continue;
+        columns->push_back(
+            std::make_unique<KorvoColumn>(column->title, column->field, column->type));
+        filtered.push_back(columns->back().get());
+    }
+    const bool allColumns = std::ranges::any_of(
+        filterRows, [](const KorvoFilterRow& row) { return row.isAllColumns(); });
+    for (qsizetype column = 0; column < _fields.size(); ++column) {
+        const QString& field = _fields[column];
+        const bool read =
+            allColumns || std::ranges::any_of(filterRows, [&](const KorvoFilterRow& row) {
+                return row.column == field;
+            });
+        if (read)
+            detached.readColumns.append(column);
+    }
+    detached.passes = [columns, passes = FilterHelper::convertRowsToFilter(filterRows, filtered)](
+                          const KorvoRow& row) { return passes(row); };
+    return detached;
+}
+
 bool TraceGridRefresh::apply(QList<trace_grid::Row> rows, bool fixedMode, bool restart) {
     return fixedMode ? applyFixed(std::move(rows)) : applyScroll(rows, restart);
 }
 
 std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& row) const {
+    return toKorvoRow(row, _fields);
+}
+
+std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& row,
+                                                       const QStringList& fields) {
     std::vector<std::pair<QString, QVariant>> values;
-    values.reserve(_fields.size());
-    for (qsizetype i = 0; i < _fields.size(); ++i)
-        values.emplace_back(_fields[i], row.cells.value(i));
+    values.reserve(size_t(fields.size()));
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        values.emplace_back(fields[i], row.cells.value(i));
     return std::make_unique<KorvoRow>(values, false, double(row.heigth));
 }
 
@@ -110,12 +153,21 @@ bool TraceGridRefresh::applyScroll(const QList<trace_grid::Row>& rows, bool rest
         return false;
     if (filtered && !_rowListFiltered)
         _manager.removeAllRows(false);
-    _manager.insertRows(0, std::move(korvoRows), false);
+    insertOnTop(std::move(korvoRows));
+    return true;
+}
+
+void TraceGridRefresh::replaceRows(KorvoGridStateManager::Rows rows) {
+    _manager.removeAllRows(false);
+    insertOnTop(std::move(rows));
+}
+
+void TraceGridRefresh::insertOnTop(KorvoGridStateManager::Rows rows) {
+    _manager.insertRows(0, std::move(rows), false);
     if (_manager.isPaginated())
         _manager.resetPage(true, false);
     _manager.notifyListeners(true, KorvoOperation::insertRows);
     _rowListFiltered = _manager.hasFilter();
-    return true;
 }
 
 } // namespace velmar

@@ -32,9 +32,23 @@ public:
     // False only in scroll mode when a filter is set and no new row passes it.
     bool apply(QList<trace_grid::Row> rows, bool fixedMode, bool restart);
 
+    // Every row of the grid gives way to `rows`, newest first, which have passed the filter.
+    void replaceRows(KorvoGridStateManager::Rows rows);
+
     std::unique_ptr<KorvoRow> toKorvoRow(const trace_grid::Row& row) const;
+    // The same for a grid of these column fields; any thread may call it.
+    static std::unique_ptr<KorvoRow> toKorvoRow(const trace_grid::Row& row,
+                                                const QStringList& fields);
     // What new rows are judged by: the row filter, else the grid's filter rows (none: no filter).
     KorvoGridStateManager::RowPredicate rowFilter() const;
+
+    // The same filter in a form that any thread may call (it reads copies of the grid's columns),
+    // with the cells it reads, as positions in `fields`; none: no filter.
+    struct DetachedFilter {
+        KorvoGridStateManager::RowPredicate passes;
+        QList<qsizetype> readColumns;
+    };
+    DetachedFilter detachedRowFilter() const;
 
     // Fixed mode's order by the sorted column: "DL :" by byte count, "Message ID" by the
     // identifier as a hexadecimal number, either time column by delta time; ties by record key
@@ -44,6 +58,7 @@ public:
 private:
     bool applyFixed(QList<trace_grid::Row> rows);
     bool applyScroll(const QList<trace_grid::Row>& rows, bool restart);
+    void insertOnTop(KorvoGridStateManager::Rows rows);
     KorvoGridStateManager::Rows toKorvoRows(const QList<trace_grid::Row>& rows,
                                             bool onlyPassing) const;
 

@@ -122,21 +122,30 @@ void TraceGridView::setRowFilter(KorvoGridStateManager::RowPredicate filter) {
     _refresh->setRowFilter(std::move(filter));
 }
 
-TraceGridView::Matches TraceGridView::filterMatches(const TraceChunk& records,
-                                                    qsizetype limit) const {
-    const KorvoGridStateManager::RowPredicate passes = _refresh->rowFilter();
-    Matches matches;
-    // Newest first, so the records kept under the limit are the newest; one row at a time, so a
-    // search through a long trace holds no more rows than it keeps.
-    for (auto record = records.crbegin(); record != records.crend(); ++record) {
-        if (passes &&
-            !passes(*_refresh->toKorvoRow(trace_grid::row(*record, false, _options.isLin))))
-            continue;
-        if (++matches.count <= limit)
-            matches.records.append(*record);
-    }
-    std::reverse(matches.records.begin(), matches.records.end());
-    return matches;
+TraceRecordFilter TraceGridView::recordFilter() const {
+    TraceGridRefresh::DetachedFilter filter = _refresh->detachedRowFilter();
+    if (!filter.passes)
+        return {};
+    // Only the cells the filter reads are made.
+    return [filter = std::move(filter),
+            fields = trace_grid::columnFields(_options.isLin)](const StoredRecord& record) {
+        std::vector<std::pair<QString, QVariant>> cells;
+        cells.reserve(size_t(filter.readColumns.size()));
+        for (const qsizetype column : filter.readColumns)
+            cells.emplace_back(fields[column], trace_grid::cell(record, column, false));
+        return filter.passes(KorvoRow(cells));
+    };
+}
+
+TraceRowMaker TraceGridView::rowMaker() const {
+    return [fields = trace_grid::columnFields(_options.isLin),
+            isLin = _options.isLin](const StoredRecord& record) {
+        return TraceGridRefresh::toKorvoRow(trace_grid::row(record, false, isLin), fields);
+    };
+}
+
+void TraceGridView::showRows(KorvoGridStateManager::Rows rows) {
+    _refresh->replaceRows(std::move(rows));
 }
 
 KorvoGridStateManager::Columns TraceGridView::buildColumns(const Options& options, QFont cellFont) {

@@ -5,6 +5,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_configuration.h"
+#include "trace/trace_record_search.h"
 #include "trace/ui/trace_grid_refresh.h"
 
 #include <QWidget>
@@ -54,13 +55,12 @@ public:
     // The grid's row filter; later refreshes judge their rows by it too. None clears it.
     void setRowFilter(KorvoGridStateManager::RowPredicate filter);
 
-    // The records whose rows pass the grid's filter (every one without a filter): the newest
-    // `limit` of them in arrival order, and how many passed in all.
-    struct Matches {
-        TraceChunk records;
-        qsizetype count = 0;
-    };
-    Matches filterMatches(const TraceChunk& records, qsizetype limit) const;
+    // The grid's filter as a record filter that the search workers may call (none: no filter).
+    TraceRecordFilter recordFilter() const;
+    // How a scroll-mode row is made, for the search workers.
+    TraceRowMaker rowMaker() const;
+    // Lists rows made by rowMaker(), newest first, in place of every row.
+    void showRows(KorvoGridStateManager::Rows rows);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

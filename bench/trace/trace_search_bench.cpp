@@ -1,0 +1,151 @@
+// A filter typed while the trace is paused searches every record held. With 1,000,000,
+// 5,000,000 and 10,000,000 held records of 64 identifiers, one identifier is looked for by a column
+// filter (typed as "13", then "13F": "Message ID" contains it) or by hiding every other identifier;
+// the grid then lists the newest 50,000 matches. Reported: the longest time the user-interface
+// thread did not answer (the call that sets the filter, and every gap between two turns of a 1 ms
+// timer until the matches are listed) as time of the clock and as the thread's own CPU time (on a
+// loaded machine the clock also counts the time the thread waited for a core), and the time until
+// they are listed.
+#include "boxlink/appl_port.h"
+#include "busdb/parameter_can_obj.h"
+#include "grid/korvo_filter_helper.h"
+#include "grid/korvo_grid_state_manager.h"
+#include "shell/pref_service.h"
+#include "support/fake_box_context.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_identifier_filter.h"
+#include "trace/trace_keys.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_toolbar.h"
+#include "trace_bench_records.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+
+using namespace velmar;
+
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "bench_trace_search";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+qint64 threadCpuNanos() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The line says how many records match, and the grid lists them (at most 50,000).
+bool matchesListed(const QLabel& line, KorvoGridStateManager& grid) {
+    const QString text = line.text();
+    const bool counted =
+        line.isVisibleTo(line.parentWidget()) &&
+        (text.endsWith(QStringLiteral("match")) || text.endsWith(QStringLiteral("matches")) ||
+         text.endsWith(QStringLiteral("listed")));
+    return counted && grid.rowList().originalLength() ==
+                          std::min<qint64>(text.section(u' ', 0, 0).toLongLong(), 50'000);
+}
+
+// state.range(0): held records; state.range(1): 0 column filter, 1 identifier filter.
+void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
+    application();
+    bench::useTemporarySettings();
+    const bool byIdentifier = state.range(1) == 1;
+    test::FakeBoxLinkContext context;
+    ApplPort port(context, 1);
+    ParameterCanObj busModel;
+    BottomSheetDemoState sheetState(bench::identifierKeys());
+    BottomSheetTraceData sheet(sheetState, port, busModel);
+    TraceIdentifierFilter identifierFilter(sheetState, 64);
+    sheet.followIdentifierFilter(identifierFilter);
+    sheet.resize(1280, 800);
+    sheet.show();
+
+    const QList<LiveFrame> pool = bench::framePool(4096);
+    for (int i = 0; i < 100; ++i)
+        sheetState.onLiveFrame(pool[i]);
+    sheet.toolbar().runPauseButton()->click();
+    for (qint64 i = 100; i < state.range(0); ++i)
+        sheetState.onLiveFrame(pool[i % pool.size()]);
+
+    double longestBlockMs = 0;
+    double longestBlockCpuMs = 0;
+    const auto longest = [](double& longest, double ms) { longest = std::max(longest, ms); };
+    double listedAfterMs = 0;
+    // The column filter is typed one character after the other: the second search replaces the
+    // 50,000 rows the first listed.
+    const QStringList typed = byIdentifier
+                                  ? QStringList{QString()}
+                                  : QStringList{QStringLiteral("13"), QStringLiteral("13F")};
+    for (auto _ : state) {
+        for (const QString& text : typed) {
+            QElapsedTimer clock;
+            clock.start();
+            const qint64 startCpu = threadCpuNanos();
+            if (byIdentifier) {
+                QStringList flags(64, QStringLiteral("0"));
+                flags.last() = QStringLiteral("1");
+                PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+                identifierFilter.dialogClosed();
+            } else {
+                sheet.gridView().stateManager().setFilterWithFilterRows(
+                    {FilterHelper::createFilterRow(QStringLiteral("messageId"),
+                                                   KorvoFilterTypes::contains(), text)});
+            }
+            longest(longestBlockMs, double(clock.nsecsElapsed()) / 1e6);
+            longest(longestBlockCpuMs, double(threadCpuNanos() - startCpu) / 1e6);
+            QEventLoop loop;
+            QTimer tick;
+            tick.setInterval(1);
+            qint64 lastTick = clock.nsecsElapsed();
+            qint64 lastTickCpu = threadCpuNanos();
+            QObject::connect(&tick, &QTimer::timeout, [&] {
+                const qint64 now = clock.nsecsElapsed();
+                const qint64 nowCpu = threadCpuNanos();
+                longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
+                longestBlockCpuMs = std::max(longestBlockCpuMs, double(nowCpu - lastTickCpu) / 1e6);
+                lastTick = now;
+                lastTickCpu = nowCpu;
+                if (matchesListed(*sheet.matchCount(), sheet.gridView().stateManager()))
+                    loop.quit();
+            });
+            tick.start();
+            if (!matchesListed(*sheet.matchCount(), sheet.gridView().stateManager()))
+                loop.exec();
+            listedAfterMs = double(clock.nsecsElapsed()) / 1e6;
+        }
+    }
+    state.counters["longest_ui_block_ms"] = longestBlockMs;
+    state.counters["longest_ui_block_cpu_ms"] = longestBlockCpuMs;
+    state.counters["listed_after_ms"] = listedAfterMs;
+    state.SetLabel(sheet.matchCount()->text().toStdString());
+    PrefService::resetForTesting(); // before the application object goes at exit
+}
+
+} // namespace
+
+BENCHMARK(BM_PausedSearchKeepsTheWindowAnswering)
+    ->Args({1'000'000, 0})
+    ->Args({1'000'000, 1})
+    ->Args({5'000'000, 0})
+    ->Args({5'000'000, 1})
+    ->Args({10'000'000, 0})
+    ->Args({10'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);

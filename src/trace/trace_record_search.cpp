@@ -1,0 +1,174 @@
+#include "trace/trace_record_search.h"
+
+#include "trace/bottom_sheet_demo_state.h"
+
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+
+namespace velmar {
+
+namespace {
+
+// How many chunks a worker searches between two looks at the cancel flag.
+constexpr qsizetype CHUNKS_PER_CHECK = 100;
+// Fewer chunks than this are not worth a thread of their own.
+constexpr qsizetype MIN_CHUNKS_PER_PART = 1000;
+constexpr qsizetype MIN_ROWS_PER_PART = 2000;
+
+// The progress of the workers of one search, shared among them.
+class SearchProgress {
+public:
+    SearchProgress(QPromise<TraceSearchMatches>* promise, qsizetype totalChunks)
+        : _promise(promise), _totalChunks(std::max<qsizetype>(totalChunks, 1)) {}
+
+    bool cancelled() const { return _promise && _promise->isCanceled(); }
+    void searched(qsizetype chunks) {
+        const qsizetype done = _doneChunks.fetch_add(chunks) + chunks;
+        if (_promise)
+            _promise->setProgressValue(int(done * 100 / _totalChunks));
+    }
+
+private:
+    QPromise<TraceSearchMatches>* _promise;
+    qsizetype _totalChunks;
+    std::atomic<qsizetype> _doneChunks{0};
+};
+
+// The matches among one run of chunks: the newest `limit` newest first, and their count.
+struct PartMatches {
+    TraceChunk newestFirst;
+    qsizetype count = 0;
+};
+
+PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype end,
+                       SearchProgress& progress) {
+    PartMatches part;
+    std::string keyScratch;
+    StoredRecord::TextBuffer buffer;
+    const auto passes = [&](const StoredRecord& record) {
+        if (query.shownIdentifierKeys) {
+            const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(
+                record.fieldUtf8(trace_record::IdentifierKey, buffer), keyScratch);
+            if (!query.shownIdentifierKeys->contains(
+                    QByteArray::fromRawData(key.data(), key.size())))
+                return false;
+        }
+        return !query.filter || query.filter(record);
+    };
+    for (qsizetype chunk = end; chunk-- > begin;) {
+        if ((end - chunk) % CHUNKS_PER_CHECK == 0) {
+            if (progress.cancelled())
+                return {};
+            progress.searched(CHUNKS_PER_CHECK);
+        }
+        const TraceChunk& records = query.chunks[chunk];
+        for (auto record = records.crbegin(); record != records.crend(); ++record) {
+            if (passes(*record) && ++part.count <= query.limit)
+                part.newestFirst.append(*record);
+        }
+    }
+    return part;
+}
+
+// The rows of `records` newest first, made on as many threads as there are cores.
+std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> rowsOf(const TraceChunk& records,
+                                                               const TraceRowMaker& makeRow) {
+    using Rows = std::vector<std::unique_ptr<KorvoRow>>;
+    auto rows = std::make_shared<Rows>(size_t(records.size()));
+    const qsizetype parts = std::clamp<qsizetype>(records.size() / MIN_ROWS_PER_PART, 1,
+                                                  std::max(QThread::idealThreadCount(), 1));
+    const auto make = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            (*rows)[size_t(records.size() - 1 - i)] = makeRow(records[i]);
+    };
+    QList<QFuture<void>> helpers;
+    for (qsizetype part = 1; part < parts; ++part)
+        helpers.append(QtConcurrent::run(make, records.size() * part / parts,
+                                         records.size() * (part + 1) / parts));
+    make(0, records.size() / parts);
+    for (QFuture<void>& helper : helpers)
+        helper.waitForFinished();
+    return rows;
+}
+
+} // namespace
+
+TraceRecordSearch::TraceRecordSearch(QObject* parent) : QObject(parent) {}
+
+TraceRecordSearch::~TraceRecordSearch() {
+    cancel();
+}
+
+TraceSearchMatches TraceRecordSearch::search(const TraceSearchQuery& query,
+                                             QPromise<TraceSearchMatches>* promise) {
+    const qsizetype chunkCount = query.chunks.size();
+    SearchProgress progress(promise, chunkCount);
+    const qsizetype partCount = std::clamp<qsizetype>(chunkCount / MIN_CHUNKS_PER_PART, 1,
+                                                      std::max(QThread::idealThreadCount(), 1));
+    // Part i covers chunks [bounds[i], bounds[i + 1]); the last part is searched here, the
+    // others on the pool.
+    QList<qsizetype> bounds;
+    for (qsizetype i = 0; i <= partCount; ++i)
+        bounds.append(chunkCount * i / partCount);
+    QList<QFuture<PartMatches>> helpers;
+    for (qsizetype i = 0; i + 1 < partCount; ++i)
+        helpers.append(
+            QtConcurrent::run([&query, &progress, begin = bounds[i], end = bounds[i + 1]] {
+                return searchPart(query, begin, end, progress);
+            }));
+    QList<PartMatches> parts;
+    parts.append(searchPart(query, bounds[partCount - 1], bounds[partCount], progress));
+    for (auto helper = helpers.rbegin(); helper != helpers.rend(); ++helper)
+        parts.append(helper->result());
+
+    // `parts` runs from the newest chunks to the oldest.
+    TraceSearchMatches matches;
+    for (const PartMatches& part : parts) {
+        matches.count += part.count;
+        const qsizetype room = std::max<qsizetype>(query.limit - matches.records.size(), 0);
+        matches.records.append(part.newestFirst.first(std::min(room, part.newestFirst.size())));
+    }
+    std::reverse(matches.records.begin(), matches.records.end());
+    if (query.makeRow && !progress.cancelled())
+        matches.rows = rowsOf(matches.records, query.makeRow);
+    return matches;
+}
+
+void TraceRecordSearch::start(TraceSearchQuery query) {
+    cancel();
+    auto* watcher = new QFutureWatcher<TraceSearchMatches>(this);
+    _watcher = watcher;
+    connect(watcher, &QFutureWatcher<TraceSearchMatches>::progressValueChanged, this,
+            &TraceRecordSearch::progressed);
+    connect(watcher, &QFutureWatcher<TraceSearchMatches>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        _watcher = nullptr;
+        if (watcher->future().resultCount() > 0)
+            emit finished(watcher->result());
+    });
+    watcher->setFuture(
+        QtConcurrent::run([query = std::move(query)](QPromise<TraceSearchMatches>& promise) {
+            promise.setProgressRange(0, 100);
+            TraceSearchMatches matches = search(query, &promise);
+            if (!promise.isCanceled())
+                promise.addResult(std::move(matches));
+        }));
+}
+
+void TraceRecordSearch::cancel() {
+    if (!_watcher)
+        return;
+    // The worker sees the flag within a hundred chunks; its result is never read.
+    QFutureWatcher<TraceSearchMatches>* watcher = _watcher;
+    _watcher = nullptr;
+    watcher->disconnect(this);
+    watcher->future().cancel();
+    delete watcher;
+}
+
+} // namespace velmar

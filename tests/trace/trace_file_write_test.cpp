@@ -1,0 +1,143 @@
+#include "trace/isolate_search_for_data.h"
+#include "trace/live_frame.h"
+#include "trace/trace_file_format.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace velmar;
+
+namespace {
+
+// `count` live frames of identifier 1A0 with the bytes 11 .. 88 and time stamps 1,000,000 on,
+// in chunks of 100. Each is the line "1A0/<time stamp>/11 22 33 44 55 66 77 88/////".
+QList<TraceChunk> frameChunks(qint64 count) {
+    StoredRecordBuilder builder;
+    QList<TraceChunk> chunks;
+    LiveFrame frame;
+    frame.identifier = 0x1A0;
+    frame.received = true;
+    frame.data = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+    for (qint64 i = 0; i < count; ++i) {
+        if (i % TraceChunkStore::CHUNK_SIZE == 0)
+            chunks.append(TraceChunk());
+        frame.timeStamp = 1'000'000 + i;
+        chunks.last().append(builder.frame(frame, quint64(0)));
+    }
+    return chunks;
+}
+
+// Header (47 bytes and "\n"), then per frame "1A0/" (4), seven digits, "/" and 23 bytes of data,
+// "/////" and "\n" (41 bytes).
+qint64 frameFileSize(qint64 count) {
+    return 48 + count * 41;
+}
+
+qint64 addressSpaceBytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:"))
+            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+// Runs `body` in a child process and gives its exit code (-1 when it died of a signal).
+template <typename Body> int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+QStringList folderEntries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+TEST(TraceFileWriteTest, BlocksJoinToTheWholeFileInOrder) {
+    // 40,000 lines of 41 bytes: one block of a megabyte and the rest.
+    const QList<TraceChunk> chunks = frameChunks(40'000);
+    QList<qsizetype> sizes;
+    QByteArray joined;
+    ASSERT_TRUE(trace_file::writeBlocks(chunks, false, [&](QByteArrayView block) {
+        sizes.append(block.size());
+        joined.append(block);
+        return true;
+    }));
+    ASSERT_EQ(joined.size(), frameFileSize(40'000));
+    EXPECT_TRUE(joined.startsWith("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
+                                  "1A0/1000000/11 22 33 44 55 66 77 88/////\n"));
+    EXPECT_TRUE(joined.endsWith("1A0/1039999/11 22 33 44 55 66 77 88/////\n"));
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_LT(sizes.first(), trace_file::BLOCK_SIZE + 41 * 100);
+
+    // A refused block stops the writing.
+    int calls = 0;
+    EXPECT_FALSE(trace_file::writeBlocks(chunks, false, [&](QByteArrayView) {
+        ++calls;
+        return false;
+    }));
+    EXPECT_EQ(calls, 1);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(TraceFileWriteTest, SaveAllNeedsLittleMoreMemoryThanTheRecordsHeld) {
+    // 500,000 records make a 20.5 MB file; the writer gets 12 MB of address space beyond what
+    // the records take, so the file's text must never stand in memory whole.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.csv"));
+    const int exitCode = inChild([&] {
+        const QList<TraceChunk> chunks = frameChunks(500'000);
+        const rlimit limit{rlim_t(addressSpaceBytes() + 12 * 1024 * 1024),
+                           rlim_t(addressSpaceBytes() + 12 * 1024 * 1024)};
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            return IsolateSearchForData::write(path, false, chunks).written ? 0 : 1;
+        } catch (...) {
+            return 2;
+        }
+    });
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(QFileInfo(path).size(), frameFileSize(500'000));
+}
+#endif
+
+TEST(TraceFileWriteTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
+    // The file may not grow beyond 64 KB: the writes fail with EFBIG part way through.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trace.csv"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    ASSERT_EQ(old.write("old trace\n"), 10);
+    old.close();
+    const int exitCode = inChild([&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        const TraceWriteResult result =
+            IsolateSearchForData::write(path, false, frameChunks(20'000));
+        return !result.written && !result.error.isEmpty() ? 0 : 1;
+    });
+    EXPECT_EQ(exitCode, 0);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("old trace\n"));
+    EXPECT_EQ(folderEntries(folder.path()), QStringList{QStringLiteral("trace.csv")});
+
+    // A file that fits is written whole.
+    const TraceWriteResult result = IsolateSearchForData::write(path, false, frameChunks(1'000));
+    EXPECT_TRUE(result.written);
+    EXPECT_EQ(QFileInfo(path).size(), frameFileSize(1'000));
+}

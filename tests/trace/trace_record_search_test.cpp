@@ -1,0 +1,105 @@
+#include "trace/trace_record_search.h"
+
+#include "trace_test_records.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace velmar;
+
+namespace {
+
+// `count` records of identifier 1A0 whose time stamp is their position, in chunks of 100.
+QList<TraceChunk> numberedChunks(qint64 count) {
+    StoredRecordBuilder builder;
+    QList<TraceChunk> chunks;
+    for (qint64 i = 0; i < count; ++i) {
+        if (i % TraceChunkStore::CHUNK_SIZE == 0)
+            chunks.append(TraceChunk());
+        chunks.last().append(
+            builder.build(test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01"),
+                                           QStringLiteral("00:00:00.100"), i),
+                          {}));
+    }
+    return chunks;
+}
+
+qint64 positionOf(const StoredRecord& record) {
+    return record.field(trace_record::RawTimeStamp).toLongLong();
+}
+
+TraceRecordFilter everyThird() {
+    return [](const StoredRecord& record) { return positionOf(record) % 3 == 0; };
+}
+
+} // namespace
+
+TEST(TraceRecordSearchTest, KeepsTheNewestMatchesInArrivalOrderAcrossAllWorkers) {
+    // 3,000 chunks: split among several workers wherever there are cores.
+    TraceSearchQuery query;
+    query.chunks = numberedChunks(300'000);
+    query.filter = everyThird();
+    struct Case {
+        qsizetype limit;
+        qsizetype listed;
+        qint64 first; // position of the oldest record listed
+    };
+    // Positions 0, 3, ..., 299,997 match: 100,000 records.
+    for (const Case& c : {Case{50'000, 50'000, 150'000}, Case{100'000, 100'000, 0},
+                          Case{150'000, 100'000, 0}, Case{1, 1, 299'997}}) {
+        query.limit = c.limit;
+        const TraceSearchMatches matches = TraceRecordSearch::search(query);
+        EXPECT_EQ(matches.count, 100'000) << c.limit;
+        ASSERT_EQ(matches.records.size(), c.listed) << c.limit;
+        EXPECT_EQ(positionOf(matches.records.first()), c.first) << c.limit;
+        EXPECT_EQ(positionOf(matches.records.last()), 299'997) << c.limit;
+        bool ascendingByThree = true;
+        for (qsizetype i = 1; i < matches.records.size(); ++i)
+            ascendingByThree &=
+                positionOf(matches.records[i]) == positionOf(matches.records[i - 1]) + 3;
+        EXPECT_TRUE(ascendingByThree) << c.limit;
+    }
+}
+
+TEST(TraceRecordSearchTest, PassesOnlyTheShownIdentifiers) {
+    StoredRecordBuilder builder;
+    TraceSearchQuery query;
+    query.chunks.append(TraceChunk());
+    for (const char* key : {"0x1A0(RX0)", "0x2B0(TX1)", "0x1A0", "0x3C0(RX0)"})
+        query.chunks.last().append(
+            builder.build(test::liveRecord(QString::fromLatin1(key), QStringLiteral("01")), {}));
+    query.shownIdentifierKeys = QSet<QByteArray>{"1A0", "3C0"};
+    query.limit = 10;
+    const TraceSearchMatches matches = TraceRecordSearch::search(query);
+    EXPECT_EQ(matches.count, 3);
+    QStringList keys;
+    for (const StoredRecord& record : matches.records)
+        keys.append(record.field(trace_record::IdentifierKey));
+    EXPECT_EQ(keys, QStringList({"0x1A0(RX0)", "0x1A0", "0x3C0(RX0)"}));
+}
+
+TEST(TraceRecordSearchTest, ANewerSearchCancelsTheOlderWhoseResultNeverComes) {
+    TraceRecordSearch search;
+    QSignalSpy finished(&search, &TraceRecordSearch::finished);
+    TraceSearchQuery older;
+    older.chunks = numberedChunks(200'000);
+    older.limit = 10;
+    TraceSearchQuery newer = older;
+    newer.filter = everyThird(); // 66,667 matches
+    search.start(older);
+    search.start(newer);
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(search.running());
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).value<TraceSearchMatches>().count, 66'667);
+
+    // A cancelled search says nothing, also when the next one ends.
+    search.start(older);
+    search.cancel();
+    EXPECT_FALSE(search.running());
+    search.start(newer);
+    ASSERT_TRUE(finished.wait(10000));
+    ASSERT_EQ(finished.size(), 2);
+    EXPECT_EQ(finished.at(1).at(0).value<TraceSearchMatches>().count, 66'667);
+}
