@@ -48,7 +48,7 @@ bool Server::start() {
         return false;
     }
     _server = server;
-    connect(server, &QTcpServer::newConnection, this, &Server::acceptPending);
+    connect(server, &QTcpServer::newConnection, this, [this, server] { acceptPending(*server); });
     _running = true;
     _errorString.clear();
     return true;
@@ -76,9 +76,9 @@ quint16 Server::serverPort() const {
     return _server ? _server->serverPort() : 0;
 }
 
-void Server::acceptPending() {
+void Server::acceptPending(QTcpServer& server) {
     qsizetype refused = 0;
-    while (QTcpSocket* socket = _server->nextPendingConnection()) {
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
         if (_clients.size() < _maxClients) {
             onRequest(socket);
             continue;
@@ -93,9 +93,8 @@ void Server::acceptPending() {
         << QStringLiteral("relay server refused %1 connection(s): it serves at most %2 clients")
                .arg(refused)
                .arg(_maxClients);
-    _server->pauseAccepting();
-    QTcpServer* server = _server;
-    _timers.singleShot(ACCEPT_PAUSE, server, [server] { server->resumeAccepting(); });
+    server.pauseAccepting();
+    _timers.singleShot(ACCEPT_PAUSE, &server, [&server] { server.resumeAccepting(); });
 }
 
 void Server::onRequest(QTcpSocket* socket) {

@@ -64,7 +64,7 @@ signals:
     void clientDropped(const QString& reason);
 
 private:
-    void acceptPending();
+    void acceptPending(QTcpServer& server);
     void drop(QTcpSocket* socket, const QString& reason);
     void fail(const QString& reason);
 
