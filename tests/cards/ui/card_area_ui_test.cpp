@@ -62,11 +62,16 @@ protected:
         for (int k = 0; k < 2000; ++k)
             messages.append(
                 testMessage(QStringLiteral("Bulk%1").arg(k), 0x1000 + k, 8, {{"A", 8}}));
-        MessagesPageCard& cards = makeArea(windowSize.width());
+        makeArea(windowSize.width());
         window->resize(windowSize);
+        return openGoTo(filterText);
+    }
+
+    // The go-to dialog of the card area made last, with the shared filter set to `filterText`.
+    GetMessagetogo* openGoTo(const QString& filterText) {
         filter.setText(filterText);
-        cards.openGoTo();
-        return cards.goToDialog();
+        area->openGoTo();
+        return area->goToDialog();
     }
 
     int indexOfId(qint64 id) const {
@@ -633,10 +638,8 @@ TEST_F(CardAreaTest, TheGoToListIsReachedAndPickedWithTheKeyboard) {
 }
 
 TEST_F(CardAreaTest, TheGoToListOffersItsEntriesToAccessibilityTools) {
-    MessagesPageCard& cards = makeArea();
-    filter.setText("Engine");
-    cards.openGoTo();
-    GetMessagetogo* dialog = cards.goToDialog();
+    makeArea();
+    GetMessagetogo* dialog = openGoTo("Engine");
     ASSERT_NE(dialog, nullptr);
     QAccessibleInterface* list = QAccessible::queryAccessibleInterface(dialog->entryList());
     ASSERT_NE(list, nullptr);
@@ -646,9 +649,7 @@ TEST_F(CardAreaTest, TheGoToListOffersItsEntriesToAccessibilityTools) {
 
     dialog->reject();
 
-    filter.setText("");
-    cards.openGoTo();
-    dialog = cards.goToDialog();
+    dialog = openGoTo("");
     list = QAccessible::queryAccessibleInterface(dialog->entryList());
     ASSERT_EQ(list->childCount(), messages.size());
     for (int i = 0; i < list->childCount(); ++i)
