@@ -394,14 +394,25 @@ TEST_F(ChartPageTest, DigitsAxisLabelsAndPauseTakeTheTextColourOfTheThemeSwitche
     QApplication::setPalette(before);
 }
 
-TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
-    using std::chrono::milliseconds;
+// A dashboard of the small catalog in a shown window of 800 x 900, on a clock the test moves.
+struct ShownDashBoard {
+    ShownDashBoard() {
+        window.resize(800, 900);
+        window.show();
+    }
+
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
     QWidget window;
-    auto* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
-    window.resize(800, 900);
-    window.show();
+    DashBoard* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
+};
+
+TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
+    using std::chrono::milliseconds;
+    ShownDashBoard shown;
+    test::ManualTimerSource& timers = shown.timers;
+    QWidget& window = shown.window;
+    DashBoard* board = shown.board;
     QTest::mousePress(board->tile(4), Qt::LeftButton);
     timers.advance(milliseconds(DashBoard::LONG_PRESS_MS - 1));
     EXPECT_EQ(window.findChild<PlotElementsWidget*>(), nullptr);
@@ -423,12 +434,9 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
 }
 
 TEST(DashBoardUi, ASignalChosenForAGaugeShowsAtOnce) {
-    test::TemporarySettings settings;
-    test::ManualTimerSource timers;
-    QWidget window;
-    auto* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
-    window.resize(800, 900);
-    window.show();
+    ShownDashBoard shown;
+    test::ManualTimerSource& timers = shown.timers;
+    DashBoard* board = shown.board;
     QSignalSpy assigned(board, &DashBoard::gaugeAssigned);
     const auto nameShown = [&](const QString& text) {
         for (const QLabel* label : board->tile(1)->findChildren<QLabel*>())
@@ -446,7 +454,7 @@ TEST(DashBoardUi, ASignalChosenForAGaugeShowsAtOnce) {
     QTest::mousePress(board->tile(1), Qt::LeftButton);
     timers.advance(std::chrono::milliseconds(DashBoard::LONG_PRESS_MS));
     QTest::mouseRelease(board->tile(1), Qt::LeftButton);
-    auto* chooser = window.findChild<PlotElementsWidget*>();
+    auto* chooser = shown.window.findChild<PlotElementsWidget*>();
     ASSERT_NE(chooser, nullptr);
     emit chooser->list()->itemClicked(chooser->list()->topLevelItem(3)->child(2), 0);
     chooser->reject();
