@@ -148,6 +148,26 @@ protected:
         return current;
     }
 
+    // Starts a page whose box link is the fake box's pseudo-terminal through a recorded serial
+    // line, reached by `pathPrefix` and the terminal's number (a path no other test put in the
+    // process-wide port map), and waits for the greeting and the start command. Returns the path,
+    // empty when the box was not reached.
+    QString startOnRecordedLine(test::FakeBox& box, const QString& pathPrefix,
+                                test::RecordingSerialLine*& line) {
+        const QString pty = box.openPty();
+        if (pty.isEmpty())
+            return {};
+        test::recordRealSerialLines(line);
+        const QString path = pathPrefix + pty.mid(9);
+        useSerialBox(path);
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        QCoreApplication::processEvents(); // the first frame: the box link connects
+        if (!box.waitForCommands(2) || !line)
+            return {};
+        return path;
+    }
+
     test::TemporarySettings settings;
     QTemporaryDir work;
     test::FakeBoxLinkContext context;
@@ -486,17 +506,9 @@ TEST_F(HomePageTest, TheBoxsSeedReachesTheSeedKeyProgramAndItsKeyTheBox) {
 TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
     importDemo();
     test::FakeBox box{boxLinkCipher()};
-    const QString pty = box.openPty();
-    ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
-    test::recordRealSerialLines(line);
-    // A path no other test put in the process-wide port map.
-    useSerialBox(QStringLiteral("/dev/./pts/./") + pty.mid(9));
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    QCoreApplication::processEvents(); // the first frame: the box link connects
-    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
-    ASSERT_NE(line, nullptr);
+    ASSERT_FALSE(startOnRecordedLine(box, QStringLiteral("/dev/./pts/./"), line).isEmpty())
+        << context.toasts.join(", ").toStdString();
     MyHomePageState& state = page()->state();
     EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Cards);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.boxGreeted(); }, 5000));
@@ -526,18 +538,9 @@ TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
 TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCome) {
     importDemo();
     test::FakeBox box{boxLinkCipher()};
-    const QString pty = box.openPty();
-    ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
-    test::recordRealSerialLines(line);
-    // A path no other test put in the process-wide port map.
-    const QString portPath = QStringLiteral("/dev/./pts/../pts/") + pty.mid(9);
-    useSerialBox(portPath);
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    QCoreApplication::processEvents(); // the first frame: the box link connects
-    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
-    ASSERT_NE(line, nullptr);
+    const QString portPath = startOnRecordedLine(box, QStringLiteral("/dev/./pts/../pts/"), line);
+    ASSERT_FALSE(portPath.isEmpty()) << context.toasts.join(", ").toStdString();
     MyHomePage* current = page();
     MyHomePageState& state = current->state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.boxGreeted(); }, 5000));
