@@ -572,6 +572,29 @@ TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCo
     SerialPortWin::setLineFactory({});
 }
 
+// With an unsaved layout a lost box restarts the page hard; the new page says what was lost.
+TEST_F(HomePageTest, ALossThatRestartsThePageIsToldOverTheNewPage) {
+    importDemo();
+    PrefService::setBool(key(CONFIG_CHANGER), true);
+    test::FakeBox box{boxLinkCipher()};
+    test::RecordingSerialLine* line = nullptr;
+    const QString portPath = startOnRecordedLine(box, QStringLiteral("/dev/pts/../pts/./"), line);
+    ASSERT_FALSE(portPath.isEmpty()) << context.toasts.join(", ").toStdString();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+
+    line->failReads = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->state().boxGreeted(); }, 5000));
+    timers.advance(1s); // the hard restart's pause after "RESET_COMMAND"
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    ASSERT_NE(ShowToast::current(root.get()), nullptr);
+    EXPECT_TRUE(ShowToast::current(root.get())
+                    ->text()
+                    .contains("The connection to VelmarBox on " + portPath + " is lost."))
+        << ShowToast::current(root.get())->text().toStdString();
+    root.reset();
+    SerialPortWin::setLineFactory({});
+}
+
 // Two CAN messages, written by hand.
 const QByteArray smallDbc = "VERSION \"\"\n\nBU_: ECU1 ECU2\n\n"
                             "BO_ 256 Engine: 8 ECU1\n"
