@@ -156,6 +156,26 @@ protected:
         return current;
     }
 
+    // Starts a page whose box link is the fake box's pseudo-terminal through a recorded serial
+    // line, reached by `pathPrefix` and the terminal's number (a path no other test put in the
+    // process-wide port map), and waits for the greeting and the start command. Returns the path,
+    // empty when the box was not reached.
+    QString startOnRecordedLine(test::FakeBox& box, const QString& pathPrefix,
+                                test::RecordingSerialLine*& line) {
+        const QString pty = box.openPty();
+        if (pty.isEmpty())
+            return {};
+        test::recordRealSerialLines(line);
+        const QString path = pathPrefix + pty.mid(9);
+        useSerialBox(path);
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        QCoreApplication::processEvents(); // the first frame: the box link connects
+        if (!box.waitForCommands(2) || !line)
+            return {};
+        return path;
+    }
+
     test::TemporarySettings settings;
     QTemporaryDir work;
     test::FakeBoxLinkContext context;
@@ -502,17 +522,9 @@ TEST_F(HomePageTest, TheBoxsSeedReachesTheSeedKeyProgramAndItsKeyTheBox) {
 TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
     importDemo();
     test::FakeBox box{boxLinkCipher()};
-    const QString pty = box.openPty();
-    ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
-    test::recordRealSerialLines(line);
-    // A path no other test put in the process-wide port map.
-    useSerialBox(QStringLiteral("/dev/./pts/./") + pty.mid(9));
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    QCoreApplication::processEvents(); // the first frame: the box link connects
-    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
-    ASSERT_NE(line, nullptr);
+    ASSERT_FALSE(startOnRecordedLine(box, QStringLiteral("/dev/./pts/./"), line).isEmpty())
+        << context.toasts.join(", ").toStdString();
     MyHomePageState& state = page()->state();
     EXPECT_EQ(state.mainArea(), MyHomePageState::MainArea::Cards);
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.boxGreeted(); }, 5000));
@@ -542,18 +554,9 @@ TEST_F(HomePageTest, APulledSerialCableIsShownLikeALostLinkWithTheLinesError) {
 TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCome) {
     importDemo();
     test::FakeBox box{boxLinkCipher()};
-    const QString pty = box.openPty();
-    ASSERT_FALSE(pty.isEmpty());
     test::RecordingSerialLine* line = nullptr;
-    test::recordRealSerialLines(line);
-    // A path no other test put in the process-wide port map.
-    const QString portPath = QStringLiteral("/dev/./pts/../pts/") + pty.mid(9);
-    useSerialBox(portPath);
-    root =
-        std::make_unique<RestartableRoot>([this] { return std::make_unique<MyHomePage>(setup()); });
-    QCoreApplication::processEvents(); // the first frame: the box link connects
-    ASSERT_TRUE(box.waitForCommands(2)) << context.toasts.join(", ").toStdString();
-    ASSERT_NE(line, nullptr);
+    const QString portPath = startOnRecordedLine(box, QStringLiteral("/dev/./pts/../pts/"), line);
+    ASSERT_FALSE(portPath.isEmpty()) << context.toasts.join(", ").toStdString();
     MyHomePage* current = page();
     MyHomePageState& state = current->state();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.boxGreeted(); }, 5000));
@@ -581,6 +584,29 @@ TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCo
                                                        portPath + " is lost. Press to Connect."))
         << toasts.at(0).at(0).toString().toStdString();
     EXPECT_TRUE(QTest::qWaitFor(greyed, 2000));
+    root.reset();
+    SerialPortWin::setLineFactory({});
+}
+
+// With an unsaved layout a lost box restarts the page hard; the new page says what was lost.
+TEST_F(HomePageTest, ALossThatRestartsThePageIsToldOverTheNewPage) {
+    importDemo();
+    PrefService::setBool(key(CONFIG_CHANGER), true);
+    test::FakeBox box{boxLinkCipher()};
+    test::RecordingSerialLine* line = nullptr;
+    const QString portPath = startOnRecordedLine(box, QStringLiteral("/dev/pts/../pts/./"), line);
+    ASSERT_FALSE(portPath.isEmpty()) << context.toasts.join(", ").toStdString();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+
+    line->failReads = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page()->state().boxGreeted(); }, 5000));
+    timers.advance(1s); // the hard restart's pause after "RESET_COMMAND"
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    ASSERT_NE(ShowToast::current(root.get()), nullptr);
+    EXPECT_TRUE(ShowToast::current(root.get())
+                    ->text()
+                    .contains("The connection to VelmarBox on " + portPath + " is lost."))
+        << ShowToast::current(root.get())->text().toStdString();
     root.reset();
     SerialPortWin::setLineFactory({});
 }
