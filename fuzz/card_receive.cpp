@@ -17,7 +17,7 @@ public:
     QMetaObject::Connection takeInput(QObject*, std::function<void(const QByteArray&)>) override {
         return {};
     }
-    void write(const QString&) override {}
+    bool write(const QString&) override { return true; }
 };
 
 // Time never passes: the watchdog and the second tick stay out of the run.

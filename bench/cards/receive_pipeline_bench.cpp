@@ -24,7 +24,7 @@ public:
         feed = std::move(f);
         return {};
     }
-    void write(const QString&) override {}
+    bool write(const QString&) override { return true; }
     std::function<void(const QByteArray&)> feed;
 };
 
