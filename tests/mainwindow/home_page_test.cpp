@@ -594,7 +594,7 @@ TEST_F(HomePageTest, ALossThatRestartsThePageIsToldOverTheNewPage) {
     PrefService::setBool(key(CONFIG_CHANGER), true);
     test::FakeBox box{boxLinkCipher()};
     test::RecordingSerialLine* line = nullptr;
-    const QString portPath = startOnRecordedLine(box, QStringLiteral("/dev/pts/../pts/./"), line);
+    const QString portPath = startOnRecordedLine(box, QStringLiteral("/dev/../dev/pts/"), line);
     ASSERT_FALSE(portPath.isEmpty()) << context.toasts.join(", ").toStdString();
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
 
