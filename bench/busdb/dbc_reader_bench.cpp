@@ -56,6 +56,21 @@ void BM_FirstParseGenerated(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstParseGenerated)->Arg(2800)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Many signals per message give a stored text of about nine times the file.
+void BM_FirstParseManySignals(benchmark::State& state) {
+    const QString text = bench::generatedSignalLines(int(state.range(0)), int(state.range(1)));
+    state.counters["MB"] = double(text.size()) / 1e6;
+    parse(state, text, false, text.size());
+}
+BENCHMARK(BM_FirstParseManySignals)->Args({3000, 25})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_ManySignals(benchmark::State& state) {
+    const QString text = bench::generatedSignalLines(int(state.range(0)), int(state.range(1)));
+    state.counters["MB"] = double(text.size()) / 1e6;
+    parse(state, text, false, text.size());
+}
+BENCHMARK(BM_ManySignals)->Args({3000, 25})->Unit(benchmark::kMillisecond);
+
 void BM_FirstParseLargestTestFile(benchmark::State& state) {
     if (!QFileInfo::exists(largestTestFile))
         return state.SkipWithError("the shared test data is absent");

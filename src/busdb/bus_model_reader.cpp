@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace velmar {
@@ -78,7 +79,9 @@ QList<SignalDefinition> definitionsFromFieldLines(const QStringList& lines) {
         definition.name = line.section(QLatin1Char(':'), 0, 0).trimmed();
         definition.startBit = cursor;
         definition.length = fieldWidth(line);
-        cursor += std::max<qint64>(definition.length, 0);
+        // A width counts at most 2^31 bits, so that no number of lines makes the sum overflow;
+        // a signal that far out lies in no frame anyway.
+        cursor += std::clamp<qint64>(definition.length, 0, std::numeric_limits<qint32>::max());
         definitions.append(definition);
     }
     return definitions;
@@ -289,6 +292,13 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
             continue;
         const QString& header = lists.headers[q].value();
         const QStringList& lines = lists.fieldLines[q].value();
+        if (lines.size() != lists.initLines[q].value().size())
+            throw ModelReadError(QStringLiteral("the message \"%1\" has %2 field lines and %3 "
+                                                "initial-value lines")
+                                     .arg(header)
+                                     .arg(lines.size())
+                                     .arg(lists.initLines[q].value().size())
+                                     .toStdString());
         model->_dictionaryMessagedlc.append(frameLengths[p]);
         model->listDataChild.insert(header, lines);
         model->listDatainit.insert(header, lists.initLines[q].value());

@@ -483,6 +483,15 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
             const qsizetype orderAt = latin1::find(bitField, '@');
             signal.bigEndian = orderAt >= 0 && orderAt + 1 < bitField.size() &&
                                bitField.data()[orderAt + 1] == '0';
+            // The signal stands for the bits it names in a frame; the stand-in of a message
+            // without signal lines covers the message's length, which is bounded above.
+            if (!synthetic &&
+                !fitsFrame(signal.startBit, signal.signalLength, signal.bigEndian, canFrameBits))
+                reject(signalLineNumber,
+                       QStringLiteral("the signal's start bit and length do not fit a frame of "
+                                      "%1 bits")
+                           .arg(canFrameBits),
+                       sourceLine);
 
             const DbcLineIndex::SignalLines* const signalLines =
                 index.signalLines(idNumber, signal.signalName);

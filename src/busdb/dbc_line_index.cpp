@@ -4,6 +4,8 @@
 #include "busdb/dbc_line_fields.h"
 #include "busdb/latin1_view.h"
 
+#include <QFile>
+
 #include <algorithm>
 #include <cstring>
 
@@ -142,19 +144,14 @@ void DbcLineIndex::readText(const QString& fileName, bool isPath) {
         _text = QLatin1StringView(_bytes);
         return;
     }
-    _file.setFileName(fileName);
-    if (!_file.open(QIODevice::ReadOnly))
-        refuseFile(fileName, _file.errorString());
-    // Mapped rather than copied, when the file allows: the reader only ever reads the bytes.
-    const qint64 fileSize = _file.size();
-    const uchar* mapped = fileSize > 0 ? _file.map(0, fileSize) : nullptr;
-    if (mapped) {
-        _text = QLatin1StringView(reinterpret_cast<const char*>(mapped), qsizetype(fileSize));
-        return;
-    }
-    _bytes = _file.readAll();
-    if (_file.error() != QFileDevice::NoError)
-        refuseFile(fileName, _file.errorString());
+    // Read, not mapped: a mapped file that shrinks while it is read (one still being written, one
+    // on a network share) ends the process with a bus error.
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        refuseFile(fileName, file.errorString());
+    _bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        refuseFile(fileName, file.errorString());
     _text = QLatin1StringView(_bytes);
 }
 

@@ -4,7 +4,6 @@
 #include "busdb/latin1_view.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QLatin1StringView>
 #include <QString>
 
@@ -122,8 +121,7 @@ private:
     void indexAttribute(int number, QLatin1StringView line);
     void indexSignalLine(int number, LineKind kind, QLatin1StringView line);
 
-    // The file, mapped while the index lives, or the bytes it was read or converted into.
-    QFile _file;
+    // The bytes the file was read or the text converted into.
     QByteArray _bytes;
     QLatin1StringView _text;
     DbcTextEncoding _encoding = DbcTextEncoding::Latin1;

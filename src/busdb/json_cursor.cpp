@@ -1,5 +1,6 @@
 #include "busdb/json_cursor.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -95,6 +96,36 @@ constexpr int maxExactIntegerDigits = 18;
 constexpr int maxExactDecimalDigits = 15;
 constexpr double powersOfTen[maxExactDecimalDigits + 1] = {
     1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+// Whether a number's first significant digit, with the exponent applied, stands below the units
+// place. Only a number that a double cannot hold is asked: it is then too small rather than too
+// large. The text is a JSON number with a digit other than 0.
+bool belowOne(const char* at, const char* const last) {
+    if (*at == '-')
+        ++at;
+    const char* const integerEnd = std::find_if(at, last, [](char c) { return !isDigit(c); });
+    const char* const exponentMark =
+        std::find_if(integerEnd, last, [](char c) { return c == 'e' || c == 'E'; });
+    // The decimal place of the first digit other than 0: 0 for the units.
+    std::int64_t place = 0;
+    if (const char* nonZero = std::find_if(at, integerEnd, [](char c) { return c != '0'; });
+        nonZero != integerEnd) {
+        place = integerEnd - nonZero - 1;
+    } else {
+        const char* const fraction = integerEnd + 1; // after the point
+        place =
+            -(std::find_if(fraction, exponentMark, [](char c) { return c != '0'; }) - fraction + 1);
+    }
+    std::int64_t exponent = 0;
+    bool negativeExponent = false;
+    for (const char* e = exponentMark + (exponentMark != last); e != last; ++e) {
+        if (*e == '-' || *e == '+')
+            negativeExponent = *e == '-';
+        else // the texts are short, so a bound far beyond any double's range is enough
+            exponent = std::min<std::int64_t>(exponent * 10 + (*e - '0'), std::int64_t(1) << 40);
+    }
+    return place + (negativeExponent ? -exponent : exponent) < 0;
+}
 
 void appendUtf8(std::string& out, std::uint32_t codePoint) {
     if (codePoint < 0x80) {
@@ -305,13 +336,12 @@ JsonNumber JsonCursor::numberHere() {
         fractionDigits = digitCount - before;
     }
     bool exponent = false;
-    bool negativeExponent = false;
     if (at != textEnd && (*at == 'e' || *at == 'E')) {
         ++at;
         whole = false;
         exponent = true;
         if (at != textEnd && (*at == '+' || *at == '-'))
-            negativeExponent = *at++ == '-';
+            ++at;
         if (!readDigits(false))
             failAt("a number has no digits in its exponent");
     }
@@ -347,7 +377,7 @@ JsonNumber JsonCursor::numberHere() {
     const auto [end, error] = std::from_chars(first, last, number.floating);
     if (error == std::errc::result_out_of_range) {
         // Too small for a double reads as zero, too large is no JSON number.
-        if (!negativeExponent)
+        if (!belowOne(first, last))
             fail("a number is too large for a double");
         number.floating = negative ? -0.0 : 0.0;
     } else if (error != std::errc() || end != last || !std::isfinite(number.floating)) {
@@ -422,7 +452,8 @@ std::string_view JsonCursor::skip() {
 
 void JsonCursor::finish() {
     skipWhiteSpace();
-    if (_at != _text.size())
+    // A NUL byte ends the text, as nlohmann's parser (and so the tree reader) reads it.
+    if (_at != _text.size() && _text[_at] != '\0')
         fail("text follows the value");
 }
 

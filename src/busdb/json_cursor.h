@@ -94,7 +94,8 @@ public:
     std::optional<double> floatingOrNull();
     // Reads past the next value of any kind, checking it; returns the value's text.
     std::string_view skip();
-    // Checks that only white space follows.
+    // Checks that only white space follows, up to the end or a NUL byte (nlohmann ends the text
+    // there).
     void finish();
 
     std::size_t position() const { return _at; }

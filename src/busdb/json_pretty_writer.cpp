@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 namespace velmar {
 
@@ -226,6 +228,9 @@ inline char* JsonPrettyWriter::beginElement(qsizetype size) {
 }
 
 void JsonPrettyWriter::open(char bracket) {
+    if (_depth == maxDepth)
+        throw std::length_error("JSON text nested deeper than " + std::to_string(maxDepth) +
+                                " levels is not written");
     char* out = beginElement(1);
     *out++ = bracket;
     _position = out;

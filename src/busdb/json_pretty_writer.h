@@ -96,7 +96,8 @@ public:
     }
 
 private:
-    // Deeper nesting is not written.
+    // Opening a container deeper than this throws std::length_error: no stored text nests so
+    // deep, and the indentation and the marks of the open containers have room for no more.
     static constexpr int maxDepth = 32;
     // The most a separator, line break and indentation take before an element.
     static constexpr qsizetype elementPrefixRoom = 2 + 2 * maxDepth;

@@ -3,6 +3,7 @@
 
 #include "busdb/ldf_text.h"
 #include "busdb/lin_keys.h"
+#include "busdb/signal_definition.h"
 
 #include <algorithm>
 
@@ -111,6 +112,12 @@ int LdfParserClass::parseFrame(const QStringList& lines, int header) {
         if (!frame.subscriber)
             frame.subscriber = signal->signalSubsriber.trimmed();
         const qint64 size = signal->size.value_or(0);
+        if (offset + size > linFrameBits)
+            fail(index, QStringLiteral("the signal's %1 bits from bit offset %2 do not fit a "
+                                       "frame of %3 bits")
+                            .arg(size)
+                            .arg(offset)
+                            .arg(linFrameBits));
         if (offset <= 63)
             totalInit |= quint64(signal->signalInitValue) << offset;
         if (size == 64) {

@@ -2,6 +2,7 @@
 #include "busdb/ldf_parser_class.h"
 
 #include "busdb/ldf_text.h"
+#include "busdb/signal_definition.h"
 
 #include <algorithm>
 
@@ -39,6 +40,10 @@ void LdfParserClass::parseSignalLine(const QStringList& lines, int index) {
     if (fields.size() < 3)
         fail(index, QStringLiteral("a signal needs a size, an initial value and a publisher"));
     signal.size = integerText(stripped(fields[0])).value_or(0);
+    if (*signal.size < 0 || *signal.size > linFrameBits)
+        fail(index, QStringLiteral("the signal size %1 does not fit a frame of %2 bits")
+                        .arg(*signal.size)
+                        .arg(linFrameBits));
 
     const qsizetype open = line.indexOf(u'{');
     const qsizetype close = line.indexOf(u'}');

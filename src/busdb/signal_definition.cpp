@@ -14,6 +14,15 @@ bool bitAt(QByteArrayView data, qint64 position) {
 
 } // namespace
 
+bool fitsFrame(qint64 startBit, qint64 length, bool bigEndian, qint64 frameBits) {
+    if (startBit < 0 || length < 0 || startBit >= frameBits)
+        return false;
+    // A big-endian signal runs from its start bit down to bit 0 of its byte, then on from bit 7
+    // of the next byte: counted that way from the first byte's bit 7, its bits are consecutive.
+    const qint64 first = bigEndian ? startBit / 8 * 8 + 7 - startBit % 8 : startBit;
+    return length <= frameBits - first;
+}
+
 quint64 SignalDefinition::rawBits(QByteArrayView data) const {
     const qint64 bits = std::min<qint64>(std::max<qint64>(length, 0), 64);
     quint64 value = 0;

@@ -9,6 +9,14 @@
 
 namespace velmar {
 
+// The bits a frame carries at most: the 64 bytes of CAN FD and the 8 bytes of LIN.
+inline constexpr qint64 canFrameBits = 512;
+inline constexpr qint64 linFrameBits = 64;
+
+// Whether a signal of `length` bits from DBC bit `startBit` (the lowest bit for little-endian,
+// the most significant for big-endian) lies within the first `frameBits` bits of a frame.
+bool fitsFrame(qint64 startBit, qint64 length, bool bigEndian, qint64 frameBits);
+
 // One signal of a message as the database really defines it, kept beside the field lines so
 // that a frame can be decoded with the signal's true position, byte order and sign. A DBC signal
 // keeps its start bit as written: for Intel (little-endian, "@1") the lowest bit, for Motorola
@@ -43,6 +51,10 @@ struct SignalDefinition {
     RawValue rawValue(QByteArrayView data) const;
     // rawValue × factor + offset; a float or double signal's bits read as that number.
     double physicalValue(QByteArrayView data) const;
+
+    bool fitsFrame(qint64 frameBits) const {
+        return velmar::fitsFrame(startBit, length, byteOrder == ByteOrder::BigEndian, frameBits);
+    }
 
     bool operator==(const SignalDefinition&) const = default;
 };

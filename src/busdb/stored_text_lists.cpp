@@ -147,15 +147,17 @@ public:
         : _cursor(cursor), _text(text), _keep(keep) {}
 
     // Reads the member named key at the cursor, or skips it when the model does not use it; the
-    // text of a member to keep is noted.
+    // text of a member to keep is noted. A key with an escape lives in the cursor's buffer, which
+    // the value's reading rewrites: it is compared and copied before.
     void read(std::string_view key) {
         const auto member = std::find_if(_members.begin(), _members.end(),
                                          [key](const Member& m) { return m.key == key; });
         if (member == _members.end()) {
+            const auto kept = std::find(_keep.begin(), _keep.end(), key);
             const std::size_t start = _cursor.position();
             _cursor.skip();
-            if (std::find(_keep.begin(), _keep.end(), key) != _keep.end())
-                _kept.emplace_back(std::string(key),
+            if (kept != _keep.end())
+                _kept.emplace_back(std::string(*kept),
                                    _text.substr(start, _cursor.position() - start));
             return;
         }

@@ -40,9 +40,14 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
     message.idText = std::move(idText);
     message.fieldLines = std::move(fieldLines);
     message.initLines = std::move(initLines);
+    // One field per line pair: a damaged model whose lists differ in length shows the lines
+    // both have.
+    const qsizetype count = std::min(message.fieldLines.size(), message.initLines.size());
+    message.fieldLines.resize(count);
+    message.initLines.resize(count);
     qint64 cursor = 0;
-    message.fields.reserve(message.initLines.size());
-    for (int i = 0; i < message.initLines.size(); ++i) {
+    message.fields.reserve(count);
+    for (int i = 0; i < count; ++i) {
         CardField field;
         const QString& line = message.initLines.at(i); // shared with the model: no detach
         const qsizetype colon = line.indexOf(QLatin1Char(':'));

@@ -2,6 +2,8 @@
 
 #include "busdb/parameter_can_obj.h"
 
+#include <bitset>
+
 namespace velmar {
 
 namespace {
@@ -48,9 +50,16 @@ std::optional<qint64> selectorValue(const QString& indicator) {
     return isNumber ? std::optional<qint64>(value) : std::nullopt;
 }
 
+// Whether the card can read the signal: a stored file may hold a start or length that no frame
+// has room for, and such a signal is shown by its field line alone.
+bool liesInFrame(const SignalDefinition* definition) {
+    return definition && definition->fitsFrame(canFrameBits);
+}
+
 const SignalDefinition* multiplexorOf(const Definitions& definitions) {
     for (const SignalDefinition& definition : definitions)
-        if (definition.multiplexIndicator == QLatin1String("M") && definition.length > 0)
+        if (definition.multiplexIndicator == QLatin1String("M") && definition.length > 0 &&
+            liesInFrame(&definition))
             return &definition;
     return nullptr;
 }
@@ -74,9 +83,9 @@ int joinWideSignal(CardMessage& message, QList<const SignalDefinition*>& lineDef
     if (lineDefinitions[line] || !firstPiece.endsWith(QLatin1Char('0')))
         return 0;
     const SignalDefinition* wide = definitionNamed(definitions, QStringView(firstPiece).chopped(1));
-    if (!wide || wide->length <= 32)
+    if (!liesInFrame(wide) || wide->length <= 32)
         return 0;
-    const int pieces = int((wide->length + 31) / 32);
+    const int pieces = int((wide->length + 31) / 32); // at most 16 within a frame
     if (line + pieces > message.fields.size())
         return 0;
     for (int k = 1; k < pieces; ++k)
@@ -103,7 +112,8 @@ int joinWideSignal(CardMessage& message, QList<const SignalDefinition*>& lineDef
 void addSharedStartBitSignals(CardMessage& message, QList<const SignalDefinition*>& lineDefinitions,
                               const Definitions& definitions) {
     for (const SignalDefinition& definition : definitions) {
-        if (definition.length <= 0 || lineDefinitions.contains(&definition))
+        if (definition.length <= 0 || !liesInFrame(&definition) ||
+            lineDefinitions.contains(&definition))
             continue;
         int after = -1;
         for (int line = 0; line < lineDefinitions.size(); ++line)
@@ -121,6 +131,53 @@ void addSharedStartBitSignals(CardMessage& message, QList<const SignalDefinition
         message.initLines.insert(after + 1, lineText(definition.name, QStringLiteral("0")));
         message.fields.insert(after + 1, field);
         lineDefinitions.insert(after + 1, &definition);
+    }
+}
+
+// The frame bits of the fields that are database signals, at their real positions.
+std::bitset<canFrameBits> signalBits(const CardMessage& message) {
+    std::bitset<canFrameBits> bits;
+    for (const CardField& field : message.fields) {
+        if (!field.position)
+            continue;
+        const SignalPosition& position = *field.position;
+        // The position lies within the frame (liesInFrame), so each bit does.
+        qint64 bit = position.startBit;
+        for (int k = 0; k < position.length; ++k) {
+            bits.set(size_t(bit));
+            bit = !position.bigEndian ? bit + 1 : bit % 8 == 0 ? bit + 15 : bit - 1;
+        }
+    }
+    return bits;
+}
+
+// A filler line of the stored lines, laid out by summing the widths before it, may cover bits of a
+// big-endian signal, whose start bit is its most significant bit. Such a filler keeps only the
+// run of bits before the first signal bit it meets (or after the signal bits it begins with), and
+// goes when no bit of it is free: it never offers the signal's bits for an edit of its own.
+void keepFillersOffSignals(CardMessage& message) {
+    const std::bitset<canFrameBits> taken = signalBits(message);
+    for (qsizetype line = message.fields.size() - 1; line >= 0; --line) {
+        CardField& field = message.fields[line];
+        if (field.position || field.cursorBit >= canFrameBits)
+            continue;
+        qint64 first = field.cursorBit;
+        const qint64 end = std::min<qint64>(qint64(field.cursorBit) + field.width, canFrameBits);
+        while (first < end && taken[size_t(first)])
+            ++first;
+        qint64 last = first;
+        while (last < end && !taken[size_t(last)])
+            ++last;
+        if (first == field.cursorBit && last == end)
+            continue; // no signal bit in it
+        if (first == last) {
+            message.fieldLines.remove(line);
+            message.initLines.remove(line);
+            message.fields.remove(line);
+            continue;
+        }
+        field.cursorBit = int(first);
+        field.width = int(last - first);
     }
 }
 
@@ -143,8 +200,10 @@ std::shared_ptr<const CardModel> buildCardModel(const ParameterCanObj& parameter
         message.sender = parameter.NodeSender.value(idKey);
 
         QList<const SignalDefinition*> lineDefinitions;
-        for (int line = 0; line < message.fields.size(); ++line)
-            lineDefinitions.append(parameter.signalForField(index, line));
+        for (int line = 0; line < message.fields.size(); ++line) {
+            const SignalDefinition* definition = parameter.signalForField(index, line);
+            lineDefinitions.append(liesInFrame(definition) ? definition : nullptr);
+        }
         if (index < parameter.signalDefinitions.size()) {
             const Definitions& definitions = parameter.signalDefinitions.at(index);
             for (int line = 0; line < message.fields.size(); ++line)
@@ -169,6 +228,7 @@ std::shared_ptr<const CardModel> buildCardModel(const ParameterCanObj& parameter
             if (multiplexor && selector && definition != multiplexor)
                 field.selection = SignalSelection{positionOf(*multiplexor), *selector};
         }
+        keepFillersOffSignals(message);
         messages.append(std::move(message));
     }
     return std::make_shared<const CardModel>(std::move(messages), isLin);

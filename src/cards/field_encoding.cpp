@@ -56,7 +56,30 @@ std::optional<FieldNumber> readInteger(QStringView text, int base) {
 
 // A decimal number with a fraction or a signed exponent, as the cards write real values; a plain
 // digit string is an integer of the notation and nothing else.
+// "nan", "inf" and "infinity" with an optional sign, as the cards write a float signal's
+// non-finite values.
+std::optional<double> nonFiniteValue(QStringView text) {
+    const bool negative = text.startsWith(QLatin1Char('-'));
+    if (negative || text.startsWith(QLatin1Char('+')))
+        text = text.sliced(1);
+    const auto is = [text](const char* word) {
+        return text.compare(QLatin1StringView(word), Qt::CaseInsensitive) == 0;
+    };
+    if (is("nan"))
+        return negative ? -std::numeric_limits<double>::quiet_NaN()
+                        : std::numeric_limits<double>::quiet_NaN();
+    if (is("inf") || is("infinity"))
+        return negative ? -std::numeric_limits<double>::infinity()
+                        : std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
 std::optional<FieldNumber> readReal(QStringView text) {
+    if (const std::optional<double> value = nonFiniteValue(text)) {
+        FieldNumber number;
+        number.real = *value;
+        return number;
+    }
     const bool looksReal = text.contains(QLatin1Char('.')) ||
                            text.contains(QLatin1String("e+"), Qt::CaseInsensitive) ||
                            text.contains(QLatin1String("e-"), Qt::CaseInsensitive);
@@ -115,6 +138,8 @@ Encoded encodeReal(double value, const FieldEncoding& encoding) {
     if (encoding.number == SignalPosition::Number::Double)
         return {std::bit_cast<quint64>(value), Encoded::Limit::None};
     const double top = std::numeric_limits<float>::max();
+    if (!std::isfinite(value)) // infinity and NaN are floats too
+        return {std::bit_cast<quint32>(float(value)), Encoded::Limit::None};
     if (value > top)
         return {std::bit_cast<quint32>(float(top)), Encoded::Limit::Maximum};
     if (value < -top)

@@ -100,13 +100,20 @@ quint64 bigEndianBits(const QByteArray& data, int startBit, int length) {
     // Position counted from the most significant bit of byte 0 onwards, so that the signal's
     // bits are consecutive positions, most significant first.
     qint64 position = qint64(startBit / 8) * 8 + (7 - startBit % 8);
+    // Of a longer field only the last 64 bits stay: the ones before would be shifted out.
+    if (length > 64) {
+        position += length - 64;
+        length = 64;
+    }
     quint64 value = 0;
     int remaining = length;
     while (remaining > 0) {
         const qint64 byte = position >> 3;
+        if (byte >= size) // the bits beyond the data read as 0
+            return remaining >= 64 ? 0 : value << remaining;
         const int offset = int(position & 7);
         const int count = std::min(8 - offset, remaining);
-        const uint source = byte < size ? bytes[byte] : 0;
+        const uint source = bytes[byte];
         const quint64 chunk = (source >> (8 - offset - count)) & ((1u << count) - 1);
         value = (value << count) | chunk;
         remaining -= count;
@@ -126,6 +133,8 @@ qint64 signExtend(quint64 bits, int length) {
 namespace {
 
 quint64 maskTo(quint64 bits, int width) {
+    if (width <= 0)
+        return 0;
     return width >= 64 ? bits : bits & ((quint64(1) << width) - 1);
 }
 

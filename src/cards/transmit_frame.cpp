@@ -48,7 +48,13 @@ QByteArray buildData(const CardMessage& message, const QStringList& texts, Notat
                      bool rawSignals, const QByteArray& received) {
     QByteArray data(int(std::clamp<qint64>(message.dlc, 0, 64)), '\0');
     std::copy_n(received.cbegin(), std::min(received.size(), data.size()), data.begin());
+    // A field whose text is still the one shown for the received frame keeps its bits there: a
+    // raw value outside the database's range or a NaN would not come back from its text.
+    const QStringList shown =
+        received.isEmpty() ? QStringList() : fieldTexts(message, received, notation, rawSignals);
     const auto place = [&](int r) {
+        if (!received.isEmpty() && texts.value(r) == shown.value(r))
+            return;
         const CardField& field = message.fields[r];
         const FieldEncoding encoding = FieldEncoding::of(field, rawSignals);
         const auto number = field_encoding::readNumber(texts.value(r), notation);

@@ -76,5 +76,26 @@ TEST(DbcLineIndexTest, SplitsAFileAtBreaksAroundTheCountingBlocks) {
     }
 }
 
+TEST(DbcLineIndexTest, AFileThatShrinksAfterItWasIndexedStillReadsItsLines) {
+    // A file still being written or on a network share may be cut while the import reads it;
+    // the lines the index gave must stay readable.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("shrinking.dbc"));
+    const std::string line = "BO_ 100 Message: 8 Node\n";
+    std::string text;
+    while (text.size() < 256 * 1024)
+        text += line;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), qint64(text.size()));
+    file.close();
+
+    const DbcLineIndex index(path, true);
+    ASSERT_TRUE(QFile::resize(path, 0));
+    const std::vector<std::string> lines = linesOf(index);
+    ASSERT_EQ(lines.size(), text.size() / line.size());
+    EXPECT_EQ(lines.back(), "BO_ 100 Message: 8 Node");
+}
+
 } // namespace
 } // namespace velmar

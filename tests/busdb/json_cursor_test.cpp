@@ -37,8 +37,8 @@ TEST(JsonCursorTest, WhiteSpaceRunsOfEveryLengthAroundEveryToken) {
         const std::string run(std::size_t(blanks), ' ');
         for (const std::string& gap : {run, run + "\n" + run, "\t" + run + "\r\n", run + "\t"}) {
             std::string text;
-            for (const char* token : {"{", "\"a\"", ":", "[", "1", ",", "\"x y\"", ",", "-2.5",
-                                      ",", "null", "]", "}"})
+            for (const char* token :
+                 {"{", "\"a\"", ":", "[", "1", ",", "\"x y\"", ",", "-2.5", ",", "null", "]", "}"})
                 text += gap + token;
             text += gap;
             SCOPED_TRACE(::testing::PrintToString(text));
@@ -183,6 +183,37 @@ TEST(JsonCursorTest, DecimalsReadAsTheNearestDouble) {
     const double zero = negativeZero.floating();
     EXPECT_EQ(zero, 0.0);
     EXPECT_TRUE(std::signbit(zero));
+}
+
+TEST(JsonCursorTest, NumbersBeyondADoubleAreZeroWhenTinyAndRefusedWhenHuge) {
+    // As nlohmann reads them: a value below the smallest double is 0 (its sign kept), one above
+    // the largest is no JSON number. The exponent alone does not tell which.
+    const std::string zeros(400, '0');
+    const std::string tinyOnes[] = {"0." + zeros + "1", "-1e-400", "1" + zeros + "e-800",
+                                    "0.1e-99999999999999999999"};
+    for (const std::string& tiny : tinyOnes) {
+        SCOPED_TRACE(tiny);
+        JsonCursor cursor(tiny);
+        const double value = cursor.floating();
+        EXPECT_EQ(value, 0.0);
+        EXPECT_EQ(std::signbit(value), tiny.front() == '-');
+    }
+    const std::string hugeOnes[] = {"1" + zeros + "e-1", "1e400", "-0.00001e99999999999999999999",
+                                    "1" + zeros};
+    for (const std::string& huge : hugeOnes) {
+        SCOPED_TRACE(huge);
+        JsonCursor cursor(huge);
+        EXPECT_THROW(cursor.floating(), JsonSyntaxError);
+    }
+}
+
+TEST(JsonCursorTest, ANulByteEndsTheText) {
+    // nlohmann's parser, and so the tree reader, stops at a NUL byte after the value.
+    JsonCursor cursor(std::string_view("[1] \0 x", 7));
+    cursor.skip();
+    EXPECT_NO_THROW(cursor.finish());
+    JsonCursor inside(std::string_view("[1\0]", 4));
+    EXPECT_THROW(inside.skip(), JsonSyntaxError);
 }
 
 TEST(JsonCursorTest, WholeNumbersKeepTheirKindUpToSixtyFourBits) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <stdexcept>
 
 namespace velmar {
 namespace {
@@ -282,6 +283,15 @@ TEST(JsonPrettyWriterTest, IndentsEveryDepthUpToTheDeepest) {
         }
     }
     EXPECT_EQ(text, expected);
+}
+
+TEST(JsonPrettyWriterTest, RefusesToNestDeeperThanThirtyTwoLevels) {
+    QByteArray text;
+    JsonPrettyWriter writer(text);
+    for (int level = 0; level < 32; ++level)
+        writer.beginArray();
+    EXPECT_THROW(writer.beginArray(), std::length_error);
+    EXPECT_THROW(writer.beginObject(), std::length_error);
 }
 
 } // namespace

@@ -179,7 +179,7 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
         {"escapes and UTF-8 in texts",
          R"({"obj_id": [16], "obj_dlc": [8],
              "Header_Map": ["TX \u00fc \ud83d\ude00 \"q\" \\ \/ \b\f\n\r\t Zündung ✓"],
-             "Data_Map": [["S\u0020 :   8", null]], "Init_Data_Map": [null],
+             "Data_Map": [["S\u0020 :   8", null]], "Init_Data_Map": [["S :   \u0030", null]],
              "node_sender": {"16": null, "16": "Second"}})"},
         {"numbers of every form",
          R"({"obj_id": [1.0, true, -0, 18446744073709551615, -5e0], "obj_dlc": [8, 8.9, 0, 1, 2],
@@ -202,7 +202,7 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
         {"LIN frames without identifier and without length",
          R"({"obj_id": [255, 3, 4, 5], "obj_dlc": ["unused", 2, 0, 1],
              "Header_Map": ["F3", "F5", ["unused"]], "Data_Map": [["A : 3", "B : x"], ["C:9"]],
-             "Init_Data_Map": [["A : 0"], ["C : 0"]], "node_sender": {"3": "Master"}})",
+             "Init_Data_Map": [["A : 0", "B : 0"], ["C : 0"]], "node_sender": {"3": "Master"}})",
          true},
         {"numbers beyond the integer range",
          R"({"obj_id": [1e300, -1e300, 9.3e18], "obj_dlc": [8, 8, 8], "Header_Map": ["a", "b",
@@ -284,12 +284,14 @@ TEST(StoredModelTextTest, RepeatedUnitsAndValueTablesAreReadOnceAndShared) {
 TEST(StoredModelTextTest, FieldWidthsAreTheDecimalAfterTheFirstColon) {
     const std::string text = database(R"("Data_Map": [["A  :   8", "B: +5", "C :  12  ", "D : -3",
         "E :\t7", "F : 0x10", "G : 99999999999999999999", "H :", "no colon", "I : 007",
-        "J : 1234567890123456789", "K : 4 : 2", "L : 5x", "M : 999999999999999999"]])");
+        "J : 1234567890123456789", "K : 4 : 2", "L : 5x", "M : 999999999999999999"]],
+        "Init_Data_Map": [["A", "B", "C", "D", "E", "F", "G", "H", "no colon", "I", "J", "K", "L",
+        "M"]])");
     const auto model = BusModelReader::fromStoredText(text, false);
     ASSERT_TRUE(model);
     EXPECT_EQ(model->dictionaryMessageIdsBits().at(0),
-              QList<qint64>({8, 5, 12, -3, 7, 0, 0, 0, 0, 7, 1234567890123456789, 0, 0,
-                             999999999999999999}));
+              QList<qint64>(
+                  {8, 5, 12, -3, 7, 0, 0, 0, 0, 7, 1234567890123456789, 0, 0, 999999999999999999}));
 }
 
 TEST(StoredModelTextTest, MembersKeptBesideTheListsAreTheMembersOfTheJsonTree) {
@@ -304,6 +306,20 @@ TEST(StoredModelTextTest, MembersKeptBesideTheListsAreTheMembersOfTheJsonTree) {
     EXPECT_EQ(lists.ids, (QList<qint64>{5}));
     EXPECT_EQ(kept, Json::parse(R"({"Keep":{"b":[2,"\u00e9"]},"Key1":[true,null,"x"]})"));
     EXPECT_EQ(kept.dump(), parseOrderedJsonMembers(text, keep).dump());
+}
+
+TEST(StoredModelTextTest, AnEscapedKeyIsKeptWhenItsValueHoldsEscapesToo) {
+    // The key and the texts of its value are decoded into the same buffer of the cursor, which
+    // reading the value rewrites.
+    const std::string text = R"({"obj_id": [5], "obj_dlc": [8], "Header_Map": ["M"],
+        "Data_Map": [["S  :   8"]], "Init_Data_Map": [["S  :   0"]], "node_sender": {},
+        "A kept member whose name is \u0061 long one": ["first\nline of a long enough text",
+            "\u00e9t\u00e9"]})";
+    const std::array<std::string_view, 1> keep{"A kept member whose name is a long one"};
+    Json kept;
+    storedListsFromText(text, keep, kept);
+    EXPECT_EQ(kept, Json::parse(R"({"A kept member whose name is a long one":
+        ["first\nline of a long enough text", "\u00e9t\u00e9"]})"));
 }
 
 TEST(StoredModelTextTest, DatabasesOfTheWrongShapeAreRefusedByBothReaders) {

@@ -221,6 +221,66 @@ TEST(TransmitFrame, OnlyTheSelectedMultiplexedSignalIsPlaced) {
               "0219000700000000");
 }
 
+TEST(TransmitFrame, UneditedFieldsSendTheReceivedBits) {
+    const auto model = test::cardModelOfDbc(QString::fromLatin1(ENGINE_DBC), false);
+    const CardMessage& engine = messageOf(model, 0x100);
+    // ThrottlePosition raw 0xFF is 102 %, above the range's 100: the card shows 100, which sends
+    // as raw 250 when it is typed.
+    const QByteArray received = hex("1027ffff00010500");
+    QStringList texts = transmit_frame::fieldTexts(engine, received, Notation::Decimal, false);
+    EXPECT_EQ(texts[fieldNamed(engine, "ThrottlePosition")], "100");
+    EXPECT_EQ(transmit_frame::buildData(engine, texts, Notation::Decimal, false, received).toHex(),
+              received.toHex());
+    texts[fieldNamed(engine, "CoolantTemp")] = "0"; // raw 40 = 0x28; the rest stays
+    EXPECT_EQ(transmit_frame::buildData(engine, texts, Notation::Decimal, false, received).toHex(),
+              "102728ff00010500");
+    texts[fieldNamed(engine, "ThrottlePosition")] = "100.0";
+    EXPECT_EQ(transmit_frame::buildData(engine, texts, Notation::Decimal, false, received).toHex(),
+              "102728fa00010500");
+}
+
+TEST(TransmitFrame, FloatSignalsKeepAndTakeNotANumberAndInfinity) {
+    const auto model = test::cardModelOfDbc(QString::fromLatin1(WIDE_DBC), false);
+    const CardMessage& floating = messageOf(model, 3);
+    const int f = fieldNamed(floating, "F");
+    // A quiet NaN (0x7FC00001) with a payload: shown "nan", sent back bit for bit.
+    const QByteArray received = hex("0100c07f00000000");
+    QStringList texts = transmit_frame::fieldTexts(floating, received, Notation::Decimal, false);
+    EXPECT_EQ(texts[f], "nan");
+    EXPECT_EQ(
+        transmit_frame::buildData(floating, texts, Notation::Decimal, false, received).toHex(),
+        received.toHex());
+    // Typed: (inf - 1) / 2 is inf, 0x7F800000; -inf is 0xFF800000; NaN is the quiet 0x7FC00000.
+    const auto sent = [&](const char* text) {
+        texts[f] = QString::fromLatin1(text);
+        return transmit_frame::buildData(floating, texts, Notation::Decimal, false).toHex();
+    };
+    EXPECT_EQ(sent("inf"), "0000807f00000000");
+    EXPECT_EQ(sent("-Infinity"), "000080ff00000000");
+    EXPECT_EQ(sent("NaN"), "0000c07f00000000");
+}
+
+TEST(TransmitFrame, NoFillerFieldCoversASignalsBits) {
+    const auto model = test::cardModelOfDbc(QString::fromLatin1(ENGINE_DBC), false);
+    const CardMessage& engine = messageOf(model, 0x100);
+    // The stored lines put a 7-bit filler before EngineTorque (start bit 39, the most significant
+    // of bits 32-47) at bits 32-38: the card leaves it out.
+    for (const CardField& field : engine.fields)
+        EXPECT_NE(field.name, QStringLiteral("Reserved_bits_0"));
+    for (const CardField& filler : engine.fields) {
+        if (filler.position)
+            continue;
+        QByteArray ones(64, '\0');
+        for (int bit = filler.cursorBit; bit < std::min(filler.cursorBit + filler.width, 512);
+             ++bit)
+            ones[bit / 8] = char(ones[bit / 8] | (1 << (bit % 8)));
+        for (const CardField& field : engine.fields)
+            if (field.position)
+                EXPECT_EQ(signal_decoder::rawInteger(field, ones), 0)
+                    << filler.name.toStdString() << " covers " << field.name.toStdString();
+    }
+}
+
 TEST(TransmitFrame, FieldChecksNameTheShownRange) {
     const auto model = test::cardModelOfDbc(QString::fromLatin1(ENGINE_DBC), false);
     const CardMessage& engine = messageOf(model, 0x100);
