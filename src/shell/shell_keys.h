@@ -7,5 +7,7 @@ inline constexpr auto APPL_THEME = "APPL_THEME"; // "light" or "dark"
 inline constexpr auto COLOR_PAR = "COLOR_PAR";   // -1, or an index into Konstants::kcolors()
 inline constexpr auto APPL_WORK_LOCAL_PATH = "APPL_WORK_LOCAL_PATH"; // the chosen work folder
 inline constexpr auto APPL_LOCALPATH = "APPL_LOCALPATH";             // folder of stored databases
+inline constexpr auto WINDOW_WIDTH = "contextwidth"; // the main window's size at the last close
+inline constexpr auto WINDOW_HEIGHT = "contextHeigth";
 
 } // namespace velmar

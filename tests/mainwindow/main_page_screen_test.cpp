@@ -933,6 +933,8 @@ TEST_F(MainPageScreenTest, TheThemeSwitchesTwiceOverLiveCardsAndATraceHoldingRow
             themeSwitch->click();
             timers.advance(ThemeTransition::duration);
             QCoreApplication::processEvents();
+            // What the switch left to delete later goes as in the event loop.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_EQ(QApplication::palette().window().color(), expected) << shown;
         }
         EXPECT_EQ(page(), current) << shown;

@@ -618,6 +618,7 @@ TEST_F(SheetViewTest, TheThemeSwitchesTwiceOverPagedRows) {
     for (const char* theme : {"dark", "light"}) {
         switcher.switchTheme(ThemeSettings::toggleTheme(ThemeSettings::currentThemeName()));
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(PrefService::getString(APPL_THEME), QLatin1String(theme));
         EXPECT_EQ(grid().configuration(), trace_grid::configuration(QLatin1String(theme)));
         EXPECT_EQ(pagination->shownPageNumbers(), numbers);

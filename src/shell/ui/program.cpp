@@ -10,6 +10,7 @@
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/wheel_guard.h"
 #include "shell/ui/window_title_fallback.h"
+#include "shell/window_size.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -20,7 +21,6 @@ namespace velmar {
 
 namespace {
 
-constexpr QSize minimumWindowSize(800, 800);
 constexpr QSize secondaryWindowSize(1280, 720);
 
 // Both roles build their view inside StartUpWid, so every restart applies the stored theme anew.
@@ -67,14 +67,17 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     qApp->installEventFilter(&wheelGuard);
 
     RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
-    root.setMinimumSize(minimumWindowSize);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    root.setMinimumSize(WindowSize::minimum(workArea));
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role)) {
         root.setWindowTitle(secondary->args1);
-        root.resize(secondaryWindowSize);
-        centreOnScreen(root);
+        root.resize(secondaryWindowSize.boundedTo(WindowSize::largest(workArea)));
     } else {
         root.setWindowTitle(QLatin1String(WindowTitleFallback::PRODUCT_NAME));
+        root.resize(WindowSize::openingFromSettings(workArea));
     }
+    centreOnScreen(root);
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();
     if (startupProblem)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+
+namespace velmar {
+
+// The main window's sizes on a screen whose work area (the screen less its panels) is given.
+// The window opens at the size stored at the last close and is never larger than the work area;
+// its smallest size is 800 by 800 where the work area allows it, so that every control stays
+// reachable on a 1280 x 800 screen with a 768-px-high work area too.
+namespace WindowSize {
+
+// Height of a window manager's title bar and borders, which the work area must hold besides the
+// window's own size (the real frame is known only once the window is shown).
+inline constexpr int FRAME_ALLOWANCE = 40;
+inline constexpr QSize PREFERRED_MINIMUM{800, 800};
+
+// The largest client size that fits the work area with its frame.
+QSize largest(const QRect& workArea);
+// The window's minimum size on the work area.
+QSize minimum(const QRect& workArea);
+// The opening size: the stored one (`contextwidth`, `contextHeigth`; none or not positive: the
+// preferred minimum), held between the minimum and the largest.
+QSize opening(double storedWidth, double storedHeight, const QRect& workArea);
+// The stored size as settings hold it (0 when unset).
+QSize openingFromSettings(const QRect& workArea);
+
+} // namespace WindowSize
+
+} // namespace velmar
