@@ -74,6 +74,7 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
 
     auto* controls = new QHBoxLayout;
     auto* back = symbolButton(QStringLiteral("backspace"), QStringLiteral("\u232B"), this);
+    back->setToolTip(QStringLiteral("close without sending"));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     _rawSwitch = new ToggleSwitch({}, this);
     _rawSwitch->setToolTip(QStringLiteral("RAW SIGNAL"));
@@ -90,13 +91,12 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     auto* sendButton = symbolButton(QStringLiteral("send"), QStringLiteral("\u27A4"), this);
     const QColor sendColour = QColor::fromRgb(QRandomGenerator::global()->generate() | 0xFF000000u);
     sendButton->setStyleSheet(QStringLiteral("color: %1;").arg(sendColour.name()));
+    sendButton->setToolTip(QStringLiteral("send to VelmarBox"));
     connect(sendButton, &QToolButton::clicked, this, &TransmitEditor::send);
-    for (QWidget* tipped : {static_cast<QWidget*>(_rawSwitch),
-                            static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy)})
-        ToolTipDelay::install(tipped, TOOLTIP_MS, _timers);
     for (QWidget* control : {static_cast<QWidget*>(back), static_cast<QWidget*>(_rawSwitch),
                              static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy),
                              static_cast<QWidget*>(sendButton)}) {
+        ToolTipDelay::install(control, TOOLTIP_MS, _timers);
         controls->addWidget(control);
         controls->addStretch();
     }

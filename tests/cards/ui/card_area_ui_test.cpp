@@ -494,6 +494,35 @@ TEST_F(CardAreaTest, TooltipsWaitForTheirDelay) {
     QToolTip::hideText();
 }
 
+TEST_F(CardAreaTest, EveryTransmitEditorControlHasADelayedTooltip) {
+    makeArea();
+    TransmitEditor* editor = openEditor(indexOfId(0x1A0));
+    const QList<ToggleSwitch*> switches = editor->findChildren<ToggleSwitch*>();
+    ASSERT_EQ(switches.size(), 2);
+    const struct {
+        QWidget* control;
+        const char* text;
+    } cases[] = {
+        {editor->findChild<QToolButton*>("backspace"), "close without sending"},
+        {switches[0], "RAW SIGNAL"},
+        {switches[1], "integer/HEX"},
+        {editor->findChild<QToolButton*>("copy"), "copy to Transmit message Card"},
+        {editor->findChild<QToolButton*>("send"), "send to VelmarBox"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(c.control, nullptr) << c.text;
+        EXPECT_EQ(c.control->toolTip(), c.text);
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), c.control->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(c.control, &help);
+        timers.advance(999ms);
+        EXPECT_NE(QToolTip::text(), c.text) << "shown before its second";
+        timers.advance(1ms);
+        EXPECT_EQ(QToolTip::text(), c.text);
+    }
+    QToolTip::hideText();
+}
+
 TEST_F(CardAreaTest, DialogsDimTheWindowWhileOpen) {
     MessagesPageCard& cards = makeArea();
     cards.openGoTo();
