@@ -3,6 +3,7 @@
 #include "settingspage/tool_settings.h"
 #include "shell/application_version.h"
 #include "shell/pref_service.h"
+#include "shell/seed_key_program.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -33,11 +34,18 @@ bool FirstStartInstallation::isDue() {
 QStringList FirstStartInstallation::saveJsonfile() {
     if (!isDue())
         return {};
+    const struct {
+        const char* title;
+        QString program;
+    } tools[] = {
+        {ToolSettings::CONVERTER_PROGRAM_TITLE, ToolSettings::converterProgram()},
+        {ToolSettings::SIGNING_TOOL_TITLE, ToolSettings::signingTool()},
+        {seed_key_program::SEED_KEY_PROGRAM_TITLE, ToolSettings::seedKeyProgram()},
+    };
     QStringList missing;
-    for (const QString& program : {ToolSettings::converterProgram(), ToolSettings::signingTool(),
-                                   ToolSettings::seedKeyProgram()})
-        if (!isFound(program))
-            missing.append(program);
+    for (const auto& tool : tools)
+        if (!isFound(tool.program))
+            missing.append(QLatin1String(tool.title));
     PrefService::setString(versionKey(), QString::fromLatin1(APPLICATION_VERSION));
     return missing;
 }

@@ -17,8 +17,9 @@ public:
     // True when swVersionStr is absent, unreadable or an older version than the running one.
     static bool isDue();
 
-    // When due: records the running version and returns the external programs (as set) that are
-    // not found. Empty when not due or when everything is in place.
+    // When due: records the running version and returns the titles of the settings whose program
+    // is not found, which tell the user what to fill in where a default path would not. Empty
+    // when not due or when everything is in place.
     static QStringList saveJsonfile();
 };
 

@@ -12,6 +12,10 @@ namespace velmar {
 // apply operation stores its value, or returns the text of a refusal and stores nothing.
 namespace ToolSettings {
 
+// The titles under which the settings page sets the programs.
+inline constexpr auto CONVERTER_PROGRAM_TITLE = "ARXML converter";
+inline constexpr auto SIGNING_TOOL_TITLE = "Firmware signing tool";
+
 QString converterProgram();
 QString signingTool();
 QString seedKeyProgram();

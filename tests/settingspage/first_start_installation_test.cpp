@@ -4,7 +4,6 @@
 #include "shell/pref_service.h"
 #include "support/temporary_settings.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -33,10 +32,9 @@ TEST(FirstStartInstallationTest, ReportsTheExternalProgramsThatCannotBeFound) {
     ASSERT_EQ(ToolSettings::applyConverterProgram(QStringLiteral("sh")), std::nullopt);
     ASSERT_EQ(ToolSettings::applySigningTool(QStringLiteral("/nonexistent/espsecure")),
               std::nullopt);
-    // Nothing installs the default seed/key program.
+    // Named by the settings to fill in; nothing installs the default seed/key program.
     EXPECT_EQ(FirstStartInstallation::saveJsonfile(),
-              (QStringList{"/nonexistent/espsecure",
-                           QCoreApplication::applicationDirPath() + "/testSeedKey.exe"}));
+              (QStringList{"Firmware signing tool", "Seed/Key program"}));
     EXPECT_EQ(PrefService::getString(FirstStartInstallation::SW_VERSION_STR),
               QStringLiteral("1.4.23"));
     EXPECT_TRUE(FirstStartInstallation::saveJsonfile().isEmpty()) << "done for this version";
@@ -50,7 +48,7 @@ TEST(FirstStartInstallationTest, ReportsTheExternalProgramsThatCannotBeFound) {
     ASSERT_TRUE(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     ASSERT_EQ(ToolSettings::applySeedKeyProgram(program), std::nullopt);
     PrefService::remove(QString::fromLatin1(FirstStartInstallation::SW_VERSION_STR));
-    EXPECT_EQ(FirstStartInstallation::saveJsonfile(), QStringList{"/nonexistent/espsecure"});
+    EXPECT_EQ(FirstStartInstallation::saveJsonfile(), QStringList{"Firmware signing tool"});
 }
 
 } // namespace

@@ -17,8 +17,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDir>
 #include <QDialog>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -106,7 +106,14 @@ TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
               QStringLiteral("1.4.23"));
     ShowToast* toast = ShowToast::current(&root);
     ASSERT_NE(toast, nullptr);
-    EXPECT_TRUE(toast->text().contains(QStringLiteral("/nonexistent/canconvert")));
+    // The notice names the settings to fill in, not the paths looked for.
+    EXPECT_TRUE(toast->text().startsWith(QStringLiteral("Not found: ARXML converter, ")))
+        << toast->text().toStdString();
+    EXPECT_TRUE(toast->text().contains(QStringLiteral(", Seed/Key program. ")));
+    EXPECT_TRUE(
+        toast->text().endsWith(QStringLiteral("Set them under Tools on the settings page.")));
+    EXPECT_FALSE(toast->text().contains(QStringLiteral("/nonexistent/canconvert")));
+    EXPECT_FALSE(toast->text().contains(QStringLiteral("testSeedKey.exe")));
     delete toast;
 
     // The next start of the same version installs nothing.

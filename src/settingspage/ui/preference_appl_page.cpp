@@ -525,17 +525,17 @@ void PreferenceApplPage::addTools(QVBoxLayout* list) {
     };
     list->addWidget(new PreferenceTitle(QStringLiteral("Tools :"), sectionFont(this)));
     list->addWidget(card({
-        link(QStringLiteral("ARXML converter"),
+        link(QLatin1String(ToolSettings::CONVERTER_PROGRAM_TITLE),
              QStringLiteral("program that converts ARXML to DBC"),
              [this](QWidget* parent) {
-                 return textSettingDialog(parent, QStringLiteral("ARXML converter"),
-                                          ToolSettings::converterProgram(),
-                                          ToolSettings::applyConverterProgram);
+                 return textSettingDialog(
+                     parent, QLatin1String(ToolSettings::CONVERTER_PROGRAM_TITLE),
+                     ToolSettings::converterProgram(), ToolSettings::applyConverterProgram);
              }),
-        link(QStringLiteral("Firmware signing tool"),
+        link(QLatin1String(ToolSettings::SIGNING_TOOL_TITLE),
              QStringLiteral("program that signs VelmarBox firmware"),
              [this](QWidget* parent) {
-                 return textSettingDialog(parent, QStringLiteral("Firmware signing tool"),
+                 return textSettingDialog(parent, QLatin1String(ToolSettings::SIGNING_TOOL_TITLE),
                                           ToolSettings::signingTool(),
                                           ToolSettings::applySigningTool);
              }),

@@ -44,7 +44,7 @@ void installFirstStart(QWidget* parent) {
     const QStringList missing = FirstStartInstallation::saveJsonfile();
     if (missing.isEmpty())
         return;
-    const QString text = QStringLiteral("Not found: %1. Set the tools on the settings page.")
+    const QString text = QStringLiteral("Not found: %1. Set them under Tools on the settings page.")
                              .arg(missing.join(QStringLiteral(", ")));
     console(text);
     // On the window, so that the toast outlives the splash.
