@@ -423,6 +423,34 @@ TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABott
     EXPECT_FALSE(sheet->isVisible());
 }
 
+TEST_F(MainPageScreenTest, ARebuiltPageTakesTheWideLayoutOfTheWindowItIsBuiltIn) {
+    importDemo();
+    themed = true;
+    ASSERT_NE(start(1280), nullptr);
+    // A rebuild resizes nothing: the window keeps its size, as a maximised one does.
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    root->restart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 5000));
+    MyHomePage* current = page();
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->state().parameter() != nullptr; }, 10000));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(current->width(), 1280);
+    EXPECT_TRUE(current->wideLayout());
+    ASSERT_NE(current->tracePane(), nullptr);
+    EXPECT_TRUE(current->tracePane()->isVisible());
+    EXPECT_FALSE(current->bottomSheet()->isVisible());
+    // The trace pane lies beside the main column, both at least 500 px wide.
+    const QRect column = current->mainColumn()->geometry();
+    const QRect trace = current->tracePane()->geometry();
+    EXPECT_GE(column.width(), 500);
+    EXPECT_GE(trace.width(), 500);
+    EXPECT_GT(trace.left(), column.right());
+    EXPECT_EQ(trace.top(), column.top());
+    EXPECT_EQ(column.width() + trace.width() + current->split()->handleWidth(), 1280);
+}
+
 TEST_F(MainPageScreenTest, ThePageTakesTheModelTheStartUpPreloaded) {
     importDemo();
     classIds = std::make_shared<ClassIdsObj>();

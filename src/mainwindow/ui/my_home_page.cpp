@@ -307,7 +307,8 @@ void MyHomePage::layoutPanes() {
             replaced->hide();
         }
         second->show();
-        const int total = _split->width() - _split->handleWidth();
+        // The split spans the page; its own width is stale until a new page is first shown.
+        const int total = width() - _split->handleWidth();
         const int first = MainPageSplit::firstPaneWidth(MainPageSplit::storedWeight(), total);
         _split->setSizes({first, std::max(0, total - first)});
     } else {
