@@ -83,6 +83,15 @@ protected:
         return dialog->findChild<QComboBox*>(QStringLiteral("choices"))->currentText();
     }
 
+    static std::string describe(const QRect& rect) {
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height())
+            .toStdString();
+    }
+
     static QString toastText(const QWidget* window) {
         const ShowToast* toast = ShowToast::current(window);
         return toast ? toast->text() : QString();
@@ -434,6 +443,42 @@ TEST_F(BoxSettingDialogsTest, WithoutABoxChannelAndModeSayNothingWasSent) {
         if (ShowToast* toast = ShowToast::current(&host))
             delete toast;
     }
+}
+
+// At a 1280 x 800 window every dialog opens centred on it, the one opened a second time too.
+TEST_F(BoxSettingDialogsTest, DialogsOpenCentredOnTheWindow) {
+    host.resize(1280, 800);
+    QCoreApplication::processEvents();
+    BoxSettingDialogs& all = dialogs(false);
+    const std::vector<std::pair<const char*, std::function<BoxSettingDialog*()>>> builders = {
+        {"connection mode", [&] { return all.buildConnectionMode(); }},
+        {"mode", [&] { return all.buildMode(); }},
+        {"connection mode again", [&] { return all.buildConnectionMode(); }},
+        {"actions", [&] { return all.buildActions(); }},
+    };
+    for (const auto& [name, build] : builders) {
+        SCOPED_TRACE(name);
+        BoxSettingDialog* dialog = build();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(dialog->isWindow());
+        const QPoint offset = dialog->frameGeometry().center() - host.frameGeometry().center();
+        EXPECT_LE(offset.manhattanLength(), 4)
+            << describe(dialog->frameGeometry()) << " on " << describe(host.frameGeometry());
+        dialog->reject();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The toast in the narrow start-Action dialog shows its whole text, wrapped inside the dialog.
+TEST_F(BoxSettingDialogsTest, AToastInTheStartActionDialogShowsItsWholeText) {
+    BoxSettingDialog* dialog = dialogs(false).buildActions();
+    QCoreApplication::processEvents();
+    click(dialog, "set");
+    const ShowToast* toast = ShowToast::current(dialog);
+    ASSERT_NE(toast, nullptr);
+    EXPECT_TRUE(dialog->rect().contains(toast->geometry()))
+        << describe(toast->geometry()) << " in " << describe(dialog->rect());
+    EXPECT_GE(toast->height(), toast->heightForWidth(toast->width()));
 }
 
 } // namespace

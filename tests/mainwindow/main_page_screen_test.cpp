@@ -20,6 +20,7 @@
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
 #include "firmware/self_update_keys.h"
 #include "firmware/settings_transfer.h"
 #include "grid/ui/korvo_grid.h"
@@ -1158,6 +1159,39 @@ TEST_F(MainPageScreenTest, TheTraceMovesTheCardsAndTheCardsFillTheTransmitPanel)
     EXPECT_EQ(current->transmitPanel()->idField()->text(), "1A0");
     EXPECT_EQ(current->transmitPanel()->dataField()->text(), "01-02");
     EXPECT_EQ(current->traceSheet()->currentPage(), 0);
+    root.reset();
+}
+
+// The drawer closes as a drawer does: on Escape wherever the focus is, and on a press beside it;
+// a press inside it leaves it open.
+TEST_F(MainPageScreenTest, TheDiagnoseDrawerClosesOnEscapeAndOnAPressBesideIt) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    current->openDiagnoseDrawer();
+    DiagnoseDrawerView* drawer = current->diagnoseDrawer();
+    ASSERT_NE(drawer, nullptr);
+    ASSERT_TRUE(drawer->isVisible());
+    QWidget* focused = current->window()->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_FALSE(drawer->isVisible());
+
+    const auto pressAt = [&](QPoint onPage) {
+        QWidget* target = current->childAt(onPage);
+        ASSERT_NE(target, nullptr);
+        QTest::mousePress(target, Qt::LeftButton, {}, target->mapFrom(current, onPage));
+        QTest::mouseRelease(target, Qt::LeftButton, {}, target->mapFrom(current, onPage));
+    };
+    current->openDiagnoseDrawer();
+    ASSERT_TRUE(drawer->isVisible());
+    ASSERT_EQ(drawer->width(), MyHomePage::DRAWER_WIDTH);
+    pressAt({MyHomePage::DRAWER_WIDTH / 2, current->height() - 40});
+    EXPECT_TRUE(drawer->isVisible());
+    // Beside it, after a resize.
+    root->resize(1200, 780);
+    QCoreApplication::processEvents();
+    pressAt({current->width() - 300, current->height() / 2});
+    EXPECT_FALSE(drawer->isVisible());
     root.reset();
 }
 

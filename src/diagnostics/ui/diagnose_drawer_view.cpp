@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -174,6 +175,15 @@ QWidget* DiagnoseDrawerView::entryTile(qsizetype index) {
     row->addWidget(name, 1);
     row->addWidget(edit);
     return tile;
+}
+
+void DiagnoseDrawerView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    emit closeRequested();
 }
 
 void DiagnoseDrawerView::rebuild() {

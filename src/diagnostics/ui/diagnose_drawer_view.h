@@ -41,6 +41,10 @@ signals:
     void entryOpened(const velmar::DiagnoseEntry& entry);
     void closeRequested();
 
+protected:
+    // Escape closes the drawer.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void rebuild();
     void report(DiagnoseDrawer::Refusal refusal);

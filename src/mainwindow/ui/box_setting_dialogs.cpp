@@ -32,8 +32,12 @@ QComboBox* dropdown(const QStringList& choices, const QString& current, QWidget*
 BoxSettingDialogs::BoxSettingDialogs(BoxSettingServices services, QWidget* host, QObject* parent)
     : QObject(parent), _state(std::move(services)), _host(host) {}
 
-BoxSettingDialog* BoxSettingDialogs::openDialog(const QString& title) {
-    auto* dialog = new BoxSettingDialog(title, _host ? _host->window() : nullptr);
+BoxSettingDialog* BoxSettingDialogs::newDialog(const QString& title) {
+    return new BoxSettingDialog(title, _host ? _host->window() : nullptr);
+}
+
+BoxSettingDialog* BoxSettingDialogs::opened(BoxSettingDialog* dialog) {
+    // Opened once filled: the window is centred on its parent at the size it opens with.
     dialog->open();
     return dialog;
 }
@@ -41,7 +45,7 @@ BoxSettingDialog* BoxSettingDialogs::openDialog(const QString& title) {
 BoxSettingDialog* BoxSettingDialogs::buildMode() {
     const QStringList choices = _state.modeChoices();
     const bool standalone = _state.openMode();
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select VELMARBOX mode:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("Select VELMARBOX mode:"));
     QComboBox* box = dropdown(choices, _state.dialogChoice, dialog);
     connect(box, &QComboBox::textActivated, dialog,
             [this, choices](const QString& text) { _state.chooseDialogEntry(choices, text); });
@@ -58,13 +62,13 @@ BoxSettingDialog* BoxSettingDialogs::buildMode() {
         if (!_state.sendMode(standalone) && _host)
             ShowToast::showToast(QLatin1String(MODE_NOT_SENT_TEXT), _host);
     });
-    return dialog;
+    return opened(dialog);
 }
 
 BoxSettingDialog* BoxSettingDialogs::buildConnectionMode() {
     const QStringList choices = _state.connectionChoices();
     _state.openConnectionMode();
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select connection mode:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("Select connection mode:"));
     QComboBox* box = dropdown(choices, _state.dialogChoice, dialog);
     connect(box, &QComboBox::textActivated, dialog,
             [this, choices](const QString& text) { _state.chooseDialogEntry(choices, text); });
@@ -75,12 +79,12 @@ BoxSettingDialog* BoxSettingDialogs::buildConnectionMode() {
         dialog->accept();
         _state.confirmConnectionMode();
     });
-    return dialog;
+    return opened(dialog);
 }
 
 BoxSettingDialog* BoxSettingDialogs::buildCanChannel() {
     const QString current = _state.openCanChannel();
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select CAN Channel:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("Select CAN Channel:"));
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("select Channel:"), dialog));
     QComboBox* box = dropdown(BoxSettingDialogsState::channelData, current, dialog);
@@ -94,13 +98,13 @@ BoxSettingDialog* BoxSettingDialogs::buildCanChannel() {
                 ShowToast::showToast(QLatin1String(CHANNEL_NOT_SENT_TEXT), dialog);
         });
     dialog->addButton(QStringLiteral("OK"), [dialog] { dialog->accept(); });
-    return dialog;
+    return opened(dialog);
 }
 
 BoxSettingDialog* BoxSettingDialogs::buildLinScheduler() {
     const QStringList choices = _state.schedulerChoices();
     _state.openLinScheduler();
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select Lin Scheduler:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("Select Lin Scheduler:"));
     QComboBox* box = dropdown(choices, _state.schedulerChoice, dialog);
     connect(box, &QComboBox::textActivated, dialog,
             [this](const QString& table) { _state.chooseScheduler(table); });
@@ -114,12 +118,12 @@ BoxSettingDialog* BoxSettingDialogs::buildLinScheduler() {
         _state.startScheduler();
         dialog->accept();
     });
-    return dialog;
+    return opened(dialog);
 }
 
 BoxSettingDialog* BoxSettingDialogs::buildLinNad() {
     _state.openLinNad();
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("Select Nad:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("Select Nad:"));
     QPushButton* mode = dialog->addButton(QString(), {});
     connect(mode, &QPushButton::clicked, dialog, [this, dialog] {
         _state.setCustomNad(!_state.customNad);
@@ -135,7 +139,7 @@ BoxSettingDialog* BoxSettingDialogs::buildLinNad() {
     });
     mode->setObjectName(QStringLiteral("nadMode"));
     fillNad(dialog);
-    return dialog;
+    return opened(dialog);
 }
 
 void BoxSettingDialogs::fillNad(BoxSettingDialog* dialog) {
@@ -165,7 +169,7 @@ void BoxSettingDialogs::fillNad(BoxSettingDialog* dialog) {
 
 BoxSettingDialog* BoxSettingDialogs::buildActions() {
     _state.openActions();
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("start Action:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("start Action:"));
     dialog->addButton(QStringLiteral("set"), [this, dialog] {
         if (!_state.sendActionTasks())
             ShowToast::showToast(QLatin1String(NAMES_NOT_SENT_TEXT), dialog);
@@ -179,7 +183,7 @@ BoxSettingDialog* BoxSettingDialogs::buildActions() {
             ShowToast::showToast(QLatin1String(ACTION_NOT_STARTED_TEXT), _host);
     });
     fillActions(dialog);
-    return dialog;
+    return opened(dialog);
 }
 
 void BoxSettingDialogs::fillActions(BoxSettingDialog* dialog) {
@@ -207,7 +211,7 @@ void BoxSettingDialogs::fillActions(BoxSettingDialog* dialog) {
 BoxSettingDialog*
 BoxSettingDialogs::buildeditList(const QString& name,
                                  std::function<void(std::optional<QString>)> done) {
-    BoxSettingDialog* dialog = openDialog(QStringLiteral("Edit  Name:"));
+    BoxSettingDialog* dialog = newDialog(QStringLiteral("Edit  Name:"));
     auto* field = new QLineEdit(name, dialog);
     field->setObjectName(QStringLiteral("name"));
     field->setPlaceholderText(QStringLiteral("service name"));
@@ -229,7 +233,7 @@ BoxSettingDialogs::buildeditList(const QString& name,
         if (*finish)
             (*finish)(text);
     });
-    return dialog;
+    return opened(dialog);
 }
 
 } // namespace velmar

@@ -47,7 +47,8 @@ public:
     BoxSettingDialogsState& state() { return _state; }
 
 private:
-    BoxSettingDialog* openDialog(const QString& title);
+    BoxSettingDialog* newDialog(const QString& title);
+    static BoxSettingDialog* opened(BoxSettingDialog* dialog);
     void fillNad(BoxSettingDialog* dialog);
     void fillActions(BoxSettingDialog* dialog);
 

@@ -251,6 +251,7 @@ private:
     QWidget* _cardArea = nullptr;
     QWidget* _welcome = nullptr;
     DiagnoseDrawerView* _diagnoseDrawer = nullptr;
+    QWidget* _drawerScrim = nullptr; // under the open drawer, over the rest of the page
     QString _noticeAfterRestart;
 };
 

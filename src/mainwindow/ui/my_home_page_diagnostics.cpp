@@ -9,12 +9,34 @@
 #include "shell/application_version.h"
 
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 
 namespace velmar {
 
+namespace {
+
+// The page's area beside the open drawer: a press on it closes the drawer, as on a phone.
+class DrawerScrim : public QWidget {
+public:
+    DrawerScrim(std::function<void()> onPress, QWidget* parent)
+        : QWidget(parent), _onPress(std::move(onPress)) {}
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        _onPress();
+    }
+
+private:
+    std::function<void()> _onPress;
+};
+
+} // namespace
+
 void MyHomePage::openDiagnoseDrawer() {
     if (!_diagnoseDrawer) {
+        _drawerScrim = new DrawerScrim([this] { closeDiagnoseDrawer(); }, this);
         _diagnoseDrawer = new DiagnoseDrawerView(this);
         _diagnoseDrawer->setObjectName(QStringLiteral("diagnoseDrawer"));
         _diagnoseDrawer->setAutoFillBackground(true);
@@ -27,13 +49,19 @@ void MyHomePage::openDiagnoseDrawer() {
         _drawerVersion->setObjectName(QStringLiteral("drawerVersion"));
     }
     placeDiagnoseDrawer();
+    _drawerScrim->show();
+    _drawerScrim->raise();
     _diagnoseDrawer->show();
     _diagnoseDrawer->raise();
+    // Escape reaches the drawer wherever the focus was.
+    _diagnoseDrawer->setFocus();
 }
 
 void MyHomePage::closeDiagnoseDrawer() {
-    if (_diagnoseDrawer)
-        _diagnoseDrawer->hide();
+    if (!_diagnoseDrawer)
+        return;
+    _drawerScrim->hide();
+    _diagnoseDrawer->hide();
 }
 
 void MyHomePage::placeDiagnoseDrawer() {
@@ -41,6 +69,7 @@ void MyHomePage::placeDiagnoseDrawer() {
         return;
     const int drawerWidth = width() > DRAWER_WIDE_ABOVE ? DRAWER_WIDTH : std::max(0, width() - 40);
     _diagnoseDrawer->setGeometry(0, 0, drawerWidth, height());
+    _drawerScrim->setGeometry(rect());
     _drawerVersion->adjustSize();
     _drawerVersion->move(12, _diagnoseDrawer->height() - _drawerVersion->height() - 8);
     _drawerVersion->raise();

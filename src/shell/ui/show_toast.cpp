@@ -4,6 +4,8 @@
 
 #include <QEvent>
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -75,10 +77,12 @@ void ShowToast::place() {
     const int natural =
         fontMetrics().horizontalAdvance(text()) + margins.left() + margins.right() + 1;
     const int width = std::min(natural, available);
-    const int height = heightForWidth(width);
-    const int top = window->contentsMargins().top() + topOffset;
-    setGeometry((window->width() - width) / 2, top, width,
-                height > 0 ? height : sizeHint().height());
+    const int wrapped = heightForWidth(width);
+    const int height = wrapped > 0 ? wrapped : sizeHint().height();
+    // Raised in a window too short for the offset (a small dialog), so that no line is cut.
+    const int top =
+        std::clamp(window->height() - height, 0, window->contentsMargins().top() + topOffset);
+    setGeometry((window->width() - width) / 2, top, width, height);
 }
 
 } // namespace velmar
