@@ -27,6 +27,13 @@ QPieSeries* seriesOf(const QList<ClicksPerYear>& slices, QPieSlice::LabelPositio
     return series;
 }
 
+// A chart view starts with a default chart of its own and only releases it when given another.
+void takeChart(QChartView& view, QChart* chart) {
+    QChart* released = view.chart();
+    view.setChart(chart);
+    delete released;
+}
+
 QChart* bareChart() {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -42,7 +49,7 @@ DonutPieChart::DonutPieChart(const QList<ClicksPerYear>& slices, QWidget* parent
     QChart* pie = bareChart();
     pie->addSeries(seriesOf(slices, QPieSlice::LabelInsideHorizontal, Qt::white));
     pie->legend()->hide();
-    setChart(pie);
+    takeChart(*this, pie);
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(100, 100);
     setFrameShape(QFrame::NoFrame);
@@ -65,7 +72,7 @@ DonutPieChart2::DonutPieChart2(const QMap<QString, int>& data, quint32 colour, Q
     const QList<QLegendMarker*> markers = pie->legend()->markers(series);
     for (qsizetype i = 0; i < markers.size() && i < _slices.size(); ++i)
         markers[i]->setLabel(QString::number(_slices[i].count));
-    setChart(pie);
+    takeChart(*this, pie);
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(240, 200);
     setFrameShape(QFrame::NoFrame);
