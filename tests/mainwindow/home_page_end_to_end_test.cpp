@@ -171,6 +171,10 @@ public:
     // Starts the box with its arguments and waits until it listens.
     bool start(const QStringList& arguments) {
         _output.clear();
+        // The box is killed, so it never removes its settings folder: it makes it in ours.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), _temporaryFolder.path());
+        _process.setProcessEnvironment(environment);
         _process.start(QStringLiteral(BOX_PROCESS), arguments);
         return waitFor("listening");
     }
@@ -189,6 +193,7 @@ public:
     }
 
 private:
+    QTemporaryDir _temporaryFolder;
     QProcess _process;
     QByteArray _output;
 };
