@@ -1,3 +1,4 @@
+#include "busdb/class_ids_obj.h"
 #include "shell/licence_registry.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
@@ -252,4 +253,50 @@ TEST(MainView, TheSplashKeepsDrawingWhileALargeDatabaseIsReadAfterItsTime) {
         reading.finish();
     ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<SplashBuild*>(view.page()); }));
     EXPECT_EQ(view.page()->objectName(), QStringLiteral("homePage"));
+}
+
+TEST(MainView, ClosingTheWindowLeavesALargeDatabaseReadToItsWorker) {
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+    ScriptedStartup startup;
+    // As in the splash test above: the read goes on until the test has its answer, and a
+    // watchdog ends it after a while if the closing window waits for it.
+    QPromise<void> reading;
+    std::promise<void> answered;
+    std::atomic<bool> endedByTheWatchdog = false;
+    std::weak_ptr<ClassIdsObj> holder;
+    StartupServices services = startup.services();
+    services.makeClassIds = [&] {
+        auto classIds = std::make_shared<ClassIdsObj>();
+        holder = classIds;
+        return classIds;
+    };
+    services.preloadBusModel = [&](const ParaProvider& provider) {
+        reading.start();
+        // The worker writes the model into the holder it was handed, as the real read does.
+        return reading.future().then([classIds = provider.classIds().get()] {
+            classIds->parameter = std::make_shared<const ParameterCanObj>();
+        });
+    };
+    auto view = std::make_unique<MainView>(services);
+    runStartup();
+    ASSERT_FALSE(holder.expired());
+    std::thread watchdog([&, answer = answered.get_future()] {
+        if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+            endedByTheWatchdog = true;
+            reading.finish();
+        }
+    });
+
+    view.reset(); // the window is closed
+    const bool holderKept = !holder.expired();
+    answered.set_value();
+    watchdog.join();
+    EXPECT_FALSE(endedByTheWatchdog) << "closing the window waited for the read";
+    EXPECT_TRUE(holderKept) << "the read would write into a holder that is gone";
+
+    if (!endedByTheWatchdog)
+        reading.finish();
+    EXPECT_TRUE(holder.expired()) << "what was read is dropped once the read ends";
 }
