@@ -68,21 +68,22 @@ QByteArray EncipheredJsonFile::readPlain(const QString& path) {
     return readPlain(path, filePassword());
 }
 
-// The container is mapped, not copied into memory: a large database is then held once as
-// container and once as plain text while it is deciphered.
+// Read, not mapped: a mapped file that shrinks while it is deciphered (one replaced by another
+// program, one on a network share) ends the process with a bus error.
 QByteArray EncipheredJsonFile::readPlain(const QString& path, const QString& password) {
     if (!QFileInfo::exists(path))
         throw StoredFileError(
             QStringLiteral("The file %1 does not exist.").arg(path).toStdString());
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw StoredFileError(
+    const auto unreadable = [&] {
+        return StoredFileError(
             QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray container =
-        mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(size))
-               : file.readAll();
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        throw unreadable();
+    const QByteArray container = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw unreadable();
     try {
         return AesCrypt::decrypt(container, password);
     } catch (const AesCryptError& error) {

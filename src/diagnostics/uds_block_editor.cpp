@@ -88,8 +88,13 @@ void UdsBlockEditor::onResponse(const QList<qint64>& bytes) {
     _filled = unpacked.size();
 
     auto& block = instance().myDiagnoseParamerEEPROM;
-    for (int byte : std::as_const(data))
-        block.eepromBytes.append(byte);
+    // The buffer holds the block of the last read or write: once an answer has completed it,
+    // later answers add nothing, so each of them shows and saves that block again.
+    const bool blockComplete =
+        !block.eepromBytes.isEmpty() && block.eepromBytes.size() >= blockLength();
+    if (!blockComplete)
+        for (int byte : std::as_const(data))
+            block.eepromBytes.append(byte);
     takeBlock(unpacked, grownLayout);
     if (block.eepromBytes.size() >= blockLength())
         updateAndSave(block.eepromBytes);

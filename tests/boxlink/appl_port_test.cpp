@@ -11,6 +11,7 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -167,8 +168,12 @@ TEST_F(ApplPortOverTcp, ReconnectingKeepsTheInputFlowing) {
     QSignalSpy input(&port, &ApplPort::inputReceived);
 
     connectPort(port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return port.isOpen(); }, 2000));
-    QTest::qWait(50); // the box takes the new connection
+    ASSERT_TRUE(test::waitUntil([&] { return port.isOpen(); }));
+    // A command through the new link arrives once the box has taken the connection.
+    const qsizetype commandsBefore = box.commands().size();
+    ASSERT_TRUE(port.write(QStringLiteral("MARK")));
+    ASSERT_TRUE(box.waitForCommands(int(commandsBefore) + 1));
+    ASSERT_EQ(box.commands().last(), QByteArray("MARK"));
     box.send(FakeBox::record(1, 1, {}));
     ASSERT_TRUE(input.wait(5000));
 }

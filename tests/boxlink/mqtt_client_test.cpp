@@ -4,13 +4,17 @@
 #include "support/mosquitto_broker.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -75,7 +79,9 @@ TEST(MqttClientIdentifier, TenLettersOrDigitsFreshEachTime) {
 }
 
 TEST_F(MqttClientTest, PublisherReachesSubscriberOverMqtt31) {
-    test::MosquittoBroker broker;
+    // Its debug log names every SUBSCRIBE and PUBLISH the broker takes.
+    test::MosquittoBroker broker(
+        {QStringLiteral("allow_anonymous true"), QStringLiteral("log_type all")});
     ASSERT_TRUE(broker.isRunning()) << broker.output().toStdString();
     useBroker(broker.port(), QStringLiteral("Room7"));
 
@@ -95,11 +101,22 @@ TEST_F(MqttClientTest, PublisherReachesSubscriberOverMqtt31) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 2; }, 10000));
     EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("Hallo From Velmar"));
     EXPECT_EQ(received.at(1).at(0).toByteArray(), QByteArray("0x1A(RX0)/12:00:00.000/01 02\n"));
-    QTest::qWait(200);
-    EXPECT_TRUE(publisherReceived.isEmpty()) << "the publisher variant never subscribes";
+    // A subscription is sent on connecting, before the first text on the same connection: once
+    // the broker has logged that text, it would have logged the subscription.
+    const QString publisherIdentifier = publisher.myMqttClient()->clientIdentifier();
+    QString log;
+    ASSERT_TRUE(test::waitUntil([&] {
+        log += broker.output();
+        return log.contains(QStringLiteral("Received PUBLISH from ") + publisherIdentifier);
+    })) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Received SUBSCRIBE from ") +
+                             subscriber.myMqttClient()->clientIdentifier()))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Received SUBSCRIBE from ") + publisherIdentifier))
+        << "the publisher variant never subscribes";
+    EXPECT_TRUE(publisherReceived.isEmpty());
 
     // The broker saw MQTT 3.1 (p1), no clean session (c0) and a keep-alive of 120 s.
-    const QString log = broker.output();
     for (const MqttClientAppl* holder : {&subscriber, &publisher})
         EXPECT_TRUE(log.contains(
             QStringLiteral("as %1 (p1, c0, k120)").arg(holder->myMqttClient()->clientIdentifier())))
@@ -143,18 +160,19 @@ TEST_F(MqttClientTest, UnusablePortOrAbsentBrokerGivesAnUnconnectedClient) {
 }
 
 // A loopback port whose accept queue is full: further connection attempts get no answer, as with
-// a host behind a firewall that drops them.
+// a host behind a firewall that drops them, until the port is refused.
 class SilentPort {
 public:
     SilentPort() {
-        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof(address);
-        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), length);
-        ::listen(_listener, 0);
-        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        ::bind(listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(listener, 0);
+        ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+        _listener = listener;
         _port = ntohs(address.sin_port);
         for (auto& filler : _fillers) {
             filler = std::make_unique<QTcpSocket>();
@@ -164,30 +182,69 @@ public:
         if (!_fillers[0]->waitForConnected(500))
             _fillers[1]->waitForConnected(500);
     }
-    ~SilentPort() { ::close(_listener); }
+    ~SilentPort() { refuse(); }
     quint16 port() const { return _port; }
+    // Closes the port: the next attempt to reach it is refused. Any thread may call it.
+    void refuse() {
+        if (const int listener = _listener.exchange(-1); listener >= 0)
+            ::close(listener);
+    }
 
 private:
-    int _listener = -1;
+    std::atomic<int> _listener = -1;
     quint16 _port = 0;
     std::unique_ptr<QTcpSocket> _fillers[2];
 };
 
-TEST_F(MqttClientTest, UnansweredConnectTimesOutWithoutBlocking) {
-    SilentPort silent;
-    auto client = std::make_unique<MqttClient>(MqttBrokerSettings{
-        QStringLiteral("127.0.0.1"), silent.port(), {}, {}, QStringLiteral("t")});
-    client->setConnectTimeout(std::chrono::milliseconds(300));
-    QSignalSpy finished(client.get(), &MqttClient::connectFinished);
-    client->connectToBroker();
-    ASSERT_TRUE(finished.wait(5000));
-    EXPECT_FALSE(finished.at(0).at(0).toBool());
-    EXPECT_EQ(client->failureReason(), QStringLiteral("no answer from the broker"));
+// Refuses a silent port after a long while unless the test has its answer by then: a caller that
+// waits for the network then goes on, and the test can tell.
+class NetworkWatchdog {
+public:
+    explicit NetworkWatchdog(SilentPort& port)
+        : _thread([this, &port, answer = _answer.get_future()] {
+              if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+                  _fired = true;
+                  port.refuse();
+              }
+          }) {}
+    ~NetworkWatchdog() { stop(); }
+    // Whether the watchdog had to refuse the port for the test to go on.
+    bool stop() {
+        if (_thread.joinable()) {
+            _answer.set_value();
+            _thread.join();
+        }
+        return _fired;
+    }
 
-    QElapsedTimer clock;
-    clock.start();
-    client.reset();
-    EXPECT_LT(clock.elapsed(), 1000) << "ending the client must not wait for the network";
+private:
+    std::promise<void> _answer;
+    std::atomic<bool> _fired = false;
+    std::thread _thread;
+};
+
+// An attempt the network leaves unanswered ends, by its time-out or with the client, without
+// waiting for the network.
+TEST_F(MqttClientTest, AnUnansweredConnectEndsWithoutWaitingForTheNetwork) {
+    for (const bool byTimeOut : {true, false}) {
+        SCOPED_TRACE(byTimeOut ? "ended by the time-out" : "ended with the client");
+        SilentPort silent;
+        auto client = std::make_unique<MqttClient>(MqttBrokerSettings{
+            QStringLiteral("127.0.0.1"), silent.port(), {}, {}, QStringLiteral("t")});
+        client->setConnectTimeout(byTimeOut ? std::chrono::milliseconds(300)
+                                            : std::chrono::milliseconds(std::chrono::hours(1)));
+        QSignalSpy finished(client.get(), &MqttClient::connectFinished);
+        client->connectToBroker();
+        NetworkWatchdog watchdog(silent);
+        if (byTimeOut) {
+            ASSERT_TRUE(finished.wait(60000));
+            EXPECT_FALSE(finished.at(0).at(0).toBool());
+            EXPECT_EQ(client->failureReason(), QStringLiteral("no answer from the broker"));
+        } else {
+            client.reset();
+        }
+        EXPECT_FALSE(watchdog.stop()) << "the caller waited for the network";
+    }
 }
 
 TEST_F(MqttClientTest, BrokerGoneLeavesTheClientDisconnected) {

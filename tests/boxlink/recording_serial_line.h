@@ -25,7 +25,10 @@ public:
         _open = openStatus == OpenStatus::Opened;
         return openStatus;
     }
-    bool isOpen() const override { return _real ? _real->isOpen() : _open; }
+    bool isOpen() const override {
+        ++openChecks;
+        return _real ? _real->isOpen() : _open;
+    }
     bool configure(qint64 baud) override {
         calls.append(QStringLiteral("configure %1").arg(baud));
         return _real ? _real->configure(baud) : acceptSpeed;
@@ -44,12 +47,16 @@ public:
         return _real ? _real->setRts(on) : true;
     }
     qint64 bytesQueued() override {
-        if (failReads)
-            return -1;
-        return _real ? _real->bytesQueued() : 0;
+        const qint64 queued = failReads ? -1 : _real ? _real->bytesQueued() : 0;
+        lastQueued = queued;
+        ++queueChecks;
+        return queued;
     }
     qint64 read(char* data, qint64 maxSize) override {
-        return _real ? _real->read(data, maxSize) : 0;
+        const qint64 n = _real ? _real->read(data, maxSize) : 0;
+        if (n > 0)
+            bytesRead += n;
+        return n;
     }
     void close() override {
         calls.append(QStringLiteral("close"));
@@ -71,6 +78,11 @@ public:
     qint64 writeChunk = 1 << 30;
     // From now on the line fails as a removed device does (set from the test's thread).
     std::atomic<bool> failReads = false;
+    // What the reader's worker did, read from the test's thread.
+    mutable std::atomic<int> openChecks = 0;
+    std::atomic<int> queueChecks = 0;
+    std::atomic<qint64> lastQueued = 0;
+    std::atomic<qint64> bytesRead = 0;
 
 private:
     std::unique_ptr<SerialLine> _real;

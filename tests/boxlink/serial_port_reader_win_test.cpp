@@ -1,13 +1,16 @@
 #include "boxlink/serial_port_reader_win.h"
 #include "boxlink/serial_port_win.h"
+#include "recording_serial_line.h"
 #include "support/fake_box.h"
+#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThread>
+
+#include <thread>
 
 namespace velmar {
 namespace {
@@ -19,7 +22,10 @@ protected:
     void SetUp() override {
         path = box.openPty();
         ASSERT_FALSE(path.isEmpty());
-        port = SerialPortWin::get(path);
+        auto recording =
+            std::make_unique<test::RecordingSerialLine>(std::make_unique<TtySerialLine>());
+        line = recording.get();
+        port = std::make_shared<SerialPortWin>(path, std::move(recording));
         port->openWithSettings(5'000'000);
     }
     void TearDown() override { port->close(); }
@@ -33,6 +39,7 @@ protected:
 
     test::FakeBox box{AesCbc(QByteArray(16, 'k'), QByteArray(16, 'v'))};
     QString path;
+    test::RecordingSerialLine* line = nullptr; // the port's
     std::shared_ptr<SerialPortWin> port;
 };
 
@@ -42,8 +49,14 @@ TEST_F(SerialReaderOnPty, WaitsForAWholeRecordThenHandsOverAllThatIsQueued) {
     reader.start();
 
     box.send(pattern(83));
-    QTest::qWait(100);
+    // The worker saw the 83 bytes and looked again: a chunk taken at the first look has been
+    // posted by then.
+    ASSERT_TRUE(test::waitUntil([&] { return line->lastQueued == 83; }));
+    const int checks = line->queueChecks;
+    ASSERT_TRUE(test::waitUntil([&] { return line->queueChecks > checks; }));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(chunks.count(), 0);
+    EXPECT_EQ(line->bytesRead, 0);
 
     box.send(pattern(84).right(1));
     ASSERT_TRUE(chunks.wait(2000));
@@ -52,7 +65,7 @@ TEST_F(SerialReaderOnPty, WaitsForAWholeRecordThenHandsOverAllThatIsQueued) {
 
 TEST_F(SerialReaderOnPty, DeliversQueuedBytesAsOneChunkAtThePollingInterval) {
     box.send(pattern(1000));
-    QTest::qWait(20);
+    ASSERT_TRUE(test::waitUntil([&] { return line->bytesQueued() == 1000; }));
     SerialPortReaderWin reader(port);
     QSignalSpy chunks(&reader, &SerialPortReaderWin::chunkReceived);
     reader.start();
@@ -73,9 +86,12 @@ TEST_F(SerialReaderOnPty, CloseStopsTheWorkerAtOnceAndDropsChunksOnTheirWay) {
     reader.start();
     box.send(pattern(500));
     // The worker reads and posts the chunk while the event loop does not run.
-    QThread::msleep(50);
+    const QDeadlineTimer bound(std::chrono::seconds(5));
+    while (line->bytesRead < 500 && !bound.hasExpired())
+        std::this_thread::yield();
+    ASSERT_EQ(line->bytesRead, 500);
     reader.close();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(chunks.count(), 0);
 }
 
@@ -83,9 +99,14 @@ TEST_F(SerialReaderOnPty, AClosedPortGivesASilentReader) {
     port->close();
     SerialPortReaderWin reader(port, 1ms);
     QSignalSpy chunks(&reader, &SerialPortReaderWin::chunkReceived);
+    const int openChecks = line->openChecks;
     reader.start();
     box.send(pattern(200));
-    QTest::qWait(50);
+    // The worker ends once it has found the line closed, before its first look at the queue.
+    ASSERT_TRUE(test::waitUntil([&] { return line->openChecks > openChecks; }));
+    reader.close();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(line->queueChecks, 0);
     EXPECT_EQ(chunks.count(), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "support/recording_wifi_notices.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -23,7 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
-#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,17 @@ protected:
     void clickOkAndWait() {
         QTest::mouseClick(button(dialog, QStringLiteral("OK")), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([this] { return outcome.has_value(); }, 10000));
+    }
+
+    // Whether a connection the test makes now is the first the box's port has taken: one the
+    // dialog made earlier would be queued before it.
+    bool boxReachedOnlyByATestConnection() {
+        QTcpSocket marker;
+        marker.connectToHost(QHostAddress::LocalHost, box.serverPort());
+        if (!marker.waitForConnected(5000) || !box.waitForNewConnection(5000))
+            return false;
+        const QTcpSocket* first = box.nextPendingConnection();
+        return first && first->peerPort() == marker.localPort() && !box.hasPendingConnections();
     }
 
     bool rowShown(const char* controlName) {
@@ -189,25 +201,29 @@ TEST_F(ConnectDialogTest, FailedJoinClosesWithoutResult) {
     clickOkAndWait();
     EXPECT_FALSE(*outcome);
     EXPECT_EQ(notices.toasts, QStringList{QStringLiteral("connection to VELMARBOX not possible ")});
-    QTest::qWait(100);
-    EXPECT_FALSE(box.hasPendingConnections()) << "no TCP connection after a failed join";
+    EXPECT_TRUE(boxReachedOnlyByATestConnection()) << "no TCP connection after a failed join";
 }
 
 TEST_F(ConnectDialogTest, ClosedDuringTheJoinAnswersOnceAndShowsNothingMore) {
     backend->listingsUntilConnected = -1;
     open();
-    dialog->setJoinWait([](std::chrono::milliseconds) {
-        QThread::msleep(20);
-        return true;
-    });
+    test::HeldFirstPause pause;
+    dialog->setJoinWait(pause.wait());
     QTest::mouseClick(button(dialog, QStringLiteral("OK")), Qt::LeftButton);
     EXPECT_TRUE(dialog->busy());
+    ASSERT_TRUE(test::waitUntil([&] { return pause.pauses() == 1; }));
     dialog->reject(); // Escape
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(*outcome);
-    QTest::qWait(400);
+
+    // The join goes on to its failure, whose reply reaches the closed dialog.
+    pause.release();
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_GT(pause.pauses(), 1);
     EXPECT_TRUE(notices.toasts.isEmpty());
-    EXPECT_FALSE(box.hasPendingConnections());
+    EXPECT_TRUE(boxReachedOnlyByATestConnection());
 }
 
 TEST_F(ConnectDialogTest, AddressProblems) {

@@ -8,9 +8,9 @@
 #include "support/fake_wifi_backend.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -126,18 +126,19 @@ TEST(IsolateWifiConnection, RepliesOnceAndStopsAtOnce) {
     reply.waitForFinished();
     EXPECT_EQ(reply.result(), WifiJoinConnected);
 
-    // A join that would wait six real seconds ends at its next pause after stop().
+    // A join stopped during one of its pauses ends when that pause returns, without another
+    // check; the later pauses of a join that went on pass at once.
     backend->listingsUntilConnected = -1;
-    IsolateWifiConnection slow(backend);
-    QElapsedTimer clock;
-    clock.start();
+    test::HeldFirstPause pause;
+    IsolateWifiConnection slow(backend, pause.wait());
     backend->networks[ADAPTER] = {network(BOX), network(QStringLiteral("Other"))};
     reply = slow.start(QStringLiteral("Other"), ADAPTER);
-    QTest::qWait(100);
+    ASSERT_TRUE(test::waitUntil([&] { return pause.pauses() == 1; }));
     slow.stop();
+    pause.release();
     reply.waitForFinished();
     EXPECT_EQ(reply.result(), WifiJoinFailed);
-    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(pause.pauses(), 1);
 }
 
 TEST(WifiNmcliBackend, SplitsTerseLines) {

@@ -17,6 +17,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
+#include <unistd.h>
+
 namespace velmar {
 namespace {
 
@@ -397,6 +402,37 @@ TEST_F(StoredDatabaseTest, JsonTextIsOrderedIndentedAndUtf16WithAByteOrderMark) 
     AesCrypt::writeFile(pathOf("text"), "no json", filePassword(), "test");
     EXPECT_THROW(EncipheredJsonFile::read(pathOf("text")), StoredFileError);
     EXPECT_THROW(EncipheredJsonFile::read(pathOf("absent")), StoredFileError);
+}
+
+// A stored file replaced by another program or lying on a network share may be cut while it is
+// deciphered: the read then fails with a message, never with a bus error.
+TEST_F(StoredDatabaseTest, AFileCutWhileItIsReadIsAnErrorOrReadWhole) {
+    const QByteArray plain(1 << 20, 'x');
+    AesCrypt::writeFile(pathOf("cut"), plain, filePassword(), "test");
+    QFile stored(pathOf("cut"));
+    ASSERT_TRUE(stored.open(QIODevice::ReadWrite));
+    const QByteArray container = stored.readAll();
+    std::atomic<bool> reading = true;
+    std::thread cutter([&, fd = stored.handle()] {
+        while (reading) { // cut to nothing, then written whole again
+            if (::ftruncate(fd, 0) != 0 ||
+                ::pwrite(fd, container.constData(), size_t(container.size()), 0) < 0)
+                return;
+        }
+    });
+    int whole = 0;
+    int refused = 0;
+    for (int read = 0; read < 40; ++read) {
+        try {
+            whole += EncipheredJsonFile::readPlain(pathOf("cut")) == plain ? 1 : 0;
+        } catch (const StoredFileError&) {
+            ++refused;
+        }
+    }
+    reading = false;
+    cutter.join();
+    EXPECT_EQ(whole + refused, 40) << "a read gave other bytes than were stored";
+    EXPECT_GT(refused, 0) << "the file was never cut during a read";
 }
 
 TEST_F(StoredDatabaseTest, FilePasswordIsASettingWithADefault) {

@@ -135,9 +135,12 @@ TEST_F(RelaySubscriber, LocalServerLinesSplitAcrossChunksAreJoined) {
     ASSERT_TRUE(server.waitForNewConnection(5000));
     QTcpSocket* client = server.nextPendingConnection();
     ASSERT_TRUE(QTest::qWaitFor([&] { return state->localSocket() != nullptr; }, 5000));
+    // The first chunk is read on its own before the rest is sent.
+    QSignalSpy chunks(state->localSocket(), &QIODevice::readyRead);
     client->write(LINE.left(30).toLatin1());
     client->flush();
-    QTest::qWait(50);
+    ASSERT_TRUE(chunks.wait(5000));
+    EXPECT_TRUE(events.isEmpty()) << "a part of a line passed for a line";
     client->write(LINE.mid(30).toLatin1() + "\n0x1A0(RX0)/12:00:01/01\n");
     client->flush();
     ASSERT_TRUE(QTest::qWaitFor([&] { return events.size() >= 2; }, 5000));

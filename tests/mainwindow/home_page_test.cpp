@@ -54,13 +54,13 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_dialogs.h"
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_record.h"
-#include "support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -972,14 +972,19 @@ TEST_F(HomePageStateTest, APublishingPageGreetsTheBrokerOncePerStart) {
     QSignalSpy received(listener.myMqttClient(), &MqttClient::messageReceived);
 
     PrefService::setBool(key(home_keys::MQTT_SERVER_ENABLE), true);
+    const QByteArray marker("0x1A(RX0)/12:00:00.000/01 02\n");
     for (int start = 1; start <= 2; ++start) {
+        received.clear();
         auto state = makeState();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == start; }, 20000));
-        EXPECT_EQ(received.last().at(0).toByteArray(), QByteArray("Hallo From Velmar"));
-        EXPECT_NE(state->mqttConnection(), nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !received.isEmpty(); }, 20000));
+        ASSERT_NE(state->mqttConnection(), nullptr);
+        // A text the page publishes now comes after every greeting it sent before.
+        ASSERT_TRUE(state->mqttConnection()->publish(QString::fromLatin1(marker)));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return received.last().at(0).toByteArray() == marker; }, 20000));
+        ASSERT_EQ(received.size(), 2) << "start " << start;
+        EXPECT_EQ(received.at(0).at(0).toByteArray(), QByteArray("Hallo From Velmar"));
     }
-    QTest::qWait(200);
-    EXPECT_EQ(received.size(), 2);
 }
 
 // The publisher is never reconnected: a hanging broker and a lost one are told, as the

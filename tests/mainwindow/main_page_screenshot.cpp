@@ -7,6 +7,7 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
+#include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/ui/card_area_views.h"
@@ -92,7 +93,15 @@ int main(int argc, char* argv[]) {
     auto* page = window.findChild<MyHomePage*>();
     if (!page || !QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000))
         return fail(QStringLiteral("the box did not greet the page"));
-    QTest::qWait(1500); // the cards and the trace settle
+    // The page draws its cards and signal icons once the greeted box's model is read.
+    const auto cardsShown = [&] {
+        const auto* card = page->findChild<MessagesPageCard*>();
+        return card && card->isVisible() && page->signalViews().infoBar != nullptr;
+    };
+    if (!QTest::qWaitFor(cardsShown, 10000))
+        return fail(QStringLiteral("the page did not show its cards"));
+    QCoreApplication::sendPostedEvents(); // their layouts and paints
+    QCoreApplication::processEvents();
     const QPixmap shot = window.screen()->grabWindow(window.winId());
     if (shot.isNull() || !shot.save(args.at(4), "PNG"))
         return fail(QStringLiteral("the screenshot could not be saved to ") + args.at(4));

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
+
 #include <cerrno>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <pty.h>
 #include <unistd.h>
 
@@ -27,17 +33,18 @@ protected:
         ::close(slave);
     }
 
-    QByteArray readMaster() {
+    // What the line wrote, once `size` bytes have come (or after a generous bound).
+    QByteArray readMaster(qsizetype size) {
         QByteArray bytes;
         char buffer[1024];
-        for (int i = 0; i < 100; ++i) {
+        const QDeadlineTimer bound(std::chrono::seconds(5));
+        while (bytes.size() < size && !bound.hasExpired()) {
+            pollfd readable{master, POLLIN, 0};
+            if (::poll(&readable, 1, 100) <= 0)
+                continue;
             const ssize_t n = ::read(master, buffer, sizeof buffer);
             if (n > 0)
                 bytes.append(buffer, n);
-            else if (!bytes.isEmpty())
-                break;
-            else
-                ::usleep(1000);
         }
         return bytes;
     }
@@ -55,11 +62,13 @@ TEST_F(PtyPair, CarriesBytesBothWaysAtACustomLineSpeed) {
 
     const QByteArray out("\x00\x01\x7f\x80\xff\r\n\x11\x13", 9);
     EXPECT_EQ(line.write(out.constData(), out.size(), 1000ms), out.size());
-    EXPECT_EQ(readMaster(), out);
+    EXPECT_EQ(readMaster(out.size()), out);
 
     const QByteArray in("\x0a\x09\x03\x04\r\n\x00", 7);
     ASSERT_EQ(::write(master, in.constData(), in.size()), in.size());
-    ::usleep(20000);
+    const QDeadlineTimer bound(std::chrono::seconds(5));
+    while (line.bytesQueued() < in.size() && !bound.hasExpired())
+        std::this_thread::yield();
     EXPECT_EQ(line.bytesQueued(), in.size());
     QByteArray got(16, '\0');
     EXPECT_EQ(line.read(got.data(), got.size()), in.size());

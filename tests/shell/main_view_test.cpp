@@ -1,3 +1,4 @@
+#include "busdb/class_ids_obj.h"
 #include "shell/licence_registry.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
@@ -58,6 +59,44 @@ struct ScriptedStartup {
         };
         return services;
     }
+};
+
+// A bus-database read that goes on until the test has its answer. A user-interface thread that
+// waited for it would never give one: a watchdog then ends the read after a while, and answer()
+// says so.
+class HeldRead {
+public:
+    ~HeldRead() { answer(); }
+    QFuture<void> start() {
+        _reading.start();
+        return _reading.future();
+    }
+    void watch() {
+        _watchdog = std::thread([this, answered = _answered.get_future()] {
+            if (answered.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+                _endedByTheWatchdog = true;
+                _reading.finish();
+            }
+        });
+    }
+    // Whether the watchdog had to end the read.
+    bool answer() {
+        if (_watchdog.joinable()) {
+            _answered.set_value();
+            _watchdog.join();
+        }
+        return _endedByTheWatchdog;
+    }
+    void finish() {
+        if (!_endedByTheWatchdog)
+            _reading.finish();
+    }
+
+private:
+    QPromise<void> _reading;
+    std::promise<void> _answered;
+    std::atomic<bool> _endedByTheWatchdog = false;
+    std::thread _watchdog;
 };
 
 void runStartup() {
@@ -210,28 +249,16 @@ TEST(MainView, TheSplashKeepsDrawingWhileALargeDatabaseIsReadAfterItsTime) {
     QTemporaryDir work;
     PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
     ScriptedStartup startup;
-    // The read goes on until the test has its answer; a user-interface thread that waited for it
-    // would never give one, and a watchdog ends the read after a while to say so.
-    QPromise<void> reading;
-    std::promise<void> answered;
-    std::atomic<bool> endedByTheWatchdog = false;
+    HeldRead read;
     StartupServices services = startup.services();
-    services.preloadBusModel = [&](const ParaProvider&) {
-        reading.start();
-        return reading.future();
-    };
+    services.preloadBusModel = [&](const ParaProvider&) { return read.start(); };
     MainView view(services);
     view.resize(800, 800);
     view.show();
     runStartup();
     auto* splash = qobject_cast<SplashBuild*>(view.page());
     ASSERT_TRUE(splash);
-    std::thread watchdog([&, answer = answered.get_future()] {
-        if (answer.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
-            endedByTheWatchdog = true;
-            reading.finish();
-        }
-    });
+    read.watch();
 
     startup.timers.advance(MainView::splashDuration);
     const bool splashShown = view.page() == splash;
@@ -241,15 +268,45 @@ TEST(MainView, TheSplashKeepsDrawingWhileALargeDatabaseIsReadAfterItsTime) {
         splash->update();
         drawn = test::waitUntil([&] { return paints.painted.value(splash) > 0; });
     }
-    answered.set_value();
-    watchdog.join();
-    EXPECT_FALSE(endedByTheWatchdog) << "the user-interface thread waited for the read";
+    EXPECT_FALSE(read.answer()) << "the user-interface thread waited for the read";
     ASSERT_TRUE(splashShown);
     EXPECT_TRUE(drawn);
     EXPECT_EQ(splash->status(), "Reading the bus database");
 
-    if (!endedByTheWatchdog)
-        reading.finish();
+    read.finish();
     ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<SplashBuild*>(view.page()); }));
     EXPECT_EQ(view.page()->objectName(), QStringLiteral("homePage"));
+}
+
+TEST(MainView, ClosingTheWindowLeavesALargeDatabaseReadToItsWorker) {
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
+    ScriptedStartup startup;
+    HeldRead read;
+    std::weak_ptr<ClassIdsObj> holder;
+    StartupServices services = startup.services();
+    services.makeClassIds = [&] {
+        auto classIds = std::make_shared<ClassIdsObj>();
+        holder = classIds;
+        return classIds;
+    };
+    services.preloadBusModel = [&](const ParaProvider& provider) {
+        // The worker writes the model into the holder it was handed, as the real read does.
+        return read.start().then([classIds = provider.classIds().get()] {
+            classIds->parameter = std::make_shared<const ParameterCanObj>();
+        });
+    };
+    auto view = std::make_unique<MainView>(services);
+    runStartup();
+    ASSERT_FALSE(holder.expired());
+    read.watch();
+
+    view.reset(); // the window is closed
+    const bool holderKept = !holder.expired();
+    EXPECT_FALSE(read.answer()) << "closing the window waited for the read";
+    EXPECT_TRUE(holderKept) << "the read would write into a holder that is gone";
+
+    read.finish();
+    EXPECT_TRUE(holder.expired()) << "what was read is dropped once the read ends";
 }

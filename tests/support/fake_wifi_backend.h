@@ -1,12 +1,15 @@
 #pragma once
 
 #include "boxlink/wifi_backend.h"
+#include "boxlink/wifi_win.h"
 
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <atomic>
+#include <memory>
+#include <semaphore>
 
 namespace velmar::test {
 
@@ -66,6 +69,34 @@ private:
     QMutex _mutex;
     QString _requested;
     int _listingAtRequest = 0;
+};
+
+// The pauses of a join for a test that acts while the join is in its first pause: that pause
+// lasts until release(), every later one passes at once; pauses() counts them.
+class HeldFirstPause {
+public:
+    ~HeldFirstPause() { release(); }
+    WifiWin::Wait wait() const {
+        return [state = _state](std::chrono::milliseconds) {
+            if (++state->pauses == 1)
+                state->firstPauseEnds.acquire();
+            return true;
+        };
+    }
+    int pauses() const { return _state->pauses; }
+    void release() {
+        if (!_state->released.exchange(true))
+            _state->firstPauseEnds.release();
+    }
+
+private:
+    // Shared with the worker, which may still be in a pause when the test ends.
+    struct State {
+        std::atomic<int> pauses = 0;
+        std::atomic<bool> released = false;
+        std::binary_semaphore firstPauseEnds{0};
+    };
+    std::shared_ptr<State> _state = std::make_shared<State>();
 };
 
 } // namespace velmar::test

@@ -10,6 +10,7 @@
 #include "trace_test_records.h"
 
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -165,7 +166,9 @@ TEST(IsolateTraceDataTest, AnswersOnceAlsoWhenNothingPassesAndStopDropsTheAnswer
 
     worker.start({stored("0x1A0(RX0)")}, {"1A0"}, {"1"}, false);
     worker.stop();
-    EXPECT_FALSE(replied.wait(200));
+    // The stopped run has ended and its answer has reached this thread's queue.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(replied.count(), 1);
 }
 
@@ -207,7 +210,10 @@ TEST_F(IdentifierFilterTest, ChangingTheFilterWhileRunningLeavesTheGridAlone) {
     QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"0", "1"});
     filter.dialogClosed();
-    EXPECT_FALSE(refiltered.wait(200));
+    // A refiltering run would have ended and its answer reached this thread's queue.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(refiltered.count(), 0);
     EXPECT_FALSE(sheet->isShown("1A0"));
 }
 

@@ -38,8 +38,11 @@ MainView::MainView(StartupServices services, QWidget* parent)
 }
 
 MainView::~MainView() {
-    // The pre-load writes into the provider's holder, which this view keeps alive.
-    _preload.waitForFinished();
+    // Closing the window never waits for a large database: the read goes on on its worker, which
+    // writes into the provider's holder, so the holder lives until the read ends and is then
+    // dropped with what was read.
+    if (!_preload.isFinished())
+        _preload.then([holder = _provider.classIds()] {});
 }
 
 void MainView::startPreload() {
