@@ -13,6 +13,10 @@
 namespace velmar {
 namespace {
 
+// A bound for the second instance, generous because a sanitized process starts slowly on a loaded
+// machine; the waits end as soon as the line comes.
+constexpr int PEER_WAIT_MS = 30000;
+
 // Waits for the peer's output to hold `text` as a whole line.
 bool waitForLine(QProcess& peer, QByteArray& output, const QByteArray& text) {
     return QTest::qWaitFor(
@@ -20,7 +24,7 @@ bool waitForLine(QProcess& peer, QByteArray& output, const QByteArray& text) {
             output += peer.readAllStandardOutput();
             return output.split('\n').contains(text);
         },
-        8000);
+        PEER_WAIT_MS);
 }
 
 // The main window's editor and a second instance's editor of the same entry keep in step through
@@ -39,7 +43,7 @@ TEST(EditorSyncTest, TwoInstancesOfOneEntryKeepInStep) {
     PrefService::flush(); // as before any second instance starts: it reads the settings file
     peer.start(QStringLiteral(EDITOR_PEER_PROGRAM),
                {settings.filePath(), QStringLiteral("engine")});
-    ASSERT_TRUE(peer.waitForStarted(5000));
+    ASSERT_TRUE(peer.waitForStarted(PEER_WAIT_MS));
     QByteArray output;
     ASSERT_TRUE(waitForLine(peer, output, "entry0=255")) << output.constData();
 
@@ -58,7 +62,7 @@ TEST(EditorSyncTest, TwoInstancesOfOneEntryKeepInStep) {
     EXPECT_EQ(editor.entries().first().valueParameterDiagnose, 42);
 
     peer.write("quit\n");
-    EXPECT_TRUE(peer.waitForFinished(5000));
+    EXPECT_TRUE(peer.waitForFinished(PEER_WAIT_MS));
 }
 
 } // namespace
