@@ -153,20 +153,34 @@ void inFreshProcess(benchmark::State& state, const char* option, const QString& 
     state.SetBytesProcessed(state.iterations() * qint64(fileMB * 1e6));
 }
 
-void BM_ColdParseGenerated(benchmark::State& state) {
+// Writes the DBC text to a file and parses it in fresh processes.
+void coldParse(benchmark::State& state, const QString& dbcText) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("generated.dbc"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(generatedDbc(int(state.range(0))).toLatin1()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(dbcText.toLatin1()) < 0)
         return state.SkipWithError("the generated file cannot be written");
     file.close();
     inFreshProcess(state, parseOption, path);
+}
+
+void BM_ColdParseGenerated(benchmark::State& state) {
+    coldParse(state, generatedDbc(int(state.range(0))));
 }
 BENCHMARK(BM_ColdParseGenerated)
     ->Arg(2800)
     ->Arg(6000)
     ->Arg(12000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Many signals per message and nothing else: a stored text of about eight times the file.
+void BM_ColdParseManySignals(benchmark::State& state) {
+    coldParse(state, bench::generatedSignalLines(int(state.range(0)), int(state.range(1))));
+}
+BENCHMARK(BM_ColdParseManySignals)
+    ->Args({3000, 25})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
