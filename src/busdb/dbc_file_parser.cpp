@@ -227,6 +227,28 @@ private:
     std::string _messageMark;
 };
 
+// Memory for the lines and look-up tables of one reading, apart from everything that outlives
+// it: a block of its own, backed by huge pages, whose pages are touched only as far as the
+// reading fills them. A reading that needs more takes it from the heap.
+class ReadingMemory {
+public:
+    explicit ReadingMemory(size_t size)
+        : _block(HugePageAllocator<std::byte>().allocate(size), BlockRelease{size}),
+          _resource(_block.get(), size) {}
+
+    std::pmr::memory_resource* resource() { return &_resource; }
+
+private:
+    struct BlockRelease {
+        size_t size;
+        void operator()(std::byte* block) const {
+            HugePageAllocator<std::byte>().deallocate(block, size);
+        }
+    };
+    std::unique_ptr<std::byte, BlockRelease> _block;
+    std::pmr::monotonic_buffer_resource _resource;
+};
+
 } // namespace
 
 DbcFileParser::DbcFileParser(QString channel, QString storePassword)
@@ -257,20 +279,10 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
 
 DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     DbcParseResult result;
-    // The stored text is a few times the file's size. The capacity is an upper bound for every
-    // usual file, backed by huge pages where the kernel allows; the pages left unwritten are never
-    // touched, and squeeze() gives them back. Until the text is written the capacity is the
-    // reading's scratch memory: the index's lines and tables fill its first pages, which the text
-    // then takes over instead of fresh ones.
     const qint64 inputSize = isStringList ? QFileInfo(fileName).size() : fileName.size();
-    QByteArray& text = result.storedText;
-    text.reserve(qsizetype(
-        hugePageBufferCapacity(size_t(std::max<qsizetype>(qsizetype(inputSize) * 8, 1 << 16)))));
-    adviseHugePages(text.data(), size_t(text.capacity()));
-    text.resize(text.capacity());
     {
-        std::pmr::monotonic_buffer_resource scratch(text.data(), size_t(text.size()));
-        const DbcLineIndex index(fileName, isStringList, &scratch);
+        ReadingMemory scratch(size_t(std::max<qint64>(inputSize, 0)) * 4 + (64 << 10));
+        const DbcLineIndex index(fileName, isStringList, scratch.resource());
         _encoding = index.encoding();
         _busType = index.busTypeText() ? index.busTypeText()
                                              ->trimmed()
@@ -284,11 +296,10 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         } else {
             result.canChannel = QStringLiteral("CAN");
         }
-        buildbasicData(index, &scratch);
+        buildbasicData(index, scratch.resource());
         // The file's text goes before the stored text, several times its size, is written.
         keepRecordTexts();
     }
-    text.resize(0);
     releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
@@ -299,13 +310,18 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         buildIlMessages();
         return buildConfigMessage();
     });
+    // The stored text is a few times the file's size, and as many times more as its signals'
+    // lines are short. The capacity is an upper bound for every usual file, backed by huge pages
+    // where the kernel allows; the pages left unwritten are never touched, and squeeze() gives
+    // them back. A text that needs more grows in place.
+    reserveHugePages(result.storedText, std::max<qint64>(inputSize * 8, 1 << 16));
     writeStoredText(result, configMessage);
     if (_encoding == DbcTextEncoding::Utf8) {
         // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
         // character of that code; decoding gives the bytes back.
-        text = QString::fromUtf8(text).toLatin1();
+        result.storedText = QString::fromUtf8(result.storedText).toLatin1();
     }
-    text.squeeze();
+    result.storedText.squeeze();
     return result;
 }
 
