@@ -460,6 +460,8 @@ struct DbcFileParser::Reading {
     const DbcLineIndex::MessageLines* writtenMessageLines = nullptr;
     // The pseudo-message that holds signals bound to no message is no message of the bus.
     bool independentSignals = false;
+    // No signal line of the message read yet; the start bit of its last signal in the field
+    // lines; whether its attribute lines were read.
     bool firstLine = true;
     std::optional<qint64> previousStartBit;
     bool recorded = false;
