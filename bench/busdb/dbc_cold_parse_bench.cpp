@@ -5,7 +5,7 @@
 // the file size. The peak is the child's own high-water mark (VmHWM): getrusage's ru_maxrss would
 // also count the pages of the parent it was forked from. The work's own peak leaves out what the
 // child held before the work began (about 15 MiB of libraries and their data), which a running
-// application holds anyway.
+// application holds anyway. The processor time of the work is reported too.
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
 #include "busdb/enciphered_json_file.h"
@@ -25,6 +25,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace velmar {
@@ -53,22 +54,32 @@ long highWaterKiB() {
     return statusKiB("VmHWM:");
 }
 
-// What the process holds before its work: the libraries it was started with and their data.
-long residentKiB() {
-    return statusKiB("VmRSS:");
+// The processor time this process has used, in seconds.
+double processorSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time);
+    return double(time.tv_sec) + double(time.tv_nsec) / 1e9;
 }
 
-// What a child writes to stdout: the seconds the work took, its peak memory and what it held
-// before the work began.
-void report(std::chrono::steady_clock::time_point start, long startKiB) {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    std::printf("%.9f %ld %ld\n", elapsed.count(), highWaterKiB(), startKiB);
+// When the child's work began: its clock and processor time, and what it held then.
+struct WorkStart {
+    std::chrono::steady_clock::time_point time = std::chrono::steady_clock::now();
+    double processor = processorSeconds();
+    long residentKiB = statusKiB("VmRSS:");
+};
+
+// What a child writes to stdout: the seconds the work took, its peak memory, what it held before
+// the work began, and the processor seconds of the work (less than the seconds on a busy machine,
+// where the work waits for a processor).
+void report(const WorkStart& start) {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start.time;
+    std::printf("%.9f %ld %ld %.9f\n", elapsed.count(), highWaterKiB(), start.residentKiB,
+                processorSeconds() - start.processor);
 }
 
 // The child: parses the file once.
 int parseOnce(const char* path) {
-    const long startKiB = residentKiB();
-    const auto start = std::chrono::steady_clock::now();
+    const WorkStart start;
     DbcFileParser parser;
     const DbcParseResult result =
         parser.parseFile(QStringLiteral("/unused/cold.json"), QString::fromLocal8Bit(path), true,
@@ -77,14 +88,13 @@ int parseOnce(const char* path) {
         std::fprintf(stderr, "%s\n", qPrintable(result.errorText));
         return 1;
     }
-    report(start, startKiB);
+    report(start);
     return 0;
 }
 
 // The child: deciphers a stored database and reads its model, as the start does.
 int readOnce(const char* path) {
-    const long startKiB = residentKiB();
-    const auto start = std::chrono::steady_clock::now();
+    const WorkStart start;
     const QByteArray plain =
         EncipheredJsonFile::readPlain(QString::fromLocal8Bit(path), storePassword);
     std::string converted;
@@ -92,7 +102,7 @@ int readOnce(const char* path) {
         BusModelReader::fromStoredText(EncipheredJsonFile::utf8Text(plain, converted), false);
     if (model->messageCount() == 0)
         return 1;
-    report(start, startKiB);
+    report(start);
     return 0;
 }
 
@@ -101,6 +111,8 @@ struct ChildRun {
     double peakMiB = 0;
     // The peak less what the child held before its work: the work's own memory.
     double workPeakMiB = 0;
+    // The processor seconds of the child's work.
+    double processorTime = 0;
 };
 
 // Runs this program as a child on the file; seconds stays negative when the child failed.
@@ -129,15 +141,18 @@ ChildRun runChild(const char* option, const std::string& path) {
     double seconds = -1;
     long peakKiB = 0;
     long startKiB = 0;
-    if (std::sscanf(text.c_str(), "%lf %ld %ld", &seconds, &peakKiB, &startKiB) != 3)
+    double processor = 0;
+    if (std::sscanf(text.c_str(), "%lf %ld %ld %lf", &seconds, &peakKiB, &startKiB, &processor) !=
+        4)
         return {};
-    return {seconds, double(peakKiB) / 1024.0, double(peakKiB - startKiB) / 1024.0};
+    return {seconds, double(peakKiB) / 1024.0, double(peakKiB - startKiB) / 1024.0, processor};
 }
 
 void inFreshProcess(benchmark::State& state, const char* option, const QString& path) {
     const double fileMB = double(QFileInfo(path).size()) / 1e6;
     double peakMiB = 0;
     double workPeakMiB = 0;
+    double processorTime = 0;
     for (auto _ : state) {
         const ChildRun run = runChild(option, path.toStdString());
         if (run.seconds < 0)
@@ -145,28 +160,45 @@ void inFreshProcess(benchmark::State& state, const char* option, const QString& 
         state.SetIterationTime(run.seconds);
         peakMiB = std::max(peakMiB, run.peakMiB);
         workPeakMiB = std::max(workPeakMiB, run.workPeakMiB);
+        processorTime += run.processorTime;
     }
     state.counters["file_MB"] = fileMB;
     state.counters["peak_MiB"] = peakMiB;
     state.counters["peak_per_file"] = peakMiB * 1048576.0 / (fileMB * 1e6);
     state.counters["work_peak_per_file"] = workPeakMiB * 1048576.0 / (fileMB * 1e6);
+    // The file's megabytes per processor second of the work.
+    state.counters["cpu_MB_per_s"] = fileMB * double(state.iterations()) / processorTime;
     state.SetBytesProcessed(state.iterations() * qint64(fileMB * 1e6));
 }
 
-void BM_ColdParseGenerated(benchmark::State& state) {
+// Writes the DBC text to a file and parses it in fresh processes.
+void coldParse(benchmark::State& state, const QString& dbcText) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("generated.dbc"));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(generatedDbc(int(state.range(0))).toLatin1()) < 0)
+    if (!file.open(QIODevice::WriteOnly) || file.write(dbcText.toLatin1()) < 0)
         return state.SkipWithError("the generated file cannot be written");
     file.close();
     inFreshProcess(state, parseOption, path);
+}
+
+void BM_ColdParseGenerated(benchmark::State& state) {
+    coldParse(state, generatedDbc(int(state.range(0))));
 }
 BENCHMARK(BM_ColdParseGenerated)
     ->Arg(2800)
     ->Arg(6000)
     ->Arg(12000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Many signals per message and nothing else: a stored text of about eight times the file.
+void BM_ColdParseManySignals(benchmark::State& state) {
+    coldParse(state, bench::generatedSignalLines(int(state.range(0)), int(state.range(1))));
+}
+BENCHMARK(BM_ColdParseManySignals)
+    ->Args({3000, 25})
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

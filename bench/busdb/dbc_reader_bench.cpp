@@ -2,6 +2,7 @@
 // size (3000 messages with 30000 signals is about 5 MB), to check the cost stays linear.
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
+#include "busdb/dbc_numbers.h"
 #include "busdb/enciphered_json_file.h"
 
 #include "../support/generated_dbc.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string_view>
 
 namespace velmar {
 namespace {
@@ -128,6 +130,22 @@ BENCHMARK(BM_ModelFromStoredText)
     ->Arg(3000)
     ->Arg(6000)
     ->Unit(benchmark::kMillisecond);
+
+// The numbers of scaling and range fields as DBC files write them.
+constexpr std::string_view scalingTexts[] = {
+    "0.125", "-40", "1000",  "1",   "0",       "0.1", "-3276.8",    "3276.7", "0.0039215686", "255",
+    "0.01",  "-1",  "65535", "0.5", "-273.15", "100", "0.00390625", "-125",   "1E-005",       "2.5",
+};
+
+// DbcFileParser reads four numbers per signal line with dbc_numbers::decimalDouble.
+void BM_DecimalDouble(benchmark::State& state) {
+    for (auto _ : state)
+        for (const std::string_view text : scalingTexts)
+            benchmark::DoNotOptimize(
+                dbc_numbers::decimalDouble(QLatin1StringView(text.data(), qsizetype(text.size()))));
+    state.SetItemsProcessed(state.iterations() * qint64(std::size(scalingTexts)));
+}
+BENCHMARK(BM_DecimalDouble);
 
 } // namespace
 } // namespace velmar

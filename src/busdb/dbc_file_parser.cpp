@@ -8,6 +8,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
+#include "busdb/saturated_integer.h"
 #include "busdb/signal_layout_json.h"
 #include "platform/heap_trim.h"
 #include "platform/huge_pages.h"
@@ -62,17 +63,6 @@ Words words(QLatin1StringView line, bool keepEmpty) {
         start = i + 1;
     }
     return out;
-}
-
-// Truncates toward zero into a 64-bit integer, saturating outside its range; NaN gives 0.
-qint64 truncated(double value) {
-    if (std::isnan(value))
-        return 0;
-    if (value >= 9.2233720368547758e18)
-        return std::numeric_limits<qint64>::max();
-    if (value <= -9.2233720368547758e18)
-        return std::numeric_limits<qint64>::min();
-    return qint64(value);
 }
 
 // Upper-case hexadecimal, a negative value as "-" and its magnitude, in buffer.
@@ -156,7 +146,12 @@ void removeAll(std::string& text, std::string_view needle) {
     text.resize(written + tail);
 }
 
-// The attributes of a message that its interaction-layer record takes.
+} // namespace
+
+// The attributes of a message that its interaction-layer record takes. Not in the unnamed
+// namespace: the reading state of the parser holds them.
+namespace dbc_message_attributes {
+
 enum class MessageAttribute {
     CycleTime,
     CycleTimeFast,
@@ -227,6 +222,127 @@ private:
     std::string _messageMark;
 };
 
+// The message's interaction-layer record from its attribute lines (step 9).
+void takeAttributes(CanNodeOjc& message, const MessageAttributes& attributes) {
+    message.hasAttributes = true;
+    message.hasCycleTime = attributes.contains(MessageAttribute::CycleTimeFast) ||
+                           attributes.contains(MessageAttribute::CycleTime);
+    CanIlMessageClass& record = message.ilRecord;
+    record.canIdIl = message.messageId;
+    record.dlc = message.messageDlc;
+    record.genMsgCycleTime = attributes.value(MessageAttribute::CycleTime);
+    record.genMsgCycleTimeFast = attributes.value(MessageAttribute::CycleTimeFast);
+    record.genMsgDelayTime = attributes.value(MessageAttribute::DelayTime);
+    record.genMsgILSupport = attributes.value(MessageAttribute::ILSupport);
+    record.genMsgStartDelayTime = attributes.value(MessageAttribute::StartDelayTime);
+    record.nmMessage = attributes.value(MessageAttribute::NmMessage);
+    record.nmhMessage = attributes.value(MessageAttribute::NmhMessage);
+}
+
+} // namespace dbc_message_attributes
+
+using dbc_message_attributes::MessageAttributes;
+
+namespace {
+
+// The field lines of one message, "<name>  :   <width>", or its initial-value lines, "<name>  :
+// <value>", one per call, as strings of the array being written.
+class MessageFieldLines {
+public:
+    MessageFieldLines(JsonPrettyWriter& writer, bool initialValues)
+        : _writer(writer), _initialValues(initialValues) {}
+
+    // A gap of `width` bits: "Reserved_bits_<n>" lines of up to 32 bits, value 0.
+    void reserved(qint64 width) {
+        const auto name = [this] {
+            _writer.stringPart(reservedName);
+            _writer.stringPart(decimalText(_reserveCount++, _digits));
+        };
+        for (; width > 32; width -= 32)
+            line(name, 32);
+        line(name, width);
+    }
+
+    // A signal of up to 32 bits with its start value; a longer one as pieces "<name><k>" of up to
+    // 32 bits, value 0.
+    void signal(const CanSignalObj& signal) {
+        if (signal.signalLength <= 32) {
+            line([&] { _writer.stringPart(signal.signalName); }, signal.signalLength, &signal);
+            return;
+        }
+        int piece = 0;
+        const auto name = [&] {
+            _writer.stringPart(signal.signalName);
+            _writer.stringPart(decimalText(piece++, _digits));
+        };
+        qint64 remaining = signal.signalLength;
+        for (; remaining > 32; remaining -= 32)
+            line(name, 32);
+        line(name, remaining);
+    }
+
+private:
+    // A line of the name that writeName writes; its initial value is the start value of
+    // `valued`, else 0.
+    template <typename Name>
+    void line(const Name& writeName, qint64 width, const CanSignalObj* valued = nullptr) {
+        _writer.beginString();
+        writeName();
+        _writer.stringPart(separator);
+        if (!_initialValues)
+            _writer.stringPart(decimalText(width, _digits));
+        else if (valued)
+            startValue(*valued);
+        else
+            _writer.stringPart("0");
+        _writer.endString();
+    }
+
+    // The start value on the signal's own scale, as hexadecimal digits filled with zeros to the
+    // signal's length; "0" without one.
+    void startValue(const CanSignalObj& signal) {
+        if (!signal.startRaw) {
+            _writer.stringPart("0");
+            return;
+        }
+        const std::string_view value = hexText(
+            saturatedInt64(double(*signal.startRaw) * signal.signaFactor + signal.signaoffset),
+            _digits);
+        // As many as the longest signal of this kind takes.
+        constexpr std::string_view zeros("00000000000000000000000000000000");
+        _writer.stringPart(zeros.substr(
+            0, size_t(std::max<qint64>(signal.signalLength - qint64(value.size()), 0))));
+        _writer.stringPart(value);
+    }
+
+    JsonPrettyWriter& _writer;
+    const bool _initialValues;
+    qint64 _reserveCount = 0;
+    std::array<char, 20> _digits;
+};
+
+// Memory for the lines and look-up tables of one reading, apart from everything that outlives
+// it: a block of its own, backed by huge pages, whose pages are touched only as far as the
+// reading fills them. A reading that needs more takes it from the heap.
+class ReadingMemory {
+public:
+    explicit ReadingMemory(size_t size)
+        : _block(HugePageAllocator<std::byte>().allocate(size), BlockRelease{size}),
+          _resource(_block.get(), size) {}
+
+    std::pmr::memory_resource* resource() { return &_resource; }
+
+private:
+    struct BlockRelease {
+        size_t size;
+        void operator()(std::byte* block) const {
+            HugePageAllocator<std::byte>().deallocate(block, size);
+        }
+    };
+    std::unique_ptr<std::byte, BlockRelease> _block;
+    std::pmr::monotonic_buffer_resource _resource;
+};
+
 } // namespace
 
 DbcFileParser::DbcFileParser(QString channel, QString storePassword)
@@ -257,20 +373,10 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
 
 DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     DbcParseResult result;
-    // The stored text is a few times the file's size. The capacity is an upper bound for every
-    // usual file, backed by huge pages where the kernel allows; the pages left unwritten are never
-    // touched, and squeeze() gives them back. Until the text is written the capacity is the
-    // reading's scratch memory: the index's lines and tables fill its first pages, which the text
-    // then takes over instead of fresh ones.
     const qint64 inputSize = isStringList ? QFileInfo(fileName).size() : fileName.size();
-    QByteArray& text = result.storedText;
-    text.reserve(qsizetype(
-        hugePageBufferCapacity(size_t(std::max<qsizetype>(qsizetype(inputSize) * 8, 1 << 16)))));
-    adviseHugePages(text.data(), size_t(text.capacity()));
-    text.resize(text.capacity());
     {
-        std::pmr::monotonic_buffer_resource scratch(text.data(), size_t(text.size()));
-        const DbcLineIndex index(fileName, isStringList, &scratch);
+        ReadingMemory scratch(size_t(std::max<qint64>(inputSize, 0)) * 4 + (64 << 10));
+        const DbcLineIndex index(fileName, isStringList, scratch.resource());
         _encoding = index.encoding();
         _busType = index.busTypeText() ? index.busTypeText()
                                              ->trimmed()
@@ -284,11 +390,10 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         } else {
             result.canChannel = QStringLiteral("CAN");
         }
-        buildbasicData(index, &scratch);
+        buildbasicData(index, scratch.resource());
         // The file's text goes before the stored text, several times its size, is written.
         keepRecordTexts();
     }
-    text.resize(0);
     releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
@@ -299,13 +404,18 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         buildIlMessages();
         return buildConfigMessage();
     });
+    // The stored text is a few times the file's size, and as many times more as its signals'
+    // lines are short. The capacity is an upper bound for every usual file, backed by huge pages
+    // where the kernel allows; the pages left unwritten are never touched, and squeeze() gives
+    // them back. A text that needs more grows in place.
+    reserveHugePages(result.storedText, std::max<qint64>(inputSize * 8, 1 << 16));
     writeStoredText(result, configMessage);
     if (_encoding == DbcTextEncoding::Utf8) {
         // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
         // character of that code; decoding gives the bytes back.
-        text = QString::fromUtf8(text).toLatin1();
+        result.storedText = QString::fromUtf8(result.storedText).toLatin1();
     }
-    text.squeeze();
+    result.storedText.squeeze();
     return result;
 }
 
@@ -330,6 +440,62 @@ void DbcFileParser::writeStoredText(DbcParseResult& result,
 DbcFileParser::ReadingTables::ReadingTables(std::pmr::memory_resource* memory)
     : signalNames(memory), senderPlaces(memory) {}
 
+// What the reading of one file keeps: the index, the look-up tables, and the state of the message
+// whose signal lines are being read. Its buffers serve message after message, so that reading a
+// message allocates nothing.
+struct DbcFileParser::Reading {
+    Reading(const DbcLineIndex& index, std::pmr::memory_resource* memory)
+        : index(index), tables(memory) {}
+
+    const DbcLineIndex& index;
+    ReadingTables tables;
+    // The message's identifier as written (value tables and attributes name it so) and as its
+    // number in decimal (start values and comments); the two differ only for an unusual spelling
+    // ("+5", "05").
+    QLatin1StringView rawIdText;
+    std::array<char, 24> idDigits;
+    QLatin1StringView idNumber;
+    bool idAsWritten = true;
+    const DbcLineIndex::MessageLines* messageLines = nullptr;
+    const DbcLineIndex::MessageLines* writtenMessageLines = nullptr;
+    // The pseudo-message that holds signals bound to no message is no message of the bus.
+    bool independentSignals = false;
+    // No signal line of the message read yet; the start bit of its last signal in the field
+    // lines; whether its attribute lines were read.
+    bool firstLine = true;
+    std::optional<qint64> previousStartBit;
+    bool recorded = false;
+    MessageAttributes attributes;
+    std::vector<FieldSignal> fieldSignals;
+    QByteArray syntheticLine;
+    QVarLengthArray<char, 64> startValueBuffer;
+
+    void startMessage(const dbc_line_fields::MessageLine& fields, qint64 rawId) {
+        rawIdText = fields.id;
+        idNumber = QLatin1StringView(
+            idDigits.data(),
+            std::to_chars(idDigits.data(), idDigits.data() + idDigits.size(), rawId).ptr);
+        idAsWritten = idNumber == rawIdText;
+        messageLines = index.messageLines(idNumber);
+        writtenMessageLines = idAsWritten ? messageLines : index.messageLines(rawIdText);
+        independentSignals = fields.name == independentSignalsName;
+        firstLine = true;
+        previousStartBit.reset();
+        recorded = false;
+        attributes.clear();
+        fieldSignals.clear();
+    }
+
+    // The lines that name the signal under the message's number or its identifier as written.
+    const DbcLineIndex::SignalLines* signalLines(QLatin1StringView name) const {
+        return index.signalLines(idNumber, name);
+    }
+    const DbcLineIndex::SignalLines*
+    writtenSignalLines(QLatin1StringView name, const DbcLineIndex::SignalLines* byNumber) const {
+        return idAsWritten ? byNumber : index.signalLines(rawIdText, name);
+    }
+};
+
 void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch) {
     _applCanNodeList.clear();
     _signals.clear();
@@ -343,8 +509,6 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
-    const DbcLineIndex::Lines& lines = index.lines();
-    const int lineCount = int(lines.size());
     _applCanNodeList.reserve(size_t(index.messageLineCount()));
     _senders.reserve(size_t(index.messageLineCount()));
     // Every signal comes from a signal line or stands for a message line: their counts bound the
@@ -355,231 +519,220 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     _fieldSignals.reserve(signalBound);
     _signalAttributes.reserve(signalBound);
     _valueTableSignals.reserve(signalBound);
-    ReadingTables tables(scratch);
-    tables.signalNames.reserve(qsizetype(signalBound));
-    tables.senderPlaces.reserve(index.messageLineCount());
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
-    QVarLengthArray<char, 64> startValueBuffer;
-    std::vector<FieldSignal> fieldSignals;
-    MessageAttributes attributes;
-    QByteArray syntheticLine;
-    int current = 0;
-    while (current < lineCount) {
-        if (index.kindOf(current) != LineKind::Message) {
+    Reading reading(index, scratch);
+    reading.tables.signalNames.reserve(qsizetype(signalBound));
+    reading.tables.senderPlaces.reserve(index.messageLineCount());
+    const int lineCount = int(index.lines().size());
+    for (int current = 0; current < lineCount;) {
+        if (index.kindOf(current) == LineKind::Message)
+            current = readMessage(reading, current);
+        else
             ++current;
-            continue;
-        }
-        const QLatin1StringView messageLine = lines.at(current);
-        const dbc_line_fields::MessageLine fields = dbc_line_fields::messageLine(messageLine);
-        if (fields.fieldCount < 5)
-            reject(current, QStringLiteral("the message line has fewer than five fields"),
-                   messageLine);
-        CanNodeOjc message;
-        const QLatin1StringView rawIdText = fields.id;
-        message.messageRawId = integerOrZero(rawIdText);
-        message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
-        message.messageName = fields.name;
-        message.nameHasColon = fields.hasColon;
-        message.messageDlc = integerOrZero(fields.length);
-        message.messageSender = fields.sender;
-        message.isSender = isSimulated(fields.sender);
-        if (message.messageDlc > maxMessageLength)
-            reject(current,
-                   QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength),
-                   messageLine);
-        message.firstSignal = qsizetype(_signals.size());
-        // The pseudo-message that holds signals bound to no message is no message of the bus.
-        const bool independentSignals = fields.name == independentSignalsName;
-        // Start values and comments name the message by its number, value tables and attributes
-        // by its identifier as written; the two differ only for an unusual spelling ("+5", "05").
-        std::array<char, 24> idDigits;
-        const QLatin1StringView idNumber(
-            idDigits.data(),
-            std::to_chars(idDigits.data(), idDigits.data() + idDigits.size(), message.messageRawId)
-                .ptr);
-        const bool idAsWritten = idNumber == rawIdText;
-        const DbcLineIndex::MessageLines* const messageLines = index.messageLines(idNumber);
-        const DbcLineIndex::MessageLines* const writtenMessageLines =
-            idAsWritten ? messageLines : index.messageLines(rawIdText);
-        attributes.clear();
-        fieldSignals.clear();
-
-        bool firstLine = true;
-        std::optional<qint64> previousStartBit;
-        bool recorded = false;
-        int line = current + 1;
-        for (;;) {
-            Words f;
-            bool synthetic = false;
-            while (line < lineCount && index.kindOf(line) == LineKind::Blank)
-                ++line; // blank lines inside a message
-            const int signalLineNumber = line < lineCount ? line : current;
-            if (line < lineCount && index.kindOf(line) == LineKind::Signal) {
-                f = dbc_line_fields::signalFields(lines.at(line));
-                ++line;
-            } else if (firstLine) {
-                // A message without signal lines is one signal "Reserved" over all its bytes.
-                syntheticLine = "SG_ Reserved : 0|" + QByteArray::number(message.messageDlc * 8) +
-                                "@1+ (1,0) [0|0]  ";
-                syntheticLine.append(fields.sender.data(), fields.sender.size());
-                f = words(QLatin1StringView(syntheticLine), true);
-                synthetic = true;
-            } else {
-                break;
-            }
-            if (independentSignals) {
-                firstLine = false;
-                continue;
-            }
-            const QLatin1StringView sourceLine =
-                synthetic ? messageLine : lines.at(signalLineNumber);
-            if (f.size() < 3)
-                reject(signalLineNumber, QStringLiteral("the signal line lacks fields"),
-                       sourceLine);
-            QLatin1StringView multiplexIndicator;
-            if (f.at(2) != colonField) {
-                multiplexIndicator = f.at(2);
-                f.remove(2);
-            }
-            if (f.size() <= 6) {
-                firstLine = false;
-                continue;
-            }
-            CanSignalObj signal;
-            signal.synthetic = synthetic;
-            // The synthetic line is gone with this round; its name is the same constant text.
-            signal.signalName = synthetic ? syntheticSignalName : ownedWithout(f.at(1), ':');
-            const QLatin1StringView bitField = f.at(3);
-            const QLatin1StringView scaling = f.at(4);
-            const QLatin1StringView range = f.at(5);
-            if (!latin1::contains(bitField, '|'))
-                reject(signalLineNumber, QStringLiteral("the signal's bit field lacks \"|\""),
-                       sourceLine);
-            if (!latin1::contains(scaling, ',') || !latin1::contains(scaling, '('))
-                reject(signalLineNumber,
-                       QStringLiteral("the signal's scaling lacks \"(\" or \",\""), sourceLine);
-            if (!latin1::contains(range, '|') || !latin1::contains(range, '['))
-                reject(signalLineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""),
-                       sourceLine);
-            signal.startBit = integerOrZero(textBefore(textBefore(bitField, '|'), '@'));
-            signal.signalLength = integerOrZero(between(bitField, '|', '@'));
-            if (signal.startBit < 0 || signal.signalLength < 0)
-                reject(signalLineNumber,
-                       QStringLiteral("the signal's start bit or length is negative"), sourceLine);
-            QLatin1StringView factorText = textBefore(scaling, ',');
-            while (latin1::startsWith(factorText, '('))
-                factorText = factorText.sliced(1);
-            signal.signaFactor = decimalDouble(factorText).value_or(1.0);
-            signal.signaoffset = decimalDouble(between(scaling, ',', ')')).value_or(0.0);
-            const QLatin1StringView lowPart = textBefore(range, '|');
-            const qsizetype bracket = latin1::find(lowPart, '[');
-            signal.signalMin =
-                bracket < 0
-                    ? 0.0
-                    : decimalDouble(textBefore(lowPart.sliced(bracket + 1), '[')).value_or(0.0);
-            signal.signalMax = decimalDouble(between(range, '|', ']')).value_or(0.0);
-
-            const qsizetype orderAt = latin1::find(bitField, '@');
-            signal.bigEndian = orderAt >= 0 && orderAt + 1 < bitField.size() &&
-                               bitField.data()[orderAt + 1] == '0';
-            // The signal stands for the bits it names in a frame; the stand-in of a message
-            // without signal lines covers the message's length, which is bounded above.
-            if (!synthetic &&
-                !fitsFrame(signal.startBit, signal.signalLength, signal.bigEndian, canFrameBits))
-                reject(signalLineNumber,
-                       QStringLiteral("the signal's start bit and length do not fit a frame of "
-                                      "%1 bits")
-                           .arg(canFrameBits),
-                       sourceLine);
-
-            const DbcLineIndex::SignalLines* const signalLines =
-                index.signalLines(idNumber, signal.signalName);
-            // Start value: the signal's own raw attribute, else the message's start bytes.
-            if (signalLines && signalLines->startValue) {
-                signal.startRaw =
-                    integerOrZero(startValueText(*signalLines->startValue, startValueBuffer));
-            } else if (messageLines && messageLines->startValue) {
-                SignalDefinition placement;
-                placement.startBit = signal.startBit;
-                placement.length = signal.signalLength;
-                placement.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
-                                                       : SignalDefinition::ByteOrder::LittleEndian;
-                signal.startRaw = qint64(placement.rawBits(
-                    startBytes(startValueText(*messageLines->startValue, startValueBuffer))));
-            }
-
-            bool hasTable = false;
-            if (!synthetic) {
-                const DbcLineIndex::SignalLines* const writtenLines =
-                    idAsWritten ? signalLines : index.signalLines(rawIdText, signal.signalName);
-                if (writtenLines && writtenLines->valueTable) {
-                    if (const auto table = buildSignalValues(*writtenLines->valueTable)) {
-                        std::tie(signal.firstValueDescription, signal.valueDescriptionCount) =
-                            *table;
-                        hasTable = true;
-                    }
-                }
-                signal.isSigned = orderAt >= 0 && latin1::find(bitField, '-', orderAt) >= 0;
-                const char valueType = writtenLines ? writtenLines->valueType.value_or('\0') : '\0';
-                if (valueType == '1' && signal.signalLength == 32)
-                    signal.valueType = SignalDefinition::ValueType::Float;
-                else if (valueType == '2' && signal.signalLength == 64)
-                    signal.valueType = SignalDefinition::ValueType::Double;
-                signal.unit = ownedWithout(f.at(6), '"');
-                signal.multiplexIndicator = multiplexIndicator;
-            }
-
-            // Two signals at the same start bit in a row (multiplexed alternatives): the field
-            // lines keep the first.
-            const qint32 signalIndex = qint32(_signals.size());
-            if (previousStartBit != signal.startBit) {
-                if (signalLines && signalLines->commentLine) {
-                    const int comment = *signalLines->commentLine;
-                    const QLatin1StringView commentLine = lines.at(comment);
-                    if (!latin1::contains(commentLine, '"'))
-                        reject(comment, QStringLiteral("the signal comment has no text in quotes"),
-                               commentLine);
-                }
-                NamePlaces& names = tables.signalNames[signal.signalName];
-                if (hasTable && !names.valueTableListed) {
-                    _valueTableSignals.push_back(signalIndex);
-                    names.valueTableListed = true;
-                }
-                previousStartBit = signal.startBit;
-                fieldSignals.push_back({signalIndex, &names});
-            }
-            _signals.push_back(signal);
-            if (!recorded) {
-                if (writtenMessageLines)
-                    index.forEachAttributeLine(*writtenMessageLines, [&](int attributeLine) {
-                        attributes.read(lines.at(attributeLine), rawIdText);
-                    });
-                recorded = true;
-            }
-            firstLine = false;
-        }
-
-        message.signalCount = qsizetype(_signals.size()) - message.firstSignal;
-        if (!attributes.isEmpty()) {
-            message.hasAttributes = true;
-            message.hasCycleTime = attributes.contains(MessageAttribute::CycleTimeFast) ||
-                                   attributes.contains(MessageAttribute::CycleTime);
-            CanIlMessageClass& record = message.ilRecord;
-            record.canIdIl = message.messageId;
-            record.dlc = message.messageDlc;
-            record.genMsgCycleTime = attributes.value(MessageAttribute::CycleTime);
-            record.genMsgCycleTimeFast = attributes.value(MessageAttribute::CycleTimeFast);
-            record.genMsgDelayTime = attributes.value(MessageAttribute::DelayTime);
-            record.genMsgILSupport = attributes.value(MessageAttribute::ILSupport);
-            record.genMsgStartDelayTime = attributes.value(MessageAttribute::StartDelayTime);
-            record.nmMessage = attributes.value(MessageAttribute::NmMessage);
-            record.nmhMessage = attributes.value(MessageAttribute::NmhMessage);
-        }
-        if (!fieldSignals.empty())
-            finishMessage(message, fieldSignals, tables);
-        current = line;
     }
+}
+
+// A message line and the signal lines after it; returns the line that ended the message.
+int DbcFileParser::readMessage(Reading& reading, int messageLine) {
+    const DbcLineIndex& index = reading.index;
+    const DbcLineIndex::Lines& lines = index.lines();
+    const int lineCount = int(lines.size());
+    const QLatin1StringView line = lines.at(messageLine);
+    const dbc_line_fields::MessageLine fields = dbc_line_fields::messageLine(line);
+    if (fields.fieldCount < 5)
+        reject(messageLine, QStringLiteral("the message line has fewer than five fields"), line);
+    CanNodeOjc message;
+    message.messageRawId = integerOrZero(fields.id);
+    message.messageId = message.messageRawId & 0xFFFFFFFF & ~bit31;
+    message.messageName = fields.name;
+    message.nameHasColon = fields.hasColon;
+    message.messageDlc = integerOrZero(fields.length);
+    message.messageSender = fields.sender;
+    message.isSender = isSimulated(fields.sender);
+    if (message.messageDlc > maxMessageLength)
+        reject(messageLine,
+               QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength), line);
+    message.firstSignal = qsizetype(_signals.size());
+    reading.startMessage(fields, message.messageRawId);
+
+    int next = messageLine + 1;
+    for (;;) {
+        while (next < lineCount && index.kindOf(next) == LineKind::Blank)
+            ++next; // blank lines inside a message
+        if (next < lineCount && index.kindOf(next) == LineKind::Signal) {
+            readSignalLine(reading, dbc_line_fields::signalFields(lines.at(next)), next, false);
+            ++next;
+        } else if (reading.firstLine) {
+            // A message without signal lines is one signal "Reserved" over all its bytes.
+            reading.syntheticLine = "SG_ Reserved : 0|" +
+                                    QByteArray::number(message.messageDlc * 8) +
+                                    "@1+ (1,0) [0|0]  ";
+            reading.syntheticLine.append(fields.sender.data(), fields.sender.size());
+            readSignalLine(reading, words(QLatin1StringView(reading.syntheticLine), true),
+                           messageLine, true);
+        } else {
+            break;
+        }
+    }
+
+    message.signalCount = qsizetype(_signals.size()) - message.firstSignal;
+    if (!reading.attributes.isEmpty())
+        dbc_message_attributes::takeAttributes(message, reading.attributes);
+    if (!reading.fieldSignals.empty())
+        finishMessage(message, reading.fieldSignals, reading.tables);
+    return next;
+}
+
+// One signal line's fields f, from line `lineNumber` (the message line for the synthetic stand-in
+// of a message without signal lines).
+void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber, bool synthetic) {
+    const DbcLineIndex& index = reading.index;
+    const QLatin1StringView sourceLine = index.lines().at(lineNumber);
+    if (reading.independentSignals) {
+        reading.firstLine = false;
+        return;
+    }
+    if (f.size() < 3)
+        reject(lineNumber, QStringLiteral("the signal line lacks fields"), sourceLine);
+    QLatin1StringView multiplexIndicator;
+    if (f.at(2) != colonField) {
+        multiplexIndicator = f.at(2);
+        f.remove(2);
+    }
+    if (f.size() <= 6) {
+        reading.firstLine = false;
+        return;
+    }
+    CanSignalObj signal = signalOfFields(f, lineNumber, sourceLine, synthetic);
+    const DbcLineIndex::SignalLines* const signalLines = reading.signalLines(signal.signalName);
+    readStartValue(signal, signalLines, reading);
+    bool hasTable = false;
+    if (!synthetic) {
+        const DbcLineIndex::SignalLines* const writtenLines =
+            reading.writtenSignalLines(signal.signalName, signalLines);
+        hasTable = readValueTable(signal, writtenLines);
+        readValueType(signal, writtenLines);
+        signal.unit = ownedWithout(f.at(6), '"');
+        signal.multiplexIndicator = multiplexIndicator;
+    }
+    // Two signals at the same start bit in a row (multiplexed alternatives): the field lines keep
+    // the first.
+    if (reading.previousStartBit != signal.startBit) {
+        if (signalLines && signalLines->commentLine) {
+            const int comment = *signalLines->commentLine;
+            const QLatin1StringView commentLine = index.lines().at(comment);
+            if (!latin1::contains(commentLine, '"'))
+                reject(comment, QStringLiteral("the signal comment has no text in quotes"),
+                       commentLine);
+        }
+        const qint32 signalIndex = qint32(_signals.size());
+        NamePlaces& names = reading.tables.signalNames[signal.signalName];
+        if (hasTable && !names.valueTableListed) {
+            _valueTableSignals.push_back(signalIndex);
+            names.valueTableListed = true;
+        }
+        reading.previousStartBit = signal.startBit;
+        reading.fieldSignals.push_back({signalIndex, &names});
+    }
+    _signals.push_back(signal);
+    if (!reading.recorded) {
+        if (reading.writtenMessageLines)
+            index.forEachAttributeLine(*reading.writtenMessageLines, [&](int attributeLine) {
+                reading.attributes.read(index.lines().at(attributeLine), reading.rawIdText);
+            });
+        reading.recorded = true;
+    }
+    reading.firstLine = false;
+}
+
+// The signal of a line's fields: its name, bit field, scaling and range (step 6).
+CanSignalObj DbcFileParser::signalOfFields(const Words& f, int lineNumber,
+                                           QLatin1StringView sourceLine, bool synthetic) {
+    CanSignalObj signal;
+    signal.synthetic = synthetic;
+    // The synthetic line is gone with this round; its name is the same constant text.
+    signal.signalName = synthetic ? syntheticSignalName : ownedWithout(f.at(1), ':');
+    const QLatin1StringView bitField = f.at(3);
+    const QLatin1StringView scaling = f.at(4);
+    const QLatin1StringView range = f.at(5);
+    if (!latin1::contains(bitField, '|'))
+        reject(lineNumber, QStringLiteral("the signal's bit field lacks \"|\""), sourceLine);
+    if (!latin1::contains(scaling, ',') || !latin1::contains(scaling, '('))
+        reject(lineNumber, QStringLiteral("the signal's scaling lacks \"(\" or \",\""), sourceLine);
+    if (!latin1::contains(range, '|') || !latin1::contains(range, '['))
+        reject(lineNumber, QStringLiteral("the signal's range lacks \"[\" or \"|\""), sourceLine);
+    signal.startBit = integerOrZero(textBefore(textBefore(bitField, '|'), '@'));
+    signal.signalLength = integerOrZero(between(bitField, '|', '@'));
+    if (signal.startBit < 0 || signal.signalLength < 0)
+        reject(lineNumber, QStringLiteral("the signal's start bit or length is negative"),
+               sourceLine);
+    QLatin1StringView factorText = textBefore(scaling, ',');
+    while (latin1::startsWith(factorText, '('))
+        factorText = factorText.sliced(1);
+    signal.signaFactor = decimalDouble(factorText).value_or(1.0);
+    signal.signaoffset = decimalDouble(between(scaling, ',', ')')).value_or(0.0);
+    const QLatin1StringView lowPart = textBefore(range, '|');
+    const qsizetype bracket = latin1::find(lowPart, '[');
+    signal.signalMin =
+        bracket < 0 ? 0.0
+                    : decimalDouble(textBefore(lowPart.sliced(bracket + 1), '[')).value_or(0.0);
+    signal.signalMax = decimalDouble(between(range, '|', ']')).value_or(0.0);
+
+    const qsizetype orderAt = latin1::find(bitField, '@');
+    signal.bigEndian =
+        orderAt >= 0 && orderAt + 1 < bitField.size() && bitField.data()[orderAt + 1] == '0';
+    signal.isSigned = orderAt >= 0 && latin1::find(bitField, '-', orderAt) >= 0;
+    // The signal stands for the bits it names in a frame; the stand-in of a message without
+    // signal lines covers the message's length, which is bounded above.
+    if (!synthetic &&
+        !fitsFrame(signal.startBit, signal.signalLength, signal.bigEndian, canFrameBits))
+        reject(lineNumber,
+               QStringLiteral("the signal's start bit and length do not fit a frame of %1 bits")
+                   .arg(canFrameBits),
+               sourceLine);
+    return signal;
+}
+
+// The signal's start value: its own raw attribute, else its bits of the message's start bytes
+// (step 7).
+void DbcFileParser::readStartValue(CanSignalObj& signal,
+                                   const DbcLineIndex::SignalLines* signalLines,
+                                   Reading& reading) const {
+    if (signalLines && signalLines->startValue) {
+        signal.startRaw =
+            integerOrZero(startValueText(*signalLines->startValue, reading.startValueBuffer));
+    } else if (reading.messageLines && reading.messageLines->startValue) {
+        SignalDefinition placement;
+        placement.startBit = signal.startBit;
+        placement.length = signal.signalLength;
+        placement.byteOrder = signal.bigEndian ? SignalDefinition::ByteOrder::BigEndian
+                                               : SignalDefinition::ByteOrder::LittleEndian;
+        signal.startRaw = qint64(placement.rawBits(startBytes(
+            startValueText(*reading.messageLines->startValue, reading.startValueBuffer))));
+    }
+}
+
+// The signal's value table from its "VAL_" line; whether it has one.
+bool DbcFileParser::readValueTable(CanSignalObj& signal,
+                                   const DbcLineIndex::SignalLines* writtenLines) {
+    if (!writtenLines || !writtenLines->valueTable)
+        return false;
+    const auto table = buildSignalValues(*writtenLines->valueTable);
+    if (!table)
+        return false;
+    std::tie(signal.firstValueDescription, signal.valueDescriptionCount) = *table;
+    return true;
+}
+
+// A float or double value as its "SIG_VALTYPE_" line says, when the length fits.
+void DbcFileParser::readValueType(CanSignalObj& signal,
+                                  const DbcLineIndex::SignalLines* writtenLines) {
+    const char valueType = writtenLines ? writtenLines->valueType.value_or('\0') : '\0';
+    if (valueType == '1' && signal.signalLength == 32)
+        signal.valueType = SignalDefinition::ValueType::Float;
+    else if (valueType == '2' && signal.signalLength == 64)
+        signal.valueType = SignalDefinition::ValueType::Double;
 }
 
 [[noreturn]] void DbcFileParser::reject(int lineNumber, const QString& problem,
@@ -860,98 +1013,12 @@ void DbcFileParser::writeParametesC(JsonPrettyWriter& writer) const {
     writer.endArray();
 }
 
-// "Data_Map" and "Init_Data_Map": per message its field lines "<name>  :   <width>" and initial
-// values "<name>  :   <value>", the signals by start bit, the gaps between them and after the
-// last as "Reserved_bits_<n>" of up to 32 bits, a signal longer than 32 bits cut likewise; then
-// "Signals_Values_Map".
+// "Data_Map", "Init_Data_Map" and "Signals_Values_Map".
 void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
-    std::array<char, 20> digits;
-    for (const bool initialValues : {false, true}) {
-        writer.key(initialValues ? "Init_Data_Map" : "Data_Map");
-        writer.beginArray();
-        for (const CanNodeOjc& message : _applCanNodeList) {
-            writer.beginArray();
-            const auto addLine = [&](const auto& writeName, qint64 width, const auto& writeValue) {
-                writer.beginString();
-                writeName();
-                writer.stringPart(separator);
-                if (initialValues)
-                    writeValue();
-                else
-                    writer.stringPart(decimalText(width, digits));
-                writer.endString();
-            };
-            const auto zero = [&] { writer.stringPart("0"); };
-            qint64 cursor = 0;
-            qint64 reserve = 0;
-            const auto fillGap = [&](qint64 gap) {
-                const auto reservedLine = [&](qint64 width) {
-                    addLine(
-                        [&] {
-                            writer.stringPart(reservedName);
-                            writer.stringPart(decimalText(reserve++, digits));
-                        },
-                        width, zero);
-                };
-                while (gap > 32) {
-                    reservedLine(32);
-                    gap -= 32;
-                }
-                reservedLine(gap);
-            };
-            for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
-                const CanSignalObj& signal =
-                    _signals[size_t(_fieldSignals[size_t(message.firstFieldSignal + i)])];
-                // Start bit and length are non-negative and the length is bounded, so the end
-                // fits.
-                const qint64 end =
-                    signal.startBit > std::numeric_limits<qint64>::max() - signal.signalLength
-                        ? std::numeric_limits<qint64>::max()
-                        : signal.startBit + signal.signalLength;
-                if (message.messageDlc < end / 8)
-                    break;
-                if (signal.startBit > cursor)
-                    fillGap(signal.startBit - cursor);
-                const auto name = [&] { writer.stringPart(signal.signalName); };
-                if (signal.signalLength <= 32) {
-                    addLine(name, signal.signalLength, [&] {
-                        if (!signal.startRaw)
-                            return zero();
-                        // The start value on the signal's own scale, as hexadecimal digits
-                        // filled with zeros to the signal's length.
-                        const std::string_view value =
-                            hexText(truncated(double(*signal.startRaw) * signal.signaFactor +
-                                              signal.signaoffset),
-                                    digits);
-                        // As many as the longest signal of this kind takes.
-                        constexpr std::string_view zeros("00000000000000000000000000000000");
-                        writer.stringPart(
-                            zeros.substr(0, size_t(std::max<qint64>(
-                                                signal.signalLength - qint64(value.size()), 0))));
-                        writer.stringPart(value);
-                    });
-                } else {
-                    qint64 remaining = signal.signalLength;
-                    int piece = 0;
-                    const auto pieceName = [&] {
-                        name();
-                        writer.stringPart(decimalText(piece++, digits));
-                    };
-                    while (remaining > 32) {
-                        addLine(pieceName, 32, zero);
-                        remaining -= 32;
-                    }
-                    addLine(pieceName, remaining, zero);
-                }
-                cursor = end;
-            }
-            const qint64 total = std::max<qint64>(message.messageDlc, 4) * 8;
-            if (cursor < total)
-                fillGap(total - cursor);
-            writer.endArray();
-        }
-        writer.endArray();
-    }
+    writer.key("Data_Map");
+    writeFieldLines(writer, false);
+    writer.key("Init_Data_Map");
+    writeFieldLines(writer, true);
     writer.key("Signals_Values_Map");
     writer.beginObject();
     for (const qint32 index : _valueTableSignals) {
@@ -960,6 +1027,38 @@ void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
         writeValueDescriptions(writer, valueDescriptionsOf(signal));
     }
     writer.endObject();
+}
+
+// Per message its field lines "<name>  :   <width>", or its initial-value lines "<name>  :
+// <value>": the signals by start bit, the gaps between them and after the last as
+// "Reserved_bits_<n>" of up to 32 bits, a signal longer than 32 bits cut likewise.
+void DbcFileParser::writeFieldLines(JsonPrettyWriter& writer, bool initialValues) const {
+    writer.beginArray();
+    for (const CanNodeOjc& message : _applCanNodeList) {
+        writer.beginArray();
+        MessageFieldLines lines(writer, initialValues);
+        qint64 cursor = 0;
+        for (qsizetype i = 0; i < message.fieldSignalCount; ++i) {
+            const CanSignalObj& signal =
+                _signals[size_t(_fieldSignals[size_t(message.firstFieldSignal + i)])];
+            // Start bit and length are non-negative and the length is bounded, so the end fits.
+            const qint64 end =
+                signal.startBit > std::numeric_limits<qint64>::max() - signal.signalLength
+                    ? std::numeric_limits<qint64>::max()
+                    : signal.startBit + signal.signalLength;
+            if (message.messageDlc < end / 8)
+                break;
+            if (signal.startBit > cursor)
+                lines.reserved(signal.startBit - cursor);
+            lines.signal(signal);
+            cursor = end;
+        }
+        const qint64 total = std::max<qint64>(message.messageDlc, 4) * 8;
+        if (cursor < total)
+            lines.reserved(total - cursor);
+        writer.endArray();
+    }
+    writer.endArray();
 }
 
 ValueDescriptionSpan DbcFileParser::valueDescriptionsOf(const CanSignalObj& signal) const {

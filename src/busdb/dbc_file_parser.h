@@ -3,6 +3,8 @@
 #include "busdb/can_il_message_class.h"
 #include "busdb/can_node_ojc.h"
 #include "busdb/can_signal_obj.h"
+#include "busdb/dbc_line_fields.h"
+#include "busdb/dbc_line_index.h"
 #include "busdb/flat_table.h"
 #include "busdb/huge_page_allocator.h"
 #include "busdb/parameter_can_obj.h"
@@ -25,8 +27,6 @@
 
 namespace velmar {
 
-class DbcLineIndex;
-enum class DbcTextEncoding;
 class JsonPrettyWriter;
 
 // What DbcFileParser::parseFile gives back.
@@ -128,7 +128,17 @@ private:
         NamePlaces* names = nullptr;
     };
 
+    struct Reading;
+
     void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
+    int readMessage(Reading& reading, int messageLine);
+    void readSignalLine(Reading& reading, dbc_line_fields::Words f, int lineNumber, bool synthetic);
+    CanSignalObj signalOfFields(const dbc_line_fields::Words& f, int lineNumber,
+                                QLatin1StringView sourceLine, bool synthetic);
+    void readStartValue(CanSignalObj& signal, const DbcLineIndex::SignalLines* signalLines,
+                        Reading& reading) const;
+    bool readValueTable(CanSignalObj& signal, const DbcLineIndex::SignalLines* writtenLines);
+    static void readValueType(CanSignalObj& signal, const DbcLineIndex::SignalLines* writtenLines);
     [[noreturn]] void reject(int lineNumber, const QString& problem, QLatin1StringView line) const;
     bool isSimulated(QLatin1StringView sender) const;
     void finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
@@ -146,6 +156,7 @@ private:
     void writeParametesA(JsonPrettyWriter& writer) const;
     void writeParametesC(JsonPrettyWriter& writer) const;
     void writeParametesD(JsonPrettyWriter& writer) const;
+    void writeFieldLines(JsonPrettyWriter& writer, bool initialValues) const;
     void writeSignalLayout(JsonPrettyWriter& writer);
     // The signal's value descriptions, empty when it has none.
     ValueDescriptionSpan valueDescriptionsOf(const CanSignalObj& signal) const;

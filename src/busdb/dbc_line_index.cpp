@@ -3,6 +3,7 @@
 #include "busdb/dbc_file_parser.h"
 #include "busdb/dbc_line_fields.h"
 #include "busdb/latin1_view.h"
+#include "platform/huge_pages.h"
 
 #include <QFile>
 
@@ -149,7 +150,16 @@ void DbcLineIndex::readText(const QString& fileName, bool isPath) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         refuseFile(fileName, file.errorString());
-    _bytes = file.readAll();
+    // Into huge pages where the file is large: each fresh small page costs a fault, which takes
+    // longer than reading the bytes into it.
+    const qint64 size = file.size();
+    reserveHugePages(_bytes, size);
+    _bytes.resize(size);
+    const qint64 read = file.read(_bytes.data(), size);
+    _bytes.resize(std::max<qint64>(read, 0));
+    // A file that grew since its size was taken is read to its end.
+    if (read == size)
+        _bytes += file.readAll();
     if (file.error() != QFileDevice::NoError)
         refuseFile(fileName, file.errorString());
     _text = QLatin1StringView(_bytes);

@@ -1,5 +1,7 @@
 #include "busdb/json_pretty_writer.h"
 
+#include "platform/huge_pages.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -190,6 +192,10 @@ void JsonPrettyWriter::finish() {
 void JsonPrettyWriter::grow(qsizetype size) {
     const qsizetype written = _position - _out.constData();
     _out.resize(std::max(2 * _out.size(), written + size));
+    // A large text's fresh pages are huge pages too; its mapping was moved, not copied, when the
+    // advice already covered it.
+    if (std::size_t(_out.capacity()) >= HUGE_PAGE_SIZE)
+        adviseHugePages(_out.data(), std::size_t(_out.capacity()));
     _position = _out.data() + written;
     _end = _out.data() + _out.size();
 }

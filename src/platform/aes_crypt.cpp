@@ -100,9 +100,8 @@ QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
 // deciphering it.
 QByteArray largeBuffer(qsizetype size) {
     QByteArray buffer;
-    buffer.reserve(qsizetype(hugePageBufferCapacity(std::size_t(size))));
+    reserveHugePages(buffer, size);
     buffer.resize(size);
-    adviseHugePages(buffer.data(), std::size_t(size));
     return buffer;
 }
 

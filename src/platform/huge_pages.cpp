@@ -4,6 +4,7 @@
 // MADV_COLLAPSE, which glibc's header may not have yet.
 #include <linux/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace velmar {
@@ -22,16 +23,17 @@ std::size_t roundUp(std::size_t value, std::size_t step) {
 void adviseHugePages(void* data, std::size_t size) {
 #ifdef MADV_HUGEPAGE
     const auto start = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t begin = roundUp(roundDown(start, SMALL_PAGE_SIZE), HUGE_PAGE_SIZE);
-    const std::uintptr_t end = roundDown(start + size, HUGE_PAGE_SIZE);
-    if (end <= begin)
+    const std::uintptr_t begin = roundDown(start, SMALL_PAGE_SIZE);
+    const std::uintptr_t end = roundUp(start + size, SMALL_PAGE_SIZE);
+    const std::uintptr_t firstHugePage = roundUp(begin, HUGE_PAGE_SIZE);
+    if (firstHugePage + HUGE_PAGE_SIZE > end)
         return;
     madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #ifdef MADV_COLLAPSE
     // The allocator wrote its bookkeeping before the advice, and the kernel fills a huge page's
     // range that already holds a small page with small pages: make it one huge page now.
-    if (begin < start)
-        madvise(reinterpret_cast<void*>(begin), HUGE_PAGE_SIZE, MADV_COLLAPSE);
+    if (firstHugePage < start)
+        madvise(reinterpret_cast<void*>(firstHugePage), HUGE_PAGE_SIZE, MADV_COLLAPSE);
 #endif
 #else
     (void)data;
@@ -43,6 +45,11 @@ std::size_t hugePageBufferCapacity(std::size_t size) {
     if (size < HUGE_PAGE_SIZE)
         return size;
     return roundUp(size + SMALL_PAGE_SIZE, HUGE_PAGE_SIZE) - SMALL_PAGE_SIZE;
+}
+
+void reserveHugePages(QByteArray& bytes, qint64 size) {
+    bytes.reserve(qsizetype(hugePageBufferCapacity(std::size_t(std::max<qint64>(size, 0)))));
+    adviseHugePages(bytes.data(), std::size_t(bytes.capacity()));
 }
 
 void* mapHugePageAligned(std::size_t size) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstddef>
 
 namespace velmar {
@@ -10,8 +12,11 @@ inline constexpr std::size_t SMALL_PAGE_SIZE = std::size_t(4) << 10;
 // Asks the kernel to back the whole 2 MiB pages inside [data, data + size) with huge pages, so
 // that filling a large buffer costs one page fault per 2 MiB instead of one per 4 KiB. The huge
 // page that starts in the small page holding data counts as inside: a heap block mapped on a huge
-// page boundary has the allocator's few bytes of bookkeeping there, before its first byte. Only a
-// hint: the memory works the same when it is refused.
+// page boundary has the allocator's few bytes of bookkeeping there, before its first byte. The
+// advice covers every small page of the range, so that a buffer's mapping stays one mapping that
+// the allocator can move when the buffer grows (an advice on part of it would split it, and the
+// buffer would be copied into fresh pages without the advice). Only a hint: the memory works the
+// same when it is refused.
 void adviseHugePages(void* data, std::size_t size);
 
 // The capacity to ask for a large heap buffer of `size` bytes: rounded up so that the block the
@@ -19,6 +24,10 @@ void adviseHugePages(void* data, std::size_t size);
 // mapping on a huge page boundary, so that the buffer's first pages can be huge pages too instead
 // of up to 2 MiB of small ones. The capacity past `size` is never touched, so it holds no memory.
 std::size_t hugePageBufferCapacity(std::size_t size);
+
+// Gives an empty array room for `size` bytes, its capacity chosen by hugePageBufferCapacity and
+// advised as huge pages.
+void reserveHugePages(QByteArray& bytes, qint64 size);
 
 // A private mapping of `size` bytes that starts on a huge page, its whole huge pages advised as
 // such. The part after the last whole huge page keeps small pages, so that the mapping never holds

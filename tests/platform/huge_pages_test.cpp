@@ -4,6 +4,9 @@
 
 #include <sys/mman.h>
 
+#include <QByteArray>
+#include <QFile>
+
 #include <cstdint>
 #include <cstring>
 
@@ -100,6 +103,33 @@ TEST(HugePagesTest, AdvisingABufferJustPastAHugePageBoundaryKeepsWhatIsWritten) 
         changed += block[i] != static_cast<unsigned char>(i / 512 % 251 + 1);
     EXPECT_EQ(changed, 0u);
     unmapHugePageAligned(block, size);
+}
+
+// The mappings of this process that [begin, end) overlaps, from /proc/self/maps.
+int mappingsOverlapping(std::uintptr_t begin, std::uintptr_t end) {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    int count = 0;
+    for (QByteArray line = maps.readLine(); !line.isEmpty(); line = maps.readLine()) {
+        const QByteArray range = line.left(line.indexOf(' '));
+        const qsizetype dash = range.indexOf('-');
+        const std::uintptr_t first = range.left(dash).toULongLong(nullptr, 16);
+        const std::uintptr_t last = range.mid(dash + 1).toULongLong(nullptr, 16);
+        count += first < end && begin < last;
+    }
+    return count;
+}
+
+// The advice covers a large buffer's whole mapping, which therefore stays one mapping: the
+// allocator can move it when the buffer grows (mremap), instead of copying it into fresh pages
+// without the advice.
+TEST(HugePagesTest, AdvisingALargeBufferKeepsItsMappingWhole) {
+    QByteArray buffer;
+    buffer.reserve(qsizetype(hugePageBufferCapacity(9 * MiB)));
+    adviseHugePages(buffer.data(), std::size_t(buffer.capacity()));
+    const auto start = reinterpret_cast<std::uintptr_t>(buffer.constData());
+    EXPECT_EQ(mappingsOverlapping(start, start + std::size_t(buffer.capacity())), 1);
 }
 
 } // namespace
