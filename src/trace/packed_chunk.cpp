@@ -292,25 +292,30 @@ qint64 PackedChunk::heapBytes() const {
     return qint64(Layout(head).payload + head.payloadBytes) + BLOCK_OVERHEAD;
 }
 
-qsizetype PackedChunk::groupCount() const {
-    return _block ? headOf(_block.get()).keyCount + 1 : 0;
-}
-
-std::optional<qint64> PackedChunk::groupIdentifier(qsizetype group) const {
-    const Head head = headOf(_block.get());
-    if (group >= head.keyCount)
-        return std::nullopt;
-    return read<quint32>(_block.get() + Layout(head).identifiers, group);
-}
-
-std::span<const quint8> PackedChunk::groupPositions(qsizetype group) const {
+PackedChunk::Index PackedChunk::index() const {
+    Index index;
+    if (!_block)
+        return index;
     const Head head = headOf(_block.get());
     const Layout layout(head);
-    const char* starts = _block.get() + layout.groupStarts;
-    const quint8 start = read<quint8>(starts, group);
-    const qsizetype end = group < head.keyCount ? read<quint8>(starts, group + 1) : head.count;
-    const auto* index = reinterpret_cast<const quint8*>(_block.get() + layout.index);
-    return std::span(index + start, size_t(end - start));
+    index._identifiers = _block.get() + layout.identifiers;
+    index._starts = reinterpret_cast<const quint8*>(_block.get() + layout.groupStarts);
+    index._positions = reinterpret_cast<const quint8*>(_block.get() + layout.index);
+    index._keyCount = head.keyCount;
+    index._count = head.count;
+    return index;
+}
+
+std::optional<qint64> PackedChunk::Index::groupIdentifier(qsizetype group) const {
+    if (group >= _keyCount)
+        return std::nullopt;
+    return read<quint32>(_identifiers, group);
+}
+
+std::span<const quint8> PackedChunk::Index::groupPositions(qsizetype group) const {
+    const qsizetype start = _starts[group];
+    const qsizetype end = group < _keyCount ? _starts[group + 1] : _count;
+    return std::span(_positions + start, size_t(end - start));
 }
 
 bool PackedChunk::isPackedBlock(const char* block) {

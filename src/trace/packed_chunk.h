@@ -47,13 +47,25 @@ public:
     // Bytes of memory the chunk takes: its block and the count that shares it.
     qint64 heapBytes() const;
 
-    // The records grouped by record key. A group of one key has its identifier; the last group
-    // holds the records kept in their own form (records of texts), whose keys are read from
-    // their texts, and has none.
-    qsizetype groupCount() const;
-    std::optional<qint64> groupIdentifier(qsizetype group) const;
-    // The positions of the group's records, ascending.
-    std::span<const quint8> groupPositions(qsizetype group) const;
+    // The records grouped by record key, read in place (valid while the chunk is held). A group
+    // of one key has its identifier; the last group holds the records kept in their own form
+    // (records of texts), whose keys are read from their texts, and has none.
+    class Index {
+    public:
+        qsizetype groupCount() const { return _count == 0 ? 0 : _keyCount + 1; }
+        std::optional<qint64> groupIdentifier(qsizetype group) const;
+        // The positions of the group's records, ascending.
+        std::span<const quint8> groupPositions(qsizetype group) const;
+
+    private:
+        friend class PackedChunk;
+        const char* _identifiers = nullptr;
+        const quint8* _starts = nullptr;
+        const quint8* _positions = nullptr;
+        qsizetype _keyCount = 0;
+        qsizetype _count = 0;
+    };
+    Index index() const;
 
     class const_iterator {
     public:

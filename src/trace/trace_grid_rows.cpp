@@ -101,7 +101,7 @@ QString cell(const StoredRecord& record, qsizetype column, bool fixedMode) {
     const QString text = record.field(field);
     const bool marks = field == rec::IdentifierKey || field == rec::DataHex ||
                        (fixedMode && (field == rec::DataDecimal || field == rec::DataBinary));
-    if (!marks || !record.hasChanges())
+    if (!marks)
         return text;
     const QString changes = record.changeList();
     if (changes.isEmpty())

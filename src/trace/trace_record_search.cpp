@@ -85,9 +85,10 @@ std::bitset<PackedChunk::MAX_RECORDS> shownPositions(const PackedChunk& chunk,
             positions.set(size_t(i));
         return positions;
     }
-    for (qsizetype group = 0; group < chunk.groupCount(); ++group) {
-        const std::span<const quint8> members = chunk.groupPositions(group);
-        const std::optional<qint64> identifier = chunk.groupIdentifier(group);
+    const PackedChunk::Index index = chunk.index();
+    for (qsizetype group = 0; group < index.groupCount(); ++group) {
+        const std::span<const quint8> members = index.groupPositions(group);
+        const std::optional<qint64> identifier = index.groupIdentifier(group);
         if (identifier) {
             if (!members.empty() && shown->contains(chunk.at(members.front()), identifier))
                 for (const quint8 position : members)
