@@ -185,15 +185,16 @@ QByteArrayView textField(const char* textBlock, int position) {
 }
 
 QByteArray changeListOfBits(quint64 bits) {
-    QByteArray list;
+    char text[64 * 3];
+    char* out = text;
     for (int position = 0; position < 64; ++position) {
         if (!(bits >> position & 1))
             continue;
-        if (!list.isEmpty())
-            list += '/';
-        list += QByteArray::number(position);
+        if (out != text)
+            *out++ = '/';
+        out = std::to_chars(out, text + sizeof text, position).ptr;
     }
-    return list;
+    return QByteArray(text, out - text);
 }
 
 // The longest frame whose texts fit a TextBuffer: the binary text takes 9 bytes a byte.
