@@ -177,7 +177,7 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
     }
     // Time stamps beyond 32 bits from the chunk's earliest keep their own form, and so does a
     // packed record of another chunk that does not fit this one.
-    StoredRecordBuilder builder(0);
+    std::optional<StoredRecordBuilder> builder;
     std::vector<StoredRecord> rebuilt;
     std::vector<size_t> payloads(static_cast<size_t>(count));
     size_t payloadBytes = 0;
@@ -187,7 +187,9 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
         if (slot != EMBEDDED && !inRange(source.frame.timeStamp - timeStampBase, 0, U32_END))
             slot = EMBEDDED;
         if (slot == EMBEDDED && !source.block) {
-            rebuilt.push_back(builder.copy(records[i]));
+            if (!builder)
+                builder.emplace(0);
+            rebuilt.push_back(builder->copy(records[i]));
             source = rebuilt.back().source();
         }
         payloads[size_t(i)] = slot == EMBEDDED

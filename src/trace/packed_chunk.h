@@ -14,12 +14,12 @@ namespace velmar {
 // A list of stored records in arrival order: the rows shown, waiting or found, a loaded file.
 using TraceChunk = QList<StoredRecord>;
 
-// A chunk as the trace's store keeps it: up to MAX_RECORDS records packed into one block, about
-// 13 bytes beside its data bytes for a CAN frame. Times count from the chunk's first time stamp,
-// the record key (identifier, direction, channel, message index) is one byte into a table of the
-// chunk's keys, the change list as many bits as the frame has bytes; the texts are written only
-// when a record's fields are read. Records a frame's numbers cannot hold (records of texts, times
-// far apart) keep their own form inside the block.
+// A chunk as the trace's store keeps it: up to MAX_RECORDS records packed into one block, a CAN
+// frame in 13 bytes beside its data bytes, its change bits and its share of the key table. Times
+// count from the chunk's earliest time stamp, the record key (identifier, direction, channel,
+// message index) is one byte into a table of the chunk's keys, the change list as many bits as the
+// frame has bytes; the texts are written only when a record's fields are read. Records that this
+// form cannot hold (records of texts, times far apart) keep their own form inside the block.
 //
 // The block also holds the chunk's index by record key: the positions of each key's records, so
 // that an identifier filter reads the keys of a chunk rather than every record.
