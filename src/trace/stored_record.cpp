@@ -136,18 +136,23 @@ char* writeDataAsciiUtf8(char* out, std::span<const quint8> bytes) {
     return out;
 }
 
+// The numbers that a FrameHead, a LiveFrame and a StoredFrame hold under the same names.
+template <typename To, typename From> void copyNumbers(To& to, const From& from) {
+    to.timeOfDayMicros = from.timeOfDayMicros;
+    to.deltaMicros = from.deltaMicros;
+    to.timeStamp = from.timeStamp;
+    to.identifier = decltype(to.identifier)(from.identifier);
+    to.messageIndex = from.messageIndex;
+    to.channel = from.channel;
+    to.received = from.received;
+    to.dataShown = from.dataShown;
+}
+
 // The live frame in `block`, read from its head.
 StoredFrame frameOfBlock(const char* block) {
     const FrameHead head = frameHeadOf(block);
     StoredFrame frame;
-    frame.timeOfDayMicros = head.timeOfDayMicros;
-    frame.deltaMicros = head.deltaMicros;
-    frame.timeStamp = head.timeStamp;
-    frame.identifier = head.identifier;
-    frame.messageIndex = head.messageIndex;
-    frame.channel = head.channel;
-    frame.received = head.received;
-    frame.dataShown = head.dataShown;
+    copyNumbers(frame, head);
     const char* data = block + packedSize(head);
     frame.data = std::span(reinterpret_cast<const quint8*>(data), head.dataCount);
     const char* texts = data + head.dataCount;
@@ -386,14 +391,7 @@ StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, quint64 changeBi
 StoredRecord StoredRecordBuilder::frameOf(const LiveFrame& live, quint64 changeBits,
                                           QByteArrayView changeText) {
     StoredFrame frame;
-    frame.timeOfDayMicros = live.timeOfDayMicros;
-    frame.deltaMicros = live.deltaMicros;
-    frame.timeStamp = live.timeStamp;
-    frame.identifier = live.identifier;
-    frame.messageIndex = live.messageIndex;
-    frame.channel = live.channel;
-    frame.received = live.received;
-    frame.dataShown = live.dataShown;
+    copyNumbers(frame, live);
     frame.data = std::span(live.data.constData(), size_t(live.data.size()));
     std::array<QByteArray, LIN_TEXT_COUNT> linTexts;
     for (qsizetype i = 0; i < std::min<qsizetype>(live.linTexts.size(), LIN_TEXT_COUNT); ++i) {
@@ -415,15 +413,8 @@ StoredRecord StoredRecordBuilder::frameWith(const StoredFrame& frame, quint64 ch
     }
     FrameHead head{};
     head.tag = FRAME_TAG;
-    head.identifier = quint32(frame.identifier);
-    head.channel = frame.channel;
+    copyNumbers(head, frame);
     head.dataCount = quint32(frame.data.size());
-    head.timeOfDayMicros = frame.timeOfDayMicros;
-    head.deltaMicros = frame.deltaMicros;
-    head.timeStamp = frame.timeStamp;
-    head.messageIndex = frame.messageIndex;
-    head.received = frame.received;
-    head.dataShown = frame.dataShown;
 
     // The texts after the data: the LIN texts (none for CAN) and a change list the bits cannot
     // hold.
