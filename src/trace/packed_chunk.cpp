@@ -253,17 +253,14 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
             write(block + layout.deltas, i, quint32(frame.deltaMicros));
             write(block + layout.lengths, i,
                   quint8(frame.data.size() | (frame.dataShown ? 0 : DATA_HIDDEN)));
-            std::memcpy(out, frame.data.data(), frame.data.size());
-            out += frame.data.size();
+            out = stored_frame::copyBytes(out, frame.data.data(), frame.data.size());
             for (size_t b = 0; b < maskBytes(frame.data.size()); ++b)
                 *out++ = char(quint8(source.changeMask >> (8 * b)));
             if (frame.hasLinTexts()) {
                 for (const QByteArrayView text : frame.linTexts)
                     *out++ = char(quint8(text.size()));
-                for (const QByteArrayView text : frame.linTexts) {
-                    std::memcpy(out, text.data(), size_t(text.size()));
-                    out += text.size();
-                }
+                for (const QByteArrayView text : frame.linTexts)
+                    out = stored_frame::copyBytes(out, text.data(), size_t(text.size()));
             }
         }
         end += payloads[size_t(i)];

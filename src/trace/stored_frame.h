@@ -46,6 +46,9 @@ struct StoredRecordSource {
 
 namespace stored_frame {
 
+// Copies `size` bytes to `out`, also from the null pointer of an empty view; gives the end.
+char* copyBytes(char* out, const void* from, size_t size);
+
 // The UTF-8 text of field `position` (0..15) of `frame`: into `buffer` where it is written.
 QByteArrayView fieldUtf8(const StoredFrame& frame, int position, StoredRecord::TextBuffer& buffer);
 // A record in a block of its own (of texts or a frame's head), with its change list as bits.

@@ -428,13 +428,10 @@ StoredRecord StoredRecordBuilder::frameWith(const StoredFrame& frame, quint64 ch
 
     char* at = allocate(packedSize(head) + head.dataCount + textBytes);
     char* out = storeHead(at, head);
-    std::memcpy(out, frame.data.data(), head.dataCount);
-    out += head.dataCount;
-    for (const QByteArrayView text : frame.linTexts) {
-        std::memcpy(out, text.data(), size_t(text.size()));
-        out += text.size();
-    }
-    std::memcpy(out, frame.changeText.data(), size_t(frame.changeText.size()));
+    out = stored_frame::copyBytes(out, frame.data.data(), frame.data.size());
+    for (const QByteArrayView text : frame.linTexts)
+        out = stored_frame::copyBytes(out, text.data(), size_t(text.size()));
+    stored_frame::copyBytes(out, frame.changeText.data(), size_t(frame.changeText.size()));
     return StoredRecord(std::shared_ptr<const char>(_memory, at), changeBits);
 }
 
@@ -551,6 +548,12 @@ bool operator==(const StoredRecord& a, const StoredRecord& b) {
 }
 
 namespace stored_frame {
+
+char* copyBytes(char* out, const void* from, size_t size) {
+    if (size > 0) // an empty view may point nowhere
+        std::memcpy(out, from, size);
+    return out + size;
+}
 
 QByteArrayView fieldUtf8(const StoredFrame& frame, int position, StoredRecord::TextBuffer& buffer) {
     Q_ASSERT(frame.data.size() <= MAX_FRAME_BYTES);
