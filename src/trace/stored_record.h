@@ -127,7 +127,8 @@ public:
 private:
     void closeField();
     char* allocate(size_t size);
-    // `frame.changeText`: a change list the bits cannot hold, else empty.
+    // `changeText` (in frameWith(), `frame.changeText`): a change list the bits cannot hold, else
+    // empty.
     StoredRecord frameOf(const LiveFrame& frame, quint64 changeBits, QByteArrayView changeText);
     StoredRecord frameWith(const StoredFrame& frame, quint64 changeBits);
     // The record, whatever its form, in this builder's memory with another change list.
