@@ -30,15 +30,15 @@ QString filePath() {
     return folder().filePath(QStringLiteral("trace.csv"));
 }
 
-const QList<TraceChunk>& chunks() {
-    static const QList<TraceChunk> all = [] {
+const QList<PackedChunk>& chunks() {
+    static const QList<PackedChunk> all = [] {
         std::mt19937 random(18);
-        QList<TraceChunk> list;
+        QList<PackedChunk> list;
         TraceChunk chunk;
         for (int i = 0; i < RECORDS; ++i) {
             chunk.append(StoredRecord(bench::canRecord(i, random), {}));
             if (chunk.size() == TraceChunkStore::CHUNK_SIZE) {
-                list.append(chunk);
+                list.append(PackedChunk(chunk));
                 chunk.clear();
             }
         }
@@ -94,11 +94,14 @@ qint64 peakResidentBytes() {
 void BM_SaveAllHeldLiveFrames(benchmark::State& state) {
     const QList<LiveFrame> pool = bench::framePool(4096);
     StoredRecordBuilder builder;
-    QList<TraceChunk> held;
+    QList<PackedChunk> held;
+    TraceChunk chunk;
     for (qint64 i = 0; i < 10'000'000; ++i) {
-        if (i % TraceChunkStore::CHUNK_SIZE == 0)
-            held.append(TraceChunk());
-        held.last().append(builder.frame(pool[i % pool.size()], quint64(0)));
+        chunk.append(builder.frame(pool[i % pool.size()], quint64(0)));
+        if (chunk.size() == TraceChunkStore::CHUNK_SIZE) {
+            held.append(PackedChunk(chunk));
+            chunk.clear();
+        }
     }
     const qint64 peakBefore = peakResidentBytes();
     qint64 fileBytes = 0;

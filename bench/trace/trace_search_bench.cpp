@@ -1,11 +1,11 @@
-// A filter typed while the trace is paused searches every record held. With 1,000,000,
-// 5,000,000 and 10,000,000 held records of 64 identifiers, one identifier is looked for by a column
-// filter (typed as "13", then "13F": "Message ID" contains it) or by hiding every other identifier;
-// the grid then lists the newest 50,000 matches. Reported: the longest time the user-interface
-// thread did not answer (the call that sets the filter, and every gap between two turns of a 1 ms
-// timer until the matches are listed) as time of the clock and as the thread's own CPU time (on a
-// loaded machine the clock also counts the time the thread waited for a core), and the time until
-// they are listed.
+// A filter typed while the trace is paused searches every record held: the search alone on
+// 10,000,000 records, then as the sheet runs it. With 1,000,000, 5,000,000 and 10,000,000 held
+// records of 64 identifiers, one identifier is looked for by a column filter (typed as "13", then
+// "13F": "Message ID" contains it) or by hiding every other identifier; the grid then lists the
+// newest 50,000 matches. Reported: the longest time the user-interface thread did not answer (the
+// call that sets the filter, and every gap between two turns of a 1 ms timer until the matches are
+// listed) as time of the clock and as the thread's own CPU time (on a loaded machine the clock also
+// counts the time the thread waited for a core), and the time until they are listed.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_filter_helper.h"
@@ -15,6 +15,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
+#include "trace/trace_record_search.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_toolbar.h"
@@ -31,6 +32,7 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <memory>
 
 using namespace velmar;
 
@@ -49,6 +51,51 @@ qint64 threadCpuNanos() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+qint64 processCpuNanos() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The held records of a paused sheet that took `count` live frames.
+std::unique_ptr<BottomSheetDemoState> pausedSheetHolding(qint64 count) {
+    auto sheet = std::make_unique<BottomSheetDemoState>(bench::identifierKeys());
+    sheet->setTracePaused(true);
+    const QList<LiveFrame> pool = bench::framePool(4096);
+    for (qint64 i = 0; i < count; ++i)
+        sheet->onLiveFrame(pool[i % pool.size()]);
+    return sheet;
+}
+
+// The search alone, on the worker threads: 10,000,000 held records searched for identifier 13F
+// (state.range(0) 1: the identifier filter shows only it; 0: the "Message ID" column contains
+// "13F"), the newest 50,000 matches kept. Reported: the time until the matches are there, and the
+// CPU time of all threads.
+void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
+    application();
+    bench::useTemporarySettings();
+    const auto sheet = pausedSheetHolding(10'000'000);
+    TraceSearchQuery query;
+    query.chunks = sheet->heldChunks();
+    query.limit = 50'000;
+    if (state.range(0) == 1)
+        query.shownIdentifierKeys = QSet<QByteArray>{"13F"};
+    else
+        query.filter = [](const StoredRecord& record) {
+            return trace_grid::cell(record, 2, false).contains(QLatin1StringView("13F"));
+        };
+    qint64 matches = 0;
+    double cpuMs = 0;
+    for (auto _ : state) {
+        const qint64 startCpu = processCpuNanos();
+        matches = TraceRecordSearch::search(query).count;
+        cpuMs = double(processCpuNanos() - startCpu) / 1e6;
+    }
+    state.counters["matches"] = double(matches);
+    state.counters["cpu_ms_all_threads"] = cpuMs;
+    PrefService::resetForTesting();
 }
 
 // The line says how many records match, and the grid lists them (at most 50,000).
@@ -140,6 +187,12 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_SearchTenMillionHeldRecords)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 BENCHMARK(BM_PausedSearchKeepsTheWindowAnswering)
     ->Args({1'000'000, 0})
     ->Args({1'000'000, 1})

@@ -394,8 +394,8 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     emit loadingShown(false);
 }
 
-QList<TraceChunk> BottomSheetDemoState::heldChunks() const {
-    QList<TraceChunk> chunks = _store.chunks();
+QList<PackedChunk> BottomSheetDemoState::heldChunks() const {
+    QList<PackedChunk> chunks = _store.chunks();
     if (_loadedFileEnd) {
         // Live records stored while a loaded file is shown belong to the recording, not the file.
         const quint64 firstId = _store.nextChunkId() - quint64(chunks.size());
@@ -404,7 +404,7 @@ QList<TraceChunk> BottomSheetDemoState::heldChunks() const {
         return chunks;
     }
     if (!_store.fillingChunk().isEmpty())
-        chunks.append(_store.fillingChunk());
+        chunks.append(PackedChunk(_store.fillingChunk()));
     return chunks;
 }
 
@@ -428,7 +428,7 @@ bool BottomSheetDemoState::holdsUnsavedRecords() const {
     };
     const TraceChunk& filling = _store.fillingChunk();
     return std::ranges::any_of(filling, isLive) ||
-           std::ranges::any_of(_store.chunks(), [&](const TraceChunk& chunk) {
+           std::ranges::any_of(_store.chunks(), [&](const PackedChunk& chunk) {
                return std::ranges::any_of(chunk, isLive);
            });
 }

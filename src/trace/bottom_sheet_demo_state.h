@@ -97,7 +97,7 @@ public:
     const TraceChunkStore& chunkStore() const { return _store; }
     // The records held: the stored chunks, then the chunk being filled (shared copies). While a
     // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
-    QList<TraceChunk> heldChunks() const;
+    QList<PackedChunk> heldChunks() const;
     // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
     QSet<QByteArray> shownIdentifierKeys();
     // Whether the records of some known identifier are hidden.

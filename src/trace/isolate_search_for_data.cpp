@@ -15,7 +15,7 @@ IsolateSearchForData::~IsolateSearchForData() {
 }
 
 TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin,
-                                             const QList<TraceChunk>& chunks,
+                                             const QList<PackedChunk>& chunks,
                                              const std::atomic_bool* cancelled) {
     TraceWriteResult result{false, filePath, {}};
     QSaveFile file(filePath);
@@ -45,7 +45,7 @@ TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin
     return result;
 }
 
-void IsolateSearchForData::start(const QString& filePath, bool isLin, QList<TraceChunk> chunks) {
+void IsolateSearchForData::start(const QString& filePath, bool isLin, QList<PackedChunk> chunks) {
     stop();
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     _cancelled = cancelled;

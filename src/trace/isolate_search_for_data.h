@@ -31,13 +31,13 @@ public:
     ~IsolateSearchForData() override;
 
     // Starts a write (stopping any earlier one). The chunks are shared copies.
-    void start(const QString& filePath, bool isLin, QList<TraceChunk> chunks);
+    void start(const QString& filePath, bool isLin, QList<PackedChunk> chunks);
     void stop();
     bool running() const { return _watcher != nullptr; }
 
     // The work itself, on the calling thread: also what the benchmark measures.
     static TraceWriteResult write(const QString& filePath, bool isLin,
-                                  const QList<TraceChunk>& chunks,
+                                  const QList<PackedChunk>& chunks,
                                   const std::atomic_bool* cancelled = nullptr);
 
 signals:

@@ -1,9 +1,12 @@
 #include "trace/stored_record.h"
 
 #include "platform/huge_pages.h"
+#include "trace/packed_chunk.h"
+#include "trace/stored_frame.h"
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdlib>
@@ -133,41 +136,106 @@ char* writeDataAsciiUtf8(char* out, std::span<const quint8> bytes) {
     return out;
 }
 
-// Text `index` after the data bytes of the live frame in `block`.
-QByteArrayView frameText(const char* block, int index) {
-    const FrameHead head = frameHeadOf(block);
-    const quint32 start = index == 0 ? 0 : head.textEnds[size_t(index - 1)];
-    const char* texts = block + packedSize(head) + head.dataCount;
-    return QByteArrayView(texts + start, head.textEnds[size_t(index)] - start);
+// The numbers that a FrameHead, a LiveFrame and a StoredFrame hold under the same names.
+template <typename To, typename From> void copyNumbers(To& to, const From& from) {
+    to.timeOfDayMicros = from.timeOfDayMicros;
+    to.deltaMicros = from.deltaMicros;
+    to.timeStamp = from.timeStamp;
+    to.identifier = decltype(to.identifier)(from.identifier);
+    to.messageIndex = from.messageIndex;
+    to.channel = from.channel;
+    to.received = from.received;
+    to.dataShown = from.dataShown;
 }
 
-// The text of field `position` (0..15) of the live frame in `block`.
-QByteArrayView frameField(const char* block, int position, StoredRecord::TextBuffer& buffer) {
-    namespace rec = trace_record;
+// The live frame in `block`, read from its head.
+StoredFrame frameOfBlock(const char* block) {
     const FrameHead head = frameHeadOf(block);
-    const auto* data = reinterpret_cast<const quint8*>(block + packedSize(head));
-    const std::span<const quint8> shown(data, head.dataShown ? head.dataCount : 0);
-    char* const out = buffer.text;
+    StoredFrame frame;
+    copyNumbers(frame, head);
+    const char* data = block + packedSize(head);
+    frame.data = std::span(reinterpret_cast<const quint8*>(data), head.dataCount);
+    const char* texts = data + head.dataCount;
+    for (int i = 0; i <= LIN_TEXT_COUNT; ++i) {
+        const quint32 start = i == 0 ? 0 : head.textEnds[size_t(i - 1)];
+        const QByteArrayView text(texts + start, head.textEnds[size_t(i)] - start);
+        if (i < LIN_TEXT_COUNT)
+            frame.linTexts[size_t(i)] = text;
+        else
+            frame.changeText = text;
+    }
+    return frame;
+}
+
+qint64 frameBytes(const char* block) {
+    const FrameHead head = frameHeadOf(block);
+    return qint64(packedSize(head)) + head.dataCount + head.textEnds.back();
+}
+
+bool isFrameBlock(const char* block) {
+    quint32 tag;
+    std::memcpy(&tag, block, sizeof tag);
+    return tag == FRAME_TAG;
+}
+
+quint32 endOf(const char* textBlock, int position) {
+    quint32 end;
+    std::memcpy(&end, textBlock + position * sizeof(quint32), sizeof end);
+    return end;
+}
+
+QByteArrayView textField(const char* textBlock, int position) {
+    const quint32 start = position == 0 ? 0 : endOf(textBlock, position - 1);
+    return QByteArrayView(textBlock + HEADER_SIZE + start, endOf(textBlock, position) - start);
+}
+
+QByteArray changeListOfBits(quint64 bits) {
+    char text[64 * 3];
+    char* out = text;
+    for (int position = 0; position < 64; ++position) {
+        if (!(bits >> position & 1))
+            continue;
+        if (out != text)
+            *out++ = '/';
+        out = std::to_chars(out, text + sizeof text, position).ptr;
+    }
+    return QByteArray(text, out - text);
+}
+
+// The longest frame whose texts fit a TextBuffer: the binary text takes 9 bytes a byte.
+constexpr size_t MAX_FRAME_BYTES = (sizeof(StoredRecord::TextBuffer::text) + 1) / 9;
+
+// Room for the longest text of a frame of `byteCount` bytes that is written.
+size_t fieldRoom(size_t byteCount) {
+    return std::max<size_t>(9 * byteCount, 32);
+}
+
+// The text of field `position` (0..15) of `frame`, written at `out` (with fieldRoom()) unless the
+// frame holds it.
+QByteArrayView frameFieldAt(const StoredFrame& frame, int position, char* out) {
+    namespace rec = trace_record;
+    const std::span<const quint8> shown = frame.dataShown ? frame.data : frame.data.first(0);
     const auto written = [out](const char* end) { return QByteArrayView(out, end - out); };
     switch (position) {
     case rec::Kind:
         return QByteArrayView(rec::KIND_TRACE);
     case rec::TimeOfDay:
-        return written(rec::writeTimeOfDay(out, head.timeOfDayMicros));
+        return written(rec::writeTimeOfDay(out, frame.timeOfDayMicros));
     case rec::IdentifierKey:
-        return written(rec::writeIdentifierKey(out, head.identifier, head.received, head.channel));
+        return written(
+            rec::writeIdentifierKey(out, frame.identifier, frame.received, frame.channel));
     case rec::DataHex:
         return written(rec::writeDataHex(out, shown));
     case rec::MessageIndex:
-        return written(writeStoredNumber(out, head.messageIndex));
+        return written(writeStoredNumber(out, frame.messageIndex));
     case rec::DataAscii:
         return written(writeDataAsciiUtf8(out, shown));
     case rec::ByteCount:
-        return written(writeStoredNumber(out, head.dataCount));
+        return written(writeStoredNumber(out, qint64(frame.data.size())));
     case rec::DeltaTime:
-        return written(rec::writeTimeOfDay(out, head.deltaMicros));
+        return written(rec::writeTimeOfDay(out, frame.deltaMicros));
     case rec::RawTimeStamp:
-        return written(writeStoredNumber(out, head.timeStamp));
+        return written(writeStoredNumber(out, frame.timeStamp));
     case rec::DataDecimal:
         return written(rec::writeDataDecimal(out, shown));
     case rec::DataBinary:
@@ -177,12 +245,7 @@ QByteArrayView frameField(const char* block, int position, StoredRecord::TextBuf
     }
     if (position < rec::LinBreak || position > rec::LinChecksum)
         return {};
-    return frameText(block, position - rec::LinBreak);
-}
-
-qint64 frameBytes(const char* block) {
-    const FrameHead head = frameHeadOf(block);
-    return qint64(packedSize(head)) + head.dataCount + head.textEnds.back();
+    return frame.linTexts[size_t(position - rec::LinBreak)];
 }
 
 } // namespace
@@ -287,83 +350,94 @@ QByteArrayView StoredRecordBuilder::pending(int position) const {
 StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
                                                  QByteArrayView changeList) {
     const auto mask = StoredRecord::changeMaskOf(changeList);
-    if (mask && record.changeListText().isEmpty())
+    if (mask && !record.inPackedChunk() && record.changeListText().isEmpty())
         return StoredRecord(record._block, *mask);
-    StoredRecord::TextBuffer buffer;
+    return rebuilt(record, mask.value_or(0), mask ? QByteArrayView() : changeList);
+}
+
+StoredRecord StoredRecordBuilder::rebuilt(const StoredRecord& record, quint64 changeBits,
+                                          QByteArrayView changeText) {
+    StoredRecordSource source = record.source();
+    if (!source.textBlock) {
+        source.frame.changeText = changeText;
+        return frameWith(source.frame, changeBits);
+    }
     for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
-        add(record.fieldUtf8(i, buffer));
-    add(changeList);
+        add(textField(source.textBlock, i));
+    add(changeBits != 0 ? QByteArrayView(changeListOfBits(changeBits)) : changeText);
     return finish();
 }
 
 StoredRecord StoredRecordBuilder::copy(const StoredRecord& record) {
     if (record.isNull())
         return {};
+    if (record.inPackedChunk())
+        return rebuilt(record, record.source().changeMask, record.changeListText());
     const auto size = size_t(record.heapBytes());
     char* at = allocate(size);
     std::memcpy(at, record._block.get(), size);
-    return StoredRecord(std::shared_ptr<const char>(_memory, at), record._changeMask);
+    return StoredRecord(std::shared_ptr<const char>(_memory, at), record._changeMaskOrPosition);
 }
 
 StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView changeList) {
     const auto mask = StoredRecord::changeMaskOf(changeList);
-    return frameWith(frame, mask.value_or(0), mask ? QByteArrayView() : changeList);
+    return frameOf(frame, mask.value_or(0), mask ? QByteArrayView() : changeList);
 }
 
 StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, quint64 changeBits) {
-    return frameWith(frame, changeBits, {});
+    return frameOf(frame, changeBits, {});
 }
 
-StoredRecord StoredRecordBuilder::frameWith(const LiveFrame& frame, quint64 changeBits,
-                                            QByteArrayView changeText) {
+StoredRecord StoredRecordBuilder::frameOf(const LiveFrame& live, quint64 changeBits,
+                                          QByteArrayView changeText) {
+    StoredFrame frame;
+    copyNumbers(frame, live);
+    frame.data = std::span(live.data.constData(), size_t(live.data.size()));
+    std::array<QByteArray, LIN_TEXT_COUNT> linTexts;
+    for (qsizetype i = 0; i < std::min<qsizetype>(live.linTexts.size(), LIN_TEXT_COUNT); ++i) {
+        linTexts[size_t(i)] = live.linTexts[i].toUtf8();
+        frame.linTexts[size_t(i)] = linTexts[size_t(i)];
+    }
+    frame.changeText = changeText;
+    return frameWith(frame, changeBits);
+}
+
+StoredRecord StoredRecordBuilder::frameWith(const StoredFrame& frame, quint64 changeBits) {
+    if (frame.data.size() > MAX_FRAME_BYTES) {
+        // Longer than a TextBuffer's texts: kept as texts.
+        std::string text(fieldRoom(frame.data.size()), '\0');
+        for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
+            add(frameFieldAt(frame, i, text.data()));
+        add(changeBits != 0 ? QByteArrayView(changeListOfBits(changeBits)) : frame.changeText);
+        return finish();
+    }
     FrameHead head{};
     head.tag = FRAME_TAG;
-    head.identifier = quint32(frame.identifier);
-    head.channel = frame.channel;
+    copyNumbers(head, frame);
     head.dataCount = quint32(frame.data.size());
-    head.timeOfDayMicros = frame.timeOfDayMicros;
-    head.deltaMicros = frame.deltaMicros;
-    head.timeStamp = frame.timeStamp;
-    head.messageIndex = frame.messageIndex;
-    head.received = frame.received;
-    head.dataShown = frame.dataShown;
 
     // The texts after the data: the LIN texts (none for CAN) and a change list the bits cannot
     // hold.
-    QVarLengthArray<QByteArray, LIN_TEXT_COUNT + 1> texts;
-    for (const QString& text :
-         frame.linTexts.first(std::min<qsizetype>(frame.linTexts.size(), LIN_TEXT_COUNT)))
-        texts.append(text.toUtf8());
-    texts.resize(LIN_TEXT_COUNT);
-    if (!changeText.isEmpty())
-        texts.append(changeText.toByteArray());
     quint32 textBytes = 0;
-    for (qsizetype i = 0; i < texts.size(); ++i) {
-        textBytes += quint32(texts[i].size());
+    for (int i = 0; i < LIN_TEXT_COUNT; ++i) {
+        textBytes += quint32(frame.linTexts[size_t(i)].size());
         head.textEnds[size_t(i)] = textBytes;
     }
+    textBytes += quint32(frame.changeText.size());
     head.textEnds.back() = textBytes;
 
     char* at = allocate(packedSize(head) + head.dataCount + textBytes);
     char* out = storeHead(at, head);
-    std::memcpy(out, frame.data.constData(), head.dataCount);
-    out += head.dataCount;
-    for (const QByteArray& text : texts) {
-        std::memcpy(out, text.constData(), size_t(text.size()));
-        out += text.size();
-    }
+    out = stored_frame::copyBytes(out, frame.data.data(), frame.data.size());
+    for (const QByteArrayView text : frame.linTexts)
+        out = stored_frame::copyBytes(out, text.data(), size_t(text.size()));
+    stored_frame::copyBytes(out, frame.changeText.data(), size_t(frame.changeText.size()));
     return StoredRecord(std::shared_ptr<const char>(_memory, at), changeBits);
 }
 
 StoredRecord::StoredRecord(const TraceRecord& record, QStringView changeList) {
     StoredRecordBuilder builder(0);
     *this = builder.build(record, changeList);
-}
-
-quint32 StoredRecord::endOf(int position) const {
-    quint32 end;
-    std::memcpy(&end, _block.get() + position * sizeof(quint32), sizeof end);
-    return end;
 }
 
 std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
@@ -391,41 +465,48 @@ std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
     return mask;
 }
 
-bool StoredRecord::isFrame() const {
-    quint32 tag;
-    std::memcpy(&tag, _block.get(), sizeof tag);
-    return tag == FRAME_TAG;
+bool StoredRecord::inPackedChunk() const {
+    return PackedChunk::isPackedBlock(_block.get());
+}
+
+StoredRecordSource StoredRecord::source() const {
+    if (inPackedChunk())
+        return PackedChunk::sourceOf(_block.get(), qsizetype(_changeMaskOrPosition));
+    return stored_frame::sourceOfBlock(_block.get(), _changeMaskOrPosition);
 }
 
 QByteArrayView StoredRecord::changeListText() const {
     if (isNull())
         return {};
-    return isFrame() ? frameText(_block.get(), LIN_TEXT_COUNT) : textField(CHANGE_LIST);
+    const StoredRecordSource source = this->source();
+    return source.textBlock ? textField(source.textBlock, CHANGE_LIST) : source.frame.changeText;
 }
 
 QByteArray StoredRecord::changeListUtf8() const {
-    if (_changeMask == 0)
-        return changeListText().toByteArray();
-    QByteArray list;
-    for (int position = 0; position < 64; ++position) {
-        if (!(_changeMask >> position & 1))
-            continue;
-        if (!list.isEmpty())
-            list += '/';
-        list += QByteArray::number(position);
-    }
-    return list;
+    if (isNull())
+        return {};
+    const StoredRecordSource source = this->source();
+    if (source.changeMask != 0)
+        return changeListOfBits(source.changeMask);
+    return (source.textBlock ? textField(source.textBlock, CHANGE_LIST) : source.frame.changeText)
+        .toByteArray();
+}
+
+bool StoredRecord::hasChanges() const {
+    if (isNull())
+        return false;
+    const StoredRecordSource source = this->source();
+    return source.changeMask != 0 ||
+           !(source.textBlock ? textField(source.textBlock, CHANGE_LIST) : source.frame.changeText)
+                .isEmpty();
 }
 
 QByteArrayView StoredRecord::fieldUtf8(int position, TextBuffer& buffer) const {
     if (isNull() || position < 0 || position >= CHANGE_LIST)
         return {};
-    return isFrame() ? frameField(_block.get(), position, buffer) : textField(position);
-}
-
-QByteArrayView StoredRecord::textField(int position) const {
-    const quint32 start = startOf(position);
-    return QByteArrayView(_block.get() + HEADER_SIZE + start, endOf(position) - start);
+    const StoredRecordSource source = this->source();
+    return source.textBlock ? textField(source.textBlock, position)
+                            : stored_frame::fieldUtf8(source.frame, position, buffer);
 }
 
 QString StoredRecord::field(int position) const {
@@ -451,16 +532,56 @@ StoredRecord StoredRecord::withChangeList(QStringView changeList) const {
 qint64 StoredRecord::heapBytes() const {
     if (isNull())
         return 0;
-    return isFrame() ? frameBytes(_block.get()) : qint64(HEADER_SIZE + endOf(CHANGE_LIST));
+    if (inPackedChunk())
+        return PackedChunk::recordBytes(_block.get(), qsizetype(_changeMaskOrPosition));
+    return stored_frame::blockBytes(_block.get());
 }
 
 bool operator==(const StoredRecord& a, const StoredRecord& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
-    if (a.isFrame() != b.isFrame())
+    if (a.inPackedChunk() || b.inPackedChunk() ||
+        isFrameBlock(a._block.get()) != isFrameBlock(b._block.get()))
         return a.fields() == b.fields();
-    return a._changeMask == b._changeMask && a.heapBytes() == b.heapBytes() &&
+    return a._changeMaskOrPosition == b._changeMaskOrPosition && a.heapBytes() == b.heapBytes() &&
            std::memcmp(a._block.get(), b._block.get(), size_t(a.heapBytes())) == 0;
+}
+
+namespace stored_frame {
+
+char* copyBytes(char* out, const void* from, size_t size) {
+    if (size > 0) // an empty view may point nowhere
+        std::memcpy(out, from, size);
+    return out + size;
+}
+
+QByteArrayView fieldUtf8(const StoredFrame& frame, int position, StoredRecord::TextBuffer& buffer) {
+    Q_ASSERT(frame.data.size() <= MAX_FRAME_BYTES);
+    return frameFieldAt(frame, position, buffer.text);
+}
+
+StoredRecordSource sourceOfBlock(const char* block, quint64 changeMask) {
+    StoredRecordSource source;
+    source.changeMask = changeMask;
+    source.block = block;
+    if (!block)
+        return source;
+    if (isFrameBlock(block))
+        source.frame = frameOfBlock(block);
+    else
+        source.textBlock = block;
+    return source;
+}
+
+qint64 blockBytes(const char* block) {
+    return isFrameBlock(block) ? frameBytes(block)
+                               : qint64(HEADER_SIZE + endOf(block, StoredRecord::CHANGE_LIST));
+}
+
+} // namespace stored_frame
+
+bool StoredFrame::hasLinTexts() const {
+    return std::ranges::any_of(linTexts, [](QByteArrayView text) { return !text.isEmpty(); });
 }
 
 } // namespace velmar

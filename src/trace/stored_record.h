@@ -12,6 +12,9 @@
 
 namespace velmar {
 
+struct StoredFrame;
+struct StoredRecordSource;
+
 // A record as the trace holds it: the 16 texts of a TraceRecord plus the change list (the
 // positions of the data bytes that changed since the previous frame of the same record key,
 // joined by "/"). A record read from a file or made of texts keeps them packed into one UTF-8
@@ -24,7 +27,8 @@ namespace velmar {
 // StoredRecordBuilder share its memory blocks of 2 MB (backed by huge pages where the system has
 // them), which saves an allocation and most page faults per record; a block is freed once none of
 // its records is held, so whoever keeps single records for long (fixed mode's rows) keeps copies
-// of their own.
+// of their own. The records the trace keeps for long lie in packed chunks (PackedChunk), and a
+// record read from one shares that chunk.
 class StoredRecord {
 public:
     static constexpr int FIELD_COUNT = trace_record::SIZE + 1;
@@ -48,7 +52,7 @@ public:
     QByteArrayView fieldUtf8(int position, TextBuffer& buffer) const;
     QByteArray changeListUtf8() const;
     QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
-    bool hasChanges() const { return _changeMask != 0 || !changeListText().isEmpty(); }
+    bool hasChanges() const;
     // All 17 texts.
     TraceRecord fields() const;
 
@@ -62,25 +66,26 @@ public:
 
 private:
     friend class StoredRecordBuilder;
-    StoredRecord(std::shared_ptr<const char> block, quint64 changeMask)
-        : _block(std::move(block)), _changeMask(changeMask) {}
+    friend class PackedChunk;
+    StoredRecord(std::shared_ptr<const char> block, quint64 changeMaskOrPosition)
+        : _block(std::move(block)), _changeMaskOrPosition(changeMaskOrPosition) {}
     // The change list as a set of byte positions below 64; nullopt when it does not fit.
     static std::optional<quint64> changeMaskOf(QByteArrayView changeList);
-    bool isFrame() const;
-    // The change list kept as text (empty for a list held as bits, and for a live frame).
+    bool inPackedChunk() const;
+    // Where the fields are read from.
+    StoredRecordSource source() const;
+    // The change list kept as text (empty for a list held as bits).
     QByteArrayView changeListText() const;
-    QByteArrayView textField(int position) const;
-    quint32 endOf(int position) const;
-    quint32 startOf(int position) const { return position == 0 ? 0 : endOf(position - 1); }
 
-    // A record of texts: FIELD_COUNT end offsets (quint32, into the text), then the fields'
-    // UTF-8 text. A live frame: a FrameHead (see stored_record.cpp), its data bytes, then its
-    // texts (the LIN texts, a change list that does not fit the bits). The pointer shares ownership
-    // of the memory block it lies in.
+    // A record in a block of its own, of texts: FIELD_COUNT end offsets (quint32, into the text),
+    // then the fields' UTF-8 text; of a live frame: a FrameHead (see stored_record.cpp), its data
+    // bytes, then its texts (the LIN texts, a change list that does not fit the bits). Or the
+    // block of a packed chunk. The pointer shares ownership of the memory block it lies in.
     std::shared_ptr<const char> _block;
-    // The change list as bits (bit n: byte n changed), so that marking a record read from a file
-    // needs no copy. A list that does not fit (positions from 64 on) is kept as text in the block.
-    quint64 _changeMask = 0;
+    // In a block of its own: the change list as bits (bit n: byte n changed), so that marking a
+    // record read from a file needs no copy; a list that does not fit (positions from 64 on) is
+    // kept as text in the block. In a packed chunk: the record's position there.
+    quint64 _changeMaskOrPosition = 0;
 };
 
 // Builds StoredRecords field by field, in order, without going through 17 QStrings, into shared
@@ -122,8 +127,12 @@ public:
 private:
     void closeField();
     char* allocate(size_t size);
-    // `changeText`: a change list the bits cannot hold, else empty.
-    StoredRecord frameWith(const LiveFrame& frame, quint64 changeBits, QByteArrayView changeText);
+    // `changeText` (in frameWith(), `frame.changeText`): a change list the bits cannot hold, else
+    // empty.
+    StoredRecord frameOf(const LiveFrame& frame, quint64 changeBits, QByteArrayView changeText);
+    StoredRecord frameWith(const StoredFrame& frame, quint64 changeBits);
+    // The record, whatever its form, in this builder's memory with another change list.
+    StoredRecord rebuilt(const StoredRecord& record, quint64 changeBits, QByteArrayView changeText);
 
     std::string _scratch; // the record being built
     int _fields = 0;

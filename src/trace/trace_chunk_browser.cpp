@@ -16,11 +16,11 @@ constexpr qsizetype STEP_RECORDS = TraceChunkStore::CHUNK_SIZE;
 // Below this many minute changes, go to time stamp offers one label per chunk.
 constexpr qsizetype MIN_MINUTE_LABELS = 20;
 
-QString lastTimeOfDay(const TraceChunk& chunk) {
+QString lastTimeOfDay(const PackedChunk& chunk) {
     return chunk.isEmpty() ? QString() : chunk.last().field(rec::TimeOfDay);
 }
 
-int lastMinute(const TraceChunk& chunk) {
+int lastMinute(const PackedChunk& chunk) {
     return TraceChunkBrowser::minuteOf(lastTimeOfDay(chunk));
 }
 
@@ -201,7 +201,7 @@ int TraceChunkBrowser::timeStampStepWidth(int minuteSpan) {
     return 5;
 }
 
-QStringList TraceChunkBrowser::timeStampLabels(const QList<TraceChunk>& chunks) {
+QStringList TraceChunkBrowser::timeStampLabels(const QList<PackedChunk>& chunks) {
     if (chunks.isEmpty())
         return {};
     const int width =
@@ -217,7 +217,7 @@ QStringList TraceChunkBrowser::timeStampLabels(const QList<TraceChunk>& chunks) 
     if (labels.size() >= MIN_MINUTE_LABELS)
         return labels;
     labels.clear();
-    for (const TraceChunk& chunk : chunks)
+    for (const PackedChunk& chunk : chunks)
         labels.append(lastTimeOfDay(chunk));
     return labels;
 }
@@ -230,8 +230,8 @@ void TraceChunkBrowser::goToTimeStamp() {
     if (answer.isEmpty())
         return;
     // The dialog waited: the store may have moved on meanwhile.
-    const QList<TraceChunk>& chunks = store().chunks();
-    const auto chosen = std::find_if(chunks.cbegin(), chunks.cend(), [&](const TraceChunk& chunk) {
+    const QList<PackedChunk>& chunks = store().chunks();
+    const auto chosen = std::find_if(chunks.cbegin(), chunks.cend(), [&](const PackedChunk& chunk) {
         return lastTimeOfDay(chunk) == answer;
     });
     if (chosen == chunks.cend())

@@ -57,7 +57,7 @@ public:
     static int timeStampStepWidth(int minuteSpan);
     // The labels offered by go to time stamp: the chunk ends where the minute moves on by the step
     // width, when there are 20 or more of them; otherwise every chunk's last time of day.
-    static QStringList timeStampLabels(const QList<TraceChunk>& chunks);
+    static QStringList timeStampLabels(const QList<PackedChunk>& chunks);
 
 private:
     enum class Insert { Front, End };

@@ -4,17 +4,10 @@ namespace velmar {
 
 namespace {
 
-// What one entry of a chunk list costs besides the record's own block.
+// What one entry of the chunk being filled costs besides the record's own block.
 constexpr qint64 ENTRY_BYTES = qint64(sizeof(StoredRecord));
 
 } // namespace
-
-qint64 TraceChunkStore::chunkBytes(const TraceChunk& chunk) {
-    qint64 bytes = 0;
-    for (const StoredRecord& record : chunk)
-        bytes += record.heapBytes() + ENTRY_BYTES;
-    return bytes;
-}
 
 bool TraceChunkStore::append(const StoredRecord& record) {
     appendToFillingChunk(record);
@@ -28,13 +21,17 @@ void TraceChunkStore::appendToFillingChunk(const StoredRecord& record) {
     if (_bottomSheetData100.isEmpty())
         _bottomSheetData100.reserve(CHUNK_SIZE);
     _bottomSheetData100.append(record);
-    _memoryUsed += record.heapBytes() + ENTRY_BYTES;
+    const qint64 bytes = record.heapBytes() + ENTRY_BYTES;
+    _fillingBytes += bytes;
+    _memoryUsed += bytes;
 }
 
 void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
     if (_bottomSheetData100.isEmpty())
         return;
-    _chunkStore.append(std::move(_bottomSheetData100));
+    const PackedChunk& packed = _chunkStore.emplace_back(_bottomSheetData100);
+    _memoryUsed += packed.heapBytes() - _fillingBytes;
+    _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
     if (applyLimitNow)
         applyLimit();
@@ -44,7 +41,7 @@ void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
 void TraceChunkStore::applyLimit() {
     qsizetype dropped = 0;
     while (_memoryUsed > _memoryLimit && dropped < _chunkStore.size())
-        _memoryUsed -= chunkBytes(_chunkStore[dropped++]);
+        _memoryUsed -= _chunkStore[dropped++].heapBytes();
     if (dropped == 0)
         return;
     dropOldest(dropped);
@@ -64,7 +61,7 @@ void TraceChunkStore::removeBefore(quint64 id) {
     const qsizetype count =
         id > _firstChunkId ? std::min(qsizetype(id - _firstChunkId), _chunkStore.size()) : 0;
     for (qsizetype i = 0; i < count; ++i)
-        _memoryUsed -= chunkBytes(_chunkStore[i]);
+        _memoryUsed -= _chunkStore[i].heapBytes();
     dropOldest(count);
     updateFill();
 }
@@ -73,6 +70,7 @@ void TraceChunkStore::clear() {
     _firstChunkId = nextChunkId();
     _chunkStore.clear();
     _bottomSheetData100.clear();
+    _fillingBytes = 0;
     _memoryUsed = 0;
     _chunkIndex = 0;
     updateFill();

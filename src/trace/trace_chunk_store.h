@@ -1,17 +1,15 @@
 #pragma once
 
-#include "trace/stored_record.h"
+#include "trace/packed_chunk.h"
 
 #include <QList>
 
 namespace velmar {
 
-// A list of at most 100 stored records in arrival order.
-using TraceChunk = QList<StoredRecord>;
-
 // The trace's in-memory store: the chunk being filled and the full chunks, oldest first, under a
-// limit on the bytes really held. When a stored chunk takes the store over the limit, the oldest
-// chunks are dropped until it is under again, so a long trace cannot exhaust the machine.
+// limit on the bytes really held. A chunk is packed when it is stored, so that a held record
+// costs little more than its data bytes. When a stored chunk takes the store over the limit, the
+// oldest chunks are dropped until it is under again, so a long trace cannot exhaust the machine.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -40,7 +38,7 @@ public:
     void removeBefore(quint64 id);
     void clear();
 
-    const QList<TraceChunk>& chunks() const { return _chunkStore; }
+    const QList<PackedChunk>& chunks() const { return _chunkStore; }
     qsizetype chunkCount() const { return _chunkStore.size(); }
     const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
 
@@ -56,14 +54,15 @@ public:
     void setChunkIndex(qsizetype index) { _chunkIndex = index; }
 
 private:
-    static qint64 chunkBytes(const TraceChunk& chunk);
     void applyLimit();
     void dropOldest(qsizetype count);
     void updateFill();
 
-    QList<TraceChunk> _chunkStore;
+    QList<PackedChunk> _chunkStore;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
     TraceChunk _bottomSheetData100;
+    // What the records of _bottomSheetData100 count in _memoryUsed.
+    qint64 _fillingBytes = 0;
     qint64 _memoryUsed = 0;
     qint64 _memoryLimit = 0;
     double _memoryFill = 0;

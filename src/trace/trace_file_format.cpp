@@ -250,12 +250,12 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
     out += '\n';
 }
 
-bool writeBlocks(const QList<TraceChunk>& chunks, bool isLin,
+bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
                  const std::function<bool(QByteArrayView)>& write,
                  const std::atomic_bool* cancelled) {
     QByteArray block = header(isLin);
     block.reserve(BLOCK_SIZE + 4096);
-    for (const TraceChunk& chunk : chunks) {
+    for (const PackedChunk& chunk : chunks) {
         if (cancelled && *cancelled)
             return false;
         for (const StoredRecord& record : chunk)
@@ -269,7 +269,7 @@ bool writeBlocks(const QList<TraceChunk>& chunks, bool isLin,
     return block.isEmpty() || write(block);
 }
 
-std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
+std::optional<QByteArray> fileText(const QList<PackedChunk>& chunks, bool isLin,
                                    const std::atomic_bool* cancelled) {
     QByteArray text;
     const bool whole = writeBlocks(

@@ -38,11 +38,11 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin);
 // text of a long trace never stands in memory at once. Stops at the first block `write` refuses
 // (false) or when `cancelled` is raised; true when every block was taken.
 inline constexpr qsizetype BLOCK_SIZE = 1 << 20;
-bool writeBlocks(const QList<TraceChunk>& chunks, bool isLin,
+bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
                  const std::function<bool(QByteArrayView)>& write,
                  const std::atomic_bool* cancelled = nullptr);
 // The whole file; nullopt when `cancelled` was raised on the way.
-std::optional<QByteArray> fileText(const QList<TraceChunk>& chunks, bool isLin,
+std::optional<QByteArray> fileText(const QList<PackedChunk>& chunks, bool isLin,
                                    const std::atomic_bool* cancelled = nullptr);
 
 // A damaged line of a trace file: its number (from 1) and what is wrong with it.

@@ -51,16 +51,21 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
     // Chunks stored or dropped while the file is written must not count as saved: only the
     // chunks written leave the store, and a save of the view takes none.
     _savedChunksBefore.reset();
-    QList<TraceChunk> chunks;
+    QList<PackedChunk> chunks;
     if (saveAll) {
         _savedChunksBefore = store.nextChunkId();
         chunks = store.chunks();
     } else {
         TraceChunk view;
-        view.reserve(viewRows.size());
-        for (const auto& cells : viewRows)
+        for (const auto& cells : viewRows) {
             view.append(trace_file::recordFromViewRow(cells, isLin));
-        chunks.append(std::move(view));
+            if (view.size() == TraceChunkStore::CHUNK_SIZE) {
+                chunks.append(PackedChunk(view));
+                view.clear();
+            }
+        }
+        if (!view.isEmpty())
+            chunks.append(PackedChunk(view));
     }
     emit loadingShown(true);
     _sheet.setChunkIndex(store.chunkCount());

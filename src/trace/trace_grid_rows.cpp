@@ -1,5 +1,7 @@
 #include "trace/trace_grid_rows.h"
 
+#include <QVarLengthArray>
+
 namespace velmar::trace_grid {
 
 namespace rec = trace_record;
@@ -98,15 +100,23 @@ QString cell(const StoredRecord& record, qsizetype column, bool fixedMode) {
     if (column < 0 || column >= qsizetype(std::size(FIELDS)))
         return {};
     const int field = FIELDS[column];
-    const QString text = record.field(field);
-    const bool marks = field == rec::IdentifierKey || field == rec::DataHex ||
+    StoredRecord::TextBuffer buffer;
+    const QByteArrayView utf8 = record.fieldUtf8(field, buffer);
+    if (field == rec::IdentifierKey) {
+        // Searches make this text for every record held: one allocation.
+        if (!record.hasChanges())
+            return QString::fromUtf8(utf8);
+        QVarLengthArray<char, rec::KEY_TEXT_MAX + 2> marked(utf8.begin(), utf8.end());
+        marked.append(MARK, 2);
+        return QString::fromUtf8(marked.constData(), marked.size());
+    }
+    const QString text = QString::fromUtf8(utf8);
+    const bool marks = field == rec::DataHex ||
                        (fixedMode && (field == rec::DataDecimal || field == rec::DataBinary));
-    if (!marks || !record.hasChanges())
+    if (!marks)
         return text;
     const QString changes = record.changeList();
-    if (changes.isEmpty())
-        return text;
-    return field == rec::IdentifierKey ? text + MARK_TEXT : markDashedText(text, changes);
+    return changes.isEmpty() ? text : markDashedText(text, changes);
 }
 
 Row row(const StoredRecord& record, bool fixedMode, bool isLin) {

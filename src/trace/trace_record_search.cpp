@@ -2,12 +2,14 @@
 
 #include "trace/bottom_sheet_demo_state.h"
 
+#include <QHash>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <atomic>
+#include <bitset>
 #include <string>
 
 namespace velmar {
@@ -45,31 +47,86 @@ struct PartMatches {
     qsizetype count = 0;
 };
 
+// Whether the records of an identifier pass the identifier filter, remembered per identifier so
+// that a chunk's keys are looked up once per search part.
+class ShownIdentifiers {
+public:
+    explicit ShownIdentifiers(const QSet<QByteArray>& keys) : _keys(keys) {}
+
+    // `record`: one of the records of `identifier` (none: a record kept as texts).
+    bool contains(const StoredRecord& record, std::optional<qint64> identifier) {
+        if (identifier) {
+            const auto known = _byIdentifier.constFind(*identifier);
+            if (known != _byIdentifier.cend())
+                return *known;
+        }
+        const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(
+            record.fieldUtf8(trace_record::IdentifierKey, _buffer), _scratch);
+        const bool shown = _keys.contains(QByteArray::fromRawData(key.data(), key.size()));
+        if (identifier)
+            _byIdentifier.insert(*identifier, shown);
+        return shown;
+    }
+
+private:
+    const QSet<QByteArray>& _keys;
+    QHash<qint64, bool> _byIdentifier;
+    std::string _scratch;
+    StoredRecord::TextBuffer _buffer;
+};
+
+// The positions of a chunk whose records pass the identifier filter: from the chunk's index, a
+// group of records of one key at a time.
+std::bitset<PackedChunk::MAX_RECORDS> shownPositions(const PackedChunk& chunk,
+                                                     ShownIdentifiers* shown) {
+    std::bitset<PackedChunk::MAX_RECORDS> positions;
+    if (!shown) {
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            positions.set(size_t(i));
+        return positions;
+    }
+    const PackedChunk::Index index = chunk.index();
+    for (qsizetype group = 0; group < index.groupCount(); ++group) {
+        const std::span<const quint8> members = index.groupPositions(group);
+        const std::optional<qint64> identifier = index.groupIdentifier(group);
+        if (identifier) {
+            if (!members.empty() && shown->contains(chunk.at(members.front()), identifier))
+                for (const quint8 position : members)
+                    positions.set(position);
+            continue;
+        }
+        // Records kept as texts: each has its own key.
+        for (const quint8 position : members)
+            if (shown->contains(chunk.at(position), std::nullopt))
+                positions.set(position);
+    }
+    return positions;
+}
+
 PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype end,
                        SearchProgress& progress) {
     PartMatches part;
-    std::string keyScratch;
-    StoredRecord::TextBuffer buffer;
-    const auto passes = [&](const StoredRecord& record) {
-        if (query.shownIdentifierKeys) {
-            const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(
-                record.fieldUtf8(trace_record::IdentifierKey, buffer), keyScratch);
-            if (!query.shownIdentifierKeys->contains(
-                    QByteArray::fromRawData(key.data(), key.size())))
-                return false;
-        }
-        return !query.filter || query.filter(record);
-    };
+    std::optional<ShownIdentifiers> shown;
+    if (query.shownIdentifierKeys)
+        shown.emplace(*query.shownIdentifierKeys);
     for (qsizetype chunk = end; chunk-- > begin;) {
         if ((end - chunk) % CHUNKS_PER_CHECK == 0) {
             if (progress.cancelled())
                 return {};
             progress.searched(CHUNKS_PER_CHECK);
         }
-        const TraceChunk& records = query.chunks[chunk];
-        for (auto record = records.crbegin(); record != records.crend(); ++record) {
-            if (passes(*record) && ++part.count <= query.limit)
-                part.newestFirst.append(*record);
+        const PackedChunk& records = query.chunks[chunk];
+        const auto positions = shownPositions(records, shown ? &*shown : nullptr);
+        if (!query.filter && part.count >= query.limit) {
+            part.count += qsizetype(positions.count()); // counted, none kept
+            continue;
+        }
+        for (qsizetype i = records.size(); i-- > 0;) {
+            if (!positions.test(size_t(i)))
+                continue;
+            const StoredRecord record = records.at(i);
+            if ((!query.filter || query.filter(record)) && ++part.count <= query.limit)
+                part.newestFirst.append(record);
         }
     }
     return part;

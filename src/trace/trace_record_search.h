@@ -26,7 +26,7 @@ using TraceRowMaker = std::function<std::unique_ptr<KorvoRow>(const StoredRecord
 // What a search of the held records looks for.
 struct TraceSearchQuery {
     // The held records, oldest chunk first (shared copies: the store may change meanwhile).
-    QList<TraceChunk> chunks;
+    QList<PackedChunk> chunks;
     // The identifier keys whose records pass; none: every identifier's.
     std::optional<QSet<QByteArray>> shownIdentifierKeys;
     // None: every record passes.

@@ -686,7 +686,7 @@ QList<qint64> heldTimeStamps(const TraceChunkStore& store) {
         for (const StoredRecord& record : chunk)
             stamps << record.field(trace_record::RawTimeStamp).toLongLong();
     };
-    for (const TraceChunk& chunk : store.chunks())
+    for (const PackedChunk& chunk : store.chunks())
         take(chunk);
     take(store.fillingChunk());
     return stamps;

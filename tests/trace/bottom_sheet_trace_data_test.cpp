@@ -594,7 +594,7 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
 
     state->setTracePaused(false);
     qsizetype held = 0;
-    for (const TraceChunk& chunk : state->heldChunks())
+    for (const PackedChunk& chunk : state->heldChunks())
         held += chunk.size();
     EXPECT_EQ(held, 400);
 }

@@ -1,3 +1,4 @@
+#include "trace/packed_chunk.h"
 #include "trace/stored_record.h"
 
 #include <gtest/gtest.h>
@@ -97,4 +98,131 @@ TEST(StoredRecord, LiveFrameKeepsItsNumbersAndReadsBackItsTexts) {
     EXPECT_EQ(other.copy(wide).changeList(), QStringLiteral("1/65"));
     // Its head also holds where its six texts end (4 bytes each), the change list being the last.
     EXPECT_EQ(wide.heapBytes(), 45 + 24 + 70 + 4);
+}
+
+namespace {
+
+LiveFrame canFrame(qint64 identifier, qint64 timeStamp, int byteCount) {
+    LiveFrame frame;
+    frame.identifier = identifier;
+    frame.received = true;
+    frame.messageIndex = identifier - 0x100;
+    frame.timeStamp = timeStamp;
+    frame.timeOfDayMicros = 43'200'000'000 + timeStamp;
+    frame.deltaMicros = 200;
+    frame.data.resize(byteCount);
+    for (int i = 0; i < byteCount; ++i)
+        frame.data[i] = quint8(i * 37 + identifier);
+    return frame;
+}
+
+} // namespace
+
+// Every kind of record reads back the same texts from a packed chunk, whether it takes the packed
+// form or keeps its own, and again from a chunk packed of a packed chunk's records.
+TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
+    StoredRecordBuilder builder;
+    TraceChunk records;
+    records << builder.frame(canFrame(0x1A0, 1'000, 8), "1/7");
+    LiveFrame fd = canFrame(0x18DAF110, 1'050, 64);
+    fd.received = false;
+    fd.channel = 1;
+    fd.messageIndex = -1;
+    records << builder.frame(fd, "0/63");
+    LiveFrame lin = canFrame(0x21, 1'100, 4);
+    lin.linTexts = {"750us", "19200.00 (0.1%)", "1500us", "2000us", "3C"};
+    records << builder.frame(lin, "");
+    LiveFrame hidden = canFrame(0x1A0, 1'150, 8);
+    hidden.dataShown = false;
+    records << builder.frame(hidden, "2");
+    LiveFrame late = canFrame(0x1A0, 1'200, 8);
+    late.deltaMicros = qint64(1) << 33; // a first frame after hours of silence
+    records << builder.frame(late, "");
+    LiveFrame apart = canFrame(0x1A0, qint64(1) << 40, 8); // time stamps far apart
+    records << builder.frame(apart, "");
+    LiveFrame otherDay = canFrame(0x1A0, 1'300, 8);
+    otherDay.timeOfDayMicros = 5; // its time of day is not the chunk's time stamp + offset
+    records << builder.frame(otherDay, "");
+    records << builder.frame(canFrame(0x1A0, 1'350, 70), "1/65");
+    records << builder.frame(canFrame(0x1A0, 1'400, 2), "5"); // marks beyond its bytes
+    TraceRecord texts = trace_record::emptyTraceRecord();
+    texts[trace_record::IdentifierKey] = QStringLiteral("0x1A0");
+    texts[trace_record::DataHex] = QStringLiteral("01-02");
+    records << StoredRecord(texts, u"9/2");
+
+    const PackedChunk chunk(records);
+    ASSERT_EQ(chunk.size(), records.size());
+    const PackedChunk again(chunk.records());
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(chunk[i].fields(), records[i].fields()) << i;
+        EXPECT_EQ(again[i].fields(), records[i].fields()) << i;
+        EXPECT_EQ(chunk[i].hasChanges(), records[i].hasChanges()) << i;
+        EXPECT_EQ(builder.copy(chunk[i]).fields(), records[i].fields()) << i;
+        EXPECT_EQ(chunk[i].withChangeList(u"3").changeList(), QStringLiteral("3")) << i;
+    }
+}
+
+// 100 CAN frames of 8 bytes on four record keys, by hand: a head of 32 bytes; per record its time
+// stamp and delta (4 + 4), the end of its payload (2), its key slot, byte count and place in the
+// index (1 + 1 + 1), and its payload, 8 data bytes and one byte of change bits; per key its
+// identifier (4), message index (2), channel and direction (1 + 1) and where its records start in
+// the index (1), with one more start for the records kept as texts; and 32 bytes for the shared
+// count and the allocator.
+TEST(PackedChunk, SizeAndIndexOfAChunkOfCanFrames) {
+    for (const int byteCount : {8, 64}) {
+        SCOPED_TRACE(byteCount);
+        StoredRecordBuilder builder;
+        TraceChunk records;
+        for (int i = 0; i < 100; ++i)
+            records << builder.frame(canFrame(0x100 + i % 4, 1'000 + 50 * i, byteCount),
+                                     quint64(i % 3 == 0 ? 0x81 : 0));
+        const PackedChunk chunk(records);
+        const qint64 payload = byteCount + byteCount / 8;
+        EXPECT_EQ(chunk.heapBytes(), 32 + 100 * (13 + payload) + 4 * (8 + 1) + 1 + 32);
+        EXPECT_EQ(chunk[3].heapBytes(), 13 + payload);
+
+        const PackedChunk::Index index = chunk.index();
+        ASSERT_EQ(index.groupCount(), 5);
+        for (int key = 0; key < 4; ++key) {
+            EXPECT_EQ(index.groupIdentifier(key), 0x100 + key);
+            const std::span<const quint8> positions = index.groupPositions(key);
+            ASSERT_EQ(positions.size(), 25u);
+            for (size_t j = 0; j < positions.size(); ++j)
+                EXPECT_EQ(positions[j], key + 4 * int(j));
+        }
+        EXPECT_EQ(index.groupIdentifier(4), std::nullopt);
+        EXPECT_TRUE(index.groupPositions(4).empty());
+        EXPECT_EQ(chunk[99].field(trace_record::TimeOfDay), QStringLiteral("12:00:00.005950"));
+        EXPECT_EQ(chunk[99].changeList(), QStringLiteral("0/7"));
+    }
+}
+
+// A record kept as texts is indexed with the records of their own form, the last group.
+TEST(PackedChunk, RecordsOfTextsFormTheLastGroup) {
+    StoredRecordBuilder builder;
+    TraceChunk records{builder.frame(canFrame(0x1A0, 1'000, 8), quint64(0)),
+                       StoredRecord(trace_record::emptyTraceRecord(), {}),
+                       builder.frame(canFrame(0x2B0, 1'050, 8), quint64(0))};
+    const PackedChunk chunk(records);
+    const PackedChunk::Index index = chunk.index();
+    ASSERT_EQ(index.groupCount(), 3);
+    EXPECT_EQ(index.groupIdentifier(1), 0x2B0);
+    ASSERT_EQ(index.groupPositions(2).size(), 1u);
+    EXPECT_EQ(index.groupPositions(2)[0], 1);
+}
+
+// A frame longer than any bus sends (from a damaged or foreign file) reads back whole: its binary
+// text of 9 characters a byte is longer than the buffer the texts of frames are written into.
+TEST(StoredRecord, AFrameOfAHundredBytesReadsBackWhole) {
+    LiveFrame frame;
+    frame.identifier = 0x1A0;
+    frame.data.resize(100);
+    std::fill(frame.data.begin(), frame.data.end(), quint8(0xFF));
+    StoredRecordBuilder builder;
+    const StoredRecord stored = builder.frame(frame, quint64(0));
+    const QString binary = stored.field(trace_record::DataBinary);
+    EXPECT_EQ(binary.size(), 100 * 9 - 1);
+    EXPECT_TRUE(binary.startsWith(QStringLiteral("11111111-11111111-")));
+    EXPECT_EQ(stored.field(trace_record::ByteCount), QStringLiteral("100"));
+    EXPECT_EQ(PackedChunk({stored})[0].fields(), stored.fields());
 }

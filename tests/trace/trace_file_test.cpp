@@ -277,7 +277,7 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
     const QString path = folder.filePath("trace.csv");
     IsolateSearchForData writer;
     QSignalSpy written(&writer, &IsolateSearchForData::finished);
-    writer.start(path, true, {chunk.mid(0, 5000), chunk.mid(5000)});
+    writer.start(path, true, test::packedChunks(chunk));
     ASSERT_TRUE(written.wait(10'000));
     ASSERT_TRUE(written[0][0].value<TraceWriteResult>().written);
 

@@ -19,18 +19,21 @@ namespace {
 
 // `count` live frames of identifier 1A0 with the bytes 11 .. 88 and time stamps 1,000,000 on,
 // in chunks of 100. Each is the line "1A0/<time stamp>/11 22 33 44 55 66 77 88/////".
-QList<TraceChunk> frameChunks(qint64 count) {
+QList<PackedChunk> frameChunks(qint64 count) {
     StoredRecordBuilder builder;
-    QList<TraceChunk> chunks;
+    QList<PackedChunk> chunks;
+    TraceChunk chunk;
     LiveFrame frame;
     frame.identifier = 0x1A0;
     frame.received = true;
     frame.data = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
     for (qint64 i = 0; i < count; ++i) {
-        if (i % TraceChunkStore::CHUNK_SIZE == 0)
-            chunks.append(TraceChunk());
         frame.timeStamp = 1'000'000 + i;
-        chunks.last().append(builder.frame(frame, quint64(0)));
+        chunk.append(builder.frame(frame, quint64(0)));
+        if (chunk.size() == TraceChunkStore::CHUNK_SIZE || i + 1 == count) {
+            chunks.append(PackedChunk(chunk));
+            chunk.clear();
+        }
     }
     return chunks;
 }
@@ -69,7 +72,7 @@ QStringList folderEntries(const QString& folder) {
 
 TEST(TraceFileWriteTest, BlocksJoinToTheWholeFileInOrder) {
     // 40,000 lines of 41 bytes: one block of a megabyte and the rest.
-    const QList<TraceChunk> chunks = frameChunks(40'000);
+    const QList<PackedChunk> chunks = frameChunks(40'000);
     QList<qsizetype> sizes;
     QByteArray joined;
     ASSERT_TRUE(trace_file::writeBlocks(chunks, false, [&](QByteArrayView block) {
@@ -100,7 +103,7 @@ TEST(TraceFileWriteTest, SaveAllNeedsLittleMoreMemoryThanTheRecordsHeld) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("trace.csv"));
     const int exitCode = inChild([&] {
-        const QList<TraceChunk> chunks = frameChunks(500'000);
+        const QList<PackedChunk> chunks = frameChunks(500'000);
         const rlimit limit{rlim_t(addressSpaceBytes() + 12 * 1024 * 1024),
                            rlim_t(addressSpaceBytes() + 12 * 1024 * 1024)};
         setrlimit(RLIMIT_AS, &limit);

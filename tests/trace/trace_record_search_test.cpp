@@ -11,16 +11,19 @@ using namespace velmar;
 namespace {
 
 // `count` records of identifier 1A0 whose time stamp is their position, in chunks of 100.
-QList<TraceChunk> numberedChunks(qint64 count) {
+QList<PackedChunk> numberedChunks(qint64 count) {
     StoredRecordBuilder builder;
-    QList<TraceChunk> chunks;
+    QList<PackedChunk> chunks;
+    TraceChunk chunk;
     for (qint64 i = 0; i < count; ++i) {
-        if (i % TraceChunkStore::CHUNK_SIZE == 0)
-            chunks.append(TraceChunk());
-        chunks.last().append(
+        chunk.append(
             builder.build(test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01"),
                                            QStringLiteral("00:00:00.100"), i),
                           {}));
+        if (chunk.size() == TraceChunkStore::CHUNK_SIZE || i + 1 == count) {
+            chunks.append(PackedChunk(chunk));
+            chunk.clear();
+        }
     }
     return chunks;
 }
@@ -65,10 +68,11 @@ TEST(TraceRecordSearchTest, KeepsTheNewestMatchesInArrivalOrderAcrossAllWorkers)
 TEST(TraceRecordSearchTest, PassesOnlyTheShownIdentifiers) {
     StoredRecordBuilder builder;
     TraceSearchQuery query;
-    query.chunks.append(TraceChunk());
+    TraceChunk chunk;
     for (const char* key : {"0x1A0(RX0)", "0x2B0(TX1)", "0x1A0", "0x3C0(RX0)"})
-        query.chunks.last().append(
+        chunk.append(
             builder.build(test::liveRecord(QString::fromLatin1(key), QStringLiteral("01")), {}));
+    query.chunks.append(PackedChunk(chunk));
     query.shownIdentifierKeys = QSet<QByteArray>{"1A0", "3C0"};
     query.limit = 10;
     const TraceSearchMatches matches = TraceRecordSearch::search(query);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/trace_chunk_store.h"
 #include "trace/trace_record.h"
 
 namespace velmar::test {
@@ -16,6 +17,14 @@ inline TraceRecord liveRecord(const QString& key, const QString& dataHex,
     record[trace_record::DeltaTime] = delta;
     record[trace_record::RawTimeStamp] = QString::number(timeStamp);
     return record;
+}
+
+// `records` packed in chunks of the store's size.
+inline QList<PackedChunk> packedChunks(const TraceChunk& records) {
+    QList<PackedChunk> chunks;
+    for (qsizetype at = 0; at < records.size(); at += TraceChunkStore::CHUNK_SIZE)
+        chunks.append(PackedChunk(records.mid(at, TraceChunkStore::CHUNK_SIZE)));
+    return chunks;
 }
 
 } // namespace velmar::test
