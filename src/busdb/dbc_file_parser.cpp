@@ -8,6 +8,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
+#include "busdb/signal_definition.h"
 #include "busdb/signal_layout_json.h"
 #include "platform/heap_trim.h"
 #include "platform/huge_pages.h"
@@ -36,7 +37,6 @@ constexpr qint64 bit31 = qint64(1) << 31;
 
 constexpr QLatin1StringView independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
 constexpr std::string_view separator("  :   ");
-constexpr std::string_view reservedName("Reserved_bits_");
 constexpr QLatin1StringView syntheticSignalName("Reserved");
 constexpr QLatin1StringView colonField(":");
 // The keys of a "CanSignalAttr" entry, which every signal name writes.
@@ -888,7 +888,7 @@ void DbcFileParser::writeParametesD(JsonPrettyWriter& writer) const {
                 const auto reservedLine = [&](qint64 width) {
                     addLine(
                         [&] {
-                            writer.stringPart(reservedName);
+                            writer.stringPart(dbcFillerName);
                             writer.stringPart(decimalText(reserve++, digits));
                         },
                         width, zero);
