@@ -1190,8 +1190,33 @@ TEST_F(MainPageScreenTest, TheDiagnoseDrawerClosesOnEscapeAndOnAPressBesideIt) {
     // Beside it, after a resize.
     root->resize(1200, 780);
     QCoreApplication::processEvents();
+    current->openDiagnoseDrawer();
+    ASSERT_TRUE(drawer->isVisible());
     pressAt({current->width() - 300, current->height() / 2});
     EXPECT_FALSE(drawer->isVisible());
+    root.reset();
+}
+
+// A resize of the window closes the open drawer, as a drawer does; a rebuild of the page's
+// content, which resizes nothing, leaves it open. The drawer covers the left 500 px of the page.
+TEST_F(MainPageScreenTest, TheDiagnoseDrawerClosesWhenTheWindowIsResized) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->size(), QSize(1280, 800));
+    current->openDiagnoseDrawer();
+    DiagnoseDrawerView* drawer = current->diagnoseDrawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->geometry(), QRect(0, 0, 500, 800));
+    emit current->state().rebuildRequested();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drawer->isVisible());
+    for (const QSize size : {QSize(1280, 700), QSize(1100, 700), QSize(1280, 800)}) {
+        current->openDiagnoseDrawer();
+        ASSERT_TRUE(drawer->isVisible());
+        root->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(drawer->isVisible()) << size.width() << "x" << size.height();
+    }
     root.reset();
 }
 
