@@ -1291,6 +1291,49 @@ TEST_F(MainPageScreenTest, TheDiagnoseDrawerClosesWhenTheWindowIsResized) {
     root.reset();
 }
 
+// A mouse drag from the open drawer towards its left edge closes it; a short one, one to the
+// right and one mostly downwards leave it open. The drag may start on an entry of the drawer.
+TEST_F(MainPageScreenTest, AMouseDragTowardsTheDrawersEdgeClosesIt) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    const auto send = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global),
+                          Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    struct Case {
+        QPoint from; // on the page
+        QPoint to;
+        bool closes;
+    };
+    const Case cases[] = {
+        {{400, 400}, {300, 410}, true},  // 100 px to the left
+        {{450, 60}, {100, 90}, true},    // from the drawer's top row
+        {{400, 400}, {340, 400}, false}, // 60 px only
+        {{300, 400}, {480, 400}, false}, // to the right
+        {{400, 200}, {310, 400}, false}, // mostly downwards
+    };
+    for (const Case& c : cases) {
+        current->openDiagnoseDrawer();
+        DiagnoseDrawerView* drawer = current->diagnoseDrawer();
+        ASSERT_TRUE(drawer->isVisible());
+        QWidget* target = current->childAt(c.from);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(drawer == target || drawer->isAncestorOf(target));
+        const QPoint from = current->mapToGlobal(c.from);
+        const QPoint to = current->mapToGlobal(c.to);
+        send(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(target, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(target, QEvent::MouseMove, to, Qt::LeftButton);
+        send(target, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!drawer->isVisible(), c.closes)
+            << c.from.x() << "," << c.from.y() << " to " << c.to.x() << "," << c.to.y();
+        current->closeDiagnoseDrawer();
+    }
+    root.reset();
+}
+
 TEST_F(MainPageScreenTest, TheMenuAndTheAppBarOpenTheBoxSettingDialogs) {
     importDemo();
     realBoxDialogs = true;
