@@ -93,6 +93,34 @@ protected:
             .toStdString();
     }
 
+    // Opens the dialogs one after the other (one of them twice) and checks that each one's own
+    // area is centred on the host's, within the dialog's own frame of 2 px that a borderless host
+    // cannot tell, and that its frame lies on the screen.
+    void expectEachDialogCentredOnTheHost() {
+        BoxSettingDialogs& all = dialogs(false);
+        const std::vector<std::pair<const char*, std::function<BoxSettingDialog*()>>> builders = {
+            {"connection mode", [&] { return all.buildConnectionMode(); }},
+            {"mode", [&] { return all.buildMode(); }},
+            {"connection mode again", [&] { return all.buildConnectionMode(); }},
+            {"actions", [&] { return all.buildActions(); }},
+            {"nad", [&] { return all.buildLinNad(); }},
+        };
+        const QRect screen = host.screen()->availableGeometry();
+        for (const auto& [name, build] : builders) {
+            SCOPED_TRACE(name);
+            BoxSettingDialog* dialog = build();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->isWindow());
+            const QPoint offset = dialog->geometry().center() - host.geometry().center();
+            EXPECT_LE(offset.manhattanLength(), 4)
+                << describe(dialog->geometry()) << " on " << describe(host.geometry());
+            EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+                << describe(dialog->frameGeometry()) << " on " << describe(screen);
+            dialog->reject();
+            QCoreApplication::processEvents();
+        }
+    }
+
     static QString toastText(const QWidget* window) {
         const ShowToast* toast = ShowToast::current(window);
         return toast ? toast->text() : QString();
@@ -451,24 +479,7 @@ TEST_F(BoxSettingDialogsTest, WithoutABoxChannelAndModeSayNothingWasSent) {
 TEST_F(BoxSettingDialogsTest, DialogsOpenCentredOnTheWindow) {
     host.resize(1280, 800);
     QCoreApplication::processEvents();
-    BoxSettingDialogs& all = dialogs(false);
-    const std::vector<std::pair<const char*, std::function<BoxSettingDialog*()>>> builders = {
-        {"connection mode", [&] { return all.buildConnectionMode(); }},
-        {"mode", [&] { return all.buildMode(); }},
-        {"connection mode again", [&] { return all.buildConnectionMode(); }},
-        {"actions", [&] { return all.buildActions(); }},
-    };
-    for (const auto& [name, build] : builders) {
-        SCOPED_TRACE(name);
-        BoxSettingDialog* dialog = build();
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog->isWindow());
-        const QPoint offset = dialog->frameGeometry().center() - host.frameGeometry().center();
-        EXPECT_LE(offset.manhattanLength(), 4)
-            << describe(dialog->frameGeometry()) << " on " << describe(host.frameGeometry());
-        dialog->reject();
-        QCoreApplication::processEvents();
-    }
+    expectEachDialogCentredOnTheHost();
 }
 
 // A maximised window has no side border, from which Qt's own centring guesses a 10 x 40 px frame
@@ -477,29 +488,10 @@ TEST_F(BoxSettingDialogsTest, DialogsOpenCentredOnTheWindow) {
 TEST_F(BoxSettingDialogsTest, DialogsOpenCentredOnABorderlessWindow) {
     host.hide();
     host.setWindowFlag(Qt::FramelessWindowHint);
-    const QRect screen = host.screen()->availableGeometry();
-    host.setGeometry(screen.adjusted(0, 0, -10, -10));
+    host.setGeometry(host.screen()->availableGeometry().adjusted(0, 0, -10, -10));
     host.show();
     QCoreApplication::processEvents();
-    BoxSettingDialogs& all = dialogs(false);
-    const std::vector<std::pair<const char*, std::function<BoxSettingDialog*()>>> builders = {
-        {"connection mode", [&] { return all.buildConnectionMode(); }},
-        {"mode", [&] { return all.buildMode(); }},
-        {"mode again", [&] { return all.buildMode(); }},
-        {"nad", [&] { return all.buildLinNad(); }},
-    };
-    for (const auto& [name, build] : builders) {
-        SCOPED_TRACE(name);
-        BoxSettingDialog* dialog = build();
-        QCoreApplication::processEvents();
-        // Within the dialog's own frame of 2 px, which the borderless window cannot tell.
-        const QPoint offset = dialog->geometry().center() - host.geometry().center();
-        EXPECT_LE(offset.manhattanLength(), 4)
-            << describe(dialog->geometry()) << " on " << describe(host.geometry());
-        EXPECT_TRUE(screen.contains(dialog->frameGeometry())) << describe(dialog->frameGeometry());
-        dialog->reject();
-        QCoreApplication::processEvents();
-    }
+    expectEachDialogCentredOnTheHost();
 }
 
 // Switching between the list and the custom NAD leaves the dialog as it opened, each content
