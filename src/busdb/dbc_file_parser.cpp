@@ -9,6 +9,7 @@
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
 #include "busdb/saturated_integer.h"
+#include "busdb/signal_definition.h"
 #include "busdb/signal_layout_json.h"
 #include "platform/heap_trim.h"
 #include "platform/huge_pages.h"
@@ -37,7 +38,6 @@ constexpr qint64 bit31 = qint64(1) << 31;
 
 constexpr QLatin1StringView independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
 constexpr std::string_view separator("  :   ");
-constexpr std::string_view reservedName("Reserved_bits_");
 constexpr QLatin1StringView syntheticSignalName("Reserved");
 constexpr QLatin1StringView colonField(":");
 // The keys of a "CanSignalAttr" entry, which every signal name writes.
@@ -255,7 +255,7 @@ public:
     // A gap of `width` bits: "Reserved_bits_<n>" lines of up to 32 bits, value 0.
     void reserved(qint64 width) {
         const auto name = [this] {
-            _writer.stringPart(reservedName);
+            _writer.stringPart(dbcFillerName);
             _writer.stringPart(decimalText(_reserveCount++, _digits));
         };
         for (; width > 32; width -= 32)

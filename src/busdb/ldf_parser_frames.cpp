@@ -307,7 +307,7 @@ void LdfParserClass::fillReserved(qint64 bits, LinFramesElements& frame, int& co
     sizes.append(rest);
     std::sort(sizes.begin(), sizes.end());
     for (const qint64 size : sizes) {
-        const QString key = QStringLiteral("reserved_bits") + QString::number(counter++);
+        const QString key = ldfFillerName + QString::number(counter++);
         frame.signalOffsets->put(key, size);
         frame.signalSizes->put(key, size);
         frame.signalInitValues.append(0);

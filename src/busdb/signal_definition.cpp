@@ -12,7 +12,20 @@ bool bitAt(QByteArrayView data, qint64 position) {
     return (static_cast<unsigned char>(data[position / 8]) >> (position % 8)) & 1;
 }
 
+bool hasNumberAfter(QStringView name, QLatin1StringView prefix) {
+    if (name.size() <= prefix.size() || !name.startsWith(prefix))
+        return false;
+    for (const QChar c : name.mid(prefix.size()))
+        if (!c.isDigit())
+            return false;
+    return true;
+}
+
 } // namespace
+
+bool isFillerName(QStringView name) {
+    return hasNumberAfter(name, dbcFillerName) || hasNumberAfter(name, ldfFillerName);
+}
 
 bool fitsFrame(qint64 startBit, qint64 length, bool bigEndian, qint64 frameBits) {
     if (startBit < 0 || length < 0 || startBit >= frameBits)

@@ -17,6 +17,12 @@ inline constexpr qint64 linFrameBits = 64;
 // the most significant for big-endian) lies within the first `frameBits` bits of a frame.
 bool fitsFrame(qint64 startBit, qint64 length, bool bigEndian, qint64 frameBits);
 
+// The DBC and LDF readers fill the gaps of a frame's layout with field lines of their own, named
+// "Reserved_bits_<n>" and "reserved_bits<n>": such a filler line is no signal of the database.
+inline constexpr QLatin1StringView dbcFillerName("Reserved_bits_");
+inline constexpr QLatin1StringView ldfFillerName("reserved_bits");
+bool isFillerName(QStringView name);
+
 // One signal of a message as the database really defines it, kept beside the field lines so
 // that a frame can be decoded with the signal's true position, byte order and sign. A DBC signal
 // keeps its start bit as written: for Intel (little-endian, "@1") the lowest bit, for Motorola

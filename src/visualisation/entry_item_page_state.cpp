@@ -27,7 +27,9 @@ EntryItemPageState::EntryItemPageState(const SignalCatalog& catalog, QString pre
                 selected = true;
                 ++nextStored;
             }
-            entry.children.append({selected, message.signalLines[k], k, m, {}});
+            // A filler line is offered for no slot; its line index stays that of the line.
+            if (!catalog.isFiller(m, k))
+                entry.children.append({selected, message.signalLines[k], k, m, {}});
         }
         _allItems.append(std::move(entry));
     }
@@ -71,15 +73,29 @@ bool EntryItemPageState::isPlotKey() const {
 ExpansionListItems* EntryItemPageState::signalEntry(int message, int signal) {
     if (message < 0 || message >= _allItems.size())
         return nullptr;
-    QList<ExpansionListItems>& children = _allItems[message].children;
-    return signal >= 0 && signal < children.size() ? &children[signal] : nullptr;
+    for (ExpansionListItems& child : _allItems[message].children)
+        if (child.ownIndex == signal)
+            return &child;
+    return nullptr;
+}
+
+QStringList EntryItemPageState::offeredItems(int message) const {
+    QStringList offered = getItems();
+    const QList<ExpansionListItems>& children = _allItems[message].children;
+    offered.removeIf([&children](const QString& part) {
+        const int index = decimalOrZero(part);
+        return std::none_of(children.begin(), children.end(),
+                            [index](const auto& child) { return child.ownIndex == index; });
+    });
+    return offered;
 }
 
 void EntryItemPageState::tapSignal(int message, int signal) {
     ExpansionListItems* entry = signalEntry(message, signal);
     if (!entry)
         return;
-    QStringList stored = getItems();
+    // A slot stored before its filler lines were left out may still name one: it is dropped.
+    QStringList stored = offeredItems(message);
     const QString index = QString::number(signal);
     if (isPlotKey()) {
         // A plot shows signals of one message: a signal of another message starts a new list.

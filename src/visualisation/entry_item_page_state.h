@@ -16,9 +16,10 @@ struct ExpansionListItems {
     QList<ExpansionListItems> children;
 };
 
-// The logic of the signal chooser: it lists every message of the catalog with its signals, marks
-// the signals stored under one layout key, and writes that key at once on every tap ("<message>/"
-// and the marked signal indices joined by ";" in ascending order), setting CONFIG_CHANGER.
+// The logic of the signal chooser: it lists every message of the catalog with its signals (filler
+// lines left out), marks the signals stored under one layout key, and writes that key at once on
+// every tap ("<message>/" and the marked signal indices joined by ";" in ascending order), setting
+// CONFIG_CHANGER.
 // Keys of the plot family hold several signals of one message; all other keys one signal.
 // Single-threaded: use it from the user-interface thread.
 class EntryItemPageState {
@@ -47,6 +48,8 @@ public:
 private:
     bool isPlotKey() const;
     ExpansionListItems* signalEntry(int message, int signal);
+    // The stored signal indices that are entries of the message.
+    QStringList offeredItems(int message) const;
     void write(int message, const QStringList& signalIndexes);
 
     QString _preferenceKey;

@@ -1,6 +1,7 @@
 #include "visualisation/signal_catalog.h"
 
 #include "busdb/parameter_can_obj.h"
+#include "busdb/signal_definition.h"
 
 namespace velmar {
 
@@ -30,6 +31,10 @@ QString SignalCatalog::signalName(int message, int signal) const {
     if (!hasSignal(message, signal))
         return {};
     return messages[message].signalLines[signal].section(QLatin1Char(':'), 0, 0).trimmed();
+}
+
+bool SignalCatalog::isFiller(int message, int signal) const {
+    return hasSignal(message, signal) && isFillerName(signalName(message, signal));
 }
 
 } // namespace velmar

@@ -29,6 +29,8 @@ struct SignalCatalog {
     bool hasSignal(int message, int signal) const;
     // A signal line's text before its first ':', without surrounding blanks.
     QString signalName(int message, int signal) const;
+    // Whether the line is one the database reader added to fill a gap, not a signal.
+    bool isFiller(int message, int signal) const;
 };
 
 } // namespace velmar

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -90,6 +91,34 @@ protected:
             .arg(rect.width())
             .arg(rect.height())
             .toStdString();
+    }
+
+    // Opens the dialogs one after the other (one of them twice) and checks that each one's own
+    // area is centred on the host's, within the dialog's own frame of 2 px that a borderless host
+    // cannot tell, and that its frame lies on the screen.
+    void expectEachDialogCentredOnTheHost() {
+        BoxSettingDialogs& all = dialogs(false);
+        const std::vector<std::pair<const char*, std::function<BoxSettingDialog*()>>> builders = {
+            {"connection mode", [&] { return all.buildConnectionMode(); }},
+            {"mode", [&] { return all.buildMode(); }},
+            {"connection mode again", [&] { return all.buildConnectionMode(); }},
+            {"actions", [&] { return all.buildActions(); }},
+            {"nad", [&] { return all.buildLinNad(); }},
+        };
+        const QRect screen = host.screen()->availableGeometry();
+        for (const auto& [name, build] : builders) {
+            SCOPED_TRACE(name);
+            BoxSettingDialog* dialog = build();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(dialog->isWindow());
+            const QPoint offset = dialog->geometry().center() - host.geometry().center();
+            EXPECT_LE(offset.manhattanLength(), 4)
+                << describe(dialog->geometry()) << " on " << describe(host.geometry());
+            EXPECT_TRUE(screen.contains(dialog->frameGeometry()))
+                << describe(dialog->frameGeometry()) << " on " << describe(screen);
+            dialog->reject();
+            QCoreApplication::processEvents();
+        }
     }
 
     static QString toastText(const QWidget* window) {
@@ -343,7 +372,8 @@ TEST_F(BoxSettingDialogsTest, CustomNadIsLimitedFilteredStoredAndSentWithTwoDigi
     click(dialog, "send");
     EXPECT_TRUE(dialog->isVisible());
     click(dialog, "nadMode");
-    EXPECT_EQ(dialog->findChild<QLineEdit*>(QStringLiteral("customNad")), nullptr);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_TRUE(dialog->findChild<QComboBox*>(QStringLiteral("choices"))->isVisible());
     EXPECT_EQ(PrefService::getBool(key(setting_keys::NAD_SELECTED_BO)), false);
 }
 
@@ -449,23 +479,37 @@ TEST_F(BoxSettingDialogsTest, WithoutABoxChannelAndModeSayNothingWasSent) {
 TEST_F(BoxSettingDialogsTest, DialogsOpenCentredOnTheWindow) {
     host.resize(1280, 800);
     QCoreApplication::processEvents();
-    BoxSettingDialogs& all = dialogs(false);
-    const std::vector<std::pair<const char*, std::function<BoxSettingDialog*()>>> builders = {
-        {"connection mode", [&] { return all.buildConnectionMode(); }},
-        {"mode", [&] { return all.buildMode(); }},
-        {"connection mode again", [&] { return all.buildConnectionMode(); }},
-        {"actions", [&] { return all.buildActions(); }},
-    };
-    for (const auto& [name, build] : builders) {
-        SCOPED_TRACE(name);
-        BoxSettingDialog* dialog = build();
+    expectEachDialogCentredOnTheHost();
+}
+
+// A maximised window has no side border, from which Qt's own centring guesses a 10 x 40 px frame
+// (a window manager's real frame comes later). The dialog's own area is centred on the window's,
+// its frame on the screen.
+TEST_F(BoxSettingDialogsTest, DialogsOpenCentredOnABorderlessWindow) {
+    host.hide();
+    host.setWindowFlag(Qt::FramelessWindowHint);
+    host.setGeometry(host.screen()->availableGeometry().adjusted(0, 0, -10, -10));
+    host.show();
+    QCoreApplication::processEvents();
+    expectEachDialogCentredOnTheHost();
+}
+
+// Switching between the list and the custom NAD leaves the dialog as it opened, each content
+// whole inside it.
+TEST_F(BoxSettingDialogsTest, TheNadDialogKeepsItsSizeWhenItsModeSwitches) {
+    BoxSettingDialog* dialog = dialogs(false).buildLinNad();
+    QCoreApplication::processEvents();
+    const QRect opened = dialog->geometry();
+    for (const char* shown : {"customNad", "choices", "customNad", "choices"}) {
+        click(dialog, "nadMode");
         QCoreApplication::processEvents();
-        EXPECT_TRUE(dialog->isWindow());
-        const QPoint offset = dialog->frameGeometry().center() - host.frameGeometry().center();
-        EXPECT_LE(offset.manhattanLength(), 4)
-            << describe(dialog->frameGeometry()) << " on " << describe(host.frameGeometry());
-        dialog->reject();
-        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->geometry(), opened) << describe(dialog->geometry()) << " after "
+                                              << describe(opened) << ", " << shown << " shown";
+        auto* content = dialog->findChild<QWidget*>(QLatin1String(shown));
+        ASSERT_NE(content, nullptr);
+        EXPECT_TRUE(content->isVisible()) << shown;
+        const QRect inDialog(content->mapTo(dialog, QPoint()), content->size());
+        EXPECT_TRUE(dialog->rect().contains(inDialog)) << shown << " at " << describe(inDialog);
     }
 }
 

@@ -24,6 +24,7 @@
 #include "firmware/self_update_keys.h"
 #include "firmware/settings_transfer.h"
 #include "grid/ui/korvo_grid.h"
+#include "grid/ui/korvo_pagination.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
@@ -56,6 +57,7 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_transition.h"
 #include "shell/ui/toggle_switch.h"
+#include "shell/window_size.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -450,6 +452,75 @@ TEST_F(MainPageScreenTest, ARebuiltPageTakesTheWideLayoutOfTheWindowItIsBuiltIn)
     EXPECT_GT(trace.left(), column.right());
     EXPECT_EQ(trace.top(), column.top());
     EXPECT_EQ(column.width() + trace.width() + current->split()->handleWidth(), 1280);
+}
+
+// Empty when `control` can be brought into sight: every scroll view that holds it is scrolled
+// to it, and then it lies whole inside each of its ancestors up to its window. Otherwise what
+// hides it.
+std::string unreachable(QWidget* control) {
+    for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            area->ensureWidgetVisible(control, 0, 0);
+    QCoreApplication::processEvents();
+    const std::string name =
+        control->metaObject()->className() + (" '" + control->objectName().toStdString() + "'");
+    if (!control->isVisible())
+        return name + " is hidden";
+    QRect rect(QPoint(), control->size());
+    for (QWidget* child = control; !child->isWindow(); child = child->parentWidget()) {
+        rect.translate(child->pos());
+        QWidget* up = child->parentWidget();
+        if (!up->rect().contains(rect))
+            return name + QStringLiteral(" at %1,%2 %3x%4 is cut by %5 of %6x%7")
+                              .arg(rect.x())
+                              .arg(rect.y())
+                              .arg(rect.width())
+                              .arg(rect.height())
+                              .arg(QLatin1String(up->metaObject()->className()))
+                              .arg(up->width())
+                              .arg(up->height())
+                              .toStdString();
+    }
+    return {};
+}
+
+// A 1280 x 800 screen whose panel leaves a 768-px-high work area: in the window that fits it with
+// its frame, every control of the page is in sight or scrolls into sight, none outside the window:
+// the app bar's buttons, the trace pane's transmit panel and grid pager, and a toast.
+TEST_F(MainPageScreenTest, EveryControlIsReachableInTheWindowOfA768PxHighWorkArea) {
+    importDemo();
+    themed = true;
+    const QSize fitting = WindowSize::largest(QRect(0, 0, 1280, 768));
+    ASSERT_EQ(fitting, QSize(1280, 728)); // 768 less 40 px for the frame
+    ASSERT_NE(start(1280), nullptr);
+    root->resize(fitting);
+    QCoreApplication::processEvents();
+    MyHomePage* current = page();
+    ASSERT_EQ(current->size(), fitting);
+    ASSERT_TRUE(current->wideLayout());
+
+    QList<QWidget*> controls;
+    for (QToolButton* button : current->appBar()->findChildren<QToolButton*>())
+        if (button->isVisibleTo(current))
+            controls.append(button);
+    ASSERT_GE(controls.size(), 8);
+    TransmitPanel* panel = current->transmitPanel();
+    ASSERT_NE(panel, nullptr);
+    controls << panel->idField() << panel->dataField() << panel->cycleField();
+    auto* pager = current->findChild<KorvoPagination*>();
+    ASSERT_NE(pager, nullptr);
+    controls << pager->firstButton() << pager->previousButton() << pager->nextButton()
+             << pager->lastButton();
+    for (QWidget* control : controls)
+        EXPECT_EQ(unreachable(control), "");
+
+    current->showToast(QStringLiteral("The connection to VelmarBox at 127.0.0.1:5000 is lost. "
+                                      "Press to Connect."));
+    QCoreApplication::processEvents();
+    ShowToast* toast = ShowToast::current(current->window());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(unreachable(toast), "");
+    root.reset();
 }
 
 TEST_F(MainPageScreenTest, ThePageTakesTheModelTheStartUpPreloaded) {
@@ -1190,8 +1261,76 @@ TEST_F(MainPageScreenTest, TheDiagnoseDrawerClosesOnEscapeAndOnAPressBesideIt) {
     // Beside it, after a resize.
     root->resize(1200, 780);
     QCoreApplication::processEvents();
+    current->openDiagnoseDrawer();
+    ASSERT_TRUE(drawer->isVisible());
     pressAt({current->width() - 300, current->height() / 2});
     EXPECT_FALSE(drawer->isVisible());
+    root.reset();
+}
+
+// A resize of the window closes the open drawer, as a drawer does; a rebuild of the page's
+// content, which resizes nothing, leaves it open. The drawer covers the left 500 px of the page.
+TEST_F(MainPageScreenTest, TheDiagnoseDrawerClosesWhenTheWindowIsResized) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->size(), QSize(1280, 800));
+    current->openDiagnoseDrawer();
+    DiagnoseDrawerView* drawer = current->diagnoseDrawer();
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->geometry(), QRect(0, 0, 500, 800));
+    emit current->state().rebuildRequested();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(drawer->isVisible());
+    for (const QSize size : {QSize(1280, 700), QSize(1100, 700), QSize(1280, 800)}) {
+        current->openDiagnoseDrawer();
+        ASSERT_TRUE(drawer->isVisible());
+        root->resize(size);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(drawer->isVisible()) << size.width() << "x" << size.height();
+    }
+    root.reset();
+}
+
+// A mouse drag from the open drawer towards its left edge closes it; a short one, one to the
+// right and one mostly downwards leave it open. The drag may start on an entry of the drawer.
+TEST_F(MainPageScreenTest, AMouseDragTowardsTheDrawersEdgeClosesIt) {
+    MyHomePage* current = start(1280, false);
+    ASSERT_NE(current, nullptr);
+    const auto send = [](QWidget* target, QEvent::Type type, QPoint global, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global),
+                          Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    struct Case {
+        QPoint from; // on the page
+        QPoint to;
+        bool closes;
+    };
+    const Case cases[] = {
+        {{400, 400}, {300, 410}, true},  // 100 px to the left
+        {{450, 60}, {100, 90}, true},    // from the drawer's top row
+        {{400, 400}, {340, 400}, false}, // 60 px only
+        {{300, 400}, {480, 400}, false}, // to the right
+        {{400, 200}, {310, 400}, false}, // mostly downwards
+    };
+    for (const Case& c : cases) {
+        current->openDiagnoseDrawer();
+        DiagnoseDrawerView* drawer = current->diagnoseDrawer();
+        ASSERT_TRUE(drawer->isVisible());
+        QWidget* target = current->childAt(c.from);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(drawer == target || drawer->isAncestorOf(target));
+        const QPoint from = current->mapToGlobal(c.from);
+        const QPoint to = current->mapToGlobal(c.to);
+        send(target, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(target, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+        send(target, QEvent::MouseMove, to, Qt::LeftButton);
+        send(target, QEvent::MouseButtonRelease, to, Qt::NoButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(!drawer->isVisible(), c.closes)
+            << c.from.x() << "," << c.from.y() << " to " << c.to.x() << "," << c.to.y();
+        current->closeDiagnoseDrawer();
+    }
     root.reset();
 }
 

@@ -1,4 +1,7 @@
 // The signal chooser's key logic and the reading of layout values.
+#include "busdb/bus_model_reader.h"
+#include "busdb/dbc_file_parser.h"
+#include "busdb/parameter_can_obj.h"
 #include "catalog_fixture.h"
 #include "shell/pref_service.h"
 #include "support/temporary_settings.h"
@@ -176,6 +179,82 @@ TEST(ValueTables, KeepTheStoredOrder) {
         nlohmann::ordered_json::parse(R"({"Lamp": {"0": "Off", "2": "On", "10": "Err", "7": 7}})"));
     EXPECT_EQ(tables.table(QStringLiteral("Lamp"), false),
               (ValueTable{{"0", "Off"}, {"2", "On"}, {"10", "Err"}, {"7", "7"}}));
+}
+
+// The demo network's engine message as the DBC reader stores it: the lines are EngineSpeed,
+// CoolantTemp, ThrottlePosition, Reserved_bits_0 (7 bits before EngineTorque's start bit 39),
+// EngineTorque, EngineAliveCounter and Reserved_bits_1 (the 12 bits after bit 51).
+SignalCatalog engineDataCatalog() {
+    DbcFileParser parser(QStringLiteral("channel0"));
+    const DbcParseResult result = parser.parseFile(
+        QStringLiteral("/nonexistent/stored.json"),
+        QStringLiteral("BU_: ECM\n"
+                       "BO_ 256 EngineData: 8 ECM\n"
+                       " SG_ EngineSpeed : 0|16@1+ (0.25,0) [0|16383.75] \"rpm\" X\n"
+                       " SG_ CoolantTemp : 16|8@1+ (1,-40) [-40|215] \"degC\" X\n"
+                       " SG_ ThrottlePosition : 24|8@1+ (0.4,0) [0|100] \"%\" X\n"
+                       " SG_ EngineTorque : 39|16@0- (0.5,0) [-1000|1000] \"Nm\" X\n"
+                       " SG_ EngineAliveCounter : 48|4@1+ (1,0) [0|15] \"\" X\n"),
+        false, QStringLiteral("channel0"), {}, QString());
+    EXPECT_FALSE(result.isError()) << result.errorText.toStdString();
+    const std::unique_ptr<ParameterCanObj> parameter =
+        BusModelReader::fromStoredText(result.storedTextView(), false);
+    EXPECT_TRUE(parameter);
+    return parameter ? SignalCatalog::fromParameter(*parameter, false) : SignalCatalog();
+}
+
+// "<name>@<line index>" of each signal entry, separated by blanks.
+std::string childTitles(const ExpansionListItems& message) {
+    QStringList names;
+    for (const ExpansionListItems& signal : message.children)
+        names.append(signal.title.section(QLatin1Char(':'), 0, 0).trimmed() + QLatin1Char('@') +
+                     QString::number(signal.ownIndex));
+    return names.join(QLatin1Char(' ')).toStdString();
+}
+
+// The filler lines that the readers add to lay a frame out are no signals: the chooser offers the
+// signals alone, each under its own line's index, whatever key it serves.
+TEST(EntryItemPageState, OffersNoFillerLine) {
+    test::TemporarySettings settings;
+    const SignalCatalog engine = engineDataCatalog();
+    ASSERT_EQ(engine.messageCount(), 1);
+    ASSERT_EQ(engine.messages[0].signalLines.size(), 7);
+    for (const QString& key : {PLOT_KEY, GAUGE_KEY}) {
+        EntryItemPageState chooser(engine, key);
+        EXPECT_EQ(childTitles(chooser.allItems()[0]),
+                  "EngineSpeed@0 CoolantTemp@1 ThrottlePosition@2 EngineTorque@4 "
+                  "EngineAliveCounter@5")
+            << key.toStdString();
+    }
+    // A LIN frame's fillers are named by the LDF reader.
+    SignalCatalog lin = test::smallCatalog(1, 0);
+    lin.isLin = true;
+    lin.messages[0].signalLines = {QStringLiteral("Door  :   2"),
+                                   QStringLiteral("reserved_bits0  :   6"),
+                                   QStringLiteral("Window  :   8")};
+    lin.messages[0].bitWidths = {2, 6, 8};
+    EXPECT_EQ(childTitles(EntryItemPageState(lin, GAUGE_KEY).allItems()[0]), "Door@0 Window@2");
+}
+
+TEST(EntryItemPageState, ATapMarksTheSignalOfItsLineWhenFillersAreLeftOut) {
+    test::TemporarySettings settings;
+    // A plot stored when the chooser still listed the filler before EngineTorque.
+    PrefService::setString(PLOT_KEY, QStringLiteral("0/3;4"));
+    EntryItemPageState chooser(engineDataCatalog(), PLOT_KEY);
+    QList<int> marked;
+    for (const ExpansionListItems& signal : chooser.allItems()[0].children)
+        if (signal.selected)
+            marked.append(signal.ownIndex);
+    EXPECT_EQ(marked, QList<int>{4});
+    chooser.tapSignal(0, 5); // EngineAliveCounter
+    // Only the signals it offers are written back.
+    EXPECT_EQ(stored(PLOT_KEY), QStringLiteral("0/4;5"));
+    EXPECT_TRUE(chooser.allItems()[0].children[4].selected);
+    chooser.tapSignal(0, 4); // EngineTorque
+    EXPECT_EQ(stored(PLOT_KEY), QStringLiteral("0/5"));
+    EXPECT_FALSE(chooser.allItems()[0].children[3].selected);
+    chooser.tapSignal(0, 3); // the filler line: no entry, nothing written
+    EXPECT_EQ(stored(PLOT_KEY), QStringLiteral("0/5"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "boxlink/wifi_settings.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
+#include "shell/ui/dialog_placement.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -261,6 +262,7 @@ SocketConnection* openDialogIpConnect(QWidget* parent, std::shared_ptr<WifiBacke
                                       WifiNotices& notices, SocketConnection::Done done) {
     auto* dialog = new SocketConnection(std::move(backend), notices, std::move(done), parent);
     QObject::connect(dialog, &QDialog::finished, dialog, &QObject::deleteLater);
+    centreOnParentWindow(dialog);
     dialog->open();
     return dialog;
 }

@@ -3,6 +3,7 @@
 #include "mainwindow/box_setting_commands.h"
 #include "mainwindow/ui/box_setting_dialog.h"
 #include "shell/regex_validator.h"
+#include "shell/ui/dialog_placement.h"
 #include "shell/ui/formatter_validator.h"
 #include "shell/ui/show_toast.h"
 
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -37,7 +39,8 @@ BoxSettingDialog* BoxSettingDialogs::newDialog(const QString& title) {
 }
 
 BoxSettingDialog* BoxSettingDialogs::opened(BoxSettingDialog* dialog) {
-    // Opened once filled: the window is centred on its parent at the size it opens with.
+    // Placed once filled: centred on the window at the size it opens with.
+    centreOnParentWindow(dialog);
     dialog->open();
     return dialog;
 }
@@ -124,10 +127,20 @@ BoxSettingDialog* BoxSettingDialogs::buildLinScheduler() {
 BoxSettingDialog* BoxSettingDialogs::buildLinNad() {
     _state.openLinNad();
     BoxSettingDialog* dialog = newDialog(QStringLiteral("Select Nad:"));
+    // Both contents at once, one shown: the dialog keeps its size when the mode switches.
+    auto* contents = new QStackedWidget(dialog);
+    contents->addWidget(nadListContent(contents));
+    contents->addWidget(customNadContent(contents));
+    dialog->content()->addWidget(contents);
     QPushButton* mode = dialog->addButton(QString(), {});
-    connect(mode, &QPushButton::clicked, dialog, [this, dialog] {
+    mode->setObjectName(QStringLiteral("nadMode"));
+    const auto showMode = [this, contents, mode] {
+        contents->setCurrentIndex(_state.customNad ? 1 : 0);
+        mode->setText(_state.customNad ? QStringLiteral("from LDF") : QStringLiteral("customize"));
+    };
+    connect(mode, &QPushButton::clicked, dialog, [this, showMode] {
         _state.setCustomNad(!_state.customNad);
-        fillNad(dialog);
+        showMode();
     });
     dialog->addButton(QStringLiteral("cancel"), [dialog] { dialog->reject(); });
     dialog->addButton(QStringLiteral("send"), [this, dialog] {
@@ -137,34 +150,33 @@ BoxSettingDialog* BoxSettingDialogs::buildLinNad() {
         }
         dialog->accept();
     });
-    mode->setObjectName(QStringLiteral("nadMode"));
-    fillNad(dialog);
+    showMode();
     return opened(dialog);
 }
 
-void BoxSettingDialogs::fillNad(BoxSettingDialog* dialog) {
-    dialog->clearContent();
-    dialog->findChild<QPushButton*>(QStringLiteral("nadMode"))
-        ->setText(_state.customNad ? QStringLiteral("from LDF") : QStringLiteral("customize"));
-    if (!_state.customNad) {
-        QComboBox* box = dropdown(_state.nadChoices(), _state.nadChoice, dialog);
-        connect(box, &QComboBox::textActivated, dialog,
-                [this](const QString& entry) { _state.chooseNad(entry); });
-        dialog->content()->addWidget(box);
-        return;
-    }
-    auto* label = new QLabel(QStringLiteral("Select Nad"), dialog);
-    auto* field = new QLineEdit(_state.customNadText, dialog);
+QWidget* BoxSettingDialogs::nadListContent(QWidget* parent) {
+    QComboBox* box = dropdown(_state.nadChoices(), _state.nadChoice, parent);
+    connect(box, &QComboBox::textActivated, box,
+            [this](const QString& entry) { _state.chooseNad(entry); });
+    return box;
+}
+
+QWidget* BoxSettingDialogs::customNadContent(QWidget* parent) {
+    auto* content = new QWidget(parent);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QLineEdit(_state.customNadText, content);
     field->setObjectName(QStringLiteral("customNad"));
     field->setValidator(new FormatterValidator(std::make_shared<HexSubmitRegexValidator>(), field));
-    connect(field, &QLineEdit::textChanged, dialog, [this, field](const QString& text) {
+    connect(field, &QLineEdit::textChanged, field, [this, field](const QString& text) {
         const QString limited = BoxSettingDialogsState::limitCustomNad(text);
         _state.customNadText = limited;
         if (limited != text)
             field->setText(limited);
     });
-    dialog->content()->addWidget(label);
-    dialog->content()->addWidget(field);
+    column->addWidget(new QLabel(QStringLiteral("Select Nad"), content));
+    column->addWidget(field);
+    return content;
 }
 
 BoxSettingDialog* BoxSettingDialogs::buildActions() {

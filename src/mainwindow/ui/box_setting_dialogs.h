@@ -49,7 +49,9 @@ public:
 private:
     BoxSettingDialog* newDialog(const QString& title);
     static BoxSettingDialog* opened(BoxSettingDialog* dialog);
-    void fillNad(BoxSettingDialog* dialog);
+    // The NAD dialog's list-mode dropdown and its custom-mode field.
+    QWidget* nadListContent(QWidget* parent);
+    QWidget* customNadContent(QWidget* parent);
     void fillActions(BoxSettingDialog* dialog);
 
     BoxSettingDialogsState _state;

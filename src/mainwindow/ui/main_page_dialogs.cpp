@@ -3,6 +3,7 @@
 #include "busdb/busdb_keys.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
+#include "shell/ui/dialog_placement.h"
 #include "shell/ui/snack_bar.h"
 
 #include <QClipboard>
@@ -39,6 +40,7 @@ QDialog* openQuestion(QWidget* parent, const QString& title, QWidget* content,
     QObject::connect(dialog, &QDialog::finished, dialog, [answer = std::move(answer)](int result) {
         answer(result == QDialog::Accepted);
     });
+    centreOnParentWindow(dialog);
     dialog->open();
     return dialog;
 }
@@ -90,6 +92,7 @@ void LinCanVariantDialog::select() {
 
 LinCanVariantDialog* openLinCanVariant(QWidget* parent, LinCanVariantDialog::Answer answer) {
     auto* dialog = new LinCanVariantDialog(std::move(answer), parent);
+    centreOnParentWindow(dialog);
     dialog->open();
     return dialog;
 }

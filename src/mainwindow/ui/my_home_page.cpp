@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTimer>
@@ -341,6 +342,9 @@ void MyHomePage::showCardArea() {
 
 void MyHomePage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // A drawer closes when its window is resized (the page always fills the window).
+    if (event->oldSize().isValid())
+        closeDiagnoseDrawer();
     placeDiagnoseDrawer();
     _state->setWindowSize(width(), height());
     if (_settingsPage)

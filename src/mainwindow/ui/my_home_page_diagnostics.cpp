@@ -8,9 +8,12 @@
 #include "mainwindow/diagnostics_router.h"
 #include "shell/application_version.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+
+#include <optional>
 
 namespace velmar {
 
@@ -32,12 +35,73 @@ private:
     std::function<void()> _onPress;
 };
 
+// A mouse drag that starts on the shown drawer and runs towards its left edge closes it, as a
+// swipe does on a touch screen: at least CLOSE_DISTANCE to the left, more sideways than up or
+// down. It watches the whole application while the drawer shows, since the press lands on any of
+// the drawer's entries.
+class DrawerSwipe : public QObject {
+public:
+    static constexpr int CLOSE_DISTANCE = 80;
+
+    DrawerSwipe(QWidget* drawer, std::function<void()> onSwipe)
+        : QObject(drawer), _drawer(drawer), _onSwipe(std::move(onSwipe)) {
+        drawer->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Show:
+            if (watched == _drawer)
+                QCoreApplication::instance()->installEventFilter(this);
+            break;
+        case QEvent::Hide:
+            if (watched == _drawer) {
+                QCoreApplication::instance()->removeEventFilter(this);
+                _start.reset();
+            }
+            break;
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint at = mouse->globalPosition().toPoint();
+            if (mouse->button() == Qt::LeftButton &&
+                _drawer->rect().contains(_drawer->mapFromGlobal(at)))
+                _start = at;
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (!_start || !(mouse->buttons() & Qt::LeftButton))
+                break;
+            const QPoint moved = mouse->globalPosition().toPoint() - *_start;
+            if (-moved.x() >= CLOSE_DISTANCE && -moved.x() > std::abs(moved.y())) {
+                _start.reset();
+                _onSwipe();
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            _start.reset();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* _drawer;
+    std::function<void()> _onSwipe;
+    std::optional<QPoint> _start;
+};
+
 } // namespace
 
 void MyHomePage::openDiagnoseDrawer() {
     if (!_diagnoseDrawer) {
         _drawerScrim = new DrawerScrim([this] { closeDiagnoseDrawer(); }, this);
         _diagnoseDrawer = new DiagnoseDrawerView(this);
+        new DrawerSwipe(_diagnoseDrawer, [this] { closeDiagnoseDrawer(); });
         _diagnoseDrawer->setObjectName(QStringLiteral("diagnoseDrawer"));
         _diagnoseDrawer->setAutoFillBackground(true);
         connect(_diagnoseDrawer, &DiagnoseDrawerView::closeRequested, this,
