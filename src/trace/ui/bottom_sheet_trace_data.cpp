@@ -2,6 +2,7 @@
 
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
+#include "grid/korvo_row_disposal.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_pagination.h"
 #include "shell/pref_service.h"
@@ -387,6 +388,8 @@ void BottomSheetTraceData::listNextRows() {
 
 void BottomSheetTraceData::dropSearch() {
     _search->cancel();
+    if (_listing)
+        disposeRows(std::move(*_listing)); // the rows the grid has not taken yet
     _listing.reset();
 }
 
