@@ -326,10 +326,10 @@ void BottomSheetTraceData::showFilterMatches() {
         return;
     if (!grid().hasFilter() && !_state.identifierFilterHidesAny()) {
         const TraceChunkStore& store = _state.chunkStore();
-        _state.setDisplayRows(
-            store.chunkCount() == 0
-                ? store.fillingChunk()
-                : store.chunks().at(std::min(store.chunkIndex(), store.chunkCount() - 1)));
+        const qsizetype browsable = _state.browsableChunkCount();
+        _state.setDisplayRows(browsable == 0
+                                  ? (_state.showsLoadedFile() ? TraceChunk() : store.fillingChunk())
+                                  : store.chunks().at(std::min(store.chunkIndex(), browsable - 1)));
         _matchCount->hide();
         _gridView->refresh(true);
         grid().setPage(1);
