@@ -67,12 +67,14 @@ protected:
         }
     }
     void flushRefresh() { timers.advance(600ms); }
-    // Waits for the search of the held records, if one runs; false when it does not end.
+    // Waits for the search of the held records, if one runs; false when it does not end. The
+    // bound only catches a search that never ends: 50,000 matches take seconds under the
+    // sanitizers on a loaded machine.
     bool matchesListed() {
         if (!sheet->searching())
             return true;
         QSignalSpy listed(sheet.get(), &BottomSheetTraceData::filterMatchesShown);
-        return listed.wait(10000);
+        return listed.wait(120'000);
     }
 
     KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
