@@ -130,6 +130,8 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
     sheet.toolbar().runPauseButton()->click();
     for (qint64 i = 100; i < state.range(0); ++i)
         sheetState.onLiveFrame(pool[i % pool.size()]);
+    // The window's first paint (fonts, style) is not the search's: it happens before.
+    QCoreApplication::processEvents();
 
     double longestBlockMs = 0;
     double longestBlockCpuMs = 0;

@@ -2,6 +2,8 @@
 // rows, check marks, and the sortIdx numbering that lets a sorted grid return to the given order.
 #include "grid/korvo_grid_state_manager.h"
 
+#include "grid/korvo_row_disposal.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -175,7 +177,7 @@ void KorvoGridStateManager::removeAllRows(bool notify) {
     resetCurrentState(false);
     _rowList.clearFromOriginal();
     _selectedRows.clear();
-    _ownedRows.clear();
+    disposeRows(_ownedRows.releaseAll());
     _sortIdxEnd = 0;
     notifyListeners(notify, Op::removeAllRows);
 }

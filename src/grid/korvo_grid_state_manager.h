@@ -198,6 +198,7 @@ public:
     void prependRows(Rows rows);
     void removeCurrentRow();
     void removeRows(std::span<KorvoRow* const> rows, bool notify = true);
+    // Many rows are destroyed on a worker thread afterwards (their cells must hold plain values).
     void removeAllRows(bool notify = true);
     void setRowChecked(KorvoRow* row, bool flag, bool notify = true);
     void toggleAllRowChecked(bool flag, bool notify = true);

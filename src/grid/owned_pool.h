@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 namespace velmar {
 
@@ -9,17 +10,20 @@ namespace velmar {
 // column, row and group it is given, and destroys one only after taking it out of its lists.
 template <typename T> class OwnedPool {
 public:
+    using Objects = std::unordered_map<const T*, std::unique_ptr<T>>;
+
     T* adopt(std::unique_ptr<T> object) {
         T* raw = object.get();
         _objects.emplace(raw, std::move(object));
         return raw;
     }
     void destroy(const T* object) { _objects.erase(object); }
-    void clear() { _objects.clear(); }
+    // Gives up every object at once, without destroying any: the caller decides where and when.
+    Objects releaseAll() { return std::exchange(_objects, {}); }
     bool owns(const T* object) const { return _objects.contains(object); }
 
 private:
-    std::unordered_map<const T*, std::unique_ptr<T>> _objects;
+    Objects _objects;
 };
 
 } // namespace velmar

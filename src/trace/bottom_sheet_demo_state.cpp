@@ -394,13 +394,20 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     emit loadingShown(false);
 }
 
+qsizetype BottomSheetDemoState::browsableChunkCount() const {
+    const qsizetype count = _store.chunkCount();
+    if (!_loadedFileEnd)
+        return count;
+    // The file's chunks come first; the oldest of them may have been dropped since.
+    const quint64 firstId = _store.nextChunkId() - quint64(count);
+    return qsizetype(
+        std::min<quint64>(*_loadedFileEnd - std::min(firstId, *_loadedFileEnd), quint64(count)));
+}
+
 QList<PackedChunk> BottomSheetDemoState::heldChunks() const {
     QList<PackedChunk> chunks = _store.chunks();
     if (_loadedFileEnd) {
-        // Live records stored while a loaded file is shown belong to the recording, not the file.
-        const quint64 firstId = _store.nextChunkId() - quint64(chunks.size());
-        chunks.resize(qsizetype(std::min<quint64>(
-            *_loadedFileEnd - std::min(firstId, *_loadedFileEnd), quint64(chunks.size()))));
+        chunks.resize(browsableChunkCount());
         return chunks;
     }
     if (!_store.fillingChunk().isEmpty())

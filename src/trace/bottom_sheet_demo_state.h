@@ -98,6 +98,10 @@ public:
     // The records held: the stored chunks, then the chunk being filled (shared copies). While a
     // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
     QList<PackedChunk> heldChunks() const;
+    // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
+    // while a loaded file is shown (until the trace runs again).
+    qsizetype browsableChunkCount() const;
+    bool showsLoadedFile() const { return _loadedFileEnd.has_value(); }
     // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
     QSet<QByteArray> shownIdentifierKeys();
     // Whether the records of some known identifier are hidden.

@@ -33,6 +33,10 @@ const TraceChunkStore& TraceChunkBrowser::store() const {
     return _state.chunkStore();
 }
 
+qsizetype TraceChunkBrowser::chunkCount() const {
+    return _state.browsableChunkCount();
+}
+
 qsizetype TraceChunkBrowser::chunkIndex() const {
     return store().chunkIndex();
 }
@@ -53,7 +57,7 @@ void TraceChunkBrowser::getFiltereMessageIndexDown() {
 
 void TraceChunkBrowser::filterChunk(Insert where) {
     const qsizetype index = chunkIndex();
-    if (index < 0 || index >= store().chunkCount())
+    if (index < 0 || index >= chunkCount())
         return;
     // Identifiers met after the flags were stored are shown.
     _state.padFilterFlags();
@@ -90,7 +94,7 @@ void TraceChunkBrowser::runPause() {
         _state.setTracePaused(true);
         _view.clearColumnSort();
         _view.setColumnFilterShown(true);
-        setChunkIndex(store().chunkCount() - 1);
+        setChunkIndex(chunkCount() - 1);
         _state.displayRows().clear();
         getFiltereMessageIndex();
         displayStep();
@@ -108,15 +112,15 @@ void TraceChunkBrowser::stepUp() {
     TraceChunk& display = _state.displayRows();
     bool shown = false;
     do {
-        if (chunkIndex() < store().chunkCount()) {
+        if (chunkIndex() < chunkCount()) {
             setChunkIndex(chunkIndex() + 1);
             display.clear();
         }
-        if (chunkIndex() < store().chunkCount() && display.isEmpty()) {
+        if (chunkIndex() < chunkCount() && display.isEmpty()) {
             getFiltereMessageIndex();
             while (display.size() < STEP_RECORDS) {
                 setChunkIndex(chunkIndex() + 1);
-                if (chunkIndex() >= store().chunkCount())
+                if (chunkIndex() >= chunkCount())
                     break;
                 getFiltereMessageIndex();
             }
@@ -125,7 +129,7 @@ void TraceChunkBrowser::stepUp() {
             display = kept;
         _view.clearColumnSort();
         shown = _view.showDisplayRows();
-    } while (!shown && chunkIndex() < store().chunkCount());
+    } while (!shown && chunkIndex() < chunkCount());
     _view.goToFirstPage();
 }
 
@@ -163,19 +167,21 @@ void TraceChunkBrowser::stepDown() {
 // --- jumps ---
 
 void TraceChunkBrowser::jumpToNewest() {
-    const qsizetype count = store().chunkCount();
+    const qsizetype count = chunkCount();
     if (count > 0) {
         setChunkIndex(count - 1);
-        _state.setDisplayRows(store().chunks().last());
-    } else {
+        _state.setDisplayRows(store().chunks().at(count - 1));
+    } else if (!_state.showsLoadedFile()) {
         _state.setDisplayRows(store().fillingChunk());
+    } else {
+        return; // the file's chunks have all been dropped; the chunk being filled is live
     }
     _view.clearColumnSort();
     displayStep();
 }
 
 void TraceChunkBrowser::jumpToOldest() {
-    if (store().chunkCount() == 0)
+    if (chunkCount() == 0)
         return;
     setChunkIndex(0);
     _state.setDisplayRows(store().chunks().first());
@@ -223,14 +229,14 @@ QStringList TraceChunkBrowser::timeStampLabels(const QList<PackedChunk>& chunks)
 }
 
 void TraceChunkBrowser::goToTimeStamp() {
-    const QStringList labels = timeStampLabels(store().chunks());
+    const QStringList labels = timeStampLabels(store().chunks().first(chunkCount()));
     if (labels.isEmpty())
         return;
     const QString answer = _view.openTimeStamps(labels);
     if (answer.isEmpty())
         return;
     // The dialog waited: the store may have moved on meanwhile.
-    const QList<PackedChunk>& chunks = store().chunks();
+    const QList<PackedChunk> chunks = store().chunks().first(chunkCount());
     const auto chosen = std::find_if(chunks.cbegin(), chunks.cend(), [&](const PackedChunk& chunk) {
         return lastTimeOfDay(chunk) == answer;
     });
@@ -241,7 +247,7 @@ void TraceChunkBrowser::goToTimeStamp() {
     const TraceChunk kept = _state.displayRows();
     TraceChunk& display = _state.displayRows();
     display.clear();
-    while (chunkIndex() < store().chunkCount() && display.isEmpty()) {
+    while (chunkIndex() < chunkCount() && display.isEmpty()) {
         getFiltereMessageIndexDown();
         if (display.isEmpty())
             setChunkIndex(chunkIndex() + 1);

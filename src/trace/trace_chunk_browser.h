@@ -27,7 +27,8 @@ public:
 // Pausing the trace and browsing its stored chunks: run/pause, step up and down (each step gathers
 // at least 100 records passing the identifier filter when the store holds them), the jumps to the
 // oldest and newest chunk, and go to time stamp. Live records keep being stored while paused; the
-// number of chunks is read afresh by every action.
+// number of chunks is read afresh by every action. While a loaded file is shown, browsing stays
+// within the file's chunks.
 //
 // User-interface thread only; the state and the view outlive the browser.
 class TraceChunkBrowser {
@@ -64,6 +65,8 @@ private:
     void filterChunk(Insert where);
     void displayStep();
     const TraceChunkStore& store() const;
+    // The chunks browsing reaches: while a loaded file is shown, only the file's.
+    qsizetype chunkCount() const;
     qsizetype chunkIndex() const;
     void setChunkIndex(qsizetype index);
 

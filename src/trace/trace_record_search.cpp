@@ -1,5 +1,6 @@
 #include "trace/trace_record_search.h"
 
+#include "grid/korvo_row_disposal.h"
 #include "trace/bottom_sheet_demo_state.h"
 
 #include <QHash>
@@ -224,8 +225,14 @@ void TraceRecordSearch::cancel() {
     QFutureWatcher<TraceSearchMatches>* watcher = _watcher;
     _watcher = nullptr;
     watcher->disconnect(this);
+    // A search that ended before its result was read holds the rows of up to `limit` matches.
+    std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> unreadRows;
+    if (watcher->future().isResultReadyAt(0))
+        unreadRows = watcher->future().resultAt(0).rows;
     watcher->future().cancel();
     delete watcher;
+    if (unreadRows)
+        disposeRows(std::move(*unreadRows));
 }
 
 } // namespace velmar

@@ -1,6 +1,10 @@
 #include "grid_fixture.h"
 
+#include "grid/korvo_row_disposal.h"
+
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +198,33 @@ TEST(RowState, RemoveAllRowsOnEmptyGridPublishesNothing) {
     EXPECT_EQ(grid.rowList().originalLength(), 0);
     grid.appendRows(gridRows({"b"}));
     EXPECT_EQ(sortIdxs(grid), (Numbers{0}));
+}
+
+// Records the thread that destroys the last reference to it.
+struct DestroyingThread {
+    QThread** destroyedOn;
+    ~DestroyingThread() { *destroyedOn = QThread::currentThread(); }
+};
+
+// Freeing tens of thousands of rows would hold up the user-interface thread: a removal of many
+// rows leaves their destruction to a worker thread, a removal of a few destroys them at once.
+TEST(RowState, RemoveAllRowsDestroysManyRowsOnAWorkerThread) {
+    for (const size_t count : {ROWS_DESTROYED_IN_PLACE - 1, ROWS_DESTROYED_IN_PLACE}) {
+        SCOPED_TRACE(count);
+        QThread* destroyedOn = nullptr;
+        KorvoGridStateManager::Rows rows;
+        for (size_t i = 0; i < count; ++i)
+            rows.push_back(gridRow(QString::number(i)));
+        rows.back()->cell("data")->setValue(
+            QVariant::fromValue(std::make_shared<DestroyingThread>(&destroyedOn)));
+        KorvoGridStateManager grid(gridColumns(), std::move(rows));
+
+        grid.removeAllRows();
+        EXPECT_EQ(grid.rowList().originalLength(), 0);
+        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_NE(destroyedOn, nullptr);
+        EXPECT_EQ(destroyedOn == QThread::currentThread(), count < ROWS_DESTROYED_IN_PLACE);
+    }
 }
 
 TEST(RowState, MoveRenumbersSoThatSortIdxKeepsTheMovedOrder) {

@@ -67,12 +67,14 @@ protected:
         }
     }
     void flushRefresh() { timers.advance(600ms); }
-    // Waits for the search of the held records, if one runs; false when it does not end.
+    // Waits for the search of the held records, if one runs; false when it does not end. The
+    // bound only catches a search that never ends: 50,000 matches take seconds under the
+    // sanitizers on a loaded machine.
     bool matchesListed() {
         if (!sheet->searching())
             return true;
         QSignalSpy listed(sheet.get(), &BottomSheetTraceData::filterMatchesShown);
-        return listed.wait(10000);
+        return listed.wait(120'000);
     }
 
     KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
@@ -597,6 +599,32 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     for (const PackedChunk& chunk : state->heldChunks())
         held += chunk.size();
     EXPECT_EQ(held, 400);
+}
+
+// Stepped past a loaded file's last chunk, with live chunks stored after it: a cleared filter
+// lists the file's last chunk again, not a live one.
+TEST_F(SheetViewTest, AClearedFilterPastALoadedFilesEndListsTheFilesLastChunk) {
+    makeSheet();
+    QList<StoredRecord> file;
+    for (int i = 0; i < 250; ++i)
+        file.append(StoredRecord(test::liveRecord(i % 2 ? "0x2B0" : "0x1A0", "01"), {}));
+    emit sheet->loader().bulkRecords(file); // chunks of 100, 100 and 50 records
+    deliver("0x1A0(RX0)", "02", 150);
+    ASSERT_EQ(state->chunkStore().chunkCount(), 4);
+    for (int step = 0; step < 3; ++step)
+        QTest::mouseClick(sheet->toolbar().stepUpButton(), Qt::LeftButton);
+    ASSERT_EQ(state->chunkStore().chunkIndex(), 3);
+
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    ASSERT_TRUE(matchesListed());
+    grid().setFilterWithFilterRows({});
+    ASSERT_TRUE(matchesListed());
+    QStringList keys;
+    for (const KorvoRow* row : grid().rowList().filterOrOriginal())
+        keys.append(row->cell(QStringLiteral("messageId"))->value().toString());
+    EXPECT_EQ(keys.size(), 50);
+    EXPECT_FALSE(keys.join(u' ').contains(QStringLiteral("RX0"))) << keys.join(u' ').toStdString();
 }
 
 // A theme switch gives the grid a new configuration while the application walks its widgets: the

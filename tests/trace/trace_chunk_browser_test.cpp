@@ -209,6 +209,45 @@ TEST_F(BrowserTest, AStepGoesOnWhenTheGridsColumnFilterHidesTheWholeBatch) {
     EXPECT_EQ(view->firstPages, 2); // pause, then once after the step's last try
 }
 
+// Connected while a loaded file is shown: live records go on into the store after the file's
+// chunks, but browsing stays within the file until the trace runs again.
+TEST_F(BrowserTest, BrowsingALoadedFileNeverStepsIntoLiveChunksStoredAfterIt) {
+    QList<StoredRecord> file; // three chunks, in minutes 20 to 22
+    for (int c = 20; c < 23; ++c)
+        for (int i = 0; i < 100; ++i)
+            file.append(StoredRecord(test::liveRecord(QStringLiteral("0x1A0"), QStringLiteral("01"),
+                                                      QStringLiteral("00:00:00.001"), timeOf(c, i)),
+                                     {}));
+    state->onBulkRecords(file);
+    ASSERT_TRUE(state->tracePaused());
+    for (int i = 0; i < 200; ++i) // two live chunks stored after the file's
+        state->onLiveRecord(test::liveRecord(QStringLiteral("0x2B0(RX0)"), QStringLiteral("02"),
+                                             QStringLiteral("00:00:00.001"), timeOf(30, i)));
+    ASSERT_EQ(state->chunkStore().chunkCount(), 5);
+
+    browser->jumpToNewest();
+    EXPECT_EQ(chunkIndex(), 2);
+    EXPECT_EQ(view->shownTimes().first(), timeText(22, 99));
+
+    browser->stepUp(); // one past the file's last chunk: the rows stay
+    EXPECT_EQ(chunkIndex(), 3);
+    EXPECT_EQ(view->shownTimes().first(), timeText(22, 99));
+
+    browser->stepDown();
+    EXPECT_EQ(chunkIndex(), 2);
+    EXPECT_EQ(view->shownTimes().first(), timeText(22, 99));
+
+    browser->goToTimeStamp(); // cancelled
+    EXPECT_EQ(view->offered, QStringList({timeText(20, 99), timeText(21, 99), timeText(22, 99)}));
+
+    // Running again ends the file's view: a pause browses the recording, newest chunk first.
+    browser->runPause();
+    ASSERT_FALSE(state->tracePaused());
+    browser->runPause();
+    EXPECT_EQ(chunkIndex(), 4);
+    EXPECT_EQ(view->shownTimes().last(), timeText(30, 199));
+}
+
 TEST_F(BrowserTest, FlagsMissingForKnownIdentifiersAreAddedAsShownBeforeFiltering) {
     state->setFilterFlags({});
     EXPECT_TRUE(state->noIdSelected());

@@ -1,8 +1,11 @@
 #include "trace/trace_record_search.h"
 
+#include "grid/korvo_row_disposal.h"
 #include "trace_test_records.h"
 
 #include <QSignalSpy>
+#include <QThread>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -106,4 +109,33 @@ TEST(TraceRecordSearchTest, ANewerSearchCancelsTheOlderWhoseResultNeverComes) {
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_EQ(finished.size(), 2);
     EXPECT_EQ(finished.at(1).at(0).value<TraceSearchMatches>().count, 66'667);
+}
+
+// A search replaced before its result was read (the user typed on): the rows it made for up to
+// 50,000 matches are destroyed on a worker thread, not on the thread that cancels.
+TEST(TraceRecordSearchTest, CancelLeavesTheRowsOfAnUnreadResultToAWorkerThread) {
+    struct DestroyingThread {
+        QThread** destroyedOn;
+        ~DestroyingThread() { *destroyedOn = QThread::currentThread(); }
+    };
+    QThread* destroyedOn = nullptr;
+    TraceSearchQuery query;
+    query.chunks = numberedChunks(qint64(ROWS_DESTROYED_IN_PLACE));
+    query.limit = qsizetype(ROWS_DESTROYED_IN_PLACE);
+    query.makeRow = [&destroyedOn](const StoredRecord& record) {
+        QVariant value = positionOf(record) == 0
+                             ? QVariant::fromValue(std::make_shared<DestroyingThread>(&destroyedOn))
+                             : QVariant(positionOf(record));
+        return std::make_unique<KorvoRow>(
+            std::vector<std::pair<QString, QVariant>>{{QStringLiteral("position"), value}});
+    };
+    TraceRecordSearch search;
+    search.start(std::move(query));
+    QThreadPool::globalInstance()->waitForDone(); // ended; its result waits for the event loop
+    ASSERT_TRUE(search.running());
+
+    search.cancel();
+    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_NE(destroyedOn, nullptr);
+    EXPECT_NE(destroyedOn, QThread::currentThread());
 }

@@ -2,6 +2,7 @@
 
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
+#include "grid/korvo_row_disposal.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_pagination.h"
 #include "shell/pref_service.h"
@@ -325,10 +326,10 @@ void BottomSheetTraceData::showFilterMatches() {
         return;
     if (!grid().hasFilter() && !_state.identifierFilterHidesAny()) {
         const TraceChunkStore& store = _state.chunkStore();
-        _state.setDisplayRows(
-            store.chunkCount() == 0
-                ? store.fillingChunk()
-                : store.chunks().at(std::min(store.chunkIndex(), store.chunkCount() - 1)));
+        const qsizetype browsable = _state.browsableChunkCount();
+        _state.setDisplayRows(browsable == 0
+                                  ? (_state.showsLoadedFile() ? TraceChunk() : store.fillingChunk())
+                                  : store.chunks().at(std::min(store.chunkIndex(), browsable - 1)));
         _matchCount->hide();
         _gridView->refresh(true);
         grid().setPage(1);
@@ -387,6 +388,8 @@ void BottomSheetTraceData::listNextRows() {
 
 void BottomSheetTraceData::dropSearch() {
     _search->cancel();
+    if (_listing)
+        disposeRows(std::move(*_listing)); // the rows the grid has not taken yet
     _listing.reset();
 }
 
