@@ -24,7 +24,6 @@ inline constexpr auto CAN_HEADER = "Message ID(HEX)/TimeStamp(us)/Message Data(H
 inline constexpr auto LIN_HEADER = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/"
                                    "BreakLength/Header_Time/Response_Time/Lin_baud";
 inline constexpr auto LIN_MARKER = "BreakLength/Header_Time/Response_Time/Lin_baud";
-inline constexpr auto KIND_LOADED = "TRACEDATALOCAL";
 
 // "<work>/DataRocorded/Data_2024_3_7/messageData_14_03_22_123.csv" for a save at `localTime`.
 QString filePath(const QString& workFolder, const QDateTime& localTime);
@@ -56,6 +55,8 @@ struct Damage {
 // The records of a trace file's text (kind "TRACEDATALOCAL", empty change list), or nullopt when
 // the text is empty, damaged or holds no frame, or `cancelled` was raised. `messageIndexes` maps
 // the bus model's identifier texts (dictionaryMessageIdsIdsString) to their message index.
+// A line as the writer writes it is held as numbers and bytes, in the memory of a live frame;
+// any other line as its texts. Either reads back the same texts.
 //
 // A last line without its line feed that ends before a "/" follows the data was cut off while
 // the file was written or copied: it is left out and the good lines are read. `damage`, when
