@@ -1,24 +1,18 @@
-// The trace-file reader: trace_file::read() and readInParts().
-#include "trace/trace_file_format.h"
+#include "trace/trace_file_reader.h"
 
 #include <QDebug>
-#include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <string>
-#include <thread>
-#include <vector>
 
-namespace velmar::trace_file {
+namespace velmar {
 
 namespace rec = trace_record;
 
 namespace {
 
 constexpr QByteArrayView NOANSWER = "NOANSWER";
-constexpr qsizetype PARALLEL_FROM_BYTES = 4 * 1024 * 1024;
 
 // Box time stamps count microseconds up from zero; beyond 10^16 (over 300 years) a line is
 // damaged, and within the range every difference of two stamps fits a qint64.
@@ -28,10 +22,18 @@ constexpr int TIME_STAMP_DIGITS_MAX = 17;
 // A line of a file being written ends in a line feed; the data field is whole once a "/" follows.
 constexpr qsizetype FIELDS_OF_A_WHOLE_DATA_FIELD = 4;
 
+// Room for the records of a file is made at once for lines of about this many bytes (an 8-byte CAN
+// frame), up to files of a few gigabytes.
+constexpr qint64 SHORTEST_USUAL_LINE = 32;
+constexpr qint64 MAX_RESERVED_BYTES = qint64(4) << 30;
+
+// Long texts are read a piece at a time so that a cancelled read stops soon.
+constexpr qsizetype PIECE_SIZE = 1 << 20;
+
 // A frame read into numbers holds at most the bytes of a CAN FD frame, whose texts fit the
 // record's text buffer.
 constexpr qsizetype FRAME_BYTES_MAX = 64;
-constexpr int LIN_TEXT_COUNT = 5;
+constexpr int LIN_FIELD_COUNT = 5;
 
 // The value of a hexadecimal digit, upper or lower case; -1 for any other character.
 constexpr std::array<qint8, 256> HEX_VALUES = [] {
@@ -148,127 +150,95 @@ QByteArrayView timeOfDay(std::string& out, qint64 micros) {
     return QByteArrayView(out.data(), end - out.data());
 }
 
-// The bus model's message index of an identifier, by the identifier's text as a line writes it.
-struct MessageIndexes {
-    QHash<QByteArray, int> byText;
-    // The same for the texts the writer writes (upper-case hex, at least two digits, no leading
-    // zero beyond them), by value: every line in that form needs no text looked up.
-    QHash<qint64, int> byValue;
-};
-
-// What a run of lines keeps per identifier value.
-struct IdentifierState {
-    qint64 lastTimeStamp = 0;
-    int messageIndex = -1; // of the identifier written as the writer writes it
-};
-
-struct FirstLine {
-    qsizetype index;
-    qint64 identifier;
-    qint64 timeStamp;
-    // The line read into numbers; none for a line kept as texts.
-    std::optional<LiveFrame> frame;
-};
-
-struct Segment {
-    TraceChunk records;
-    QHash<qint64, IdentifierState> identifiers;
-    std::vector<FirstLine> firstLines;
-    bool failed = false;
-    qsizetype lineCount = 0;
-    // The segment's line (from 1) that failed it, or its last line when that was cut off.
-    qsizetype damagedLine = 0;
-    const char* problem = nullptr;
-
-    void fail(const char* why) {
-        failed = true;
-        damagedLine = lineCount;
-        problem = why;
-    }
-};
-
-// Reads a run of whole lines into one Segment. A line in the form the writer writes becomes a
-// frame kept as numbers and bytes, as the live intake keeps one, and reads back the very texts
-// it would have as texts; any other line (hand-written, odd spacing, frames without answer,
-// values beyond a byte, foreign files) is kept as its 16 texts. Delta times are counted within
-// the run; `firstLines` notes where each identifier first occurs, for the caller to join runs.
-class SegmentReader {
-public:
-    SegmentReader(bool isLin, const MessageIndexes& indexes, Segment& segment)
-        : _isLin(isLin), _indexes(indexes), _segment(segment) {
-        _frame.fromFile = true;
-    }
-
-    void read(QByteArrayView text, const std::atomic_bool* cancelled);
-
-private:
-    // Reads a line written as the writer writes it into `_frame` (but its delta time); false for
-    // any other line.
-    bool parseWriterLine(QByteArrayView line);
-    // The line kept as texts. False when it refuses the file.
-    bool readTextLine(QByteArrayView line, bool unterminated);
-    // The identifier's state; `first` tells whether the run had not seen it yet.
-    IdentifierState& identifier(qint64 value, bool& first);
-    void noteFirstLine(qint64 identifier, qint64 timeStamp, std::optional<LiveFrame> frame);
-
-    const bool _isLin;
-    const MessageIndexes& _indexes;
-    Segment& _segment;
-    StoredRecordBuilder _builder;
-    LiveFrame _frame;
-    std::vector<QByteArrayView> _parts;
-    std::vector<qint64> _bytes;
-    std::string _hex, _ascii, _decimal, _binary, _number, _timeText, _deltaText, _key;
-};
-
-void SegmentReader::read(QByteArrayView text, const std::atomic_bool* cancelled) {
-    _segment.records.reserve(text.size() / 32);
-    qsizetype linesRead = 0;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf('\n', at);
-        const bool unterminated = end < 0;
-        if (unterminated)
-            end = text.size();
-        const QByteArrayView line = text.sliced(at, end - at);
-        at = end + 1;
-        ++_segment.lineCount;
-        if (line.isEmpty())
-            continue;
-        if ((++linesRead & 0xFFFF) == 0 && cancelled && *cancelled) {
-            _segment.failed = true;
-            return;
-        }
-        if (!parseWriterLine(line)) {
-            if (!readTextLine(line, unterminated))
-                return;
-            continue;
-        }
-        bool first = false;
-        IdentifierState& state = identifier(_frame.identifier, first);
-        _frame.deltaMicros = first ? _frame.timeStamp : _frame.timeStamp - state.lastTimeStamp;
-        _frame.messageIndex = state.messageIndex;
-        state.lastTimeStamp = _frame.timeStamp;
-        if (first)
-            noteFirstLine(_frame.identifier, _frame.timeStamp, _frame);
-        _segment.records.append(_builder.frame(_frame, quint64(0)));
-    }
+// The form in which the writer writes an identifier: upper-case hex of 2 to 8 digits, no leading
+// zero beyond the first two.
+bool writtenByTheWriter(QByteArrayView identifier) {
+    const qsizetype size = identifier.size();
+    return size >= 2 && size <= 8 && (size == 2 || identifier.front() != '0') &&
+           std::ranges::all_of(identifier, [](char c) { return hexValue(c) >= 0 && c < 'a'; });
 }
 
-bool SegmentReader::parseWriterLine(QByteArrayView line) {
+} // namespace
+
+TraceFileReader::TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize) {
+    _records.reserve(qsizetype(std::min(fileSize, MAX_RESERVED_BYTES) / SHORTEST_USUAL_LINE));
+    for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it) {
+        const QByteArray text = it.key().toUtf8();
+        _indexesByText.insert(text, it.value());
+        if (writtenByTheWriter(text))
+            _indexesByValue.insert(text.toLongLong(nullptr, 16), it.value());
+    }
+    _frame.fromFile = true;
+}
+
+bool TraceFileReader::read(QByteArrayView piece) {
+    qsizetype at = 0;
+    if (!_partialLine.isEmpty()) {
+        const qsizetype end = piece.indexOf('\n');
+        if (end < 0) {
+            _partialLine.append(piece);
+            return !_failed;
+        }
+        _partialLine.append(piece.first(end));
+        readLine(_partialLine, false);
+        _partialLine.clear();
+        at = end + 1;
+    }
+    while (!_failed && at < piece.size()) {
+        const qsizetype end = piece.indexOf('\n', at);
+        if (end < 0) {
+            _partialLine = piece.sliced(at).toByteArray();
+            break;
+        }
+        readLine(piece.sliced(at, end - at), false);
+        at = end + 1;
+    }
+    return !_failed;
+}
+
+std::optional<TraceChunk> TraceFileReader::finish(std::optional<trace_file::Damage>* damage) {
+    if (!_failed && !_partialLine.isEmpty())
+        readLine(_partialLine, true);
+    _partialLine.clear();
+    if (_damage) {
+        qWarning().noquote() << "trace file" << _damage->text();
+        if (damage)
+            *damage = _damage;
+    }
+    if (_failed || _records.isEmpty())
+        return std::nullopt;
+    return std::move(_records);
+}
+
+void TraceFileReader::fail(const char* problem) {
+    _failed = true;
+    _damage = trace_file::Damage{_lineCount, QLatin1String(problem)};
+}
+
+void TraceFileReader::readLine(QByteArrayView line, bool unterminated) {
+    if (++_lineCount == 1)
+        _isLin = line.contains(trace_file::LIN_MARKER);
+    if (line.isEmpty())
+        return;
+    if (parseWriterLine(line))
+        storeFrame(line.first(line.indexOf('/')));
+    else if (!readTextLine(line, unterminated))
+        _failed = true;
+}
+
+bool TraceFileReader::parseWriterLine(QByteArrayView line) {
     const char* p = line.data();
     const char* const end = p + line.size();
 
-    // Identifier: upper-case hex of 2 to 8 digits, no leading zero beyond the first two.
     const char* const idStart = p;
     quint32 identifier = 0;
     for (; p != end && *p != '/'; ++p) {
         const int digit = hexValue(*p);
-        if (digit < 0 || *p >= 'a' || p - idStart == 8)
+        if (digit < 0 || p - idStart == 8)
             return false;
         identifier = identifier << 4 | quint32(digit);
     }
-    const qsizetype idDigits = p - idStart;
-    if (idDigits < 2 || (idDigits > 2 && *idStart == '0') || p == end)
+    if (p == end || !writtenByTheWriter(QByteArrayView(idStart, p - idStart)))
         return false;
     ++p;
 
@@ -296,24 +266,25 @@ bool SegmentReader::parseWriterLine(QByteArrayView line) {
         _frame.data.append(quint8(byte));
         if (p == end)
             return false;
-        if (*p++ == '/')
+        if (*p == '/')
             break;
-        if (p[-1] != ' ')
+        if (*p++ != ' ')
             return false;
     }
+    ++p;
     // The bytes of "NOANSWER" read as a frame without answer.
     if (QByteArrayView(reinterpret_cast<const char*>(_frame.data.constData()),
                        _frame.data.size()) == NOANSWER)
         return false;
 
     // The rest: nothing for a CAN file, the five LIN texts for a LIN file. A "(" could belong to
-    // a header line; texts that are not ASCII stay as they are written only as texts.
+    // a header line; LIN texts other than ASCII are kept byte for byte as texts.
     const QByteArrayView rest(p, end - p);
     if (rest.contains('('))
         return false;
     _frame.linTexts.clear();
-    if (_isLin && rest.count('/') >= LIN_TEXT_COUNT - 1) {
-        std::array<QByteArrayView, LIN_TEXT_COUNT> texts; // checksum, break, header, response, baud
+    if (_isLin && rest.count('/') >= LIN_FIELD_COUNT - 1) {
+        std::array<QByteArrayView, LIN_FIELD_COUNT> texts; // checksum, break, header, response, baud
         qsizetype from = 0;
         for (QByteArrayView& text : texts) {
             const qsizetype slash = rest.indexOf('/', from);
@@ -331,22 +302,38 @@ bool SegmentReader::parseWriterLine(QByteArrayView line) {
     return true;
 }
 
-IdentifierState& SegmentReader::identifier(qint64 value, bool& first) {
-    auto at = _segment.identifiers.find(value);
-    first = at == _segment.identifiers.end();
+void TraceFileReader::storeFrame(QByteArrayView identifierText) {
+    bool first = false;
+    IdentifierState& state = identifier(_frame.identifier, first);
+    _frame.deltaMicros = first ? _frame.timeStamp : _frame.timeStamp - state.lastTimeStamp;
+    _frame.messageIndex = state.messageIndex;
+    state.lastTimeStamp = _frame.timeStamp;
+
+    // The change marker compares the texts of the record key, the data and the delta time.
+    char key[2 + 8] = {'0', 'x'};
+    std::copy(identifierText.begin(), identifierText.end(), key + 2);
+    char hex[FRAME_BYTES_MAX * 3];
+    char delta[rec::TIME_TEXT_MAX];
+    const std::span<const quint8> bytes(_frame.data.constData(), size_t(_frame.data.size()));
+    const QByteArrayView changes = _marker.markLoaded(
+        QByteArrayView(key, 2 + identifierText.size()),
+        QByteArrayView(hex, rec::writeDataHex(hex, bytes) - hex),
+        QByteArrayView(delta, rec::writeTimeOfDay(delta, _frame.deltaMicros) - delta));
+    const std::optional<quint64> changeBits = _marker.changeBits();
+    _records.append(changeBits ? _builder.frame(_frame, *changeBits)
+                               : _builder.frame(_frame, changes));
+}
+
+TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool& first) {
+    auto at = _identifiers.find(value);
+    first = at == _identifiers.end();
     if (first)
-        at = _segment.identifiers.insert(value, {0, _indexes.byValue.value(value, -1)});
+        at = _identifiers.insert(value, {0, _indexesByValue.value(value, -1)});
     return *at;
 }
 
-void SegmentReader::noteFirstLine(qint64 identifier, qint64 timeStamp,
-                                  std::optional<LiveFrame> frame) {
-    _segment.firstLines.push_back(
-        {_segment.records.size(), identifier, timeStamp, std::move(frame)});
-}
-
-bool SegmentReader::readTextLine(QByteArrayView line, bool unterminated) {
-    if (line.contains(CAN_HEADER))
+bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
+    if (line.contains(trace_file::CAN_HEADER))
         return true;
     _parts.clear();
     for (qsizetype from = 0;;) {
@@ -359,8 +346,8 @@ bool SegmentReader::readTextLine(QByteArrayView line, bool unterminated) {
         from = slash + 1;
     }
     if (unterminated && qsizetype(_parts.size()) < FIELDS_OF_A_WHOLE_DATA_FIELD) {
-        _segment.damagedLine = _segment.lineCount;
-        _segment.problem = "the line is cut off and was not read";
+        _damage =
+            trace_file::Damage{_lineCount, QStringLiteral("the line is cut off and was not read")};
         return true;
     }
     if (_parts.size() < 2)
@@ -368,13 +355,13 @@ bool SegmentReader::readTextLine(QByteArrayView line, bool unterminated) {
     const auto timeStamp = parseDecimal(_parts[1]);
     const auto identifierValue = parseHex(_parts[0]);
     if (_parts.size() == 2)
-        return _segment.fail("the line has no data field"), false;
+        return fail("the line has no data field"), false;
     if (!identifierValue)
-        return _segment.fail("the identifier is not a hexadecimal number"), false;
+        return fail("the identifier is not a hexadecimal number"), false;
     if (!timeStamp)
-        return _segment.fail("the time stamp is not a decimal number"), false;
+        return fail("the time stamp is not a decimal number"), false;
     if (*timeStamp < 0 || *timeStamp > MAX_TIME_STAMP)
-        return _segment.fail("the time stamp is outside 0 to 10^16 us"), false;
+        return fail("the time stamp is outside 0 to 10^16 us"), false;
 
     _bytes.clear();
     const QByteArrayView data = _parts[2].trimmed();
@@ -392,7 +379,7 @@ bool SegmentReader::readTextLine(QByteArrayView line, bool unterminated) {
                 continue;
             const auto value = parseHex(piece);
             if (!value)
-                return _segment.fail("a data byte is not a hexadecimal number"), false;
+                return fail("a data byte is not a hexadecimal number"), false;
             _bytes.push_back(*value);
         }
     }
@@ -402,22 +389,19 @@ bool SegmentReader::readTextLine(QByteArrayView line, bool unterminated) {
     const bool noAnswer = asciiText == QByteArrayView("N-O-A-N-S-W-E-R");
     bool first = false;
     IdentifierState& state = identifier(*identifierValue, first);
-    if (first)
-        noteFirstLine(*identifierValue, *timeStamp, std::nullopt);
     const QByteArrayView time = timeOfDay(_timeText, *timeStamp);
     const QByteArrayView delta =
         first ? time : timeOfDay(_deltaText, *timeStamp - state.lastTimeStamp);
     state.lastTimeStamp = *timeStamp;
     _key.assign("0x");
     _key.append(_parts[0].data(), size_t(_parts[0].size()));
+    const QByteArray identifierText = QByteArray::fromRawData(_parts[0].data(), _parts[0].size());
 
     _builder.add(QByteArrayView(rec::KIND_LOADED));
     _builder.add(time);
     _builder.add(QByteArrayView(_key.data(), qsizetype(_key.size())));
     _builder.add(noAnswer ? QByteArrayView() : joinValues(_hex, _bytes, putHex));
-    _builder.add(decimalText(
-        _number,
-        _indexes.byText.value(QByteArray::fromRawData(_parts[0].data(), _parts[0].size()), -1)));
+    _builder.add(decimalText(_number, _indexesByText.value(identifierText, -1)));
     _builder.add(noAnswer ? QByteArrayView() : asciiText);
     _builder.add(decimalText(_number, qint64(_bytes.size())));
     _builder.add(delta);
@@ -431,38 +415,14 @@ bool SegmentReader::readTextLine(QByteArrayView line, bool unterminated) {
     _builder.add(linFields ? _parts[3] : QByteArrayView());
     _builder.add(joinValues(_decimal, _bytes, putDecimal));
     _builder.add(joinValues(_binary, _bytes, putBinary));
-    _segment.records.append(_builder.finish());
+    _builder.add(_marker.markLoaded(_builder.pending(rec::IdentifierKey),
+                                    _builder.pending(rec::DataHex),
+                                    _builder.pending(rec::DeltaTime)));
+    _records.append(_builder.finish());
     return true;
 }
 
-// The record with another delta time (field 7).
-StoredRecord withDeltaTime(StoredRecordBuilder& builder, const StoredRecord& record,
-                           QByteArrayView delta) {
-    StoredRecord::TextBuffer buffer;
-    for (int i = 0; i < StoredRecord::CHANGE_LIST; ++i)
-        builder.add(i == rec::DeltaTime ? delta : record.fieldUtf8(i, buffer));
-    return builder.finish();
-}
-
-bool writtenByTheWriter(const QString& identifierText) {
-    const qsizetype size = identifierText.size();
-    return size >= 2 && size <= 8 && (size == 2 || identifierText.front() != u'0') &&
-           std::ranges::all_of(identifierText, [](QChar c) {
-               return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F');
-           });
-}
-
-MessageIndexes indexesOf(const QHash<QString, int>& messageIndexes) {
-    MessageIndexes indexes;
-    for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it) {
-        indexes.byText.insert(it.key().toUtf8(), it.value());
-        if (writtenByTheWriter(it.key()))
-            indexes.byValue.insert(it.key().toLongLong(nullptr, 16), it.value());
-    }
-    return indexes;
-}
-
-} // namespace
+namespace trace_file {
 
 QString Damage::text() const {
     return QStringLiteral("line %1: %2").arg(line).arg(problem);
@@ -470,86 +430,16 @@ QString Damage::text() const {
 
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled, std::optional<Damage>* damage) {
-    const int parts =
-        text.size() < PARALLEL_FROM_BYTES ? 1 : std::clamp(QThread::idealThreadCount(), 1, 8);
-    return readInParts(text, messageIndexes, parts, cancelled, damage);
-}
-
-std::optional<TraceChunk> readInParts(QByteArrayView text,
-                                      const QHash<QString, int>& messageIndexes, int parts,
-                                      const std::atomic_bool* cancelled,
-                                      std::optional<Damage>* damage) {
-    const qsizetype firstEnd = text.indexOf('\n');
-    const bool isLin = (firstEnd < 0 ? text : text.first(firstEnd)).contains(LIN_MARKER);
-    const MessageIndexes indexes = indexesOf(messageIndexes);
-
-    // The parts are runs of whole lines, parsed on their own threads, then joined in order.
-    const qsizetype threads = std::max(parts, 1);
-    std::vector<QByteArrayView> runs;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype end = runs.size() + 1 == size_t(threads)
-                            ? text.size()
-                            : std::min(text.size(), start + text.size() / threads);
-        if (end < text.size()) {
-            const qsizetype lineEnd = text.indexOf('\n', end);
-            end = lineEnd < 0 ? text.size() : lineEnd + 1;
-        }
-        runs.push_back(text.sliced(start, end - start));
-        start = end;
+    TraceFileReader reader(messageIndexes, text.size());
+    for (qsizetype at = 0; at < text.size(); at += PIECE_SIZE) {
+        if ((cancelled && *cancelled) ||
+            !reader.read(text.sliced(at, std::min(PIECE_SIZE, text.size() - at))))
+            break;
     }
-    std::vector<Segment> segments(runs.size());
-    {
-        const auto readRun = [&](size_t i) {
-            SegmentReader(isLin, indexes, segments[i]).read(runs[i], cancelled);
-        };
-        std::vector<std::jthread> workers;
-        for (size_t i = 1; i < runs.size(); ++i)
-            workers.emplace_back(readRun, i);
-        if (!runs.empty())
-            readRun(0);
-    }
-
-    qsizetype total = 0;
-    qsizetype linesBefore = 0;
-    for (const Segment& segment : segments) {
-        if (segment.problem) {
-            const Damage found{linesBefore + segment.damagedLine, QLatin1String(segment.problem)};
-            qWarning().noquote() << "trace file" << found.text();
-            if (damage)
-                *damage = found;
-        }
-        if (segment.failed)
-            return std::nullopt;
-        total += segment.records.size();
-        linesBefore += segment.lineCount;
-    }
-    if (total == 0)
+    if (cancelled && *cancelled)
         return std::nullopt;
-    TraceChunk records;
-    records.reserve(total);
-    QHash<qint64, qint64> lastTimeStamps;
-    StoredRecordBuilder builder;
-    std::string deltaText;
-    for (Segment& segment : segments) {
-        // A run's first line of an identifier continues from the runs before it.
-        for (FirstLine& first : segment.firstLines) {
-            const auto last = lastTimeStamps.constFind(first.identifier);
-            if (last == lastTimeStamps.cend())
-                continue;
-            StoredRecord& record = segment.records[first.index];
-            if (first.frame) {
-                first.frame->deltaMicros = first.timeStamp - *last;
-                record = builder.frame(*first.frame, quint64(0));
-            } else {
-                record =
-                    withDeltaTime(builder, record, timeOfDay(deltaText, first.timeStamp - *last));
-            }
-        }
-        for (auto it = segment.identifiers.cbegin(); it != segment.identifiers.cend(); ++it)
-            lastTimeStamps.insert(it.key(), it->lastTimeStamp);
-        records.append(std::move(segment.records));
-    }
-    return records;
+    return reader.finish(damage);
 }
 
-} // namespace velmar::trace_file
+} // namespace trace_file
+} // namespace velmar

@@ -224,10 +224,14 @@ TEST_F(SheetTest, LoadReplacesTheStorePausesAndShowsTheFirstChunk) {
     EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 50);
     EXPECT_TRUE(sheet->holdsUnsavedRecords());
 
-    TraceChunk file;
+    // Lines one second apart: a delta time whose millisecond part is 0.
+    QByteArray text = trace_file::header(false);
     for (int i = 0; i < 250; ++i)
-        file.append(StoredRecord(frame(i % 2 ? "01-02" : "01-03", "00:00:01.000000", "0x1A0"), {}));
-    sheet->onBulkRecords(file);
+        text += "1A0/" + QByteArray::number(i * 1'000'000) +
+                (i % 2 ? "/01 02/////\n" : "/01 03/////\n");
+    const auto file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
     EXPECT_TRUE(sheet->tracePaused());
     ASSERT_EQ(sheet->chunkStore().chunkCount(), 3);
     EXPECT_EQ(sheet->chunkStore().chunks()[2].size(), 50);

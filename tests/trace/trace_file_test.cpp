@@ -6,6 +6,7 @@
 #include "trace_test_records.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -134,12 +135,10 @@ TEST(TraceFileFormat, ACutLastLineIsLeftOutAndADamagedLineIsNamed) {
     };
     for (const auto& [last, records, damage] : cases) {
         SCOPED_TRACE(last.toStdString());
-        for (const int parts : {1, 3}) {
-            std::optional<trace_file::Damage> found;
-            const auto read = trace_file::readInParts(good + last, {}, parts, nullptr, &found);
-            EXPECT_EQ(read ? read->size() : -1, records);
-            EXPECT_EQ(found ? found->text() : QString(), damage);
-        }
+        std::optional<trace_file::Damage> found;
+        const auto read = trace_file::read(good + last, {}, nullptr, &found);
+        EXPECT_EQ(read ? read->size() : -1, records);
+        EXPECT_EQ(found ? found->text() : QString(), damage);
     }
     std::optional<trace_file::Damage> found;
     EXPECT_FALSE(trace_file::read("1A0/2000/11 2", {}, nullptr, &found).has_value());
@@ -173,7 +172,7 @@ TEST(TraceFileFormat, TimeStampsOutsideTheRangeRefuseTheFileNamingTheLine) {
     EXPECT_EQ(largest->at(1).field(rec::DeltaTime), QStringLiteral("17:46:40.000"));
 }
 
-// Over 4 MB the file is read in parts whose delta times are joined afterwards.
+// A long file is read a megabyte at a time: a damaged line is found and named in any piece.
 TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
     QByteArray valid = trace_file::header(false);
     constexpr int LINES = 150'000;
@@ -199,24 +198,19 @@ TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
     }
 }
 
-// Parts of a few lines each, so that every line border is a border of parts somewhere.
-TEST(TraceFileFormat, AnyNumberOfPartsReadsLikeOneRun) {
+TEST(TraceFileFormat, DeltaTimesCountPerIdentifier) {
     const QByteArray text = trace_file::header(false) +
                             "1A0/1000/11/////\n2B0/1500/22/////\n1A0/3000/33/////\n"
                             "2B0/1501/44/////\n1A0/3000/55/////\n";
     // Delta times by identifier: 1A0 +2 ms, 2B0 +1 us, 1A0 0; the first lines show their time.
     const QStringList deltas{"00:00:00.001", "00:00:00.001500", "00:00:00.002", "00:00:00.000001",
                              "00:00:00.000"};
-    for (int parts = 1; parts <= 7; ++parts) {
-        const auto records = trace_file::readInParts(text, {}, parts);
-        ASSERT_TRUE(records.has_value()) << parts;
-        ASSERT_EQ(records->size(), deltas.size()) << parts;
-        for (qsizetype i = 0; i < deltas.size(); ++i)
-            EXPECT_EQ(records->at(i).field(rec::DeltaTime), deltas.at(i)) << parts << " " << i;
-    }
-    const QByteArray refused = text + "2B0/10000000000000001/66/////\n";
-    for (int parts = 1; parts <= 7; ++parts)
-        EXPECT_FALSE(trace_file::readInParts(refused, {}, parts).has_value()) << parts;
+    const auto records = readText(text);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), deltas.size());
+    for (qsizetype i = 0; i < deltas.size(); ++i)
+        EXPECT_EQ(records->at(i).field(rec::DeltaTime), deltas.at(i)) << i;
+    EXPECT_FALSE(readText(text + "2B0/10000000000000001/66/////\n").has_value());
 }
 
 TEST(TraceFileFormat, LinFieldsOnlyFromLinFilesWithFullLines) {
@@ -289,6 +283,7 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), originals.size());
 
+    QSet<QString> keysSeen;
     for (qsizetype i = 0; i < originals.size(); ++i) {
         const TraceRecord& o = originals[i];
         const TraceRecord back = records->at(i).fields();
@@ -308,7 +303,11 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
                               rec::LinResponseTime, rec::LinBaudRate})
             ASSERT_EQ(back[lin], o[lin]) << i << " field " << lin;
         ASSERT_EQ(back[rec::MessageIndex], QStringLiteral("-1"));
-        ASSERT_EQ(back[StoredRecord::CHANGE_LIST], QString());
+        // Change lists are not written; the reader marks the first line of an identifier with
+        // none.
+        if (!keysSeen.contains(key))
+            ASSERT_EQ(back[StoredRecord::CHANGE_LIST], QString()) << i;
+        keysSeen.insert(key);
     }
 }
 
@@ -321,7 +320,7 @@ TEST(TraceFileWriter, FailedWriteLeavesTheOldFileAndSaysSo) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// A file large enough to be parsed on several threads reads exactly as line after line would.
+// A file of several pieces reads as line after line, delta times across the pieces included.
 TEST(TraceFileFormat, LargeFileKeepsDeltaTimesAcrossItsParts) {
     QByteArray text = trace_file::header(false);
     constexpr int LINES = 250'000;
