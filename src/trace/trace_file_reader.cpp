@@ -1,5 +1,7 @@
 #include "trace/trace_file_reader.h"
 
+#include "platform/huge_pages.h"
+
 #include <QDebug>
 
 #include <algorithm>
@@ -158,10 +160,21 @@ bool writtenByTheWriter(QByteArrayView identifier) {
            std::ranges::all_of(identifier, [](char c) { return hexValue(c) >= 0 && c < 'a'; });
 }
 
+QByteArray hexOf(const QVarLengthArray<quint8, 64>& bytes) {
+    QByteArray hex(bytes.size() * 3, Qt::Uninitialized);
+    hex.resize(rec::writeDataHex(hex.data(), {bytes.constData(), size_t(bytes.size())}) -
+               hex.data());
+    return hex;
+}
+
 } // namespace
 
 TraceFileReader::TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize) {
-    _records.reserve(qsizetype(std::min(fileSize, MAX_RESERVED_BYTES) / SHORTEST_USUAL_LINE));
+    // The list is filled once and handed on: huge pages save most of its page faults.
+    const size_t expected = size_t(std::min(fileSize, MAX_RESERVED_BYTES) / SHORTEST_USUAL_LINE);
+    _records.reserve(
+        qsizetype(hugePageBufferCapacity(expected * sizeof(StoredRecord)) / sizeof(StoredRecord)));
+    adviseHugePages(_records.data(), size_t(_records.capacity()) * sizeof(StoredRecord));
     for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it) {
         const QByteArray text = it.key().toUtf8();
         _indexesByText.insert(text, it.value());
@@ -221,7 +234,7 @@ void TraceFileReader::readLine(QByteArrayView line, bool unterminated) {
     if (line.isEmpty())
         return;
     if (parseWriterLine(line))
-        storeFrame(line.first(line.indexOf('/')));
+        storeFrame();
     else if (!readTextLine(line, unterminated))
         _failed = true;
 }
@@ -284,7 +297,8 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
         return false;
     _frame.linTexts.clear();
     if (_isLin && rest.count('/') >= LIN_FIELD_COUNT - 1) {
-        std::array<QByteArrayView, LIN_FIELD_COUNT> texts; // checksum, break, header, response, baud
+        std::array<QByteArrayView, LIN_FIELD_COUNT>
+            texts; // checksum, break, header, response, baud
         qsizetype from = 0;
         for (QByteArrayView& text : texts) {
             const qsizetype slash = rest.indexOf('/', from);
@@ -302,26 +316,30 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
     return true;
 }
 
-void TraceFileReader::storeFrame(QByteArrayView identifierText) {
+void TraceFileReader::storeFrame() {
     bool first = false;
     IdentifierState& state = identifier(_frame.identifier, first);
     _frame.deltaMicros = first ? _frame.timeStamp : _frame.timeStamp - state.lastTimeStamp;
     _frame.messageIndex = state.messageIndex;
     state.lastTimeStamp = _frame.timeStamp;
 
-    // The change marker compares the texts of the record key, the data and the delta time.
-    char key[2 + 8] = {'0', 'x'};
-    std::copy(identifierText.begin(), identifierText.end(), key + 2);
-    char hex[FRAME_BYTES_MAX * 3];
-    char delta[rec::TIME_TEXT_MAX];
-    const std::span<const quint8> bytes(_frame.data.constData(), size_t(_frame.data.size()));
-    const QByteArrayView changes = _marker.markLoaded(
-        QByteArrayView(key, 2 + identifierText.size()),
-        QByteArrayView(hex, rec::writeDataHex(hex, bytes) - hex),
-        QByteArrayView(delta, rec::writeTimeOfDay(delta, _frame.deltaMicros) - delta));
-    const std::optional<quint64> changeBits = _marker.changeBits();
-    _records.append(changeBits ? _builder.frame(_frame, *changeBits)
-                               : _builder.frame(_frame, changes));
+    // Every data change is marked: the bytes that differ, as far as both lines have bytes.
+    LastData& last = state.lastData;
+    quint64 changeBits = 0;
+    QByteArray changeText; // when the last line of the key was kept as texts
+    if (last.held && last.asBytes) {
+        const qsizetype common = std::min(last.bytes.size(), _frame.data.size());
+        for (qsizetype i = 0; i < common; ++i)
+            if (last.bytes[i] != _frame.data[i])
+                changeBits |= quint64(1) << i;
+    } else if (last.held) {
+        changeText = ChangeMarker::changedPositions(hexOf(_frame.data), last.hex);
+    }
+    last.held = true;
+    last.asBytes = true;
+    last.bytes = _frame.data;
+    _records.append(changeText.isEmpty() ? _builder.frame(_frame, changeBits)
+                                         : _builder.frame(_frame, changeText));
 }
 
 TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool& first) {
@@ -415,9 +433,20 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
     _builder.add(linFields ? _parts[3] : QByteArrayView());
     _builder.add(joinValues(_decimal, _bytes, putDecimal));
     _builder.add(joinValues(_binary, _bytes, putBinary));
-    _builder.add(_marker.markLoaded(_builder.pending(rec::IdentifierKey),
-                                    _builder.pending(rec::DataHex),
-                                    _builder.pending(rec::DeltaTime)));
+    const QByteArrayView hex = _builder.pending(rec::DataHex);
+    if (writtenByTheWriter(_parts[0])) {
+        LastData& last = state.lastData;
+        if (last.held) {
+            const QByteArray previous = last.asBytes ? hexOf(last.bytes) : last.hex;
+            _builder.add(ChangeMarker::changedPositions(hex, previous));
+        }
+        last.held = true;
+        last.asBytes = false;
+        last.hex = hex.toByteArray();
+    } else {
+        _builder.add(_marker.markLoaded(_builder.pending(rec::IdentifierKey), hex,
+                                        _builder.pending(rec::DeltaTime)));
+    }
     _records.append(_builder.finish());
     return true;
 }

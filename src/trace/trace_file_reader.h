@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <optional>
 #include <string>
@@ -37,17 +38,26 @@ public:
     std::optional<TraceChunk> finish(std::optional<trace_file::Damage>* damage = nullptr);
 
 private:
+    // The data of the last line of a record key, for its change marks: the bytes of a line read
+    // into numbers, else the hex text.
+    struct LastData {
+        bool held = false;
+        bool asBytes = false;
+        QVarLengthArray<quint8, 64> bytes;
+        QByteArray hex;
+    };
     // What the reader keeps per identifier value.
     struct IdentifierState {
         qint64 lastTimeStamp = 0;
         int messageIndex = -1; // of the identifier written as the writer writes it
+        LastData lastData;     // of the identifier written as the writer writes it
     };
 
     void readLine(QByteArrayView line, bool unterminated);
     // Reads a line as the writer writes it into `_frame`, but its delta time and message index;
     // false for any other line.
     bool parseWriterLine(QByteArrayView line);
-    void storeFrame(QByteArrayView identifierText);
+    void storeFrame();
     // The line kept as texts; false when it refuses the file.
     bool readTextLine(QByteArrayView line, bool unterminated);
     IdentifierState& identifier(qint64 value, bool& first);
@@ -58,6 +68,8 @@ private:
     // text looked up.
     QHash<qint64, int> _indexesByValue;
     QHash<qint64, IdentifierState> _identifiers;
+    // Marks the lines of identifiers written otherwise ("1a0", "01A0"), which are record keys of
+    // their own.
     ChangeMarker _marker;
     StoredRecordBuilder _builder;
     TraceChunk _records;
