@@ -175,7 +175,7 @@ QByteArrayView frameField(const char* block, int position, StoredRecord::TextBuf
     case rec::DataDecimal:
         return written(rec::writeDataDecimal(out, shown));
     case rec::DataBinary:
-        return written(rec::writeDataBinary(out, shown));
+        return written(rec::writeDataBinary(out, shown, head.fromFile ? 1 : 2));
     default:
         break;
     }

@@ -104,10 +104,10 @@ char* writeDataDecimal(char* out, std::span<const quint8> bytes) {
     });
 }
 
-char* writeDataBinary(char* out, std::span<const quint8> bytes) {
-    return joinBytes(out, bytes, '-', [](char*& at, quint8 byte) {
+char* writeDataBinary(char* out, std::span<const quint8> bytes, int digits) {
+    return joinBytes(out, bytes, '-', [digits](char*& at, quint8 byte) {
         int top = 7;
-        while (top > 1 && !(byte >> top & 1))
+        while (top > digits - 1 && !(byte >> top & 1))
             --top;
         for (int bit = top; bit >= 0; --bit)
             *at++ = (byte >> bit & 1) ? '1' : '0';

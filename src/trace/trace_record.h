@@ -70,7 +70,9 @@ char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channe
 char* writeIdentifier(char* out, qint64 identifier);
 char* writeDataHex(char* out, std::span<const quint8> bytes, char separator = '-');
 char* writeDataDecimal(char* out, std::span<const quint8> bytes);
-char* writeDataBinary(char* out, std::span<const quint8> bytes);
+// Binary bytes have at least `digits` digits: 2 for a live frame (0 gives 00), 1 for a frame read
+// from a trace file (0 gives 0).
+char* writeDataBinary(char* out, std::span<const quint8> bytes, int digits = 2);
 
 // The LIN baud-rate text "b (d%)" for the timing word w2 and the configured baud rate; empty
 // when w2 or the baud rate is not above 0.

@@ -244,6 +244,21 @@ TEST_F(SheetTest, LoadReplacesTheStorePausesAndShowsTheFirstChunk) {
     EXPECT_EQ(loading.last()[0].toBool(), false);
 }
 
+// The marks of a loaded file compare its own lines only, never the lines of a file loaded before.
+TEST_F(SheetTest, ALoadedFilesFirstLinesAreNotMarkedAgainstTheFileBefore) {
+    auto sheet = makeSheet();
+    for (const char* data : {"11 22", "11 33"}) {
+        const auto file = trace_file::read(trace_file::header(false) + "1A0/1000/" + data +
+                                               "/////\n1A0/2000/" + data + "/////\n",
+                                           {});
+        ASSERT_TRUE(file.has_value());
+        sheet->onBulkRecords(*file);
+        ASSERT_EQ(sheet->displayRows().size(), 2);
+        EXPECT_EQ(sheet->displayRows()[0].changeList(), QString()) << data;
+        EXPECT_EQ(sheet->displayRows()[1].changeList(), QString()) << data;
+    }
+}
+
 TEST_F(SheetTest, SheetSizeOpensAndCollapsesTheInformationArea) {
     auto sheet = makeSheet();
     const std::pair<QVariant, bool> cases[] = {
