@@ -84,14 +84,6 @@ void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
     PrefService::resetForTesting();
 }
 
-qint64 residentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
 // The resident memory a held record takes, the sheet's chunks included: loaded from the 1,000,000
 // line file (state.range(0) 1), or taken live from 1,000,000 frames of the same kind (8-byte CAN
 // frames on 64 identifiers, 0), measured once the reader's list is gone.
@@ -102,7 +94,7 @@ void BM_HeldRecordMemory(benchmark::State& state) {
         IsolateSearchForData::write(filePath(), false, chunks());
     const QList<LiveFrame> pool = bench::framePool(4096);
     for (auto _ : state) {
-        const qint64 before = residentBytes();
+        const qint64 before = bench::residentBytes();
         BottomSheetDemoState sheet({});
         if (loaded) {
             sheet.onBulkRecords(*IsolateLoadData::load(filePath(), {}));
@@ -115,7 +107,7 @@ void BM_HeldRecordMemory(benchmark::State& state) {
         for (const TraceChunk& chunk : sheet.chunkStore().chunks())
             held += chunk.size();
         state.counters["records_held"] = double(held);
-        state.counters["B_per_record"] = double(residentBytes() - before) / double(held);
+        state.counters["B_per_record"] = double(bench::residentBytes() - before) / double(held);
     }
     PrefService::resetForTesting();
 }
