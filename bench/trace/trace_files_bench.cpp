@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace velmar;
@@ -94,6 +95,8 @@ void BM_HeldRecordMemory(benchmark::State& state) {
         IsolateSearchForData::write(filePath(), false, chunks());
     const QList<LiveFrame> pool = bench::framePool(4096);
     for (auto _ : state) {
+        // Memory the benchmarks before freed would be taken again without showing as growth.
+        malloc_trim(0);
         const qint64 before = bench::residentBytes();
         BottomSheetDemoState sheet({});
         if (loaded) {
@@ -107,6 +110,7 @@ void BM_HeldRecordMemory(benchmark::State& state) {
         for (const TraceChunk& chunk : sheet.chunkStore().chunks())
             held += chunk.size();
         state.counters["records_held"] = double(held);
+        malloc_trim(0); // what the load freed is not held
         state.counters["B_per_record"] = double(bench::residentBytes() - before) / double(held);
     }
     PrefService::resetForTesting();
