@@ -7,12 +7,6 @@
 
 namespace velmar {
 
-namespace {
-
-constexpr qint64 PIECE_SIZE = 1 << 20;
-
-} // namespace
-
 IsolateLoadData::IsolateLoadData(QObject* parent) : QObject(parent) {}
 
 IsolateLoadData::~IsolateLoadData() {
@@ -29,9 +23,8 @@ std::optional<TraceChunk> IsolateLoadData::load(const QString& path,
     QHash<QString, int> indexes;
     for (qsizetype i = 0; i < dictionaryMessageIdsIdsString.size(); ++i)
         indexes.insert(dictionaryMessageIdsIdsString[i], int(i));
-    // Read a piece at a time into one buffer: the file's text never stands in memory whole.
     TraceFileReader reader(indexes, file.size());
-    QByteArray piece(PIECE_SIZE, Qt::Uninitialized);
+    QByteArray piece(TraceFileReader::PIECE_SIZE, Qt::Uninitialized);
     for (;;) {
         if (cancelled && *cancelled)
             return std::nullopt;

@@ -29,9 +29,6 @@ constexpr qsizetype FIELDS_OF_A_WHOLE_DATA_FIELD = 4;
 constexpr qint64 SHORTEST_USUAL_LINE = 32;
 constexpr qint64 MAX_RESERVED_BYTES = qint64(4) << 30;
 
-// Long texts are read a piece at a time so that a cancelled read stops soon.
-constexpr qsizetype PIECE_SIZE = 1 << 20;
-
 // A frame read into numbers holds at most the bytes of a CAN FD frame, whose texts fit the
 // record's text buffer.
 constexpr qsizetype FRAME_BYTES_MAX = 64;
@@ -290,10 +287,10 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
                        _frame.data.size()) == NOANSWER)
         return false;
 
-    // The rest: nothing for a CAN file, the five LIN texts for a LIN file. A "(" could belong to
-    // a header line; LIN texts other than ASCII are kept byte for byte as texts.
+    // The rest: nothing for a CAN file, the five LIN texts for a LIN file. A header line is
+    // dropped; LIN texts other than ASCII are kept byte for byte as texts.
     const QByteArrayView rest(p, end - p);
-    if (rest.contains('('))
+    if (rest.contains(trace_file::CAN_HEADER))
         return false;
     _frame.linTexts.clear();
     if (_isLin && rest.count('/') >= LIN_FIELD_COUNT - 1) {
@@ -460,9 +457,9 @@ QString Damage::text() const {
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled, std::optional<Damage>* damage) {
     TraceFileReader reader(messageIndexes, text.size());
-    for (qsizetype at = 0; at < text.size(); at += PIECE_SIZE) {
-        if ((cancelled && *cancelled) ||
-            !reader.read(text.sliced(at, std::min(PIECE_SIZE, text.size() - at))))
+    for (qsizetype at = 0; at < text.size(); at += TraceFileReader::PIECE_SIZE) {
+        const qsizetype size = std::min(TraceFileReader::PIECE_SIZE, text.size() - at);
+        if ((cancelled && *cancelled) || !reader.read(text.sliced(at, size)))
             break;
     }
     if (cancelled && *cancelled)

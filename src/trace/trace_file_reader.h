@@ -25,6 +25,10 @@ namespace velmar {
 // Single-threaded; one reader per file.
 class TraceFileReader {
 public:
+    // A file is best read in pieces of this size: a cancelled read stops soon, and the text of a
+    // long file never stands in memory whole.
+    static constexpr qsizetype PIECE_SIZE = 1 << 20;
+
     // `messageIndexes`: the bus model's identifier texts (dictionaryMessageIdsIdsString) with
     // their message index. `fileSize`: the bytes to come, to make room for their records at once.
     explicit TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize = 0);

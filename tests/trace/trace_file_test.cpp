@@ -403,9 +403,9 @@ TEST(TraceFileRoundTrip, LinesLoadedAndSavedAgain) {
 // record key, which a file does not know, and binary bytes without leading zeros; it takes the
 // memory of that live frame.
 TEST(TraceFileFormat, ALoadedFrameReadsAsTheSameFrameTakenLive) {
-    const auto records = readText(trace_file::header(true) +
-                                      "1A0/90000000500/11 80 FF/////\n"
-                                      "1A0/90000001000/11 81 FF/////\n21/7/01/C/B/H/R/19200\n",
+    const auto records = readText(trace_file::header(true) + "1A0/90000000500/11 80 FF/////\n"
+                                                             "1A0/90000001000/11 81 FF/////\n"
+                                                             "21/7/01/C/B/H/R/19230.77 (0.31%)\n",
                                   {{"1A0", 4}, {"21", 2}});
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 3);
@@ -428,7 +428,7 @@ TEST(TraceFileFormat, ALoadedFrameReadsAsTheSameFrameTakenLive) {
     lin.timeStamp = lin.timeOfDayMicros = lin.deltaMicros = 7;
     lin.messageIndex = 2;
     lin.data = {0x01};
-    lin.linTexts = QStringList{"B", "19200", "H", "R", "C"};
+    lin.linTexts = QStringList{"B", "19230.77 (0.31%)", "H", "R", "C"};
 
     StoredRecordBuilder builder;
     const StoredRecord live[] = {builder.frame(first, quint64(0)),
@@ -447,7 +447,7 @@ TEST(TraceFileFormat, ALoadedFrameReadsAsTheSameFrameTakenLive) {
     }
     EXPECT_EQ(records->at(0).field(rec::DeltaTime), QStringLiteral("01:00:00.000500"));
     EXPECT_EQ(records->at(1).changeList(), QStringLiteral("1"));
-    EXPECT_EQ(records->at(2).field(rec::LinBaudRate), QStringLiteral("19200"));
+    EXPECT_EQ(records->at(2).field(rec::LinBaudRate), QStringLiteral("19230.77 (0.31%)"));
 }
 
 // Whether a line is held as numbers or as texts, it reads the same: here each line of the writer's
