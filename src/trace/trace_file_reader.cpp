@@ -290,7 +290,8 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
     // The rest: nothing for a CAN file, the five LIN texts for a LIN file. A header line is
     // dropped; LIN texts other than ASCII are kept byte for byte as texts.
     const QByteArrayView rest(p, end - p);
-    if (rest.contains(trace_file::CAN_HEADER))
+    constexpr QByteArrayView HEADER(trace_file::CAN_HEADER);
+    if (rest.size() >= HEADER.size() && rest.contains(HEADER))
         return false;
     _frame.linTexts.clear();
     if (_isLin && rest.count('/') >= LIN_FIELD_COUNT - 1) {
