@@ -7,6 +7,7 @@
 #include "trace/trace_keys.h"
 #include "trace/trace_record.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -75,6 +76,15 @@ inline QStringList identifierKeys() {
     for (int i = 0; i < 64; ++i)
         ids.append(QString::number(0x100 + i, 16).toUpper());
     return ids;
+}
+
+// The process's resident memory in bytes.
+inline qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
 // Settings in a folder of their own, with a memory limit that holds every record.

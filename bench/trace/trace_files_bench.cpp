@@ -1,5 +1,6 @@
 // 1,000,000 records through the trace-file writer and reader, and the load of a 1,000,000-line
-// trace file into the trace sheet (reader and bulk handler).
+// trace file into the trace sheet (reader and bulk handler): its CPU time on every thread, and the
+// memory a loaded record holds beside a live one.
 #include "shell/pref_service.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/isolate_load_data.h"
@@ -13,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 using namespace velmar;
@@ -83,6 +85,37 @@ void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
     PrefService::resetForTesting();
 }
 
+// The resident memory a held record takes, the sheet's chunks included: loaded from the 1,000,000
+// line file (state.range(0) 1), or taken live from 1,000,000 frames of the same kind (8-byte CAN
+// frames on 64 identifiers, 0), measured once the reader's list is gone.
+void BM_HeldRecordMemory(benchmark::State& state) {
+    bench::useTemporarySettings();
+    const bool loaded = state.range(0) == 1;
+    if (loaded)
+        IsolateSearchForData::write(filePath(), false, chunks());
+    const QList<LiveFrame> pool = bench::framePool(4096);
+    for (auto _ : state) {
+        // Memory the benchmarks before freed would be taken again without showing as growth.
+        malloc_trim(0);
+        const qint64 before = bench::residentBytes();
+        BottomSheetDemoState sheet({});
+        if (loaded) {
+            sheet.onBulkRecords(*IsolateLoadData::load(filePath(), {}));
+        } else {
+            sheet.setTracePaused(true);
+            for (int i = 0; i < RECORDS; ++i)
+                sheet.onLiveFrame(pool[i % pool.size()]);
+        }
+        qsizetype held = sheet.chunkStore().fillingChunk().size();
+        for (const TraceChunk& chunk : sheet.chunkStore().chunks())
+            held += chunk.size();
+        state.counters["records_held"] = double(held);
+        malloc_trim(0); // what the load freed is not held
+        state.counters["B_per_record"] = double(bench::residentBytes() - before) / double(held);
+    }
+    PrefService::resetForTesting();
+}
+
 qint64 peakResidentBytes() {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
@@ -120,6 +153,12 @@ void BM_SaveAllHeldLiveFrames(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(BM_WriteTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ReadTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LoadTraceFileIntoSheet)->Unit(benchmark::kMillisecond)->Iterations(3);
+// CPU time of every thread.
+BENCHMARK(BM_ReadTraceFile)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_LoadTraceFileIntoSheet)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->MeasureProcessCPUTime();
+// 0: live frames, 1: a loaded file.
+BENCHMARK(BM_HeldRecordMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SaveAllHeldLiveFrames)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -56,14 +56,6 @@ double threadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-qint64 residentBytes() {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
-}
-
 void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
     bench::useTemporarySettings();
     const QList<LiveFrame> pool = bench::framePool(4096);
@@ -100,7 +92,7 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
     const QList<LiveFrame> pool = bench::framePool(4096, int(state.range(0)));
     for (auto _ : state) {
         SimulatedTimers timers;
-        const qint64 before = residentBytes();
+        const qint64 before = bench::residentBytes();
         BottomSheetDemoState sheet(bench::identifierKeys(), timers,
                                    [&] { return timers.nowMicros; });
         sheet.setTracePaused(true);
@@ -109,10 +101,10 @@ void BM_HeldRecordsMemory(benchmark::State& state) {
             sheet.onLiveFrame(pool[i % pool.size()]);
         }
         state.counters["counted_MB"] = double(sheet.chunkStore().memoryUsed()) / 1e6;
-        state.counters["resident_growth_MB"] = double(residentBytes() - before) / 1e6;
+        state.counters["resident_growth_MB"] = double(bench::residentBytes() - before) / 1e6;
         state.counters["chunks"] = double(sheet.chunkStore().chunkCount());
         state.counters["resident_B_per_record_beyond_payload"] =
-            double(residentBytes() - before) / 1e6 - double(state.range(0));
+            double(bench::residentBytes() - before) / 1e6 - double(state.range(0));
     }
 }
 

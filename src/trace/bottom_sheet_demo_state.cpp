@@ -358,7 +358,7 @@ void BottomSheetDemoState::onSilence() {
 // --- loaded files ---
 
 void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
-    StoredRecord::TextBuffer keyBuffer, dataBuffer, deltaBuffer;
+    StoredRecord::TextBuffer keyBuffer;
     if (!records.isEmpty() && records.first().fieldUtf8(rec::Kind, keyBuffer) == KIND_STOP) {
         emit loadingShown(false);
         return;
@@ -371,18 +371,13 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     emit columnFilterShown(true);
     _store.clear();
 
+    // The reader has marked the changed bytes, line after line of the file.
     for (const StoredRecord& record : records) {
-        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, keyBuffer);
-        const QByteArrayView changes =
-            _marker.markLoaded(recordKey, record.fieldUtf8(rec::DataHex, dataBuffer),
-                               record.fieldUtf8(rec::DeltaTime, deltaBuffer));
-        const StoredRecord stored = changes.isEmpty() && !record.hasChanges()
-                                        ? record
-                                        : _recordBuilder.withChangeList(record, changes);
-        _store.appendToFillingChunk(stored);
+        _store.appendToFillingChunk(record);
         if (_store.fillingChunk().size() >= TraceChunkStore::CHUNK_SIZE)
             _store.storeFillingChunk(false);
-        appendIdentifierIfNew(identifierKeyOf(recordKey, _identifierScratch));
+        appendIdentifierIfNew(
+            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, keyBuffer), _identifierScratch));
     }
     _store.storeFillingChunk(true);
     storeChunkChanged();

@@ -19,9 +19,10 @@
 namespace velmar {
 
 // The trace sheet's state: takes the live records of the frame dispatcher and the rows of loaded
-// trace files, marks changed bytes, keeps the records in chunks under a memory limit, routes them
-// into fixed mode (one row per record key) or scroll mode (newest rows on top) and paces the
-// grid's refreshes: once 500 ms of arrival time have summed up, or after 500 ms without a record.
+// trace files, marks changed bytes of live records, keeps the records in chunks under a memory
+// limit, routes them into fixed mode (one row per record key) or scroll mode (newest rows on top)
+// and paces the grid's refreshes: once 500 ms of arrival time have summed up, or after 500 ms
+// without a record.
 //
 // Use: connect the dispatcher's liveRecord to onLiveRecord and the trace-file loaders'
 // bulkRecords to onBulkRecords; the grid view renders rowsForRefresh() whenever traceListUpdate
@@ -141,7 +142,8 @@ public slots:
     void onLiveFrame(const velmar::LiveFrame& frame);
     // One list of the bulk record stream: empty when a load starts (the loading overlay shows),
     // a single record of kind "stop" for a damaged file (the overlay goes, the records stay),
-    // else the rows of a file, which replace the stored records.
+    // else the rows of a file, which replace the stored records. The rows come marked by the
+    // reader (TraceFileReader), whose marks depend on the file alone.
     void onBulkRecords(const QList<velmar::StoredRecord>& records);
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);

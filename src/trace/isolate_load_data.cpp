@@ -1,6 +1,6 @@
 #include "trace/isolate_load_data.h"
 
-#include "trace/trace_file_format.h"
+#include "trace/trace_file_reader.h"
 
 #include <QFile>
 #include <QtConcurrent/QtConcurrentRun>
@@ -20,11 +20,21 @@ std::optional<TraceChunk> IsolateLoadData::load(const QString& path,
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray text = file.readAll();
     QHash<QString, int> indexes;
     for (qsizetype i = 0; i < dictionaryMessageIdsIdsString.size(); ++i)
         indexes.insert(dictionaryMessageIdsIdsString[i], int(i));
-    return trace_file::read(text, indexes, cancelled, damage);
+    TraceFileReader reader(indexes, file.size());
+    QByteArray piece(TraceFileReader::PIECE_SIZE, Qt::Uninitialized);
+    for (;;) {
+        if (cancelled && *cancelled)
+            return std::nullopt;
+        const qint64 size = file.read(piece.data(), piece.size());
+        if (size < 0)
+            return std::nullopt;
+        if (size == 0 || !reader.read(QByteArrayView(piece.constData(), size)))
+            break;
+    }
+    return reader.finish(damage);
 }
 
 void IsolateLoadData::start(const QString& path, const QStringList& dictionaryMessageIdsIdsString) {

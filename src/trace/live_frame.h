@@ -24,6 +24,9 @@ struct LiveFrame {
     QVarLengthArray<quint8, 64> data;
     // The five LIN texts (break, baud rate, header time, response time, checksum); none for CAN.
     QStringList linTexts;
+    // Read from a trace file, which keeps neither direction nor channel: the record's kind is
+    // "TRACEDATALOCAL" and its key the identifier alone ("0x1A0").
+    bool fromFile = false;
 };
 
 namespace live_frame {

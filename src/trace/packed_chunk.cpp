@@ -18,8 +18,8 @@ namespace velmar {
 //               (quint16, quint32 when the payloads pass 64 kB), key slot (quint8, EMBEDDED for a
 //               record in its own form), byte count with bit 7 set when the data are not shown
 //               (quint8), and the index: positions grouped by key, ascending in each (quint8);
-//   per key:    identifier (quint32), message index (qint16), channel (quint8), received
-//               (quint8), and where its positions start in the index (quint8; one more entry
+//   per key:    identifier (quint32), message index (qint16), channel (quint8), direction
+//               (quint8: bit 0 received, bit 1 read from a file), and where its positions start in the index (quint8; one more entry
 //               for the records in their own form);
 //   payload:    a frame's data bytes, its change bits (a byte per 8 data bytes), then, for a LIN
 //               frame, the lengths of its five texts (quint8 each) and the texts; a record in its
@@ -104,10 +104,13 @@ size_t maskBytes(size_t byteCount) {
     return (byteCount + 7) / 8;
 }
 
+enum Direction : quint8 { RECEIVED = 1, FROM_FILE = 2 };
+
 // A frame's record key as one number: identifier, message index, channel, direction.
 quint64 keyOf(const StoredFrame& frame) {
     return quint64(frame.identifier) << 32 | quint64(quint16(qint16(frame.messageIndex))) << 16 |
-           quint64(frame.channel) << 8 | quint64(frame.received);
+           quint64(frame.channel) << 8 | (frame.received ? RECEIVED : 0) |
+           (frame.fromFile ? FROM_FILE : 0);
 }
 
 bool inRange(qint64 value, qint64 low, qint64 end) {
@@ -337,7 +340,9 @@ StoredRecordSource PackedChunk::sourceOf(const char* block, qsizetype position) 
     frame.identifier = read<quint32>(block + layout.identifiers, slot);
     frame.messageIndex = read<qint16>(block + layout.messageIndexes, slot);
     frame.channel = read<quint8>(block + layout.channels, slot);
-    frame.received = read<quint8>(block + layout.received, slot) != 0;
+    const quint8 direction = read<quint8>(block + layout.received, slot);
+    frame.received = direction & RECEIVED;
+    frame.fromFile = direction & FROM_FILE;
     const quint8 length = read<quint8>(block + layout.lengths, position);
     frame.dataShown = !(length & DATA_HIDDEN);
     const size_t byteCount = length & ~DATA_HIDDEN;

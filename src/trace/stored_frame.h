@@ -23,6 +23,8 @@ struct StoredFrame {
     int channel = 0;
     bool received = false;
     bool dataShown = true;
+    // Read from a trace file: kind "TRACEDATALOCAL", key without direction and channel.
+    bool fromFile = false;
     std::span<const quint8> data;
     // Break, baud rate, header time, response time, checksum (UTF-8); empty for CAN.
     std::array<QByteArrayView, LIN_TEXT_COUNT> linTexts;

@@ -50,13 +50,14 @@ struct FrameHead {
     std::array<quint32, LIN_TEXT_COUNT + 1> textEnds;
     bool received;
     bool dataShown;
+    bool fromFile;
 };
 
 // In the block the head lies packed, field after field, and a CAN frame's head leaves out the
 // text ends, all 0: 45 bytes in place of 80 for most records held.
 constexpr size_t PACKED_HEAD_SIZE = 45;
 constexpr size_t TEXT_ENDS_SIZE = sizeof(FrameHead::textEnds);
-enum HeadFlag : quint8 { RECEIVED = 1, DATA_SHOWN = 2, HAS_TEXTS = 4 };
+enum HeadFlag : quint8 { RECEIVED = 1, DATA_SHOWN = 2, HAS_TEXTS = 4, FROM_FILE = 8 };
 
 template <typename T> void put(char*& out, T value) {
     std::memcpy(out, &value, sizeof value);
@@ -90,7 +91,7 @@ char* storeHead(char* out, const FrameHead& head) {
     put(out, head.channel);
     put(out, head.dataCount);
     put(out, quint8((head.received ? RECEIVED : 0) | (head.dataShown ? DATA_SHOWN : 0) |
-                    (hasTexts(head) ? HAS_TEXTS : 0)));
+                    (hasTexts(head) ? HAS_TEXTS : 0) | (head.fromFile ? FROM_FILE : 0)));
     if (hasTexts(head)) {
         std::memcpy(out, head.textEnds.data(), TEXT_ENDS_SIZE);
         out += TEXT_ENDS_SIZE;
@@ -111,6 +112,7 @@ FrameHead frameHeadOf(const char* block) {
     const auto flags = take<quint8>(block);
     head.received = flags & RECEIVED;
     head.dataShown = flags & DATA_SHOWN;
+    head.fromFile = flags & FROM_FILE;
     if (flags & HAS_TEXTS)
         std::memcpy(head.textEnds.data(), block, TEXT_ENDS_SIZE);
     return head;
@@ -146,6 +148,7 @@ template <typename To, typename From> void copyNumbers(To& to, const From& from)
     to.channel = from.channel;
     to.received = from.received;
     to.dataShown = from.dataShown;
+    to.fromFile = from.fromFile;
 }
 
 // The live frame in `block`, read from its head.
@@ -218,12 +221,13 @@ QByteArrayView frameFieldAt(const StoredFrame& frame, int position, char* out) {
     const auto written = [out](const char* end) { return QByteArrayView(out, end - out); };
     switch (position) {
     case rec::Kind:
-        return QByteArrayView(rec::KIND_TRACE);
+        return QByteArrayView(frame.fromFile ? rec::KIND_LOADED : rec::KIND_TRACE);
     case rec::TimeOfDay:
         return written(rec::writeTimeOfDay(out, frame.timeOfDayMicros));
     case rec::IdentifierKey:
-        return written(
-            rec::writeIdentifierKey(out, frame.identifier, frame.received, frame.channel));
+        return written(frame.fromFile ? rec::writeIdentifier(out, frame.identifier)
+                                      : rec::writeIdentifierKey(out, frame.identifier,
+                                                                frame.received, frame.channel));
     case rec::DataHex:
         return written(rec::writeDataHex(out, shown));
     case rec::MessageIndex:
@@ -239,7 +243,7 @@ QByteArrayView frameFieldAt(const StoredFrame& frame, int position, char* out) {
     case rec::DataDecimal:
         return written(rec::writeDataDecimal(out, shown));
     case rec::DataBinary:
-        return written(rec::writeDataBinary(out, shown));
+        return written(rec::writeDataBinary(out, shown, frame.fromFile ? 1 : 2));
     default:
         break;
     }

@@ -17,9 +17,9 @@ struct StoredRecordSource;
 
 // A record as the trace holds it: the 16 texts of a TraceRecord plus the change list (the
 // positions of the data bytes that changed since the previous frame of the same record key,
-// joined by "/"). A record read from a file or made of texts keeps them packed into one UTF-8
-// block; a live frame keeps its numbers and bytes (about 60 bytes for a CAN frame) and writes its
-// texts only when they are read, for a row that is shown or a file that is saved. Either way a
+// joined by "/"). A record made of texts keeps them packed into one UTF-8 block; a frame, live or
+// read from a trace file, keeps its numbers and bytes (about 60 bytes for a CAN frame) and writes
+// its texts only when they are read, for a row that is shown or a file that is saved. Either way a
 // million held records stay small, and both read back the same texts.
 //
 // Records are immutable and shared: copies are cheap, may cross threads, and every list of the

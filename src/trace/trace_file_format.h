@@ -24,7 +24,6 @@ inline constexpr auto CAN_HEADER = "Message ID(HEX)/TimeStamp(us)/Message Data(H
 inline constexpr auto LIN_HEADER = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/"
                                    "BreakLength/Header_Time/Response_Time/Lin_baud";
 inline constexpr auto LIN_MARKER = "BreakLength/Header_Time/Response_Time/Lin_baud";
-inline constexpr auto KIND_LOADED = "TRACEDATALOCAL";
 
 // "<work>/DataRocorded/Data_2024_3_7/messageData_14_03_22_123.csv" for a save at `localTime`.
 QString filePath(const QString& workFolder, const QDateTime& localTime);
@@ -53,9 +52,9 @@ struct Damage {
     QString text() const;
 };
 
-// The records of a trace file's text (kind "TRACEDATALOCAL", empty change list), or nullopt when
-// the text is empty, damaged or holds no frame, or `cancelled` was raised. `messageIndexes` maps
-// the bus model's identifier texts (dictionaryMessageIdsIdsString) to their message index.
+// The records of a trace file's text, read by a TraceFileReader; nullopt as well when
+// `cancelled` was raised. `messageIndexes` maps the bus model's identifier texts
+// (dictionaryMessageIdsIdsString) to their message index.
 //
 // A last line without its line feed that ends before a "/" follows the data was cut off while
 // the file was written or copied: it is left out and the good lines are read. `damage`, when
@@ -63,12 +62,6 @@ struct Damage {
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled = nullptr,
                                std::optional<Damage>* damage = nullptr);
-// The same, read in `parts` runs of whole lines on as many threads and joined; read() takes one
-// part below 4 MB and one per core above.
-std::optional<TraceChunk> readInParts(QByteArrayView text,
-                                      const QHash<QString, int>& messageIndexes, int parts,
-                                      const std::atomic_bool* cancelled = nullptr,
-                                      std::optional<Damage>* damage = nullptr);
 
 // A record for "save view" from a grid row's cells by column field: the time stamp comes from the
 // row's time of day, the marks are stripped from every cell.

@@ -65,7 +65,7 @@ char* writeTimeOfDay(char* out, qint64 micros) {
     return out;
 }
 
-char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channel) {
+char* writeIdentifier(char* out, qint64 identifier) {
     const quint32 id = quint32(identifier);
     int digits = 2;
     while (digits < 8 && (id >> (4 * digits)) != 0)
@@ -74,6 +74,11 @@ char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channe
     *out++ = 'x';
     for (int digit = digits - 1; digit >= 0; --digit)
         *out++ = HEX_DIGITS[id >> (4 * digit) & 0x0F];
+    return out;
+}
+
+char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channel) {
+    out = writeIdentifier(out, identifier);
     *out++ = '(';
     *out++ = received ? 'R' : 'T';
     *out++ = 'X';
@@ -99,10 +104,10 @@ char* writeDataDecimal(char* out, std::span<const quint8> bytes) {
     });
 }
 
-char* writeDataBinary(char* out, std::span<const quint8> bytes) {
-    return joinBytes(out, bytes, '-', [](char*& at, quint8 byte) {
+char* writeDataBinary(char* out, std::span<const quint8> bytes, int digits) {
+    return joinBytes(out, bytes, '-', [digits](char*& at, quint8 byte) {
         int top = 7;
-        while (top > 1 && !(byte >> top & 1))
+        while (top > digits - 1 && !(byte >> top & 1))
             --top;
         for (int bit = top; bit >= 0; --bit)
             *at++ = (byte >> bit & 1) ? '1' : '0';

@@ -16,6 +16,8 @@ namespace trace_record {
 
 inline constexpr int SIZE = 16;
 inline constexpr auto KIND_TRACE = "TRACEDATA";
+// A frame read from a trace file.
+inline constexpr auto KIND_LOADED = "TRACEDATALOCAL";
 
 // Positions of a TraceRecord.
 enum Position {
@@ -64,9 +66,13 @@ inline constexpr int TIME_TEXT_MAX = 15;
 inline constexpr int KEY_TEXT_MAX = 17;
 char* writeTimeOfDay(char* out, qint64 micros);
 char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channel);
+// The record key of a frame read from a trace file: "0x" + the identifier as the writer writes it.
+char* writeIdentifier(char* out, qint64 identifier);
 char* writeDataHex(char* out, std::span<const quint8> bytes, char separator = '-');
 char* writeDataDecimal(char* out, std::span<const quint8> bytes);
-char* writeDataBinary(char* out, std::span<const quint8> bytes);
+// Binary bytes have at least `digits` digits: 2 for a live frame (0 gives 00), 1 for a frame read
+// from a trace file (0 gives 0).
+char* writeDataBinary(char* out, std::span<const quint8> bytes, int digits = 2);
 
 // The LIN baud-rate text "b (d%)" for the timing word w2 and the configured baud rate; empty
 // when w2 or the baud rate is not above 0.

@@ -224,10 +224,14 @@ TEST_F(SheetTest, LoadReplacesTheStorePausesAndShowsTheFirstChunk) {
     EXPECT_EQ(sheet->chunkStore().fillingChunk().size(), 50);
     EXPECT_TRUE(sheet->holdsUnsavedRecords());
 
-    TraceChunk file;
+    // Lines one second apart: a delta time whose millisecond part is 0.
+    QByteArray text = trace_file::header(false);
     for (int i = 0; i < 250; ++i)
-        file.append(StoredRecord(frame(i % 2 ? "01-02" : "01-03", "00:00:01.000000", "0x1A0"), {}));
-    sheet->onBulkRecords(file);
+        text += "1A0/" + QByteArray::number(i * 1'000'000) +
+                (i % 2 ? "/01 02/////\n" : "/01 03/////\n");
+    const auto file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
     EXPECT_TRUE(sheet->tracePaused());
     ASSERT_EQ(sheet->chunkStore().chunkCount(), 3);
     EXPECT_EQ(sheet->chunkStore().chunks()[2].size(), 50);
@@ -238,6 +242,21 @@ TEST_F(SheetTest, LoadReplacesTheStorePausesAndShowsTheFirstChunk) {
     ASSERT_EQ(refreshes.count(), 1);
     EXPECT_EQ(refreshes[0][0].toBool(), true);
     EXPECT_EQ(loading.last()[0].toBool(), false);
+}
+
+// The marks of a loaded file compare its own lines only, never the lines of a file loaded before.
+TEST_F(SheetTest, ALoadedFilesFirstLinesAreNotMarkedAgainstTheFileBefore) {
+    auto sheet = makeSheet();
+    for (const char* data : {"11 22", "11 33"}) {
+        const auto file = trace_file::read(trace_file::header(false) + "1A0/1000/" + data +
+                                               "/////\n1A0/2000/" + data + "/////\n",
+                                           {});
+        ASSERT_TRUE(file.has_value());
+        sheet->onBulkRecords(*file);
+        ASSERT_EQ(sheet->displayRows().size(), 2);
+        EXPECT_EQ(sheet->displayRows()[0].changeList(), QString()) << data;
+        EXPECT_EQ(sheet->displayRows()[1].changeList(), QString()) << data;
+    }
 }
 
 TEST_F(SheetTest, SheetSizeOpensAndCollapsesTheInformationArea) {

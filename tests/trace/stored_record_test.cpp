@@ -145,6 +145,10 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
     records << builder.frame(otherDay, "");
     records << builder.frame(canFrame(0x1A0, 1'350, 70), "1/65");
     records << builder.frame(canFrame(0x1A0, 1'400, 2), "5"); // marks beyond its bytes
+    LiveFrame loaded = canFrame(0x1A0, 1'450, 2); // read from a file: no direction or channel
+    loaded.fromFile = true;
+    const qsizetype loadedAt = records.size();
+    records << builder.frame(loaded, "");
     TraceRecord texts = trace_record::emptyTraceRecord();
     texts[trace_record::IdentifierKey] = QStringLiteral("0x1A0");
     texts[trace_record::DataHex] = QStringLiteral("01-02");
@@ -160,6 +164,10 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
         EXPECT_EQ(builder.copy(chunk[i]).fields(), records[i].fields()) << i;
         EXPECT_EQ(chunk[i].withChangeList(u"3").changeList(), QStringLiteral("3")) << i;
     }
+    EXPECT_EQ(chunk[loadedAt].field(trace_record::Kind), QStringLiteral("TRACEDATALOCAL"));
+    EXPECT_EQ(chunk[loadedAt].field(trace_record::IdentifierKey), QStringLiteral("0x1A0"));
+    EXPECT_EQ(chunk[loadedAt - 1].field(trace_record::IdentifierKey),
+              QStringLiteral("0x1A0(RX0)"));
 }
 
 // 100 CAN frames of 8 bytes on four record keys, by hand: a head of 32 bytes; per record its time

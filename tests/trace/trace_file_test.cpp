@@ -6,6 +6,7 @@
 #include "trace_test_records.h"
 
 #include <QFile>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -134,12 +135,10 @@ TEST(TraceFileFormat, ACutLastLineIsLeftOutAndADamagedLineIsNamed) {
     };
     for (const auto& [last, records, damage] : cases) {
         SCOPED_TRACE(last.toStdString());
-        for (const int parts : {1, 3}) {
-            std::optional<trace_file::Damage> found;
-            const auto read = trace_file::readInParts(good + last, {}, parts, nullptr, &found);
-            EXPECT_EQ(read ? read->size() : -1, records);
-            EXPECT_EQ(found ? found->text() : QString(), damage);
-        }
+        std::optional<trace_file::Damage> found;
+        const auto read = trace_file::read(good + last, {}, nullptr, &found);
+        EXPECT_EQ(read ? read->size() : -1, records);
+        EXPECT_EQ(found ? found->text() : QString(), damage);
     }
     std::optional<trace_file::Damage> found;
     EXPECT_FALSE(trace_file::read("1A0/2000/11 2", {}, nullptr, &found).has_value());
@@ -173,7 +172,7 @@ TEST(TraceFileFormat, TimeStampsOutsideTheRangeRefuseTheFileNamingTheLine) {
     EXPECT_EQ(largest->at(1).field(rec::DeltaTime), QStringLiteral("17:46:40.000"));
 }
 
-// Over 4 MB the file is read in parts whose delta times are joined afterwards.
+// A long file is read a megabyte at a time: a damaged line is found and named in any piece.
 TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
     QByteArray valid = trace_file::header(false);
     constexpr int LINES = 150'000;
@@ -199,24 +198,19 @@ TEST(TraceFileFormat, LargeFileRefusesTimeStampsOutsideTheRangeInAnyPart) {
     }
 }
 
-// Parts of a few lines each, so that every line border is a border of parts somewhere.
-TEST(TraceFileFormat, AnyNumberOfPartsReadsLikeOneRun) {
+TEST(TraceFileFormat, DeltaTimesCountPerIdentifier) {
     const QByteArray text = trace_file::header(false) +
                             "1A0/1000/11/////\n2B0/1500/22/////\n1A0/3000/33/////\n"
                             "2B0/1501/44/////\n1A0/3000/55/////\n";
     // Delta times by identifier: 1A0 +2 ms, 2B0 +1 us, 1A0 0; the first lines show their time.
     const QStringList deltas{"00:00:00.001", "00:00:00.001500", "00:00:00.002", "00:00:00.000001",
                              "00:00:00.000"};
-    for (int parts = 1; parts <= 7; ++parts) {
-        const auto records = trace_file::readInParts(text, {}, parts);
-        ASSERT_TRUE(records.has_value()) << parts;
-        ASSERT_EQ(records->size(), deltas.size()) << parts;
-        for (qsizetype i = 0; i < deltas.size(); ++i)
-            EXPECT_EQ(records->at(i).field(rec::DeltaTime), deltas.at(i)) << parts << " " << i;
-    }
-    const QByteArray refused = text + "2B0/10000000000000001/66/////\n";
-    for (int parts = 1; parts <= 7; ++parts)
-        EXPECT_FALSE(trace_file::readInParts(refused, {}, parts).has_value()) << parts;
+    const auto records = readText(text);
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), deltas.size());
+    for (qsizetype i = 0; i < deltas.size(); ++i)
+        EXPECT_EQ(records->at(i).field(rec::DeltaTime), deltas.at(i)) << i;
+    EXPECT_FALSE(readText(text + "2B0/10000000000000001/66/////\n").has_value());
 }
 
 TEST(TraceFileFormat, LinFieldsOnlyFromLinFilesWithFullLines) {
@@ -289,6 +283,7 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), originals.size());
 
+    QSet<QString> keysSeen;
     for (qsizetype i = 0; i < originals.size(); ++i) {
         const TraceRecord& o = originals[i];
         const TraceRecord back = records->at(i).fields();
@@ -308,7 +303,11 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
                               rec::LinResponseTime, rec::LinBaudRate})
             ASSERT_EQ(back[lin], o[lin]) << i << " field " << lin;
         ASSERT_EQ(back[rec::MessageIndex], QStringLiteral("-1"));
-        ASSERT_EQ(back[StoredRecord::CHANGE_LIST], QString());
+        // Change lists are not written; the reader marks the first line of an identifier with
+        // none.
+        if (!keysSeen.contains(key))
+            ASSERT_EQ(back[StoredRecord::CHANGE_LIST], QString()) << i;
+        keysSeen.insert(key);
     }
 }
 
@@ -321,7 +320,7 @@ TEST(TraceFileWriter, FailedWriteLeavesTheOldFileAndSaysSo) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// A file large enough to be parsed on several threads reads exactly as line after line would.
+// A file of several pieces reads as line after line, delta times across the pieces included.
 TEST(TraceFileFormat, LargeFileKeepsDeltaTimesAcrossItsParts) {
     QByteArray text = trace_file::header(false);
     constexpr int LINES = 250'000;
@@ -338,4 +337,168 @@ TEST(TraceFileFormat, LargeFileKeepsDeltaTimesAcrossItsParts) {
 
     text += "2B0/x/01/////\n"; // one damaged line anywhere fails the whole file
     EXPECT_FALSE(readText(text).has_value());
+}
+
+namespace {
+
+QByteArray savedAgain(const QByteArray& text, bool isLin) {
+    const auto records = readText(text);
+    if (!records)
+        return "refused";
+    return *trace_file::fileText({*records}, isLin);
+}
+
+QByteArray bytes64() {
+    QByteArray data;
+    for (int i = 0; i < 64; ++i)
+        data += (i ? " " : "") + QByteArray::number(i * 4, 16).toUpper().rightJustified(2, '0');
+    return data;
+}
+
+} // namespace
+
+// What a file holds comes back byte for byte from "Save All" after a load; lines written
+// otherwise come back in the writer's form.
+TEST(TraceFileRoundTrip, LinesLoadedAndSavedAgain) {
+    const QByteArray can = trace_file::header(false);
+    const QByteArray lin = trace_file::header(true);
+    const struct {
+        QByteArray lines;
+        QByteArray saved; // empty: the same lines
+        bool isLin = false;
+    } cases[] = {
+        {can + "1A0/500/11 22 33/////\n"},
+        {can + "7FF/86400000001/00/////\n"},                                 // a day later
+        {can + "18DAF110/10000000000000000/02 10 03 00 00 00 00 00/////\n"}, // extended
+        {can + "00/0/FF/////\n"},
+        {can + "1A0/500/" + bytes64() + "/////\n"}, // CAN FD, 64 bytes
+        {can + "1A0/500//////\n"},                  // no answer or an error frame
+        {can + "1A0/500/4E 4F 41 4E 53 57 45 52/////\n", can + "1A0/500//////\n"}, // "NOANSWER"
+        {can + "01A0/500/11/////\n1a0/600/ab/////\n",
+         can + "01A0/500/11/////\n1a0/600/AB/////\n"}, // identifiers written otherwise
+        {can + "1A0/500/1FF/////\n"},                  // a value beyond a byte
+        {can + "1A0/500/" + bytes64() + " 01/////\n"}, // 65 bytes
+        {lin + "21/5/01/C/B/H/R/19200\n", {}, true},   // LIN texts
+        {lin + "21/5/01/3/4/5/6/\n", {}, true},
+        {lin + "21/5/01/C/B/H/R/19200 (0.00%)\n", {}, true},
+        {lin + "21/5/01/\xC3\xA4/B/H/R/x\n", {}, true}, // LIN texts beyond ASCII
+        // Written by hand or by other tools.
+        {can + "1A0/0500/1 2/////\n", can + "1A0/500/01 02/////\n"},
+        {can + "1A0/500/ 11  22 /////\n", can + "1A0/500/11 22/////\n"},
+        {can + "1A0/500/11 22\n", can + "1A0/500/11 22/////\n"},
+        {can + "1A0/500/11 22/////\r\n", can + "1A0/500/11 22/////\n"},
+        {can + "1A0/500/11/a/b/c/d/e/f\n", can + "1A0/500/11/////\n"},
+        {can + "1A0/500/11/////\n" + can + "\n1A0/600/12/////\n",
+         can + "1A0/500/11/////\n1A0/600/12/////\n"}, // a header between the lines
+        {lin + "21/6/01/C\n", lin + "21/6/01/////\n", true},
+        {can + "21/5/01/C/B/H/R/19200\n", can + "21/5/01/////\n"}, // LIN texts of a CAN file
+    };
+    for (const auto& [lines, saved, isLin] : cases) {
+        SCOPED_TRACE(lines.toStdString());
+        EXPECT_EQ(savedAgain(lines, isLin), saved.isEmpty() ? lines : saved);
+    }
+}
+
+// A line read into numbers has the texts of the same frame taken live, but for the kind and the
+// record key, which a file does not know, and binary bytes without leading zeros; it takes the
+// memory of that live frame.
+TEST(TraceFileFormat, ALoadedFrameReadsAsTheSameFrameTakenLive) {
+    const auto records = readText(trace_file::header(true) + "1A0/90000000500/11 80 FF/////\n"
+                                                             "1A0/90000001000/11 81 FF/////\n"
+                                                             "21/7/01/C/B/H/R/19230.77 (0.31%)\n",
+                                  {{"1A0", 4}, {"21", 2}});
+    ASSERT_TRUE(records.has_value());
+    ASSERT_EQ(records->size(), 3);
+
+    LiveFrame first;
+    first.identifier = 0x1A0;
+    first.received = true;
+    first.timeStamp = 90'000'000'500;
+    first.timeOfDayMicros = 3'600'000'500; // 90000 s is a day and an hour
+    first.deltaMicros = first.timeOfDayMicros;
+    first.messageIndex = 4;
+    first.data = {0x11, 0x80, 0xFF};
+    LiveFrame second = first;
+    second.timeStamp += 500;
+    second.timeOfDayMicros += 500;
+    second.deltaMicros = 500;
+    second.data[1] = 0x81;
+    LiveFrame lin;
+    lin.identifier = 0x21;
+    lin.timeStamp = lin.timeOfDayMicros = lin.deltaMicros = 7;
+    lin.messageIndex = 2;
+    lin.data = {0x01};
+    lin.linTexts = QStringList{"B", "19230.77 (0.31%)", "H", "R", "C"};
+
+    StoredRecordBuilder builder;
+    const StoredRecord live[] = {builder.frame(first, quint64(0)),
+                                 builder.frame(second, quint64(1) << 1),
+                                 builder.frame(lin, quint64(0))};
+    const QString keys[] = {"0x1A0", "0x1A0", "0x21"};
+    const QString binary[] = {"10001-10000000-11111111", "10001-10000001-11111111", "1"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TraceRecord expected = live[i].fields();
+        expected[rec::Kind] = "TRACEDATALOCAL";
+        expected[rec::IdentifierKey] = keys[i];
+        expected[rec::DataBinary] = binary[i];
+        EXPECT_EQ(records->at(i).fields(), expected);
+        EXPECT_EQ(records->at(i).heapBytes(), live[i].heapBytes());
+    }
+    EXPECT_EQ(records->at(0).field(rec::DeltaTime), QStringLiteral("01:00:00.000500"));
+    EXPECT_EQ(records->at(1).changeList(), QStringLiteral("1"));
+    EXPECT_EQ(records->at(2).field(rec::LinBaudRate), QStringLiteral("19230.77 (0.31%)"));
+}
+
+// Whether a line is held as numbers or as texts, it reads the same: here each line of the writer's
+// form beside the same line with odd blanks, which is kept as texts.
+TEST(TraceFileFormat, LinesHeldAsNumbersOrAsTextsReadTheSame) {
+    const QByteArray lines[] = {
+        "1A0/1000/11 22 33 44 55 66 77 88/////",
+        "1A0/3000/11 23 33 44 55 66 77 89/////",
+        "7FF/3001/C0 FF 7F 80 00/////",
+        "1A0/1003000/11 23/////",
+        "1A0/1003500/11 23 00/////",
+        "18DAF110/5/" + bytes64() + "/////",
+    };
+    QByteArray writerForm = trace_file::header(false);
+    QByteArray oddForm = trace_file::header(false);
+    for (const QByteArray& line : lines) {
+        writerForm += line + "\n";
+        const qsizetype data = line.indexOf('/', line.indexOf('/') + 1) + 1;
+        oddForm += line.left(data) + " " + line.mid(data) + "\n";
+    }
+    const auto numbers = readText(writerForm, {{"1A0", 3}});
+    const auto texts = readText(oddForm, {{"1A0", 3}});
+    ASSERT_TRUE(numbers.has_value());
+    ASSERT_TRUE(texts.has_value());
+    ASSERT_EQ(numbers->size(), std::size(lines));
+    ASSERT_EQ(texts->size(), std::size(lines));
+    for (qsizetype i = 0; i < numbers->size(); ++i) {
+        EXPECT_EQ(numbers->at(i).fields(), texts->at(i).fields()) << i;
+        EXPECT_LT(numbers->at(i).heapBytes(), texts->at(i).heapBytes()) << i;
+    }
+    // Marks by hand: 1A0 changed bytes 1 and 7, then its length only, then again.
+    const QStringList marks{"", "1/7", "", "", "", ""};
+    for (qsizetype i = 0; i < numbers->size(); ++i)
+        EXPECT_EQ(numbers->at(i).changeList(), marks[i]) << i;
+}
+
+// The change marks of a file: every data change is marked, whatever the delta time; lines of one
+// identifier compare whether held as numbers or as texts; an identifier written otherwise is a
+// record key of its own.
+TEST(TraceFileFormat, EveryDataChangeOfARecordKeyIsMarked) {
+    const auto records = readText(trace_file::header(false) + "1A0/1000000/11 22/////\n"
+                                                              "1A0/2000000/11 23/////\n"
+                                                              "1A0/3000000/ 12  23/////\n"
+                                                              "1a0/3500000/13 23/////\n"
+                                                              "1A0/4000000/12 24/////\n"
+                                                              "1A0/5000000//////\n"
+                                                              "1A0/6000000/12/////\n");
+    ASSERT_TRUE(records.has_value());
+    // Split at "-", the empty data of a frame without answer is one empty byte text.
+    const QStringList marks{"", "1", "0", "", "1", "0", "0"};
+    ASSERT_EQ(records->size(), marks.size());
+    for (qsizetype i = 0; i < marks.size(); ++i)
+        EXPECT_EQ(records->at(i).changeList(), marks[i]) << i;
 }

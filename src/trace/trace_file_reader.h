@@ -1,0 +1,93 @@
+#pragma once
+
+#include "trace/change_marker.h"
+#include "trace/trace_file_format.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QVarLengthArray>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velmar {
+
+// Reads a trace file piece by piece, in order, into the records the trace holds: kind
+// "TRACEDATALOCAL", and the change list of the bytes that differ from the previous line of the
+// same identifier text, every data change marked (trace_file::read() reads a whole text at once).
+//
+// A line as the writer writes it (upper-case identifier, time stamp, bytes in hex one blank apart,
+// at most 64 of them) is held as numbers and bytes (StoredRecordBuilder::frame), in the memory of
+// a live frame; any other line (written by hand, odd blanks, a frame without answer, values beyond
+// a byte) as its 16 texts. Both read back the texts that the file format gives the line.
+//
+// Single-threaded; one reader per file.
+class TraceFileReader {
+public:
+    // A file is best read in pieces of this size: a cancelled read stops soon, and the text of a
+    // long file never stands in memory whole.
+    static constexpr qsizetype PIECE_SIZE = 1 << 20;
+
+    // `messageIndexes`: the bus model's identifier texts (dictionaryMessageIdsIdsString) with
+    // their message index. `fileSize`: the bytes to come, to make room for their records at once.
+    explicit TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize = 0);
+
+    // Reads the next piece of the file; a line may go on in the next piece. False once a damaged
+    // line refused the file.
+    bool read(QByteArrayView piece);
+    // The records once the last piece is read, or nullopt when the file is empty, refused or
+    // holds no frame. `damage`, when given, receives the damaged line that refused the file, or
+    // a last line cut off while the file was written or copied, which is left out.
+    std::optional<TraceChunk> finish(std::optional<trace_file::Damage>* damage = nullptr);
+
+private:
+    // The data of the last line of a record key, for its change marks: the bytes of a line read
+    // into numbers, else the hex text.
+    struct LastData {
+        bool held = false;
+        bool asBytes = false;
+        QVarLengthArray<quint8, 64> bytes;
+        QByteArray hex;
+    };
+    // What the reader keeps per identifier value.
+    struct IdentifierState {
+        qint64 lastTimeStamp = 0;
+        int messageIndex = -1; // of the identifier written as the writer writes it
+        LastData lastData;     // of the identifier written as the writer writes it
+    };
+
+    void readLine(QByteArrayView line, bool unterminated);
+    // Reads a line as the writer writes it into `_frame`, but its delta time and message index;
+    // false for any other line.
+    bool parseWriterLine(QByteArrayView line);
+    void storeFrame();
+    // The line kept as texts; false when it refuses the file.
+    bool readTextLine(QByteArrayView line, bool unterminated);
+    IdentifierState& identifier(qint64 value, bool& first);
+    void fail(const char* problem);
+
+    QHash<QByteArray, int> _indexesByText;
+    // The message indexes of the texts the writer writes, by value: a line in that form needs no
+    // text looked up.
+    QHash<qint64, int> _indexesByValue;
+    QHash<qint64, IdentifierState> _identifiers;
+    // Marks the lines of identifiers written otherwise ("1a0", "01A0"), which are record keys of
+    // their own.
+    ChangeMarker _marker;
+    StoredRecordBuilder _builder;
+    TraceChunk _records;
+    LiveFrame _frame;
+    QByteArray _partialLine; // a line that goes on in the next piece
+    qsizetype _lineCount = 0;
+    bool _isLin = false;
+    bool _failed = false;
+    std::optional<trace_file::Damage> _damage;
+
+    // Scratch texts, kept from line to line.
+    std::vector<QByteArrayView> _parts;
+    std::vector<qint64> _bytes;
+    std::string _hex, _ascii, _decimal, _binary, _number, _timeText, _deltaText, _key;
+};
+
+} // namespace velmar
