@@ -19,8 +19,8 @@ namespace velmar {
 //               record in its own form), byte count with bit 7 set when the data are not shown
 //               (quint8), and the index: positions grouped by key, ascending in each (quint8);
 //   per key:    identifier (quint32), message index (qint16), channel (quint8), direction
-//               (quint8: bit 0 received, bit 1 read from a file), and where its positions start in the index (quint8; one more entry
-//               for the records in their own form);
+//               (quint8: bit 0 received, bit 1 read from a file), and where its positions start in
+//               the index (quint8; one more entry for the records in their own form);
 //   payload:    a frame's data bytes, its change bits (a byte per 8 data bytes), then, for a LIN
 //               frame, the lengths of its five texts (quint8 each) and the texts; a record in its
 //               own form: its change bits (quint64) and its block.
@@ -104,13 +104,17 @@ size_t maskBytes(size_t byteCount) {
     return (byteCount + 7) / 8;
 }
 
-enum Direction : quint8 { RECEIVED = 1, FROM_FILE = 2 };
+// The direction byte of a key.
+namespace direction {
+constexpr quint8 RECEIVED = 1;
+constexpr quint8 FROM_FILE = 2;
+} // namespace direction
 
 // A frame's record key as one number: identifier, message index, channel, direction.
 quint64 keyOf(const StoredFrame& frame) {
     return quint64(frame.identifier) << 32 | quint64(quint16(qint16(frame.messageIndex))) << 16 |
-           quint64(frame.channel) << 8 | (frame.received ? RECEIVED : 0) |
-           (frame.fromFile ? FROM_FILE : 0);
+           quint64(frame.channel) << 8 | (frame.received ? direction::RECEIVED : 0) |
+           (frame.fromFile ? direction::FROM_FILE : 0);
 }
 
 bool inRange(qint64 value, qint64 low, qint64 end) {
@@ -340,9 +344,9 @@ StoredRecordSource PackedChunk::sourceOf(const char* block, qsizetype position) 
     frame.identifier = read<quint32>(block + layout.identifiers, slot);
     frame.messageIndex = read<qint16>(block + layout.messageIndexes, slot);
     frame.channel = read<quint8>(block + layout.channels, slot);
-    const quint8 direction = read<quint8>(block + layout.received, slot);
-    frame.received = direction & RECEIVED;
-    frame.fromFile = direction & FROM_FILE;
+    const quint8 keyDirection = read<quint8>(block + layout.received, slot);
+    frame.received = keyDirection & direction::RECEIVED;
+    frame.fromFile = keyDirection & direction::FROM_FILE;
     const quint8 length = read<quint8>(block + layout.lengths, position);
     frame.dataShown = !(length & DATA_HIDDEN);
     const size_t byteCount = length & ~DATA_HIDDEN;

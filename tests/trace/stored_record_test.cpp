@@ -166,8 +166,7 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
     }
     EXPECT_EQ(chunk[loadedAt].field(trace_record::Kind), QStringLiteral("TRACEDATALOCAL"));
     EXPECT_EQ(chunk[loadedAt].field(trace_record::IdentifierKey), QStringLiteral("0x1A0"));
-    EXPECT_EQ(chunk[loadedAt - 1].field(trace_record::IdentifierKey),
-              QStringLiteral("0x1A0(RX0)"));
+    EXPECT_EQ(chunk[loadedAt - 1].field(trace_record::IdentifierKey), QStringLiteral("0x1A0(RX0)"));
 }
 
 // 100 CAN frames of 8 bytes on four record keys, by hand: a head of 32 bytes; per record its time

@@ -345,7 +345,7 @@ QByteArray savedAgain(const QByteArray& text, bool isLin) {
     const auto records = readText(text);
     if (!records)
         return "refused";
-    return *trace_file::fileText({*records}, isLin);
+    return *trace_file::fileText(test::packedChunks(*records), isLin);
 }
 
 QByteArray bytes64() {
