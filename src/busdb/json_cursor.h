@@ -86,14 +86,19 @@ public:
     JsonNumber number();
     bool boolean();
     void null();
-    // Typed reads with nlohmann's conversions: a number or true/false as an integer or double,
-    // null as nullopt where allowed.
+    // Typed reads with nlohmann's conversions: a number or true/false as a 64-bit integer, a
+    // number as a double (nlohmann converts no boolean to its own floating type), null as
+    // nullopt where allowed.
     std::optional<std::string_view> stringOrNull();
     std::int64_t integer();
     double floating();
     std::optional<double> floatingOrNull();
     // Reads past the next value of any kind, checking it; returns the value's text.
     std::string_view skip();
+    // Calls read(), which reads the next value. When the value is of the wrong kind for it, the
+    // cursor moves past the value, still checking it, and the problem is returned instead of
+    // thrown: under a key that repeats only the last value counts, as in a JSON tree.
+    template <typename Read> std::optional<std::string> readOrProblem(Read read);
     // Checks that only white space follows, up to the end or a NUL byte (nlohmann ends the text
     // there).
     void finish();
@@ -244,15 +249,7 @@ inline std::int64_t JsonCursor::integer() {
 }
 
 inline double JsonCursor::floating() {
-    switch (peek()) {
-    case Kind::Number:
-        return numberHere().toDouble();
-    case Kind::True:
-    case Kind::False:
-        return boolean() ? 1 : 0;
-    default:
-        return number().toDouble(); // throws: not a number
-    }
+    return number().toDouble();
 }
 
 inline std::optional<double> JsonCursor::floatingOrNull() {
@@ -261,6 +258,18 @@ inline std::optional<double> JsonCursor::floatingOrNull() {
         return std::nullopt;
     }
     return floating();
+}
+
+template <typename Read> std::optional<std::string> JsonCursor::readOrProblem(Read read) {
+    const std::size_t start = _at;
+    try {
+        read();
+        return std::nullopt;
+    } catch (const JsonShapeError& error) {
+        _at = start;
+        skip();
+        return error.what();
+    }
 }
 
 } // namespace velmar

@@ -3,6 +3,8 @@
 #include "busdb/signal_layout_json.h"
 #include "busdb/stored_database_lists.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -106,27 +108,35 @@ template <class Visit> void forEachItem(JsonCursor& cursor, Visit visit) {
 }
 
 // "signaFactor", "signaoffset", "signalMin", "signalMax" of one signal; absent or null ones,
-// and all four of a value that is not an object, are nullopt.
+// and all four of a value that is not an object, are nullopt. As in a JSON tree, the last value
+// of a repeated key counts and must be a number or null.
 SignalAttributeValues attributeValues(JsonCursor& cursor) {
     SignalAttributeValues values;
     if (cursor.peek() != JsonCursor::Kind::Object) {
         cursor.skip();
         return values;
     }
+    std::array<std::optional<std::string>, 4> problems;
+    const auto read = [&cursor, &problems](std::size_t index, std::optional<double>& value) {
+        problems[index] = cursor.readOrProblem([&] { value = cursor.floatingOrNull(); });
+    };
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
         if (key == "signaFactor")
-            values.signaFactor = cursor.floatingOrNull();
+            read(0, values.signaFactor);
         else if (key == "signaoffset")
-            values.signaoffset = cursor.floatingOrNull();
+            read(1, values.signaoffset);
         else if (key == "signalMin")
-            values.signalMin = cursor.floatingOrNull();
+            read(2, values.signalMin);
         else if (key == "signalMax")
-            values.signalMax = cursor.floatingOrNull();
+            read(3, values.signalMax);
         else
             cursor.skip();
     }
+    for (const std::optional<std::string>& problem : problems)
+        if (problem)
+            throw JsonShapeError(*problem);
     return values;
 }
 
@@ -236,10 +246,19 @@ private:
     }
     void readSignalAttributes() {
         // Gathered first, so that the map of tens of thousands of signals is sized once.
+        // A repeated name takes its last values, which alone must be readable.
         std::vector<std::pair<QString, SignalAttributeValues>> items;
+        QHash<QString, std::string> problems;
         forEachItem(_cursor, [&](const QString& name) {
-            items.emplace_back(name, attributeValues(_cursor));
+            SignalAttributeValues values;
+            if (auto problem = _cursor.readOrProblem([&] { values = attributeValues(_cursor); }))
+                problems.insert(name, std::move(*problem));
+            else if (!problems.isEmpty())
+                problems.remove(name);
+            items.emplace_back(name, values);
         });
+        if (!problems.isEmpty())
+            throw JsonShapeError(problems.cbegin().value());
         OrderedMap<QString, SignalAttributeValues> map;
         map.reserve(qsizetype(items.size()));
         for (const auto& [name, values] : items)
