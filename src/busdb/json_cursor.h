@@ -2,12 +2,15 @@
 
 #include "busdb/saturated_integer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmar {
 
@@ -249,7 +252,8 @@ inline std::int64_t JsonCursor::integer() {
 }
 
 inline double JsonCursor::floating() {
-    return number().toDouble();
+    expectKind(Kind::Number, "a number");
+    return numberHere().toDouble();
 }
 
 inline std::optional<double> JsonCursor::floatingOrNull() {
@@ -259,6 +263,32 @@ inline std::optional<double> JsonCursor::floatingOrNull() {
     }
     return floating();
 }
+
+// The problems of the values read under the keys of one object, whose keys may repeat: as in a
+// JSON tree only a key's last value counts, so its problem stands until a later value under the
+// same key reads well. Costs a check per value while no value has a problem.
+template <typename Key> class KeyProblems {
+public:
+    // What reading the value under key gave (JsonCursor::readOrProblem).
+    void note(const Key& key, std::optional<std::string> problem) {
+        if (!problem && _problems.empty())
+            return;
+        const auto known = std::find_if(_problems.begin(), _problems.end(),
+                                        [&key](const auto& entry) { return entry.first == key; });
+        if (known != _problems.end())
+            _problems.erase(known);
+        if (problem)
+            _problems.emplace_back(key, std::move(*problem));
+    }
+    // Throws the first problem that stands.
+    void raise() const {
+        if (!_problems.empty())
+            throw JsonShapeError(_problems.front().second);
+    }
+
+private:
+    std::vector<std::pair<Key, std::string>> _problems;
+};
 
 template <typename Read> std::optional<std::string> JsonCursor::readOrProblem(Read read) {
     const std::size_t start = _at;

@@ -6,10 +6,7 @@
 
 #include <QHash>
 
-#include <array>
 #include <cmath>
-#include <optional>
-#include <string>
 
 namespace velmar {
 
@@ -135,16 +132,13 @@ ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
         return positions.value(value, -1);
     };
     // The values whose last description is not a text.
-    QHash<QString, std::string> problems;
+    KeyProblems<QString> problems;
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
         QString value = qText(key);
         QString description;
-        if (auto problem = cursor.readOrProblem([&] { description = qText(cursor.string()); }))
-            problems.insert(value, std::move(*problem));
-        else if (!problems.isEmpty())
-            problems.remove(value);
+        problems.note(value, cursor.readOrProblem([&] { description = qText(cursor.string()); }));
         if (const qsizetype at = positionOf(value); at >= 0) {
             descriptions[at].second = std::move(description);
             continue;
@@ -153,8 +147,7 @@ ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
             positions.insert(value, descriptions.size());
         descriptions.append({std::move(value), std::move(description)});
     }
-    if (!problems.isEmpty())
-        throw JsonShapeError(problems.cbegin().value());
+    problems.raise();
     return descriptions;
 }
 
@@ -312,8 +305,7 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             break;
         }
     };
-    // The problem of each member's last value.
-    std::array<std::optional<std::string>, std::size_t(SignalMember::Other)> problems;
+    KeyProblems<SignalMember> problems;
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
@@ -322,11 +314,9 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             cursor.skip();
             continue;
         }
-        problems[std::size_t(member)] = cursor.readOrProblem([&] { readMember(member); });
+        problems.note(member, cursor.readOrProblem([&] { readMember(member); }));
     }
-    for (const std::optional<std::string>& problem : problems)
-        if (problem)
-            throw JsonShapeError(*problem);
+    problems.raise();
     if (!hasName || !hasStartBit || !hasLength || !hasByteOrder)
         throw JsonShapeError("a signal entry lacks its name, start bit, length or byte order");
     return definition;

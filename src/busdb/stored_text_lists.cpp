@@ -3,8 +3,6 @@
 #include "busdb/signal_layout_json.h"
 #include "busdb/stored_database_lists.h"
 
-#include <QHash>
-
 #include <algorithm>
 #include <array>
 #include <iterator>
@@ -116,9 +114,9 @@ SignalAttributeValues attributeValues(JsonCursor& cursor) {
         cursor.skip();
         return values;
     }
-    std::array<std::optional<std::string>, 4> problems;
-    const auto read = [&cursor, &problems](std::size_t index, std::optional<double>& value) {
-        problems[index] = cursor.readOrProblem([&] { value = cursor.floatingOrNull(); });
+    KeyProblems<int> problems;
+    const auto read = [&cursor, &problems](int member, std::optional<double>& value) {
+        problems.note(member, cursor.readOrProblem([&] { value = cursor.floatingOrNull(); }));
     };
     std::string_view key;
     cursor.beginObject();
@@ -134,9 +132,7 @@ SignalAttributeValues attributeValues(JsonCursor& cursor) {
         else
             cursor.skip();
     }
-    for (const std::optional<std::string>& problem : problems)
-        if (problem)
-            throw JsonShapeError(*problem);
+    problems.raise();
     return values;
 }
 
@@ -248,17 +244,13 @@ private:
         // Gathered first, so that the map of tens of thousands of signals is sized once.
         // A repeated name takes its last values, which alone must be readable.
         std::vector<std::pair<QString, SignalAttributeValues>> items;
-        QHash<QString, std::string> problems;
+        KeyProblems<QString> problems;
         forEachItem(_cursor, [&](const QString& name) {
             SignalAttributeValues values;
-            if (auto problem = _cursor.readOrProblem([&] { values = attributeValues(_cursor); }))
-                problems.insert(name, std::move(*problem));
-            else if (!problems.isEmpty())
-                problems.remove(name);
+            problems.note(name, _cursor.readOrProblem([&] { values = attributeValues(_cursor); }));
             items.emplace_back(name, values);
         });
-        if (!problems.isEmpty())
-            throw JsonShapeError(problems.cbegin().value());
+        problems.raise();
         OrderedMap<QString, SignalAttributeValues> map;
         map.reserve(qsizetype(items.size()));
         for (const auto& [name, values] : items)
