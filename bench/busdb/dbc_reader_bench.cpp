@@ -2,8 +2,10 @@
 // size (3000 messages with 30000 signals is about 5 MB), to check the cost stays linear.
 #include "busdb/bus_model_reader.h"
 #include "busdb/dbc_file_parser.h"
+#include "busdb/dbc_line_index.h"
 #include "busdb/dbc_numbers.h"
 #include "busdb/enciphered_json_file.h"
+#include "busdb/flat_table.h"
 
 #include "../support/generated_dbc.h"
 
@@ -15,6 +17,7 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace velmar {
 namespace {
@@ -146,6 +149,39 @@ void BM_DecimalDouble(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * qint64(std::size(scalingTexts)));
 }
 BENCHMARK(BM_DecimalDouble);
+
+// The hash tables of the reading on their own, with the keys of a generated database of 8,000
+// messages (80,000 signals): every signal's message identifier and name added, as the line index
+// adds them, then each looked up once, as the reading of the messages looks them up.
+void BM_SignalKeyTable(benchmark::State& state) {
+    const QByteArray text = generatedDbc(int(state.range(0))).toLatin1();
+    std::vector<DbcLineIndex::SignalKey> keys;
+    QLatin1StringView id;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = text.indexOf('\n', at);
+        if (end < 0)
+            end = text.size();
+        const QLatin1StringView line(text.constData() + at, end - at);
+        if (line.startsWith(QLatin1StringView("BO_ ")))
+            id = line.sliced(4, line.indexOf(QLatin1Char(' '), 4) - 4);
+        else if (line.startsWith(QLatin1StringView(" SG_ ")))
+            keys.push_back({id, line.sliced(5, line.indexOf(QLatin1Char(' '), 5) - 5)});
+        at = end + 1;
+    }
+    for (auto _ : state) {
+        FlatTable<DbcLineIndex::SignalKey, int> table;
+        table.reserve(qsizetype(keys.size()));
+        for (const DbcLineIndex::SignalKey& key : keys)
+            ++table[key];
+        int found = 0;
+        for (const DbcLineIndex::SignalKey& key : keys)
+            found += *table.find(key);
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["keys"] = double(keys.size());
+    state.SetItemsProcessed(state.iterations() * qint64(keys.size()));
+}
+BENCHMARK(BM_SignalKeyTable)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmar

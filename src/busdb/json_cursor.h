@@ -2,12 +2,15 @@
 
 #include "busdb/saturated_integer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace velmar {
 
@@ -86,14 +89,19 @@ public:
     JsonNumber number();
     bool boolean();
     void null();
-    // Typed reads with nlohmann's conversions: a number or true/false as an integer or double,
-    // null as nullopt where allowed.
+    // Typed reads with nlohmann's conversions: a number or true/false as a 64-bit integer, a
+    // number as a double (nlohmann converts no boolean to its own floating type), null as
+    // nullopt where allowed.
     std::optional<std::string_view> stringOrNull();
     std::int64_t integer();
     double floating();
     std::optional<double> floatingOrNull();
     // Reads past the next value of any kind, checking it; returns the value's text.
     std::string_view skip();
+    // Calls read(), which reads the next value. When the value is of the wrong kind for it, the
+    // cursor moves past the value, still checking it, and the problem is returned instead of
+    // thrown: under a key that repeats only the last value counts, as in a JSON tree.
+    template <typename Read> std::optional<std::string> readOrProblem(Read read);
     // Checks that only white space follows, up to the end or a NUL byte (nlohmann ends the text
     // there).
     void finish();
@@ -244,15 +252,8 @@ inline std::int64_t JsonCursor::integer() {
 }
 
 inline double JsonCursor::floating() {
-    switch (peek()) {
-    case Kind::Number:
-        return numberHere().toDouble();
-    case Kind::True:
-    case Kind::False:
-        return boolean() ? 1 : 0;
-    default:
-        return number().toDouble(); // throws: not a number
-    }
+    expectKind(Kind::Number, "a number");
+    return numberHere().toDouble();
 }
 
 inline std::optional<double> JsonCursor::floatingOrNull() {
@@ -261,6 +262,44 @@ inline std::optional<double> JsonCursor::floatingOrNull() {
         return std::nullopt;
     }
     return floating();
+}
+
+// The problems of the values read under the keys of one object, whose keys may repeat: as in a
+// JSON tree only a key's last value counts, so its problem stands until a later value under the
+// same key reads well. Costs a check per value while no value has a problem.
+template <typename Key> class KeyProblems {
+public:
+    // What reading the value under key gave (JsonCursor::readOrProblem).
+    void note(const Key& key, std::optional<std::string> problem) {
+        if (!problem && _problems.empty())
+            return;
+        const auto known = std::find_if(_problems.begin(), _problems.end(),
+                                        [&key](const auto& entry) { return entry.first == key; });
+        if (known != _problems.end())
+            _problems.erase(known);
+        if (problem)
+            _problems.emplace_back(key, std::move(*problem));
+    }
+    // Throws the first problem that stands.
+    void raise() const {
+        if (!_problems.empty())
+            throw JsonShapeError(_problems.front().second);
+    }
+
+private:
+    std::vector<std::pair<Key, std::string>> _problems;
+};
+
+template <typename Read> std::optional<std::string> JsonCursor::readOrProblem(Read read) {
+    const std::size_t start = _at;
+    try {
+        read();
+        return std::nullopt;
+    } catch (const JsonShapeError& error) {
+        _at = start;
+        skip();
+        return error.what();
+    }
 }
 
 } // namespace velmar

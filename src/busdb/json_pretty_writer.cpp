@@ -2,8 +2,6 @@
 
 #include "platform/huge_pages.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -169,6 +167,53 @@ char* quotedShort(QStringView text, char* out) {
     return out;
 }
 
+// A finite double in the layout of nlohmann's dump: the shortest digits that read back as the
+// same double, as a plain decimal while its point stands from four places below the units up to
+// fifteen digits before them ("0.0001", "100000000000000.0": a whole number keeps ".0"), else in
+// the scientific form with a signed exponent of at least two digits ("1e-05", "1.5e+300").
+// Returns the end of the text; needs 25 bytes of room.
+char* shortestDecimal(double number, char* out) {
+    if (number == 0) {
+        constexpr std::string_view positive = "0.0", negative = "-0.0";
+        const std::string_view zero = std::signbit(number) ? negative : positive;
+        return std::copy(zero.begin(), zero.end(), out);
+    }
+    // "-d.ddde+XX": the scientific form is already the layout of the largest and smallest.
+    constexpr int longest = 24;
+    char* const end = std::to_chars(out, out + longest, number, std::chars_format::scientific).ptr;
+    char* const first = out + (number < 0);
+    char* const exponentMark = std::find(first, end, 'e');
+    int exponent = 0;
+    std::from_chars(exponentMark + 1 + (exponentMark[1] == '+'), end, exponent);
+    // The place of the decimal point after the digits' start.
+    const int point = exponent + 1;
+    if (point <= -4 || point > 15)
+        return end;
+    // The digits without their point.
+    char digits[17];
+    char* digitsEnd = std::copy(first, std::min(first + 1, exponentMark), digits);
+    if (first + 1 < exponentMark)
+        digitsEnd = std::copy(first + 2, exponentMark, digitsEnd);
+    const int count = int(digitsEnd - digits);
+    char* at = first;
+    if (point <= 0) {
+        *at++ = '0';
+        *at++ = '.';
+        at = std::fill_n(at, -point, '0');
+        return std::copy(digits, digitsEnd, at);
+    }
+    if (count <= point) {
+        at = std::copy(digits, digitsEnd, at);
+        at = std::fill_n(at, point - count, '0');
+        *at++ = '.';
+        *at++ = '0';
+        return at;
+    }
+    at = std::copy(digits, digits + point, at);
+    *at++ = '.';
+    return std::copy(digits + point, digitsEnd, at);
+}
+
 std::string_view viewOf(const QByteArray& bytes) {
     return std::string_view(bytes.constData(), size_t(bytes.size()));
 }
@@ -298,9 +343,7 @@ void JsonPrettyWriter::value(double number) {
     const auto bits = std::bit_cast<quint64>(number);
     RecentNumber& recent = _recentNumbers[(bits * 0x9E3779B97F4A7C15ULL) >> 60];
     if (recent.length == 0 || recent.bits != bits) {
-        // nlohmann's own conversion, so that every double reads as the tree's dump writes it.
-        const char* end = nlohmann::detail::to_chars(
-            recent.text.data(), recent.text.data() + recent.text.size(), number);
+        const char* end = shortestDecimal(number, recent.text.data());
         recent.bits = bits;
         recent.length = quint8(end - recent.text.data());
     }

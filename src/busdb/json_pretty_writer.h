@@ -39,8 +39,10 @@ private:
 
 // Writes JSON text straight into a byte array, laid out exactly as nlohmann's dump(2) lays out
 // the same tree (two blanks per level, ": " after a key, "[]" and "{}" for empty containers,
-// its shortest round-trip form for doubles and null for a non-finite one), so that a large
-// stored file can be written without building a tree of every value first. The caller opens
+// doubles in its layout and null for a non-finite one), so that a large stored file can be
+// written without building a tree of every value first. A double's digits are the shortest that
+// read back as it (std::to_chars); for about one double in 500
+// nlohmann writes one digit more or another last digit, which reads back the same. The caller opens
 // and closes the containers in a well-formed order; keys are the caller's to keep unique.
 //
 // The writer appends to `out` through a pointer of its own and sets the array's size when it is

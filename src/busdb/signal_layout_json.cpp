@@ -88,9 +88,9 @@ SignalDefinition signalDefinitionFromJson(const nlohmann::ordered_json& entry) {
                                : SignalDefinition::ByteOrder::LittleEndian;
     definition.isSigned = entry.value("signed", false);
     const std::string valueType = entry.value("valueType", std::string());
-    definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
+    definition.valueType = valueType == floatText        ? SignalDefinition::ValueType::Float
                            : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
-                                                     : SignalDefinition::ValueType::Integer;
+                                                         : SignalDefinition::ValueType::Integer;
     definition.factor = numberOr(entry, "factor", 1.0);
     definition.offset = numberOr(entry, "offset", 0.0);
     definition.minimum = numberOr(entry, "minimum", 0.0);
@@ -113,7 +113,8 @@ QString qText(std::string_view text) {
 }
 
 // Value descriptions in file order; a repeated value keeps its first place and takes the last
-// description, as in the JSON tree. Short tables, the usual ones, are searched one by one.
+// description, as in the JSON tree, whose last description alone must be a text. Short tables,
+// the usual ones, are searched one by one.
 ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
     constexpr qsizetype hashedFrom = 16;
     ValueDescriptions descriptions;
@@ -130,11 +131,14 @@ ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
                 positions.insert(descriptions[i].first, i);
         return positions.value(value, -1);
     };
+    // The values whose last description is not a text.
+    KeyProblems<QString> problems;
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
         QString value = qText(key);
-        QString description = qText(cursor.string());
+        QString description;
+        problems.note(value, cursor.readOrProblem([&] { description = qText(cursor.string()); }));
         if (const qsizetype at = positionOf(value); at >= 0) {
             descriptions[at].second = std::move(description);
             continue;
@@ -143,6 +147,7 @@ ValueDescriptions valueDescriptionsFromText(JsonCursor& cursor) {
             positions.insert(value, descriptions.size());
         descriptions.append({std::move(value), std::move(description)});
     }
+    problems.raise();
     return descriptions;
 }
 
@@ -238,10 +243,8 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
     const auto numberOr = [&cursor](double fallback) {
         return cursor.floatingOrNull().value_or(fallback);
     };
-    std::string_view key;
-    cursor.beginObject();
-    while (cursor.nextMember(key)) {
-        switch (signalMemberOf(key)) {
+    const auto readMember = [&](SignalMember member) {
+        switch (member) {
         case SignalMember::Name:
             definition.name = qText(cursor.string());
             hasName = true;
@@ -265,9 +268,10 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             break;
         case SignalMember::ValueType: {
             const std::string_view valueType = cursor.string();
-            definition.valueType = valueType == floatText    ? SignalDefinition::ValueType::Float
-                                   : valueType == doubleTypeText ? SignalDefinition::ValueType::Double
-                                                             : SignalDefinition::ValueType::Integer;
+            definition.valueType = valueType == floatText ? SignalDefinition::ValueType::Float
+                                   : valueType == doubleTypeText
+                                       ? SignalDefinition::ValueType::Double
+                                       : SignalDefinition::ValueType::Integer;
             break;
         }
         case SignalMember::Factor:
@@ -300,7 +304,19 @@ SignalDefinition signalDefinitionFromText(JsonCursor& cursor, SignalTextPool& po
             cursor.skip();
             break;
         }
+    };
+    KeyProblems<SignalMember> problems;
+    std::string_view key;
+    cursor.beginObject();
+    while (cursor.nextMember(key)) {
+        const SignalMember member = signalMemberOf(key);
+        if (member == SignalMember::Other) {
+            cursor.skip();
+            continue;
+        }
+        problems.note(member, cursor.readOrProblem([&] { readMember(member); }));
     }
+    problems.raise();
     if (!hasName || !hasStartBit || !hasLength || !hasByteOrder)
         throw JsonShapeError("a signal entry lacks its name, start bit, length or byte order");
     return definition;

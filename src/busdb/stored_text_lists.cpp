@@ -106,27 +106,33 @@ template <class Visit> void forEachItem(JsonCursor& cursor, Visit visit) {
 }
 
 // "signaFactor", "signaoffset", "signalMin", "signalMax" of one signal; absent or null ones,
-// and all four of a value that is not an object, are nullopt.
+// and all four of a value that is not an object, are nullopt. As in a JSON tree, the last value
+// of a repeated key counts and must be a number or null.
 SignalAttributeValues attributeValues(JsonCursor& cursor) {
     SignalAttributeValues values;
     if (cursor.peek() != JsonCursor::Kind::Object) {
         cursor.skip();
         return values;
     }
+    KeyProblems<int> problems;
+    const auto read = [&cursor, &problems](int member, std::optional<double>& value) {
+        problems.note(member, cursor.readOrProblem([&] { value = cursor.floatingOrNull(); }));
+    };
     std::string_view key;
     cursor.beginObject();
     while (cursor.nextMember(key)) {
         if (key == "signaFactor")
-            values.signaFactor = cursor.floatingOrNull();
+            read(0, values.signaFactor);
         else if (key == "signaoffset")
-            values.signaoffset = cursor.floatingOrNull();
+            read(1, values.signaoffset);
         else if (key == "signalMin")
-            values.signalMin = cursor.floatingOrNull();
+            read(2, values.signalMin);
         else if (key == "signalMax")
-            values.signalMax = cursor.floatingOrNull();
+            read(3, values.signalMax);
         else
             cursor.skip();
     }
+    problems.raise();
     return values;
 }
 
@@ -236,10 +242,15 @@ private:
     }
     void readSignalAttributes() {
         // Gathered first, so that the map of tens of thousands of signals is sized once.
+        // A repeated name takes its last values, which alone must be readable.
         std::vector<std::pair<QString, SignalAttributeValues>> items;
+        KeyProblems<QString> problems;
         forEachItem(_cursor, [&](const QString& name) {
-            items.emplace_back(name, attributeValues(_cursor));
+            SignalAttributeValues values;
+            problems.note(name, _cursor.readOrProblem([&] { values = attributeValues(_cursor); }));
+            items.emplace_back(name, values);
         });
+        problems.raise();
         OrderedMap<QString, SignalAttributeValues> map;
         map.reserve(qsizetype(items.size()));
         for (const auto& [name, values] : items)

@@ -67,13 +67,36 @@ TEST(JsonCursorTest, TextAfterTheValueOrAWrongKindIsRefused) {
     } catch (const JsonShapeError& error) {
         EXPECT_STREQ(error.what(), "a number was expected at byte 10");
     }
-    // true and false read as 1 and 0, as a JSON tree converts them.
-    JsonCursor boolean(std::string_view("[true, false]"));
+    // true and false read as the integers 1 and 0, as a JSON tree converts them to long long,
+    // but are no double, which the tree refuses to convert them to.
+    JsonCursor boolean(std::string_view("[true, false, true]"));
     boolean.beginArray();
     ASSERT_TRUE(boolean.nextElement());
     EXPECT_EQ(boolean.integer(), 1);
     ASSERT_TRUE(boolean.nextElement());
-    EXPECT_EQ(boolean.floating(), 0.0);
+    EXPECT_EQ(boolean.integer(), 0);
+    ASSERT_TRUE(boolean.nextElement());
+    EXPECT_THROW(boolean.floating(), JsonShapeError);
+    JsonCursor booleanOrNull(std::string_view("false"));
+    EXPECT_THROW(booleanOrNull.floatingOrNull(), JsonShapeError);
+}
+
+TEST(JsonCursorTest, AValueOfTheWrongKindIsPassedAndItsProblemReturned) {
+    JsonCursor cursor(std::string_view(R"([{"a": [1, "x"]}, 2.5])"));
+    cursor.beginArray();
+    ASSERT_TRUE(cursor.nextElement());
+    double value = 0;
+    const std::optional<std::string> problem =
+        cursor.readOrProblem([&] { value = cursor.floating(); });
+    EXPECT_EQ(problem, "a number was expected at byte 1");
+    ASSERT_TRUE(cursor.nextElement());
+    EXPECT_EQ(cursor.readOrProblem([&] { value = cursor.floating(); }), std::nullopt);
+    EXPECT_EQ(value, 2.5);
+    EXPECT_FALSE(cursor.nextElement());
+
+    // The value passed is still checked.
+    JsonCursor broken(std::string_view(R"({"a": [1,]})"));
+    EXPECT_THROW(broken.readOrProblem([&] { broken.floating(); }), JsonSyntaxError);
 }
 
 // Runs are passed over sixteen bytes at a time: every length up to 40 puts the run's end before,

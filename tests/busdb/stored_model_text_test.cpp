@@ -207,6 +207,18 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
         {"numbers beyond the integer range",
          R"({"obj_id": [1e300, -1e300, 9.3e18], "obj_dlc": [8, 8, 8], "Header_Map": ["a", "b",
              "c"], "Data_Map": [[], [], []], "Init_Data_Map": [[], [], []], "node_sender": {}})"},
+        {"a wrongly typed value replaced by a later one under the same key",
+         database(R"("CanSignalLayout": [[{"name": 5, "startBit": "0", "length": null,
+                    "byteOrder": [], "signed": 1, "valueType": 2, "factor": true,
+                    "offset": "1", "minimum": {}, "maximum": false, "unit": 3,
+                    "multiplexer": [], "values": {"1": 1, "2": "two", "1": "one"},
+                    "values": {"0": null, "0": "Zero"}, "name": "S", "startBit": 4,
+                    "length": 8, "byteOrder": "big_endian", "signed": true,
+                    "valueType": "float", "factor": 0.5, "offset": null, "minimum": -1,
+                    "maximum": 1, "unit": "V", "multiplexer": "M"}]],
+                    "CanSignalAttr": {"S": {"signalMin": true, "signalMin": 2}, "T": 1,
+                    "U": [false], "T": {"signaFactor": "x"}, "T": {"signaFactor": 3},
+                    "U": null})")},
         {"a layout beyond the integer range",
          database(R"("CanSignalLayout": [[{"name": "S", "startBit": 1e300, "length": -1e300,
                     "byteOrder": "little_endian"}]])")},
@@ -239,7 +251,26 @@ TEST(StoredModelTextTest, EdgesOfTheFormatGiveTheSameModelFromTextAndTree) {
     constexpr qint64 highest = std::numeric_limits<qint64>::max();
     const auto huge = BusModelReader::fromStoredText(cases[11].text, false);
     EXPECT_EQ(huge->dictionaryMessageIds, QList<qint64>({lowest, highest, highest}));
-    const auto hugeLayout = BusModelReader::fromStoredText(cases[12].text, false);
+    const auto replaced = BusModelReader::fromStoredText(cases[12].text, false);
+    const SignalDefinition& replacedSignal = replaced->signalDefinitions.at(0).at(0);
+    EXPECT_EQ(replacedSignal.name, "S");
+    EXPECT_EQ(replacedSignal.startBit, 4);
+    EXPECT_EQ(replacedSignal.length, 8);
+    EXPECT_EQ(replacedSignal.byteOrder, SignalDefinition::ByteOrder::BigEndian);
+    EXPECT_TRUE(replacedSignal.isSigned);
+    EXPECT_EQ(replacedSignal.valueType, SignalDefinition::ValueType::Float);
+    EXPECT_EQ(replacedSignal.factor, 0.5);
+    EXPECT_EQ(replacedSignal.offset, 0.0);
+    EXPECT_EQ(replacedSignal.minimum, -1.0);
+    EXPECT_EQ(replacedSignal.maximum, 1.0);
+    EXPECT_EQ(replacedSignal.unit, "V");
+    EXPECT_EQ(replacedSignal.multiplexIndicator, "M");
+    EXPECT_EQ(replacedSignal.valueDescriptions, (QList<QPair<QString, QString>>{{"0", "Zero"}}));
+    ASSERT_TRUE(replaced->signalAttributes);
+    EXPECT_EQ(replaced->signalAttributes->keys(), QStringList({"S", "T", "U"}));
+    EXPECT_EQ(replaced->signalAttributes->value("S").signalMin, 2.0);
+    EXPECT_EQ(replaced->signalAttributes->value("T").signaFactor, 3.0);
+    const auto hugeLayout = BusModelReader::fromStoredText(cases[13].text, false);
     EXPECT_EQ(hugeLayout->signalDefinitions.at(0).at(0).startBit, highest);
     EXPECT_EQ(hugeLayout->signalDefinitions.at(0).at(0).length, lowest);
 }
@@ -341,6 +372,16 @@ TEST(StoredModelTextTest, DatabasesOfTheWrongShapeAreRefusedByBothReaders) {
         database(R"("CanSignalLayout": [[{"name": "S", "startBit": 0, "length": 8,
                     "byteOrder": "x", "unit": null}]])"),
         database(R"("CanSignalLayout": [5])"),
+        // A boolean is no double; only the last value of a repeated key counts.
+        database(R"("CanSignalAttr": {"S": {"signalMin": true}})"),
+        database(R"("CanSignalAttr": {"S": {"signalMin": 1, "signalMin": false}})"),
+        database(R"("CanSignalAttr": {"S": {}, "S": {"signalMax": "1"}})"),
+        database(R"("CanSignalLayout": [[{"name": "S", "startBit": 0, "length": 8,
+                    "byteOrder": "x", "factor": true}]])"),
+        database(R"("CanSignalLayout": [[{"name": "S", "startBit": 0, "length": 8,
+                    "byteOrder": "x", "name": 1}]])"),
+        database(R"("CanSignalLayout": [[{"name": "S", "startBit": 0, "length": 8,
+                    "byteOrder": "x", "values": {"1": "a", "1": 2}}]])"),
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
