@@ -297,71 +297,70 @@ JsonNumber JsonCursor::number() {
     return numberHere();
 }
 
-JsonNumber JsonCursor::numberHere() {
-    // The digits are gathered while the grammar is checked: the usual short numbers then need
-    // no second pass.
-    const char* const first = _text.data() + _at;
+JsonCursor::NumberText JsonCursor::numberText() {
+    NumberText number;
+    number.first = _text.data() + _at;
     const char* const textEnd = _text.data() + _text.size();
-    const char* at = first;
+    const char* at = number.first;
     const auto failAt = [&](const char* problem) {
         _at = std::size_t(at - _text.data());
         fail(problem);
     };
-    std::uint64_t digits = 0;
-    int digitCount = 0;
     const auto readDigits = [&](bool intoValue) {
         const char* const from = at;
         for (; at != textEnd && isDigit(*at); ++at)
             if (intoValue)
-                digits = digits * 10 + std::uint64_t(*at - '0');
+                number.digits = number.digits * 10 + std::uint64_t(*at - '0');
         if (intoValue)
-            digitCount += int(at - from);
+            number.digitCount += int(at - from);
         return at != from;
     };
-    const bool negative = at != textEnd && *at == '-';
-    if (negative)
+    number.negative = at != textEnd && *at == '-';
+    if (number.negative)
         ++at;
     if (at != textEnd && *at == '0')
         ++at;
     else if (!readDigits(true))
         failAt("a number has no digits");
-    bool whole = true;
-    int fractionDigits = 0;
     if (at != textEnd && *at == '.') {
         ++at;
-        whole = false;
-        const int before = digitCount;
+        number.whole = false;
+        const int before = number.digitCount;
         if (!readDigits(true))
             failAt("a number has no digits after its decimal point");
-        fractionDigits = digitCount - before;
+        number.fractionDigits = number.digitCount - before;
     }
-    bool exponent = false;
     if (at != textEnd && (*at == 'e' || *at == 'E')) {
         ++at;
-        whole = false;
-        exponent = true;
+        number.whole = false;
+        number.exponent = true;
         if (at != textEnd && (*at == '+' || *at == '-'))
             ++at;
         if (!readDigits(false))
             failAt("a number has no digits in its exponent");
     }
     _at = std::size_t(at - _text.data());
-    const char* const last = at;
+    number.last = at;
+    return number;
+}
+
+JsonNumber JsonCursor::numberOf(const NumberText& text) {
     JsonNumber number;
-    if (whole && digitCount <= maxExactIntegerDigits) {
-        if (negative) {
-            number.integer = -std::int64_t(digits);
+    if (text.whole && text.digitCount <= maxExactIntegerDigits) {
+        if (text.negative) {
+            number.integer = -std::int64_t(text.digits);
         } else {
             number.kind = JsonNumber::Kind::Unsigned;
-            number.unsignedInteger = digits;
+            number.unsignedInteger = text.digits;
         }
         return number;
     }
-    if (whole) {
-        if (negative) {
-            if (std::from_chars(first, last, number.integer).ec == std::errc())
+    if (text.whole) {
+        if (text.negative) {
+            if (std::from_chars(text.first, text.last, number.integer).ec == std::errc())
                 return number;
-        } else if (std::from_chars(first, last, number.unsignedInteger).ec == std::errc()) {
+        } else if (std::from_chars(text.first, text.last, number.unsignedInteger).ec ==
+                   std::errc()) {
             number.kind = JsonNumber::Kind::Unsigned;
             return number;
         }
@@ -369,18 +368,18 @@ JsonNumber JsonCursor::numberHere() {
     number.kind = JsonNumber::Kind::Float;
     // Both the digits as an integer and the power of ten are exact doubles here, so the one
     // division rounds exactly as the general conversion does.
-    if (!exponent && digitCount <= maxExactDecimalDigits) {
-        const double value = double(digits) / powersOfTen[fractionDigits];
-        number.floating = negative ? -value : value;
+    if (!text.exponent && text.digitCount <= maxExactDecimalDigits) {
+        const double value = double(text.digits) / powersOfTen[text.fractionDigits];
+        number.floating = text.negative ? -value : value;
         return number;
     }
-    const auto [end, error] = std::from_chars(first, last, number.floating);
+    const auto [end, error] = std::from_chars(text.first, text.last, number.floating);
     if (error == std::errc::result_out_of_range) {
         // Too small for a double reads as zero, too large is no JSON number.
-        if (!belowOne(first, last))
+        if (!belowOne(text.first, text.last))
             fail("a number is too large for a double");
-        number.floating = negative ? -0.0 : 0.0;
-    } else if (error != std::errc() || end != last || !std::isfinite(number.floating)) {
+        number.floating = text.negative ? -0.0 : 0.0;
+    } else if (error != std::errc() || end != text.last || !std::isfinite(number.floating)) {
         fail("a number cannot be read");
     }
     return number;

@@ -133,8 +133,23 @@ private:
     // taken), else true with the separating comma taken.
     bool nextEntry(char close, const char* problem);
     void literal(std::string_view word);
+    // A number's text as its grammar was checked, with its digits gathered on the way, so that
+    // the usual short numbers need no second pass.
+    struct NumberText {
+        const char* first = nullptr;
+        const char* last = nullptr;
+        std::uint64_t digits = 0; // of the whole part and fraction, while they fit
+        int digitCount = 0;
+        int fractionDigits = 0;
+        bool negative = false;
+        bool whole = true;
+        bool exponent = false;
+    };
     // The number that starts at the cursor, whose kind peek() has told.
-    JsonNumber numberHere();
+    JsonNumber numberHere() { return numberOf(numberText()); }
+    // Checks the number's grammar and moves the cursor past it.
+    NumberText numberText();
+    JsonNumber numberOf(const NumberText& text);
     // A string's content after its opening quote, up to and with its closing quote. Returns a
     // view of the text, or of _decoded when the string holds escapes.
     std::string_view stringContent();
