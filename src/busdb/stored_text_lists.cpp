@@ -263,7 +263,7 @@ private:
         bool required;
         void (MemberReader::*read)();
         bool seen = false;
-        std::optional<std::string> problem;
+        std::optional<std::string> problem = std::nullopt;
     };
 
     JsonCursor& _cursor;

@@ -274,10 +274,12 @@ TEST(TransmitFrame, NoFillerFieldCoversASignalsBits) {
         for (int bit = filler.cursorBit; bit < std::min(filler.cursorBit + filler.width, 512);
              ++bit)
             ones[bit / 8] = char(ones[bit / 8] | (1 << (bit % 8)));
-        for (const CardField& field : engine.fields)
-            if (field.position)
+        for (const CardField& field : engine.fields) {
+            if (field.position) {
                 EXPECT_EQ(signal_decoder::rawInteger(field, ones), 0)
                     << filler.name.toStdString() << " covers " << field.name.toStdString();
+            }
+        }
     }
 }
 

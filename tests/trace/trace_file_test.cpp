@@ -305,8 +305,9 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
         ASSERT_EQ(back[rec::MessageIndex], QStringLiteral("-1"));
         // Change lists are not written; the reader marks the first line of an identifier with
         // none.
-        if (!keysSeen.contains(key))
+        if (!keysSeen.contains(key)) {
             ASSERT_EQ(back[StoredRecord::CHANGE_LIST], QString()) << i;
+        }
         keysSeen.insert(key);
     }
 }
@@ -364,7 +365,7 @@ TEST(TraceFileRoundTrip, LinesLoadedAndSavedAgain) {
     const QByteArray lin = trace_file::header(true);
     const struct {
         QByteArray lines;
-        QByteArray saved; // empty: the same lines
+        QByteArray saved = {}; // empty: the same lines
         bool isLin = false;
     } cases[] = {
         {can + "1A0/500/11 22 33/////\n"},
