@@ -8,6 +8,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
+#include "busdb/room_population.h"
 #include "busdb/saturated_integer.h"
 #include "busdb/signal_definition.h"
 #include "busdb/signal_layout_json.h"
@@ -509,15 +510,17 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
                     ? index.baudrateText()->trimmed().section(QLatin1Char(';'), 0, 0)
                     : QStringLiteral("500000");
 
-    _applCanNodeList.reserve(size_t(index.messageLineCount()));
-    _senders.reserve(size_t(index.messageLineCount()));
+    RoomPopulation rooms;
+    rooms.reserve(_applCanNodeList, size_t(index.messageLineCount()));
+    rooms.reserve(_senders, size_t(index.messageLineCount()));
     // Every signal comes from a signal line or stands for a message line: their counts bound the
-    // records and the lists of them, and the capacity left unused is never touched. A list that
-    // grew instead would be copied to fresh memory again and again.
+    // records and the lists of them. A list that grew instead would be copied to fresh memory
+    // again and again. Few signals have value tables: that list's unused room is never touched.
     const size_t signalBound = size_t(index.signalLineCount() + index.messageLineCount());
-    _signals.reserve(signalBound);
-    _fieldSignals.reserve(signalBound);
-    _signalAttributes.reserve(signalBound);
+    rooms.reserve(_signals, signalBound);
+    rooms.reserve(_fieldSignals, signalBound);
+    rooms.reserve(_signalAttributes, signalBound);
+    rooms.start();
     _valueTableSignals.reserve(signalBound);
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
@@ -626,14 +629,8 @@ void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber, bo
                 reject(comment, QStringLiteral("the signal comment has no text in quotes"),
                        commentLine);
         }
-        const qint32 signalIndex = qint32(_signals.size());
-        NamePlaces& names = reading.tables.signalNames[signal.signalName];
-        if (hasTable && !names.valueTableListed) {
-            _valueTableSignals.push_back(signalIndex);
-            names.valueTableListed = true;
-        }
         reading.previousStartBit = signal.startBit;
-        reading.fieldSignals.push_back({signalIndex, &names});
+        reading.fieldSignals.push_back({qint32(_signals.size()), hasTable});
     }
     _signals.push_back(signal);
     if (!reading.recorded) {
@@ -772,6 +769,8 @@ void DbcFileParser::keepRecordTexts() {
         count(description);
     }
     QByteArray kept(size, Qt::Uninitialized);
+    // Filled whole right away: its pages are mapped in one call.
+    populatePages(kept.data(), size_t(size));
     char* out = kept.data();
     const auto keep = [&out](QLatin1StringView& text) {
         const QLatin1StringView copy(out, text.size());
@@ -800,6 +799,16 @@ void DbcFileParser::keepRecordTexts() {
 // senders and its signals' places among the signal attributes.
 void DbcFileParser::finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
                                   ReadingTables& tables) {
+    // A large table's slots are cache misses: asked for all at once, they arrive together.
+    for (const FieldSignal& field : fieldSignals)
+        tables.signalNames.prefetch(_signals[size_t(field.signal)].signalName);
+    for (FieldSignal& field : fieldSignals) {
+        field.names = &tables.signalNames[_signals[size_t(field.signal)].signalName];
+        if (field.hasTable && !field.names->valueTableListed) {
+            _valueTableSignals.push_back(field.signal);
+            field.names->valueTableListed = true;
+        }
+    }
     std::stable_sort(fieldSignals.begin(), fieldSignals.end(),
                      [this](const FieldSignal& a, const FieldSignal& b) {
                          return _signals[size_t(a.signal)].startBit <
@@ -815,14 +824,14 @@ void DbcFileParser::finishMessage(CanNodeOjc& message, std::vector<FieldSignal>&
         sender.at = qsizetype(_senders.size());
         _senders.push_back(messageIndex);
     }
-    for (const auto& [signalIndex, names] : fieldSignals) {
-        _fieldSignals.push_back(signalIndex);
-        ListPlace& place = names->attribute;
+    for (const FieldSignal& field : fieldSignals) {
+        _fieldSignals.push_back(field.signal);
+        ListPlace& place = field.names->attribute;
         if (place.at >= 0) {
-            _signalAttributes[size_t(place.at)] = signalIndex;
+            _signalAttributes[size_t(place.at)] = field.signal;
         } else {
             place.at = qsizetype(_signalAttributes.size());
-            _signalAttributes.push_back(signalIndex);
+            _signalAttributes.push_back(field.signal);
         }
     }
     _applCanNodeList.push_back(message);

@@ -117,14 +117,16 @@ private:
     struct ReadingTables {
         explicit ReadingTables(std::pmr::memory_resource* memory);
         // Per signal name of the field lines. Reserved for every signal, so that the places
-        // stay where they are while a message is read.
+        // stay where they are while a message is recorded.
         FlatTable<QLatin1StringView, NamePlaces> signalNames;
         // "node_sender": the place of each message identifier.
         FlatTable<qint64, ListPlace> senderPlaces;
     };
-    // A signal of a message's field lines, and the places of its name.
+    // A signal of a message's field lines, whether it has a value table, and the places of its
+    // name once the message is recorded.
     struct FieldSignal {
         qint32 signal = 0;
+        bool hasTable = false;
         NamePlaces* names = nullptr;
     };
 

@@ -72,6 +72,13 @@ public:
 
     bool contains(const Key& key) const { return find(key) != nullptr; }
 
+    // Starts loading the slot where the key's search begins, so that several look-ups can wait
+    // for memory at once instead of one after the other.
+    void prefetch(const Key& key) const {
+        if (!_slots.empty())
+            __builtin_prefetch(&_slots[flatTableHash(key, _seed) & (_slots.size() - 1)]);
+    }
+
 private:
     struct Slot {
         qint32 entry = -1; // -1: free

@@ -41,6 +41,19 @@ void adviseHugePages(void* data, std::size_t size) {
 #endif
 }
 
+void populatePages(void* data, std::size_t size) {
+#ifdef MADV_POPULATE_WRITE
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t begin = roundUp(start, SMALL_PAGE_SIZE);
+    const std::uintptr_t end = roundDown(start + size, SMALL_PAGE_SIZE);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    (void)data;
+    (void)size;
+#endif
+}
+
 std::size_t hugePageBufferCapacity(std::size_t size) {
     if (size < HUGE_PAGE_SIZE)
         return size;

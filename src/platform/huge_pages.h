@@ -19,6 +19,12 @@ inline constexpr std::size_t SMALL_PAGE_SIZE = std::size_t(4) << 10;
 // same when it is refused.
 void adviseHugePages(void* data, std::size_t size);
 
+// Maps the pages of [data, data + size) at once, as writing them would, for a buffer that is about
+// to be filled: one call instead of a page fault per page, which costs several times as much (the
+// more so in a virtual machine). Only the pages wholly inside the range are mapped; a hint like
+// adviseHugePages, ignored where the kernel lacks it.
+void populatePages(void* data, std::size_t size);
+
 // The capacity to ask for a large heap buffer of `size` bytes: rounded up so that the block the
 // allocator maps for it, its bookkeeping included, is whole huge pages. The kernel places such a
 // mapping on a huge page boundary, so that the buffer's first pages can be huge pages too instead

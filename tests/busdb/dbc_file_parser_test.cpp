@@ -205,6 +205,20 @@ TEST(DbcFileParserTest, ValueTablesKeepSignsAndDigitsAndFollowTheirMessage) {
     EXPECT_EQ(result.map["CanSignalLayout"][0][0]["values"]["-1"], "reverse 2");
 }
 
+// The map lists names in the order of the signal lines, although the field lines go by start bit.
+TEST(DbcFileParserTest, ValueTablesFollowTheSignalLinesNotTheFieldLines) {
+    const Parsed result = parseText("BO_ 1 First: 8 N\n"
+                                    " SG_ High : 8|8@1+ (1,0) [0|0] \"\" X\n"
+                                    " SG_ Low : 0|8@1+ (1,0) [0|0] \"\" X\n"
+                                    "VAL_ 1 Low 0 \"l\" ;\n"
+                                    "VAL_ 1 High 1 \"h\" ;\n",
+                                    {}, QStringLiteral("channel0"));
+    ASSERT_FALSE(result.isError());
+    EXPECT_EQ(result.map["Signals_Values_Map"],
+              Json({{"High", {{"1", "h"}}}, {"Low", {{"0", "l"}}}}));
+    EXPECT_EQ(result.map["Data_Map"][0][0], "Low  :   8");
+}
+
 TEST(DbcFileParserTest, KeepsRealPositionByteOrderAndSign) {
     DbcFileParser parser;
     const Parsed result =

@@ -1,7 +1,11 @@
 #include "busdb/huge_page_allocator.h"
+#include "busdb/room_population.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <numeric>
 #include <vector>
@@ -53,6 +57,37 @@ TEST(HugePageAllocatorTest, APassGivesBackThePagesBehindIt) {
     PassedElementsRelease smallRelease(small);
     smallRelease.passed(3);
     EXPECT_EQ(small, (HugePageVector<std::int64_t>{1, 2, 3}));
+}
+
+// Once the population has ended, every small page wholly inside each reserved room is mapped,
+// and the arrays fill their room in place.
+TEST(RoomPopulationTest, ReservesTheRoomsAndMapsTheirPages) {
+    std::vector<std::int64_t> first;
+    HugePageVector<std::int32_t> second;
+    {
+        RoomPopulation rooms;
+        rooms.reserve(first, 100'000);
+        rooms.reserve(second, 700'000);
+        rooms.start();
+    }
+    const auto mappedPages = [](const void* data, std::size_t size) {
+        const auto start = reinterpret_cast<std::uintptr_t>(data);
+        const std::uintptr_t begin = (start + SMALL_PAGE_SIZE - 1) & ~(SMALL_PAGE_SIZE - 1);
+        const std::uintptr_t end = (start + size) & ~(SMALL_PAGE_SIZE - 1);
+        std::vector<unsigned char> states((end - begin) / SMALL_PAGE_SIZE);
+        if (mincore(reinterpret_cast<void*>(begin), end - begin, states.data()) != 0)
+            return std::size_t(0);
+        return std::size_t(std::count_if(states.begin(), states.end(),
+                                         [](unsigned char state) { return state & 1; })) *
+               SMALL_PAGE_SIZE;
+    };
+    EXPECT_GE(first.capacity(), 100'000u);
+    EXPECT_GE(second.capacity(), 700'000u);
+    EXPECT_GE(mappedPages(first.data(), 800'000), 800'000 - 2 * SMALL_PAGE_SIZE);
+    EXPECT_GE(mappedPages(second.data(), 2'800'000), 2'800'000 - 2 * SMALL_PAGE_SIZE);
+    const std::int64_t* const room = first.data();
+    first.resize(100'000, 7);
+    EXPECT_EQ(first.data(), room);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace velmar {
 namespace {
@@ -130,6 +131,40 @@ TEST(HugePagesTest, AdvisingALargeBufferKeepsItsMappingWhole) {
     adviseHugePages(buffer.data(), std::size_t(buffer.capacity()));
     const auto start = reinterpret_cast<std::uintptr_t>(buffer.constData());
     EXPECT_EQ(mappingsOverlapping(start, start + std::size_t(buffer.capacity())), 1);
+}
+
+// Which of the small pages of [block, block + pages small pages) are mapped.
+std::vector<bool> residentPages(void* block, std::size_t pages) {
+    std::vector<unsigned char> states(pages);
+    if (mincore(block, pages * SMALL_PAGE_SIZE, states.data()) != 0)
+        return {};
+    std::vector<bool> resident;
+    for (const unsigned char state : states)
+        resident.push_back(state & 1);
+    return resident;
+}
+
+// The small pages wholly inside the range are mapped ahead of their first write, and read as zeros;
+// nothing outside the range is mapped.
+TEST(HugePagesTest, PopulatingMapsTheWholeSmallPagesOfTheRange) {
+    constexpr std::size_t pages = 8;
+    void* probe =
+        mmap(nullptr, SMALL_PAGE_SIZE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(probe, MAP_FAILED);
+    const bool kernelPopulates = madvise(probe, SMALL_PAGE_SIZE, MADV_POPULATE_WRITE) == 0;
+    munmap(probe, SMALL_PAGE_SIZE);
+    if (!kernelPopulates)
+        GTEST_SKIP() << "this kernel cannot map pages ahead of their first write";
+
+    auto* block =
+        static_cast<unsigned char*>(mmap(nullptr, pages * SMALL_PAGE_SIZE, PROT_READ | PROT_WRITE,
+                                         MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(block, MAP_FAILED);
+    populatePages(block + 100, 5 * SMALL_PAGE_SIZE);
+    EXPECT_EQ(residentPages(block, pages),
+              (std::vector<bool>{false, true, true, true, true, false, false, false}));
+    EXPECT_EQ(block[SMALL_PAGE_SIZE], 0);
+    munmap(block, pages * SMALL_PAGE_SIZE);
 }
 
 } // namespace
