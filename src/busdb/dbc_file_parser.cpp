@@ -8,6 +8,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/json_pretty_writer.h"
 #include "busdb/latin1_view.h"
+#include "busdb/part_workers.h"
 #include "busdb/room_population.h"
 #include "busdb/saturated_integer.h"
 #include "busdb/signal_definition.h"
@@ -23,8 +24,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <exception>
 #include <future>
 #include <limits>
+#include <thread>
 #include <tuple>
 
 namespace velmar {
@@ -441,15 +444,37 @@ void DbcFileParser::writeStoredText(DbcParseResult& result,
 DbcFileParser::ReadingTables::ReadingTables(std::pmr::memory_resource* memory)
     : signalNames(memory), senderPlaces(memory) {}
 
-// What the reading of one file keeps: the index, the look-up tables, and the state of the message
-// whose signal lines are being read. Its buffers serve message after message, so that reading a
-// message allocates nothing.
+// What one worker reads of the file: the messages whose lines lie in its stretch of lines, with
+// their signals and value descriptions, which count from the part's own first. The recording of
+// the whole file takes the parts in the order of the file.
+struct DbcFileParser::ReadPart {
+    int firstLine = 0;
+    int endLine = 0;
+    // Its signal and message lines, which bound its records.
+    qsizetype signalLineCount = 0;
+    qsizetype messageLineCount = 0;
+    // The messages that have field lines.
+    std::vector<CanNodeOjc> messages;
+    HugePageVector<CanSignalObj> signalRecords;
+    // The field signals of message after message, each message's by start bit.
+    std::vector<qint32> fieldSignals;
+    // The field signals that have a value table, in the order of their lines, and every signal
+    // that has value descriptions.
+    std::vector<qint32> valueTableSignals;
+    std::vector<qint32> describedSignals;
+    HugePageVector<ValueDescription> valueDescriptions;
+    QList<QByteArray> ownedTexts;
+    // What stopped the reading of the part.
+    std::exception_ptr error;
+};
+
+// The state of the message whose signal lines are being read. Its buffers serve message after
+// message, so that reading a message allocates nothing.
 struct DbcFileParser::Reading {
-    Reading(const DbcLineIndex& index, std::pmr::memory_resource* memory)
-        : index(index), tables(memory) {}
+    Reading(const DbcLineIndex& index, ReadPart& part) : index(index), part(part) {}
 
     const DbcLineIndex& index;
-    ReadingTables tables;
+    ReadPart& part;
     // The message's identifier as written (value tables and attributes name it so) and as its
     // number in decimal (start values and comments); the two differ only for an unusual spelling
     // ("+5", "05").
@@ -467,7 +492,7 @@ struct DbcFileParser::Reading {
     std::optional<qint64> previousStartBit;
     bool recorded = false;
     MessageAttributes attributes;
-    std::vector<FieldSignal> fieldSignals;
+    std::vector<qint32> fieldSignals;
     QByteArray syntheticLine;
     QVarLengthArray<char, 64> startValueBuffer;
 
@@ -524,20 +549,75 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     _valueTableSignals.reserve(signalBound);
     // A value description takes at least three characters: a digit and two quotes.
     _valueDescriptions.reserve(size_t(index.valueTableTextSize() / 3));
-    Reading reading(index, scratch);
-    reading.tables.signalNames.reserve(qsizetype(signalBound));
-    reading.tables.senderPlaces.reserve(index.messageLineCount());
+
+    ReadingTables tables(scratch);
+    tables.signalNames.reserve(qsizetype(signalBound));
+    tables.senderPlaces.reserve(index.messageLineCount());
+    std::vector<ReadPart> parts = splitIntoParts(index);
+    if (parts.size() == 1) {
+        readPart(index, parts.front());
+        recordPart(parts.front(), tables);
+        return;
+    }
+    // The parts are read side by side, since a message's reading needs nothing of another
+    // message, and recorded one after the other as they come.
+    constexpr unsigned maximumWorkers = 4;
+    const PartWorkers workers(
+        parts.size(), int(std::clamp(std::thread::hardware_concurrency(), 1u, maximumWorkers)),
+        [&](size_t part) { readPart(index, parts[part]); });
+    for (size_t part = 0; part < parts.size(); ++part) {
+        workers.waitFor(part);
+        recordPart(parts[part], tables);
+    }
+}
+
+// The file's lines in stretches of about equal size, each starting at a message line (the first at
+// the file's start): enough for the workers to take turns and for the recording to follow them
+// closely. A small file is one stretch.
+std::vector<DbcFileParser::ReadPart>
+DbcFileParser::splitIntoParts(const DbcLineIndex& index) const {
+    constexpr int minimumPartLines = 8 * 1024;
+    constexpr int maximumParts = 16;
     const int lineCount = int(index.lines().size());
-    for (int current = 0; current < lineCount;) {
-        if (index.kindOf(current) == LineKind::Message)
-            current = readMessage(reading, current);
-        else
-            ++current;
+    const int partCount = std::clamp(lineCount / minimumPartLines, 1, maximumParts);
+    std::vector<ReadPart> parts(static_cast<size_t>(partCount));
+    int line = 0;
+    for (int i = 0; i < partCount; ++i) {
+        ReadPart& part = parts[size_t(i)];
+        part.firstLine = line;
+        const int end = i + 1 == partCount
+                            ? lineCount
+                            : std::max(line, int(qint64(lineCount) * (i + 1) / partCount));
+        for (; line < lineCount && (line < end || index.kindOf(line) != LineKind::Message);
+             ++line) {
+            part.signalLineCount += index.kindOf(line) == LineKind::Signal;
+            part.messageLineCount += index.kindOf(line) == LineKind::Message;
+        }
+        part.endLine = line;
+    }
+    return parts;
+}
+
+// Reads the messages of one part; a problem found stops it and is kept.
+void DbcFileParser::readPart(const DbcLineIndex& index, ReadPart& part) const {
+    try {
+        part.signalRecords.reserve(size_t(part.signalLineCount + part.messageLineCount));
+        populatePages(part.signalRecords.data(),
+                      part.signalRecords.capacity() * sizeof(CanSignalObj));
+        Reading reading(index, part);
+        for (int current = part.firstLine; current < part.endLine;) {
+            if (index.kindOf(current) == LineKind::Message)
+                current = readMessage(reading, current);
+            else
+                ++current;
+        }
+    } catch (...) {
+        part.error = std::current_exception();
     }
 }
 
 // A message line and the signal lines after it; returns the line that ended the message.
-int DbcFileParser::readMessage(Reading& reading, int messageLine) {
+int DbcFileParser::readMessage(Reading& reading, int messageLine) const {
     const DbcLineIndex& index = reading.index;
     const DbcLineIndex::Lines& lines = index.lines();
     const int lineCount = int(lines.size());
@@ -556,7 +636,8 @@ int DbcFileParser::readMessage(Reading& reading, int messageLine) {
     if (message.messageDlc > maxMessageLength)
         reject(messageLine,
                QStringLiteral("the message length is above %1 bytes").arg(maxMessageLength), line);
-    message.firstSignal = qsizetype(_signals.size());
+    const HugePageVector<CanSignalObj>& signalRecords = reading.part.signalRecords;
+    message.firstSignal = qsizetype(signalRecords.size());
     reading.startMessage(fields, message.messageRawId);
 
     int next = messageLine + 1;
@@ -579,17 +660,18 @@ int DbcFileParser::readMessage(Reading& reading, int messageLine) {
         }
     }
 
-    message.signalCount = qsizetype(_signals.size()) - message.firstSignal;
+    message.signalCount = qsizetype(signalRecords.size()) - message.firstSignal;
     if (!reading.attributes.isEmpty())
         dbc_message_attributes::takeAttributes(message, reading.attributes);
     if (!reading.fieldSignals.empty())
-        finishMessage(message, reading.fieldSignals, reading.tables);
+        keepMessage(reading, message);
     return next;
 }
 
 // One signal line's fields f, from line `lineNumber` (the message line for the synthetic stand-in
 // of a message without signal lines).
-void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber, bool synthetic) {
+void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber,
+                                   bool synthetic) const {
     const DbcLineIndex& index = reading.index;
     const QLatin1StringView sourceLine = index.lines().at(lineNumber);
     if (reading.independentSignals) {
@@ -607,16 +689,19 @@ void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber, bo
         reading.firstLine = false;
         return;
     }
-    CanSignalObj signal = signalOfFields(f, lineNumber, sourceLine, synthetic);
+    ReadPart& part = reading.part;
+    CanSignalObj signal = signalOfFields(f, lineNumber, sourceLine, synthetic, part.ownedTexts);
     const DbcLineIndex::SignalLines* const signalLines = reading.signalLines(signal.signalName);
     readStartValue(signal, signalLines, reading);
     bool hasTable = false;
     if (!synthetic) {
         const DbcLineIndex::SignalLines* const writtenLines =
             reading.writtenSignalLines(signal.signalName, signalLines);
-        hasTable = readValueTable(signal, writtenLines);
+        hasTable = readValueTable(signal, writtenLines, part.valueDescriptions);
+        if (hasTable)
+            part.describedSignals.push_back(qint32(part.signalRecords.size()));
         readValueType(signal, writtenLines);
-        signal.unit = ownedWithout(f.at(6), '"');
+        signal.unit = ownedWithout(f.at(6), '"', part.ownedTexts);
         signal.multiplexIndicator = multiplexIndicator;
     }
     // Two signals at the same start bit in a row (multiplexed alternatives): the field lines keep
@@ -629,10 +714,13 @@ void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber, bo
                 reject(comment, QStringLiteral("the signal comment has no text in quotes"),
                        commentLine);
         }
+        const qint32 signalIndex = qint32(part.signalRecords.size());
         reading.previousStartBit = signal.startBit;
-        reading.fieldSignals.push_back({qint32(_signals.size()), hasTable});
+        reading.fieldSignals.push_back(signalIndex);
+        if (hasTable)
+            part.valueTableSignals.push_back(signalIndex);
     }
-    _signals.push_back(signal);
+    part.signalRecords.push_back(signal);
     if (!reading.recorded) {
         if (reading.writtenMessageLines)
             index.forEachAttributeLine(*reading.writtenMessageLines, [&](int attributeLine) {
@@ -645,11 +733,12 @@ void DbcFileParser::readSignalLine(Reading& reading, Words f, int lineNumber, bo
 
 // The signal of a line's fields: its name, bit field, scaling and range (step 6).
 CanSignalObj DbcFileParser::signalOfFields(const Words& f, int lineNumber,
-                                           QLatin1StringView sourceLine, bool synthetic) {
+                                           QLatin1StringView sourceLine, bool synthetic,
+                                           QList<QByteArray>& ownedTexts) const {
     CanSignalObj signal;
     signal.synthetic = synthetic;
     // The synthetic line is gone with this round; its name is the same constant text.
-    signal.signalName = synthetic ? syntheticSignalName : ownedWithout(f.at(1), ':');
+    signal.signalName = synthetic ? syntheticSignalName : ownedWithout(f.at(1), ':', ownedTexts);
     const QLatin1StringView bitField = f.at(3);
     const QLatin1StringView scaling = f.at(4);
     const QLatin1StringView range = f.at(5);
@@ -712,10 +801,11 @@ void DbcFileParser::readStartValue(CanSignalObj& signal,
 
 // The signal's value table from its "VAL_" line; whether it has one.
 bool DbcFileParser::readValueTable(CanSignalObj& signal,
-                                   const DbcLineIndex::SignalLines* writtenLines) {
+                                   const DbcLineIndex::SignalLines* writtenLines,
+                                   HugePageVector<ValueDescription>& descriptions) const {
     if (!writtenLines || !writtenLines->valueTable)
         return false;
-    const auto table = buildSignalValues(*writtenLines->valueTable);
+    const auto table = buildSignalValues(*writtenLines->valueTable, descriptions);
     if (!table)
         return false;
     std::tie(signal.firstValueDescription, signal.valueDescriptionCount) = *table;
@@ -795,46 +885,82 @@ void DbcFileParser::keepRecordTexts() {
     _ownedTexts.clear();
 }
 
-// Records a message that has field lines: its field signals by start bit, its place among the
-// senders and its signals' places among the signal attributes.
-void DbcFileParser::finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
-                                  ReadingTables& tables) {
-    // A large table's slots are cache misses: asked for all at once, they arrive together.
-    for (const FieldSignal& field : fieldSignals)
-        tables.signalNames.prefetch(_signals[size_t(field.signal)].signalName);
-    for (FieldSignal& field : fieldSignals) {
-        field.names = &tables.signalNames[_signals[size_t(field.signal)].signalName];
-        if (field.hasTable && !field.names->valueTableListed) {
-            _valueTableSignals.push_back(field.signal);
-            field.names->valueTableListed = true;
+// Keeps a message that has field lines in its part, with its field signals by start bit.
+void DbcFileParser::keepMessage(Reading& reading, CanNodeOjc& message) {
+    ReadPart& part = reading.part;
+    std::stable_sort(
+        reading.fieldSignals.begin(), reading.fieldSignals.end(), [&part](qint32 a, qint32 b) {
+            return part.signalRecords[size_t(a)].startBit < part.signalRecords[size_t(b)].startBit;
+        });
+    message.firstFieldSignal = qsizetype(part.fieldSignals.size());
+    message.fieldSignalCount = qsizetype(reading.fieldSignals.size());
+    part.fieldSignals.insert(part.fieldSignals.end(), reading.fieldSignals.begin(),
+                             reading.fieldSignals.end());
+    part.messages.push_back(message);
+}
+
+// Adds a part's records to the file's, and records its messages: their places among the senders,
+// their field signals, and the places of their signals' names among the signal attributes and
+// value tables.
+void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
+    // The parts come in the order of the file, so the first problem in the file is the one
+    // reported, as a reading line by line would.
+    if (part.error)
+        std::rethrow_exception(part.error);
+    const qint32 signalBase = qint32(_signals.size());
+    const qint32 descriptionBase = qint32(_valueDescriptions.size());
+    _signals.insert(_signals.end(), part.signalRecords.begin(), part.signalRecords.end());
+    HugePageVector<CanSignalObj>().swap(part.signalRecords);
+    for (const qint32 described : part.describedSignals)
+        _signals[size_t(signalBase + described)].firstValueDescription += descriptionBase;
+    _valueDescriptions.insert(_valueDescriptions.end(), part.valueDescriptions.begin(),
+                              part.valueDescriptions.end());
+    for (QByteArray& text : part.ownedTexts)
+        _ownedTexts.append(std::move(text));
+
+    // A large table's slots are cache misses: each is asked for a few look-ups ahead, so that
+    // several arrive at once.
+    constexpr size_t lookAhead = 16;
+    const auto nameOf = [&](qint32 signal) -> QLatin1StringView {
+        return _signals[size_t(signalBase + signal)].signalName;
+    };
+    const auto namePlaces = [&](const std::vector<qint32>& signalList, size_t i) -> NamePlaces& {
+        if (i + lookAhead < signalList.size())
+            tables.signalNames.prefetch(nameOf(signalList[i + lookAhead]));
+        return tables.signalNames[nameOf(signalList[i])];
+    };
+    for (size_t i = 0; i < part.valueTableSignals.size(); ++i) {
+        NamePlaces& names = namePlaces(part.valueTableSignals, i);
+        if (!names.valueTableListed) {
+            _valueTableSignals.push_back(signalBase + part.valueTableSignals[i]);
+            names.valueTableListed = true;
         }
     }
-    std::stable_sort(fieldSignals.begin(), fieldSignals.end(),
-                     [this](const FieldSignal& a, const FieldSignal& b) {
-                         return _signals[size_t(a.signal)].startBit <
-                                _signals[size_t(b.signal)].startBit;
-                     });
-    message.firstFieldSignal = qsizetype(_fieldSignals.size());
-    message.fieldSignalCount = qsizetype(fieldSignals.size());
-    const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
-    ListPlace& sender = tables.senderPlaces[message.messageId];
-    if (sender.at >= 0) {
-        _senders[size_t(sender.at)] = messageIndex;
-    } else {
-        sender.at = qsizetype(_senders.size());
-        _senders.push_back(messageIndex);
-    }
-    for (const FieldSignal& field : fieldSignals) {
-        _fieldSignals.push_back(field.signal);
-        ListPlace& place = field.names->attribute;
-        if (place.at >= 0) {
-            _signalAttributes[size_t(place.at)] = field.signal;
+    size_t field = 0;
+    for (CanNodeOjc& message : part.messages) {
+        message.firstSignal += signalBase;
+        message.firstFieldSignal = qsizetype(_fieldSignals.size());
+        const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
+        ListPlace& sender = tables.senderPlaces[message.messageId];
+        if (sender.at >= 0) {
+            _senders[size_t(sender.at)] = messageIndex;
         } else {
-            place.at = qsizetype(_signalAttributes.size());
-            _signalAttributes.push_back(field.signal);
+            sender.at = qsizetype(_senders.size());
+            _senders.push_back(messageIndex);
         }
+        for (const size_t end = field + size_t(message.fieldSignalCount); field < end; ++field) {
+            const qint32 signal = signalBase + part.fieldSignals[field];
+            _fieldSignals.push_back(signal);
+            ListPlace& place = namePlaces(part.fieldSignals, field).attribute;
+            if (place.at >= 0) {
+                _signalAttributes[size_t(place.at)] = signal;
+            } else {
+                place.at = qsizetype(_signalAttributes.size());
+                _signalAttributes.push_back(signal);
+            }
+        }
+        _applCanNodeList.push_back(message);
     }
-    _applCanNodeList.push_back(message);
 }
 
 // A value table: pairs of a whole number (sign kept) and its quoted description, up to ";" or
@@ -842,10 +968,12 @@ void DbcFileParser::finishMessage(CanNodeOjc& message, std::vector<FieldSignal>&
 // and takes the last description. The table's first entry and size, or nullopt when the pairs
 // do not line up (a number without a description, text that is not a number, an unterminated
 // quote); nothing is kept then.
-std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QLatin1StringView text) {
-    const size_t first = _valueDescriptions.size();
+std::optional<std::pair<qint32, qint32>>
+DbcFileParser::buildSignalValues(QLatin1StringView text,
+                                 HugePageVector<ValueDescription>& descriptions) const {
+    const size_t first = descriptions.size();
     const auto refuse = [&] {
-        _valueDescriptions.resize(first);
+        descriptions.resize(first);
         return std::nullopt;
     };
     const char* const data = text.data();
@@ -857,7 +985,7 @@ std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QLatin
     for (;;) {
         skipBlanks();
         if (i >= text.size() || data[i] == ';')
-            return std::pair(qint32(first), qint32(_valueDescriptions.size() - first));
+            return std::pair(qint32(first), qint32(descriptions.size() - first));
         const qsizetype numberStart = i;
         while (i < text.size() && !latin1::isSpace(data[i]) && data[i] != '"')
             ++i;
@@ -875,12 +1003,12 @@ std::optional<std::pair<qint32, qint32>> DbcFileParser::buildSignalValues(QLatin
             return refuse();
         const QLatin1StringView description = trimmedText(text.sliced(i + 1, close - i - 1));
         const auto existing =
-            std::find_if(_valueDescriptions.begin() + qsizetype(first), _valueDescriptions.end(),
+            std::find_if(descriptions.begin() + qsizetype(first), descriptions.end(),
                          [&](const ValueDescription& pair) { return pair.first == number; });
-        if (existing != _valueDescriptions.end())
+        if (existing != descriptions.end())
             existing->second = description;
         else
-            _valueDescriptions.emplace_back(number, description);
+            descriptions.emplace_back(number, description);
         i = close + 1;
     }
 }
@@ -899,7 +1027,8 @@ QLatin1StringView DbcFileParser::trimmedText(QLatin1StringView text) const {
 }
 
 // The text without any `removed`: a view of it when only its ends are cut, else an owned copy.
-QLatin1StringView DbcFileParser::ownedWithout(QLatin1StringView text, char removed) {
+QLatin1StringView DbcFileParser::ownedWithout(QLatin1StringView text, char removed,
+                                              QList<QByteArray>& ownedTexts) {
     QLatin1StringView inner = text;
     if (latin1::startsWith(inner, removed))
         inner = inner.sliced(1);
@@ -910,8 +1039,8 @@ QLatin1StringView DbcFileParser::ownedWithout(QLatin1StringView text, char remov
     QByteArray owned;
     std::copy_if(inner.begin(), inner.end(), std::back_inserter(owned),
                  [removed](char c) { return c != removed; });
-    _ownedTexts.append(owned);
-    return QLatin1StringView(_ownedTexts.constLast());
+    ownedTexts.append(owned);
+    return QLatin1StringView(ownedTexts.constLast());
 }
 
 // Puts a signal's raw start value into a message's initial data at the signal's place: from the

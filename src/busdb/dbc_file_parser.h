@@ -113,42 +113,42 @@ private:
         // "Signals_Values_Map": whether the name has its signal.
         bool valueTableListed = false;
     };
-    // Look-ups that serve the reading of the messages only.
+    // Look-ups that serve the recording of the messages read.
     struct ReadingTables {
         explicit ReadingTables(std::pmr::memory_resource* memory);
-        // Per signal name of the field lines. Reserved for every signal, so that the places
-        // stay where they are while a message is recorded.
+        // Per signal name of the field lines.
         FlatTable<QLatin1StringView, NamePlaces> signalNames;
         // "node_sender": the place of each message identifier.
         FlatTable<qint64, ListPlace> senderPlaces;
     };
-    // A signal of a message's field lines, whether it has a value table, and the places of its
-    // name once the message is recorded.
-    struct FieldSignal {
-        qint32 signal = 0;
-        bool hasTable = false;
-        NamePlaces* names = nullptr;
-    };
 
+    struct ReadPart;
     struct Reading;
 
     void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
-    int readMessage(Reading& reading, int messageLine);
-    void readSignalLine(Reading& reading, dbc_line_fields::Words f, int lineNumber, bool synthetic);
+    std::vector<ReadPart> splitIntoParts(const DbcLineIndex& index) const;
+    void readPart(const DbcLineIndex& index, ReadPart& part) const;
+    int readMessage(Reading& reading, int messageLine) const;
+    void readSignalLine(Reading& reading, dbc_line_fields::Words f, int lineNumber,
+                        bool synthetic) const;
     CanSignalObj signalOfFields(const dbc_line_fields::Words& f, int lineNumber,
-                                QLatin1StringView sourceLine, bool synthetic);
+                                QLatin1StringView sourceLine, bool synthetic,
+                                QList<QByteArray>& ownedTexts) const;
     void readStartValue(CanSignalObj& signal, const DbcLineIndex::SignalLines* signalLines,
                         Reading& reading) const;
-    bool readValueTable(CanSignalObj& signal, const DbcLineIndex::SignalLines* writtenLines);
+    bool readValueTable(CanSignalObj& signal, const DbcLineIndex::SignalLines* writtenLines,
+                        HugePageVector<ValueDescription>& descriptions) const;
     static void readValueType(CanSignalObj& signal, const DbcLineIndex::SignalLines* writtenLines);
     [[noreturn]] void reject(int lineNumber, const QString& problem, QLatin1StringView line) const;
     bool isSimulated(QLatin1StringView sender) const;
-    void finishMessage(CanNodeOjc& message, std::vector<FieldSignal>& fieldSignals,
-                       ReadingTables& tables);
+    static void keepMessage(Reading& reading, CanNodeOjc& message);
+    void recordPart(ReadPart& part, ReadingTables& tables);
     void keepRecordTexts();
-    std::optional<std::pair<qint32, qint32>> buildSignalValues(QLatin1StringView text);
+    std::optional<std::pair<qint32, qint32>>
+    buildSignalValues(QLatin1StringView text, HugePageVector<ValueDescription>& descriptions) const;
     QLatin1StringView trimmedText(QLatin1StringView text) const;
-    QLatin1StringView ownedWithout(QLatin1StringView text, char removed);
+    static QLatin1StringView ownedWithout(QLatin1StringView text, char removed,
+                                          QList<QByteArray>& ownedTexts);
     void buildIlMessages();
     void placeStartValue(const CanSignalObj& signal, const CanNodeOjc& message,
                          std::array<quint8, 64>& buffer) const;

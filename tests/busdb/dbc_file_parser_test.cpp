@@ -426,6 +426,105 @@ TEST(DbcFileParserTest, WhiteSpaceFormsReadLikeThePlainForm) {
     }
 }
 
+// A file large enough to be read in several parts side by side. Each message lists ten signals
+// against the order of their start bits, and a value table for the first; every seventh message
+// has "Shared" with a table and a factor of its own, and the last message repeats the second
+// one's identifier.
+QString manyMessagesText(int messages, const QString& badLines = {}) {
+    QString text = QStringLiteral("BU_: N0 N1 N2 Late\n\n");
+    QString tables;
+    for (int m = 0; m < messages; ++m) {
+        const int id = m + 1 == messages ? 0x101 : 0x100 + m;
+        text +=
+            QStringLiteral("BO_ %1 M%2: 8 %3\n")
+                .arg(id)
+                .arg(m)
+                .arg(m + 1 == messages ? QStringLiteral("Late") : QStringLiteral("N%1").arg(m % 3));
+        for (int k = 9; k >= 0; --k)
+            text += QStringLiteral(" SG_ S%1_%2 : %3|6@1+ (1,0) [0|0] \"\" X\n")
+                        .arg(m)
+                        .arg(k)
+                        .arg(k * 6);
+        if (m % 7 == 0) {
+            text += QStringLiteral(" SG_ Shared : 60|4@1+ (%1,0) [0|0] \"\" X\n").arg(m + 1);
+            tables += QStringLiteral("VAL_ %1 Shared 0 \"from %2\" ;\n").arg(id).arg(m);
+        } else {
+            text += QStringLiteral(" SG_ T%1 : 60|4@1+ (1,0) [0|0] \"\" X\n").arg(m);
+        }
+        tables += QStringLiteral("VAL_ %1 S%2_0 %2 \"v%2\" ;\n").arg(id).arg(m);
+        text += QLatin1Char('\n');
+    }
+    return text + badLines + tables;
+}
+
+TEST(DbcFileParserTest, AFileReadInPartsKeepsTheOrderAndTheFirstAndLastOfEveryName) {
+    constexpr int messages = 2000;
+    const Parsed result = parseText(manyMessagesText(messages));
+    ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
+    const Json& ids = result.map["obj_id"];
+    ASSERT_EQ(ids.size(), size_t(messages));
+    for (int m = 0; m < messages; ++m) {
+        SCOPED_TRACE(m);
+        const size_t at = size_t(m);
+        EXPECT_EQ(ids[at], m + 1 == messages ? 0x101 : 0x100 + m);
+        std::vector<std::string> fieldLines;
+        for (int k = 0; k < 10; ++k)
+            fieldLines.push_back(QStringLiteral("S%1_%2  :   6").arg(m).arg(k).toStdString());
+        fieldLines.push_back(m % 7 == 0 ? "Shared  :   4"
+                                        : QStringLiteral("T%1  :   4").arg(m).toStdString());
+        EXPECT_EQ(strings(result.map["Data_Map"][at]), fieldLines);
+        const Json& layout = result.map["CanSignalLayout"][at];
+        ASSERT_EQ(layout.size(), 11u);
+        EXPECT_EQ(layout[9]["values"], Json({{std::to_string(m), "v" + std::to_string(m)}}));
+        EXPECT_EQ(layout[10].contains("values"), m % 7 == 0);
+    }
+    // The first table of a name is the one listed, where the name's first signal with a table
+    // stands; a signal attribute stands where the name's first field line does and takes the
+    // values of its last.
+    const Json& tables = result.map["Signals_Values_Map"];
+    ASSERT_EQ(tables.size(), size_t(messages) + 1);
+    auto table = tables.begin();
+    EXPECT_EQ(table.key(), "S0_0");
+    EXPECT_EQ((++table).key(), "Shared");
+    EXPECT_EQ(table.value(), Json({{"0", "from 0"}}));
+    EXPECT_EQ((++table).key(), "S1_0");
+    EXPECT_EQ(std::prev(tables.end()).key(), "S" + std::to_string(messages - 1) + "_0");
+    const Json& attributes = result.map["CanSignalAttr"];
+    EXPECT_EQ(std::next(attributes.begin(), 10).key(), "Shared");
+    const int lastShared = (messages - 1) / 7 * 7;
+    EXPECT_EQ(attributes["Shared"]["signaFactor"], double(lastShared + 1));
+    // An identifier keeps the place of its first message and the node of its last.
+    const Json& senders = result.map["node_sender"];
+    EXPECT_EQ(senders.size(), size_t(messages) - 1);
+    EXPECT_EQ(std::next(senders.begin(), 1).key(), "257");
+    EXPECT_EQ(senders["257"], "Late");
+}
+
+// However the file is divided, the problem reported is the first one in the file.
+TEST(DbcFileParserTest, AFileReadInPartsReportsItsFirstProblem) {
+    constexpr int messages = 2000;
+    const QString bad = QStringLiteral(" SG_ Bad : 0-8@1+ (1,0) [0|0] \"\" X\n");
+    QString text = manyMessagesText(messages);
+    // Line 4 is the first signal line of the first message; the last message's lines come just
+    // before the value tables.
+    const qsizetype lastMessage = text.indexOf(QStringLiteral("BO_ 257 M%1").arg(messages - 1));
+    ASSERT_GT(lastMessage, 0);
+    const qsizetype lastMessageLine = text.left(lastMessage).count(QLatin1Char('\n')) + 1;
+    const QString lateOnly =
+        QString(text).insert(text.indexOf(QLatin1Char('\n'), lastMessage) + 1, bad);
+    const Parsed late = parseText(lateOnly);
+    ASSERT_TRUE(late.isError());
+    EXPECT_TRUE(late.errorText().startsWith(QStringLiteral("Line %1 ").arg(lastMessageLine + 1)))
+        << late.errorText().toStdString();
+
+    const qsizetype firstMessageEnd =
+        lateOnly.indexOf(QLatin1Char('\n'), lateOnly.indexOf("BO_ 256")) + 1;
+    const Parsed both = parseText(QString(lateOnly).insert(firstMessageEnd, bad));
+    ASSERT_TRUE(both.isError());
+    EXPECT_TRUE(both.errorText().startsWith(QStringLiteral("Line 4 ")))
+        << both.errorText().toStdString();
+}
+
 TEST(DbcFileParserTest, BadInputGivesAClearError) {
     struct Case {
         const char* name;
