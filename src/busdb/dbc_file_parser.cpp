@@ -601,8 +601,7 @@ DbcFileParser::splitIntoParts(const DbcLineIndex& index) const {
 // Reads the messages of one part; a problem found stops it and is kept.
 void DbcFileParser::readPart(const DbcLineIndex& index, ReadPart& part) const {
     try {
-        // Room enough from the start: memory given back or moved while other workers run would
-        // interrupt each of them to flush its address cache.
+        // Room enough from the start: a list that grew would be copied again and again.
         const size_t signalBound = size_t(part.signalLineCount + part.messageLineCount);
         part.signalRecords.reserve(signalBound);
         populatePages(part.signalRecords.data(), signalBound * sizeof(CanSignalObj));
@@ -914,6 +913,7 @@ void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
     const qint32 signalBase = qint32(_signals.size());
     const qint32 descriptionBase = qint32(_valueDescriptions.size());
     _signals.insert(_signals.end(), part.signalRecords.begin(), part.signalRecords.end());
+    HugePageVector<CanSignalObj>().swap(part.signalRecords);
     for (const qint32 described : part.describedSignals)
         _signals[size_t(signalBase + described)].firstValueDescription += descriptionBase;
     _valueDescriptions.insert(_valueDescriptions.end(), part.valueDescriptions.begin(),
