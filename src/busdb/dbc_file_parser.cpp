@@ -39,6 +39,8 @@ namespace {
 constexpr qint64 maxMessageLength = 4096;
 constexpr qint64 initialBufferBits = 64 * 8;
 constexpr qint64 bit31 = qint64(1) << 31;
+// A file from which size on its reading gains from workers and from giving memory back.
+constexpr qint64 largeFileSize = qint64(2) << 20;
 
 constexpr QLatin1StringView independentSignalsName("VECTOR__INDEPENDENT_SIG_MSG");
 constexpr std::string_view separator("  :   ");
@@ -332,7 +334,9 @@ class ReadingMemory {
 public:
     explicit ReadingMemory(size_t size)
         : _block(HugePageAllocator<std::byte>().allocate(size), BlockRelease{size}),
-          _resource(_block.get(), size) {}
+          _resource(_block.get(), size) {
+        populateSmallBuffer(_block.get(), size);
+    }
 
     std::pmr::memory_resource* resource() { return &_resource; }
 
@@ -398,21 +402,27 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         // The file's text goes before the stored text, several times its size, is written.
         keepRecordTexts();
     }
-    releaseFreedHeapPages();
+    // A small file's reading frees little, which the next reading reuses; a worker would take
+    // longer to start than the configuration message takes to build.
+    const bool largeFile = inputSize >= largeFileSize;
+    if (largeFile)
+        releaseFreedHeapPages();
     if (_applCanNodeList.empty())
         throw DbcParseError("The DBC file holds no message: nothing to store.");
     result.messageCount = qsizetype(_applCanNodeList.size());
     // The interaction-layer records and the configuration message read the records only, and the
     // text takes the message after its first sections: it is built beside them.
-    std::future<QByteArray> configMessage = std::async([this] {
-        buildIlMessages();
-        return buildConfigMessage();
-    });
+    std::future<QByteArray> configMessage =
+        std::async(largeFile ? std::launch::async : std::launch::deferred, [this] {
+            buildIlMessages();
+            return buildConfigMessage();
+        });
     // The stored text is a few times the file's size, and as many times more as its signals'
     // lines are short. The capacity is an upper bound for every usual file, backed by huge pages
-    // where the kernel allows; the pages left unwritten are never touched, and squeeze() gives
-    // them back. A text that needs more grows in place.
+    // where the kernel allows, else mapped at once; the pages left unwritten are never touched,
+    // and squeeze() gives them back. A text that needs more grows in place.
     reserveHugePages(result.storedText, std::max<qint64>(inputSize * 8, 1 << 16));
+    populateSmallBuffer(result.storedText.data(), size_t(result.storedText.capacity()));
     writeStoredText(result, configMessage);
     if (_encoding == DbcTextEncoding::Utf8) {
         // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
@@ -555,6 +565,8 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     tables.senderPlaces.reserve(index.messageLineCount());
     std::vector<ReadPart> parts = splitIntoParts(index);
     if (parts.size() == 1) {
+        // One part reads its records straight into their room.
+        parts.front().signalRecords.swap(_signals);
         readPart(index, parts.front());
         recordPart(parts.front(), tables);
         return;
@@ -912,7 +924,10 @@ void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
         std::rethrow_exception(part.error);
     const qint32 signalBase = qint32(_signals.size());
     const qint32 descriptionBase = qint32(_valueDescriptions.size());
-    _signals.insert(_signals.end(), part.signalRecords.begin(), part.signalRecords.end());
+    if (_signals.empty() && part.signalRecords.capacity() >= _signals.capacity())
+        _signals.swap(part.signalRecords); // the part read into the file's room, or one as large
+    else
+        _signals.insert(_signals.end(), part.signalRecords.begin(), part.signalRecords.end());
     HugePageVector<CanSignalObj>().swap(part.signalRecords);
     for (const qint32 described : part.describedSignals)
         _signals[size_t(signalBase + described)].firstValueDescription += descriptionBase;

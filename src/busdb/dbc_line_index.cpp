@@ -150,10 +150,11 @@ void DbcLineIndex::readText(const QString& fileName, bool isPath) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         refuseFile(fileName, file.errorString());
-    // Into huge pages where the file is large: each fresh small page costs a fault, which takes
-    // longer than reading the bytes into it.
+    // Into huge pages where the file is large, else into pages mapped at once: each fresh small
+    // page costs a fault, which takes longer than reading the bytes into it.
     const qint64 size = file.size();
     reserveHugePages(_bytes, size);
+    populateSmallBuffer(_bytes.data(), size_t(_bytes.capacity()));
     _bytes.resize(size);
     const qint64 read = file.read(_bytes.data(), size);
     _bytes.resize(std::max<qint64>(read, 0));

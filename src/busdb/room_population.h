@@ -29,15 +29,25 @@ public:
         _rooms.emplace_back(array.data(), count * sizeof(typename Array::value_type));
     }
 
-    // Starts mapping the rooms reserved so far.
+    // Starts mapping the rooms reserved so far; small rooms are mapped at once, in less time than
+    // a worker takes to start.
     void start() {
-        _population = std::async(std::launch::async, [rooms = std::move(_rooms)] {
+        std::size_t total = 0;
+        for (const auto& room : _rooms)
+            total += room.second;
+        const auto populate = [rooms = std::move(_rooms)] {
             for (const auto& [data, size] : rooms)
                 populatePages(data, size);
-        });
+        };
+        if (total < workerRoomSize)
+            populate();
+        else
+            _population = std::async(std::launch::async, populate);
     }
 
 private:
+    static constexpr std::size_t workerRoomSize = std::size_t(1) << 20;
+
     std::vector<std::pair<void*, std::size_t>> _rooms;
     std::future<void> _population;
 };

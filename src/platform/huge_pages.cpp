@@ -54,6 +54,11 @@ void populatePages(void* data, std::size_t size) {
 #endif
 }
 
+void populateSmallBuffer(void* data, std::size_t size) {
+    if (size < HUGE_PAGE_SIZE)
+        populatePages(data, size);
+}
+
 std::size_t hugePageBufferCapacity(std::size_t size) {
     if (size < HUGE_PAGE_SIZE)
         return size;

@@ -25,6 +25,11 @@ void adviseHugePages(void* data, std::size_t size);
 // adviseHugePages, ignored where the kernel lacks it.
 void populatePages(void* data, std::size_t size);
 
+// Maps all the pages of a buffer about to be written at once when huge pages do not back it (it
+// is smaller than one): that costs less than the page faults of even a fifth of its pages. A
+// larger buffer is left to fault in a huge page at a time.
+void populateSmallBuffer(void* data, std::size_t size);
+
 // The capacity to ask for a large heap buffer of `size` bytes: rounded up so that the block the
 // allocator maps for it, its bookkeeping included, is whole huge pages. The kernel places such a
 // mapping on a huge page boundary, so that the buffer's first pages can be huge pages too instead

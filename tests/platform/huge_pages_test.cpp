@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -165,6 +166,22 @@ TEST(HugePagesTest, PopulatingMapsTheWholeSmallPagesOfTheRange) {
               (std::vector<bool>{false, true, true, true, true, false, false, false}));
     EXPECT_EQ(block[SMALL_PAGE_SIZE], 0);
     munmap(block, pages * SMALL_PAGE_SIZE);
+}
+
+// A buffer smaller than a huge page is mapped whole; a larger one is left to its huge pages.
+TEST(HugePagesTest, OnlyABufferSmallerThanAHugePageIsMappedAtOnce) {
+    for (const std::size_t pages : {std::size_t(16), HUGE_PAGE_SIZE / SMALL_PAGE_SIZE}) {
+        auto* block = static_cast<unsigned char*>(mmap(nullptr, pages * SMALL_PAGE_SIZE,
+                                                       PROT_READ | PROT_WRITE,
+                                                       MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        ASSERT_NE(block, MAP_FAILED);
+        populateSmallBuffer(block, pages * SMALL_PAGE_SIZE);
+        const std::vector<bool> resident = residentPages(block, pages);
+        const bool small = pages * SMALL_PAGE_SIZE < HUGE_PAGE_SIZE;
+        EXPECT_EQ(std::count(resident.begin(), resident.end(), true), small ? qsizetype(pages) : 0)
+            << pages << " pages";
+        munmap(block, pages * SMALL_PAGE_SIZE);
+    }
 }
 
 } // namespace
