@@ -344,7 +344,7 @@ TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool
     auto at = _identifiers.find(value);
     first = at == _identifiers.end();
     if (first)
-        at = _identifiers.insert(value, {0, _indexesByValue.value(value, -1)});
+        at = _identifiers.insert(value, {0, _indexesByValue.value(value, -1), {}});
     return *at;
 }
 
