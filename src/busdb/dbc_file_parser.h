@@ -126,6 +126,8 @@ private:
     struct Reading;
 
     void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
+    // A large file's messages are read on several workers at once: the reading only reads the
+    // parser's settings and writes into its own part, which recordPart then adds in file order.
     std::vector<ReadPart> splitIntoParts(const DbcLineIndex& index) const;
     void readPart(const DbcLineIndex& index, ReadPart& part) const;
     int readMessage(Reading& reading, int messageLine) const;
