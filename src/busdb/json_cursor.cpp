@@ -1,5 +1,7 @@
 #include "busdb/json_cursor.h"
 
+#include "busdb/utf8_append.h"
+
 #include <algorithm>
 #include <bit>
 #include <charconv>
@@ -125,24 +127,6 @@ bool belowOne(const char* at, const char* const last) {
             exponent = std::min<std::int64_t>(exponent * 10 + (*e - '0'), std::int64_t(1) << 40);
     }
     return place + (negativeExponent ? -exponent : exponent) < 0;
-}
-
-void appendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += char(codePoint);
-    } else if (codePoint < 0x800) {
-        out += char(0xC0 | (codePoint >> 6));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += char(0xE0 | (codePoint >> 12));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    } else {
-        out += char(0xF0 | (codePoint >> 18));
-        out += char(0x80 | ((codePoint >> 12) & 0x3F));
-        out += char(0x80 | ((codePoint >> 6) & 0x3F));
-        out += char(0x80 | (codePoint & 0x3F));
-    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "trace/trace_file_reader.h"
 
+#include "busdb/utf8_append.h"
 #include "platform/huge_pages.h"
 
 #include <QDebug>
@@ -71,26 +72,6 @@ std::optional<qint64> parseDecimal(QByteArrayView text) {
     if (!ok)
         return std::nullopt;
     return value;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x110000) {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += "\xEF\xBF\xBD"; // replacement character
-    }
 }
 
 void putHex(std::string& out, qint64 value) {
