@@ -1,8 +1,8 @@
 // The box as a process of its own, for tests that start, kill and start it again under a running
 // application. Like the real box it waits for the application's greeting and answers it; once
 // asked for frames ("START_SENDING" and the channel) it sends an EngineData record every 50 ms.
-// It reports on stdout, one word a line: "listening" when the application may connect, "greeted"
-// and "sending".
+// "STOP_ALL_TASKS" stops the frames until the next "START_SENDING". It reports on stdout, one word
+// a line: "listening" when the application may connect, "greeted", "sending" and "stopped".
 //
 // Usage: box_process tcp <port>          listens on 127.0.0.1:<port>
 //        box_process pty <link path>     opens a pseudo-terminal and points <link path> at it
@@ -61,6 +61,11 @@ int main(int argc, char* argv[]) {
         if (command.startsWith("START_SENDING") && !frames.isActive()) {
             say("sending");
             frames.start(50);
+        }
+        // An import stops the box; the next greeting's answer then comes before any frame.
+        if (command.startsWith("STOP_ALL_TASKS")) {
+            say("stopped");
+            frames.stop();
         }
     });
     say("listening");
