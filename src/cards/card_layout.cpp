@@ -59,7 +59,7 @@ CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) 
 
 bool CardLayoutLoader::hasField(int message, int signal) const {
     return _model.contains(message) && signal >= 0 &&
-           signal < _model.message(message).fieldLines.size();
+           signal < _model.message(message).storedLines.size();
 }
 
 QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
@@ -162,7 +162,7 @@ std::optional<SlotAssignment> CardLayoutLoader::gridAssignment(int slot) const {
 }
 
 QString CardLayoutLoader::fieldLineName(int message, int signal) const {
-    return _model.message(message).fieldLines[signal].section(QLatin1Char(':'), 0, 0).trimmed();
+    return _model.message(message).storedLineName(signal).trimmed();
 }
 
 void CardLayoutLoader::getGridNames(CardLayout& layout) const {
@@ -193,9 +193,9 @@ void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
             continue;
         // The message's own table first: a table looked up by signal name alone could be that of
         // a signal of the same name in another message.
-        const CardField& field = _model.message(message).fields.value(signal);
-        if (!field.valueTable.isEmpty()) {
-            layout.statisticTables[slot] = toTextMap(field.valueTable);
+        const CardField* field = _model.message(message).fieldOfStoredLine(signal);
+        if (field && !field->valueTable.isEmpty()) {
+            layout.statisticTables[slot] = toTextMap(field->valueTable);
             continue;
         }
         if (const auto table =

@@ -14,8 +14,8 @@
 
 namespace velmar {
 
-// A layout element's assignment: a field (signal index, counted over the message's field lines)
-// of a message.
+// A layout element's assignment: a signal of a message, by its index among the message's stored
+// field lines (fillers included; CardMessage::fieldOfStoredLine finds its field).
 struct SlotAssignment {
     int message = 0;
     int signal = 0;

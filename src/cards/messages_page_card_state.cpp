@@ -660,17 +660,16 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
 void MessagesPageCardState::sendDataToChart(int index, int fieldIndex, const DecodedValue& value) {
     for (int plot = 0; plot < _layout.plots.size(); ++plot) {
         const SlotAssignment& assignment = _layout.plots[plot];
-        if (assignment.message == index && assignment.signal == fieldIndex)
+        if (assignment.message == index &&
+            _model->message(index).fieldIndexOfStoredLine(assignment.signal) == fieldIndex)
             emit chartSample({ChartSample::Plot, plot, value.toDouble()});
     }
 }
 
 const CardField* MessagesPageCardState::field(const SlotAssignment& assignment) const {
-    if (!_model->contains(assignment.message))
-        return nullptr;
-    const QList<CardField>& fields = _model->message(assignment.message).fields;
-    return assignment.signal >= 0 && assignment.signal < fields.size() ? &fields[assignment.signal]
-                                                                       : nullptr;
+    return _model->contains(assignment.message)
+               ? _model->message(assignment.message).fieldOfStoredLine(assignment.signal)
+               : nullptr;
 }
 
 void MessagesPageCardState::sendDataToGridWidgetStatus(int index, const QByteArray& padded,
