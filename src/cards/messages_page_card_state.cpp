@@ -706,6 +706,13 @@ void MessagesPageCardState::reloadGaugeSlot(int slot) {
     _gaugeLastValues[slot].reset(); // the new signal's first value is posted
 }
 
+void MessagesPageCardState::reloadStatisticSlot(int tile) {
+    if (!_started || tile < 0 || tile >= STATISTIC_TILES)
+        return;
+    CardLayoutLoader(*_model, _variant, _channel).getGridSlot(_layout, tile);
+    _statisticHistograms[tile].clear(); // the counts of the signal the tile had
+}
+
 void MessagesPageCardState::sendDatatoStatistic(int index, const QByteArray& padded) {
     if (box_record::isNoAnswer(padded))
         return;
