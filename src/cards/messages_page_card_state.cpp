@@ -660,17 +660,16 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
 void MessagesPageCardState::sendDataToChart(int index, int fieldIndex, const DecodedValue& value) {
     for (int plot = 0; plot < _layout.plots.size(); ++plot) {
         const SlotAssignment& assignment = _layout.plots[plot];
-        if (assignment.message == index && assignment.signal == fieldIndex)
+        if (assignment.message == index &&
+            _model->message(index).fieldIndexOfStoredLine(assignment.signal) == fieldIndex)
             emit chartSample({ChartSample::Plot, plot, value.toDouble()});
     }
 }
 
 const CardField* MessagesPageCardState::field(const SlotAssignment& assignment) const {
-    if (!_model->contains(assignment.message))
-        return nullptr;
-    const QList<CardField>& fields = _model->message(assignment.message).fields;
-    return assignment.signal >= 0 && assignment.signal < fields.size() ? &fields[assignment.signal]
-                                                                       : nullptr;
+    return _model->contains(assignment.message)
+               ? _model->message(assignment.message).fieldOfStoredLine(assignment.signal)
+               : nullptr;
 }
 
 void MessagesPageCardState::sendDataToGridWidgetStatus(int index, const QByteArray& padded,
@@ -705,6 +704,13 @@ void MessagesPageCardState::reloadGaugeSlot(int slot) {
     _layout.gauges[slot] =
         CardLayoutLoader(*_model, _variant, _channel).getlistOfGaugeMessage()[slot];
     _gaugeLastValues[slot].reset(); // the new signal's first value is posted
+}
+
+void MessagesPageCardState::reloadStatisticSlot(int tile) {
+    if (!_started || tile < 0 || tile >= STATISTIC_TILES)
+        return;
+    CardLayoutLoader(*_model, _variant, _channel).getGridSlot(_layout, tile);
+    _statisticHistograms[tile].clear(); // the counts of the signal the tile had
 }
 
 void MessagesPageCardState::sendDatatoStatistic(int index, const QByteArray& padded) {

@@ -93,6 +93,9 @@ public:
     // The signal chooser assigned another signal to the gauge slot: the slot's samples come from
     // it from the next frame on.
     void reloadGaugeSlot(int slot);
+    // The signal chooser assigned another signal to the statistic tile: its title, value table
+    // and counts are that signal's from the next frame on.
+    void reloadStatisticSlot(int tile);
 
     // --- what the view and the tests read ---
     bool isLocalServerSubscriber() const { return _localSubscriber; }

@@ -344,7 +344,16 @@ void MessagesPageCard::longPressStatisticTitle(int tile) {
     const QString key = card_settings::variant() + _state.channel() +
                         QLatin1String(cards_keys::SET_GRID_STAT_ELEMENTS) + QString::number(tile);
     if (_hosts.openGridChooser)
-        _hosts.openGridChooser(tile, key);
+        _hosts.openGridChooser(tile, key, [area = QPointer(this), tile](bool changed) {
+            if (area && changed)
+                area->showStatisticAssignment(tile);
+        });
+}
+
+void MessagesPageCard::showStatisticAssignment(int tile) {
+    _state.reloadStatisticSlot(tile);
+    static_cast<LongPressButton*>(_tileTitles[tile])
+        ->setText(_state.layout().statisticTitles.value(tile));
 }
 
 } // namespace velmar
