@@ -147,6 +147,7 @@ void BottomSheetDemoState::clearDisplay() {
 void BottomSheetDemoState::clearFixedRows() {
     _fixedRows.clear();
     _fixedRowPositions.clear();
+    _fixedRowUpdates.clear();
 }
 
 // --- live intake ---
@@ -264,17 +265,33 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
     if (position == _fixedRowPositions.cend()) {
         if (_fixedRows.size() >= IDENTIFIERS_KEPT)
-            dropOldestFixedRows();
+            dropLeastRecentFixedRows();
         _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
         _fixedRows.append(_fixedRowBuilder.copy(stored));
+        _fixedRowUpdates.append(++_fixedRowUpdateCount);
     } else {
         _fixedRows[*position] = _fixedRowBuilder.copy(stored);
+        _fixedRowUpdates[*position] = ++_fixedRowUpdateCount;
     }
 }
 
-void BottomSheetDemoState::dropOldestFixedRows() {
-    // A quarter at a time, so that the positions are renumbered once per many new keys.
-    _fixedRows.remove(0, IDENTIFIERS_KEPT / 4);
+void BottomSheetDemoState::dropLeastRecentFixedRows() {
+    // A quarter at a time, so that the positions are renumbered once per many new keys. The
+    // update counts are all different: exactly a quarter lies below the cut.
+    QList<quint64> updates = _fixedRowUpdates;
+    const auto cut = updates.begin() + IDENTIFIERS_KEPT / 4;
+    std::nth_element(updates.begin(), cut, updates.end());
+    const quint64 keptFrom = *cut;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < _fixedRows.size(); ++i) {
+        if (_fixedRowUpdates[i] < keptFrom)
+            continue;
+        _fixedRows[kept] = _fixedRows[i];
+        _fixedRowUpdates[kept] = _fixedRowUpdates[i];
+        ++kept;
+    }
+    _fixedRows.resize(kept);
+    _fixedRowUpdates.resize(kept);
     _fixedRowPositions.clear();
     StoredRecord::TextBuffer buffer;
     for (qsizetype i = 0; i < _fixedRows.size(); ++i)

@@ -179,8 +179,9 @@ private:
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
-    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows of the oldest keys make room.
-    void dropOldestFixedRows();
+    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows updated longest ago make room, so
+    // a flood of new keys cannot push out the keys that keep sending.
+    void dropLeastRecentFixedRows();
     bool isShownAt(qsizetype identifierPosition) const;
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
@@ -207,6 +208,9 @@ private:
     TraceChunkStore& _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
+    // Parallel to _fixedRows: when each row was last updated, on a counter of updates.
+    QList<quint64> _fixedRowUpdates;
+    quint64 _fixedRowUpdateCount = 0;
     // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;
