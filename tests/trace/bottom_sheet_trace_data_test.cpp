@@ -13,6 +13,7 @@
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
@@ -294,6 +295,24 @@ TEST_F(SheetViewTest, ARightClickOnARowPostsItsIdentifierKey) {
     deliver("0x1A0(RX0)", "03");
     flushRefresh();
     QCoreApplication::processEvents();
+    rightClickRow(0);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));
+}
+
+// The identifier posted is the one of the row the user saw under the pointer, not of a row that
+// a refresh put there after the last frame was painted.
+TEST_F(SheetViewTest, ARightClickPostsTheIdentifierOfTheRowPaintedThere) {
+    makeSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    QSignalSpy out(sheet.get(), &BottomSheetTraceData::identifierKeyOut);
+    deliver("0x1A0(RX0)", "01", 20);
+    flushRefresh();
+    sheet->gridView().grid().repaint();
+    deliver("0x2B0(RX0)", "02", 20);
+    flushRefresh(); // in the grid, not yet painted
+    ASSERT_EQ(grid().getRowByIdx(0)->cell(QStringLiteral("messageId"))->value().toString(),
+              QStringLiteral("0x2B0(RX0)"));
     rightClickRow(0);
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));

@@ -403,12 +403,13 @@ bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
-    const KorvoGrid::Hit hit = _gridView->grid().hitTest(position);
-    const KorvoRow* row = hit.rowIdx >= 0 ? grid().getRowByIdx(hit.rowIdx) : nullptr;
-    const KorvoCell* cell = row ? row->cell(QStringLiteral("messageId")) : nullptr;
-    if (!cell)
+    // The row painted under the pointer: rows that came since have not been seen.
+    const std::optional<KorvoGrid::PaintedRow> row = _gridView->grid().paintedRowAt(position);
+    const std::optional<QVariant> recordKey =
+        row ? row->value(QStringLiteral("messageId")) : std::nullopt;
+    if (!recordKey)
         return;
-    QString key = cell->value().toString().remove(QLatin1StringView(trace_grid::MARK));
+    QString key = recordKey->toString().remove(QLatin1StringView(trace_grid::MARK));
     const qsizetype bracket = key.indexOf(u'(');
     if (bracket >= 0)
         key.truncate(bracket);
