@@ -427,6 +427,18 @@ QList<PackedChunk> BottomSheetDemoState::heldChunks() const {
     return chunks;
 }
 
+qsizetype BottomSheetDemoState::heldRecordCount() const {
+    qsizetype count = _store.recordCount();
+    if (!_loadedFileEnd)
+        return count;
+    // The live records stored since the file's: the chunk being filled and the chunks after the
+    // file's.
+    count -= _store.fillingChunk().size();
+    for (qsizetype i = browsableChunkCount(); i < _store.chunkCount(); ++i)
+        count -= _store.chunks()[i].size();
+    return count;
+}
+
 QSet<QByteArray> BottomSheetDemoState::shownIdentifierKeys() {
     padFilterFlags();
     QSet<QByteArray> shown;

@@ -99,6 +99,8 @@ public:
     // The records held: the stored chunks, then the chunk being filled (shared copies). While a
     // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
     QList<PackedChunk> heldChunks() const;
+    // How many records heldChunks() holds.
+    qsizetype heldRecordCount() const;
     // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
     // while a loaded file is shown (until the trace runs again).
     qsizetype browsableChunkCount() const;

@@ -144,6 +144,7 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     for (int i = 0; i < 100; ++i)
         deliver(*limited, frame("01"));
     EXPECT_EQ(limited->chunkStore().chunkCount(), 3);
+    EXPECT_EQ(limited->heldRecordCount(), 300); // of the 400 delivered
     EXPECT_LE(limited->chunkStore().memoryUsed(), threeChunks + 10);
     ASSERT_EQ(limited->chunkStore().chunkIndex(), 0);
     EXPECT_EQ(limited->chunkStore().chunks()[0].first(), browsed);

@@ -543,7 +543,8 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
     sheet->toolbar().runPauseButton()->click();
     ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
-    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
 
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
@@ -555,7 +556,8 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(listed(), 50); // the browsed chunk again
-    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
 
     // The identifier filter: every held 1A0 record, not just the newest chunk's.
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
@@ -606,6 +608,7 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     ASSERT_TRUE(state->tracePaused());
     deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("250 records held"));
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
@@ -717,4 +720,113 @@ TEST_F(SheetViewTest, BrowsingWhileASearchRunsDropsTheSearch) {
     emit sheet->toolbar().oldestRequested();
     EXPECT_FALSE(sheet->searching());
     EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+}
+
+namespace {
+
+// What a paused sheet shows a person: the line under the toolbar, how many rows the grid lists
+// and on how many pages, and the times of day of the rows on the page shown.
+struct PausedView {
+    QString line;
+    qsizetype listed = 0;
+    qint64 pages = 0;
+    QStringList pageTimes;
+    bool operator==(const PausedView&) const = default;
+};
+
+// The time of day of a record time-stamped `millis` after midnight, as a row shows it.
+QString timeOfDay(int millis) {
+    return QString::asprintf("00:00:%02d.%03d", millis / 1000, millis % 1000);
+}
+
+} // namespace
+
+// A column filter typed while the trace runs, then a pause, shows what the same filter typed after
+// the pause shows: the search of every record held, with its count, its pages, the newest match on
+// top, and the same step back to the previous chunk.
+TEST_F(SheetViewTest, PausingUnderAFilterSetWhileRunningSearchesAsTypingItAfterPausingDoes) {
+    const auto viewNow = [this] {
+        PausedView view;
+        view.line =
+            sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text() : QString();
+        view.listed = qsizetype(grid().rowList().filterOrOriginal().size());
+        view.pages = grid().totalPage();
+        for (const KorvoRow* row : grid().rowList())
+            view.pageTimes.append(row->cell(QStringLiteral("timeStamp"))->value().toString());
+        return view;
+    };
+    const auto setFilter = [this] {
+        grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+            QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("614"))});
+    };
+    // Held: 3,000 records a millisecond apart, in 30 chunks; every seventh is 0x614.
+    const auto pauseWithFilter = [&](bool typedWhileRunning) {
+        makeSheet();
+        for (int i = 0; i < 3000; ++i) {
+            timers.advance(1ms);
+            state->onLiveRecord(test::liveRecord(
+                i % 7 == 0 ? QStringLiteral("0x614(RX0)") : QStringLiteral("0x1A0(RX0)"),
+                QStringLiteral("01"), QStringLiteral("00:00:00.001"), qint64(i) * 1000));
+        }
+        flushRefresh();
+        if (typedWhileRunning)
+            setFilter();
+        sheet->toolbar().runPauseButton()->click();
+        if (!typedWhileRunning)
+            setFilter();
+        EXPECT_TRUE(matchesListed());
+        const PausedView paused = viewNow();
+        QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
+        return std::pair{paused, viewNow()};
+    };
+
+    // Records 0, 7, ..., 2996 match: 429 of them, on 29 pages of 15; the newest on top.
+    PausedView searched{QStringLiteral("429 records match"), 429, 29, {}};
+    for (int i = 2996; i >= 2898; i -= 7)
+        searched.pageTimes.append(timeOfDay(i));
+    // One step back: the matches of chunk 28 (records 2800 to 2899), newest on top.
+    PausedView stepped{QString(), 15, 1, {}};
+    for (int i = 2898; i >= 2800; i -= 7)
+        stepped.pageTimes.append(timeOfDay(i));
+
+    for (const bool typedWhileRunning : {false, true}) {
+        SCOPED_TRACE(typedWhileRunning ? "typed while running" : "typed after pausing");
+        const auto [paused, afterStep] = pauseWithFilter(typedWhileRunning);
+        EXPECT_EQ(paused.line, searched.line);
+        EXPECT_EQ(paused.listed, searched.listed);
+        EXPECT_EQ(paused.pages, searched.pages);
+        EXPECT_EQ(paused.pageTimes, searched.pageTimes);
+        EXPECT_EQ(afterStep.line, stepped.line);
+        EXPECT_EQ(afterStep.listed, stepped.listed);
+        EXPECT_EQ(afterStep.pageTimes, stepped.pageTimes);
+    }
+}
+
+// Paused without a filter, the line under the toolbar says how many records are held, as it says
+// how many match under one; records stored meanwhile count too.
+TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
+    makeSheet();
+    const auto line = [this] {
+        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
+                                                             : QString();
+    };
+    deliver("0x1A0(RX0)", "01", 250); // two chunks and 50 records being filled
+    EXPECT_EQ(line(), QString());
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(line(), QStringLiteral("250 records held"));
+    deliver("0x2B0(RX0)", "02", 100);
+    flushRefresh();
+    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(line(), QStringLiteral("100 records match"));
+    grid().setFilterWithFilterRows({});
+    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
+    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(line(), QString());
 }
