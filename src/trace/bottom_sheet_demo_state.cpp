@@ -85,7 +85,7 @@ qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
 
 bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
     const qsizetype position = positionOf(identifierKey);
-    return position < 0 ? _identifierListFull : isShownAt(position);
+    return position < 0 ? showsUnlisted() : isShownAt(position);
 }
 
 bool BottomSheetDemoState::isShownAt(qsizetype position) const {
@@ -439,13 +439,13 @@ qsizetype BottomSheetDemoState::heldRecordCount() const {
     return count;
 }
 
-QSet<QByteArray> BottomSheetDemoState::shownIdentifierKeys() {
+IdentifierVisibility BottomSheetDemoState::identifierVisibility() {
     padFilterFlags();
-    QSet<QByteArray> shown;
+    IdentifierVisibility visibility;
+    visibility.unlistedShown = showsUnlisted();
     for (auto key = _identifierPositions.cbegin(); key != _identifierPositions.cend(); ++key)
-        if (isShownAt(key.value()))
-            shown.insert(key.key());
-    return shown;
+        visibility.listed.insert(key.key(), isShownAt(key.value()));
+    return visibility;
 }
 
 bool BottomSheetDemoState::identifierFilterHidesAny() const {

@@ -2,13 +2,13 @@
 
 #include "shell/timer_source.h"
 #include "trace/change_marker.h"
+#include "trace/identifier_visibility.h"
 #include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -105,8 +105,9 @@ public:
     // while a loaded file is shown (until the trace runs again).
     qsizetype browsableChunkCount() const;
     bool showsLoadedFile() const { return _loadedFileEnd.has_value(); }
-    // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
-    QSet<QByteArray> shownIdentifierKeys();
+    // Whose records the identifier filter shows, as isShown() judges them; identifiers without a
+    // flag yet count as shown.
+    IdentifierVisibility identifierVisibility();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
     // Whether the store holds live records (a loaded file's records are on disk already); saved
@@ -185,6 +186,8 @@ private:
     // a flood of new keys cannot push out the keys that keep sending.
     void dropLeastRecentFixedRows();
     bool isShownAt(qsizetype identifierPosition) const;
+    // Whether the records of an identifier the list does not hold are shown.
+    bool showsUnlisted() const { return _identifierListFull; }
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.

@@ -16,6 +16,7 @@
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/recent_key_map.h"
 #include "trace/trace_file_loader.h"
 #include "trace/trace_grid_configuration.h"
 #include "trace/trace_identifier_filter.h"
@@ -829,4 +830,40 @@ TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
 
     sheet->toolbar().runPauseButton()->click();
     EXPECT_EQ(line(), QString());
+}
+
+// The identifier filter lists a few thousand identifiers; the records of those beyond the list are
+// shown while running, and a paused search under the identifier filter lists them too.
+TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
+    makeSheet();
+    TraceIdentifierFilter filter(*state, 2);
+    sheet->followIdentifierFilter(filter);
+    const auto keyOf = [](qsizetype i) {
+        return QStringLiteral("0x%1(RX0)").arg(QString::number(0x10000 + i, 16).toUpper());
+    };
+    // 1A0 and 2B0, then new identifiers up to the list's end and 10 beyond it: one record each.
+    const qsizetype beyond = 10;
+    const qsizetype newOnes = IDENTIFIERS_KEPT - 2 + beyond;
+    deliver("0x1A0(RX0)", "01");
+    deliver("0x2B0(RX0)", "01");
+    for (qsizetype i = 0; i < newOnes; ++i)
+        deliver(keyOf(i), "01");
+    flushRefresh();
+    ASSERT_EQ(state->identifierKeys().size(), IDENTIFIERS_KEPT);
+    sheet->toolbar().runPauseButton()->click();
+
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"}); // hides 2B0
+    QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+    filter.dialogClosed();
+    ASSERT_TRUE(refiltered.wait(5000));
+    ASSERT_TRUE(matchesListed());
+    const qsizetype held = 2 + newOnes;
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("%1 records match").arg(held - 1));
+    QStringList keys;
+    for (const KorvoRow* row : grid().rowList().filterOrOriginal())
+        keys.append(row->cell(QStringLiteral("messageId"))->value().toString());
+    EXPECT_EQ(keys.size(), held - 1);
+    EXPECT_FALSE(keys.contains(QStringLiteral("0x2B0(RX0)")));
+    // The newest record, on top, is of the last identifier beyond the list.
+    EXPECT_EQ(keys.value(0), keyOf(newOnes - 1));
 }

@@ -359,7 +359,7 @@ void BottomSheetTraceData::showFilterMatches() {
     TraceSearchQuery query;
     query.chunks = _state.heldChunks();
     if (_state.identifierFilterHidesAny())
-        query.shownIdentifierKeys = _state.shownIdentifierKeys();
+        query.identifiers = _state.identifierVisibility();
     query.filter = _gridView->recordFilter();
     query.limit = MAX_LISTED_MATCHES;
     query.makeRow = _gridView->rowMaker();
