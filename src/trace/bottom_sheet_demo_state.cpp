@@ -85,7 +85,7 @@ qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
 
 bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
     const qsizetype position = positionOf(identifierKey);
-    return position < 0 ? _identifierListFull : isShownAt(position);
+    return position < 0 ? showsUnlisted() : isShownAt(position);
 }
 
 bool BottomSheetDemoState::isShownAt(qsizetype position) const {
@@ -147,6 +147,7 @@ void BottomSheetDemoState::clearDisplay() {
 void BottomSheetDemoState::clearFixedRows() {
     _fixedRows.clear();
     _fixedRowPositions.clear();
+    _fixedRowUpdates.clear();
 }
 
 // --- live intake ---
@@ -264,17 +265,33 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
     if (position == _fixedRowPositions.cend()) {
         if (_fixedRows.size() >= IDENTIFIERS_KEPT)
-            dropOldestFixedRows();
+            dropLeastRecentFixedRows();
         _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
         _fixedRows.append(_fixedRowBuilder.copy(stored));
+        _fixedRowUpdates.append(++_fixedRowUpdateCount);
     } else {
         _fixedRows[*position] = _fixedRowBuilder.copy(stored);
+        _fixedRowUpdates[*position] = ++_fixedRowUpdateCount;
     }
 }
 
-void BottomSheetDemoState::dropOldestFixedRows() {
-    // A quarter at a time, so that the positions are renumbered once per many new keys.
-    _fixedRows.remove(0, IDENTIFIERS_KEPT / 4);
+void BottomSheetDemoState::dropLeastRecentFixedRows() {
+    // A quarter at a time, so that the positions are renumbered once per many new keys. The
+    // update counts are all different: exactly a quarter lies below the cut.
+    QList<quint64> updates = _fixedRowUpdates;
+    const auto cut = updates.begin() + IDENTIFIERS_KEPT / 4;
+    std::nth_element(updates.begin(), cut, updates.end());
+    const quint64 keptFrom = *cut;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < _fixedRows.size(); ++i) {
+        if (_fixedRowUpdates[i] < keptFrom)
+            continue;
+        _fixedRows[kept] = _fixedRows[i];
+        _fixedRowUpdates[kept] = _fixedRowUpdates[i];
+        ++kept;
+    }
+    _fixedRows.resize(kept);
+    _fixedRowUpdates.resize(kept);
     _fixedRowPositions.clear();
     StoredRecord::TextBuffer buffer;
     for (qsizetype i = 0; i < _fixedRows.size(); ++i)
@@ -410,13 +427,25 @@ QList<PackedChunk> BottomSheetDemoState::heldChunks() const {
     return chunks;
 }
 
-QSet<QByteArray> BottomSheetDemoState::shownIdentifierKeys() {
+qsizetype BottomSheetDemoState::heldRecordCount() const {
+    qsizetype count = _store.recordCount();
+    if (!_loadedFileEnd)
+        return count;
+    // The live records stored since the file's: the chunk being filled and the chunks after the
+    // file's.
+    count -= _store.fillingChunk().size();
+    for (qsizetype i = browsableChunkCount(); i < _store.chunkCount(); ++i)
+        count -= _store.chunks()[i].size();
+    return count;
+}
+
+IdentifierVisibility BottomSheetDemoState::identifierVisibility() {
     padFilterFlags();
-    QSet<QByteArray> shown;
+    IdentifierVisibility visibility;
+    visibility.unlistedShown = showsUnlisted();
     for (auto key = _identifierPositions.cbegin(); key != _identifierPositions.cend(); ++key)
-        if (isShownAt(key.value()))
-            shown.insert(key.key());
-    return shown;
+        visibility.listed.insert(key.key(), isShownAt(key.value()));
+    return visibility;
 }
 
 bool BottomSheetDemoState::identifierFilterHidesAny() const {

@@ -2,13 +2,13 @@
 
 #include "shell/timer_source.h"
 #include "trace/change_marker.h"
+#include "trace/identifier_visibility.h"
 #include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -99,12 +99,15 @@ public:
     // The records held: the stored chunks, then the chunk being filled (shared copies). While a
     // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
     QList<PackedChunk> heldChunks() const;
+    // How many records heldChunks() holds.
+    qsizetype heldRecordCount() const;
     // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
     // while a loaded file is shown (until the trace runs again).
     qsizetype browsableChunkCount() const;
     bool showsLoadedFile() const { return _loadedFileEnd.has_value(); }
-    // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
-    QSet<QByteArray> shownIdentifierKeys();
+    // Whose records the identifier filter shows, as isShown() judges them; identifiers without a
+    // flag yet count as shown.
+    IdentifierVisibility identifierVisibility();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
     // Whether the store holds live records (a loaded file's records are on disk already); saved
@@ -179,9 +182,12 @@ private:
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
-    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows of the oldest keys make room.
-    void dropOldestFixedRows();
+    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows updated longest ago make room, so
+    // a flood of new keys cannot push out the keys that keep sending.
+    void dropLeastRecentFixedRows();
     bool isShownAt(qsizetype identifierPosition) const;
+    // Whether the records of an identifier the list does not hold are shown.
+    bool showsUnlisted() const { return _identifierListFull; }
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
@@ -207,6 +213,9 @@ private:
     TraceChunkStore& _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
+    // Parallel to _fixedRows: when each row was last updated, on a counter of updates.
+    QList<quint64> _fixedRowUpdates;
+    quint64 _fixedRowUpdateCount = 0;
     // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;

@@ -30,6 +30,7 @@ void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
     if (_bottomSheetData100.isEmpty())
         return;
     const PackedChunk& packed = _chunkStore.emplace_back(_bottomSheetData100);
+    _storedRecords += packed.size();
     _memoryUsed += packed.heapBytes() - _fillingBytes;
     _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
@@ -52,6 +53,8 @@ void TraceChunkStore::updateFill() {
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i)
+        _storedRecords -= _chunkStore[i].size();
     _chunkStore.remove(0, count);
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
@@ -69,6 +72,7 @@ void TraceChunkStore::removeBefore(quint64 id) {
 void TraceChunkStore::clear() {
     _firstChunkId = nextChunkId();
     _chunkStore.clear();
+    _storedRecords = 0;
     _bottomSheetData100.clear();
     _fillingBytes = 0;
     _memoryUsed = 0;

@@ -41,6 +41,8 @@ public:
     const QList<PackedChunk>& chunks() const { return _chunkStore; }
     qsizetype chunkCount() const { return _chunkStore.size(); }
     const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
+    // The records of the stored chunks and of the chunk being filled.
+    qsizetype recordCount() const { return _storedRecords + _bottomSheetData100.size(); }
 
     // Bytes of all records held, the chunk being filled included.
     qint64 memoryUsed() const { return _memoryUsed; }
@@ -60,6 +62,8 @@ private:
 
     QList<PackedChunk> _chunkStore;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
+    // The records of _chunkStore.
+    qsizetype _storedRecords = 0;
     TraceChunk _bottomSheetData100;
     // What the records of _bottomSheetData100 count in _memoryUsed.
     qint64 _fillingBytes = 0;

@@ -144,6 +144,7 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     for (int i = 0; i < 100; ++i)
         deliver(*limited, frame("01"));
     EXPECT_EQ(limited->chunkStore().chunkCount(), 3);
+    EXPECT_EQ(limited->heldRecordCount(), 300); // of the 400 delivered
     EXPECT_LE(limited->chunkStore().memoryUsed(), threeChunks + 10);
     ASSERT_EQ(limited->chunkStore().chunkIndex(), 0);
     EXPECT_EQ(limited->chunkStore().chunks()[0].first(), browsed);
@@ -192,6 +193,46 @@ TEST_F(SheetTest, EverNewIdentifiersKeepFixedRowsAndTheFilterListBounded) {
     EXPECT_EQ(sheet->filterFlags().value(0), QStringLiteral("0"));
     EXPECT_TRUE(sheet->isShown(QByteArray::number(0x10000 + count - 1, 16)));
     EXPECT_FALSE(sheet->isShown("1A0"));
+}
+
+// A flood of new identifiers fills fixed mode's rows: the rows updated longest ago make room, not
+// those created first, so a key that keeps sending through the flood keeps its row.
+TEST_F(SheetTest, AFloodOfNewIdentifiersDropsTheFixedRowsUpdatedLongestAgo) {
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    auto sheet = makeSheet();
+    const auto key = [](qsizetype i) {
+        return "0x" + QByteArray::number(0x10000 + i, 16) + "(RX0)";
+    };
+    const auto heldKeys = [&] {
+        QStringList keys;
+        for (const StoredRecord& row : sheet->fixedRows())
+            keys.append(row.field(rec::IdentifierKey));
+        return keys;
+    };
+    // The steady key's row comes first; then new keys until the rows are full, the steady key
+    // sending again after each.
+    deliver(*sheet, frame("00", "00:00:00.100", "0x1A0(RX0)"));
+    for (qsizetype i = 1; i < IDENTIFIERS_KEPT; ++i) {
+        deliver(*sheet, frame("00", "00:00:00.100", key(i).constData()));
+        deliver(*sheet, frame("00", "00:00:00.100", "0x1A0(RX0)"));
+    }
+    ASSERT_EQ(sheet->fixedRows().size(), IDENTIFIERS_KEPT);
+
+    // One more key: the quarter of the rows updated longest ago, the flood's first 2,048 keys,
+    // makes room.
+    deliver(*sheet, frame("00", "00:00:00.100", key(IDENTIFIERS_KEPT).constData()));
+    const QStringList held = heldKeys();
+    ASSERT_EQ(held.size(), IDENTIFIERS_KEPT - IDENTIFIERS_KEPT / 4 + 1);
+    // Still in order of first arrival.
+    EXPECT_EQ(held.first(), QStringLiteral("0x1A0(RX0)"));
+    EXPECT_EQ(held.value(1), QString::fromLatin1(key(IDENTIFIERS_KEPT / 4 + 1)));
+    EXPECT_EQ(held.last(), QString::fromLatin1(key(IDENTIFIERS_KEPT)));
+    EXPECT_FALSE(held.contains(QString::fromLatin1(key(1))));
+    EXPECT_FALSE(held.contains(QString::fromLatin1(key(IDENTIFIERS_KEPT / 4))));
+
+    // A row that makes room no longer follows its key's frames; the steady one does.
+    deliver(*sheet, frame("22", "00:00:00.100", "0x1A0(RX0)"));
+    EXPECT_EQ(sheet->fixedRows().first().field(rec::DataHex), QStringLiteral("22"));
 }
 
 TEST_F(SheetTest, NewIdentifierIsShownAtOnceAndHiddenOnesAreNotRouted) {
