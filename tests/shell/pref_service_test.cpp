@@ -54,6 +54,21 @@ QByteArray nested(int levels) {
            "}";
 }
 
+// Flushes what is pending: 0 when the write fails with one log line and one notice that give
+// `reason`, the notice naming `file`; else the number of the first check that failed.
+int flushFailsLoggedAndTold(const char* reason, const QString& file) {
+    QStringList told;
+    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+    const test::WarningCollector log;
+    if (PrefService::flush())
+        return 1;
+    if (log.warnings().size() != 1 || !log.warnings()[0].contains(QLatin1String(reason)))
+        return 2;
+    if (told.size() != 1 || !told[0].contains(file) || !told[0].contains(QLatin1String(reason)))
+        return 3;
+    return 0;
+}
+
 } // namespace
 
 TEST(PrefService, EveryOperationBeforeInitFailsWithTheUsageMessage) {
@@ -239,23 +254,11 @@ TEST(PrefService, AWriteToAFullDiskIsLoggedAndTold) {
         const QByteArray before = readAll(settings.filePath());
         PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
 
-        const QString reason = QString::fromLatin1(disk.reason);
         const int result = test::runOnFullDisk(
             settings.folder(), {QStringLiteral("settings.json")}, 4 * 4096, disk.freeBytes, [&] {
-                QStringList told;
-                PrefService::setWriteFailureListener(
-                    [&](const QString& notice) { told.append(notice); });
-                test::WarningCollector log;
-                if (PrefService::flush())
-                    return 1;
-                if (readAll(settings.filePath()) != before)
-                    return 2;
-                if (log.warnings().size() != 1 || !log.warnings()[0].contains(reason))
-                    return 3;
-                if (told.size() != 1 || !told[0].contains(settings.filePath()) ||
-                    !told[0].contains(reason))
-                    return 4;
-                return 0;
+                if (const int failed = flushFailsLoggedAndTold(disk.reason, settings.filePath()))
+                    return failed;
+                return readAll(settings.filePath()) == before ? 0 : 5;
             });
         if (result == test::FULL_DISK_UNAVAILABLE)
             GTEST_SKIP() << "no small file system can be mounted here";
@@ -269,18 +272,7 @@ TEST(PrefService, ALockFileThatCannotBeWrittenIsLoggedAndTold) {
     test::TemporarySettings settings;
     PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
     EXPECT_EQ(test::runWithFileSizeLimit(
-                  0,
-                  [&] {
-                      QStringList told;
-                      PrefService::setWriteFailureListener(
-                          [&](const QString& notice) { told.append(notice); });
-                      test::WarningCollector log;
-                      if (PrefService::flush())
-                          return 1;
-                      if (log.warnings().size() != 1 || !log.warnings()[0].contains("lock file"))
-                          return 2;
-                      return told.size() == 1 ? 0 : 3;
-                  }),
+                  0, [&] { return flushFailsLoggedAndTold("lock file", settings.filePath()); }),
               0);
     EXPECT_FALSE(QFileInfo::exists(settings.filePath()));
 }

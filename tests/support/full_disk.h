@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/child_process.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -11,7 +13,6 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace velmar::test {
@@ -55,8 +56,7 @@ inline int runOnFullDisk(const QString& folder, const QStringList& keptFiles, qi
                          qint64 freeBytes, const std::function<int()>& body) {
     const uid_t uid = ::getuid();
     const gid_t gid = ::getgid();
-    const pid_t child = ::fork();
-    if (child == 0) {
+    return runInChild([&] {
         QList<QByteArray> kept;
         for (const QString& name : keptFiles) {
             QFile file(folder + u'/' + name);
@@ -73,22 +73,16 @@ inline int runOnFullDisk(const QString& folder, const QStringList& keptFiles, qi
                                          "0 " + QByteArray::number(gid) + " 1") ||
             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             ::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, size.constData()) != 0)
-            ::_exit(FULL_DISK_UNAVAILABLE);
+            return FULL_DISK_UNAVAILABLE;
         for (qsizetype i = 0; i < keptFiles.size(); ++i) {
             QFile file(folder + u'/' + keptFiles[i]);
             if (!file.open(QIODevice::WriteOnly) || file.write(kept[i]) != kept[i].size())
-                ::_exit(FULL_DISK_UNAVAILABLE);
+                return FULL_DISK_UNAVAILABLE;
         }
         if (!full_disk_detail::fill(folder, freeBytes))
-            ::_exit(FULL_DISK_UNAVAILABLE);
-        ::_exit(body());
-    }
-    if (child < 0)
-        return -1;
-    int status = 0;
-    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
+            return FULL_DISK_UNAVAILABLE;
+        return body();
+    });
 }
 
 } // namespace velmar::test
