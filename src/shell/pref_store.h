@@ -5,14 +5,14 @@
 
 #include <nlohmann/json.hpp>
 
-class QLockFile;
-
 #include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
+
+class QLockFile;
 
 namespace velmar {
 
