@@ -6,6 +6,7 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/secondary_window_view.h"
+#include "shell/ui/settings_write_notice.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/wheel_guard.h"
@@ -77,6 +78,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
         root.setWindowTitle(QLatin1String(WindowTitleFallback::PRODUCT_NAME));
         root.resize(WindowSize::openingFromSettings(workArea));
     }
+    // Declared after the root: it goes first, and with it its hold on the settings store.
+    const SettingsWriteNotice settingsNotice(root);
     centreOnScreen(root);
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();

@@ -22,10 +22,12 @@ void RestartableRoot::setCloseRequestHandler(CloseRequestHandler handler) {
 }
 
 void RestartableRoot::closeEvent(QCloseEvent* event) {
-    if (_closeRequestHandler && !_closeRequestHandler())
+    if (_closeRequestHandler && !_closeRequestHandler()) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    emit closing();
+    event->accept();
 }
 
 void RestartableRoot::restart() {
