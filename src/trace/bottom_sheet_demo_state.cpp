@@ -424,15 +424,7 @@ bool BottomSheetDemoState::identifierFilterHidesAny() const {
 }
 
 bool BottomSheetDemoState::holdsUnsavedRecords() const {
-    const auto isLive = [](const StoredRecord& record) {
-        StoredRecord::TextBuffer buffer;
-        return record.fieldUtf8(rec::Kind, buffer) == KIND_TRACE;
-    };
-    const TraceChunk& filling = _store.fillingChunk();
-    return std::ranges::any_of(filling, isLive) ||
-           std::ranges::any_of(_store.chunks(), [&](const PackedChunk& chunk) {
-               return std::ranges::any_of(chunk, isLive);
-           });
+    return _store.liveRecordCount() > 0;
 }
 
 void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {

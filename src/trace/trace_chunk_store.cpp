@@ -1,5 +1,7 @@
 #include "trace/trace_chunk_store.h"
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -7,7 +9,20 @@ namespace {
 // What one entry of the chunk being filled costs besides the record's own block.
 constexpr qint64 ENTRY_BYTES = qint64(sizeof(StoredRecord));
 
+bool isLive(const StoredRecord& record) {
+    StoredRecord::TextBuffer buffer;
+    return record.fieldUtf8(trace_record::Kind, buffer) == QByteArrayView(trace_record::KIND_TRACE);
+}
+
 } // namespace
+
+qint64 TraceChunkStore::liveRecordCount() const {
+    qint64 count = std::ranges::count_if(_bottomSheetData100, isLive);
+    for (const PackedChunk& chunk : _chunkStore)
+        if (!chunk.isEmpty() && isLive(chunk.first()))
+            count += chunk.size();
+    return count;
+}
 
 bool TraceChunkStore::append(const StoredRecord& record) {
     appendToFillingChunk(record);

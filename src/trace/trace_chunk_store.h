@@ -42,6 +42,12 @@ public:
     qsizetype chunkCount() const { return _chunkStore.size(); }
     const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
 
+    // The live intake's records held ("TRACEDATA"), which no save has written: a loaded file's
+    // records are on disk already, saved chunks have left the store. A chunk holds the records of
+    // one intake (a load empties the store and stores the file in chunks of its own), so its first
+    // record tells its kind: this reads a record per stored chunk, not every record.
+    qint64 liveRecordCount() const;
+
     // Bytes of all records held, the chunk being filled included.
     qint64 memoryUsed() const { return _memoryUsed; }
     qint64 memoryLimit() const { return _memoryLimit; }

@@ -101,7 +101,10 @@ protected:
             port.setReaderPollInterval(5ms);
             ++portsMade;
         };
-        result.confirmClose = [this](QWidget*) { return closeAnswer; };
+        result.confirmClose = [this](QWidget*, const QString& detail) {
+            closeDetails.append(detail);
+            return closeAnswer;
+        };
         result.traceRecords = traceRecords;
         return result;
     }
@@ -184,6 +187,8 @@ protected:
     quint16 relayPort = 0;
     int portsMade = 0;
     bool closeAnswer = true;
+    // What each close question added about the held records.
+    QStringList closeDetails;
     // The trace records kept above the pages (none: each page's own).
     std::shared_ptr<TraceChunkStore> traceRecords;
     std::unique_ptr<RestartableRoot> root;
@@ -759,6 +764,53 @@ TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterT
     root.reset();
     // What the save did not take stays held after the page's end.
     EXPECT_EQ(heldTimeStamps(*traceRecords), recorded.mid(written.size()));
+}
+
+TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
+    traceRecords = std::make_shared<TraceChunkStore>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    startShownPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    const auto record = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+            frame[trace_record::DataHex] = QStringLiteral("01");
+            frame[trace_record::ByteCount] = QStringLiteral("1");
+            emit page()->state().liveRecord(frame);
+        }
+    };
+    closeAnswer = false;
+    EXPECT_FALSE(root->close());
+    record(1050); // ten stored chunks and 50 records being filled
+    EXPECT_FALSE(root->close());
+    record(1);
+    // A restart keeps the records and the page asks about them again.
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    page()->state().restartAppl(false);
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    QCoreApplication::processEvents(); // the new page is shown and asks from then on
+    EXPECT_FALSE(root->close());
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    // The new sheet's silence stores the chunk being filled: "Save All" writes stored chunks.
+    ASSERT_TRUE(test::waitUntil([&] { return traceRecords->fillingChunk().isEmpty(); }));
+
+    SaveAllDialogs answers;
+    TraceFileSaver saver(*page()->traceSheetState(), answers, nullptr);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 20000));
+    EXPECT_FALSE(root->close());
+    record(1);
+    EXPECT_FALSE(root->close());
+
+    EXPECT_EQ(closeDetails,
+              (QStringList{
+                  QString(), "1,050 trace records are held and not saved: closing discards them.",
+                  "1,051 trace records are held and not saved: closing discards them.", QString(),
+                  "1 trace record is held and not saved: closing discards it."}));
+    closeAnswer = true;
+    root.reset();
 }
 
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {

@@ -7,11 +7,15 @@
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -42,6 +46,60 @@ TEST(SplashBuild, TheTitleTellsAndOpensTheResetDialogOnADoubleClickOnly) {
     bare.show();
     QTest::mouseDClick(bare.title(), Qt::LeftButton);
     EXPECT_FALSE(bare.findChildren<CircularProgressIndicator*>().isEmpty());
+}
+
+// Clicks the button with `text` of the close question once it is open; an empty text presses
+// Escape.
+void answerCloseQuestion(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            if (!text.isEmpty() && button->text() == text)
+                return button->click();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+}
+
+TEST(CloseQuestion, AsksWithWhatClosingDiscardsAndOnlyYesCloses) {
+    const QString detail =
+        QStringLiteral("3 trace records are held and not saved: closing discards them.");
+    const std::unique_ptr<QMessageBox> box = makeCloseQuestion(nullptr, detail);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Do you want to close?"));
+    EXPECT_EQ(box->text(), QStringLiteral("Do you want to close?"));
+    EXPECT_EQ(box->informativeText(), detail);
+    QStringList buttons;
+    for (QAbstractButton* button : box->buttons())
+        buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"No", "Yes"}));
+
+    const std::pair<QString, bool> answers[] = {{"Yes", true}, {"No", false}, {"", false}};
+    for (const auto& [button, closes] : answers) {
+        answerCloseQuestion(button);
+        EXPECT_EQ(confirmClose(nullptr, detail), closes) << button.toStdString();
+    }
+}
+
+// A window manager draws the title in its own font, commonly bold, in a title bar that also holds
+// the window's icon and its shade, iconify, maximise and close buttons: the question's window
+// leaves room for them, whatever the length of its text.
+TEST(CloseQuestion, IsWideEnoughForItsWholeTitleInATitleBar) {
+    for (const QString& detail :
+         {QString(),
+          QStringLiteral("1 trace record is held and not saved: closing discards it.")}) {
+        const std::unique_ptr<QMessageBox> box = makeCloseQuestion(nullptr, detail);
+        box->show();
+        QCoreApplication::processEvents();
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics title(bold);
+        // Five controls, each at least one and a half lines of the title wide.
+        const int titleBar =
+            title.horizontalAdvance(box->windowTitle()) + 5 * 3 * title.height() / 2;
+        EXPECT_GE(box->width(), titleBar) << detail.toStdString();
+        box->close();
+    }
 }
 
 TEST(CircularProgressIndicator, AnimatesOnlyWhileShown) {
