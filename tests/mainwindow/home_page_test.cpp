@@ -27,6 +27,9 @@
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
+#include "grid/korvo_cell.h"
+#include "grid/korvo_grid_state_manager.h"
+#include "grid/korvo_row.h"
 #include "live_frame_texts.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
@@ -61,6 +64,8 @@
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_record.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/trace_grid_view.h"
 
 #include <gtest/gtest.h>
 
@@ -764,6 +769,106 @@ TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterT
     root.reset();
     // What the save did not take stays held after the page's end.
     EXPECT_EQ(heldTimeStamps(*traceRecords), recorded.mid(written.size()));
+}
+
+// The time-of-day and record-key cells of the trace grid's rows, top to bottom.
+QStringList traceGridRows(MyHomePage* page) {
+    QStringList rows;
+    if (!page->traceSheet())
+        return rows;
+    KorvoGridStateManager& grid = page->traceSheet()->gridView().stateManager();
+    for (const KorvoRow* row : grid.rowList().originalList())
+        rows << row->cell(QStringLiteral("timeStamp"))->value().toString() + u' ' +
+                    row->cell(QStringLiteral("messageId"))->value().toString();
+    return rows;
+}
+
+// After every rebuild of the page the trace goes on showing what it held: the newest records in
+// scroll mode, the newest of each record key in fixed mode, also once the new page's connect
+// dialog has been cancelled.
+TEST_F(HomePageTest, EveryRebuildShowsTheHeldRecordsInTheUsersMode) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    PrefService::setInt(keys::CONNECTION_TYPE, 1); // each new page asks for the box's address
+    traceRecords = std::make_shared<TraceChunkStore>();
+    startShownPage();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    qint64 recorded = 0;
+    const QString keys[] = {QStringLiteral("0x1A0(RX0)"), QStringLiteral("0x2B0(RX0)")};
+    // 150 frames, alternately of the two keys.
+    const auto record = [&] {
+        ASSERT_NE(page()->traceSheetState(), nullptr);
+        for (int i = 0; i < 150; ++i, ++recorded) {
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = keys[recorded % 2];
+            frame[trace_record::DataHex] = QStringLiteral("01-02");
+            frame[trace_record::ByteCount] = QStringLiteral("2");
+            frame[trace_record::TimeOfDay] = trace_record::timeOfDayText(1'000'000 + recorded);
+            frame[trace_record::RawTimeStamp] = QString::number(1'000'000 + recorded);
+            emit page()->state().liveRecord(frame);
+        }
+    };
+    // The scroll-mode rows of the newest `count` records, newest on top.
+    const auto newest = [&](qint64 count) {
+        QStringList rows;
+        for (qint64 i = recorded - 1; i >= recorded - count; --i)
+            rows << trace_record::timeOfDayText(1'000'000 + i) + u' ' + keys[i % 2];
+        return rows;
+    };
+    // Each new page loads its model (after a demo import, once more) and asks for the box's
+    // address; the user cancels.
+    const auto rebuildThen = [&](int rebuilds, auto rebuild) {
+        const int pagesBefore = rebuilt.count();
+        const int dialogsBefore = context.ipDialogs;
+        rebuild();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                timers.advance(2000ms); // the pauses of an import
+                return rebuilt.count() == rebuilds && page()->traceSheet() &&
+                       context.ipDialogs - dialogsBefore == rebuilds - pagesBefore;
+            },
+            20s))
+            << rebuilt.count() << " rebuilds; " << dialogs.messages.join('\n').toStdString();
+        QCoreApplication::processEvents();
+    };
+
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(1, [&] {
+        emit page()->appBar()->restartRequested(); // the restart icon
+        timers.advance(3000ms);
+    }));
+    EXPECT_EQ(traceGridRows(page()), newest(150));
+
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(2, [&] {
+        dialogs.pickedFile = writeFile(work, QStringLiteral("Small.dbc"), smallDbc);
+        page()->runMenuEntry(AppBarActionsEnum::import_DBC_file);
+    }));
+    ASSERT_EQ(page()->state().parameter()->messageCount(), 2);
+    EXPECT_EQ(traceGridRows(page()), newest(300));
+
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(3, [&] {
+        PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("demo_can"));
+        page()->state().databaseChosen(); // what the chooser's "select" does
+    }));
+    ASSERT_NE(page()->state().parameter()->messageCount(), 2);
+    EXPECT_EQ(traceGridRows(page()), newest(450));
+
+    // Fixed mode; the new page of the LIN variant imports the demo LDF and starts once more.
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(5, [&] {
+        page()->state().changeBusVariant(key(LIN_VARIANT));
+        timers.advance(3000ms);
+    }));
+    ASSERT_EQ(PrefService::getString(key(CAN_LIN)), key(LIN_VARIANT));
+    ASSERT_TRUE(page()->traceSheetState()->fixedMode());
+    ASSERT_TRUE(test::waitUntil([&] { return traceGridRows(page()).size() == 2; }));
+    // Rows in the order of each key's first record, each with its newest: 598 and 599.
+    EXPECT_EQ(traceGridRows(page()),
+              (QStringList{trace_record::timeOfDayText(1'000'000 + 598) + u' ' + keys[0],
+                           trace_record::timeOfDayText(1'000'000 + 599) + u' ' + keys[1]}));
+    root.reset();
 }
 
 TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
