@@ -4,6 +4,7 @@
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/application_logo.h"
 #include "shell/ui/circular_progress_indicator.h"
+#include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
 
@@ -79,6 +80,29 @@ TEST(CloseQuestion, AsksWithWhatClosingDiscardsAndOnlyYesCloses) {
         answerCloseQuestion(button);
         EXPECT_EQ(confirmClose(nullptr, detail), closes) << button.toStdString();
     }
+}
+
+// A restart shows the splash while the trace still holds records: its question says so too.
+TEST(CloseQuestion, TheSplashAsksWithWhatClosingWouldDiscard) {
+    const QString detail =
+        QStringLiteral("7 trace records are held and not saved: closing discards them.");
+    RestartableRoot root([detail] {
+        return std::make_unique<SplashBuild>(SplashBuild::ResetDialogOpener(),
+                                             [detail] { return detail; });
+    });
+    root.show();
+    QCoreApplication::processEvents(); // the splash is shown and installs its question
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QLatin1String("No"))
+                return button->click();
+    });
+    EXPECT_FALSE(root.close());
+    EXPECT_EQ(asked, detail);
 }
 
 // A window manager draws the title in its own font, commonly bold, in a title bar that also holds
