@@ -73,6 +73,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -894,6 +895,17 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     page()->state().restartAppl(false);
     ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    // Until the new page is shown, the question of the page before asks, as a dialog.
+    QString askedBetweenPages;
+    QTimer::singleShot(0, [&askedBetweenPages] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        askedBetweenPages = box->informativeText();
+        box->reject();
+    });
+    EXPECT_FALSE(root->close());
+    EXPECT_EQ(askedBetweenPages,
+              QStringLiteral("1,051 trace records are held and not saved: closing discards them."));
     QCoreApplication::processEvents(); // the new page is shown and asks from then on
     EXPECT_FALSE(root->close());
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));

@@ -178,16 +178,18 @@ void MyHomePage::installCloseHandler() {
     auto* root = RestartableRoot::of(this);
     if (!root)
         return;
-    root->setCloseRequestHandler([page = QPointer<MyHomePage>(this), root] {
-        if (!page)
-            return confirmClose(root);
-        const QString detail = page->closeQuestionDetail();
-        const bool yes = page->_setup.confirmClose ? page->_setup.confirmClose(root, detail)
-                                                   : confirmClose(root, detail);
-        if (yes && page)
-            page->_state->closeConfirmed();
-        return yes;
-    });
+    root->setCloseRequestHandler(
+        [page = QPointer<MyHomePage>(this), root, records = _setup.traceRecords] {
+            // Between a rebuild and the next page's show the records are still held.
+            if (!page)
+                return confirmClose(root, records ? unsavedRecordsText(*records) : QString());
+            const QString detail = page->closeQuestionDetail();
+            const bool yes = page->_setup.confirmClose ? page->_setup.confirmClose(root, detail)
+                                                       : confirmClose(root, detail);
+            if (yes && page)
+                page->_state->closeConfirmed();
+            return yes;
+        });
 }
 
 QString MyHomePage::unsavedRecordsText(const TraceChunkStore& records) {
