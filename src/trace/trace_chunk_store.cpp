@@ -14,14 +14,15 @@ bool isLive(const StoredRecord& record) {
     return record.fieldUtf8(trace_record::Kind, buffer) == QByteArrayView(trace_record::KIND_TRACE);
 }
 
+// The live records of a stored chunk: all or none, a chunk holding the records of one intake.
+qint64 liveRecordsOf(const PackedChunk& chunk) {
+    return !chunk.isEmpty() && isLive(chunk.first()) ? chunk.size() : 0;
+}
+
 } // namespace
 
 qint64 TraceChunkStore::liveRecordCount() const {
-    qint64 count = std::ranges::count_if(_bottomSheetData100, isLive);
-    for (const PackedChunk& chunk : _chunkStore)
-        if (!chunk.isEmpty() && isLive(chunk.first()))
-            count += chunk.size();
-    return count;
+    return _liveRecordsStored + std::ranges::count_if(_bottomSheetData100, isLive);
 }
 
 bool TraceChunkStore::append(const StoredRecord& record) {
@@ -45,6 +46,7 @@ void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
     if (_bottomSheetData100.isEmpty())
         return;
     const PackedChunk& packed = _chunkStore.emplace_back(_bottomSheetData100);
+    _liveRecordsStored += liveRecordsOf(packed);
     _memoryUsed += packed.heapBytes() - _fillingBytes;
     _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
@@ -67,6 +69,8 @@ void TraceChunkStore::updateFill() {
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i)
+        _liveRecordsStored -= liveRecordsOf(_chunkStore[i]);
     _chunkStore.remove(0, count);
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
@@ -84,6 +88,7 @@ void TraceChunkStore::removeBefore(quint64 id) {
 void TraceChunkStore::clear() {
     _firstChunkId = nextChunkId();
     _chunkStore.clear();
+    _liveRecordsStored = 0;
     _bottomSheetData100.clear();
     _fillingBytes = 0;
     _memoryUsed = 0;

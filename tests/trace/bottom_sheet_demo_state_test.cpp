@@ -152,6 +152,46 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     EXPECT_GT(limited->chunkStore().memoryFill(), 0.9);
 }
 
+// The live records held are those no save has written: what closing the window would discard.
+TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
+    auto sheet = makeSheet();
+    const auto unsaved = [&] { return sheet->chunkStore().liveRecordCount(); };
+    for (int i = 0; i < 250; ++i)
+        deliver(*sheet, frame("01"));
+    EXPECT_EQ(unsaved(), 250);
+    const qint64 oneChunk = sheet->chunkStore().chunks().first().heapBytes();
+
+    // A save of the first chunk; then a silence stores the 50 being filled.
+    sheet->removeSavedChunks(sheet->chunkStore().nextChunkId() - 1);
+    EXPECT_EQ(unsaved(), 150);
+    timers.advance(500ms);
+    ASSERT_EQ(sheet->chunkStore().chunkCount(), 2);
+    EXPECT_EQ(unsaved(), 150);
+
+    // A loaded file's records are on disk; live ones stored beside them are not.
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 120; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01/////\n";
+    const auto file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
+    EXPECT_EQ(unsaved(), 0);
+    EXPECT_FALSE(sheet->holdsUnsavedRecords());
+    for (int i = 0; i < 130; ++i)
+        deliver(*sheet, frame("01"));
+    EXPECT_EQ(unsaved(), 130);
+    EXPECT_TRUE(sheet->holdsUnsavedRecords());
+
+    // Under a limit of about two chunks the oldest go, and with them their count.
+    PrefService::setDouble(MEMORY_PREF_TAG, double(2 * oneChunk + 200));
+    sheet = makeSheet();
+    for (int i = 0; i < 500; ++i)
+        deliver(*sheet, frame("01"));
+    const TraceChunkStore& store = sheet->chunkStore();
+    ASSERT_LT(store.chunkCount(), 5);
+    EXPECT_EQ(unsaved(), 100 * store.chunkCount() + store.fillingChunk().size());
+}
+
 TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {
     PrefService::setBool(TOOGLE_SCROLL_MODE, true);
     auto sheet = makeSheet();
