@@ -105,6 +105,19 @@ TEST(CloseQuestion, TheSplashAsksWithWhatClosingWouldDiscard) {
     EXPECT_EQ(asked, detail);
 }
 
+// While the close question is open a restart may show a new page, which installs its own
+// question: the one asking still answers, with what it holds.
+TEST(CloseQuestion, AQuestionReplacedWhileItAsksStillAnswers) {
+    RestartableRoot root([] { return std::make_unique<QWidget>(); });
+    auto answer = std::make_shared<bool>(false);
+    root.setCloseRequestHandler([&root, answer] {
+        root.setCloseRequestHandler([] { return true; }); // the new page's question
+        return *answer;
+    });
+    EXPECT_FALSE(root.close());
+    EXPECT_TRUE(root.close()); // the new page's question is asked next
+}
+
 // A window manager draws the title in its own font, commonly bold, in a title bar that also holds
 // the window's icon and its shade, iconify, maximise and close buttons: the question's window
 // leaves room for them, whatever the length of its text.
