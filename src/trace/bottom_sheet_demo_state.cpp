@@ -3,12 +3,15 @@
 #include "platform/free_memory.h"
 #include "shell/pref_service.h"
 #include "shell/trace_memory_limit.h"
+#include "trace/newest_records.h"
 #include "trace/trace_keys.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QVarLengthArray>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -275,6 +278,48 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     }
 }
 
+void BottomSheetDemoState::showHeldRecords() {
+    if (_fixedMode) {
+        if (_store.chunkCount() == 0 && _store.fillingChunk().isEmpty())
+            return;
+        // Ends with the sheet: a search still running then drops its result.
+        auto* search = new QFutureWatcher<TraceChunk>(this);
+        connect(search, &QFutureWatcher<TraceChunk>::finished, this, [this, search] {
+            showHeldFixedRows(search->result());
+            search->deleteLater();
+        });
+        search->setFuture(QtConcurrent::run(newest_records::newestPerRecordKey, heldChunks()));
+        return;
+    }
+    TraceChunk newest =
+        newest_records::newest(_store.chunks(), _store.fillingChunk(), HELD_ROWS_SHOWN);
+    if (newest.isEmpty())
+        return;
+    StoredRecord::TextBuffer buffer;
+    for (const StoredRecord& record : newest)
+        appendIdentifierIfNew(
+            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
+    _displayRows = std::move(newest);
+    emit traceListUpdate(false);
+}
+
+void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
+    // Paused or switched to scroll mode meanwhile: the user looks at other rows now.
+    if (!_fixedMode || _tracePaused)
+        return;
+    StoredRecord::TextBuffer buffer;
+    for (const StoredRecord& record : newestPerKey) {
+        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, buffer);
+        const qsizetype position =
+            appendIdentifierIfNew(identifierKeyOf(recordKey, _identifierScratch));
+        const bool liveRowCame = _fixedRowPositions.contains(
+            QByteArray::fromRawData(recordKey.data(), recordKey.size()));
+        if ((position < 0 || isShownAt(position)) && !liveRowCame)
+            putFixedRow(record);
+    }
+    emit traceListUpdate(false);
+}
+
 void BottomSheetDemoState::dropLeastRecentFixedRows() {
     // A quarter at a time, so that the positions are renumbered once per many new keys. The
     // update counts are all different: exactly a quarter lies below the cut.
@@ -453,15 +498,7 @@ bool BottomSheetDemoState::identifierFilterHidesAny() const {
 }
 
 bool BottomSheetDemoState::holdsUnsavedRecords() const {
-    const auto isLive = [](const StoredRecord& record) {
-        StoredRecord::TextBuffer buffer;
-        return record.fieldUtf8(rec::Kind, buffer) == KIND_TRACE;
-    };
-    const TraceChunk& filling = _store.fillingChunk();
-    return std::ranges::any_of(filling, isLive) ||
-           std::ranges::any_of(_store.chunks(), [&](const PackedChunk& chunk) {
-               return std::ranges::any_of(chunk, isLive);
-           });
+    return _store.liveRecordCount() > 0;
 }
 
 void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {

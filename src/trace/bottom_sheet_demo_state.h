@@ -43,6 +43,8 @@ public:
     // at most 600 anyway, and the store keeps every record. A saturated bus thus costs the grid
     // no more rows per refresh than a quiet one.
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
+    // The held records a new sheet lists in scroll mode: as many as the scroll-mode grid keeps.
+    static constexpr qsizetype HELD_ROWS_SHOWN = 600;
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
     // `heldRecords`: the store of the records, kept by whoever outlives the sheet, so that a
@@ -87,6 +89,12 @@ public:
     void clearDisplay();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
+    // Lists the records the store held when the sheet was made, so that a rebuilt page shows the
+    // recording of the page before it: scroll mode the newest HELD_ROWS_SHOWN at once, fixed mode
+    // the newest record of each record key once a worker has found them (millions of records are
+    // not read on this thread). Records of hidden identifiers stay out, as live ones do: call it
+    // once the identifier filter is loaded.
+    void showHeldRecords();
     const TraceChunk& pendingRows() const {
         dropOldPendingRows();
         return _pendingRows;
@@ -178,6 +186,8 @@ private:
     // Stores and routes a marked record with record key `recordKey`.
     void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
+    // The newest held record of each record key becomes its fixed row, unless a live one came.
+    void showHeldFixedRows(const TraceChunk& newestPerKey);
     void clearFixedRows();
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).

@@ -292,7 +292,7 @@ protected:
             if (boxPort)
                 port.setBoxTcpPort(boxPort);
         };
-        result.confirmClose = [](QWidget*) { return true; };
+        result.confirmClose = [](QWidget*, const QString&) { return true; };
         if (frameTicks)
             result.frameTicks = frameTicks;
         if (!realBoxDialogs)

@@ -17,7 +17,9 @@
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/recent_key_map.h"
+#include "trace/trace_file_format.h"
 #include "trace/trace_file_loader.h"
+#include "trace/trace_file_saver.h"
 #include "trace/trace_grid_configuration.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
@@ -866,4 +868,58 @@ TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
     EXPECT_FALSE(keys.contains(QStringLiteral("0x2B0(RX0)")));
     // The newest record, on top, is of the last identifier beyond the list.
     EXPECT_EQ(keys.value(0), keyOf(newOnes - 1));
+}
+
+// Run/pause in reach: shown, and whole within the sheet.
+TEST_F(SheetViewTest, APausedTraceKeepsItsRunButtonAfterSaveAllAndWithALoadedFile) {
+    PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    makeSheet();
+    TraceToolbar& toolbar = sheet->toolbar();
+    QToolButton* runPause = toolbar.runPauseButton();
+    const auto inReach = [&] {
+        QCoreApplication::processEvents(); // the toolbar lays out its controls anew
+        return runPause->isVisible() &&
+               sheet->rect().contains(
+                   QRect(runPause->mapTo(sheet.get(), QPoint()), runPause->size()));
+    };
+    const auto saveAll = [&] {
+        QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+        answerNextQuestion(QStringLiteral("Save All"));
+        toolbar.saveButton()->click();
+        return saved.wait(20'000);
+    };
+
+    deliver("0x1A0(RX0)", "01", 250);
+    EXPECT_TRUE(inReach()); // live
+    runPause->click();
+    ASSERT_TRUE(state->tracePaused());
+    EXPECT_TRUE(inReach()); // paused
+
+    // Every stored chunk is saved and leaves the store; the trace must still run again.
+    ASSERT_TRUE(saveAll());
+    ASSERT_EQ(state->chunkStore().chunkCount(), 0);
+    EXPECT_TRUE(inReach());
+    runPause->click();
+    EXPECT_FALSE(state->tracePaused());
+
+    // A loaded file is shown paused; saved, it leaves the store too.
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 150; ++i)
+        text += "1A0/" + QByteArray::number(1000 * i) + "/01/////\n";
+    const auto file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    state->onBulkRecords(*file);
+    ASSERT_TRUE(state->tracePaused());
+    EXPECT_TRUE(inReach());
+    ASSERT_TRUE(saveAll());
+    ASSERT_EQ(state->chunkStore().chunkCount(), 0);
+    EXPECT_TRUE(inReach());
+    runPause->click();
+    EXPECT_FALSE(state->tracePaused());
+
+    // Running with nothing stored there is nothing to pause at: the button comes back with the
+    // next stored chunk.
+    EXPECT_FALSE(runPause->isVisibleTo(&toolbar));
+    deliver("0x1A0(RX0)", "01", 100);
+    EXPECT_TRUE(inReach());
 }

@@ -36,6 +36,9 @@ struct StartupServices {
     std::function<void(QWidget* parent)> installFirstStart;
     // Opens the application reset dialog: a double click on the splash's title.
     std::function<void(QWidget* parent)> openResetDialog;
+    // What the splash's close question adds: what closing would discard (a restart shows the
+    // splash while records are held).
+    std::function<QString()> closeQuestionDetail;
 
     static StartupServices standard(HomePageFactory makeHomePage);
 };
