@@ -1,6 +1,7 @@
 #include "shell/ui/snack_bar.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/window_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ SnackBar::SnackBar(const QString& text, const QString& actionText, const QString
     layout->addWidget(_label, 1);
     layout->addWidget(_action);
     connect(_action, &QPushButton::clicked, this, &SnackBar::dismiss);
+    window_overlay::mark(this);
     window->installEventFilter(this);
 }
 
@@ -114,6 +116,7 @@ void SnackBar::dismiss() {
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeAll(parentWidget());
+    window_overlay::keepUnderOverlays(this, watched, event);
     return QFrame::eventFilter(watched, event);
 }
 
