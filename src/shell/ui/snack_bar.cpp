@@ -68,9 +68,9 @@ SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSou
 }
 
 SnackBar* SnackBar::showBanner(QWidget* context, const QString& message, QRgb colour,
-                               TimerSource& timers, const QString& source) {
-    SnackBar* bar =
-        showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers, source);
+                               TimerSource& timers, const QString& source,
+                               std::chrono::seconds duration) {
+    SnackBar* bar = showSnackBar(message, context, duration, QStringLiteral("ok"), timers, source);
     bar->_atTop = true;
     bar->setStyleSheet(bar->styleSheet() +
                        QStringLiteral("\nvelmar--SnackBar { background-color: %1; }\n"
