@@ -3,6 +3,7 @@
 #include "platform/keep_awake.h"
 #include "shell/pref_service.h"
 #include "shell/program_arguments.h"
+#include "shell/ui/dialog_title_room.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/secondary_window_view.h"
@@ -63,6 +64,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     const KeepAwake keepAwake;
     WindowTitleFallback titles;
     QCoreApplication::instance()->installEventFilter(&titles);
+    DialogTitleRoom titleRoom;
+    QCoreApplication::instance()->installEventFilter(&titleRoom);
     WheelGuard wheelGuard;
     qApp->installEventFilter(&wheelGuard);
 
