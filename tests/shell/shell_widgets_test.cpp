@@ -2,6 +2,7 @@
 #include "shell/regex_validator.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/dots_indicator.h"
+#include "shell/ui/elided_label.h"
 #include "shell/ui/formatter_validator.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
@@ -13,13 +14,18 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -245,7 +251,7 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
     font.setBold(true);
     button.setFont(font);
     button.setText(QStringLiteral("long Click to assign Signal :"));
-    button.setWrapsText(true);
+    button.setTextFit(LongPressButton::TextFit::Wrap);
     const QFontMetrics metrics(font);
     const int oneLine = metrics.horizontalAdvance(button.text());
     ASSERT_TRUE(button.hasHeightForWidth());
@@ -277,6 +283,97 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
         EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
         EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
     }
+}
+
+// A 60-character name, one word as signal names are.
+const QString longName =
+    QStringLiteral("Accel_Longitudinal_Measured_Value_From_Sensor_Cluster_Channel");
+
+// Where a name is too long for its place: a wrapping button breaks even a single long word into
+// lines, with no ink cut at its sides.
+TEST(LongPressButtonTest, AWrappingButtonBreaksAWordLongerThanALine) {
+    LongPressButton button(TimerSource::system());
+    QFont font = button.font();
+    font.setPixelSize(12);
+    button.setFont(font);
+    button.setText(longName);
+    button.setTextFit(LongPressButton::TextFit::Wrap);
+    const QFontMetrics metrics(font);
+    const int narrow = metrics.horizontalAdvance(longName) / 3;
+    EXPECT_GE(button.heightForWidth(narrow), 3 * metrics.height());
+    button.resize(narrow, button.heightForWidth(narrow));
+    QPalette blackOnWhite = button.palette();
+    blackOnWhite.setColor(QPalette::ButtonText, Qt::black);
+    button.setPalette(blackOnWhite);
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
+        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
+    }
+}
+
+// A row of five equal tabs in a 400 px window, as the bottom bar shows them: long names are cut,
+// never the row, a short name stays whole, and each cut name shows whole in its tooltip.
+TEST(LongPressButtonTest, ElidingButtonsKeepTheirRowInsideTheWindow) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QList<LongPressButton*> tabs;
+    for (int tab = 0; tab < 5; ++tab) {
+        auto* button = new LongPressButton(TimerSource::system(), &window);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setTextFit(LongPressButton::TextFit::Elide);
+        button->setText(tab == 0 ? QStringLiteral("NM Sleep") : longName);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(button);
+        tabs << button;
+    }
+    window.resize(400, 80);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), 400);
+    for (LongPressButton* tab : tabs)
+        EXPECT_LE(tab->geometry().right(), window.rect().right());
+    EXPECT_FALSE(tabs[0]->isElided());
+    ASSERT_TRUE(tabs[1]->isElided());
+    EXPECT_EQ(tabs[1]->text(), longName);
+
+    QHelpEvent help(QEvent::ToolTip, tabs[1]->rect().center(),
+                    tabs[1]->mapToGlobal(tabs[1]->rect().center()));
+    QCoreApplication::sendEvent(tabs[1], &help);
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
+}
+
+TEST(ElidedLabelTest, ALongNameIsCutToItsColumnAndWholeInTheTooltip) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* label = new ElidedLabel(longName, &window);
+    auto* button = new QPushButton(QStringLiteral("send"), &window);
+    row->addWidget(label);
+    row->addWidget(button);
+    window.resize(200, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), 200);
+    EXPECT_LE(button->geometry().right(), window.rect().right());
+    EXPECT_LT(label->minimumSizeHint().width(), 60);
+    ASSERT_TRUE(label->isElided());
+    EXPECT_EQ(label->text(), longName);
+    QHelpEvent help(QEvent::ToolTip, label->rect().center(),
+                    label->mapToGlobal(label->rect().center()));
+    QCoreApplication::sendEvent(label, &help);
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
+
+    // With room for it the whole name is shown, and no tooltip is offered.
+    window.resize(QFontMetrics(label->font()).horizontalAdvance(longName) + 200, 40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(label->isElided());
+    QHelpEvent again(QEvent::ToolTip, help.pos(), help.globalPos());
+    QCoreApplication::sendEvent(label, &again);
+    EXPECT_FALSE(again.isAccepted());
 }
 
 } // namespace
