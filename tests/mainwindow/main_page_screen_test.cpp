@@ -56,6 +56,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/theme_transition.h"
 #include "shell/ui/toggle_switch.h"
 #include "shell/window_size.h"
@@ -674,7 +675,9 @@ TEST_F(MainPageScreenTest, EveryControlIsReachableWithSixtyCharacterSignalNames)
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return rows->shownRow(row).endsWith(QStringLiteral("28013")); }, 5000))
             << rows->shownRow(row).toStdString();
-        EXPECT_LE(rows->fontMetrics().horizontalAdvance(rows->shownRow(row)), rows->width());
+        // Drawn 8 px in, it ends clear of the card's 8 px scrollbar.
+        EXPECT_LE(8 + rows->fontMetrics().horizontalAdvance(rows->shownRow(row)),
+                  rows->width() - StyledScrollbar::barWidth);
     }
     root.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "cards/card_texts.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/tool_tip_delay.h"
 
 #include <QApplication>
@@ -60,7 +61,9 @@ QString CardRowsWidget::tooltipOfRow(int row) const {
 }
 
 QString CardRowsWidget::shownRow(int row) const {
-    return fontMetrics().elidedText(_rows.value(row), Qt::ElideMiddle, width() - ROW_INDENT);
+    // The card's scrollbar lies over the rows' right edge.
+    return fontMetrics().elidedText(_rows.value(row), Qt::ElideMiddle,
+                                    width() - ROW_INDENT - StyledScrollbar::barWidth);
 }
 
 void CardRowsWidget::paintEvent(QPaintEvent* event) {
