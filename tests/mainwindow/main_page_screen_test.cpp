@@ -50,6 +50,7 @@
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
@@ -852,6 +853,74 @@ TEST_F(MainPageScreenTest, DisabledMenuEntriesAreGreyedAndSayTheyWaitForTheBox) 
             EXPECT_EQ(ink.dark, 0) << entry.label;
         else
             EXPECT_GT(ink.dark, 0) << entry.label;
+    }
+}
+
+// How many pixels of `after` differ from the same pixels of `before` by 3:1 or more, the contrast
+// accessibility guidelines ask of a focus mark against the unfocused look.
+int pixelsStandingOut(const QImage& before, const QImage& after) {
+    int count = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            count +=
+                ColorUtils::contrastRatio(before.pixelColor(x, y), after.pixelColor(x, y)) >= 3.0
+                    ? 1
+                    : 0;
+    return count;
+}
+
+// In both colour sets: every app bar control the keyboard reaches shows a mark standing out 3:1
+// from its unfocused look, over at least as much area as a 2 px line along the control's four
+// sides; the main menu's current entry stands out 3:1 from the other entries.
+TEST_F(MainPageScreenTest, TheKeyboardFocusAndTheCurrentMenuEntryStandOutInBothThemes) {
+    importDemo();
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    for (const ThemeType type : {ThemeType::FlockGreen, ThemeType::FlockGreen_Dark}) {
+        SCOPED_TRACE(themeTypeName(type).toStdString());
+        const ThemedApplication themed(type);
+        MyHomePage* current = start(1280);
+        ASSERT_NE(current, nullptr);
+        ActionBarWidget* bar = current->appBar();
+        QList<QWidget*> controls;
+        for (QWidget* control : bar->findChildren<QWidget*>())
+            if (control->isVisibleTo(bar) && (control->focusPolicy() & Qt::TabFocus))
+                controls << control;
+        ASSERT_GE(controls.size(), 9);
+        for (QWidget* control : controls) {
+            const QRect around = control->geometry().adjusted(-5, -5, 5, 5);
+            current->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            const QImage unfocused = bar->grab(around).toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            const QImage focused = bar->grab(around).toImage();
+            const int perimeter = 2 * (control->width() + control->height());
+            EXPECT_GE(pixelsStandingOut(unfocused, focused), 2 * perimeter)
+                << control->objectName().toStdString();
+            // The focus a click gives is not marked: the user looks there already.
+            current->setFocus(Qt::OtherFocusReason);
+            control->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            EXPECT_LT(pixelsStandingOut(unfocused, bar->grab(around).toImage()), perimeter)
+                << control->objectName().toStdString();
+        }
+
+        QMenu* menu = bar->mainMenu();
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        QAction* entry = bar->menuAction(AppBarActionsEnum::connectionType);
+        menu->setActiveAction(entry);
+        const QImage shown = menu->grab().toImage();
+        menu->hide();
+        // Beside the icon, under no text: the entry's own background.
+        const QRect currentEntry = menu->actionGeometry(entry);
+        const QRect otherEntry = menu->actionGeometry(bar->menuAction(AppBarActionsEnum::help));
+        const QPoint inside(6, 4);
+        EXPECT_GE(ColorUtils::contrastRatio(shown.pixelColor(currentEntry.topLeft() + inside),
+                                            shown.pixelColor(otherEntry.topLeft() + inside)),
+                  3.0);
+        root.reset();
     }
 }
 
