@@ -4,6 +4,7 @@
 #include "shell/ui/dots_indicator.h"
 #include "shell/ui/elided_label.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
@@ -374,6 +375,54 @@ TEST(ElidedLabelTest, ALongNameIsCutToItsColumnAndWholeInTheTooltip) {
     QHelpEvent again(QEvent::ToolTip, help.pos(), help.globalPos());
     QCoreApplication::sendEvent(label, &again);
     EXPECT_FALSE(again.isAccepted());
+}
+
+// The ring follows the control the keyboard reached, and goes when the control is taken out of
+// its window (as a rebuilt pager does with its buttons) or deleted.
+TEST(KeyboardFocusRingTest, TheRingFollowsItsControlAndGoesWithIt) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("first"), &window);
+    auto* second = new QPushButton(QStringLiteral("second"), &window);
+    row->addWidget(first);
+    row->addWidget(second);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    second->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ring.markedWidget(), first);
+    second->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    first->setFocus(Qt::OtherFocusReason);
+    second->setFocus(Qt::BacktabFocusReason);
+    ASSERT_EQ(ring.markedWidget(), second);
+    QWidget* frame = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != first && child != second)
+            frame = child;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->geometry().contains(second->geometry()));
+    second->move(second->pos() + QPoint(5, 0));
+    EXPECT_TRUE(frame->geometry().contains(second->geometry()));
+
+    // Qt hands the focus on to the next control, as a Tab would.
+    second->setParent(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NE(ring.markedWidget(), second);
+    delete second;
+    first->setFocus(Qt::ShortcutFocusReason);
+    EXPECT_EQ(ring.markedWidget(), first);
+    ASSERT_TRUE(frame->isVisible());
+    delete first;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    EXPECT_FALSE(frame->isVisible()) << "no ring left around nothing";
+    qApp->removeEventFilter(&ring);
 }
 
 } // namespace

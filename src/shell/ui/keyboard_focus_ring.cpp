@@ -21,16 +21,18 @@ public:
     QWidget* target() const { return _target; }
 
     void follow(QWidget* target) {
-        if (_target)
-            _target->removeEventFilter(this);
+        leave();
         _target = target;
         _target->installEventFilter(this);
+        // A control deleted with the ring still around it (a page built anew) takes the ring away.
+        _targetGone = connect(_target, &QObject::destroyed, this, &QWidget::hide);
         place();
     }
 
     void leave() {
         if (_target)
             _target->removeEventFilter(this);
+        disconnect(_targetGone);
         _target = nullptr;
         hide();
     }
@@ -83,6 +85,7 @@ private:
     }
 
     QPointer<QWidget> _target;
+    QMetaObject::Connection _targetGone;
 };
 
 namespace {
