@@ -244,6 +244,24 @@ TEST(DotsIndicatorTest, DotsGrowTowardsTheCurrentPageAndReportClicks) {
     EXPECT_EQ(selected.at(0).at(0).toInt(), 2);
 }
 
+// The button's text drawn black on white, whatever the theme.
+QImage blackOnWhite(LongPressButton& button) {
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    button.setPalette(palette);
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+void expectNoInkAtTheSides(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
+        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
+    }
+}
+
 TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) {
     TimerSource& timers = TimerSource::system();
     LongPressButton button(timers);
@@ -264,12 +282,7 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
 
     // Drawn at that width, the text has ink on both lines and none cut at the sides.
     button.resize(narrow, button.heightForWidth(narrow));
-    QPalette blackOnWhite = button.palette();
-    blackOnWhite.setColor(QPalette::ButtonText, Qt::black);
-    button.setPalette(blackOnWhite);
-    QImage image(button.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    button.render(&image, {}, {}, QWidget::DrawChildren); // the text on white, whatever the theme
+    const QImage image = blackOnWhite(button);
     const auto inkInRows = [&image](int top, int bottom) {
         int ink = 0;
         for (int y = top; y < bottom; ++y)
@@ -280,10 +293,7 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
     const int middle = image.height() / 2;
     EXPECT_GT(inkInRows(0, middle), 0);
     EXPECT_GT(inkInRows(middle, image.height()), 0);
-    for (int y = 0; y < image.height(); ++y) {
-        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
-        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
-    }
+    expectNoInkAtTheSides(image);
 }
 
 // A 60-character name, one word as signal names are.
@@ -303,16 +313,7 @@ TEST(LongPressButtonTest, AWrappingButtonBreaksAWordLongerThanALine) {
     const int narrow = metrics.horizontalAdvance(longName) / 3;
     EXPECT_GE(button.heightForWidth(narrow), 3 * metrics.height());
     button.resize(narrow, button.heightForWidth(narrow));
-    QPalette blackOnWhite = button.palette();
-    blackOnWhite.setColor(QPalette::ButtonText, Qt::black);
-    button.setPalette(blackOnWhite);
-    QImage image(button.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    button.render(&image, {}, {}, QWidget::DrawChildren);
-    for (int y = 0; y < image.height(); ++y) {
-        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
-        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
-    }
+    expectNoInkAtTheSides(blackOnWhite(button));
 }
 
 // A row of five equal tabs in a 400 px window, as the bottom bar shows them: long names are cut,
