@@ -5,6 +5,7 @@
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -148,6 +149,40 @@ TEST_F(ShowToastTest, ABarReplacesOnlyTheBarOfItsOwnSourceAndBarsOfOthersStack) 
     // Each bar's own time ends only that bar.
     timers.advance(6s);
     EXPECT_TRUE(SnackBar::shown(&window).isEmpty());
+}
+
+// A restart builds the window's content anew, after the toast and the bar were shown: they stay
+// over it, and a toast shown later still lies over the bar it meets.
+TEST_F(ShowToastTest, ToastsAndBarsStayOverContentTheWindowTakesLater) {
+    SnackBar* banner = SnackBar::showBanner(child, QStringLiteral("Not found: Seed/Key program."),
+                                            SnackBar::infoColour, timers);
+    ShowToast* toast = ShowToast::showToast(QStringLiteral("saved"), child, 3, timers);
+    window.show();
+    const QColor cover(0x12, 0x34, 0x56);
+    auto* content = new QWidget(&window);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, cover);
+    content->setPalette(palette);
+    content->setGeometry(window.rect());
+    content->show();
+    QCoreApplication::processEvents();
+
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, window.height() - 10), cover) << "the content is drawn";
+    for (const QWidget* overlay : std::initializer_list<const QWidget*>{banner, toast}) {
+        const QRect inside = overlay->geometry().adjusted(8, 8, -8, -8);
+        EXPECT_NE(shown.pixelColor(inside.center()), cover) << overlay->objectName().toStdString();
+        EXPECT_NE(shown.pixelColor(inside.topLeft()), cover) << overlay->objectName().toStdString();
+    }
+
+    // A bar shown over a toast is not pushed under it again by the next content.
+    SnackBar* later = SnackBar::showSnackBar(QStringLiteral("later"), child, 3s, QString(), timers);
+    (new QWidget(&window))->show();
+    QCoreApplication::processEvents();
+    const QObjectList children = window.children();
+    EXPECT_GT(children.indexOf(later), children.indexOf(toast));
+    EXPECT_GT(children.indexOf(toast), children.indexOf(content));
 }
 
 } // namespace

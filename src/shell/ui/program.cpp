@@ -3,6 +3,8 @@
 #include "platform/keep_awake.h"
 #include "shell/pref_service.h"
 #include "shell/program_arguments.h"
+#include "shell/ui/dialog_title_room.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/secondary_window_view.h"
@@ -64,6 +66,10 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     const KeepAwake keepAwake;
     WindowTitleFallback titles;
     QCoreApplication::instance()->installEventFilter(&titles);
+    DialogTitleRoom titleRoom;
+    QCoreApplication::instance()->installEventFilter(&titleRoom);
+    KeyboardFocusRing focusRing;
+    QCoreApplication::instance()->installEventFilter(&focusRing);
     WheelGuard wheelGuard;
     qApp->installEventFilter(&wheelGuard);
 

@@ -1,6 +1,7 @@
 #include "shell/ui/show_toast.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/window_overlay.h"
 
 #include <QEvent>
 
@@ -37,6 +38,7 @@ ShowToast::ShowToast(const QString& text, QWidget* window) : QLabel(text, window
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setStyleSheet(toastStyleSheet());
+    window_overlay::mark(this);
     window->installEventFilter(this);
 }
 
@@ -66,6 +68,7 @@ ShowToast* ShowToast::current(const QWidget* window) {
 bool ShowToast::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    window_overlay::keepUnderOverlays(this, watched, event);
     return QLabel::eventFilter(watched, event);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/ui/snack_bar.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/window_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,6 +46,7 @@ SnackBar::SnackBar(const QString& text, const QString& actionText, const QString
     layout->addWidget(_label, 1);
     layout->addWidget(_action);
     connect(_action, &QPushButton::clicked, this, &SnackBar::dismiss);
+    window_overlay::mark(this);
     window->installEventFilter(this);
 }
 
@@ -66,9 +68,9 @@ SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSou
 }
 
 SnackBar* SnackBar::showBanner(QWidget* context, const QString& message, QRgb colour,
-                               TimerSource& timers, const QString& source) {
-    SnackBar* bar =
-        showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers, source);
+                               TimerSource& timers, const QString& source,
+                               std::chrono::seconds duration) {
+    SnackBar* bar = showSnackBar(message, context, duration, QStringLiteral("ok"), timers, source);
     bar->_atTop = true;
     bar->setStyleSheet(bar->styleSheet() +
                        QStringLiteral("\nvelmar--SnackBar { background-color: %1; }\n"
@@ -114,6 +116,7 @@ void SnackBar::dismiss() {
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeAll(parentWidget());
+    window_overlay::keepUnderOverlays(this, watched, event);
     return QFrame::eventFilter(watched, event);
 }
 
