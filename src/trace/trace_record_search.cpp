@@ -76,14 +76,46 @@ private:
     StoredRecord::TextBuffer _buffer;
 };
 
-// The positions of a chunk whose records pass the identifier filter: from the chunk's index, a
-// group of records of one key at a time.
-std::bitset<PackedChunk::MAX_RECORDS> shownPositions(const PackedChunk& chunk,
-                                                     ShownIdentifiers* shown) {
+// What a filter that reads only the record-key cell says of the records of one key, remembered
+// per record key and change flag: a chunk's index groups its records by key.
+class KeyFilterResults {
+public:
+    explicit KeyFilterResults(const TraceRecordFilter& filter) : _filter(filter) {}
+
+    // The records that follow are of the key of `record`.
+    void startGroup(const StoredRecord& record) {
+        const QByteArrayView key = record.fieldUtf8(trace_record::IdentifierKey, _buffer);
+        auto known = _byKey.find(QByteArray::fromRawData(key.data(), key.size()));
+        if (known == _byKey.end())
+            known = _byKey.insert(key.toByteArray(), 0);
+        _known = &*known;
+    }
+    bool passes(const StoredRecord& record) {
+        // Bit 0: judged, bit 1: passes; for unchanged records, and two bits up for changed ones.
+        const int shift = record.hasChanges() ? 2 : 0;
+        if (!(*_known >> shift & 1))
+            *_known |= quint8((_filter(record) ? 3 : 1) << shift);
+        return *_known >> shift & 2;
+    }
+
+private:
+    const TraceRecordFilter& _filter;
+    QHash<QByteArray, quint8> _byKey;
+    quint8* _known = nullptr;
+    StoredRecord::TextBuffer _buffer;
+};
+
+// The positions of a chunk whose records pass the identifier filter and, when given, the key
+// filter: from the chunk's index, a group of records of one key at a time. Records kept as texts
+// are judged one by one; the key filter leaves them to the caller.
+std::bitset<PackedChunk::MAX_RECORDS>
+shownPositions(const PackedChunk& chunk, ShownIdentifiers* shown, KeyFilterResults* keyFilter,
+               std::bitset<PackedChunk::MAX_RECORDS>& unjudged) {
     std::bitset<PackedChunk::MAX_RECORDS> positions;
-    if (!shown) {
+    if (!shown && !keyFilter) {
         for (qsizetype i = 0; i < chunk.size(); ++i)
             positions.set(size_t(i));
+        unjudged = positions;
         return positions;
     }
     const PackedChunk::Index index = chunk.index();
@@ -91,15 +123,29 @@ std::bitset<PackedChunk::MAX_RECORDS> shownPositions(const PackedChunk& chunk,
         const std::span<const quint8> members = index.groupPositions(group);
         const std::optional<qint64> identifier = index.groupIdentifier(group);
         if (identifier) {
-            if (!members.empty() && shown->contains(chunk.at(members.front()), identifier))
-                for (const quint8 position : members)
+            if (members.empty() ||
+                (shown && !shown->contains(chunk.at(members.front()), identifier)))
+                continue;
+            if (!keyFilter) {
+                for (const quint8 position : members) {
+                    positions.set(position);
+                    unjudged.set(position);
+                }
+                continue;
+            }
+            keyFilter->startGroup(chunk.at(members.front()));
+            for (const quint8 position : members)
+                if (keyFilter->passes(chunk.at(position)))
                     positions.set(position);
             continue;
         }
         // Records kept as texts: each has its own key.
-        for (const quint8 position : members)
-            if (shown->contains(chunk.at(position), std::nullopt))
+        for (const quint8 position : members) {
+            if (!shown || shown->contains(chunk.at(position), std::nullopt)) {
                 positions.set(position);
+                unjudged.set(position);
+            }
+        }
     }
     return positions;
 }
@@ -110,6 +156,9 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
     std::optional<ShownIdentifiers> shown;
     if (query.identifiers)
         shown.emplace(*query.identifiers);
+    std::optional<KeyFilterResults> keyFilter;
+    if (query.filter && query.filterReadsKeyOnly)
+        keyFilter.emplace(query.filter);
     for (qsizetype chunk = end; chunk-- > begin;) {
         if ((end - chunk) % CHUNKS_PER_CHECK == 0) {
             if (progress.cancelled())
@@ -117,8 +166,12 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
             progress.searched(CHUNKS_PER_CHECK);
         }
         const PackedChunk& records = query.chunks[chunk];
-        const auto positions = shownPositions(records, shown ? &*shown : nullptr);
-        if (!query.filter && part.count >= query.limit) {
+        // `unjudged`: the positions the filter has yet to judge.
+        std::bitset<PackedChunk::MAX_RECORDS> unjudged;
+        const auto positions = shownPositions(records, shown ? &*shown : nullptr,
+                                              keyFilter ? &*keyFilter : nullptr, unjudged);
+        const bool filterDone = !query.filter || (keyFilter && unjudged.none());
+        if (filterDone && part.count >= query.limit) {
             part.count += qsizetype(positions.count()); // counted, none kept
             continue;
         }
@@ -126,7 +179,8 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
             if (!positions.test(size_t(i)))
                 continue;
             const StoredRecord record = records.at(i);
-            if ((!query.filter || query.filter(record)) && ++part.count <= query.limit)
+            const bool judge = query.filter && unjudged.test(size_t(i));
+            if ((!judge || query.filter(record)) && ++part.count <= query.limit)
                 part.newestFirst.append(record);
         }
     }

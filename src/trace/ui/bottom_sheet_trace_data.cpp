@@ -361,6 +361,7 @@ void BottomSheetTraceData::showFilterMatches() {
     if (_state.identifierFilterHidesAny())
         query.identifiers = _state.identifierVisibility();
     query.filter = _gridView->recordFilter();
+    query.filterReadsKeyOnly = _gridView->recordFilterReadsKeyOnly();
     query.limit = MAX_LISTED_MATCHES;
     query.makeRow = _gridView->rowMaker();
     showSearchProgress(0);
