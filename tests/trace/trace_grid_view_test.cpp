@@ -201,8 +201,8 @@ TEST_F(TraceGridViewTest, NewRowsAreJudgedByTheColumnFilterToo) {
 // "Message ID" column alone is one.
 TEST_F(TraceGridViewTest, OnlyAMessageIdFilterReadsTheKeyCellAlone) {
     const auto row = [](const char* column, const char* value) {
-        return FilterHelper::createFilterRow(QLatin1StringView(column),
-                                             KorvoFilterTypes::contains(), QLatin1StringView(value));
+        return FilterHelper::createFilterRow(
+            QLatin1StringView(column), KorvoFilterTypes::contains(), QLatin1StringView(value));
     };
     struct Case {
         std::vector<KorvoFilterRow> rows;
