@@ -77,31 +77,31 @@ private:
 };
 
 // What a filter that reads only the record-key cell says of the records of one key, remembered
-// per record key and change flag: a chunk's index groups its records by key.
+// per record key: a chunk's index groups its records by key. The cell is marked when the record
+// has changes, so the filter is asked of the key's record with changes and without.
 class KeyFilterResults {
 public:
     explicit KeyFilterResults(const TraceRecordFilter& filter) : _filter(filter) {}
 
-    // The records that follow are of the key of `record`.
-    void startGroup(const StoredRecord& record) {
+    struct Verdict {
+        bool unchanged = false;
+        bool changed = false;
+    };
+    // The verdicts on the records of the key of `record`.
+    Verdict of(const StoredRecord& record) {
         const QByteArrayView key = record.fieldUtf8(trace_record::IdentifierKey, _buffer);
-        auto known = _byKey.find(QByteArray::fromRawData(key.data(), key.size()));
-        if (known == _byKey.end())
-            known = _byKey.insert(key.toByteArray(), 0);
-        _known = &*known;
-    }
-    bool passes(const StoredRecord& record) {
-        // Bit 0: judged, bit 1: passes; for unchanged records, and two bits up for changed ones.
-        const int shift = record.hasChanges() ? 2 : 0;
-        if (!(*_known >> shift & 1))
-            *_known |= quint8((_filter(record) ? 3 : 1) << shift);
-        return *_known >> shift & 2;
+        const auto known = _byKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (known != _byKey.cend())
+            return *known;
+        const Verdict verdict{_filter(record.withChangeList({})),
+                              _filter(record.withChangeList(u"0"))};
+        _byKey.insert(key.toByteArray(), verdict);
+        return verdict;
     }
 
 private:
     const TraceRecordFilter& _filter;
-    QHash<QByteArray, quint8> _byKey;
-    quint8* _known = nullptr;
+    QHash<QByteArray, Verdict> _byKey;
     StoredRecord::TextBuffer _buffer;
 };
 
@@ -133,10 +133,15 @@ shownPositions(const PackedChunk& chunk, ShownIdentifiers* shown, KeyFilterResul
                 }
                 continue;
             }
-            keyFilter->startGroup(chunk.at(members.front()));
-            for (const quint8 position : members)
-                if (keyFilter->passes(chunk.at(position)))
+            const KeyFilterResults::Verdict verdict = keyFilter->of(chunk.at(members.front()));
+            for (const quint8 position : members) {
+                const bool passes =
+                    verdict.unchanged == verdict.changed
+                        ? verdict.unchanged
+                        : (chunk.at(position).hasChanges() ? verdict.changed : verdict.unchanged);
+                if (passes)
                     positions.set(position);
+            }
             continue;
         }
         // Records kept as texts: each has its own key.
