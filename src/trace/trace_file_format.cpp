@@ -93,8 +93,10 @@ void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
 
 namespace {
 
-// Chunks formatted by one task of the pool.
-constexpr qsizetype CHUNKS_PER_RUN = 64;
+// Chunks formatted by one task of the pool (about 130 kB of text for CAN frames).
+constexpr qsizetype CHUNKS_PER_RUN = 32;
+// More threads would outrun the disk and only hold more text in memory.
+constexpr int MAX_FORMATTING_THREADS = 4;
 
 // The text of a run of chunks, and where each chunk's lines end in it.
 struct FormattedRun {
@@ -154,7 +156,8 @@ bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
         return all.subspan(size_t(begin), size_t(std::min(CHUNKS_PER_RUN, chunks.size() - begin)));
     };
     BlockWriter writer(isLin, write);
-    const int workers = std::clamp<int>(QThread::idealThreadCount(), 1, int(runCount));
+    const int workers = std::clamp<int>(
+        std::min(QThread::idealThreadCount(), MAX_FORMATTING_THREADS), 1, int(runCount));
     if (workers < 2) {
         for (qsizetype run = 0; run < runCount; ++run) {
             if ((cancelled && *cancelled) || !writer.take(formatRun(runAt(run), isLin)))
@@ -163,7 +166,7 @@ bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
         return writer.finish();
     }
     // The runs are formatted on a pool of their own, a few ahead of the one written, so that
-    // formatting takes every core while the text in memory stays a few megabytes. Its threads
+    // formatting takes up to four cores while the text in memory stays a few megabytes. Its threads
     // need little stack.
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
@@ -171,7 +174,7 @@ bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
     std::deque<QFuture<FormattedRun>> ahead;
     qsizetype next = 0;
     const auto fill = [&] {
-        while (next < runCount && qsizetype(ahead.size()) < 2 * workers)
+        while (next < runCount && qsizetype(ahead.size()) < workers + 2)
             ahead.push_back(QtConcurrent::run(&pool, formatRun, runAt(next++), isLin));
     };
     bool whole = true;
