@@ -23,6 +23,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/window_size.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/ui/velmar_box_info_page.h"
 
@@ -181,8 +182,10 @@ void MyHomePage::installCloseHandler() {
             return confirmClose(root);
         const bool yes =
             page->_setup.confirmClose ? page->_setup.confirmClose(root) : confirmClose(root);
-        if (yes && page)
+        if (yes && page) {
             page->_state->closeConfirmed();
+            WindowSize::storeOpening(root->size());
+        }
         return yes;
     });
 }
