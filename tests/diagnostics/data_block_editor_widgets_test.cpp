@@ -48,6 +48,16 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // The entry "engine": 50 one-byte entries where the file says 10 bytes, so that every layout
+    // of its grid says the layout is too long.
+    static void writeTooLongEntry() {
+        DiagnoseServiceFileContent content = DiagnoseServiceFile::udsDefault(false);
+        content.lengthInBytes = QStringLiteral("10");
+        QDir().mkpath(DiagnoseServiceFile::folder());
+        ASSERT_TRUE(DiagnoseServiceFile::write(
+            *DiagnoseServiceFile::pathFor(QStringLiteral("engine")), content));
+    }
+
     test::TemporarySettings settings;
     DiagnoseInstance instance;
     QStringList sent;
@@ -96,6 +106,23 @@ TEST_F(EditorWidgetsTest, GridCellsTakeTheRatioOfTheirColumnCount) {
             EXPECT_NEAR(size.height(), size.width() / c.ratio, 1) << "cell " << i;
         }
     }
+}
+
+// An entry whose layout needs more bytes than its file states opens and says so: the toast of the
+// grid's first layout gives way to the one of the page's first width while the dialog shows its
+// children, the first toast among them.
+TEST_F(EditorWidgetsTest, AnEntryWhoseLayoutIsTooLongOpensAndSaysSo) {
+    writeTooLongEntry();
+    test::ManualTimerSource timers;
+    DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                 instance, {}, nullptr, timers);
+    dialog.resize(800, 600);
+    dialog.show();
+    settle();
+    ASSERT_NE(ShowToast::current(&dialog), nullptr);
+    EXPECT_EQ(ShowToast::current(&dialog)->text(), QLatin1String(DataBlockEditor::LOAD_TOO_LONG));
+    EXPECT_EQ(dialog.findChildren<ShowToast*>().size(), 1);
+    EXPECT_EQ(dialog.view().cellRatio(), 2); // eight columns on the page's first width
 }
 
 // The controls' and the cells' tooltips wait 750 ms; a cell's names its entry, in red once the
