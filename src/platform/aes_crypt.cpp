@@ -10,7 +10,6 @@
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
 #include <openssl/params.h>
 #include <openssl/rand.h>
 
@@ -92,14 +91,45 @@ QByteArray deriveKey(const QByteArray& iv, const QString& password) {
     return digest;
 }
 
+// HMAC-SHA256 over data given a piece at a time.
+class Seal {
+public:
+    explicit Seal(const QByteArray& key)
+        : _mac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr), EVP_MAC_free),
+          _context(_mac ? EVP_MAC_CTX_new(_mac.get()) : nullptr, EVP_MAC_CTX_free) {
+        char digest[] = OSSL_DIGEST_NAME_SHA2_256;
+        const OSSL_PARAM parameters[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+            OSSL_PARAM_construct_end()};
+        if (!_context ||
+            EVP_MAC_init(_context.get(), bytesOf(key), size_t(key.size()), parameters) != 1)
+            throw AesCryptError("The file's seal could not be computed.");
+    }
+
+    void add(QByteArrayView data) {
+        if (EVP_MAC_update(_context.get(), bytesOf(data), size_t(data.size())) != 1)
+            throw AesCryptError("The file's seal could not be computed.");
+    }
+
+    QByteArray seal() {
+        QByteArray mac(hmacSize, '\0');
+        size_t length = 0;
+        if (EVP_MAC_final(_context.get(), reinterpret_cast<unsigned char*>(mac.data()), &length,
+                          size_t(mac.size())) != 1 ||
+            length != hmacSize)
+            throw AesCryptError("The file's seal could not be computed.");
+        return mac;
+    }
+
+private:
+    std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> _mac;
+    std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> _context;
+};
+
 QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
-    QByteArray mac(hmacSize, '\0');
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), key.size(), bytesOf(data), size_t(data.size()),
-              reinterpret_cast<unsigned char*>(mac.data()), &length) ||
-        length != hmacSize)
-        throw AesCryptError("The file's seal could not be computed.");
-    return mac;
+    Seal seal(key);
+    seal.add(data);
+    return seal.seal();
 }
 
 // An uninitialised buffer the kernel may back with huge pages: every fresh 4 KiB page costs a
@@ -180,41 +210,6 @@ public:
 private:
     QIODevice& _device;
     qint64 _remaining;
-};
-
-// HMAC-SHA256 over data given a piece at a time.
-class Seal {
-public:
-    explicit Seal(const QByteArray& key)
-        : _mac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr), EVP_MAC_free),
-          _context(_mac ? EVP_MAC_CTX_new(_mac.get()) : nullptr, EVP_MAC_CTX_free) {
-        char digest[] = OSSL_DIGEST_NAME_SHA2_256;
-        const OSSL_PARAM parameters[] = {
-            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-            OSSL_PARAM_construct_end()};
-        if (!_context ||
-            EVP_MAC_init(_context.get(), bytesOf(key), size_t(key.size()), parameters) != 1)
-            throw AesCryptError("The file's seal could not be computed.");
-    }
-
-    void add(QByteArrayView data) {
-        if (EVP_MAC_update(_context.get(), bytesOf(data), size_t(data.size())) != 1)
-            throw AesCryptError("The file's seal could not be computed.");
-    }
-
-    QByteArray seal() {
-        QByteArray mac(hmacSize, '\0');
-        size_t length = 0;
-        if (EVP_MAC_final(_context.get(), reinterpret_cast<unsigned char*>(mac.data()), &length,
-                          size_t(mac.size())) != 1 ||
-            length != hmacSize)
-            throw AesCryptError("The file's seal could not be computed.");
-        return mac;
-    }
-
-private:
-    std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> _mac;
-    std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> _context;
 };
 
 // Reads `size` bytes of enciphered body (whole blocks) into a buffer of their own and deciphers
