@@ -358,6 +358,15 @@ private:
     std::pmr::monotonic_buffer_resource _resource;
 };
 
+// Adds a part's list to the end of the file's. A part that read into the file's room, or into one
+// as large, gives its list over while the file's is still empty.
+template <typename List> void appendPart(List& file, List& part) {
+    if (file.empty() && part.capacity() >= file.capacity())
+        file.swap(part);
+    else
+        file.insert(file.end(), part.begin(), part.end());
+}
+
 // The workers that read a large file's parts while the parser's thread records them: one per idle
 // processor beside the recording's own, up to four. With fewer than two the parts are read in
 // turn rather than side by side, and copying their records into the file's costs more than the
@@ -588,11 +597,14 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     const int workerCount = _readingWorkers.value_or(partWorkers(idleProcessors()));
     std::vector<ReadPart> parts = splitIntoParts(index, workerCount);
     if (parts.size() == 1) {
-        // One part reads its records straight into their room, mapped above.
-        parts.front().signalRecords.swap(_signals);
-        parts.front().valueDescriptions.swap(_valueDescriptions);
-        readPart(index, parts.front());
-        recordPart(parts.front(), tables);
+        // One part reads its records and lists straight into their room, mapped above.
+        ReadPart& part = parts.front();
+        part.signalRecords.swap(_signals);
+        part.valueDescriptions.swap(_valueDescriptions);
+        part.messages.swap(_applCanNodeList);
+        part.fieldSignals.swap(_fieldSignals);
+        readPart(index, part);
+        recordPart(part, tables);
         return;
     }
     // The parts are read side by side, since a message's reading needs nothing of another
@@ -950,56 +962,53 @@ void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
         std::rethrow_exception(part.error);
     const qint32 signalBase = qint32(_signals.size());
     const qint32 descriptionBase = qint32(_valueDescriptions.size());
-    if (_signals.empty() && part.signalRecords.capacity() >= _signals.capacity())
-        _signals.swap(part.signalRecords); // the part read into the file's room, or one as large
-    else
-        _signals.insert(_signals.end(), part.signalRecords.begin(), part.signalRecords.end());
+    const qsizetype messageBase = qsizetype(_applCanNodeList.size());
+    const qsizetype fieldBase = qsizetype(_fieldSignals.size());
+    appendPart(_signals, part.signalRecords);
     HugePageVector<CanSignalObj>().swap(part.signalRecords);
     for (const qint32 described : part.describedSignals)
         _signals[size_t(signalBase + described)].firstValueDescription += descriptionBase;
-    if (_valueDescriptions.empty() &&
-        part.valueDescriptions.capacity() >= _valueDescriptions.capacity())
-        _valueDescriptions.swap(part.valueDescriptions);
-    else
-        _valueDescriptions.insert(_valueDescriptions.end(), part.valueDescriptions.begin(),
-                                  part.valueDescriptions.end());
+    appendPart(_valueDescriptions, part.valueDescriptions);
+    appendPart(_applCanNodeList, part.messages);
+    appendPart(_fieldSignals, part.fieldSignals);
     for (QByteArray& text : part.ownedTexts)
         _ownedTexts.append(std::move(text));
 
     // A large table's slots are cache misses: each is asked for a few look-ups ahead, so that
     // several arrive at once.
     constexpr size_t lookAhead = 16;
-    const auto nameOf = [&](qint32 signal) -> QLatin1StringView {
-        return _signals[size_t(signalBase + signal)].signalName;
-    };
-    const auto namePlaces = [&](const std::vector<qint32>& signalList, size_t i) -> NamePlaces& {
+    const auto namePlaces = [&](const auto& signalList, size_t i, qint32 base) -> NamePlaces& {
         if (i + lookAhead < signalList.size())
-            tables.signalNames.prefetch(nameOf(signalList[i + lookAhead]));
-        return tables.signalNames[nameOf(signalList[i])];
+            tables.signalNames.prefetch(
+                _signals[size_t(base + signalList[i + lookAhead])].signalName);
+        return tables.signalNames[_signals[size_t(base + signalList[i])].signalName];
     };
     for (size_t i = 0; i < part.valueTableSignals.size(); ++i) {
-        NamePlaces& names = namePlaces(part.valueTableSignals, i);
+        NamePlaces& names = namePlaces(part.valueTableSignals, i, signalBase);
         if (!names.valueTableListed) {
             _valueTableSignals.push_back(signalBase + part.valueTableSignals[i]);
             names.valueTableListed = true;
         }
     }
-    size_t field = 0;
-    for (CanNodeOjc& message : part.messages) {
+    // The part's messages and field signals count from its own first: they now count from the
+    // file's.
+    for (auto field = _fieldSignals.begin() + fieldBase; field != _fieldSignals.end(); ++field)
+        *field += signalBase;
+    for (qsizetype m = messageBase; m < qsizetype(_applCanNodeList.size()); ++m) {
+        CanNodeOjc& message = _applCanNodeList[size_t(m)];
         message.firstSignal += signalBase;
-        message.firstFieldSignal = qsizetype(_fieldSignals.size());
-        const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
+        message.firstFieldSignal += fieldBase;
         ListPlace& sender = tables.senderPlaces[message.messageId];
         if (sender.at >= 0) {
-            _senders[size_t(sender.at)] = messageIndex;
+            _senders[size_t(sender.at)] = m;
         } else {
             sender.at = qsizetype(_senders.size());
-            _senders.push_back(messageIndex);
+            _senders.push_back(m);
         }
-        for (const size_t end = field + size_t(message.fieldSignalCount); field < end; ++field) {
-            const qint32 signal = signalBase + part.fieldSignals[field];
-            _fieldSignals.push_back(signal);
-            ListPlace& place = namePlaces(part.fieldSignals, field).attribute;
+        const size_t end = size_t(message.firstFieldSignal + message.fieldSignalCount);
+        for (size_t field = size_t(message.firstFieldSignal); field < end; ++field) {
+            const qint32 signal = _fieldSignals[field];
+            ListPlace& place = namePlaces(_fieldSignals, field, 0).attribute;
             if (place.at >= 0) {
                 _signalAttributes[size_t(place.at)] = signal;
             } else {
@@ -1007,7 +1016,6 @@ void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
                 _signalAttributes.push_back(signal);
             }
         }
-        _applCanNodeList.push_back(message);
     }
 }
 
