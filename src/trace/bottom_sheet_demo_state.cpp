@@ -68,13 +68,17 @@ QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, s
     const qsizetype bracket = recordKey.indexOf('(');
     if (bracket >= 0)
         recordKey = recordKey.first(bracket);
-    out.clear();
-    for (qsizetype at = 0; at < recordKey.size();) {
-        const qsizetype prefix = recordKey.indexOf("0x", at);
-        const qsizetype end = prefix < 0 ? recordKey.size() : prefix;
-        out.append(recordKey.data() + at, size_t(end - at));
-        at = prefix < 0 ? recordKey.size() : prefix + 2;
+    // Runs for every frame: a plain scan, as a general substring search costs more than the
+    // few characters of a key.
+    out.resize(size_t(recordKey.size()));
+    char* end = out.data();
+    for (qsizetype at = 0; at < recordKey.size(); ++at) {
+        if (recordKey[at] == '0' && at + 1 < recordKey.size() && recordKey[at + 1] == 'x')
+            ++at;
+        else
+            *end++ = recordKey[at];
     }
+    out.resize(size_t(end - out.data()));
     return QByteArrayView(out.data(), qsizetype(out.size()));
 }
 
