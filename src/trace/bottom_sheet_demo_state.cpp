@@ -3,6 +3,7 @@
 #include "platform/free_memory.h"
 #include "shell/pref_service.h"
 #include "shell/trace_memory_limit.h"
+#include "trace/time_of_day.h"
 #include "trace/trace_keys.h"
 
 #include <QDebug>
@@ -172,17 +173,17 @@ void BottomSheetDemoState::onLiveFrame(const LiveFrame& frame) {
     const std::span<const quint8> shown(frame.data.constData(),
                                         size_t(frame.dataShown ? frame.data.size() : 0));
     char key[rec::KEY_TEXT_MAX];
-    char delta[rec::TIME_TEXT_MAX];
     QVarLengthArray<char, 3 * 64> hex(qsizetype(shown.size()) * 3);
     const QByteArrayView keyText(
         key, rec::writeIdentifierKey(key, frame.identifier, frame.received, frame.channel) - key);
     const QByteArrayView hexText(hex.data(), rec::writeDataHex(hex.data(), shown) - hex.data());
-    const QByteArrayView deltaText(delta, rec::writeTimeOfDay(delta, frame.deltaMicros) - delta);
-    const QByteArrayView changes = _marker.markLive(keyText, hexText, deltaText);
+    // The millisecond part of the delta time as its text shows it.
+    const int deltaMillis = time_of_day::millisecondPart(frame.deltaMicros);
+    const QByteArrayView changes = _marker.markLive(keyText, hexText, deltaMillis);
     const std::optional<quint64> changeBits = _marker.changeBits();
     takeRecord(changeBits ? _recordBuilder.frame(frame, *changeBits)
                           : _recordBuilder.frame(frame, changes),
-               keyText, elapsed);
+               keyText, deltaMillis, elapsed);
 }
 
 void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
@@ -208,12 +209,14 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
                                         _recordBuilder.pending(rec::DataHex),
                                         _recordBuilder.pending(rec::DeltaTime)));
     const StoredRecord stored = _recordBuilder.finish();
-    StoredRecord::TextBuffer buffer;
-    takeRecord(stored, stored.fieldUtf8(rec::IdentifierKey, buffer), elapsedMicros);
+    StoredRecord::TextBuffer key, delta;
+    takeRecord(stored, stored.fieldUtf8(rec::IdentifierKey, key),
+               time_of_day::millisecondPart(stored.fieldUtf8(rec::DeltaTime, delta)).value_or(0),
+               elapsedMicros);
 }
 
 void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
-                                      qint64 elapsedMicros) {
+                                      int deltaMillis, qint64 elapsedMicros) {
     if (_store.append(stored))
         storeChunkChanged();
 
@@ -226,7 +229,7 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
     }
     if (identifierPosition < 0 || isShownAt(identifierPosition)) {
         if (_fixedMode)
-            routeFixed(stored, recordKey);
+            routeFixed(stored, recordKey, deltaMillis);
         else
             appendPendingRow(stored);
     }
@@ -240,7 +243,8 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
     }
 }
 
-void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView recordKey) {
+void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView recordKey,
+                                      int deltaMillis) {
     auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     const std::optional<int> countdown = _marker.countdown(recordKey);
@@ -249,8 +253,7 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView
         return;
     }
     // While the countdown runs the row follows every frame but keeps the last change's marks.
-    StoredRecord::TextBuffer delta;
-    if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime, delta)) == *countdown)
+    if (ChangeMarker::countdownForMillis(deltaMillis) == *countdown)
         putFixedRow(stored);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
         putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));

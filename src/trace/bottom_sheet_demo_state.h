@@ -172,9 +172,11 @@ private:
     // The microseconds since the previous live record or frame, which now arrives.
     qint64 noteArrival();
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
-    // Stores and routes a marked record with record key `recordKey`.
-    void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
-    void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
+    // Stores and routes a marked record with record key `recordKey` whose delta time has the
+    // millisecond part `deltaMillis` (0 when unreadable), which the caller has at hand.
+    void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis,
+                    qint64 elapsedMicros);
+    void routeFixed(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis);
     void clearFixedRows();
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
