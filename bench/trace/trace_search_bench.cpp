@@ -81,7 +81,7 @@ void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
     query.chunks = sheet->heldChunks();
     query.limit = 50'000;
     if (state.range(0) == 1)
-        query.shownIdentifierKeys = QSet<QByteArray>{"13F"};
+        query.identifiers = IdentifierVisibility{{{"13F", true}}};
     else
         query.filter = [](const StoredRecord& record) {
             return trace_grid::cell(record, 2, false).contains(QLatin1StringView("13F"));

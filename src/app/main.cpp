@@ -35,6 +35,9 @@ int main(int argc, char* argv[]) {
             return new velmar::MyHomePage(std::move(setup), parent);
         });
     velmar::addStartupHooks(startup);
+    startup.closeQuestionDetail = [records = pageSetup.traceRecords] {
+        return velmar::MyHomePage::unsavedRecordsText(*records);
+    };
     startup.preloadBusModel =
         velmar::preloadWithCardModel(std::move(startup.preloadBusModel), pageSetup.preparedCards);
     return velmar::runProgram(QApplication::arguments().mid(1), std::move(startup),

@@ -19,7 +19,9 @@ Server::Server(QObject* parent) : Server(TimerSource::system(), parent) {}
 
 Server::Server(TimerSource& timers, QObject* parent) : QObject(parent), _timers(timers) {}
 
-Server::~Server() = default;
+Server::~Server() {
+    logRefused();
+}
 
 bool Server::start() {
     const QString address = PrefService::getString(QString::fromLatin1(LOCAL_SERVER_IP))
@@ -62,6 +64,7 @@ void Server::fail(const QString& reason) {
 void Server::stop() {
     if (!_running)
         return;
+    logRefused();
     _server->close();
     _server->deleteLater();
     _server = nullptr;
@@ -77,7 +80,6 @@ quint16 Server::serverPort() const {
 }
 
 void Server::acceptPending(QTcpServer& server) {
-    qsizetype refused = 0;
     while (QTcpSocket* socket = server.nextPendingConnection()) {
         if (_clients.size() < _maxClients) {
             onRequest(socket);
@@ -85,16 +87,30 @@ void Server::acceptPending(QTcpServer& server) {
         }
         socket->abort();
         socket->deleteLater();
-        ++refused;
+        ++_refusedInPause;
+        if (_refusedInPause == 1)
+            pauseAccepting(server);
     }
-    if (refused == 0)
+}
+
+// The server accepts what already waits even while it pauses: those connections are refused
+// within the pause and told in its one line.
+void Server::pauseAccepting(QTcpServer& server) {
+    server.pauseAccepting();
+    _timers.singleShot(ACCEPT_PAUSE, &server, [this, &server] {
+        logRefused();
+        server.resumeAccepting();
+    });
+}
+
+void Server::logRefused() {
+    if (_refusedInPause == 0)
         return;
     qCWarning(relayLog).noquote()
         << QStringLiteral("relay server refused %1 connection(s): it serves at most %2 clients")
-               .arg(refused)
+               .arg(_refusedInPause)
                .arg(_maxClients);
-    server.pauseAccepting();
-    _timers.singleShot(ACCEPT_PAUSE, &server, [&server] { server.resumeAccepting(); });
+    _refusedInPause = 0;
 }
 
 void Server::onRequest(QTcpSocket* socket) {

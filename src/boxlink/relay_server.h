@@ -21,9 +21,10 @@ class TimerSource;
 // A client whose peer has gone is dropped, and so is a client that does not read: once more than
 // sendBufferLimit() bytes wait for it, it is cut off rather than buffered without bound.
 //
-// At most maxClients() clients are served. A connection beyond them is closed at once with a log
-// line, and the server then stops accepting for ACCEPT_PAUSE, so that a flood of connections
-// waits in the system's queue instead of keeping this thread busy.
+// At most maxClients() clients are served. A connection beyond them is closed at once, and the
+// server then stops accepting for ACCEPT_PAUSE, so that a flood of connections waits in the
+// system's queue instead of keeping this thread busy. One log line per pause counts the
+// connections refused in it.
 class Server : public QObject {
     Q_OBJECT
 
@@ -65,6 +66,8 @@ signals:
 
 private:
     void acceptPending(QTcpServer& server);
+    void pauseAccepting(QTcpServer& server);
+    void logRefused();
     void drop(QTcpSocket* socket, const QString& reason);
     void fail(const QString& reason);
 
@@ -76,6 +79,8 @@ private:
     QString _errorString;
     qint64 _sendBufferLimit = DEFAULT_SEND_BUFFER_LIMIT;
     qsizetype _maxClients = DEFAULT_MAX_CLIENTS;
+    // Connections refused since accepting paused; 0 while it does not pause.
+    qsizetype _refusedInPause = 0;
 };
 
 } // namespace velmar

@@ -83,7 +83,7 @@ void DbcImportFlow::convertArxml(const QString& arxmlPath) {
 void DbcImportFlow::importAsset(const QString& assetPath) {
     QFile asset(QStringLiteral(":/") + assetPath);
     if (!asset.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("the asset %1 cannot be read").arg(assetPath));
+        return refuse(assetPath, QStringLiteral("The file cannot be read."));
     run(QString::fromLatin1(asset.readAll()), false, assetPath, false);
 }
 
@@ -104,10 +104,10 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
                 nodes.append(node);
         }
     } catch (const std::exception& error) {
-        return fail(QString::fromUtf8(error.what()));
+        return refuse(storedPath, QString::fromUtf8(error.what()));
     }
     if (nodes.isEmpty())
-        return fail(QStringLiteral("the DBC names no node"));
+        return refuse(storedPath, QStringLiteral("The DBC file names no node."));
 
     QMap<QString, bool> selection;
     for (const QString& node : nodes)
@@ -122,7 +122,7 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
 
     _fileSave = DatabaseRegistry::filePath(DatabaseRegistry::databaseName(storedPath));
     if (_fileSave.isEmpty())
-        return fail(QStringLiteral("no database folder"));
+        return refuse(storedPath, QStringLiteral("No folder for stored databases is set."));
 
     if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
         try {
@@ -181,6 +181,11 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
                                 _env.channelS,
                             _env.loadedMessageCount, false);
     end(true);
+}
+
+void DbcImportFlow::refuse(const QString& path, const QString& reason) {
+    _env.dialogs->showToast(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
+    fail(reason);
 }
 
 void DbcImportFlow::fail(const QString& consoleText) {

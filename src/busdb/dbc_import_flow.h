@@ -13,7 +13,8 @@ namespace velmar {
 // One DBC import: the file choice (ARXML through the converter), the node dialog, the parse
 // worker behind the progress dialog, then, for an accepted result, the stored file,
 // "STOP_ALL_TASKS" and the configuration message to the box, the bus settings and the registry.
-// A refused file reaches nothing on the box.
+// A refused file reaches nothing on the box. Every ending but the user's own (a question or
+// dialog closed) tells the user why.
 // finished() ends every path exactly once. One object serves one import.
 class DbcImportFlow : public QObject {
     Q_OBJECT
@@ -35,6 +36,8 @@ private:
     void convertArxml(const QString& arxmlPath);
     void run(const QString& pathOrText, bool isPath, const QString& storedPath, bool interactive);
     void acceptResult(const DbcParseResult& result);
+    // Ends an import that the file or the set-up stops: a toast names the file and the reason.
+    void refuse(const QString& path, const QString& reason);
     void fail(const QString& consoleText);
     void end(bool imported);
 

@@ -62,10 +62,8 @@ QString LdfImportFlow::getLinFilePath() {
 void LdfImportFlow::parse_ldf(const QString& path) {
     PrefService::setString(key(LDF_FILE_PATH), path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        consoleLine(QStringLiteral("The LDF file %1 cannot be read.").arg(path));
-        return end(false);
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(path, QStringLiteral("The LDF file cannot be read: ") + file.errorString());
     const LdfLines lines = prepareLdfLines(file.readAll());
     const QStringList nodes = readNodes(lines);
     if (nodes.isEmpty())
@@ -104,10 +102,8 @@ void LdfImportFlow::parse_ldf(const QString& path) {
 
 void LdfImportFlow::load_default_ldf(const QString& assetPath) {
     QFile asset(QStringLiteral(":/") + assetPath);
-    if (!asset.open(QIODevice::ReadOnly)) {
-        consoleLine(QStringLiteral("The asset %1 cannot be read.").arg(assetPath));
-        return end(false);
-    }
+    if (!asset.open(QIODevice::ReadOnly))
+        return refuse(assetPath, QStringLiteral("The file cannot be read."));
     const LdfLines lines = prepareLdfLines(asset.readAll());
     const QStringList nodes = readNodes(lines);
     if (nodes.isEmpty())
@@ -164,6 +160,13 @@ bool LdfImportFlow::readAndSend(const LdfLines& lines, const QStringList& nodes,
 void LdfImportFlow::showError(const QString& reason) {
     _env.dialogs->showMessage(QStringLiteral("LDF import"),
                               QStringLiteral("The LDF file could not be imported: %1").arg(reason));
+}
+
+void LdfImportFlow::refuse(const QString& path, const QString& reason) {
+    const QString text = QFileInfo(path).fileName() + QStringLiteral(": ") + reason;
+    consoleLine(text);
+    _env.dialogs->showToast(text);
+    end(false);
 }
 
 void LdfImportFlow::showWarnings(const QStringList& warnings) {

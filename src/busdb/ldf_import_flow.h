@@ -12,7 +12,8 @@ namespace velmar {
 // overlay with its 2 s pause, the LDF reader (which stores and registers the database and switches
 // to the LIN variant only when the whole file was read), then "STOP_ALL_TASKS" and the
 // configuration message to the box, and the layout reset. A refused file reaches nothing on the
-// box. Also the demo import at start.
+// box. Every ending but the user's own (a question or the node dialog closed) tells the user
+// why. Also the demo import at start.
 // finished() ends every path exactly once. One object serves one import.
 class LdfImportFlow : public QObject {
     Q_OBJECT
@@ -36,6 +37,8 @@ private:
     bool readAndSend(const LdfLines& lines, const QStringList& nodes,
                      const QList<std::pair<QString, bool>>& nodeMap, bool stopTasksFirst);
     void showError(const QString& reason);
+    // Ends an import whose file cannot be read: a toast names the file and the reason.
+    void refuse(const QString& path, const QString& reason);
     // The schedule warnings as toasts shown one after the other.
     void showWarnings(const QStringList& warnings);
     void end(bool imported);

@@ -59,7 +59,7 @@ CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) 
 
 bool CardLayoutLoader::hasField(int message, int signal) const {
     return _model.contains(message) && signal >= 0 &&
-           signal < _model.message(message).fieldLines.size();
+           signal < _model.message(message).storedLines.size();
 }
 
 QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
@@ -162,46 +162,58 @@ std::optional<SlotAssignment> CardLayoutLoader::gridAssignment(int slot) const {
 }
 
 QString CardLayoutLoader::fieldLineName(int message, int signal) const {
-    return _model.message(message).fieldLines[signal].section(QLatin1Char(':'), 0, 0).trimmed();
+    return _model.message(message).storedLineName(signal).trimmed();
 }
 
 void CardLayoutLoader::getGridNames(CardLayout& layout) const {
     layout.statisticTitles = QStringList(STATISTIC_TILES, UNASSIGNED_TITLE);
-    for (int slot = 0; slot < STATISTIC_TILES; ++slot) {
-        const std::optional<SlotAssignment> assigned = gridAssignment(slot);
-        if (!assigned)
-            continue;
-        const auto [message, signal] = *assigned;
-        if (!_model.contains(message))
-            continue;
-        layout.statisticSlots[slot] = *assigned;
-        if (hasField(message, signal))
-            layout.statisticTitles[slot] = fieldLineName(message, signal);
-    }
+    for (int slot = 0; slot < STATISTIC_TILES; ++slot)
+        readGridName(layout, slot);
 }
 
 void CardLayoutLoader::getGridNamescomments(CardLayout& layout) const {
-    const QHash<QString, QString> placeholder{{QStringLiteral("0"), QStringLiteral("digit")},
-                                              {QStringLiteral("1"), QStringLiteral("digit")}};
-    for (int slot = 0; slot < STATISTIC_TILES; ++slot) {
-        layout.statisticTables[slot] = placeholder;
-        const std::optional<SlotAssignment> assigned = gridAssignment(slot);
-        if (!assigned)
-            continue;
-        const auto [message, signal] = *assigned;
-        if (!hasField(message, signal))
-            continue;
-        // The message's own table first: a table looked up by signal name alone could be that of
-        // a signal of the same name in another message.
-        const CardField& field = _model.message(message).fields.value(signal);
-        if (!field.valueTable.isEmpty()) {
-            layout.statisticTables[slot] = toTextMap(field.valueTable);
-            continue;
-        }
-        if (const auto table =
-                layout.signalValueTables.table(fieldLineName(message, signal), _model.isLin()))
-            layout.statisticTables[slot] = toTextMap(*table);
+    for (int slot = 0; slot < STATISTIC_TILES; ++slot)
+        readGridTable(layout, slot);
+}
+
+void CardLayoutLoader::getGridSlot(CardLayout& layout, int slot) const {
+    readGridName(layout, slot);
+    readGridTable(layout, slot);
+}
+
+void CardLayoutLoader::readGridName(CardLayout& layout, int slot) const {
+    layout.statisticSlots[slot].reset();
+    layout.statisticTitles[slot] = UNASSIGNED_TITLE;
+    const std::optional<SlotAssignment> assigned = gridAssignment(slot);
+    if (!assigned)
+        return;
+    const auto [message, signal] = *assigned;
+    if (!_model.contains(message))
+        return;
+    layout.statisticSlots[slot] = *assigned;
+    if (hasField(message, signal))
+        layout.statisticTitles[slot] = fieldLineName(message, signal);
+}
+
+void CardLayoutLoader::readGridTable(CardLayout& layout, int slot) const {
+    layout.statisticTables[slot] = {{QStringLiteral("0"), QStringLiteral("digit")},
+                                    {QStringLiteral("1"), QStringLiteral("digit")}};
+    const std::optional<SlotAssignment> assigned = gridAssignment(slot);
+    if (!assigned)
+        return;
+    const auto [message, signal] = *assigned;
+    if (!hasField(message, signal))
+        return;
+    // The message's own table first: a table looked up by signal name alone could be that of a
+    // signal of the same name in another message.
+    const CardField* field = _model.message(message).fieldOfStoredLine(signal);
+    if (field && !field->valueTable.isEmpty()) {
+        layout.statisticTables[slot] = toTextMap(field->valueTable);
+        return;
     }
+    if (const auto table =
+            layout.signalValueTables.table(fieldLineName(message, signal), _model.isLin()))
+        layout.statisticTables[slot] = toTextMap(*table);
 }
 
 } // namespace velmar

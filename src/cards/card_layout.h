@@ -14,8 +14,8 @@
 
 namespace velmar {
 
-// A layout element's assignment: a field (signal index, counted over the message's field lines)
-// of a message.
+// A layout element's assignment: a signal of a message, by its index among the message's stored
+// field lines (fillers included; CardMessage::fieldOfStoredLine finds its field).
 struct SlotAssignment {
     int message = 0;
     int signal = 0;
@@ -68,6 +68,9 @@ public:
     QList<SlotAssignment> getPlotNumber() const;
     void getGridNames(CardLayout& layout) const;
     void getGridNamescomments(CardLayout& layout) const;
+    // Statistic tile `slot` alone, read again into a loaded `layout`: its assignment, title and
+    // value table.
+    void getGridSlot(CardLayout& layout, int slot) const;
 
     QString layoutKey(const char* element, int slot) const;
 
@@ -76,6 +79,8 @@ private:
     QString readGridValue(int slot) const;
     // The message and signal that grid tile `slot` names ("message/signal"), if it names one.
     std::optional<SlotAssignment> gridAssignment(int slot) const;
+    void readGridName(CardLayout& layout, int slot) const;
+    void readGridTable(CardLayout& layout, int slot) const;
     bool hasField(int message, int signal) const;
     QString fieldLineName(int message, int signal) const;
 

@@ -45,6 +45,8 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
     const qsizetype count = std::min(message.fieldLines.size(), message.initLines.size());
     message.fieldLines.resize(count);
     message.initLines.resize(count);
+    message.storedLines = message.fieldLines;
+    message.storedLineFields.reserve(count);
     qint64 cursor = 0;
     message.fields.reserve(count);
     for (int i = 0; i < count; ++i) {
@@ -57,6 +59,7 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
         field.cursorBit = int(std::min<qint64>(cursor, 1 << 20));
         cursor += field.width;
         message.fields.append(field);
+        message.storedLineFields.append(i);
     }
     return message;
 }

@@ -62,9 +62,29 @@ struct CardMessage {
     QString idText; // upper-case hexadecimal without "0x"
     QString sender; // sending node; empty when the database names none
     bool hasSender = false;
-    QStringList fieldLines;  // "name  :   width"
-    QStringList initLines;   // "name  :   value"
-    QList<CardField> fields; // one per field line
+    QStringList fieldLines;  // "name  :   width", one per field
+    QStringList initLines;   // "name  :   value", one per field
+    QList<CardField> fields; // the rows of the card
+    // The field lines as the bus model stores them, fillers included: the layout slots name a
+    // signal by its position here. The fields differ from them where the card joins the pieces
+    // of a wide signal, adds a signal that shares its start bit with another, or leaves out a
+    // filler that lies on a signal's bits.
+    QStringList storedLines;
+    // Per stored line the position of the field that shows it; -1 when no field does.
+    QList<int> storedLineFields;
+
+    // The field that shows stored line `line`: -1 (or nullptr) when there is none.
+    int fieldIndexOfStoredLine(int line) const {
+        return line >= 0 && line < storedLineFields.size() ? storedLineFields[line] : -1;
+    }
+    const CardField* fieldOfStoredLine(int line) const {
+        const int index = fieldIndexOfStoredLine(line);
+        return index >= 0 ? &fields[index] : nullptr;
+    }
+    // The name part of stored line `line` (its text before the first ':', as it stands).
+    QString storedLineName(int line) const {
+        return storedLines.value(line).section(QLatin1Char(':'), 0, 0);
+    }
 };
 
 // The read-only view of the bus model that the message cards work on, built once per model so

@@ -75,6 +75,31 @@ QString lineText(const QString& name, const QString& value) {
     return name + QStringLiteral("  :   ") + value;
 }
 
+// Removes `count` fields from `at` on; the stored lines they showed are shown by field `heir`
+// from then on (-1: by none), and those of the later fields follow their fields.
+void removeFields(CardMessage& message, qsizetype at, qsizetype count, int heir) {
+    message.fieldLines.remove(at, count);
+    message.initLines.remove(at, count);
+    message.fields.remove(at, count);
+    for (int& field : message.storedLineFields) {
+        if (field >= at + count)
+            field -= int(count);
+        else if (field >= at)
+            field = heir;
+    }
+}
+
+// Inserts a field at `at` that shows no stored line of its own.
+void insertField(CardMessage& message, qsizetype at, const CardField& field,
+                 const QString& fieldLine, const QString& initLine) {
+    message.fieldLines.insert(at, fieldLine);
+    message.initLines.insert(at, initLine);
+    message.fields.insert(at, field);
+    for (int& shown : message.storedLineFields)
+        if (shown >= at)
+            ++shown;
+}
+
 // The stored field lines cut a signal wider than 32 bits into pieces "<name>0", "<name>1", ...
 // of 32 bits; the card shows it as one field. Returns the number of lines merged into `line`.
 int joinWideSignal(CardMessage& message, QList<const SignalDefinition*>& lineDefinitions,
@@ -98,9 +123,7 @@ int joinWideSignal(CardMessage& message, QList<const SignalDefinition*>& lineDef
     field.name = wide->name;
     field.width = int(wide->length);
     const qsizetype removeAt = line + 1;
-    message.fieldLines.remove(removeAt, pieces - 1);
-    message.initLines.remove(removeAt, pieces - 1);
-    message.fields.remove(removeAt, pieces - 1);
+    removeFields(message, removeAt, pieces - 1, line); // a slot on any piece shows the signal
     lineDefinitions.remove(removeAt, pieces - 1);
     lineDefinitions[line] = wide;
     return pieces - 1;
@@ -126,10 +149,9 @@ void addSharedStartBitSignals(CardMessage& message, QList<const SignalDefinition
         field.name = definition.name;
         field.width = int(std::min<qint64>(definition.length, 64));
         field.cursorBit = int(definition.startBit);
-        message.fieldLines.insert(after + 1,
-                                  lineText(definition.name, QString::number(definition.length)));
-        message.initLines.insert(after + 1, lineText(definition.name, QStringLiteral("0")));
-        message.fields.insert(after + 1, field);
+        insertField(message, after + 1, field,
+                    lineText(definition.name, QString::number(definition.length)),
+                    lineText(definition.name, QStringLiteral("0")));
         lineDefinitions.insert(after + 1, &definition);
     }
 }
@@ -154,7 +176,8 @@ std::bitset<canFrameBits> signalBits(const CardMessage& message) {
 // A filler line of the stored lines, laid out by summing the widths before it, may cover bits of a
 // big-endian signal, whose start bit is its most significant bit. Such a filler keeps only the
 // run of bits before the first signal bit it meets (or after the signal bits it begins with), and
-// goes when no bit of it is free: it never offers the signal's bits for an edit of its own.
+// goes when no bit of it is free: it never offers the signal's bits for an edit of its own. A
+// filler that goes is shown by no field; the stored lines after it keep their signals.
 void keepFillersOffSignals(CardMessage& message) {
     const std::bitset<canFrameBits> taken = signalBits(message);
     for (qsizetype line = message.fields.size() - 1; line >= 0; --line) {
@@ -171,9 +194,7 @@ void keepFillersOffSignals(CardMessage& message) {
         if (first == field.cursorBit && last == end)
             continue; // no signal bit in it
         if (first == last) {
-            message.fieldLines.remove(line);
-            message.initLines.remove(line);
-            message.fields.remove(line);
+            removeFields(message, line, 1, -1);
             continue;
         }
         field.cursorBit = int(first);

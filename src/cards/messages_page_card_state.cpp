@@ -282,6 +282,8 @@ void MessagesPageCardState::onNewLink() {
     _watchdogCountdown = 2;
     _linkOpen = true;
     _inputSinceLink = false;
+    // The box behind a new link may have started again: its version is answered again.
+    _versionAnswered.clear();
     _bytesWithoutRecord = 0;
     setLinkTrouble(LinkTrouble::None);
 }
@@ -361,6 +363,7 @@ void MessagesPageCardState::onGreetingChunk(const QByteArray& chunk) {
                                        "its configuration"),
                         TOAST_MS);
     writeCommand(latin1(cards_keys::SEND_VELMAR_CONFIG));
+    _boxRunning = true; // it sent without being greeted: it runs already
     _greetingDone = true;
     _greetingBuffer.clear();
 }
@@ -448,6 +451,8 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
         }
         return true;
     case r::BOX_VERSION:
+        // The box reports its version when it has started: a reset it announces now is new.
+        _boxRunning = true;
         // A version already answered is not answered again: the box has had its start command.
         if (data != _versionAnswered) {
             _versionAnswered = QByteArray(data.constData(), data.size()); // data is a view
@@ -660,17 +665,16 @@ void MessagesPageCardState::updateCard(int index, const QByteArray& padded) {
 void MessagesPageCardState::sendDataToChart(int index, int fieldIndex, const DecodedValue& value) {
     for (int plot = 0; plot < _layout.plots.size(); ++plot) {
         const SlotAssignment& assignment = _layout.plots[plot];
-        if (assignment.message == index && assignment.signal == fieldIndex)
+        if (assignment.message == index &&
+            _model->message(index).fieldIndexOfStoredLine(assignment.signal) == fieldIndex)
             emit chartSample({ChartSample::Plot, plot, value.toDouble()});
     }
 }
 
 const CardField* MessagesPageCardState::field(const SlotAssignment& assignment) const {
-    if (!_model->contains(assignment.message))
-        return nullptr;
-    const QList<CardField>& fields = _model->message(assignment.message).fields;
-    return assignment.signal >= 0 && assignment.signal < fields.size() ? &fields[assignment.signal]
-                                                                       : nullptr;
+    return _model->contains(assignment.message)
+               ? _model->message(assignment.message).fieldOfStoredLine(assignment.signal)
+               : nullptr;
 }
 
 void MessagesPageCardState::sendDataToGridWidgetStatus(int index, const QByteArray& padded,
@@ -705,6 +709,13 @@ void MessagesPageCardState::reloadGaugeSlot(int slot) {
     _layout.gauges[slot] =
         CardLayoutLoader(*_model, _variant, _channel).getlistOfGaugeMessage()[slot];
     _gaugeLastValues[slot].reset(); // the new signal's first value is posted
+}
+
+void MessagesPageCardState::reloadStatisticSlot(int tile) {
+    if (!_started || tile < 0 || tile >= STATISTIC_TILES)
+        return;
+    CardLayoutLoader(*_model, _variant, _channel).getGridSlot(_layout, tile);
+    _statisticHistograms[tile].clear(); // the counts of the signal the tile had
 }
 
 void MessagesPageCardState::sendDatatoStatistic(int index, const QByteArray& padded) {

@@ -93,6 +93,9 @@ public:
     // The signal chooser assigned another signal to the gauge slot: the slot's samples come from
     // it from the next frame on.
     void reloadGaugeSlot(int slot);
+    // The signal chooser assigned another signal to the statistic tile: its title, value table
+    // and counts are that signal's from the next frame on.
+    void reloadStatisticSlot(int tile);
 
     // --- what the view and the tests read ---
     bool isLocalServerSubscriber() const { return _localSubscriber; }
@@ -217,9 +220,10 @@ private:
 
     // Special records.
     bool _configRequested = false;
-    // The box greeted or sent a frame since it last announced a reset.
+    // The box greeted, answered without a greeting, reported its version or sent a frame since it
+    // last announced a reset.
     bool _boxRunning = false;
-    // The data of the last box-version record answered with the start command.
+    // The data of the last box-version record answered with the start command on this link.
     QByteArray _versionAnswered;
     qint64 _seedLength = 0;
     QByteArray _seedBytes;

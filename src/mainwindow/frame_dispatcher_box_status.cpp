@@ -59,10 +59,8 @@ bool FrameDispatcher::onBottomBarValue(const CardEvent& event) {
         const std::optional<SlotAssignment>& assignment = _boxStatus.bottomSwitchAssignments[tab];
         if (!assignment || assignment->message != index)
             continue;
-        const int signal = assignment->signal;
-        const qint64 value = signal >= 0 && signal < message.fields.size()
-                                 ? signal_decoder::rawInteger(message.fields[signal], data)
-                                 : 0;
+        const CardField* field = message.fieldOfStoredLine(assignment->signal);
+        const qint64 value = field ? signal_decoder::rawInteger(*field, data) : 0;
         if (value == _boxStatus.bottomSwitchValues[tab])
             continue;
         _boxStatus.bottomSwitchValues[tab] = value;
@@ -86,10 +84,8 @@ bool FrameDispatcher::onStatusFlags(const CardEvent& event) {
     const quint64 flags = quint64(event[1]);
     std::array<int, ICON_SLOTS>& leds = _iconSlots.iconLedStates;
     if (hasModel()) {
-        const QStringList& lines = _model->message(0).fieldLines;
-        if (lines.size() > box_status::STATUS_FIELD_LINE &&
-            lines[box_status::STATUS_FIELD_LINE].section(QLatin1Char(':'), 0, 0).trimmed() ==
-                QLatin1String(box_status::STATUS_FIELD_NAME)) {
+        if (_model->message(0).storedLineName(box_status::STATUS_FIELD_LINE).trimmed() ==
+            QLatin1String(box_status::STATUS_FIELD_NAME)) {
             leds[1] = (flags & 1) ? 2 : 0;
             leds[0] = (flags & 2) ? 2 : 0;
         }

@@ -78,10 +78,10 @@ std::optional<LayoutValue> parseLayoutValue(const QVariant& stored) {
 std::optional<QString> fieldLineName(const CardModel* model, int message, int signal) {
     if (!model || !model->contains(message))
         return std::nullopt;
-    const QStringList& lines = model->message(message).fieldLines;
-    if (signal < 0 || signal >= lines.size())
+    const CardMessage& card = model->message(message);
+    if (signal < 0 || signal >= card.storedLines.size())
         return std::nullopt;
-    return lines[signal].section(QLatin1Char(':'), 0, 0);
+    return card.storedLineName(signal);
 }
 
 void getlistOfIconsMessage(IconSlots& icons, const CardModel* model,

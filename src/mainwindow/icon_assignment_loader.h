@@ -33,8 +33,8 @@ struct LayoutValue {
 };
 std::optional<LayoutValue> parseLayoutValue(const QVariant& stored);
 
-// The name of field line `signal` of message `message`: the text before its first ':', as it
-// stands; nullopt when the model has no such line.
+// The name of stored field line `signal` of message `message` (the line a layout slot names): the
+// text before its first ':', as it stands; nullopt when the model has no such line.
 std::optional<QString> fieldLineName(const CardModel* model, int message, int signal);
 
 // Loads the 30 icon slots' assignments, names and value tables from the layout settings of

@@ -66,9 +66,7 @@ bool IconSlots::update(const CardModel& model, int messageIndex, qint64 timeStam
         const std::optional<SlotAssignment>& assignment = iconAssignments[slot];
         if (!assignment || assignment->message != messageIndex)
             continue;
-        const int signal = assignment->signal;
-        const CardField* field =
-            signal >= 0 && signal < message.fields.size() ? &message.fields[signal] : nullptr;
+        const CardField* field = message.fieldOfStoredLine(assignment->signal);
         // A multiplexed signal that this frame does not carry keeps what it showed; a toggle
         // waits for a frame that carries it.
         if (field && !signal_decoder::isSelected(*field, data))

@@ -1,6 +1,7 @@
 #include "shell/app_theme.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velmar {
 
@@ -89,6 +90,50 @@ QColor shiftHsl(const QColor& color, double amount) {
     return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), lightness, hsl.alphaF());
 }
 
+double contrastRatio(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+QColor standingOut(const QColor& color, const QColor& background, double ratio) {
+    const double step = background.lightnessF() > 0.5 ? -0.02 : 0.02;
+    QColor shown = color;
+    for (int steps = 0; steps < 50 && contrastRatio(shown, background) < ratio; ++steps)
+        shown = shiftHsl(shown, step);
+    return shown;
+}
+
+QColor textOn(const QColor& background) {
+    return contrastRatio(Qt::black, background) >= contrastRatio(Qt::white, background)
+               ? QColor(Qt::black)
+               : QColor(Qt::white);
+}
+
 } // namespace ColorUtils
+
+namespace FocusMark {
+
+QColor colour(const QPalette& palette) {
+    // Against the window's background and the fields' surface, whichever is nearer to it.
+    const QColor highlight = palette.color(QPalette::Highlight);
+    const QColor window = palette.color(QPalette::Window);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor nearer =
+        ColorUtils::contrastRatio(highlight, window) < ColorUtils::contrastRatio(highlight, base)
+            ? window
+            : base;
+    const QColor shown = ColorUtils::standingOut(highlight, nearer, MIN_CONTRAST);
+    return ColorUtils::standingOut(shown, nearer == window ? base : window, MIN_CONTRAST);
+}
+
+} // namespace FocusMark
 
 } // namespace velmar

@@ -43,6 +43,27 @@ namespace ColorUtils {
 // The colour with its HSL lightness moved by amount (negative darkens) and clamped to 0..1; hue,
 // saturation and opacity stay.
 QColor shiftHsl(const QColor& color, double amount);
+
+// The contrast ratio of two opaque colours, from 1 (alike) to 21 (black and white): the lighter
+// one's relative luminance plus 0.05 over the darker one's plus 0.05, as accessibility guidelines
+// measure it.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// `color` made to stand out from `background` by at least `ratio`: darkened in lightness steps on
+// a light background, lightened on a dark one, as far as black or white.
+QColor standingOut(const QColor& color, const QColor& background, double ratio);
+
+// Black or white, whichever reads better on `background`.
+QColor textOn(const QColor& background);
 } // namespace ColorUtils
+
+// What marks the keyboard focus and the current entry of a menu: a mark must differ from what it
+// replaces by 3:1 to be seen (the contrast accessibility guidelines ask of focus indicators).
+namespace FocusMark {
+inline constexpr double MIN_CONTRAST = 3.0;
+// The palette's highlight colour, made to stand out from the window's background and from the
+// surface of its fields.
+QColor colour(const QPalette& palette);
+} // namespace FocusMark
 
 } // namespace velmar

@@ -4,6 +4,7 @@
 #include "shell/timer_source.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QStandardPaths>
 
 #include <vector>
@@ -22,6 +23,9 @@ struct ServiceState {
     // The context of the pending write and of the exit hook: deleting it cancels both.
     std::unique_ptr<QObject> writeContext;
     bool writeScheduled = false;
+    // The last write failed; the listener has been told of this run of failures.
+    bool writeFailing = false;
+    std::function<void(const QString&)> writeFailureListener;
 };
 
 ServiceState& state() {
@@ -159,11 +163,34 @@ bool PrefService::init(const QString& filePath, TimerSource& timers) {
 }
 
 bool PrefService::flush() {
+    ServiceState& service = state();
     // A process that never opened the settings has nothing waiting to be written.
-    if (!state().store)
+    if (!service.store)
         return true;
-    state().writeScheduled = false;
-    return state().store->flush();
+    service.writeScheduled = false;
+    const bool written = service.store->flush();
+    const bool firstFailure = !written && !service.writeFailing;
+    service.writeFailing = !written;
+    if (firstFailure && service.writeFailureListener)
+        service.writeFailureListener(
+            QStringLiteral("The settings could not be saved to %1 (%2). Changes are kept in "
+                           "memory until the file can be written.")
+                .arg(QDir::toNativeSeparators(service.store->filePath()),
+                     service.store->writeError()));
+    return written;
+}
+
+void PrefService::setWriteFailureListener(std::function<void(const QString&)> listener) {
+    state().writeFailureListener = std::move(listener);
+}
+
+std::optional<QString> PrefService::unwrittenNotice() {
+    const PrefStore& store = PrefService::store();
+    if (!state().writeFailing || !store.hasPendingChanges())
+        return std::nullopt;
+    return QStringLiteral("The settings could not be saved to %1 (%2). Changes not yet saved are "
+                          "lost when the program closes.")
+        .arg(QDir::toNativeSeparators(store.filePath()), store.writeError());
 }
 
 QString PrefService::defaultFilePath() {

@@ -50,6 +50,14 @@ public:
     // pending). Runs by itself when the application quits; does nothing before init().
     static bool flush();
 
+    // Tells `listener` of a failed write once per run of failures: at the first failure after
+    // init() or after a write that succeeded, with a text for the user that names the file and
+    // the reason. One listener at a time; an empty one removes it.
+    static void setWriteFailureListener(std::function<void(const QString& notice)> listener);
+    // For the user while changes wait that the file could not take (the last write failed):
+    // names the file and the reason; nullopt when everything is written.
+    static std::optional<QString> unwrittenNotice();
+
     // Set when init() found a settings file it could not read; the file was kept aside and the
     // program runs with defaults. The text is meant for the user.
     static std::optional<QString> startupProblem();

@@ -228,7 +228,7 @@ bool PrefStore::flush() {
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QLockFile lock(_filePath + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs))
-        return false;
+        return failed(lockProblem(lock));
 
     PrefValues next = _cleared ? PrefValues() : currentFileValues();
     for (const std::string& key : _changedKeys) {
@@ -242,18 +242,36 @@ bool PrefStore::flush() {
     const FileReplaceResult result =
         replaceFileContent(_filePath, QByteArrayView(text.data(), qsizetype(text.size())),
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!result.written) {
-        // The file keeps what it held and the values stay in memory for the next write.
-        qWarning().noquote() << "settings not saved to" << _filePath + QStringLiteral(":")
-                             << result.error;
-        return false;
-    }
+    if (!result.written)
+        return failed(result.error);
     _fileValues = std::move(next);
     _fileStamp = stampOfPath(_filePath);
     _changedKeys.clear();
     _changedKeySet.clear();
     _cleared = false;
+    _writeError.clear();
     return true;
+}
+
+QString PrefStore::lockProblem(const QLockFile& lock) const {
+    const QString lockPath = QDir::toNativeSeparators(_filePath + QStringLiteral(".lock"));
+    switch (lock.error()) {
+    case QLockFile::LockFailedError:
+        return QStringLiteral("another program instance holds the lock file %1").arg(lockPath);
+    case QLockFile::PermissionError:
+        return QStringLiteral("the lock file %1 cannot be created: permission denied")
+            .arg(lockPath);
+    default:
+        // QLockFile gives no reason; a full disk is the common one.
+        return QStringLiteral("the lock file %1 cannot be written").arg(lockPath);
+    }
+}
+
+bool PrefStore::failed(const QString& error) {
+    // The file keeps what it held and the values stay in memory for the next write.
+    _writeError = error;
+    qWarning().noquote() << "settings not saved to" << _filePath + QStringLiteral(":") << error;
+    return false;
 }
 
 } // namespace velmar

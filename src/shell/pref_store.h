@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class QLockFile;
+
 namespace velmar {
 
 // Settings values by key with constant-time lookup, kept in the order in which each key was first
@@ -89,8 +91,11 @@ public:
     bool hasPendingChanges() const { return _cleared || !_changedKeys.empty(); }
 
     // Writes the changes since the last successful flush, if any; false when the file could not
-    // be written (the values stay in memory and the next flush tries again).
+    // be written (the values stay in memory and the next flush tries again). Every failure is
+    // logged.
     bool flush();
+    // Why the last flush failed; empty after one that succeeded.
+    const QString& writeError() const { return _writeError; }
 
     const QString& filePath() const { return _filePath; }
 
@@ -105,6 +110,9 @@ private:
     QString keepAside(const QString& error) const;
     // What the file holds now, merged with what this instance holds and wrote before.
     PrefValues currentFileValues();
+    QString lockProblem(const QLockFile& lock) const;
+    // Logs and keeps the reason of a failed flush; false.
+    bool failed(const QString& error);
 
     QString _filePath;
     PrefValues _values;
@@ -118,6 +126,7 @@ private:
     std::vector<std::string> _changedKeys;
     std::unordered_set<std::string> _changedKeySet;
     bool _cleared = false;
+    QString _writeError;
 };
 
 } // namespace velmar

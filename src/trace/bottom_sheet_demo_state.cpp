@@ -3,13 +3,16 @@
 #include "platform/free_memory.h"
 #include "shell/pref_service.h"
 #include "shell/trace_memory_limit.h"
+#include "trace/newest_records.h"
 #include "trace/time_of_day.h"
 #include "trace/trace_keys.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QVarLengthArray>
 #include <QVariant>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 
@@ -90,7 +93,7 @@ qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
 
 bool BottomSheetDemoState::isShown(QByteArrayView identifierKey) const {
     const qsizetype position = positionOf(identifierKey);
-    return position < 0 ? _identifierListFull : isShownAt(position);
+    return position < 0 ? showsUnlisted() : isShownAt(position);
 }
 
 bool BottomSheetDemoState::isShownAt(qsizetype position) const {
@@ -152,6 +155,7 @@ void BottomSheetDemoState::clearDisplay() {
 void BottomSheetDemoState::clearFixedRows() {
     _fixedRows.clear();
     _fixedRowPositions.clear();
+    _fixedRowUpdates.clear();
 }
 
 // --- live intake ---
@@ -271,17 +275,75 @@ void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
     if (position == _fixedRowPositions.cend()) {
         if (_fixedRows.size() >= IDENTIFIERS_KEPT)
-            dropOldestFixedRows();
+            dropLeastRecentFixedRows();
         _fixedRowPositions.insert(recordKey.toByteArray(), _fixedRows.size());
         _fixedRows.append(_fixedRowBuilder.copy(stored));
+        _fixedRowUpdates.append(++_fixedRowUpdateCount);
     } else {
         _fixedRows[*position] = _fixedRowBuilder.copy(stored);
+        _fixedRowUpdates[*position] = ++_fixedRowUpdateCount;
     }
 }
 
-void BottomSheetDemoState::dropOldestFixedRows() {
-    // A quarter at a time, so that the positions are renumbered once per many new keys.
-    _fixedRows.remove(0, IDENTIFIERS_KEPT / 4);
+void BottomSheetDemoState::showHeldRecords() {
+    if (_fixedMode) {
+        if (_store.chunkCount() == 0 && _store.fillingChunk().isEmpty())
+            return;
+        // Ends with the sheet: a search still running then drops its result.
+        auto* search = new QFutureWatcher<TraceChunk>(this);
+        connect(search, &QFutureWatcher<TraceChunk>::finished, this, [this, search] {
+            showHeldFixedRows(search->result());
+            search->deleteLater();
+        });
+        search->setFuture(QtConcurrent::run(newest_records::newestPerRecordKey, heldChunks()));
+        return;
+    }
+    TraceChunk newest =
+        newest_records::newest(_store.chunks(), _store.fillingChunk(), HELD_ROWS_SHOWN);
+    if (newest.isEmpty())
+        return;
+    StoredRecord::TextBuffer buffer;
+    for (const StoredRecord& record : newest)
+        appendIdentifierIfNew(
+            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
+    _displayRows = std::move(newest);
+    emit traceListUpdate(false);
+}
+
+void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
+    // Paused or switched to scroll mode meanwhile: the user looks at other rows now.
+    if (!_fixedMode || _tracePaused)
+        return;
+    StoredRecord::TextBuffer buffer;
+    for (const StoredRecord& record : newestPerKey) {
+        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, buffer);
+        const qsizetype position =
+            appendIdentifierIfNew(identifierKeyOf(recordKey, _identifierScratch));
+        const bool liveRowCame = _fixedRowPositions.contains(
+            QByteArray::fromRawData(recordKey.data(), recordKey.size()));
+        if ((position < 0 || isShownAt(position)) && !liveRowCame)
+            putFixedRow(record);
+    }
+    emit traceListUpdate(false);
+}
+
+void BottomSheetDemoState::dropLeastRecentFixedRows() {
+    // A quarter at a time, so that the positions are renumbered once per many new keys. The
+    // update counts are all different: exactly a quarter lies below the cut.
+    QList<quint64> updates = _fixedRowUpdates;
+    const auto cut = updates.begin() + IDENTIFIERS_KEPT / 4;
+    std::nth_element(updates.begin(), cut, updates.end());
+    const quint64 keptFrom = *cut;
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < _fixedRows.size(); ++i) {
+        if (_fixedRowUpdates[i] < keptFrom)
+            continue;
+        _fixedRows[kept] = _fixedRows[i];
+        _fixedRowUpdates[kept] = _fixedRowUpdates[i];
+        ++kept;
+    }
+    _fixedRows.resize(kept);
+    _fixedRowUpdates.resize(kept);
     _fixedRowPositions.clear();
     StoredRecord::TextBuffer buffer;
     for (qsizetype i = 0; i < _fixedRows.size(); ++i)
@@ -417,13 +479,25 @@ QList<PackedChunk> BottomSheetDemoState::heldChunks() const {
     return chunks;
 }
 
-QSet<QByteArray> BottomSheetDemoState::shownIdentifierKeys() {
+qsizetype BottomSheetDemoState::heldRecordCount() const {
+    qsizetype count = _store.recordCount();
+    if (!_loadedFileEnd)
+        return count;
+    // The live records stored since the file's: the chunk being filled and the chunks after the
+    // file's.
+    count -= _store.fillingChunk().size();
+    for (qsizetype i = browsableChunkCount(); i < _store.chunkCount(); ++i)
+        count -= _store.chunks()[i].size();
+    return count;
+}
+
+IdentifierVisibility BottomSheetDemoState::identifierVisibility() {
     padFilterFlags();
-    QSet<QByteArray> shown;
+    IdentifierVisibility visibility;
+    visibility.unlistedShown = showsUnlisted();
     for (auto key = _identifierPositions.cbegin(); key != _identifierPositions.cend(); ++key)
-        if (isShownAt(key.value()))
-            shown.insert(key.key());
-    return shown;
+        visibility.listed.insert(key.key(), isShownAt(key.value()));
+    return visibility;
 }
 
 bool BottomSheetDemoState::identifierFilterHidesAny() const {
@@ -431,15 +505,7 @@ bool BottomSheetDemoState::identifierFilterHidesAny() const {
 }
 
 bool BottomSheetDemoState::holdsUnsavedRecords() const {
-    const auto isLive = [](const StoredRecord& record) {
-        StoredRecord::TextBuffer buffer;
-        return record.fieldUtf8(rec::Kind, buffer) == KIND_TRACE;
-    };
-    const TraceChunk& filling = _store.fillingChunk();
-    return std::ranges::any_of(filling, isLive) ||
-           std::ranges::any_of(_store.chunks(), [&](const PackedChunk& chunk) {
-               return std::ranges::any_of(chunk, isLive);
-           });
+    return _store.liveRecordCount() > 0;
 }
 
 void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {

@@ -2,13 +2,13 @@
 
 #include "shell/timer_source.h"
 #include "trace/change_marker.h"
+#include "trace/identifier_visibility.h"
 #include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 
 #include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -43,6 +43,8 @@ public:
     // at most 600 anyway, and the store keeps every record. A saturated bus thus costs the grid
     // no more rows per refresh than a quiet one.
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
+    // The held records a new sheet lists in scroll mode: as many as the scroll-mode grid keeps.
+    static constexpr qsizetype HELD_ROWS_SHOWN = 600;
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
     // `heldRecords`: the store of the records, kept by whoever outlives the sheet, so that a
@@ -87,6 +89,12 @@ public:
     void clearDisplay();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
+    // Lists the records the store held when the sheet was made, so that a rebuilt page shows the
+    // recording of the page before it: scroll mode the newest HELD_ROWS_SHOWN at once, fixed mode
+    // the newest record of each record key once a worker has found them (millions of records are
+    // not read on this thread). Records of hidden identifiers stay out, as live ones do: call it
+    // once the identifier filter is loaded.
+    void showHeldRecords();
     const TraceChunk& pendingRows() const {
         dropOldPendingRows();
         return _pendingRows;
@@ -99,12 +107,15 @@ public:
     // The records held: the stored chunks, then the chunk being filled (shared copies). While a
     // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
     QList<PackedChunk> heldChunks() const;
+    // How many records heldChunks() holds.
+    qsizetype heldRecordCount() const;
     // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
     // while a loaded file is shown (until the trace runs again).
     qsizetype browsableChunkCount() const;
     bool showsLoadedFile() const { return _loadedFileEnd.has_value(); }
-    // The identifier keys whose records are shown; identifiers without a flag yet count as shown.
-    QSet<QByteArray> shownIdentifierKeys();
+    // Whose records the identifier filter shows, as isShown() judges them; identifiers without a
+    // flag yet count as shown.
+    IdentifierVisibility identifierVisibility();
     // Whether the records of some known identifier are hidden.
     bool identifierFilterHidesAny() const;
     // Whether the store holds live records (a loaded file's records are on disk already); saved
@@ -177,13 +188,18 @@ private:
     void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis,
                     qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis);
+    // The newest held record of each record key becomes its fixed row, unless a live one came.
+    void showHeldFixedRows(const TraceChunk& newestPerKey);
     void clearFixedRows();
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
-    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows of the oldest keys make room.
-    void dropOldestFixedRows();
+    // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows updated longest ago make room, so
+    // a flood of new keys cannot push out the keys that keep sending.
+    void dropLeastRecentFixedRows();
     bool isShownAt(qsizetype identifierPosition) const;
+    // Whether the records of an identifier the list does not hold are shown.
+    bool showsUnlisted() const { return _identifierListFull; }
     void refreshPending();
     void appendPendingRow(const StoredRecord& stored);
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
@@ -209,6 +225,9 @@ private:
     TraceChunkStore& _store;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
+    // Parallel to _fixedRows: when each row was last updated, on a counter of updates.
+    QList<quint64> _fixedRowUpdates;
+    quint64 _fixedRowUpdateCount = 0;
     // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;

@@ -86,9 +86,9 @@ void TraceChunkBrowser::displayStep() {
 // --- run and pause ---
 
 void TraceChunkBrowser::runPause() {
-    if (store().chunkCount() == 0)
-        return;
     if (_state.runPauseIndex() == 0) {
+        if (store().chunkCount() == 0)
+            return; // nothing stored to browse
         _state.setSavedFixedMode(_state.fixedMode());
         _state.setFixedMode(false);
         _state.setTracePaused(true);

@@ -35,7 +35,8 @@ class TraceChunkBrowser {
 public:
     TraceChunkBrowser(BottomSheetDemoState& state, TraceBrowsingView& view);
 
-    // Toolbar button 10; nothing while no chunk is stored.
+    // Toolbar button 10: pausing does nothing while no chunk is stored; running again always
+    // works (a save may have taken every chunk).
     void runPause();
     // Button 11: tap, long press.
     void stepDown();

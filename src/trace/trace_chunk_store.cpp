@@ -1,5 +1,7 @@
 #include "trace/trace_chunk_store.h"
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -7,7 +9,21 @@ namespace {
 // What one entry of the chunk being filled costs besides the record's own block.
 constexpr qint64 ENTRY_BYTES = qint64(sizeof(StoredRecord));
 
+bool isLive(const StoredRecord& record) {
+    StoredRecord::TextBuffer buffer;
+    return record.fieldUtf8(trace_record::Kind, buffer) == QByteArrayView(trace_record::KIND_TRACE);
+}
+
+// The live records of a stored chunk: all or none, a chunk holding the records of one intake.
+qint64 liveRecordsOf(const PackedChunk& chunk) {
+    return !chunk.isEmpty() && isLive(chunk.first()) ? chunk.size() : 0;
+}
+
 } // namespace
+
+qint64 TraceChunkStore::liveRecordCount() const {
+    return _liveRecordsStored + std::ranges::count_if(_bottomSheetData100, isLive);
+}
 
 bool TraceChunkStore::append(const StoredRecord& record) {
     appendToFillingChunk(record);
@@ -30,6 +46,8 @@ void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
     if (_bottomSheetData100.isEmpty())
         return;
     const PackedChunk& packed = _chunkStore.emplace_back(_bottomSheetData100);
+    _storedRecords += packed.size();
+    _liveRecordsStored += liveRecordsOf(packed);
     _memoryUsed += packed.heapBytes() - _fillingBytes;
     _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
@@ -52,6 +70,10 @@ void TraceChunkStore::updateFill() {
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i) {
+        _storedRecords -= _chunkStore[i].size();
+        _liveRecordsStored -= liveRecordsOf(_chunkStore[i]);
+    }
     _chunkStore.remove(0, count);
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
@@ -69,6 +91,8 @@ void TraceChunkStore::removeBefore(quint64 id) {
 void TraceChunkStore::clear() {
     _firstChunkId = nextChunkId();
     _chunkStore.clear();
+    _storedRecords = 0;
+    _liveRecordsStored = 0;
     _bottomSheetData100.clear();
     _fillingBytes = 0;
     _memoryUsed = 0;

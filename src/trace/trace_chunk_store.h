@@ -41,6 +41,15 @@ public:
     const QList<PackedChunk>& chunks() const { return _chunkStore; }
     qsizetype chunkCount() const { return _chunkStore.size(); }
     const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
+    // The records of the stored chunks and of the chunk being filled.
+    qsizetype recordCount() const { return _storedRecords + _bottomSheetData100.size(); }
+
+    // The live intake's records held ("TRACEDATA"), which no save has written: a loaded file's
+    // records are on disk already, saved chunks have left the store. A chunk holds the records of
+    // one intake (a load empties the store and stores the file in chunks of its own), so its first
+    // record tells its kind: the stored chunks' live records are counted as they come and go, and
+    // only the chunk being filled is read.
+    qint64 liveRecordCount() const;
 
     // Bytes of all records held, the chunk being filled included.
     qint64 memoryUsed() const { return _memoryUsed; }
@@ -60,10 +69,13 @@ private:
 
     QList<PackedChunk> _chunkStore;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
+    // The records of _chunkStore.
+    qsizetype _storedRecords = 0;
     TraceChunk _bottomSheetData100;
     // What the records of _bottomSheetData100 count in _memoryUsed.
     qint64 _fillingBytes = 0;
     qint64 _memoryUsed = 0;
+    qint64 _liveRecordsStored = 0; // the live records of _chunkStore
     qint64 _memoryLimit = 0;
     double _memoryFill = 0;
     qsizetype _chunkIndex = 0;

@@ -1,5 +1,7 @@
 #include "trace/trace_file_loader.h"
 
+#include <QFileInfo>
+
 namespace velmar {
 
 namespace {
@@ -14,20 +16,23 @@ TraceFileLoader::TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMe
     : QObject(parent), _dialogs(dialogs),
       _dictionaryMessageIdsIdsString(std::move(dictionaryMessageIdsIdsString)),
       _holdsUnsavedRecords(std::move(holdsUnsavedRecords)) {
-    connect(&_reader, &IsolateLoadData::finished, this,
-            [this](const std::optional<TraceChunk>& records, const QString& damagedLine) {
-                _reader.stop();
-                if (!records) {
-                    _dialogs.showErrorNotice(
-                        damagedLine.isEmpty() ? _failureText
-                                              : _failureText + QStringLiteral(": ") + damagedLine);
-                    emit bulkRecords({stopRecord()});
-                    return;
-                }
-                emit bulkRecords(*records);
-                if (!damagedLine.isEmpty())
-                    _dialogs.showToast(damagedLine, DAMAGED_LINE_SECONDS);
-            });
+    connect(
+        &_reader, &IsolateLoadData::finished, this,
+        [this](const std::optional<TraceChunk>& records, const QString& damagedLine) {
+            _reader.stop();
+            if (!records) {
+                _dialogs.showErrorNotice(damagedLine.isEmpty()
+                                             ? _failureText
+                                             : _failureText + QStringLiteral(": ") + damagedLine);
+                emit bulkRecords({stopRecord()});
+                return;
+            }
+            emit bulkRecords(*records);
+            if (damagedLine.isEmpty())
+                return;
+            const QString fileName = QFileInfo(_path).fileName();
+            _dialogs.showToast(fileName + QStringLiteral(", ") + damagedLine, DAMAGED_LINE_SECONDS);
+        });
 }
 
 StoredRecord TraceFileLoader::stopRecord() {
@@ -58,6 +63,7 @@ bool TraceFileLoader::replacingAllowed() {
 
 void TraceFileLoader::load(const QString& path, const QString& failureText) {
     _failureText = failureText;
+    _path = path;
     _reader.start(path, _dictionaryMessageIdsIdsString);
 }
 

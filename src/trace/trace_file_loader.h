@@ -14,7 +14,7 @@ namespace velmar {
 // BottomSheetDemoState::onBulkRecords), which replace the sheet's records; a file that cannot be
 // read gives the error notice, naming the damaged line, and the single "stop" record, which ends
 // the sheet's loading state and leaves its records as they were. A last line cut off is left out
-// of the rows, and a toast names it.
+// of the rows, and a toast names the file and the line.
 class TraceFileLoader : public QObject {
     Q_OBJECT
 public:
@@ -49,6 +49,7 @@ private:
     UnsavedCheck _holdsUnsavedRecords;
     IsolateLoadData _reader;
     QString _failureText;
+    QString _path;
 };
 
 } // namespace velmar

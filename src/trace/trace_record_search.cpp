@@ -52,7 +52,7 @@ struct PartMatches {
 // that a chunk's keys are looked up once per search part.
 class ShownIdentifiers {
 public:
-    explicit ShownIdentifiers(const QSet<QByteArray>& keys) : _keys(keys) {}
+    explicit ShownIdentifiers(const IdentifierVisibility& visibility) : _visibility(visibility) {}
 
     // `record`: one of the records of `identifier` (none: a record kept as texts).
     bool contains(const StoredRecord& record, std::optional<qint64> identifier) {
@@ -63,14 +63,14 @@ public:
         }
         const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(
             record.fieldUtf8(trace_record::IdentifierKey, _buffer), _scratch);
-        const bool shown = _keys.contains(QByteArray::fromRawData(key.data(), key.size()));
+        const bool shown = _visibility.shows(key);
         if (identifier)
             _byIdentifier.insert(*identifier, shown);
         return shown;
     }
 
 private:
-    const QSet<QByteArray>& _keys;
+    const IdentifierVisibility& _visibility;
     QHash<qint64, bool> _byIdentifier;
     std::string _scratch;
     StoredRecord::TextBuffer _buffer;
@@ -108,8 +108,8 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
                        SearchProgress& progress) {
     PartMatches part;
     std::optional<ShownIdentifiers> shown;
-    if (query.shownIdentifierKeys)
-        shown.emplace(*query.shownIdentifierKeys);
+    if (query.identifiers)
+        shown.emplace(*query.identifiers);
     for (qsizetype chunk = end; chunk-- > begin;) {
         if ((end - chunk) % CHUNKS_PER_CHECK == 0) {
             if (progress.cancelled())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/korvo_row.h"
+#include "trace/identifier_visibility.h"
 #include "trace/trace_chunk_store.h"
 
 #include <QByteArray>
@@ -8,7 +9,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QPromise>
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -27,8 +27,8 @@ using TraceRowMaker = std::function<std::unique_ptr<KorvoRow>(const StoredRecord
 struct TraceSearchQuery {
     // The held records, oldest chunk first (shared copies: the store may change meanwhile).
     QList<PackedChunk> chunks;
-    // The identifier keys whose records pass; none: every identifier's.
-    std::optional<QSet<QByteArray>> shownIdentifierKeys;
+    // The identifiers whose records pass; none: every identifier's.
+    std::optional<IdentifierVisibility> identifiers;
     // None: every record passes.
     TraceRecordFilter filter;
     // How many of the newest matches are kept.

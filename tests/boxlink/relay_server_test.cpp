@@ -4,6 +4,7 @@
 #include "support/temporary_settings.h"
 #include "support/warning_collector.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -152,9 +153,6 @@ TEST_F(RelayServerTest, ConnectionsBeyondTheLimitAreRefusedAndAcceptingPausesAWh
         QTest::qWaitFor([&] { return refused.state() == QAbstractSocket::UnconnectedState; }, 5000))
         << "the connection beyond the limit is closed";
     EXPECT_EQ(server.clientCount(), 2);
-    ASSERT_EQ(log.warnings().size(), 1);
-    EXPECT_TRUE(log.warnings()[0].contains("refused 1 connection(s)"));
-    EXPECT_TRUE(log.warnings()[0].contains("at most 2 clients"));
 
     // A place comes free while accepting pauses: the next connection waits for the pause to end.
     first->disconnectFromHost();
@@ -162,10 +160,65 @@ TEST_F(RelayServerTest, ConnectionsBeyondTheLimitAreRefusedAndAcceptingPausesAWh
     EXPECT_EQ(timers.pendingCount(), 1u);
     QTcpSocket waiting;
     waiting.connectToHost(QHostAddress::LocalHost, server.serverPort());
+    EXPECT_TRUE(log.warnings().isEmpty()) << "the pause's line comes when it ends";
     timers.advance(Server::ACCEPT_PAUSE);
+    ASSERT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(log.warnings()[0].contains("refused 1 connection(s)"));
+    EXPECT_TRUE(log.warnings()[0].contains("at most 2 clients"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.clientCount() == 2; }, 5000));
     server.broadCast(QStringLiteral("served\n"));
     EXPECT_EQ(readUntil(waiting, 7), QByteArray("served\n"));
+}
+
+// The number in "refused <n> connection(s)" of each line.
+int refusedIn(const QString& line) {
+    static const QRegularExpression count(QStringLiteral("refused (\\d+) connection"));
+    return count.match(line).captured(1).toInt();
+}
+
+// A flood of connections beyond the 16 clients: in waves that fit the system's queue of waiting
+// connections, each sent while accepting pauses. Every one is refused, and each pause gives one
+// line, however many it refused.
+TEST_F(RelayServerTest, AFloodOfConnectionsGivesOneLinePerPause) {
+    ASSERT_EQ(server.maxClients(), 16);
+    ASSERT_TRUE(startOnFreePort());
+    std::vector<std::unique_ptr<QTcpSocket>> clients;
+    for (int i = 0; i < 16; ++i)
+        clients.push_back(connectClient());
+
+    test::WarningCollector log;
+    constexpr int waves = 5;
+    constexpr int perWave = 40;
+    int pauses = 0;
+    for (int wave = 0; wave < waves; ++wave) {
+        std::vector<std::unique_ptr<QTcpSocket>> flood;
+        for (int i = 0; i < perWave; ++i) {
+            flood.push_back(std::make_unique<QTcpSocket>());
+            flood.back()->connectToHost(QHostAddress::LocalHost, server.serverPort());
+        }
+        const auto allClosed = [&] {
+            return std::ranges::all_of(flood, [](const auto& socket) {
+                return socket->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        // Whatever the server took before it paused is refused; the rest waits for the pause's
+        // end.
+        while (!QTest::qWaitFor(allClosed, 200)) {
+            ASSERT_LT(pauses, 4 * waves) << "the flood is not refused";
+            EXPECT_LE(timers.pendingCount(), 1u) << "one pause at a time";
+            timers.advance(Server::ACCEPT_PAUSE);
+            ++pauses;
+        }
+    }
+    timers.advance(Server::ACCEPT_PAUSE);
+    ++pauses;
+
+    EXPECT_EQ(server.clientCount(), 16);
+    EXPECT_LE(log.warnings().size(), pauses);
+    int refused = 0;
+    for (const QString& line : log.warnings())
+        refused += refusedIn(line);
+    EXPECT_EQ(refused, waves * perWave);
 }
 
 TEST_F(RelayServerTest, StopClosesTheListenerButKeepsClients) {

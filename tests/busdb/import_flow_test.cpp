@@ -18,6 +18,7 @@
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
+#include "support/testdata.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+
+#include <algorithm>
 
 namespace velmar {
 namespace {
@@ -508,6 +511,244 @@ TEST_F(ImportFlowTest, TheLdfFileChoiceRefusesWrongAndMissingFiles) {
     dialogs.pickedFile = work.filePath(QStringLiteral("gone.ldf"));
     EXPECT_EQ(flow.getLinFilePath(), QString());
     EXPECT_EQ(dialogs.toasts, (QStringList{"Please select LDf file", "file not exist"}));
+}
+
+// ---- how imports end ----
+
+// A DBC as some makers publish it: messages, but no "BU_:" line.
+const QByteArray dbcWithoutNodeList = "VERSION \"\"\n\n"
+                                      "BO_ 256 Speed: 8 ECU\n"
+                                      " SG_ Value : 0|16@1+ (1,0) [0|65535] \"\" Vector__XXX\n";
+
+// Every way a DBC, ARXML or LDF import ends without a database says why, on screen, unless the
+// user ended it by closing a question or dialog.
+TEST_F(ImportFlowTest, EveryImportThatEndsWithoutADatabaseSaysWhyUnlessTheUserEndedIt) {
+    QTemporaryDir tools;
+    writeFile(tools.filePath(QStringLiteral("source.dbc")), demoDbc);
+    const QString converter = fakeConverter(tools.path());
+    const QByteArray demoLdf =
+        readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
+    QByteArray brokenLdf = demoLdf;
+    brokenLdf.replace("AssignNAD { SeatModule } delay 10 ms",
+                      "AssignNAD { SeatModule } delay ten ms");
+
+    const auto dbc = [this](const std::function<void(DbcImportFlow&)>& start) {
+        return importDbc(start);
+    };
+    const auto ldf = [this](const std::function<void(LdfImportFlow&)>& start) {
+        LdfImportFlow flow(environment());
+        QSignalSpy finished(&flow, &LdfImportFlow::finished);
+        start(flow);
+        timers.advance(4000ms);
+        return !finished.isEmpty() && finished.at(0).at(0).toBool();
+    };
+    const auto arxml = [&](const char* exitCode) {
+        writeFile(tools.filePath(QStringLiteral("exit.txt")), exitCode);
+        if (QByteArray(exitCode).isEmpty())
+            QFile::remove(tools.filePath(QStringLiteral("exit.txt")));
+        PrefService::setString(key(ARXML_CONVERTER_PATH), converter);
+        dialogs.pickedFile = userFile(QStringLiteral("Vehicle.arxml"), "<AUTOSAR/>");
+        return dbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); });
+    };
+
+    const struct {
+        const char* name;
+        std::function<bool()> run; // true: imported
+        const char* said;          // in a toast or message; null: nothing is said
+    } endings[] = {
+        {"DBC without a node list",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("NoNodes.dbc"), dbcWithoutNodeList));
+             });
+         },
+         "NoNodes.dbc: The DBC file has no node list (no \"BU_:\" line)."},
+        {"DBC naming no node",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Empty.dbc"), "VERSION \"\"\nBU_:\n"));
+             });
+         },
+         "Empty.dbc: The DBC file names no node."},
+        {"dropped DBC gone before it is read",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(work.filePath(QStringLiteral("Gone.dbc")));
+             });
+         },
+         "Gone.dbc: The DBC file"},
+        {"no folder for stored databases",
+         [&] {
+             PrefService::remove(key(APPL_LOCALPATH));
+             const bool imported = dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Body.dbc"), demoDbc));
+             });
+             PrefService::setString(key(APPL_LOCALPATH), databases);
+             return imported;
+         },
+         "Body.dbc: No folder for stored databases is set."},
+        {"demo DBC missing",
+         [&] {
+             return dbc(
+                 [](DbcImportFlow& flow) { flow.importAsset(QStringLiteral("images/none.dbc")); });
+         },
+         "none.dbc: The file cannot be read."},
+        {"file neither DBC nor ARXML",
+         [&] {
+             dialogs.pickedFile = work.filePath(QStringLiteral("Engine.DBC"));
+             return dbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); });
+         },
+         "Please select DBC or arxml file"},
+        {"DBC that does not parse",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Bad.dbc"), "VERSION \"\"\nBU_: A\n"));
+             });
+         },
+         "can't parse dbc file "},
+        {"progress dialog dismissed",
+         [&] {
+             dialogs.onProgressShown = [this] {
+                 if (dialogs.dismissProgress)
+                     dialogs.dismissProgress();
+             };
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
+             });
+         },
+         "can't parse dbc file "},
+        {"stored file cannot be written",
+         [&] {
+             QDir(databases).mkdir(QStringLiteral("Blocked.json"));
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Blocked.dbc"), demoDbc));
+             });
+         },
+         "could not be stored"},
+        {"ARXML conversion fails", [&] { return arxml("3"); }, "exit code 3"},
+        {"LDF that cannot be read",
+         [&] {
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(work.filePath(QStringLiteral("Gone.ldf")));
+             });
+         },
+         "Gone.ldf: The LDF file cannot be read"},
+        {"LDF without master and slave",
+         [&] {
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(userFile(QStringLiteral("Nodes.ldf"), "LIN_description_file;\n"));
+             });
+         },
+         "could not be imported"},
+        {"LDF that does not read",
+         [&] {
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(userFile(QStringLiteral("Broken.ldf"), brokenLdf));
+             });
+         },
+         "could not be imported"},
+        {"demo LDF missing",
+         [&] {
+             return ldf([](LdfImportFlow& flow) {
+                 flow.load_default_ldf(QStringLiteral("images/none.ldf"));
+             });
+         },
+         "none.ldf: The file cannot be read."},
+        {"file not an LDF",
+         [&] {
+             dialogs.pickedFile = work.filePath(QStringLiteral("a.txt"));
+             return ldf([](LdfImportFlow& flow) { EXPECT_TRUE(flow.getLinFilePath().isEmpty()); });
+         },
+         "Please select LDf file"},
+        // The user's own endings.
+        {"last-file question closed",
+         [&] {
+             PrefService::setString(key(DBC_FILE_PATH), work.filePath(QStringLiteral("Last.dbc")));
+             dialogs.useNewFile = std::nullopt;
+             return dbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); });
+         },
+         nullptr},
+        {"DBC node dialog closed",
+         [&] {
+             dialogs.nodeDialogOk = false;
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Doors.dbc"), demoDbc));
+             });
+         },
+         nullptr},
+        {"choice among converted DBC files closed",
+         [&] {
+             dialogs.chosenDbc = std::nullopt;
+             return arxml("");
+         },
+         nullptr},
+        {"LDF node dialog closed",
+         [&] {
+             dialogs.nodeDialogOk = false;
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(userFile(QStringLiteral("Seats.ldf"), demoLdf));
+             });
+         },
+         nullptr},
+        {"LDF last-file question closed",
+         [&] {
+             PrefService::setString(key(LDF_FILE_PATH), work.filePath(QStringLiteral("Last.ldf")));
+             dialogs.useNewFile = std::nullopt;
+             return ldf([](LdfImportFlow& flow) { EXPECT_TRUE(flow.getLinFilePath().isEmpty()); });
+         },
+         nullptr},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.name);
+        dialogs = test::ScriptedImportDialogs();
+        EXPECT_FALSE(ending.run());
+        const QStringList said = dialogs.toasts + dialogs.messages;
+        if (!ending.said) {
+            EXPECT_TRUE(said.isEmpty()) << said.join(u'\n').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(std::ranges::any_of(said, [&](const QString& text) {
+            return text.contains(QString::fromUtf8(ending.said));
+        })) << said.join(u'\n').toStdString();
+    }
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty());
+    EXPECT_EQ(importedCalls, 0);
+}
+
+// The next import offers a file that ended without a database as the last file: the import
+// records the path before it reads the file, as it does for every file chosen.
+TEST_F(ImportFlowTest, ADbcWithoutANodeListIsToldAndOfferedAgainAsTheLastFile) {
+    dialogs.pickedFile = userFile(QStringLiteral("NoNodes.dbc"), dbcWithoutNodeList);
+    EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    EXPECT_EQ(dialogs.toasts,
+              QStringList{"NoNodes.dbc: The DBC file has no node list (no \"BU_:\" line)."});
+    EXPECT_EQ(dialogs.nodeDialogs, 0);
+
+    dialogs.useNewFile = false;
+    EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    EXPECT_EQ(dialogs.offeredLastFile, dialogs.pickedFile);
+    EXPECT_EQ(dialogs.toasts.size(), 2);
+}
+
+// Every DBC of the public suite reaches the node dialog or ends with a toast that says why.
+TEST_F(ImportFlowTest, EveryPublicDbcReachesTheNodeDialogOrSaysWhyNot) {
+    VELMAR_SKIP_WITHOUT_TESTDATA("dbc");
+    const QDir folder(test::testdataPath(QStringLiteral("dbc")));
+    const QStringList files = folder.entryList({QStringLiteral("*.dbc")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    dialogs.nodeDialogOk = false; // no parse: only how the import begins is checked
+    for (const QString& name : files) {
+        SCOPED_TRACE(name.toStdString());
+        const int dialogsBefore = dialogs.nodeDialogs;
+        dialogs.toasts.clear();
+        EXPECT_FALSE(
+            importDbc([&](DbcImportFlow& flow) { flow.parse_dbc(folder.filePath(name)); }));
+        if (dialogs.nodeDialogs == dialogsBefore) {
+            ASSERT_EQ(dialogs.toasts.size(), 1);
+            EXPECT_TRUE(dialogs.toasts[0].startsWith(name + QStringLiteral(": ")))
+                << dialogs.toasts[0].toStdString();
+        }
+    }
 }
 
 // ---- database chooser ----

@@ -14,17 +14,23 @@
 
 namespace velmar::test {
 
-// The cards of the DBC file at `path` (or of the DBC text `path` when not isPath) as the
-// application builds them: read by the DBC reader on channel 0 and turned into the bus model. A
-// file that does not read is a test failure and gives a model without cards.
-inline std::shared_ptr<const CardModel> cardModelOfDbc(const QString& path, bool isPath = true) {
+// The bus model of the DBC file at `path` (or of the DBC text `path` when not isPath) as the
+// application builds it: read by the DBC reader on channel 0 and stored. A file that does not
+// read is a test failure and gives null.
+inline std::unique_ptr<ParameterCanObj> parameterOfDbc(const QString& path, bool isPath = true) {
     DbcFileParser parser(QStringLiteral("channel0"));
     const DbcParseResult result =
         parser.parseFile(QStringLiteral("/nonexistent/stored.json"), path, isPath,
                          QStringLiteral("channel0"), {}, QString());
     EXPECT_FALSE(result.isError()) << result.errorText.toStdString();
-    const std::unique_ptr<ParameterCanObj> parameter =
-        BusModelReader::fromStoredText(result.storedTextView(), false);
+    if (result.isError())
+        return nullptr;
+    return BusModelReader::fromStoredText(result.storedTextView(), false);
+}
+
+// The cards of that bus model; a file that does not read gives a model without cards.
+inline std::shared_ptr<const CardModel> cardModelOfDbc(const QString& path, bool isPath = true) {
+    const std::unique_ptr<ParameterCanObj> parameter = parameterOfDbc(path, isPath);
     if (!parameter)
         return std::make_shared<CardModel>();
     return buildCardModel(*parameter, false);

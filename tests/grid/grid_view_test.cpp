@@ -128,6 +128,42 @@ TEST(GridView, FrozenColumnIsPaintedInTheLeftPaneOnlyAndStaysWhileTheBodyScrolls
               "c0");
 }
 
+// What the pointer points at is what was painted: rows replaced or scrolled since the last paint
+// are answered as they were drawn, across the frozen and the scrolling panes.
+TEST(GridView, APaintedRowIsAnsweredAsDrawnUntilTheNextPaint) {
+    auto cols = columns(4);
+    cols[0]->frozen = KorvoColumnFrozen::start;
+    KorvoGrid grid(std::move(cols), rows(3, 4, {30}), {});
+    showAt(grid, 400, 300);
+    grid.repaint();
+    const QRectF second = grid.rowRect(1);
+    const QPointF inFrozen(grid.gridLayout().leftRows.center().x() + KorvoGrid::FRAME,
+                           second.center().y());
+    const QPointF inBody(second.right() - 5, second.center().y());
+
+    KorvoGridStateManager& manager = grid.stateManager();
+    manager.removeAllRows();
+    KorvoGridStateManager::Rows replaced = rows(1, 4, {30});
+    replaced.front()->cell("c0")->setValue(QStringLiteral("new"));
+    manager.appendRows(std::move(replaced));
+    for (const QPointF& at : {inFrozen, inBody}) {
+        const std::optional<KorvoGrid::PaintedRow> painted = grid.paintedRowAt(at);
+        ASSERT_TRUE(painted.has_value());
+        EXPECT_EQ(painted->value("c0"), QVariant(QStringLiteral("r1 c0")));
+        EXPECT_EQ(painted->value("c3"), QVariant(QStringLiteral("r1 c3")));
+        EXPECT_EQ(painted->value("none"), std::nullopt);
+        EXPECT_EQ(painted->rect.top(), second.top());
+    }
+
+    grid.repaint();
+    EXPECT_EQ(grid.paintedRowAt(inBody), std::nullopt); // one row left: nothing drawn there
+    const std::optional<KorvoGrid::PaintedRow> first = grid.paintedRowAt(grid.rowRect(0).center());
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->value("c0"), QVariant(QStringLiteral("new")));
+    // The column titles are no row.
+    EXPECT_EQ(grid.paintedRowAt(grid.gridLayout().bodyColumns.center()), std::nullopt);
+}
+
 TEST(GridView, RowsTakeTheirOwnHeightsInPaintingAndHitTesting) {
     KorvoGrid grid(columns(3), rows(10, 3, {30, 90}), {});
     showAt(grid, 500, 400);

@@ -98,7 +98,7 @@ int main(int argc, char* argv[]) {
     setup.dialogs = &dialogs;
     setup.boxLink = &boxLink;
     setup.preparePort = [boxPort](ApplPort& port) { port.setBoxTcpPort(boxPort); };
-    setup.confirmClose = [](QWidget*) { return true; };
+    setup.confirmClose = [](QWidget*, const QString&) { return true; };
     // The user types the box's address into the connect dialog.
     boxLink.ipAnswer = [boxPort](std::function<void(std::optional<QTcpSocket*>)> done) {
         auto* socket = new QTcpSocket;

@@ -27,6 +27,9 @@
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "diagnostics/ui/diagnose_service_widget.h"
+#include "grid/korvo_cell.h"
+#include "grid/korvo_grid_state_manager.h"
+#include "grid/korvo_row.h"
 #include "live_frame_texts.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
@@ -45,6 +48,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/window_size.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -61,6 +65,8 @@
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_record.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/trace_grid_view.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +74,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -101,7 +108,10 @@ protected:
             port.setReaderPollInterval(5ms);
             ++portsMade;
         };
-        result.confirmClose = [this](QWidget*) { return closeAnswer; };
+        result.confirmClose = [this](QWidget*, const QString& detail) {
+            closeDetails.append(detail);
+            return closeAnswer;
+        };
         result.traceRecords = traceRecords;
         return result;
     }
@@ -184,6 +194,8 @@ protected:
     quint16 relayPort = 0;
     int portsMade = 0;
     bool closeAnswer = true;
+    // What each close question added about the held records.
+    QStringList closeDetails;
     // The trace records kept above the pages (none: each page's own).
     std::shared_ptr<TraceChunkStore> traceRecords;
     std::unique_ptr<RestartableRoot> root;
@@ -761,6 +773,164 @@ TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterT
     EXPECT_EQ(heldTimeStamps(*traceRecords), recorded.mid(written.size()));
 }
 
+// The time-of-day and record-key cells of the trace grid's rows, top to bottom.
+QStringList traceGridRows(MyHomePage* page) {
+    QStringList rows;
+    if (!page->traceSheet())
+        return rows;
+    KorvoGridStateManager& grid = page->traceSheet()->gridView().stateManager();
+    for (const KorvoRow* row : grid.rowList().originalList())
+        rows << row->cell(QStringLiteral("timeStamp"))->value().toString() + u' ' +
+                    row->cell(QStringLiteral("messageId"))->value().toString();
+    return rows;
+}
+
+// After every rebuild of the page the trace goes on showing what it held: the newest records in
+// scroll mode, the newest of each record key in fixed mode, also once the new page's connect
+// dialog has been cancelled.
+TEST_F(HomePageTest, EveryRebuildShowsTheHeldRecordsInTheUsersMode) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    PrefService::setInt(keys::CONNECTION_TYPE, 1); // each new page asks for the box's address
+    traceRecords = std::make_shared<TraceChunkStore>();
+    startShownPage();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    qint64 recorded = 0;
+    const QString keys[] = {QStringLiteral("0x1A0(RX0)"), QStringLiteral("0x2B0(RX0)")};
+    // 150 frames, alternately of the two keys.
+    const auto record = [&] {
+        ASSERT_NE(page()->traceSheetState(), nullptr);
+        for (int i = 0; i < 150; ++i, ++recorded) {
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = keys[recorded % 2];
+            frame[trace_record::DataHex] = QStringLiteral("01-02");
+            frame[trace_record::ByteCount] = QStringLiteral("2");
+            frame[trace_record::TimeOfDay] = trace_record::timeOfDayText(1'000'000 + recorded);
+            frame[trace_record::RawTimeStamp] = QString::number(1'000'000 + recorded);
+            emit page()->state().liveRecord(frame);
+        }
+    };
+    // The scroll-mode rows of the newest `count` records, newest on top.
+    const auto newest = [&](qint64 count) {
+        QStringList rows;
+        for (qint64 i = recorded - 1; i >= recorded - count; --i)
+            rows << trace_record::timeOfDayText(1'000'000 + i) + u' ' + keys[i % 2];
+        return rows;
+    };
+    // Each new page loads its model (after a demo import, once more) and asks for the box's
+    // address; the user cancels.
+    const auto rebuildThen = [&](int rebuilds, auto rebuild) {
+        const int pagesBefore = rebuilt.count();
+        const int dialogsBefore = context.ipDialogs;
+        rebuild();
+        ASSERT_TRUE(test::waitUntil(
+            [&] {
+                timers.advance(2000ms); // the pauses of an import
+                return rebuilt.count() == rebuilds && page()->traceSheet() &&
+                       context.ipDialogs - dialogsBefore == rebuilds - pagesBefore;
+            },
+            20s))
+            << rebuilt.count() << " rebuilds; " << dialogs.messages.join('\n').toStdString();
+        QCoreApplication::processEvents();
+    };
+
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(1, [&] {
+        emit page()->appBar()->restartRequested(); // the restart icon
+        timers.advance(3000ms);
+    }));
+    EXPECT_EQ(traceGridRows(page()), newest(150));
+
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(2, [&] {
+        dialogs.pickedFile = writeFile(work, QStringLiteral("Small.dbc"), smallDbc);
+        page()->runMenuEntry(AppBarActionsEnum::import_DBC_file);
+    }));
+    ASSERT_EQ(page()->state().parameter()->messageCount(), 2);
+    EXPECT_EQ(traceGridRows(page()), newest(300));
+
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(3, [&] {
+        PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("demo_can"));
+        page()->state().databaseChosen(); // what the chooser's "select" does
+    }));
+    ASSERT_NE(page()->state().parameter()->messageCount(), 2);
+    EXPECT_EQ(traceGridRows(page()), newest(450));
+
+    // Fixed mode; the new page of the LIN variant imports the demo LDF and starts once more.
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    record();
+    ASSERT_NO_FATAL_FAILURE(rebuildThen(5, [&] {
+        page()->state().changeBusVariant(key(LIN_VARIANT));
+        timers.advance(3000ms);
+    }));
+    ASSERT_EQ(PrefService::getString(key(CAN_LIN)), key(LIN_VARIANT));
+    ASSERT_TRUE(page()->traceSheetState()->fixedMode());
+    ASSERT_TRUE(test::waitUntil([&] { return traceGridRows(page()).size() == 2; }));
+    // Rows in the order of each key's first record, each with its newest: 598 and 599.
+    EXPECT_EQ(traceGridRows(page()),
+              (QStringList{trace_record::timeOfDayText(1'000'000 + 598) + u' ' + keys[0],
+                           trace_record::timeOfDayText(1'000'000 + 599) + u' ' + keys[1]}));
+    root.reset();
+}
+
+TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
+    traceRecords = std::make_shared<TraceChunkStore>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    startShownPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    const auto record = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+            frame[trace_record::DataHex] = QStringLiteral("01");
+            frame[trace_record::ByteCount] = QStringLiteral("1");
+            emit page()->state().liveRecord(frame);
+        }
+    };
+    closeAnswer = false;
+    EXPECT_FALSE(root->close());
+    record(1050); // ten stored chunks and 50 records being filled
+    EXPECT_FALSE(root->close());
+    record(1);
+    // A restart keeps the records and the page asks about them again.
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    page()->state().restartAppl(false);
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+    // Until the new page is shown, the question of the page before asks, as a dialog.
+    QString askedBetweenPages;
+    QTimer::singleShot(0, [&askedBetweenPages] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        askedBetweenPages = box->informativeText();
+        box->reject();
+    });
+    EXPECT_FALSE(root->close());
+    EXPECT_EQ(askedBetweenPages,
+              QStringLiteral("1,051 trace records are held and not saved: closing discards them."));
+    QCoreApplication::processEvents(); // the new page is shown and asks from then on
+    EXPECT_FALSE(root->close());
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    // The new sheet's silence stores the chunk being filled: "Save All" writes stored chunks.
+    ASSERT_TRUE(test::waitUntil([&] { return traceRecords->fillingChunk().isEmpty(); }));
+
+    SaveAllDialogs answers;
+    TraceFileSaver saver(*page()->traceSheetState(), answers, nullptr);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 20000));
+    EXPECT_FALSE(root->close());
+    record(1);
+    EXPECT_FALSE(root->close());
+
+    EXPECT_EQ(closeDetails,
+              (QStringList{
+                  QString(), "1,050 trace records are held and not saved: closing discards them.",
+                  "1,051 trace records are held and not saved: closing discards them.", QString(),
+                  "1 trace record is held and not saved: closing discards it."}));
+    closeAnswer = true;
+    root.reset();
+}
+
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {
     importDemo();
     // A second stored database of two messages; the demo stays selected.
@@ -832,6 +1002,30 @@ TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
     EXPECT_TRUE(root->close());
     EXPECT_EQ(PrefService::getDouble(key(home_keys::contextHeigth)), height + 60);
     EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), double(page()->width()));
+}
+
+// The window opens at the size it had when the user closed it, however often that happens: the
+// user's 1400 x 900 comes back at each of three starts after it.
+TEST_F(HomePageTest, AWindowClosedAndOpenedAgainKeepsItsSize) {
+    importDemo();
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    const QRect workArea(0, 0, 1920, 1050);
+    QList<QSize> openings;
+    for (int start = 0; start < 4; ++start) {
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        root->resize(WindowSize::openingFromSettings(workArea));
+        root->show();
+        QCoreApplication::processEvents();
+        openings.append(root->size());
+        if (start == 0) {
+            root->resize(1400, 900);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(root->close());
+        root.reset();
+    }
+    EXPECT_EQ(openings, (QList<QSize>{{800, 800}, {1400, 900}, {1400, 900}, {1400, 900}}));
 }
 
 // ---- the page's logic without a window ----

@@ -18,8 +18,11 @@
 #include "cards/cards_keys.h"
 #include "cards/dbc_card_model.h"
 #include "cards/messages_page_card_state.h"
+#include "cards/ui/message_card_widget.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/data_block_editor_view.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "firmware/self_update_keys.h"
 #include "firmware/settings_transfer.h"
@@ -49,12 +52,14 @@
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/theme_transition.h"
 #include "shell/ui/toggle_switch.h"
 #include "shell/window_size.h"
@@ -75,7 +80,9 @@
 #include "trace/ui/trace_toolbar.h"
 #include "trace/ui/transmit_panel.h"
 #include "trace/ui/velmar_box_info_page.h"
+#include "visualisation/ui/dash_board.h"
 #include "visualisation/ui/digital_number.h"
+#include "visualisation/visualisation_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +93,22 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace velmar {
 namespace {
@@ -292,7 +303,7 @@ protected:
             if (boxPort)
                 port.setBoxTcpPort(boxPort);
         };
-        result.confirmClose = [](QWidget*) { return true; };
+        result.confirmClose = [](QWidget*, const QString&) { return true; };
         if (frameTicks)
             result.frameTicks = frameTicks;
         if (!realBoxDialogs)
@@ -455,12 +466,15 @@ TEST_F(MainPageScreenTest, ARebuiltPageTakesTheWideLayoutOfTheWindowItIsBuiltIn)
 }
 
 // Empty when `control` can be brought into sight: every scroll view that holds it is scrolled
-// to it, and then it lies whole inside each of its ancestors up to its window. Otherwise what
-// hides it.
+// to it (only vertically where the view has no horizontal bar, as the user can), and then it lies
+// whole inside each of its ancestors up to its window. Otherwise what hides it.
 std::string unreachable(QWidget* control) {
     for (QWidget* up = control->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up))
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
             area->ensureWidgetVisible(control, 0, 0);
+            if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+                area->horizontalScrollBar()->setValue(0);
+        }
     QCoreApplication::processEvents();
     const std::string name =
         control->metaObject()->className() + (" '" + control->objectName().toStdString() + "'");
@@ -484,6 +498,37 @@ std::string unreachable(QWidget* control) {
     return {};
 }
 
+// The controls of the page that must never lie outside the window: the app bar's buttons, the
+// message cards' buttons, the bottom bar's tabs, the trace sheet's header buttons and toolbar, its
+// transmit panel and the grid's pager.
+QList<QWidget*> pageControls(MyHomePage* page) {
+    QList<QWidget*> controls;
+    for (QToolButton* button : page->appBar()->findChildren<QToolButton*>())
+        if (button->isVisibleTo(page))
+            controls.append(button);
+    if (BottomInfoBar* bar = page->signalViews().infoBar)
+        for (int tab = 0; tab < 5; ++tab)
+            controls << bar->tab(tab);
+    if (BottomSheetTraceData* sheet = page->traceSheet()) {
+        controls << sheet->collapseButton();
+        for (QToolButton* button : sheet->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            controls << button;
+        auto* toolbar = sheet->findChild<TraceToolbar*>();
+        for (QWidget* control : toolbar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (control->isVisibleTo(page))
+                controls << control;
+    }
+    if (auto* cards = page->findChild<MessagesPageCard*>())
+        controls << cards->findChild<QToolButton*>(QStringLiteral("goTo")) << cards->minusButton()
+                 << cards->plusButton();
+    if (TransmitPanel* panel = page->transmitPanel())
+        controls << panel->idField() << panel->dataField() << panel->cycleField();
+    if (auto* pager = page->findChild<KorvoPagination*>())
+        controls << pager->firstButton() << pager->previousButton() << pager->nextButton()
+                 << pager->lastButton();
+    return controls;
+}
+
 // A 1280 x 800 screen whose panel leaves a 768-px-high work area: in the window that fits it with
 // its frame, every control of the page is in sight or scrolls into sight, none outside the window:
 // the app bar's buttons, the trace pane's transmit panel and grid pager, and a toast.
@@ -499,18 +544,9 @@ TEST_F(MainPageScreenTest, EveryControlIsReachableInTheWindowOfA768PxHighWorkAre
     ASSERT_EQ(current->size(), fitting);
     ASSERT_TRUE(current->wideLayout());
 
-    QList<QWidget*> controls;
-    for (QToolButton* button : current->appBar()->findChildren<QToolButton*>())
-        if (button->isVisibleTo(current))
-            controls.append(button);
-    ASSERT_GE(controls.size(), 8);
-    TransmitPanel* panel = current->transmitPanel();
-    ASSERT_NE(panel, nullptr);
-    controls << panel->idField() << panel->dataField() << panel->cycleField();
-    auto* pager = current->findChild<KorvoPagination*>();
-    ASSERT_NE(pager, nullptr);
-    controls << pager->firstButton() << pager->previousButton() << pager->nextButton()
-             << pager->lastButton();
+    const QList<QWidget*> controls = pageControls(current);
+    ASSERT_GE(controls.size(), 25);
+    ASSERT_TRUE(controls.contains(current->transmitPanel()->idField()));
     for (QWidget* control : controls)
         EXPECT_EQ(unreachable(control), "");
 
@@ -520,6 +556,133 @@ TEST_F(MainPageScreenTest, EveryControlIsReachableInTheWindowOfA768PxHighWorkAre
     ShowToast* toast = ShowToast::current(current->window());
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(unreachable(toast), "");
+    root.reset();
+}
+
+// A signal name of 60 characters, as public databases have them.
+QByteArray longSignalName(int message, int signal) {
+    return (QByteArray("M") + QByteArray::number(message) + 'S' + QByteArray::number(signal) +
+            "_MeasuredValueFromTheSensorClusterOfChannel")
+        .leftJustified(60, 'X');
+}
+
+// Messages whose names, signal names and value descriptions are all long.
+QByteArray longNamesDbc() {
+    QByteArray text = "VERSION \"\"\n\nBU_: Engine Gateway\n\n";
+    for (int message = 0; message < 6; ++message) {
+        const QByteArray name = ("Frame" + QByteArray::number(message) +
+                                 "_FromTheEngineControlUnitWithANameAsLongAsItsSignalNames")
+                                    .leftJustified(80, 'X');
+        text += "BO_ " + QByteArray::number(0x100 + message) + ' ' + name + ": 8 Engine\n";
+        for (int signal = 0; signal < 4; ++signal)
+            text += " SG_ " + longSignalName(message, signal) + " : " +
+                    QByteArray::number(16 * signal) + "|16@1+ (1,0) [0|65535] \"\" Gateway\n";
+        text += "\n";
+    }
+    text += "VAL_ 256 " + longSignalName(0, 0) +
+            " 0 \"the engine runs in its limp-home mode after a sensor fault\" ;\n";
+    return text;
+}
+
+// The same window with a database whose names are 60 characters long, shown on every element
+// that shows a name (bottom bar, icons, gauges, plots, statistics) and with frames streaming: no
+// name widens a column past the window, so every control stays in reach.
+TEST_F(MainPageScreenTest, EveryControlIsReachableWithSixtyCharacterSignalNames) {
+    QDir().mkpath(work.filePath(QStringLiteral("db")));
+    PrefService::setString(key(APPL_LOCALPATH), work.filePath(QStringLiteral("db")));
+    PrefService::setString(key(APPL_WORK_LOCAL_PATH), work.path());
+    QFile file(work.filePath(QStringLiteral("LongNames.dbc")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(longNamesDbc());
+    file.close();
+    ASSERT_EQ(
+        test::runDbcImport(dialogs, [&](DbcImportFlow& flow) { flow.parse_dbc(file.fileName()); }),
+        QString());
+    const LayoutScope scope{key(CAN_VARIANT), key(CHANNEL0)};
+    const auto assign = [&](const char* element, int slot, int message, int signal) {
+        PrefService::setString(scope.key(element, slot),
+                               QStringLiteral("%1/%2").arg(message).arg(signal));
+    };
+    for (int tab = 1; tab <= 4; ++tab)
+        assign(BOTTOM_NAVIGATION_BAR, tab, 0, tab - 1);
+    for (int slot = 0; slot < 6; ++slot) {
+        assign(ICON_ELEMENTS, slot, slot, 0);
+        assign(visualisation_keys::GAUGE_ELEMENTS, slot, 0, slot % 4);
+        assign(visualisation_keys::SET_GRID_STAT_ELEMENTS, slot, slot, 1);
+        assign(visualisation_keys::SET_PLOT_ELEMENTS, slot, slot, 2);
+    }
+    themed = true;
+    applicationCardArea = true;
+    test::FakeBox box{boxLinkCipher()};
+    MyHomePage* current = startWithBox(box);
+    ASSERT_NE(current, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current->signalViews().infoBar != nullptr; }, 5000));
+    ASSERT_EQ(current->signalViews().infoBar->tab(1)->text().trimmed(),
+              QString::fromLatin1(longSignalName(0, 0)));
+    auto* dashBoard = current->findChild<DashBoard*>();
+    ASSERT_NE(dashBoard, nullptr);
+
+    // A full chunk of frames brings the run/pause button.
+    for (int frame = 0; frame < 110; ++frame)
+        box.send(test::FakeBox::record(0x100, 1000 * (frame + 1), QByteArray(8, char(frame))));
+    auto* toolbar = current->traceSheet()->findChild<TraceToolbar*>();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return toolbar->runPauseButton()->isVisibleTo(current); }, 10000));
+
+    // Shown narrower and then in the fitting window again, as a window is un-maximised and
+    // maximised.
+    const QSize fitting = WindowSize::largest(QRect(0, 0, 1280, 768));
+    for (const QSize size : {fitting, QSize(1100, 700), fitting}) {
+        root->resize(size);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(current->wideLayout());
+    for (const StyledScrollView* column :
+         {current->mainColumn(), static_cast<StyledScrollView*>(current->tracePane())})
+        EXPECT_LE(column->child()->width(), column->width()) << column->objectName().toStdString();
+    const QList<QWidget*> controls = pageControls(current);
+    ASSERT_TRUE(controls.contains(toolbar->runPauseButton()));
+    for (QWidget* control : controls)
+        EXPECT_EQ(unreachable(control), "");
+
+    // A name too long for its place shows whole in its tooltip: the message's title, the gauges'
+    // names and value meanings, the plots' titles, the bottom bar's tabs.
+    const auto showsWhole = [](QWidget* widget, const QString& text) {
+        QHelpEvent help(QEvent::ToolTip, widget->rect().center(),
+                        widget->mapToGlobal(widget->rect().center()));
+        QCoreApplication::sendEvent(widget, &help);
+        const bool shown = help.isAccepted() && QToolTip::text() == text;
+        QToolTip::hideText();
+        return shown;
+    };
+    int cut = 0;
+    for (QLabel* label : current->findChildren<QLabel*>()) {
+        const QString text = label->text();
+        const bool fromTheDatabase = text.contains(QStringLiteral("_MeasuredValue")) ||
+                                     text.contains(QStringLiteral("_FromTheEngine")) ||
+                                     text.contains(QStringLiteral("limp-home"));
+        if (!fromTheDatabase || !label->isVisibleTo(current) ||
+            label->fontMetrics().horizontalAdvance(text) <= label->contentsRect().width())
+            continue;
+        ++cut;
+        EXPECT_TRUE(showsWhole(label, text)) << text.toStdString();
+    }
+    EXPECT_GE(cut, 4);
+    BottomInfoBar* bar = current->signalViews().infoBar;
+    for (int tab = 1; tab <= 4; ++tab)
+        EXPECT_TRUE(showsWhole(bar->tab(tab), bar->tab(tab)->text())) << tab;
+
+    // A card's rows lose the middle of their names, not the values: the last frame's bytes were
+    // all 109, so each 16-bit signal of the first message reads 0x6D6D = 28013.
+    CardRowsWidget* rows = current->findChild<MessagesPageCard*>()->card(0)->rowsWidget();
+    for (int row = 0; row < 4; ++row) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return rows->shownRow(row).endsWith(QStringLiteral("28013")); }, 5000))
+            << rows->shownRow(row).toStdString();
+        // Drawn 8 px in, it ends clear of the card's 8 px scrollbar.
+        EXPECT_LE(8 + rows->fontMetrics().horizontalAdvance(rows->shownRow(row)),
+                  rows->width() - StyledScrollbar::barWidth);
+    }
     root.reset();
 }
 
@@ -693,6 +856,74 @@ TEST_F(MainPageScreenTest, DisabledMenuEntriesAreGreyedAndSayTheyWaitForTheBox) 
             EXPECT_EQ(ink.dark, 0) << entry.label;
         else
             EXPECT_GT(ink.dark, 0) << entry.label;
+    }
+}
+
+// How many pixels of `after` differ from the same pixels of `before` by 3:1 or more, the contrast
+// accessibility guidelines ask of a focus mark against the unfocused look.
+int pixelsStandingOut(const QImage& before, const QImage& after) {
+    int count = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            count +=
+                ColorUtils::contrastRatio(before.pixelColor(x, y), after.pixelColor(x, y)) >= 3.0
+                    ? 1
+                    : 0;
+    return count;
+}
+
+// In both colour sets: every app bar control the keyboard reaches shows a mark standing out 3:1
+// from its unfocused look, over at least as much area as a 2 px line along the control's four
+// sides; the main menu's current entry stands out 3:1 from the other entries.
+TEST_F(MainPageScreenTest, TheKeyboardFocusAndTheCurrentMenuEntryStandOutInBothThemes) {
+    importDemo();
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    for (const ThemeType type : {ThemeType::FlockGreen, ThemeType::FlockGreen_Dark}) {
+        SCOPED_TRACE(themeTypeName(type).toStdString());
+        const ThemedApplication themed(type);
+        MyHomePage* current = start(1280);
+        ASSERT_NE(current, nullptr);
+        ActionBarWidget* bar = current->appBar();
+        QList<QWidget*> controls;
+        for (QWidget* control : bar->findChildren<QWidget*>())
+            if (control->isVisibleTo(bar) && (control->focusPolicy() & Qt::TabFocus))
+                controls << control;
+        ASSERT_GE(controls.size(), 9);
+        for (QWidget* control : controls) {
+            const QRect around = control->geometry().adjusted(-5, -5, 5, 5);
+            current->setFocus(Qt::OtherFocusReason);
+            QCoreApplication::processEvents();
+            const QImage unfocused = bar->grab(around).toImage();
+            control->setFocus(Qt::TabFocusReason);
+            QCoreApplication::processEvents();
+            const QImage focused = bar->grab(around).toImage();
+            const int perimeter = 2 * (control->width() + control->height());
+            EXPECT_GE(pixelsStandingOut(unfocused, focused), 2 * perimeter)
+                << control->objectName().toStdString();
+            // The focus a click gives is not marked: the user looks there already.
+            current->setFocus(Qt::OtherFocusReason);
+            control->setFocus(Qt::MouseFocusReason);
+            QCoreApplication::processEvents();
+            EXPECT_LT(pixelsStandingOut(unfocused, bar->grab(around).toImage()), perimeter)
+                << control->objectName().toStdString();
+        }
+
+        QMenu* menu = bar->mainMenu();
+        menu->popup(QPoint(0, 0));
+        QCoreApplication::processEvents();
+        QAction* entry = bar->menuAction(AppBarActionsEnum::connectionType);
+        menu->setActiveAction(entry);
+        const QImage shown = menu->grab().toImage();
+        menu->hide();
+        // Beside the icon, under no text: the entry's own background.
+        const QRect currentEntry = menu->actionGeometry(entry);
+        const QRect otherEntry = menu->actionGeometry(bar->menuAction(AppBarActionsEnum::help));
+        const QPoint inside(6, 4);
+        EXPECT_GE(ColorUtils::contrastRatio(shown.pixelColor(currentEntry.topLeft() + inside),
+                                            shown.pixelColor(otherEntry.topLeft() + inside)),
+                  3.0);
+        root.reset();
     }
 }
 
@@ -1045,6 +1276,39 @@ TEST_F(MainPageScreenTest, TheThemeSwitchesTwiceOverLiveCardsAndATraceHoldingRow
     sheet->toolbar().scrollModeButton()->click();
     QCoreApplication::processEvents();
     switchTwice("the trace in scroll mode");
+
+    // The dashboard's gauges and the signal icons stay where they were.
+    auto* board = current->findChild<DashBoard*>();
+    ASSERT_NE(board, nullptr);
+    auto* icons = current->findChild<SignalIconPages*>();
+    ASSERT_NE(icons, nullptr);
+    const int iconTiles = int(icons->findChildren<SignalIconTile*>().size());
+    ASSERT_GT(iconTiles, 0);
+    switchTwice("the dashboard and the signal icons");
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_TRUE(board->gauge(slot) && board->gauge(slot)->isVisible()) << slot;
+    EXPECT_EQ(icons->findChildren<SignalIconTile*>().size(), iconTiles);
+
+    // The data-block editor of the drawer's entry, open while the theme switches.
+    current->openDiagnoseDrawer();
+    bool editorSwitched = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<DataBlockEditorDialog*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        QCoreApplication::processEvents();
+        ASSERT_NE(editor->view().entryField(0), nullptr);
+        switchTwice("the data-block editor");
+        editorSwitched =
+            editor->view().entryField(49) && editor->view().entryField(49)->isVisible();
+        editor->reject();
+    });
+    QTimer::singleShot(10000, [] { // never left hanging in a modal loop
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    current->diagnoseDrawer()->findChild<QPushButton*>(QStringLiteral("entry0"))->click();
+    EXPECT_TRUE(editorSwitched);
 
     current->runMenuEntry(AppBarActionsEnum::setting);
     ASSERT_NE(current->settingsPage(), nullptr);

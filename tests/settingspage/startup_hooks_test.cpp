@@ -9,7 +9,7 @@
 #include "shell/pref_service.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
-#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/work_folders.h"
 #include "support/manual_timer_source.h"
@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QMessageBox>
 #include <QSignalSpy>
@@ -92,36 +93,57 @@ TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
     test::ManualTimerSource timers;
     PrefService::setString(QString::fromLatin1(ARXML_CONVERTER_PATH),
                            QStringLiteral("/nonexistent/canconvert"));
-    StartupServices startup = StartupServices::standard(
-        [](QWidget* parent, const ParaProvider&) { return new QWidget(parent); });
+    // A page that paints its whole area, as the main page does.
+    StartupServices startup = StartupServices::standard([](QWidget* parent, const ParaProvider&) {
+        auto* page = new QWidget(parent);
+        page->setAutoFillBackground(true);
+        return page;
+    });
     startup.askForWorkFolder = [&](QWidget*) { return std::optional<QString>(picked.path()); };
     startup.showFolder = [](const QString&) {};
     startup.timers = &timers;
     addStartupHooks(startup);
     RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
+    root.resize(1280, 800);
     root.show();
     QCoreApplication::processEvents();
 
     EXPECT_EQ(PrefService::getString(FirstStartInstallation::SW_VERSION_STR),
               QStringLiteral("1.4.23"));
-    ShowToast* toast = ShowToast::current(&root);
-    ASSERT_NE(toast, nullptr);
+    SnackBar* notice = SnackBar::current(&root);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->atTop());
     // The notice names the settings to fill in, not the paths looked for.
-    EXPECT_TRUE(toast->text().startsWith(QStringLiteral("Not found: ARXML converter, ")))
-        << toast->text().toStdString();
-    EXPECT_TRUE(toast->text().contains(QStringLiteral(", Seed/Key program. ")));
-    EXPECT_TRUE(
-        toast->text().endsWith(QStringLiteral("Set them under Tools on the settings page.")));
-    EXPECT_FALSE(toast->text().contains(QStringLiteral("/nonexistent/canconvert")));
-    EXPECT_FALSE(toast->text().contains(QStringLiteral("testSeedKey.exe")));
-    delete toast;
+    const QString text = notice->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Not found: ARXML converter, ")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(", Seed/Key program. ")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Set them under Tools on the settings page.")));
+    EXPECT_FALSE(text.contains(QStringLiteral("/nonexistent/canconvert")));
+    EXPECT_FALSE(text.contains(QStringLiteral("testSeedKey.exe")));
 
-    // The next start of the same version installs nothing.
+    // The main page replaces the splash, and the demo database's import starts the interface
+    // again: the notice is still drawn, over the new interface, and no second one is shown.
+    timers.advance(MainView::splashDuration);
     QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
     root.restart();
     ASSERT_TRUE(rebuilt.wait(2000));
     QCoreApplication::processEvents();
-    EXPECT_EQ(ShowToast::current(&root), nullptr);
+    timers.advance(MainView::splashDuration);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(SnackBar::shown(&root), QList<SnackBar*>{notice});
+    const QPoint insideItsFrame = notice->geometry().topLeft() + QPoint(8, 3);
+    EXPECT_EQ(root.grab().toImage().pixelColor(insideItsFrame), QColor(SnackBar::infoColour));
+
+    // It stays long enough to be read, and the next start of the same version installs nothing.
+    timers.advance(std::chrono::seconds(13));
+    EXPECT_EQ(SnackBar::current(&root), notice);
+    timers.advance(std::chrono::seconds(1));
+    EXPECT_EQ(SnackBar::current(&root), nullptr);
+    root.restart();
+    ASSERT_TRUE(rebuilt.wait(2000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(SnackBar::current(&root), nullptr);
 }
 
 class SplashResetTest : public ::testing::Test {

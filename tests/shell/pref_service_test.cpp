@@ -1,7 +1,9 @@
 #include "shell/pref_service.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/warning_collector.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -50,6 +52,21 @@ QString runWriter(const QStringList& arguments) {
 QByteArray nested(int levels) {
     return "{\"A\": 1, \"deep\": " + QByteArray(levels - 1, '[') + QByteArray(levels - 1, ']') +
            "}";
+}
+
+// Flushes what is pending: 0 when the write fails with one log line and one notice that give
+// `reason`, the notice naming `file`; else the number of the first check that failed.
+int flushFailsLoggedAndTold(const char* reason, const QString& file) {
+    QStringList told;
+    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+    const test::WarningCollector log;
+    if (PrefService::flush())
+        return 1;
+    if (log.warnings().size() != 1 || !log.warnings()[0].contains(QLatin1String(reason)))
+        return 2;
+    if (told.size() != 1 || !told[0].contains(file) || !told[0].contains(QLatin1String(reason)))
+        return 3;
+    return 0;
 }
 
 } // namespace
@@ -176,6 +193,88 @@ TEST(PrefService, AWriteThatDoesNotFitKeepsTheFileAndTheChange) {
     settings.reload();
     EXPECT_EQ(PrefService::getString(QStringLiteral("KEPT")), QStringLiteral("old"));
     EXPECT_EQ(PrefService::getString(QStringLiteral("NEW")), QString(1000, u'n'));
+}
+
+// Every failed write is logged; the user is told once per run of failures, and again after a
+// write that succeeded; the notice names the file.
+TEST(PrefService, FailedWritesAreLoggedEachAndToldOncePerRun) {
+    test::TemporarySettings settings;
+    QStringList told;
+    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+    ASSERT_TRUE(settings.blockWrites());
+    test::WarningCollector log;
+
+    PrefService::setString(QStringLiteral("A"), QStringLiteral("1"));
+    EXPECT_FALSE(PrefService::flush());
+    PrefService::setString(QStringLiteral("B"), QStringLiteral("2"));
+    EXPECT_FALSE(PrefService::flush());
+    EXPECT_FALSE(PrefService::flush());
+    ASSERT_EQ(log.warnings().size(), 3);
+    for (const QString& line : log.warnings())
+        EXPECT_TRUE(line.startsWith(QStringLiteral("settings not saved to ") + settings.filePath()))
+            << line.toStdString();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(settings.filePath())) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QStringLiteral("kept in memory"))) << told[0].toStdString();
+    const std::optional<QString> unwritten = PrefService::unwrittenNotice();
+    ASSERT_TRUE(unwritten.has_value());
+    EXPECT_TRUE(unwritten->contains(settings.filePath()));
+
+    ASSERT_TRUE(settings.unblockWrites());
+    EXPECT_TRUE(PrefService::flush());
+    EXPECT_FALSE(PrefService::unwrittenNotice().has_value());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(fileTexts(settings.filePath()).value(QStringLiteral("B")), QStringLiteral("\"2\""));
+
+    // A new run of failures is told again.
+    ASSERT_TRUE(settings.blockWrites());
+    PrefService::setString(QStringLiteral("C"), QStringLiteral("3"));
+    EXPECT_FALSE(PrefService::flush());
+    EXPECT_EQ(told.size(), 2);
+    ASSERT_TRUE(settings.unblockWrites());
+}
+
+// A full disk, for real where the system lets a test mount a small file system of its own:
+// without room even for the lock file, and with room for the lock file only. The settings file
+// keeps what it held, the failure is logged with its reason and the user told.
+TEST(PrefService, AWriteToAFullDiskIsLoggedAndTold) {
+    const struct {
+        const char* name;
+        qint64 freeBytes;
+        const char* reason;
+    } disks[] = {
+        {"completely full", 0, "lock file"},
+        {"room for the lock file", 4096, "No space left on device"},
+    };
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        test::TemporarySettings settings;
+        PrefService::setString(QStringLiteral("KEPT"), QStringLiteral("old"));
+        ASSERT_TRUE(PrefService::flush());
+        const QByteArray before = readAll(settings.filePath());
+        PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
+
+        const int result = test::runOnFullDisk(
+            settings.folder(), {QStringLiteral("settings.json")}, 4 * 4096, disk.freeBytes, [&] {
+                if (const int failed = flushFailsLoggedAndTold(disk.reason, settings.filePath()))
+                    return failed;
+                return readAll(settings.filePath()) == before ? 0 : 5;
+            });
+        if (result == test::FULL_DISK_UNAVAILABLE)
+            GTEST_SKIP() << "no small file system can be mounted here";
+        EXPECT_EQ(result, 0);
+    }
+}
+
+// Where no small file system can be mounted: a lock file that cannot be written, as on a full
+// disk, is logged and told as well.
+TEST(PrefService, ALockFileThatCannotBeWrittenIsLoggedAndTold) {
+    test::TemporarySettings settings;
+    PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
+    EXPECT_EQ(test::runWithFileSizeLimit(
+                  0, [&] { return flushFailsLoggedAndTold("lock file", settings.filePath()); }),
+              0);
+    EXPECT_FALSE(QFileInfo::exists(settings.filePath()));
 }
 
 TEST(PrefService, TwoInstancesKeepEachOthersKeys) {

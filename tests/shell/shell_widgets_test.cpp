@@ -2,7 +2,9 @@
 #include "shell/regex_validator.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/dots_indicator.h"
+#include "shell/ui/elided_label.h"
 #include "shell/ui/formatter_validator.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
@@ -13,13 +15,18 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QHelpEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -237,6 +244,24 @@ TEST(DotsIndicatorTest, DotsGrowTowardsTheCurrentPageAndReportClicks) {
     EXPECT_EQ(selected.at(0).at(0).toInt(), 2);
 }
 
+// The button's text drawn black on white, whatever the theme.
+QImage blackOnWhite(LongPressButton& button) {
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::ButtonText, Qt::black);
+    button.setPalette(palette);
+    QImage image(button.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    button.render(&image, {}, {}, QWidget::DrawChildren);
+    return image;
+}
+
+void expectNoInkAtTheSides(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
+        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
+    }
+}
+
 TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) {
     TimerSource& timers = TimerSource::system();
     LongPressButton button(timers);
@@ -245,7 +270,7 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
     font.setBold(true);
     button.setFont(font);
     button.setText(QStringLiteral("long Click to assign Signal :"));
-    button.setWrapsText(true);
+    button.setTextFit(LongPressButton::TextFit::Wrap);
     const QFontMetrics metrics(font);
     const int oneLine = metrics.horizontalAdvance(button.text());
     ASSERT_TRUE(button.hasHeightForWidth());
@@ -257,12 +282,7 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
 
     // Drawn at that width, the text has ink on both lines and none cut at the sides.
     button.resize(narrow, button.heightForWidth(narrow));
-    QPalette blackOnWhite = button.palette();
-    blackOnWhite.setColor(QPalette::ButtonText, Qt::black);
-    button.setPalette(blackOnWhite);
-    QImage image(button.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    button.render(&image, {}, {}, QWidget::DrawChildren); // the text on white, whatever the theme
+    const QImage image = blackOnWhite(button);
     const auto inkInRows = [&image](int top, int bottom) {
         int ink = 0;
         for (int y = top; y < bottom; ++y)
@@ -273,10 +293,137 @@ TEST(LongPressButtonTest, AWrappingButtonTooNarrowForItsTextShowsItOnMoreLines) 
     const int middle = image.height() / 2;
     EXPECT_GT(inkInRows(0, middle), 0);
     EXPECT_GT(inkInRows(middle, image.height()), 0);
-    for (int y = 0; y < image.height(); ++y) {
-        EXPECT_GT(qGray(image.pixel(0, y)), 128) << y;
-        EXPECT_GT(qGray(image.pixel(image.width() - 1, y)), 128) << y;
+    expectNoInkAtTheSides(image);
+}
+
+// A 60-character name, one word as signal names are.
+const QString longName =
+    QStringLiteral("Accel_Longitudinal_Measured_Value_From_Sensor_Cluster_Channel");
+
+// Where a name is too long for its place: a wrapping button breaks even a single long word into
+// lines, with no ink cut at its sides.
+TEST(LongPressButtonTest, AWrappingButtonBreaksAWordLongerThanALine) {
+    LongPressButton button(TimerSource::system());
+    QFont font = button.font();
+    font.setPixelSize(12);
+    button.setFont(font);
+    button.setText(longName);
+    button.setTextFit(LongPressButton::TextFit::Wrap);
+    const QFontMetrics metrics(font);
+    const int narrow = metrics.horizontalAdvance(longName) / 3;
+    EXPECT_GE(button.heightForWidth(narrow), 3 * metrics.height());
+    button.resize(narrow, button.heightForWidth(narrow));
+    expectNoInkAtTheSides(blackOnWhite(button));
+}
+
+// A row of five equal tabs in a 400 px window, as the bottom bar shows them: long names are cut,
+// never the row, a short name stays whole, and each cut name shows whole in its tooltip.
+TEST(LongPressButtonTest, ElidingButtonsKeepTheirRowInsideTheWindow) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    QList<LongPressButton*> tabs;
+    for (int tab = 0; tab < 5; ++tab) {
+        auto* button = new LongPressButton(TimerSource::system(), &window);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setTextFit(LongPressButton::TextFit::Elide);
+        button->setText(tab == 0 ? QStringLiteral("NM Sleep") : longName);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        row->addWidget(button);
+        tabs << button;
     }
+    window.resize(400, 80);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), 400);
+    for (LongPressButton* tab : tabs)
+        EXPECT_LE(tab->geometry().right(), window.rect().right());
+    EXPECT_FALSE(tabs[0]->isElided());
+    ASSERT_TRUE(tabs[1]->isElided());
+    EXPECT_EQ(tabs[1]->text(), longName);
+
+    QHelpEvent help(QEvent::ToolTip, tabs[1]->rect().center(),
+                    tabs[1]->mapToGlobal(tabs[1]->rect().center()));
+    QCoreApplication::sendEvent(tabs[1], &help);
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
+}
+
+TEST(ElidedLabelTest, ALongNameIsCutToItsColumnAndWholeInTheTooltip) {
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* label = new ElidedLabel(longName, &window);
+    auto* button = new QPushButton(QStringLiteral("send"), &window);
+    row->addWidget(label);
+    row->addWidget(button);
+    window.resize(200, 40);
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.width(), 200);
+    EXPECT_LE(button->geometry().right(), window.rect().right());
+    EXPECT_LT(label->minimumSizeHint().width(), 60);
+    ASSERT_TRUE(label->isElided());
+    EXPECT_EQ(label->text(), longName);
+    QHelpEvent help(QEvent::ToolTip, label->rect().center(),
+                    label->mapToGlobal(label->rect().center()));
+    QCoreApplication::sendEvent(label, &help);
+    EXPECT_EQ(QToolTip::text(), longName);
+    QToolTip::hideText();
+
+    // With room for it the whole name is shown, and no tooltip is offered.
+    window.resize(QFontMetrics(label->font()).horizontalAdvance(longName) + 200, 40);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(label->isElided());
+    QHelpEvent again(QEvent::ToolTip, help.pos(), help.globalPos());
+    QCoreApplication::sendEvent(label, &again);
+    EXPECT_FALSE(again.isAccepted());
+}
+
+// The ring follows the control the keyboard reached, and goes when the control is taken out of
+// its window (as a rebuilt pager does with its buttons) or deleted.
+TEST(KeyboardFocusRingTest, TheRingFollowsItsControlAndGoesWithIt) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("first"), &window);
+    auto* second = new QPushButton(QStringLiteral("second"), &window);
+    row->addWidget(first);
+    row->addWidget(second);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    second->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    first->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ring.markedWidget(), first);
+    second->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    first->setFocus(Qt::OtherFocusReason);
+    second->setFocus(Qt::BacktabFocusReason);
+    ASSERT_EQ(ring.markedWidget(), second);
+    QWidget* frame = nullptr;
+    for (QWidget* child : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child != first && child != second)
+            frame = child;
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(frame->geometry().contains(second->geometry()));
+    second->move(second->pos() + QPoint(5, 0));
+    EXPECT_TRUE(frame->geometry().contains(second->geometry()));
+
+    // Qt hands the focus on to the next control, as a Tab would.
+    second->setParent(nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_NE(ring.markedWidget(), second);
+    delete second;
+    first->setFocus(Qt::ShortcutFocusReason);
+    EXPECT_EQ(ring.markedWidget(), first);
+    ASSERT_TRUE(frame->isVisible());
+    delete first;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    EXPECT_FALSE(frame->isVisible()) << "no ring left around nothing";
+    qApp->removeEventFilter(&ring);
 }
 
 } // namespace

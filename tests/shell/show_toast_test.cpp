@@ -4,7 +4,9 @@
 #include "shell/ui/snack_bar.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/widget_walk.h"
 
+#include <QImage>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,6 +48,29 @@ TEST_F(ShowToastTest, NewToastReplacesTheOldOneAndKeepsItsFullTime) {
     EXPECT_EQ(ShowToast::current(&window), second);
     timers.advance(100ms); // 5 s after it was shown
     EXPECT_EQ(ShowToast::current(&window), nullptr);
+}
+
+// A toast or bar that replaces the shown one may be asked for inside a walk over every widget of
+// the application (a theme switch's, from a handler that lays a page out anew): the walk must find
+// the replaced one still there; it goes once control is back in the event loop.
+TEST_F(ShowToastTest, AToastOrBarReplacedInsideAWalkOverTheWidgetsIsDeletedAfterIt) {
+    window.show();
+    const QPointer<ShowToast> toast =
+        ShowToast::showToast(QStringLiteral("first"), child, 3, timers);
+    const QPointer<SnackBar> bar = SnackBar::showSnackBar(
+        QStringLiteral("stopped"), child, 6s, QStringLiteral("ok"), timers, "busStatus");
+    const QStringList deleted = test::widgetsDeletedDuringAWalk([&] {
+        ShowToast::showToast(QStringLiteral("second"), child, 3, timers);
+        SnackBar::showSnackBar(QStringLiteral("recovered"), child, 6s, QStringLiteral("ok"), timers,
+                               "busStatus");
+    });
+    EXPECT_TRUE(deleted.isEmpty()) << deleted.join(", ").toStdString();
+    ASSERT_NE(ShowToast::current(&window), nullptr);
+    EXPECT_EQ(ShowToast::current(&window)->text(), QStringLiteral("second"));
+    ASSERT_EQ(SnackBar::shown(&window).size(), 1);
+    EXPECT_EQ(SnackBar::shown(&window).first()->text(), QStringLiteral("recovered"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(toast.isNull() && bar.isNull());
 }
 
 TEST_F(ShowToastTest, SitsFiftyPixelsBelowTheTopCentredWithMargins) {
@@ -148,6 +173,40 @@ TEST_F(ShowToastTest, ABarReplacesOnlyTheBarOfItsOwnSourceAndBarsOfOthersStack) 
     // Each bar's own time ends only that bar.
     timers.advance(6s);
     EXPECT_TRUE(SnackBar::shown(&window).isEmpty());
+}
+
+// A restart builds the window's content anew, after the toast and the bar were shown: they stay
+// over it, and a toast shown later still lies over the bar it meets.
+TEST_F(ShowToastTest, ToastsAndBarsStayOverContentTheWindowTakesLater) {
+    SnackBar* banner = SnackBar::showBanner(child, QStringLiteral("Not found: Seed/Key program."),
+                                            SnackBar::infoColour, timers);
+    ShowToast* toast = ShowToast::showToast(QStringLiteral("saved"), child, 3, timers);
+    window.show();
+    const QColor cover(0x12, 0x34, 0x56);
+    auto* content = new QWidget(&window);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, cover);
+    content->setPalette(palette);
+    content->setGeometry(window.rect());
+    content->show();
+    QCoreApplication::processEvents();
+
+    const QImage shown = window.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(10, window.height() - 10), cover) << "the content is drawn";
+    for (const QWidget* overlay : std::initializer_list<const QWidget*>{banner, toast}) {
+        const QRect inside = overlay->geometry().adjusted(8, 8, -8, -8);
+        EXPECT_NE(shown.pixelColor(inside.center()), cover) << overlay->objectName().toStdString();
+        EXPECT_NE(shown.pixelColor(inside.topLeft()), cover) << overlay->objectName().toStdString();
+    }
+
+    // A bar shown over a toast is not pushed under it again by the next content.
+    SnackBar* later = SnackBar::showSnackBar(QStringLiteral("later"), child, 3s, QString(), timers);
+    (new QWidget(&window))->show();
+    QCoreApplication::processEvents();
+    const QObjectList children = window.children();
+    EXPECT_GT(children.indexOf(later), children.indexOf(toast));
+    EXPECT_GT(children.indexOf(toast), children.indexOf(content));
 }
 
 } // namespace

@@ -4,14 +4,19 @@
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/application_logo.h"
 #include "shell/ui/circular_progress_indicator.h"
+#include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -42,6 +47,96 @@ TEST(SplashBuild, TheTitleTellsAndOpensTheResetDialogOnADoubleClickOnly) {
     bare.show();
     QTest::mouseDClick(bare.title(), Qt::LeftButton);
     EXPECT_FALSE(bare.findChildren<CircularProgressIndicator*>().isEmpty());
+}
+
+// Clicks the button with `text` of the close question once it is open; an empty text presses
+// Escape.
+void answerCloseQuestion(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        for (QAbstractButton* button : box->buttons())
+            if (!text.isEmpty() && button->text() == text)
+                return button->click();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+}
+
+TEST(CloseQuestion, AsksWithWhatClosingDiscardsAndOnlyYesCloses) {
+    const QString detail =
+        QStringLiteral("3 trace records are held and not saved: closing discards them.");
+    const std::unique_ptr<QMessageBox> box = makeCloseQuestion(nullptr, detail);
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Do you want to close?"));
+    EXPECT_EQ(box->text(), QStringLiteral("Do you want to close?"));
+    EXPECT_EQ(box->informativeText(), detail);
+    QStringList buttons;
+    for (QAbstractButton* button : box->buttons())
+        buttons << button->text();
+    buttons.sort();
+    EXPECT_EQ(buttons, (QStringList{"No", "Yes"}));
+
+    const std::pair<QString, bool> answers[] = {{"Yes", true}, {"No", false}, {"", false}};
+    for (const auto& [button, closes] : answers) {
+        answerCloseQuestion(button);
+        EXPECT_EQ(confirmClose(nullptr, detail), closes) << button.toStdString();
+    }
+}
+
+// A restart shows the splash while the trace still holds records: its question says so too.
+TEST(CloseQuestion, TheSplashAsksWithWhatClosingWouldDiscard) {
+    const QString detail =
+        QStringLiteral("7 trace records are held and not saved: closing discards them.");
+    RestartableRoot root([detail] {
+        return std::make_unique<SplashBuild>(SplashBuild::ResetDialogOpener(),
+                                             [detail] { return detail; });
+    });
+    root.show();
+    QCoreApplication::processEvents(); // the splash is shown and installs its question
+    QString asked;
+    QTimer::singleShot(0, [&asked] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = box->informativeText();
+        for (QAbstractButton* button : box->buttons())
+            if (button->text() == QLatin1String("No"))
+                return button->click();
+    });
+    EXPECT_FALSE(root.close());
+    EXPECT_EQ(asked, detail);
+}
+
+// While the close question is open a restart may show a new page, which installs its own
+// question: the one asking still answers, with what it holds.
+TEST(CloseQuestion, AQuestionReplacedWhileItAsksStillAnswers) {
+    RestartableRoot root([] { return std::make_unique<QWidget>(); });
+    auto answer = std::make_shared<bool>(false);
+    root.setCloseRequestHandler([&root, answer] {
+        root.setCloseRequestHandler([] { return true; }); // the new page's question
+        return *answer;
+    });
+    EXPECT_FALSE(root.close());
+    EXPECT_TRUE(root.close()); // the new page's question is asked next
+}
+
+// A window manager draws the title in its own font, commonly bold, in a title bar that also holds
+// the window's icon and its shade, iconify, maximise and close buttons: the question's window
+// leaves room for them, whatever the length of its text.
+TEST(CloseQuestion, IsWideEnoughForItsWholeTitleInATitleBar) {
+    for (const QString& detail :
+         {QString(),
+          QStringLiteral("1 trace record is held and not saved: closing discards it.")}) {
+        const std::unique_ptr<QMessageBox> box = makeCloseQuestion(nullptr, detail);
+        box->show();
+        QCoreApplication::processEvents();
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics title(bold);
+        // Five controls, each at least one and a half lines of the title wide.
+        const int titleBar =
+            title.horizontalAdvance(box->windowTitle()) + 5 * 3 * title.height() / 2;
+        EXPECT_GE(box->width(), titleBar) << detail.toStdString();
+        box->close();
+    }
 }
 
 TEST(CircularProgressIndicator, AnimatesOnlyWhileShown) {

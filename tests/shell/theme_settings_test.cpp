@@ -141,5 +141,40 @@ TEST(ColorUtilsTest, ShiftHslMovesLightnessAndClamps) {
     EXPECT_NEAR(ColorUtils::shiftHsl(translucent, 2.0).alphaF(), 0.5, 1e-3);
 }
 
+// Contrast ratios worked out by hand from the relative luminance: white 1.0, black 0.0, #9DB7EE
+// 0.472, #F5F7FD 0.927, #121212 0.006, #00A086 0.268.
+TEST(ColorUtilsTest, ContrastRatioIsTheLuminanceRatioOfTheTwoColours) {
+    EXPECT_NEAR(ColorUtils::contrastRatio(Qt::black, Qt::white), 21.0, 1e-6);
+    EXPECT_NEAR(ColorUtils::contrastRatio(Qt::white, Qt::black), 21.0, 1e-6);
+    EXPECT_NEAR(ColorUtils::contrastRatio(QColor(0x9DB7EE), QColor(0xF5F7FD)), 1.88, 0.02);
+    EXPECT_NEAR(ColorUtils::contrastRatio(QColor(0x00A086), QColor(0x121212)), 5.7, 0.05);
+    EXPECT_EQ(ColorUtils::textOn(QColor(0x9DB7EE)), QColor(Qt::black));
+    EXPECT_EQ(ColorUtils::textOn(QColor(0x252525)), QColor(Qt::white));
+}
+
+// The focus mark of each colour set, and of each accent the user may pick, stands out from the
+// background and from the fields' surface by 3:1: the light set's pale primary is darkened (keeping
+// its hue), the dark set's primary is kept as it already stands out.
+TEST(ColorUtilsTest, TheFocusMarkStandsOutOfEveryBackground) {
+    const AppTheme light = AppTheme::fromType(ThemeType::FlockGreen);
+    const QColor lightMark = FocusMark::colour(light.palette());
+    EXPECT_GE(ColorUtils::contrastRatio(lightMark, light.bg1), 3.0);
+    EXPECT_GE(ColorUtils::contrastRatio(lightMark, light.surface), 3.0);
+    EXPECT_LT(ColorUtils::contrastRatio(lightMark, light.bg1), 3.5) << "no darker than it must";
+    EXPECT_NEAR(lightMark.hslHueF(), light.accent1.hslHueF(), 0.01);
+    const AppTheme dark = AppTheme::fromType(ThemeType::FlockGreen_Dark);
+    EXPECT_EQ(FocusMark::colour(dark.palette()), dark.accent1);
+    for (const ThemeType type : {ThemeType::FlockGreen, ThemeType::FlockGreen_Dark})
+        for (const QColor& accent : Konstants::kcolors()) {
+            AppTheme theme = AppTheme::fromType(type);
+            theme.accent1 = accent;
+            const QColor mark = FocusMark::colour(theme.palette());
+            EXPECT_GE(ColorUtils::contrastRatio(mark, theme.bg1), 3.0)
+                << accent.name().toStdString();
+            EXPECT_GE(ColorUtils::contrastRatio(mark, theme.surface), 3.0)
+                << accent.name().toStdString();
+        }
+}
+
 } // namespace
 } // namespace velmar

@@ -2,6 +2,8 @@
 
 #include "shell/pref_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace velmar::test {
@@ -24,7 +26,17 @@ public:
         PrefService::init(filePath());
     }
 
+    // Puts a plain file where the settings folder is, so that no write reaches the settings file
+    // (whoever runs the test), until unblockWrites() brings the folder back.
+    bool blockWrites() {
+        QFile blocker(folder());
+        return QDir().rename(folder(), aside()) && blocker.open(QIODevice::WriteOnly);
+    }
+    bool unblockWrites() { return QFile::remove(folder()) && QDir().rename(aside(), folder()); }
+
 private:
+    QString aside() const { return folder() + QStringLiteral(".aside"); }
+
     QTemporaryDir _dir;
 };
 

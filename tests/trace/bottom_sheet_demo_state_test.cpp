@@ -7,7 +7,9 @@
 #include "trace/trace_keys.h"
 #include "trace_test_records.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -157,10 +159,51 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     for (int i = 0; i < 100; ++i)
         deliver(*limited, frame("01"));
     EXPECT_EQ(limited->chunkStore().chunkCount(), 3);
+    EXPECT_EQ(limited->heldRecordCount(), 300); // of the 400 delivered
     EXPECT_LE(limited->chunkStore().memoryUsed(), threeChunks + 10);
     ASSERT_EQ(limited->chunkStore().chunkIndex(), 0);
     EXPECT_EQ(limited->chunkStore().chunks()[0].first(), browsed);
     EXPECT_GT(limited->chunkStore().memoryFill(), 0.9);
+}
+
+// The live records held are those no save has written: what closing the window would discard.
+TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
+    auto sheet = makeSheet();
+    const auto unsaved = [&] { return sheet->chunkStore().liveRecordCount(); };
+    for (int i = 0; i < 250; ++i)
+        deliver(*sheet, frame("01"));
+    EXPECT_EQ(unsaved(), 250);
+    const qint64 oneChunk = sheet->chunkStore().chunks().first().heapBytes();
+
+    // A save of the first chunk; then a silence stores the 50 being filled.
+    sheet->removeSavedChunks(sheet->chunkStore().nextChunkId() - 1);
+    EXPECT_EQ(unsaved(), 150);
+    timers.advance(500ms);
+    ASSERT_EQ(sheet->chunkStore().chunkCount(), 2);
+    EXPECT_EQ(unsaved(), 150);
+
+    // A loaded file's records are on disk; live ones stored beside them are not.
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 120; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01/////\n";
+    const auto file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
+    EXPECT_EQ(unsaved(), 0);
+    EXPECT_FALSE(sheet->holdsUnsavedRecords());
+    for (int i = 0; i < 130; ++i)
+        deliver(*sheet, frame("01"));
+    EXPECT_EQ(unsaved(), 130);
+    EXPECT_TRUE(sheet->holdsUnsavedRecords());
+
+    // Under a limit of about two chunks the oldest go, and with them their count.
+    PrefService::setDouble(MEMORY_PREF_TAG, double(2 * oneChunk + 200));
+    sheet = makeSheet();
+    for (int i = 0; i < 500; ++i)
+        deliver(*sheet, frame("01"));
+    const TraceChunkStore& store = sheet->chunkStore();
+    ASSERT_LT(store.chunkCount(), 5);
+    EXPECT_EQ(unsaved(), 100 * store.chunkCount() + store.fillingChunk().size());
 }
 
 TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {
@@ -205,6 +248,46 @@ TEST_F(SheetTest, EverNewIdentifiersKeepFixedRowsAndTheFilterListBounded) {
     EXPECT_EQ(sheet->filterFlags().value(0), QStringLiteral("0"));
     EXPECT_TRUE(sheet->isShown(QByteArray::number(0x10000 + count - 1, 16)));
     EXPECT_FALSE(sheet->isShown("1A0"));
+}
+
+// A flood of new identifiers fills fixed mode's rows: the rows updated longest ago make room, not
+// those created first, so a key that keeps sending through the flood keeps its row.
+TEST_F(SheetTest, AFloodOfNewIdentifiersDropsTheFixedRowsUpdatedLongestAgo) {
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    auto sheet = makeSheet();
+    const auto key = [](qsizetype i) {
+        return "0x" + QByteArray::number(0x10000 + i, 16) + "(RX0)";
+    };
+    const auto heldKeys = [&] {
+        QStringList keys;
+        for (const StoredRecord& row : sheet->fixedRows())
+            keys.append(row.field(rec::IdentifierKey));
+        return keys;
+    };
+    // The steady key's row comes first; then new keys until the rows are full, the steady key
+    // sending again after each.
+    deliver(*sheet, frame("00", "00:00:00.100", "0x1A0(RX0)"));
+    for (qsizetype i = 1; i < IDENTIFIERS_KEPT; ++i) {
+        deliver(*sheet, frame("00", "00:00:00.100", key(i).constData()));
+        deliver(*sheet, frame("00", "00:00:00.100", "0x1A0(RX0)"));
+    }
+    ASSERT_EQ(sheet->fixedRows().size(), IDENTIFIERS_KEPT);
+
+    // One more key: the quarter of the rows updated longest ago, the flood's first 2,048 keys,
+    // makes room.
+    deliver(*sheet, frame("00", "00:00:00.100", key(IDENTIFIERS_KEPT).constData()));
+    const QStringList held = heldKeys();
+    ASSERT_EQ(held.size(), IDENTIFIERS_KEPT - IDENTIFIERS_KEPT / 4 + 1);
+    // Still in order of first arrival.
+    EXPECT_EQ(held.first(), QStringLiteral("0x1A0(RX0)"));
+    EXPECT_EQ(held.value(1), QString::fromLatin1(key(IDENTIFIERS_KEPT / 4 + 1)));
+    EXPECT_EQ(held.last(), QString::fromLatin1(key(IDENTIFIERS_KEPT)));
+    EXPECT_FALSE(held.contains(QString::fromLatin1(key(1))));
+    EXPECT_FALSE(held.contains(QString::fromLatin1(key(IDENTIFIERS_KEPT / 4))));
+
+    // A row that makes room no longer follows its key's frames; the steady one does.
+    deliver(*sheet, frame("22", "00:00:00.100", "0x1A0(RX0)"));
+    EXPECT_EQ(sheet->fixedRows().first().field(rec::DataHex), QStringLiteral("22"));
 }
 
 TEST_F(SheetTest, NewIdentifierIsShownAtOnceAndHiddenOnesAreNotRouted) {
@@ -396,4 +479,130 @@ TEST_F(SheetTest, LiveFramesShowAndSaveTheTextsOfTheirNumbers) {
               QByteArray("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/BreakLength/"
                          "Header_Time/Response_Time/Lin_baud\n"
                          "3C/5000/01 C8/08/750us/1300us/500us/19230.77 (0.31%)\n"));
+}
+
+namespace {
+
+// A sheet made over the records another sheet recorded into a store kept above both, as a page
+// rebuild makes it.
+class HeldRecordsTest : public SheetTest {
+protected:
+    // Stores `count` records through a first sheet whose life then ends: record i has time stamp
+    // i, data i, and the key keys[i % keys.size()].
+    void record(int count, const QStringList& keys, bool asFrames) {
+        auto first = std::make_unique<BottomSheetDemoState>(
+            QStringList{"1A0", "2B0"}, timers, [this] { return timers.elapsed().count() * 1000; },
+            nullptr, held);
+        for (int i = 0; i < count; ++i) {
+            timers.advance(1ms);
+            const QString& key = keys[i % keys.size()];
+            if (!asFrames) {
+                first->onLiveRecord(test::liveRecord(
+                    key, QStringLiteral("%1").arg(i % 256, 2, 16, QLatin1Char('0')).toUpper(),
+                    QStringLiteral("00:00:00.100"), i));
+                continue;
+            }
+            LiveFrame frame;
+            frame.identifier = key.mid(2, 3).toLongLong(nullptr, 16);
+            frame.received = key.contains(QLatin1String("RX"));
+            frame.timeStamp = frame.timeOfDayMicros = i;
+            frame.deltaMicros = 100'000;
+            frame.data = {quint8(i % 256)};
+            first->onLiveFrame(frame);
+        }
+        first->dispose();
+    }
+    std::unique_ptr<BottomSheetDemoState> rebuiltSheet() {
+        return std::make_unique<BottomSheetDemoState>(
+            QStringList{"1A0", "2B0"}, timers, [this] { return timers.elapsed().count() * 1000; },
+            nullptr, held);
+    }
+    static QStringList keysAndTimesOf(const TraceChunk& records) {
+        QStringList shown;
+        for (const StoredRecord& record : records)
+            shown << record.field(rec::IdentifierKey) + u' ' + record.field(rec::RawTimeStamp);
+        return shown;
+    }
+
+    std::shared_ptr<TraceChunkStore> held = std::make_shared<TraceChunkStore>();
+};
+
+} // namespace
+
+TEST_F(HeldRecordsTest, ScrollModeListsTheNewestHeldRecordsWithoutHiddenIdentifiers) {
+    for (const bool asFrames : {false, true}) {
+        held->clear();
+        // 10 stored chunks and 50 records being filled; 7FF is not in the database.
+        record(1050, {"0x1A0(RX0)", "0x2B0(RX0)", "0x7FF(RX0)"}, asFrames);
+        auto sheet = rebuiltSheet();
+        sheet->setFilterFlags({"1", "0"}); // 2B0 hidden
+        QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+        sheet->showHeldRecords();
+
+        ASSERT_EQ(refreshes.count(), 1);
+        EXPECT_EQ(refreshes.first().first().toBool(), false);
+        // The newest 600: time stamps 450 to 1049, in arrival order.
+        ASSERT_EQ(sheet->displayRows().size(), 600);
+        EXPECT_EQ(sheet->displayRows().first().field(rec::RawTimeStamp), QStringLiteral("450"));
+        EXPECT_EQ(sheet->displayRows().last().field(rec::RawTimeStamp), QStringLiteral("1049"));
+        EXPECT_EQ(sheet->identifierKeys(), (QStringList{"1A0", "2B0", "7FF"}));
+        EXPECT_EQ(sheet->filterFlags(), (QStringList{"1", "0", "1"}));
+
+        // The grid gets them newest on top; of every three records 2B0's stays out. (Each
+        // record's data differs from its key's last: the keys carry the mark "**".)
+        const QList<trace_grid::Row> rows = sheet->rowsForRefresh(false, false);
+        ASSERT_EQ(rows.size(), 400) << asFrames;
+        EXPECT_EQ(rows.first().cells[1], rec::timeOfDayText(1049)); // 1049 = 3 * 349 + 2: 7FF
+        EXPECT_EQ(rows.first().cells[2], QStringLiteral("0x7FF(RX0)**"));
+        EXPECT_EQ(rows[1].cells[2], QStringLiteral("0x1A0(RX0)**")); // 1047 = 3 * 349
+        EXPECT_EQ(rows.last().cells[1], rec::timeOfDayText(450));    // 450 = 3 * 150: 1A0
+    }
+}
+
+TEST_F(HeldRecordsTest, FixedModeListsTheNewestRecordOfEachKeyInTheOrderOfItsFirst) {
+    for (const bool asFrames : {false, true}) {
+        held->clear();
+        // 3C0 sends only its first record, in the oldest chunk; 1A0 and 2B0 send in both
+        // directions.
+        record(1, {"0x3C0(RX0)"}, asFrames);
+        record(1049, {"0x2B0(RX0)", "0x1A0(RX0)", "0x1A0(TX0)", "0x2B0(TX0)"}, asFrames);
+        PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+        auto sheet = rebuiltSheet();
+        ASSERT_TRUE(sheet->fixedMode());
+        sheet->setFilterFlags({"1", "1"});
+        QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+        sheet->showHeldRecords();
+        // A frame of 1A0(RX0) comes while the worker reads: its row is the newer one.
+        deliver(*sheet, test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("EE"),
+                                         QStringLiteral("00:00:00.100"), 5000));
+        ASSERT_TRUE(refreshes.wait(20'000));
+
+        // The second recording's time stamps start again at 0: its record i (0 to 1048) has the
+        // key at i % 4, so each key's newest is the largest such i. 1A0(RX0)'s row came live
+        // first and stays.
+        EXPECT_EQ(keysAndTimesOf(sheet->fixedRows()),
+                  (QStringList{"0x1A0(RX0) 5000", "0x3C0(RX0) 0", "0x2B0(RX0) 1048",
+                               "0x1A0(TX0) 1046", "0x2B0(TX0) 1047"}))
+            << asFrames;
+        EXPECT_EQ(sheet->identifierKeys(), (QStringList{"1A0", "2B0", "3C0"}));
+        PrefService::setBool(TOOGLE_SCROLL_MODE, false);
+    }
+}
+
+TEST_F(HeldRecordsTest, AnEmptyStoreOrAFixedModeLeftBeforeTheAnswerShowsNothing) {
+    auto sheet = rebuiltSheet();
+    QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    sheet->showHeldRecords();
+    EXPECT_EQ(refreshes.count(), 0);
+
+    record(300, {"0x1A0(RX0)"}, true);
+    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
+    sheet = rebuiltSheet();
+    QSignalSpy fixedRefreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+    sheet->showHeldRecords();
+    sheet->toggleFixedMode(); // scroll mode before the worker answers
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000));
+    QCoreApplication::processEvents(); // the worker's answer
+    EXPECT_EQ(fixedRefreshes.count(), 0);
+    EXPECT_TRUE(sheet->fixedRows().isEmpty());
 }

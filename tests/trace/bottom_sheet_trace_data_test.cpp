@@ -13,9 +13,13 @@
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/recent_key_map.h"
+#include "trace/trace_file_format.h"
 #include "trace/trace_file_loader.h"
+#include "trace/trace_file_saver.h"
 #include "trace/trace_grid_configuration.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
@@ -299,6 +303,24 @@ TEST_F(SheetViewTest, ARightClickOnARowPostsItsIdentifierKey) {
     EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));
 }
 
+// The identifier posted is the one of the row the user saw under the pointer, not of a row that
+// a refresh put there after the last frame was painted.
+TEST_F(SheetViewTest, ARightClickPostsTheIdentifierOfTheRowPaintedThere) {
+    makeSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    QSignalSpy out(sheet.get(), &BottomSheetTraceData::identifierKeyOut);
+    deliver("0x1A0(RX0)", "01", 20);
+    flushRefresh();
+    sheet->gridView().grid().repaint();
+    deliver("0x2B0(RX0)", "02", 20);
+    flushRefresh(); // in the grid, not yet painted
+    ASSERT_EQ(grid().getRowByIdx(0)->cell(QStringLiteral("messageId"))->value().toString(),
+              QStringLiteral("0x2B0(RX0)"));
+    rightClickRow(0);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));
+}
+
 TEST_F(SheetViewTest, ClearEmptiesTheGridButKeepsTheStoredChunks) {
     makeSheet();
     deliver("0x1A0(RX0)", "01", 150);
@@ -524,7 +546,8 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
     sheet->toolbar().runPauseButton()->click();
     ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
-    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
 
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
@@ -536,7 +559,8 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(listed(), 50); // the browsed chunk again
-    EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
 
     // The identifier filter: every held 1A0 record, not just the newest chunk's.
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
@@ -587,6 +611,7 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     ASSERT_TRUE(state->tracePaused());
     deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("250 records held"));
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
@@ -698,4 +723,203 @@ TEST_F(SheetViewTest, BrowsingWhileASearchRunsDropsTheSearch) {
     emit sheet->toolbar().oldestRequested();
     EXPECT_FALSE(sheet->searching());
     EXPECT_FALSE(sheet->matchCount()->isVisibleTo(sheet.get()));
+}
+
+namespace {
+
+// What a paused sheet shows a person: the line under the toolbar, how many rows the grid lists
+// and on how many pages, and the times of day of the rows on the page shown.
+struct PausedView {
+    QString line;
+    qsizetype listed = 0;
+    qint64 pages = 0;
+    QStringList pageTimes;
+    bool operator==(const PausedView&) const = default;
+};
+
+// The time of day of a record time-stamped `millis` after midnight, as a row shows it.
+QString timeOfDay(int millis) {
+    return QString::asprintf("00:00:%02d.%03d", millis / 1000, millis % 1000);
+}
+
+} // namespace
+
+// A column filter typed while the trace runs, then a pause, shows what the same filter typed after
+// the pause shows: the search of every record held, with its count, its pages, the newest match on
+// top, and the same step back to the previous chunk.
+TEST_F(SheetViewTest, PausingUnderAFilterSetWhileRunningSearchesAsTypingItAfterPausingDoes) {
+    const auto viewNow = [this] {
+        PausedView view;
+        view.line =
+            sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text() : QString();
+        view.listed = qsizetype(grid().rowList().filterOrOriginal().size());
+        view.pages = grid().totalPage();
+        for (const KorvoRow* row : grid().rowList())
+            view.pageTimes.append(row->cell(QStringLiteral("timeStamp"))->value().toString());
+        return view;
+    };
+    const auto setFilter = [this] {
+        grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+            QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("614"))});
+    };
+    // Held: 3,000 records a millisecond apart, in 30 chunks; every seventh is 0x614.
+    const auto pauseWithFilter = [&](bool typedWhileRunning) {
+        makeSheet();
+        for (int i = 0; i < 3000; ++i) {
+            timers.advance(1ms);
+            state->onLiveRecord(test::liveRecord(
+                i % 7 == 0 ? QStringLiteral("0x614(RX0)") : QStringLiteral("0x1A0(RX0)"),
+                QStringLiteral("01"), QStringLiteral("00:00:00.001"), qint64(i) * 1000));
+        }
+        flushRefresh();
+        if (typedWhileRunning)
+            setFilter();
+        sheet->toolbar().runPauseButton()->click();
+        if (!typedWhileRunning)
+            setFilter();
+        EXPECT_TRUE(matchesListed());
+        const PausedView paused = viewNow();
+        QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
+        return std::pair{paused, viewNow()};
+    };
+
+    // Records 0, 7, ..., 2996 match: 429 of them, on 29 pages of 15; the newest on top.
+    PausedView searched{QStringLiteral("429 records match"), 429, 29, {}};
+    for (int i = 2996; i >= 2898; i -= 7)
+        searched.pageTimes.append(timeOfDay(i));
+    // One step back: the matches of chunk 28 (records 2800 to 2899), newest on top.
+    PausedView stepped{QString(), 15, 1, {}};
+    for (int i = 2898; i >= 2800; i -= 7)
+        stepped.pageTimes.append(timeOfDay(i));
+
+    for (const bool typedWhileRunning : {false, true}) {
+        SCOPED_TRACE(typedWhileRunning ? "typed while running" : "typed after pausing");
+        const auto [paused, afterStep] = pauseWithFilter(typedWhileRunning);
+        EXPECT_EQ(paused.line, searched.line);
+        EXPECT_EQ(paused.listed, searched.listed);
+        EXPECT_EQ(paused.pages, searched.pages);
+        EXPECT_EQ(paused.pageTimes, searched.pageTimes);
+        EXPECT_EQ(afterStep.line, stepped.line);
+        EXPECT_EQ(afterStep.listed, stepped.listed);
+        EXPECT_EQ(afterStep.pageTimes, stepped.pageTimes);
+    }
+}
+
+// Paused without a filter, the line under the toolbar says how many records are held, as it says
+// how many match under one; records stored meanwhile count too.
+TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
+    makeSheet();
+    const auto line = [this] {
+        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
+                                                             : QString();
+    };
+    deliver("0x1A0(RX0)", "01", 250); // two chunks and 50 records being filled
+    EXPECT_EQ(line(), QString());
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(line(), QStringLiteral("250 records held"));
+    deliver("0x2B0(RX0)", "02", 100);
+    flushRefresh();
+    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(line(), QStringLiteral("100 records match"));
+    grid().setFilterWithFilterRows({});
+    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
+    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(line(), QString());
+}
+
+// The identifier filter lists a few thousand identifiers; the records of those beyond the list are
+// shown while running, and a paused search under the identifier filter lists them too.
+TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
+    makeSheet();
+    TraceIdentifierFilter filter(*state, 2);
+    sheet->followIdentifierFilter(filter);
+    const auto keyOf = [](qsizetype i) {
+        return QStringLiteral("0x%1(RX0)").arg(QString::number(0x10000 + i, 16).toUpper());
+    };
+    // 1A0 and 2B0, then new identifiers up to the list's end and 10 beyond it: one record each.
+    const qsizetype beyond = 10;
+    const qsizetype newOnes = IDENTIFIERS_KEPT - 2 + beyond;
+    deliver("0x1A0(RX0)", "01");
+    deliver("0x2B0(RX0)", "01");
+    for (qsizetype i = 0; i < newOnes; ++i)
+        deliver(keyOf(i), "01");
+    flushRefresh();
+    ASSERT_EQ(state->identifierKeys().size(), IDENTIFIERS_KEPT);
+    sheet->toolbar().runPauseButton()->click();
+
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"}); // hides 2B0
+    QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+    filter.dialogClosed();
+    ASSERT_TRUE(refiltered.wait(5000));
+    ASSERT_TRUE(matchesListed());
+    const qsizetype held = 2 + newOnes;
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("%1 records match").arg(held - 1));
+    QStringList keys;
+    for (const KorvoRow* row : grid().rowList().filterOrOriginal())
+        keys.append(row->cell(QStringLiteral("messageId"))->value().toString());
+    EXPECT_EQ(keys.size(), held - 1);
+    EXPECT_FALSE(keys.contains(QStringLiteral("0x2B0(RX0)")));
+    // The newest record, on top, is of the last identifier beyond the list.
+    EXPECT_EQ(keys.value(0), keyOf(newOnes - 1));
+}
+
+// Run/pause in reach: shown, and whole within the sheet.
+TEST_F(SheetViewTest, APausedTraceKeepsItsRunButtonAfterSaveAllAndWithALoadedFile) {
+    PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    makeSheet();
+    TraceToolbar& toolbar = sheet->toolbar();
+    QToolButton* runPause = toolbar.runPauseButton();
+    const auto inReach = [&] {
+        QCoreApplication::processEvents(); // the toolbar lays out its controls anew
+        return runPause->isVisible() &&
+               sheet->rect().contains(
+                   QRect(runPause->mapTo(sheet.get(), QPoint()), runPause->size()));
+    };
+    const auto saveAll = [&] {
+        QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+        answerNextQuestion(QStringLiteral("Save All"));
+        toolbar.saveButton()->click();
+        return saved.wait(20'000);
+    };
+
+    deliver("0x1A0(RX0)", "01", 250);
+    EXPECT_TRUE(inReach()); // live
+    runPause->click();
+    ASSERT_TRUE(state->tracePaused());
+    EXPECT_TRUE(inReach()); // paused
+
+    // Every stored chunk is saved and leaves the store; the trace must still run again.
+    ASSERT_TRUE(saveAll());
+    ASSERT_EQ(state->chunkStore().chunkCount(), 0);
+    EXPECT_TRUE(inReach());
+    runPause->click();
+    EXPECT_FALSE(state->tracePaused());
+
+    // A loaded file is shown paused; saved, it leaves the store too.
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 150; ++i)
+        text += "1A0/" + QByteArray::number(1000 * i) + "/01/////\n";
+    const auto file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    state->onBulkRecords(*file);
+    ASSERT_TRUE(state->tracePaused());
+    EXPECT_TRUE(inReach());
+    ASSERT_TRUE(saveAll());
+    ASSERT_EQ(state->chunkStore().chunkCount(), 0);
+    EXPECT_TRUE(inReach());
+    runPause->click();
+    EXPECT_FALSE(state->tracePaused());
+
+    // Running with nothing stored there is nothing to pause at: the button comes back with the
+    // next stored chunk.
+    EXPECT_FALSE(runPause->isVisibleTo(&toolbar));
+    deliver("0x1A0(RX0)", "01", 100);
+    EXPECT_TRUE(inReach());
 }

@@ -178,11 +178,13 @@ protected:
         return {};
     }
 
-    void rightClick(qint64 rowIdx, const QString& field) {
-        const QPoint at = cellCenter(rowIdx, field);
+    void rightClick(qint64 rowIdx, const QString& field) { openMenuAt(cellCenter(rowIdx, field)); }
+    void openMenuAt(QPoint at) {
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->grid().mapToGlobal(at));
         QApplication::sendEvent(&view->grid(), &event);
     }
+    // The grid drawn as its rows are now, as the window does on its next frame.
+    void paint() { view->grid().repaint(); }
 
     static StoredRecord record(const QString& key, const QString& data, qint64 timeStamp) {
         return StoredRecord(test::liveRecord(key, data, QStringLiteral("00:00:00.100"), timeStamp),
@@ -221,6 +223,7 @@ TEST_F(TraceGridCellMenuOverLiveRows, CopyAndSelectAllOutliveTheRowsARefreshRepl
         };
         makeView(menuStandIn([&] { show(after); }, QString::fromLatin1(c.choice)));
         show(before);
+        paint();
         KorvoGridStateManager& manager = view->stateManager();
         // Scroll mode lists the newest on top, fixed mode in order of first arrival.
         const qint64 rowOf2B0 = c.fixedMode ? 1 : 0;
@@ -252,6 +255,7 @@ TEST_F(TraceGridCellMenuOverLiveRows, CopyAndSelectAllOutliveTheRowsARefreshRepl
 TEST_F(TraceGridCellMenuOverLiveRows, AViewDeletedWhileItsMenuIsOpenIsLeftAlone) {
     makeView(menuStandIn([&] { view.reset(); }, QString::fromLatin1(TraceGridView::COPY_ENTRY)));
     showScrollRows({record("0x1A0(RX0)", "11-22", 1000)}, true);
+    paint();
     QApplication::clipboard()->setText(QStringLiteral("untouched"));
     rightClick(0, QStringLiteral("messageIdData"));
     EXPECT_EQ(view, nullptr);
@@ -263,6 +267,7 @@ TEST_F(TraceGridCellMenuOverLiveRows, AViewDeletedWhileItsMenuIsOpenIsLeftAlone)
 TEST_F(TraceGridCellMenuOverLiveRows, ThePopupMenuLetsRefreshesRunWhileOpen) {
     makeView({});
     showScrollRows({record("0x1A0(RX0)", "11-22", 1000)}, true);
+    paint();
     QApplication::clipboard()->setText(QStringLiteral("untouched"));
     bool refreshedWhileOpen = false;
     // Posted now, run by the menu's own event loop.
@@ -285,4 +290,57 @@ TEST_F(TraceGridCellMenuOverLiveRows, ThePopupMenuLetsRefreshesRunWhileOpen) {
     rightClick(0, QStringLiteral("messageIdData"));
     EXPECT_EQ(view, nullptr);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
+
+// At 2,000 frames a second the rows under the pointer change between the frame the user sees and
+// the press, between the press and the menu, and while the menu is open: "Copy" copies the row
+// that was painted under the pointer when it was pressed.
+TEST_F(TraceGridCellMenuOverLiveRows, CopyTakesTheRowPaintedUnderThePressWhateverArrivesSince) {
+    qint64 timeStamp = 0;
+    const auto batch = [&](const QString& data) {
+        TraceChunk records;
+        for (int i = 0; i < 20; ++i)
+            records.append(record("0x1A0(RX0)",
+                                  QStringLiteral("%1-%2").arg(data).arg(i, 2, 10, QLatin1Char('0')),
+                                  timeStamp += 500));
+        return records;
+    };
+    // While open, the menu's event loop refreshes and paints the grid, as the page's does.
+    makeView(menuStandIn(
+        [&] {
+            showScrollRows(batch("DD"), true);
+            paint();
+        },
+        QString::fromLatin1(TraceGridView::COPY_ENTRY)));
+    KorvoGrid& grid = view->grid();
+    showScrollRows(batch("AA"), true);
+    paint();                           // seen: the newest record on top, AA-19
+    showScrollRows(batch("BB"), true); // in the grid, not yet painted when the press comes
+    const QPoint at = cellCenter(0, QStringLiteral("messageIdData"));
+    ASSERT_EQ(view->stateManager()
+                  .getRowByIdx(0)
+                  ->cell(QStringLiteral("messageIdData"))
+                  ->value()
+                  .toString(),
+              "BB-19");
+
+    QApplication::clipboard()->setText(QStringLiteral("untouched"));
+    QTest::mousePress(&grid, Qt::RightButton, {}, at);
+    showScrollRows(batch("CC"), true); // between the press and the menu, and painted
+    paint();
+    openMenuAt(at);
+    QTest::mouseRelease(&grid, Qt::RightButton, {}, at);
+    EXPECT_EQ(QApplication::clipboard()->text(), "AA-19");
+
+    // A press where no row was painted opens no menu, whatever is painted there by the time it
+    // would.
+    const QPoint below = cellCenter(5, QStringLiteral("messageIdData"));
+    ASSERT_FALSE(below.isNull());
+    showScrollRows({record("0x1A0(RX0)", "EE", timeStamp += 500)}, true);
+    paint();
+    QTest::mousePress(&grid, Qt::RightButton, {}, below);
+    showScrollRows(batch("FF"), true);
+    paint();
+    openMenuAt(below);
+    EXPECT_EQ(QApplication::clipboard()->text(), "AA-19");
 }

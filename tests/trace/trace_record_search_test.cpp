@@ -76,7 +76,7 @@ TEST(TraceRecordSearchTest, PassesOnlyTheShownIdentifiers) {
         chunk.append(
             builder.build(test::liveRecord(QString::fromLatin1(key), QStringLiteral("01")), {}));
     query.chunks.append(PackedChunk(chunk));
-    query.shownIdentifierKeys = QSet<QByteArray>{"1A0", "3C0"};
+    query.identifiers = IdentifierVisibility{{{"1A0", true}, {"2B0", false}, {"3C0", true}}};
     query.limit = 10;
     const TraceSearchMatches matches = TraceRecordSearch::search(query);
     EXPECT_EQ(matches.count, 3);

@@ -280,7 +280,7 @@ TEST_F(SaveLoadTest, DroppedDamagedFileAnnouncesThenStops) {
 }
 
 // A file whose writing or copying stopped in its last line: the good lines load, and the toast
-// names the line that was left out.
+// names the file and the line that was left out.
 TEST_F(SaveLoadTest, AFileCutInItsLastLineLoadsItsGoodLinesAndNamesTheCutOne) {
     const QString cut = writeFile("cut.csv", "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
                                              "2B0/1000/11 22 33 44 55 66 77 88/////\n"
@@ -293,7 +293,7 @@ TEST_F(SaveLoadTest, AFileCutInItsLastLineLoadsItsGoodLinesAndNamesTheCutOne) {
     const auto records = bulk[0][0].value<QList<StoredRecord>>();
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0].field(trace_record::DataHex), QStringLiteral("11-22-33-44-55-66-77-88"));
-    EXPECT_EQ(dialogs.toasts, QStringList{"line 3: the line is cut off and was not read"});
+    EXPECT_EQ(dialogs.toasts, QStringList{"cut.csv, line 3: the line is cut off and was not read"});
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
 

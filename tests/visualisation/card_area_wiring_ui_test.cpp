@@ -4,6 +4,7 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
+#include "cards/card_test_model.h"
 #include "cards/messages_page_card_state.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
@@ -17,6 +18,7 @@
 #include "support/demo_database.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "visualisation/ui/chart_page.h"
@@ -117,6 +119,34 @@ TEST_F(CardAreaWiringTest, TheCardAreaHostsTheVisualisation) {
               QStringLiteral("CAN Variantchannel0SET_GRID_STAT_ELEMENTS2"));
     EXPECT_EQ(chooser->heading(), QStringLiteral("Select Grid Element :"));
     chooser->reject();
+    root.reset();
+}
+
+// The chooser of a statistic tile gives it a signal while the box's frames arrive: the tile
+// shows the signal's name and counts its values from the next frame on, without a restart. On
+// the demo database EngineTorque is stored field line 4 of EngineData, after a filler that lies
+// on its bits.
+TEST_F(CardAreaWiringTest, AStatisticTileShowsAndCountsTheChosenSignalAtOnce) {
+    importDemo();
+    MessagesPageCard* area = startPage();
+    ASSERT_NE(area, nullptr);
+    auto* title = static_cast<LongPressButton*>(area->statisticTitle(5));
+    EXPECT_EQ(title->text(), "long Click to assign Signal :");
+    // EngineData: EngineTorque raw 0x0190 in bytes 4 (high) and 5.
+    const QByteArray torque = QByteArray::fromHex("0000000001900B00");
+    cards->onComingData(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray("xx"));
+    cards->onComingData(test::canFrame(0x100, 1000, torque));
+
+    emit title->longPressed();
+    auto* chooser = root->findChild<PlotElementsWidget*>();
+    ASSERT_NE(chooser, nullptr);
+    chooser->tapSignal(0, 4);
+    cards->onComingData(test::canFrame(0x100, 2000, torque));
+    QTest::qWait(50); // the chooser open while the page's timers run
+    chooser->reject();
+    EXPECT_EQ(title->text(), "EngineTorque");
+    cards->onComingData(test::canFrame(0x100, 3000, torque));
+    EXPECT_EQ(cards->statisticHistograms()[5], (QMap<QString, int>{{"400 digit", 1}}));
     root.reset();
 }
 

@@ -20,8 +20,10 @@ struct CardAreaHosts {
     // Opens the statistic page of a tile (index, title, histogram).
     std::function<void(int tile, const QString& title, const QMap<QString, int>& histogram)>
         openHeroChart;
-    // Opens the signal chooser for a statistic tile with its preference key.
-    std::function<void(int tile, const QString& preferenceKey)> openGridChooser;
+    // Opens the signal chooser for a statistic tile with its preference key; `done` gets, when the
+    // chooser closes, whether it changed the tile's assignment.
+    std::function<void(int tile, const QString& preferenceKey, std::function<void(bool)> done)>
+        openGridChooser;
 };
 
 // A grey framed box standing for a hosted view that is not there yet.

@@ -2,6 +2,7 @@
 
 #include "cards/card_texts.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/tool_tip_delay.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ namespace velmar {
 namespace {
 
 constexpr int CARD_MARGIN = 5;
+constexpr int ROW_INDENT = 8;
 const QColor GREY(0xFF9E9E9E);
 
 QLabel* greyLabel(QWidget* parent) {
@@ -58,14 +60,20 @@ QString CardRowsWidget::tooltipOfRow(int row) const {
     return card_texts::rowTooltip(field.cursorBit, field.width, card_texts::cardNotation());
 }
 
+QString CardRowsWidget::shownRow(int row) const {
+    // The card's scrollbar lies over the rows' right edge.
+    return fontMetrics().elidedText(_rows.value(row), Qt::ElideMiddle,
+                                    width() - ROW_INDENT - StyledScrollbar::barWidth);
+}
+
 void CardRowsWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setPen(card_texts::statusColour(_status));
     const int first = std::max(0, event->rect().top() / ROW_HEIGHT);
     const int last = std::min(int(_rows.size()) - 1, event->rect().bottom() / ROW_HEIGHT);
     for (int r = first; r <= last; ++r)
-        painter.drawText(QRect(8, r * ROW_HEIGHT, width() - 8, ROW_HEIGHT),
-                         Qt::AlignLeft | Qt::AlignVCenter, _rows[r]);
+        painter.drawText(QRect(ROW_INDENT, r * ROW_HEIGHT, width() - ROW_INDENT, ROW_HEIGHT),
+                         Qt::AlignLeft | Qt::AlignVCenter, shownRow(r));
 }
 
 MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, TimerSource& timers,

@@ -24,7 +24,8 @@ struct CardContent {
 };
 
 // The rows of a card, 40 pixels each, painted in the card's status colour; each row's tooltip
-// tells where its field lies and its largest value.
+// tells where its field lies and its largest value. A row too long for the card loses the middle
+// of its signal's name, so that the value at its end stays in sight.
 class CardRowsWidget : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,8 @@ public:
     CardRowsWidget(const CardMessage& message, QWidget* parent = nullptr);
     void setRows(const QStringList& rows, int status);
     QString tooltipOfRow(int row) const;
+    // Row `row` as it is drawn at the widget's width.
+    QString shownRow(int row) const;
     QSize sizeHint() const override;
 
 protected:

@@ -11,6 +11,7 @@
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/transmit_editor.h"
 #include "shell/ui/app_page_route.h"
+#include "shell/ui/elided_label.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/tool_tip_delay.h"
@@ -128,7 +129,8 @@ QWidget* MessagesPageCard::buildTitleRow() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    _title = new QLabel(_state.messageName(), row);
+    // A long message name is cut at the buttons rather than pushing them out of the column.
+    _title = new ElidedLabel(_state.messageName(), row);
     _title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto* goTo = new QToolButton(row);
     goTo->setObjectName(QStringLiteral("goTo"));
@@ -196,7 +198,8 @@ QWidget* MessagesPageCard::buildStatisticTiles() {
         title->setText(titles.value(tile, QStringLiteral("long Click to assign Signal :")));
         title->setFont(pixelFont(title->font(), 12, true, true));
         title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        title->setWrapsText(true); // a narrow tile shows the whole title on two lines
+        title->setTextFit(
+            LongPressButton::TextFit::Wrap); // a narrow tile shows the whole title on two lines
         connect(title, &LongPressButton::tapped, this, [this, tile] { tapStatisticTitle(tile); });
         connect(title, &LongPressButton::longPressed, this,
                 [this, tile] { longPressStatisticTitle(tile); });
@@ -344,7 +347,16 @@ void MessagesPageCard::longPressStatisticTitle(int tile) {
     const QString key = card_settings::variant() + _state.channel() +
                         QLatin1String(cards_keys::SET_GRID_STAT_ELEMENTS) + QString::number(tile);
     if (_hosts.openGridChooser)
-        _hosts.openGridChooser(tile, key);
+        _hosts.openGridChooser(tile, key, [area = QPointer(this), tile](bool changed) {
+            if (area && changed)
+                area->showStatisticAssignment(tile);
+        });
+}
+
+void MessagesPageCard::showStatisticAssignment(int tile) {
+    _state.reloadStatisticSlot(tile);
+    static_cast<LongPressButton*>(_tileTitles[tile])
+        ->setText(_state.layout().statisticTitles.value(tile));
 }
 
 } // namespace velmar

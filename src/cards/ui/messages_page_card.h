@@ -87,6 +87,8 @@ private:
     void applyHeight();
     void tapStatisticTitle(int tile);
     void longPressStatisticTitle(int tile);
+    // The chooser gave the tile another signal: its title and counts are that signal's from now.
+    void showStatisticAssignment(int tile);
 
     MessagesPageCardState& _state;
     std::shared_ptr<const CardModel> _model;

@@ -421,6 +421,7 @@ void KorvoGrid::paintEvent(QPaintEvent*) {
     painter.translate(area());
 
     const auto [first, last] = rowTable().visibleRange(_verticalOffset, _layout.bodyRows.height());
+    notePaintedRows(first, last);
     for (const Pane& pane : panes()) {
         paintTitles(painter, pane);
         paintRows(painter, pane, first, last);
@@ -629,6 +630,38 @@ void KorvoGrid::paintRows(QPainter& painter, const Pane& pane, qsizetype first,
         paintRow(painter, pane, rowIdx,
                  pane.rows.top() + rowTable().rowTop(rowIdx) - _verticalOffset);
     painter.restore();
+}
+
+void KorvoGrid::notePaintedRows(qsizetype first, qsizetype last) {
+    _paintedRows.clear();
+    QRectF rows;
+    for (const Pane& pane : panes())
+        rows = rows.united(pane.rows);
+    rows.translate(area());
+    for (qsizetype rowIdx = first; rowIdx < last; ++rowIdx) {
+        const QRectF rect = rowRect(rowIdx);
+        PaintedRow painted{QRectF(rows.left(), rect.top(), rows.width(), rect.height()), {}};
+        painted.rect = painted.rect.intersected(rows);
+        const KorvoRow* row = _manager->rowList()[rowIdx];
+        painted.values.reserve(row->cells().size());
+        for (const KorvoRow::Entry& entry : row->cells())
+            painted.values.emplace_back(entry.field, entry.cell->value());
+        _paintedRows.push_back(std::move(painted));
+    }
+}
+
+std::optional<QVariant> KorvoGrid::PaintedRow::value(const QString& field) const {
+    for (const auto& [cellField, cellValue] : values)
+        if (cellField == field)
+            return cellValue;
+    return std::nullopt;
+}
+
+std::optional<KorvoGrid::PaintedRow> KorvoGrid::paintedRowAt(QPointF position) const {
+    for (const PaintedRow& row : _paintedRows)
+        if (row.rect.contains(position))
+            return row;
+    return std::nullopt;
 }
 
 void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const {

@@ -145,6 +145,17 @@ public:
         qint64 rowIdx = -1;
     };
     Hit hitTest(QPointF position) const;
+    // A row as the last paint showed it: its place in the widget (across the row panes) and its
+    // cells' values then.
+    struct PaintedRow {
+        QRectF rect;
+        std::vector<std::pair<QString, QVariant>> values; // field and value, in cell order
+        // The value of the cell of `field`; none when the row had no such cell.
+        std::optional<QVariant> value(const QString& field) const;
+    };
+    // The row the last paint drew under a point of the widget; none where it drew no row. Rows
+    // replaced or scrolled away since are answered as they were drawn: what the user pointed at.
+    std::optional<PaintedRow> paintedRowAt(QPointF position) const;
     // A row's rectangle in the widget for a pane's column list (empty when out of view).
     QRectF rowRect(qint64 rowIdx) const;
     // A cell's rectangle in the widget, clipped to its pane (empty when out of view).
@@ -233,6 +244,8 @@ private:
     // height too for a column of no group.
     QRectF titleInArea(const Pane& pane, const KorvoPlacedColumn& placed) const;
     void paintRows(QPainter& painter, const Pane& pane, qsizetype first, qsizetype last) const;
+    // Keeps the rows [first, last) as this paint draws them, for paintedRowAt.
+    void notePaintedRows(qsizetype first, qsizetype last);
     void paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, double y) const;
     // A column renderer's runs, left to right from the text rectangle's start, clipped to it.
     void paintTextRuns(QPainter& painter, QRectF text, const QList<KorvoTextRun>& runs) const;
@@ -282,6 +295,7 @@ private:
     KorvoGridLayout _layout;
     QSize _layoutSize; // the size _layout was computed for
     mutable KorvoRowHeights _rowHeights;
+    std::vector<PaintedRow> _paintedRows; // by the last paint, top to bottom
     // The state manager's record counts of row changes and of appends that _rowHeights reflects.
     mutable RowTableCounts _rowTableCounts;
     double _verticalOffset = 0;

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/action_bar_widget.h"
 
 #include "mainwindow/ui/app_bar_icons.h"
+#include "shell/app_theme.h"
 #include "shell/ui/toggle_switch.h"
 
 #include <QEvent>
@@ -127,8 +128,6 @@ void ActionBarWidget::buildMenu() {
     _menu->setObjectName(QStringLiteral("mainMenuPopup"));
     // Entries that wait for the box say so.
     _menu->setToolTipsVisible(true);
-    _menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 10px; padding: 6px; }"
-                                        "QMenu::item { padding: 14px 24px 14px 12px; }"));
     for (const AppBarMenuEntry& entry : appBarMenuEntries()) {
         QAction* action = _menu->addAction(QString::fromLatin1(entry.label));
         action->setObjectName(appBarActionName(entry.value));
@@ -158,6 +157,13 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
         return;
     _pageWidth = pageWidth;
     _builtInk = ink;
+    // The entry the keyboard or the mouse is on stands out in the focus colour.
+    const QColor current = FocusMark::colour(palette());
+    _menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 10px; padding: 6px; }"
+                                        "QMenu::item { padding: 14px 24px 14px 12px; }"
+                                        "QMenu::item:selected { background-color: %1; color: %2; "
+                                        "border-radius: 6px; }")
+                             .arg(current.name(), ColorUtils::textOn(current).name()));
     _title->setVisible(pageWidth > TITLE_ABOVE_WIDTH);
     const auto setIcon = [&ink](QToolButton* button, Figure figure) {
         button->setIcon(AppBarIcons::icon(figure, ink));

@@ -47,6 +47,8 @@ BottomInfoBar::BottomInfoBar(BottomSwitchBarState& state, SignalCatalog catalog,
         auto* tab = new LongPressButton(_timers, this);
         tab->setObjectName(QStringLiteral("bottomTab%1").arg(index));
         tab->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        // A signal's name from the database: cut to the tab, not widening the trace pane.
+        tab->setTextFit(LongPressButton::TextFit::Elide);
         tab->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         connect(tab, &LongPressButton::tapped, this, [this, index] { _state.tap(index); });
         connect(tab, &LongPressButton::longPressed, this, [this, index] {

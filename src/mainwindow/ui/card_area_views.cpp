@@ -39,8 +39,8 @@ CardAreaHosts visualisationHosts(VisualisationViews& views) {
                                    const QMap<QString, int>& histogram) {
         views.openHeroChart(tile, title, histogram);
     };
-    hosts.openGridChooser = [&views](int tile, const QString& key) {
-        views.openGridChooser(tile, key);
+    hosts.openGridChooser = [&views](int tile, const QString& key, std::function<void(bool)> done) {
+        views.openGridChooser(tile, key, std::move(done));
     };
     return hosts;
 }

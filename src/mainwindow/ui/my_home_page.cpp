@@ -23,12 +23,15 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/window_size.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_chunk_store.h"
 #include "trace/ui/velmar_box_info_page.h"
 
 #include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -176,15 +179,37 @@ void MyHomePage::installCloseHandler() {
     auto* root = RestartableRoot::of(this);
     if (!root)
         return;
-    root->setCloseRequestHandler([page = QPointer<MyHomePage>(this), root] {
-        if (!page)
-            return confirmClose(root);
-        const bool yes =
-            page->_setup.confirmClose ? page->_setup.confirmClose(root) : confirmClose(root);
-        if (yes && page)
-            page->_state->closeConfirmed();
-        return yes;
-    });
+    root->setCloseRequestHandler(
+        [page = QPointer<MyHomePage>(this), root, records = _setup.traceRecords] {
+            // Between a rebuild and the next page's show the records are still held.
+            if (!page)
+                return confirmClose(root, records ? unsavedRecordsText(*records) : QString());
+            const QString detail = page->closeQuestionDetail();
+            const bool yes = page->_setup.confirmClose ? page->_setup.confirmClose(root, detail)
+                                                       : confirmClose(root, detail);
+            if (yes && page) {
+                page->_state->closeConfirmed();
+                WindowSize::storeOpening(root->size());
+            }
+            return yes;
+        });
+}
+
+QString MyHomePage::unsavedRecordsText(const TraceChunkStore& records) {
+    const qint64 count = records.liveRecordCount();
+    if (count == 0)
+        return {};
+    const QString number = QLocale(QLocale::English).toString(count);
+    return count == 1
+               ? QStringLiteral("1 trace record is held and not saved: closing discards it.")
+               : QStringLiteral("%1 trace records are held and not saved: closing discards them.")
+                     .arg(number);
+}
+
+QString MyHomePage::closeQuestionDetail() const {
+    if (_setup.traceRecords)
+        return unsavedRecordsText(*_setup.traceRecords);
+    return _traceState ? unsavedRecordsText(_traceState->chunkStore()) : QString();
 }
 
 QWidget* MyHomePage::makeWelcome() {

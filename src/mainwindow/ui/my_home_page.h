@@ -65,8 +65,9 @@ struct HomePageSetup {
     // The tick that coalesces the page's drawings while a bus is loaded.
     TimerSource* frameTicks = &TimerSource::system();
     std::function<void(ApplPort&)> preparePort;
-    // The answer to "Do you want to close?"; null: the question as a dialog.
-    std::function<bool(QWidget* parent)> confirmClose;
+    // The answer to "Do you want to close?", asked with `detail` (what closing discards); null:
+    // the question as a dialog.
+    std::function<bool(QWidget* parent, const QString& detail)> confirmClose;
     // Builds the message card area once the cards have started; null: the page shows none.
     std::function<QWidget*(MyHomePageState& state, QWidget* parent)> cardArea;
     // The owner of the diagnostic editors' windows, kept across restarts; null: the page's own.
@@ -117,6 +118,11 @@ public:
     ~MyHomePage() override;
 
     MyHomePageState& state() { return *_state; }
+
+    // What the close question adds about the trace's records that no save has written: closing
+    // discards them. Empty when there are none.
+    static QString unsavedRecordsText(const TraceChunkStore& records);
+    QString closeQuestionDetail() const;
 
     // BoxLinkContext and WifiNotices.
     void showToast(const QString& text) override;

@@ -70,6 +70,8 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     connect(_traceSheet, &BottomSheetTraceData::identifierFilterRequested, this,
             &MyHomePage::openTraceFilter);
     _traceSheet->updateToolbar();
+    // What the page before this one recorded is still held: the sheet goes on with it.
+    traceState->showHeldRecords();
     // The grid selects rows and moves columns by dragging.
     _tracePane->setSheet(_traceSheet, &_traceSheet->gridView());
 }

@@ -7,7 +7,7 @@
 #include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/application_version.h"
 #include "shell/ui/main_view.h"
-#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
 
 #include <QTextStream>
 
@@ -17,7 +17,9 @@ namespace velmar {
 
 namespace {
 
-constexpr int missingProgramsToastSeconds = 10;
+// Long enough to be read over the main page after the start-up view's 3 s, also when the first
+// start imports the demo database and the interface starts again.
+constexpr std::chrono::seconds missingProgramsNoticeDuration{20};
 
 void console(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
@@ -37,7 +39,7 @@ QFuture<void> preloadBusModel(const ParaProvider& provider) {
     });
 }
 
-void installFirstStart(QWidget* parent) {
+void installFirstStart(QWidget* parent, TimerSource& timers) {
     if (!FirstStartInstallation::isDue())
         return;
     console(QStringLiteral("first start of version ") + QLatin1String(APPLICATION_VERSION));
@@ -47,8 +49,9 @@ void installFirstStart(QWidget* parent) {
     const QString text = QStringLiteral("Not found: %1. Set them under Tools on the settings page.")
                              .arg(missing.join(QStringLiteral(", ")));
     console(text);
-    // On the window, so that the toast outlives the splash.
-    ShowToast::showToast(text, parent->window(), missingProgramsToastSeconds);
+    // On the window, so that the banner outlives the splash and stays over the main page.
+    SnackBar::showBanner(parent->window(), text, SnackBar::infoColour, timers, QString(),
+                         missingProgramsNoticeDuration);
 }
 
 } // namespace

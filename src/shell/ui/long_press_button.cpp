@@ -1,8 +1,13 @@
 #include "shell/ui/long_press_button.h"
 
+#include "shell/ui/elided_text.h"
+
 #include <QMouseEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace velmar {
 
@@ -13,49 +18,111 @@ LongPressButton::LongPressButton(TimerSource& timers, QWidget* parent)
 
 namespace {
 
-// Room between the button's edge and its wrapped text.
+// Room between the button's edge and its wrapped or elided text.
 constexpr int TEXT_PADDING = 4;
-constexpr int WRAP_FLAGS = Qt::AlignCenter | Qt::TextWordWrap;
+
+// Lines break between words; a word longer than a line (a signal name) breaks where it must.
+QTextOption wrapOption() {
+    QTextOption option(Qt::AlignCenter);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+int wrappedHeight(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(wrapOption());
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        height += line.height();
+    }
+    layout.endLayout();
+    return int(std::ceil(height));
+}
 
 } // namespace
 
-void LongPressButton::setWrapsText(bool wraps) {
-    _wrapsText = wraps;
+void LongPressButton::setTextFit(TextFit fit) {
+    _fit = fit;
     QSizePolicy policy = sizePolicy();
-    policy.setHeightForWidth(wraps);
+    policy.setHeightForWidth(fit == TextFit::Wrap);
     setSizePolicy(policy);
     updateGeometry();
+    update();
 }
 
 int LongPressButton::heightForWidth(int width) const {
-    if (!_wrapsText)
+    if (_fit != TextFit::Wrap)
         return QToolButton::heightForWidth(width);
-    const QRect room(0, 0, std::max(1, width - 2 * TEXT_PADDING), QWIDGETSIZE_MAX);
-    return fontMetrics().boundingRect(room, WRAP_FLAGS, text()).height() + 2 * TEXT_PADDING;
+    return wrappedHeight(text(), font(), std::max(1, width - 2 * TEXT_PADDING)) + 2 * TEXT_PADDING;
+}
+
+QSize LongPressButton::sizeHint() const {
+    if (_fit == TextFit::Elide)
+        return {minimumSizeHint().width(), QToolButton::sizeHint().height()};
+    return QToolButton::sizeHint();
 }
 
 QSize LongPressButton::minimumSizeHint() const {
-    if (!_wrapsText)
-        return QToolButton::minimumSizeHint();
-    // As narrow as a short word.
-    const int width = fontMetrics().horizontalAdvance(QStringLiteral("Wxyz")) + 2 * TEXT_PADDING;
-    return {width, heightForWidth(width)};
+    switch (_fit) {
+    case TextFit::OneLine:
+        break;
+    case TextFit::Wrap: {
+        // As narrow as a short word.
+        const int width =
+            fontMetrics().horizontalAdvance(QStringLiteral("Wxyz")) + 2 * TEXT_PADDING;
+        return {width, heightForWidth(width)};
+    }
+    case TextFit::Elide: {
+        const bool besideIcon = toolButtonStyle() == Qt::ToolButtonTextBesideIcon;
+        const int text = elided_text::minimumWidth(fontMetrics());
+        const int width = besideIcon ? iconSize().width() + TEXT_PADDING + text
+                                     : std::max(iconSize().width(), text);
+        return {width + 2 * TEXT_PADDING, QToolButton::sizeHint().height()};
+    }
+    }
+    return QToolButton::minimumSizeHint();
+}
+
+int LongPressButton::textRoom() const {
+    // The style asks for the text, two blanks beside it and its margins: what the button lacks of
+    // that comes off the blanks first, then off the text.
+    const QFontMetrics metrics = fontMetrics();
+    const int blanks = 2 * metrics.horizontalAdvance(QLatin1Char(' '));
+    return width() - QToolButton::sizeHint().width() + metrics.horizontalAdvance(text()) + blanks;
+}
+
+bool LongPressButton::isElided() const {
+    return _fit == TextFit::Elide && fontMetrics().horizontalAdvance(text()) > textRoom();
+}
+
+bool LongPressButton::event(QEvent* event) {
+    if (elided_text::showWholeText(this, event, text(), isElided()))
+        return true;
+    return QToolButton::event(event);
 }
 
 void LongPressButton::paintEvent(QPaintEvent* event) {
-    if (!_wrapsText) {
+    if (_fit == TextFit::OneLine) {
         QToolButton::paintEvent(event);
         return;
     }
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
+    if (_fit == TextFit::Elide) {
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, textRoom());
+        painter.drawComplexControl(QStyle::CC_ToolButton, option);
+        return;
+    }
     option.text.clear();
     painter.drawComplexControl(QStyle::CC_ToolButton, option);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
-    painter.drawText(rect().adjusted(TEXT_PADDING, TEXT_PADDING, -TEXT_PADDING, -TEXT_PADDING),
-                     WRAP_FLAGS, text());
+    painter.drawText(
+        QRectF(rect().adjusted(TEXT_PADDING, TEXT_PADDING, -TEXT_PADDING, -TEXT_PADDING)), text(),
+        wrapOption());
 }
 
 void LongPressButton::mousePressEvent(QMouseEvent* event) {

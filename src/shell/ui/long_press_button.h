@@ -7,36 +7,47 @@
 namespace velmar {
 
 // A button that tells a tap from a long press: held for LONG_PRESS_MS it reports longPressed()
-// (and no tap when released); released earlier it reports tapped(). With setWrapsText(true) its
-// text breaks into lines at word boundaries where the button is too narrow for one line, and the
-// button grows in height to hold them.
+// (and no tap when released); released earlier it reports tapped(). Where the button is too narrow
+// for its text on one line, TextFit::Wrap breaks the text into lines at word boundaries and the
+// button grows in height to hold them; TextFit::Elide ends the text in "…" and shows the whole
+// text as the tooltip. Either lets the button shrink below its text's width; text() stays whole.
+// An eliding button asks for no more room than its shortest form, so that buttons side by side
+// share their row equally whatever their texts: give it room with an expanding size policy.
 class LongPressButton : public QToolButton {
     Q_OBJECT
 public:
     static constexpr int LONG_PRESS_MS = 500;
+    enum class TextFit { OneLine, Wrap, Elide };
 
     explicit LongPressButton(TimerSource& timers, QWidget* parent = nullptr);
 
-    void setWrapsText(bool wraps);
-    bool hasHeightForWidth() const override { return _wrapsText; }
+    void setTextFit(TextFit fit);
+    bool hasHeightForWidth() const override { return _fit == TextFit::Wrap; }
     int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether an eliding button shows its text cut at its current width.
+    bool isElided() const;
 
 signals:
     void tapped();
     void longPressed();
 
 protected:
+    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The width the text may take beside or under the icon.
+    int textRoom() const;
+
     TimerSource& _timers;
     int _pressSerial = 0;
     bool _held = false;
     bool _longPressFired = false;
-    bool _wrapsText = false;
+    TextFit _fit = TextFit::OneLine;
 };
 
 } // namespace velmar

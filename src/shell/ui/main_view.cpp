@@ -27,7 +27,7 @@ MainView::MainView(StartupServices services, QWidget* parent)
       _provider(_services.makeClassIds ? _services.makeClassIds() : nullptr) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    showPage(new SplashBuild(_services.openResetDialog, this));
+    showPage(new SplashBuild(_services.openResetDialog, _services.closeQuestionDetail, this));
     LicenceRegistry::replaceAll({LicenceRegistry::applicationLicence()});
     // The sequence may open dialogs: let the splash be drawn first.
     QTimer::singleShot(0, this, [this] {
@@ -68,7 +68,7 @@ void MainView::runStartupSequence() {
     }
     WorkFolders::prepareDataFolders(*workFolder);
     if (_services.installFirstStart)
-        _services.installFirstStart(this);
+        _services.installFirstStart(this, *_services.timers);
     _services.timers->singleShot(splashDuration, this, [this] {
         _splashTimeUp = true;
         showHomePageWhenReady();

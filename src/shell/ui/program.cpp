@@ -3,9 +3,12 @@
 #include "platform/keep_awake.h"
 #include "shell/pref_service.h"
 #include "shell/program_arguments.h"
+#include "shell/ui/dialog_title_room.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/secondary_window_view.h"
+#include "shell/ui/settings_write_notice.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/wheel_guard.h"
@@ -63,6 +66,10 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     const KeepAwake keepAwake;
     WindowTitleFallback titles;
     QCoreApplication::instance()->installEventFilter(&titles);
+    DialogTitleRoom titleRoom;
+    QCoreApplication::instance()->installEventFilter(&titleRoom);
+    KeyboardFocusRing focusRing;
+    QCoreApplication::instance()->installEventFilter(&focusRing);
     WheelGuard wheelGuard;
     qApp->installEventFilter(&wheelGuard);
 
@@ -77,6 +84,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
         root.setWindowTitle(QLatin1String(WindowTitleFallback::PRODUCT_NAME));
         root.resize(WindowSize::openingFromSettings(workArea));
     }
+    // Declared after the root: it goes first, and with it its hold on the settings store.
+    const SettingsWriteNotice settingsNotice(root);
     centreOnScreen(root);
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();

@@ -22,10 +22,15 @@ void RestartableRoot::setCloseRequestHandler(CloseRequestHandler handler) {
 }
 
 void RestartableRoot::closeEvent(QCloseEvent* event) {
-    if (_closeRequestHandler && !_closeRequestHandler())
+    // A copy: while its question is open a new content may install its own handler, and the
+    // asking one must live until it has answered.
+    const CloseRequestHandler handler = _closeRequestHandler;
+    if (handler && !handler()) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    emit closing();
+    event->accept();
 }
 
 void RestartableRoot::restart() {

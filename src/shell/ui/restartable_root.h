@@ -35,6 +35,8 @@ public slots:
 
 signals:
     void rebuilt(QWidget* content);
+    // The window closes: the close request handler has let it.
+    void closing();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

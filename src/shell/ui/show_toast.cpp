@@ -1,6 +1,8 @@
 #include "shell/ui/show_toast.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/widget_disposal.h"
+#include "shell/ui/window_overlay.h"
 
 #include <QEvent>
 
@@ -37,13 +39,15 @@ ShowToast::ShowToast(const QString& text, QWidget* window) : QLabel(text, window
     setWordWrap(true);
     setAlignment(Qt::AlignCenter);
     setStyleSheet(toastStyleSheet());
+    window_overlay::mark(this);
     window->installEventFilter(this);
 }
 
 ShowToast* ShowToast::showToast(const QString& text, QWidget* context, int seconds,
                                 TimerSource& timers) {
     QWidget* window = context->window();
-    delete current(window);
+    // A toast may be asked for from any handler, a resize or layout handler too.
+    disposeWidget(current(window));
     auto* toast = new ShowToast(text, window);
     toast->place();
     toast->show();
@@ -66,6 +70,7 @@ ShowToast* ShowToast::current(const QWidget* window) {
 bool ShowToast::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    window_overlay::keepUnderOverlays(this, watched, event);
     return QLabel::eventFilter(watched, event);
 }
 

@@ -1,6 +1,8 @@
 #include "shell/ui/snack_bar.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/widget_disposal.h"
+#include "shell/ui/window_overlay.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -45,6 +47,7 @@ SnackBar::SnackBar(const QString& text, const QString& actionText, const QString
     layout->addWidget(_label, 1);
     layout->addWidget(_action);
     connect(_action, &QPushButton::clicked, this, &SnackBar::dismiss);
+    window_overlay::mark(this);
     window->installEventFilter(this);
 }
 
@@ -52,7 +55,8 @@ SnackBar* SnackBar::showSnackBar(const QString& text, QWidget* context,
                                  std::chrono::seconds duration, const QString& actionText,
                                  TimerSource& timers, const QString& source) {
     QWidget* window = context->window();
-    delete current(window, source);
+    // A bar may be asked for from any handler, a resize or layout handler too.
+    disposeWidget(current(window, source));
     auto* bar = new SnackBar(text, actionText, source, window);
     bar->show();
     bar->raise();
@@ -66,9 +70,9 @@ SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSou
 }
 
 SnackBar* SnackBar::showBanner(QWidget* context, const QString& message, QRgb colour,
-                               TimerSource& timers, const QString& source) {
-    SnackBar* bar =
-        showSnackBar(message, context, errorDuration, QStringLiteral("ok"), timers, source);
+                               TimerSource& timers, const QString& source,
+                               std::chrono::seconds duration) {
+    SnackBar* bar = showSnackBar(message, context, duration, QStringLiteral("ok"), timers, source);
     bar->_atTop = true;
     bar->setStyleSheet(bar->styleSheet() +
                        QStringLiteral("\nvelmar--SnackBar { background-color: %1; }\n"
@@ -108,12 +112,15 @@ QString SnackBar::text() const {
 void SnackBar::dismiss() {
     hide();
     deleteLater();
-    placeAll(parentWidget());
+    // A bar replaced by another has left its window already.
+    if (const QWidget* window = parentWidget())
+        placeAll(window);
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         placeAll(parentWidget());
+    window_overlay::keepUnderOverlays(this, watched, event);
     return QFrame::eventFilter(watched, event);
 }
 

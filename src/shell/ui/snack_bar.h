@@ -32,12 +32,15 @@ public:
     static SnackBar* showError(QWidget* context, const QString& message,
                                TimerSource& timers = TimerSource::system());
 
-    // The banner at the top of the window, in the colour of its kind, for 6 s with an "ok".
+    // The banner at the top of the window, in the colour of its kind, with an "ok", for 6 s unless
+    // told otherwise.
     static constexpr QRgb infoColour = 0xFF2196F3;
     static constexpr QRgb errorColour = 0xFFFF5252;
+    static constexpr std::chrono::seconds bannerDuration{6};
     static SnackBar* showBanner(QWidget* context, const QString& message, QRgb colour,
                                 TimerSource& timers = TimerSource::system(),
-                                const QString& source = {});
+                                const QString& source = {},
+                                std::chrono::seconds duration = bannerDuration);
 
     // The newest snack bar showing in window, or nullptr.
     static SnackBar* current(const QWidget* window);

@@ -4,11 +4,11 @@
 #include "shell/ui/restartable_root.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -20,6 +20,10 @@ constexpr auto applicationVersion = "1.4.23";
 const QColor background(0xEE, 0xEE, 0xEE); // grey, shade 200
 const QColor blueGrey800(0x37, 0x47, 0x4F);
 constexpr int avatarRadius = 30;
+// A title bar's icon and its buttons (shade, iconify, maximise, close), each about twice as wide
+// as the title's line is high.
+constexpr int TITLE_BAR_CONTROLS = 5;
+constexpr int TITLE_BAR_CONTROL_HEIGHTS = 2;
 
 QLabel* boldLabel(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -56,8 +60,10 @@ QLabel* roundIcon(QWidget* parent) {
 
 } // namespace
 
-SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, QWidget* parent)
-    : QWidget(parent), _openResetDialog(std::move(openResetDialog)) {
+SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, CloseQuestionDetail closeQuestionDetail,
+                         QWidget* parent)
+    : QWidget(parent), _openResetDialog(std::move(openResetDialog)),
+      _closeQuestionDetail(std::move(closeQuestionDetail)) {
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, background);
@@ -96,7 +102,9 @@ SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, QWidget* parent)
 void SplashBuild::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (auto* root = RestartableRoot::of(this))
-        root->setCloseRequestHandler([root] { return confirmClose(root); });
+        root->setCloseRequestHandler([root, detail = _closeQuestionDetail] {
+            return confirmClose(root, detail ? detail() : QString());
+        });
 }
 
 QString SplashBuild::status() const {
@@ -123,13 +131,31 @@ bool SplashBuild::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-bool confirmClose(QWidget* parent) {
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Do you want to close?"),
-                         QStringLiteral("Do you want to close?"), QMessageBox::NoButton, parent);
-    question.addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-    QPushButton* yes = question.addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    question.exec();
-    return question.clickedButton() == yes;
+std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail) {
+    const QString question = QStringLiteral("Do you want to close?");
+    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, question, question,
+                                             QMessageBox::NoButton, parent);
+    box->setInformativeText(detail);
+    box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    // The window manager draws the title in a font of its own, often bold, beside the window's
+    // icon and buttons; the box sizes itself by its text alone and would have the title cut.
+    QFont titleFont = box->font();
+    titleFont.setBold(true);
+    const QFontMetrics title(titleFont);
+    const int titleBarWidth = title.horizontalAdvance(question) +
+                              TITLE_BAR_CONTROLS * TITLE_BAR_CONTROL_HEIGHTS * title.height();
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    return box;
+}
+
+bool confirmClose(QWidget* parent, const QString& detail) {
+    const std::unique_ptr<QMessageBox> question = makeCloseQuestion(parent, detail);
+    question->exec();
+    QAbstractButton* clicked = question->clickedButton();
+    return clicked && question->buttonRole(clicked) == QMessageBox::AcceptRole;
 }
 
 } // namespace velmar

@@ -3,8 +3,10 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
+class QMessageBox;
 
 namespace velmar {
 
@@ -17,8 +19,11 @@ class SplashBuild : public QWidget {
 public:
     static constexpr auto titleToolTip = "double click to reset the application";
     using ResetDialogOpener = std::function<void(QWidget* parent)>;
+    // What the close question adds (what closing would discard); null or empty: nothing.
+    using CloseQuestionDetail = std::function<QString()>;
 
-    explicit SplashBuild(ResetDialogOpener openResetDialog = {}, QWidget* parent = nullptr);
+    explicit SplashBuild(ResetDialogOpener openResetDialog = {},
+                         CloseQuestionDetail closeQuestionDetail = {}, QWidget* parent = nullptr);
 
     QLabel* title() const { return _title; }
     QString status() const;
@@ -32,11 +37,17 @@ protected:
 
 private:
     ResetDialogOpener _openResetDialog;
+    CloseQuestionDetail _closeQuestionDetail;
     QLabel* _title;
     QLabel* _status;
 };
 
-// Asks "Do you want to close?"; true when the user answers "Yes".
-bool confirmClose(QWidget* parent);
+// The question "Do you want to close?" as title and text, with the buttons "No" and "Yes" and,
+// when not empty, `detail` under it (what closing would discard). It is wide enough for a window
+// manager to show the whole title beside the window's icon and buttons.
+std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail = {});
+
+// Asks the close question; true when the user answers "Yes".
+bool confirmClose(QWidget* parent, const QString& detail = {});
 
 } // namespace velmar

@@ -85,6 +85,11 @@ QString matchCountText(qsizetype count, qsizetype listed) {
     return text;
 }
 
+QString heldCountText(qsizetype count) {
+    return count == 1 ? QStringLiteral("1 record held")
+                      : QStringLiteral("%1 records held").arg(count);
+}
+
 QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setToolTip(toolTip);
@@ -136,7 +141,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                 const bool fileRows = !records.isEmpty() &&
                                       records.first().field(trace_record::Kind) !=
                                           TraceFileLoader::stopRecord().field(trace_record::Kind);
-                if (fileRows && (grid().hasFilter() || _state.identifierFilterHidesAny()))
+                if (fileRows && filtered())
                     showFilterMatches();
             });
     connect(_saver, &TraceFileSaver::loadingShown, this,
@@ -284,7 +289,22 @@ void BottomSheetTraceData::updateToolbar() {
     if (!_state.tracePaused()) {
         dropSearch();
         _matchCount->hide();
+    } else if (!filtered()) {
+        showHeldCount(); // under a filter, the line is the search's
     }
+}
+
+bool BottomSheetTraceData::filtered() {
+    return grid().hasFilter() || _state.identifierFilterHidesAny();
+}
+
+void BottomSheetTraceData::showHeldCount() {
+    if (!_state.tracePaused() || filtered()) {
+        _matchCount->hide();
+        return;
+    }
+    _matchCount->setText(heldCountText(_state.heldRecordCount()));
+    _matchCount->show();
 }
 
 bool BottomSheetTraceData::searching() const {
@@ -324,13 +344,13 @@ void BottomSheetTraceData::showFilterMatches() {
     dropSearch();
     if (!_state.tracePaused() || _state.fixedMode())
         return;
-    if (!grid().hasFilter() && !_state.identifierFilterHidesAny()) {
+    if (!filtered()) {
         const TraceChunkStore& store = _state.chunkStore();
         const qsizetype browsable = _state.browsableChunkCount();
         _state.setDisplayRows(browsable == 0
                                   ? (_state.showsLoadedFile() ? TraceChunk() : store.fillingChunk())
                                   : store.chunks().at(std::min(store.chunkIndex(), browsable - 1)));
-        _matchCount->hide();
+        showHeldCount();
         _gridView->refresh(true);
         grid().setPage(1);
         emit filterMatchesShown();
@@ -339,7 +359,7 @@ void BottomSheetTraceData::showFilterMatches() {
     TraceSearchQuery query;
     query.chunks = _state.heldChunks();
     if (_state.identifierFilterHidesAny())
-        query.shownIdentifierKeys = _state.shownIdentifierKeys();
+        query.identifiers = _state.identifierVisibility();
     query.filter = _gridView->recordFilter();
     query.limit = MAX_LISTED_MATCHES;
     query.makeRow = _gridView->rowMaker();
@@ -403,12 +423,13 @@ bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
-    const KorvoGrid::Hit hit = _gridView->grid().hitTest(position);
-    const KorvoRow* row = hit.rowIdx >= 0 ? grid().getRowByIdx(hit.rowIdx) : nullptr;
-    const KorvoCell* cell = row ? row->cell(QStringLiteral("messageId")) : nullptr;
-    if (!cell)
+    // The row painted under the pointer: rows that came since have not been seen.
+    const std::optional<KorvoGrid::PaintedRow> row = _gridView->grid().paintedRowAt(position);
+    const std::optional<QVariant> recordKey =
+        row ? row->value(QStringLiteral("messageId")) : std::nullopt;
+    if (!recordKey)
         return;
-    QString key = cell->value().toString().remove(QLatin1StringView(trace_grid::MARK));
+    QString key = recordKey->toString().remove(QLatin1StringView(trace_grid::MARK));
     const qsizetype bracket = key.indexOf(u'(');
     if (bracket >= 0)
         key.truncate(bracket);
@@ -444,7 +465,7 @@ void BottomSheetTraceData::connectToolbar() {
             updateToolbar();
         };
     };
-    connect(_toolbar, &TraceToolbar::runPauseRequested, this, browse(&TraceChunkBrowser::runPause));
+    connect(_toolbar, &TraceToolbar::runPauseRequested, this, &BottomSheetTraceData::runPause);
     connect(_toolbar, &TraceToolbar::stepDownRequested, this, browse(&TraceChunkBrowser::stepDown));
     connect(_toolbar, &TraceToolbar::oldestRequested, this,
             browse(&TraceChunkBrowser::jumpToOldest));
@@ -453,6 +474,20 @@ void BottomSheetTraceData::connectToolbar() {
             browse(&TraceChunkBrowser::jumpToNewest));
     connect(_toolbar, &TraceToolbar::goToTimeStampRequested, this,
             browse(&TraceChunkBrowser::goToTimeStamp));
+}
+
+void BottomSheetTraceData::runPause() {
+    const bool pausing = _state.runPauseIndex() == 0;
+    // A filter set while running is searched below, once the trace is paused: the grid's
+    // notifications while it pauses start no search of their own.
+    if (pausing)
+        _searchedGridFilter = {grid().hasFilter(), grid().filterRows()};
+    _browser.runPause();
+    // Paused under a filter, the grid lists what the filter finds among every record held, as
+    // when the filter is set after pausing.
+    if (pausing && _state.tracePaused() && filtered())
+        showFilterMatches();
+    updateToolbar();
 }
 
 void BottomSheetTraceData::chooseNumberType(const QString& numberType) {
@@ -513,7 +548,7 @@ void BottomSheetTraceData::clearColumnSort() {
 
 bool BottomSheetTraceData::showDisplayRows() {
     dropSearch();
-    _matchCount->hide(); // browsing lists chunks, not a search's matches
+    showHeldCount(); // browsing lists chunks, not a search's matches
     grid().removeAllRows();
     return _gridView->refresh(false);
 }

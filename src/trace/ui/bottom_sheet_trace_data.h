@@ -69,7 +69,8 @@ public:
     TraceFileLoader& loader() { return *_loader; }
     TraceFileSaver& saver() { return *_saver; }
     QWidget* pageArea() const { return _pageArea; }
-    // "N records match" while a paused trace is filtered; the search's progress while it runs.
+    // "N records match" while a paused trace is filtered; the search's progress while it runs;
+    // "N records held" while it is paused without a filter.
     QLabel* matchCount() const { return _matchCount; }
     // Whether a search of the held records runs (a filter changed while paused).
     bool searching() const;
@@ -116,11 +117,16 @@ private:
     // matches when it ends; without one the grid lists the browsed chunk again.
     void showFilterMatches();
     void showSearchProgress(int percent);
+    // Whether the grid's column filter or the identifier filter hides records.
+    bool filtered();
+    // Paused without a filter: how many records are held; otherwise the line is hidden.
+    void showHeldCount();
     void listMatches(const TraceSearchMatches& matches);
     void listNextRows();
     // Stops the search and the listing of its matches.
     void dropSearch();
     void onRowSecondaryTap(QPoint position);
+    void runPause();
     void chooseNumberType(const QString& numberType);
     void toggleTimeStampMode();
     void toggleScrollMode();

@@ -12,11 +12,13 @@
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace velmar {
 
@@ -59,26 +61,41 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
 }
 
 bool TraceGridView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _grid && event->type() == QEvent::ContextMenu) {
+    if (watched != _grid)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonPress) {
+        // The menu of a right press copies the row painted under the pointer at the press,
+        // whatever the refreshes replace before the menu opens or while it is open.
+        const auto* press = static_cast<QMouseEvent*>(event);
+        if (press->button() == Qt::RightButton)
+            _rightPress = paintedTextAt(press->position().toPoint());
+    } else if (event->type() == QEvent::ContextMenu) {
         const auto* request = static_cast<QContextMenuEvent*>(event);
-        showCellMenu(request->pos(), request->globalPos());
+        const std::optional<std::optional<QString>> press = std::exchange(_rightPress, {});
+        const std::optional<QString> text = request->reason() == QContextMenuEvent::Mouse && press
+                                                ? *press
+                                                : paintedTextAt(request->pos());
+        if (text)
+            showCellMenu(*text, request->globalPos());
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TraceGridView::showCellMenu(QPoint position, QPoint globalPosition) {
+std::optional<QString> TraceGridView::paintedTextAt(QPoint position) const {
     const KorvoGrid::Hit hit = _grid->hitTest(position);
-    const KorvoRow* row =
-        hit.column && hit.rowIdx >= 0 ? stateManager().getRowByIdx(hit.rowIdx) : nullptr;
-    const KorvoCell* cell = row ? row->cell(hit.column->field) : nullptr;
-    if (!cell)
-        return;
+    const std::optional<KorvoGrid::PaintedRow> row = _grid->paintedRowAt(position);
+    const std::optional<QVariant> value =
+        hit.column && row ? row->value(hit.column->field) : std::nullopt;
+    if (!value)
+        return std::nullopt;
+    return hit.column->formattedValueForDisplay(*value).remove(QLatin1StringView(trace_grid::MARK));
+}
+
+void TraceGridView::showCellMenu(const QString& cellText, QPoint globalPosition) {
     // The menu runs an event loop of its own: refreshes replace the rows meanwhile and a rebuild
-    // of the page may delete this view, so nothing of the grid is held across it. The copy is the
-    // text that was right-clicked; selecting all, like Control + A, needs no cell.
-    const QString shownText = hit.column->formattedValueForDisplay(cell->value())
-                                  .remove(QLatin1StringView(trace_grid::MARK));
+    // of the page may delete this view, so nothing of the grid is held across it. Selecting all,
+    // like Control + A, needs no cell.
     const QPointer<TraceGridView> alive(this);
     const QStringList entries{QString::fromLatin1(COPY_ENTRY),
                               QString::fromLatin1(SELECT_ALL_ENTRY)};
@@ -89,7 +106,7 @@ void TraceGridView::showCellMenu(QPoint position, QPoint globalPosition) {
     if (!alive)
         return;
     if (choice == QLatin1StringView(COPY_ENTRY))
-        QApplication::clipboard()->setText(shownText);
+        QApplication::clipboard()->setText(cellText);
     else if (choice == QLatin1StringView(SELECT_ALL_ENTRY))
         stateManager().setAllCurrentSelecting();
 }

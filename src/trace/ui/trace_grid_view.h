@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace velmar {
 
@@ -76,7 +77,9 @@ protected:
 
 private:
     KorvoGrid::Options gridOptions();
-    void showCellMenu(QPoint position, QPoint globalPosition);
+    // The text of the cell painted under a point, as shown; none where no cell was painted.
+    std::optional<QString> paintedTextAt(QPoint position) const;
+    void showCellMenu(const QString& cellText, QPoint globalPosition);
     // Gives the marked columns renderers in the palette's primary colour.
     void applyMarkColor();
 
@@ -86,6 +89,9 @@ private:
     Options _options;
     KorvoGrid* _grid;
     std::unique_ptr<TraceGridRefresh> _refresh;
+    // What the last right press hit (a cell's text, or nothing), until the menu it opens takes
+    // it: the rows may move on before the menu opens.
+    std::optional<std::optional<QString>> _rightPress;
 };
 
 } // namespace velmar

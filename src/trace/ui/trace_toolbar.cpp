@@ -121,7 +121,7 @@ void TraceToolbar::showState(const ShownState& state) {
         control->setVisible(shown);
         shownControlsChanged = shownControlsChanged || control->isHidden() != hidden;
     };
-    showControl(_runPause, state.hasStoredChunk);
+    showControl(_runPause, state.hasStoredChunk || state.tracePaused);
     showControl(_stepDown, state.tracePaused);
     showControl(_stepUp, state.tracePaused);
     showControl(_goToTimeStamp, state.tracePaused);

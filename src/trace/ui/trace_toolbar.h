@@ -36,7 +36,9 @@ public:
         bool noIdSelected = false;
         bool timeStampMode = false;
         bool fixedMode = false;
-        bool hasStoredChunk = false; // the run/pause button appears with the first chunk
+        // The run/pause button appears with the first chunk, and stays while paused: a save may
+        // have taken every chunk, and the trace must be able to run again.
+        bool hasStoredChunk = false;
         int runPauseIndex = 0;
         bool tracePaused = false; // the browsing buttons
     };

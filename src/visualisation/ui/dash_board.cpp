@@ -1,5 +1,7 @@
 #include "visualisation/ui/dash_board.h"
 
+#include "shell/ui/elided_label.h"
+#include "shell/ui/widget_disposal.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/kdgaugeview_appl.h"
 #include "visualisation/ui/speedometer_appl.h"
@@ -61,9 +63,10 @@ DashBoard::DashBoard(SignalCatalog catalog, SignalValueTables valueTables, Share
         frame->installEventFilter(this);
         auto* column = new QVBoxLayout(frame);
         tile.frame = frame;
-        tile.name = new QLabel(_state.gauge(slot).name + QLatin1Char(':'), frame);
+        // Signal names and their meanings come from the database: cut, not widening the tile.
+        tile.name = new ElidedLabel(_state.gauge(slot).name + QLatin1Char(':'), frame);
         tile.name->setFont(tileFont(tile.name->font()));
-        tile.meaning = new QLabel(_state.meaningText(slot), frame);
+        tile.meaning = new ElidedLabel(_state.meaningText(slot), frame);
         tile.meaning->setFont(tileFont(tile.meaning->font()));
         tile.meaning->setAlignment(Qt::AlignCenter);
         column->addWidget(tile.name);
@@ -79,7 +82,9 @@ QString DashBoard::meaningText(int slot) const {
 
 void DashBoard::buildGauge(int slot) {
     Tile& tile = _tiles[slot];
-    delete tile.gauge;
+    // Also runs in the board's resize, which may come inside a theme switch's walk over all
+    // widgets.
+    disposeWidget(tile.gauge);
     const DashBoardState::Gauge& gauge = _state.gauge(slot);
     if (slot < _columns)
         tile.gauge = new SpeedometerAppl(gauge.value, speedometerColour(slot),

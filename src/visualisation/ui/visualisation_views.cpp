@@ -37,9 +37,10 @@ void VisualisationViews::openHeroChart(int tile, const QString& title,
     pushPageRoute(page, _host, int(AppPageRoute::transitionDuration.count()));
 }
 
-void VisualisationViews::openGridChooser(int, const QString& preferenceKey) {
+void VisualisationViews::openGridChooser(int, const QString& preferenceKey,
+                                         std::function<void(bool)> done) {
     openSignalChooser(_host, _catalog, preferenceKey, QStringLiteral("Select Grid Element :"),
-                      QStringLiteral("SET_GRID_STAT_ELEMENTS"), 0, _filter);
+                      QStringLiteral("SET_GRID_STAT_ELEMENTS"), 0, _filter, std::move(done));
 }
 
 void VisualisationViews::takeSample(int kind, int slot, double value) {

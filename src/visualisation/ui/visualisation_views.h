@@ -30,7 +30,8 @@ public:
     QWidget* dashBoard();
     QWidget* sampleDonut(int tile);
     void openHeroChart(int tile, const QString& title, const QMap<QString, int>& histogram);
-    void openGridChooser(int tile, const QString& preferenceKey);
+    // `done` gets whether the chooser changed the tile's assignment.
+    void openGridChooser(int tile, const QString& preferenceKey, std::function<void(bool)> done);
 
 public slots:
     // One chart sample record: [0, plot, value] for the plot page, [1, gauge slot, value] for the

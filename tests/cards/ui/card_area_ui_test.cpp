@@ -439,7 +439,7 @@ TEST_F(CardAreaTest, StatisticTilesOpenTheirPagesAndEmpty) {
     hosts.openHeroChart = [&](int tile, const QString& title, const QMap<QString, int>& counts) {
         opened << QString::number(tile) << title << QString::number(counts.size());
     };
-    hosts.openGridChooser = [&](int tile, const QString& key) {
+    hosts.openGridChooser = [&](int tile, const QString& key, std::function<void(bool)>) {
         opened << QString::number(tile) << key;
     };
     MessagesPageCard& cards = makeArea();
@@ -454,6 +454,48 @@ TEST_F(CardAreaTest, StatisticTilesOpenTheirPagesAndEmpty) {
     opened.clear();
     longPress(cards.statisticTitle(2));
     EXPECT_EQ(opened, (QStringList{"2", "CAN Variantchannel0SET_GRID_STAT_ELEMENTS2"}));
+}
+
+// A signal the chooser assigns to a statistic tile titles the tile and is counted from the next
+// frame on while frames keep arriving, without a restart; a chooser closed without a change
+// leaves the tile as it was.
+TEST_F(CardAreaTest, AStatisticTileTakesTheSignalTheChooserAssignsAtOnce) {
+    const QString key = QStringLiteral("CAN Variantchannel0SET_GRID_STAT_ELEMENTS0");
+    PrefService::setString(key, "1/0"); // Engine's Speed
+    std::function<void(bool)> chooserClosed;
+    hosts.openGridChooser = [&](int, const QString&, std::function<void(bool)> done) {
+        chooserClosed = std::move(done);
+    };
+    QString openedTitle;
+    QMap<QString, int> openedCounts;
+    hosts.openHeroChart = [&](int, const QString& title, const QMap<QString, int>& counts) {
+        openedTitle = title;
+        openedCounts = counts;
+    };
+    MessagesPageCard& cards = makeArea();
+    auto* title = static_cast<LongPressButton*>(cards.statisticTitle(0));
+    EXPECT_EQ(title->text(), "Speed");
+    // Speed 7 (bits 0-15), Gear 3 (bits 16-19, as the lines lie).
+    const QByteArray gearThree = bytes({7, 0, 0x03, 0, 0, 0, 0, 0});
+    port.receive(canFrame(0x050, 1000, gearThree));
+
+    longPress(title);
+    ASSERT_TRUE(chooserClosed);
+    chooserClosed(false);
+    EXPECT_EQ(title->text(), "Speed");
+    EXPECT_EQ(state->statisticHistograms()[0], (QMap<QString, int>{{"7 digit", 1}}));
+
+    longPress(title);
+    PrefService::setString(key, "1/1"); // the chooser stores Gear while frames keep coming
+    port.receive(canFrame(0x050, 2000, gearThree));
+    timers.advance(1s);
+    chooserClosed(true);
+    EXPECT_EQ(title->text(), "Gear");
+    port.receive(canFrame(0x050, 3000, bytes({7, 0, 0x05, 0, 0, 0, 0, 0})));
+    port.receive(canFrame(0x050, 4000, bytes({7, 0, 0x05, 0, 0, 0, 0, 0})));
+    tap(title);
+    EXPECT_EQ(openedTitle, "Gear");
+    EXPECT_EQ(openedCounts, (QMap<QString, int>{{"5 digit", 2}}));
 }
 
 TEST_F(CardAreaTest, CardsAwayFromTheFocusShowTheirFramesOnceInFocus) {

@@ -1,0 +1,141 @@
+#include "shell/ui/keyboard_focus_ring.h"
+
+#include "shell/app_theme.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QWidget>
+
+namespace velmar {
+
+// The ring around one control, a sibling over it that follows it and goes when it goes.
+class FocusRingFrame : public QWidget {
+public:
+    FocusRingFrame() {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    QWidget* target() const { return _target; }
+
+    void follow(QWidget* target) {
+        leave();
+        _target = target;
+        _target->installEventFilter(this);
+        // A control deleted with the ring still around it (a page built anew) takes the ring away.
+        _targetGone = connect(_target, &QObject::destroyed, this, &QWidget::hide);
+        place();
+    }
+
+    void leave() {
+        if (_target)
+            _target->removeEventFilter(this);
+        disconnect(_targetGone);
+        _target = nullptr;
+        hide();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _target) {
+            switch (event->type()) {
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::ParentChange:
+            case QEvent::ZOrderChange:
+                place();
+                break;
+            default:
+                break;
+            }
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        if (!_target)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // In the colours of what it is drawn on: the control may have a palette of its own.
+        painter.setPen(
+            QPen(FocusMark::colour(parentWidget()->palette()), KeyboardFocusRing::WIDTH));
+        const qreal inset = KeyboardFocusRing::WIDTH / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 2, 2);
+    }
+
+private:
+    // Just outside the control, over its siblings.
+    void place() {
+        QWidget* parent = _target ? _target->parentWidget() : nullptr;
+        if (!parent || _target->isWindow() || !_target->isVisible()) {
+            hide();
+            return;
+        }
+        if (parentWidget() != parent)
+            setParent(parent);
+        constexpr int outside = KeyboardFocusRing::WIDTH + 1;
+        setGeometry(_target->geometry().adjusted(-outside, -outside, outside, outside));
+        raise();
+        show();
+    }
+
+    QPointer<QWidget> _target;
+    QMetaObject::Connection _targetGone;
+};
+
+namespace {
+
+bool fromTheKeyboard(Qt::FocusReason reason) {
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
+// The window's focus coming back to the marked control (after a menu, a dialog or another
+// window) keeps its mark.
+bool comingBack(Qt::FocusReason reason) {
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+KeyboardFocusRing::KeyboardFocusRing(QObject* parent) : QObject(parent) {}
+
+KeyboardFocusRing::~KeyboardFocusRing() {
+    delete _ring;
+}
+
+QWidget* KeyboardFocusRing::markedWidget() const {
+    return _ring && _ring->isVisible() ? _ring->target() : nullptr;
+}
+
+bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (fromTheKeyboard(reason) || (comingBack(reason) && widget == _lastMarked))
+            mark(widget);
+        else
+            unmark();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void KeyboardFocusRing::mark(QWidget* widget) {
+    if (!_ring)
+        _ring = new FocusRingFrame;
+    _ring->follow(widget);
+    _lastMarked = widget;
+}
+
+void KeyboardFocusRing::unmark() {
+    if (_ring)
+        _ring->leave();
+    _lastMarked = nullptr;
+}
+
+} // namespace velmar

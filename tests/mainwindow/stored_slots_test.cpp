@@ -1,0 +1,226 @@
+// Layout slots name a signal by its message and its stored field line, fillers included, while a
+// card leaves out a filler that lies on a signal's bits, joins the pieces of a wide signal and
+// adds a signal that shares its start bit with another. Every slot kind (plot, gauge, statistic
+// tile, icon, bottom-bar switch) must still show and feed the signal its slot names, and the
+// transmit editor must edit that signal, on the demo database and on databases with such lines.
+#include "busdb/busdb_keys.h"
+#include "busdb/parameter_can_obj.h"
+#include "cards/card_model_builder.h"
+#include "cards/card_test_model.h"
+#include "cards/dbc_card_model.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/transmit_editor.h"
+#include "mainwindow/bottom_switch_bar_state.h"
+#include "mainwindow/frame_dispatcher.h"
+#include "mainwindow/icon_assignment_loader.h"
+#include "shell/pref_service.h"
+#include "support/fake_box_port.h"
+#include "support/manual_timer_source.h"
+#include "support/qt_print.h"
+#include "support/temporary_settings.h"
+#include "visualisation/chart_page_state.h"
+#include "visualisation/dash_board_state.h"
+#include "visualisation/signal_catalog.h"
+
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace {
+
+using namespace test;
+
+const LayoutScope SLOT_SCOPE{QStringLiteral("CAN Variant"), QStringLiteral("channel0")};
+
+// Brake: a big-endian BRAKE_AMOUNT at byte 1 after PEDAL; the reader's 7-bit filler before it
+// (bits 8 to 14 as the lines lie) falls on its bits, so the card leaves the filler out.
+// Wide: a 64-bit signal, stored as the two lines W0 and W1, shown as one field.
+// Mux: VALUE_B shares its start bit with VALUE_A; the stored lines leave it out, the card adds it.
+constexpr auto SLOTS_DBC = R"(VERSION ""
+BU_: ABS GW
+BO_ 300 Brake: 8 ABS
+ SG_ PEDAL : 0|8@1+ (1,0) [0|255] "" GW
+ SG_ BRAKE_AMOUNT : 15|8@0+ (1,0) [0|255] "" GW
+ SG_ COUNTER : 16|4@1+ (1,0) [0|15] "" GW
+
+BO_ 301 Wide: 16 ABS
+ SG_ W : 0|64@1+ (1,0) [0|0] "" GW
+ SG_ AFTER_WIDE : 64|8@1+ (1,0) [0|255] "" GW
+
+BO_ 302 Mux: 8 ABS
+ SG_ MODE M : 0|8@1+ (1,0) [0|255] "" GW
+ SG_ VALUE_A m0 : 8|8@1+ (1,0) [0|255] "" GW
+ SG_ VALUE_B m1 : 8|8@1+ (1,0) [0|255] "" GW
+ SG_ AFTER_MUX : 16|8@1+ (1,0) [0|255] "" GW
+
+BA_ "BusType" "CAN";
+)";
+
+struct SlotCase {
+    const char* name;
+    bool demo;           // the demo database, else SLOTS_DBC
+    quint32 id;          // the message
+    int line;            // the signal's stored field line, as the chooser stores it
+    const char* signal;  // its name
+    const char* frame;   // a received frame, in hexadecimal
+    qint64 raw;          // the signal's raw value in it
+    qint64 shown;        // its scaled value, truncated
+    const char* setData; // the frame with every bit of the signal set, as a switch sends it
+    const char* edit;    // a value typed into the transmit editor (decimal)
+    const char* edited;  // the frame the editor then sends
+};
+
+void PrintTo(const SlotCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+// Hand-decoded: EngineTorque is 39|16@0- (0.5,0), bytes 4 (high) and 5; EngineAliveCounter
+// 48|4@1+ the low half of byte 6.
+const SlotCase SLOT_CASES[] = {
+    {"DemoMotorolaSignalAfterALeftOutFiller", true, 0x100, 4, "EngineTorque", "0000000001900B00",
+     0x0190, 200, "00000000FFFF0B00", "100", "0000000000C80B00"},
+    {"DemoSignalAfterTheMotorolaSignal", true, 0x100, 5, "EngineAliveCounter", "0000000001900B00",
+     11, 11, "0000000001900F00", "3", "0000000001900300"},
+    {"MotorolaSignalAfterALeftOutFiller", false, 300, 2, "BRAKE_AMOUNT", "052A070000000000", 0x2A,
+     0x2A, "05FF070000000000", "17", "0511070000000000"},
+    {"SignalAfterTheMotorolaSignal", false, 300, 3, "COUNTER", "052A070000000000", 7, 7,
+     "052A0F0000000000", "2", "052A020000000000"},
+    {"SignalAfterAWideSignal", false, 301, 2, "AFTER_WIDE", "01020304050607086300000000000000",
+     0x63, 0x63, "0102030405060708FF00000000000000", "1", "01020304050607080100000000000000"},
+    {"SignalAfterSignalsSharingAStartBit", false, 302, 2, "AFTER_MUX", "0044550000000000", 0x55,
+     0x55, "0044FF0000000000", "1", "0044010000000000"},
+};
+
+class StoredSlots : public ::testing::TestWithParam<SlotCase> {
+protected:
+    void SetUp() override {
+        PrefService::setString(QLatin1String(CAN_LIN), QLatin1String(CAN_VARIANT));
+        PrefService::setString(QLatin1String(CAN_CHANNEL), QLatin1String(CHANNEL0));
+        PrefService::setBool(QStringLiteral("integer/HEX"), false);
+        const SlotCase& c = GetParam();
+        parameter =
+            c.demo ? parameterOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"))
+                   : parameterOfDbc(QLatin1String(SLOTS_DBC), false);
+        ASSERT_NE(parameter, nullptr);
+        model = buildCardModel(*parameter, false);
+        message = model->indexOf(c.id);
+        ASSERT_GE(message, 0);
+        ASSERT_EQ(parameter->listDataChild.value(parameter->listDataHeader().value(message))
+                      .value(c.line)
+                      .section(QLatin1Char(':'), 0, 0)
+                      .trimmed(),
+                  QLatin1String(c.signal))
+            << "the case names the signal's stored line";
+        // Every slot kind on the signal's stored line.
+        const QString slot = QStringLiteral("%1/%2").arg(message).arg(c.line);
+        for (const char* element :
+             {SET_PLOT_ELEMENTS, GAUGE_ELEMENTS, SET_GRID_STAT_ELEMENTS, ICON_ELEMENTS})
+            PrefService::setString(SLOT_SCOPE.key(element, 0), slot);
+        PrefService::setString(SLOT_SCOPE.key(BOTTOM_NAVIGATION_BAR, 1), slot);
+    }
+
+    QByteArray frame() const { return QByteArray::fromHex(GetParam().frame); }
+
+    TemporarySettings settings;
+    std::unique_ptr<ParameterCanObj> parameter;
+    std::shared_ptr<const CardModel> model;
+    int message = -1;
+};
+
+TEST_P(StoredSlots, EverySlotKindShowsAndFeedsTheSignalItNames) {
+    const SlotCase& c = GetParam();
+    const QString name = QLatin1String(c.signal);
+
+    // The main page's parts as it wires them: the cards, the dispatcher with the icons and the
+    // bottom bar, and the plot page and dashboard on the cards' chart samples.
+    FakeBoxPort port;
+    ManualTimerSource noTicks;
+    bool boxSilent = false;
+    CardServices services;
+    services.boxPort = &port;
+    services.timers = &noTicks;
+    services.boxSilent = &boxSilent;
+    MessagesPageCardState cards(model, services);
+    DispatcherServices dispatch;
+    dispatch.boxSilent = &boxSilent;
+    FrameDispatcher dispatcher(model, dispatch);
+    QObject::connect(&cards, &MessagesPageCardState::cardEvent, &dispatcher,
+                     &FrameDispatcher::onDataMessageCardToHomeWidget);
+    getlistOfIconsMessage(dispatcher.iconSlots(), model.get(), nlohmann::ordered_json::object(),
+                          SLOT_SCOPE);
+    BottomSwitchBarState bar(dispatcher.boxStatus(), [] { return nullptr; });
+    bar.getlistOfBottomNavigation(model.get(), SLOT_SCOPE);
+    const SignalCatalog catalog = SignalCatalog::fromParameter(*parameter, false);
+    ChartPageState plots(catalog, {});
+    DashBoardState gauges(catalog, {});
+    QObject::connect(&cards, &MessagesPageCardState::chartSample, [&](const ChartSample& sample) {
+        plots.takeSample(sample.kind, sample.slot, sample.value);
+        gauges.takeSample(sample.kind, sample.slot, sample.value);
+    });
+    cards.start();
+    port.receive(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray("xx"));
+    const QByteArray data = frame();
+    // Up to eight bytes as a classic frame; sixteen with their length code 10.
+    port.receive(data.size() <= 8 ? canFrame(c.id, 1000, data)
+                                  : boxRecord(c.id, 1000, data, quint8(0x80 | 10)));
+
+    ASSERT_EQ(plots.plotCount(), 1);
+    ASSERT_FALSE(plots.plots()[0].points.empty());
+    const QString label = QString::number(c.raw) + QStringLiteral(" digit");
+    struct Kind {
+        const char* kind;
+        QString shownName;
+        bool fed;
+    };
+    const Kind kinds[] = {
+        {"plot", plots.plots()[0].title.section(QLatin1Char('\n'), 0, 0),
+         plots.plots()[0].points.back() == LinearChartData{1, double(c.shown)}},
+        {"gauge", gauges.gauge(0).name, gauges.gauge(0).value == double(c.raw)},
+        {"statistic tile", cards.layout().statisticTitles.value(0),
+         cards.statisticHistograms()[0].value(label) == 1 &&
+             cards.statisticHistograms()[0].size() == 1},
+        {"icon", dispatcher.iconSlots().iconSignalNames[0],
+         dispatcher.iconSlots().iconValues[0] == c.shown},
+        {"bottom-bar switch", bar.bottomSwitchNames()[1].trimmed(),
+         dispatcher.boxStatus().bottomSwitchValues[0] == c.raw},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        EXPECT_EQ(kind.shownName, name);
+        EXPECT_TRUE(kind.fed);
+    }
+
+    // The switch sets the signal's bits in the next frame of its message and sends it back.
+    cards.onSwitchState({0, 1, 0});
+    port.receive(data.size() <= 8 ? canFrame(c.id, 2000, data)
+                                  : boxRecord(c.id, 2000, data, quint8(0x80 | 10)));
+    ASSERT_FALSE(port.commands.isEmpty());
+    EXPECT_TRUE(port.commands.last().endsWith(QLatin1String(c.setData)))
+        << port.commands.last().toStdString();
+    cards.dispose();
+}
+
+TEST_P(StoredSlots, TheTransmitEditorEditsTheSignalOfItsRow) {
+    const SlotCase& c = GetParam();
+    const CardMessage& card = model->message(message);
+    int row = 0;
+    while (row < card.fields.size() && card.fields[row].name != QLatin1String(c.signal))
+        ++row;
+    ASSERT_LT(row, card.fields.size());
+    const QByteArray data = frame();
+    QStringList rows;
+    for (const CardField& field : card.fields)
+        rows << field.namePart + QStringLiteral(":    ") +
+                    signal_decoder::cardValue(field, data, false).toText(Notation::Decimal, 0);
+    TransmitEditor editor(card, rows, QStringLiteral("ID :  0x") + card.idText, data);
+    EXPECT_EQ(editor.field(row)->text(), QString::number(c.shown));
+    editor.field(row)->setText(QLatin1String(c.edit));
+    EXPECT_EQ(editor.buildBisValueToString(false), QLatin1String(c.edited));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredSlots, ::testing::ValuesIn(SLOT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace velmar
