@@ -64,9 +64,10 @@ TEST_F(SheetTest, ChangeListMarksBytesThatDifferFromTheSameKeysLastFrame) {
 
 TEST(SheetIdentifierKey, IsTheRecordKeyBeforeItsBracketWithEveryHexPrefixRemoved) {
     const std::pair<const char*, const char*> cases[] = {
-        {"0x1A0(RX0)", "1A0"}, {"0x1A0", "1A0"},     {"1A0", "1A0"},  {"0x0x12(TX1)", "12"},
-        {"00x1", "01"},        {"0x10x2(RX0)", "12"}, {"0x(RX0)", ""}, {"x0x", "x"},
-        {"", ""},              {"(0x1)", ""},
+        {"0x1A0(RX0)", "1A0"}, {"0x1A0", "1A0"}, {"1A0", "1A0"},
+        {"0x0x12(TX1)", "12"}, {"00x1", "01"},   {"0x10x2(RX0)", "12"},
+        {"0x(RX0)", ""},       {"x0x", "x"},     {"", ""},
+        {"(0x1)", ""},
     };
     std::string scratch;
     for (const auto& [recordKey, identifierKey] : cases)

@@ -25,10 +25,10 @@ TEST(TraceRecordText, TimeOfDay) {
 
 TEST(TraceRecordText, MillisecondPartOfATimeOfDay) {
     const QList<std::pair<qint64, int>> cases{
-        {3'723'004'005, 4},    {250'000, 250}, {999, 0},       {86'399'999'999, 999},
-        {86'400'007'000, 7},   // whole days dropped
-        {-1'000, 999},         // 23:59:59.999
-        {-86'400'250'000, 750} // 23:59:59.750 the day before
+        {3'723'004'005, 4},    {250'000, 250},      {999, 0},
+        {86'399'999'999, 999}, {86'400'007'000, 7}, // whole days dropped
+        {-1'000, 999},                              // 23:59:59.999
+        {-86'400'250'000, 750}                      // 23:59:59.750 the day before
     };
     for (const auto& [micros, millis] : cases)
         EXPECT_EQ(time_of_day::millisecondPart(micros), millis) << micros;
