@@ -1,6 +1,7 @@
 // Start-up and theme switch of the real application on the offscreen platform: the time from the
 // process start until the main page shows the card header "<name>: <n> messages" with its card
-// area, the peak resident memory then, and the time of two theme switches (there and back). It
+// area, the peak resident memory then, and the time of two theme switches (there and back), by
+// the clock and in CPU time of the user-interface thread (the clock of a busy machine). It
 // runs the demo database and a generated database of ten-signal messages, each imported once in
 // a process of its own and then started in a fresh process, as a user would.
 //
@@ -41,6 +42,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 
 #include <unistd.h>
@@ -165,17 +167,29 @@ MyHomePage* shownPage(RestartableRoot& root) {
     return page;
 }
 
-double switchTheme(MyHomePage& page) {
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct SwitchTime {
+    double clockMs;
+    double cpuMs;
+};
+
+SwitchTime switchTheme(MyHomePage& page) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     emit page.appBar()->themeToggled();
     page.window()->repaint();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
 }
 
 // Prints "<ms to the header> <ms of the pre-load> <peak MB> <MB then> <theme ms> <theme ms>
-// <header>".
+// <theme CPU ms> <theme CPU ms> <header>".
 int measureStart() {
     PrefService::init();
     SharedFilterText filter;
@@ -199,10 +213,11 @@ int measureStart() {
     const double peakMb = residentMb("VmHWM");
     const double residentNowMb = residentMb("VmRSS");
     const QString header = page->findChild<QLabel*>(QStringLiteral("database"))->text();
-    const double there = switchTheme(*page);
-    const double back = switchTheme(*page);
-    out() << startMs << ' ' << readMs << ' ' << peakMb << ' ' << residentNowMb << ' ' << there
-          << ' ' << back << ' ' << header << Qt::endl;
+    const SwitchTime there = switchTheme(*page);
+    const SwitchTime back = switchTheme(*page);
+    out() << startMs << ' ' << readMs << ' ' << peakMb << ' ' << residentNowMb << ' '
+          << there.clockMs << ' ' << back.clockMs << ' ' << there.cpuMs << ' ' << back.cpuMs << ' '
+          << header << Qt::endl;
     // Leaves at once: closing the window would ask whether to close.
     _exit(0);
 }
@@ -223,7 +238,7 @@ std::optional<QString> runSelf(const QStringList& arguments) {
 
 int measureBoth(int messages) {
     out() << "database                       start ms  (reading)   peak MB  (at header)   "
-             "theme ms (there, back)"
+             "theme ms (there, back)  theme CPU ms"
           << Qt::endl;
     for (const int count : {0, messages}) {
         // Each database in a home of its own: settings, key file and work folder.
@@ -236,15 +251,17 @@ int measureBoth(int messages) {
             return 1;
         const std::optional<QString> started = runSelf({QStringLiteral("--start")});
         const QStringList fields = started.value_or(QString()).split(' ');
-        if (fields.size() < 7)
+        if (fields.size() < 9)
             return 1;
         const auto number = [&](int field, int width) {
             return QStringLiteral("%1").arg(fields[field].toDouble(), width, 'f', 0);
         };
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6, %7")
-                     .arg(fields.mid(6).join(' '), -30)
-                     .arg(number(0, 8), number(1, 10), number(2, 9), number(3, 12), number(4, 10),
-                          number(5, 0))
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6, %7 %8, %9")
+                     .arg(fields.mid(8).join(' '), -30)
+                     .arg(number(0, 8), number(1, 10), number(2, 9), number(3, 12), number(4, 10))
+                     .arg(number(5, 0))
+                     .arg(number(6, 14))
+                     .arg(number(7, 0))
               << Qt::endl;
     }
     return 0;
