@@ -253,14 +253,15 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     const std::optional<int> countdown = _marker.countdown(recordKey);
     if (!countdown) {
-        putFixedRow(stored);
+        putFixedRow(stored, recordKey);
         return;
     }
     // While the countdown runs the row follows every frame but keeps the last change's marks.
     if (ChangeMarker::countdownForMillis(deltaMillis) == *countdown)
-        putFixedRow(stored);
+        putFixedRow(stored, recordKey);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
-        putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
+        putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()),
+                    recordKey);
     if (*countdown < 1)
         _marker.removeCountdown(recordKey);
     else
@@ -269,7 +270,10 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView
 
 void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     StoredRecord::TextBuffer buffer;
-    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey, buffer);
+    putFixedRow(stored, stored.fieldUtf8(rec::IdentifierKey, buffer));
+}
+
+void BottomSheetDemoState::putFixedRow(const StoredRecord& stored, QByteArrayView recordKey) {
     const auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
@@ -322,7 +326,7 @@ void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
         const bool liveRowCame = _fixedRowPositions.contains(
             QByteArray::fromRawData(recordKey.data(), recordKey.size()));
         if ((position < 0 || isShownAt(position)) && !liveRowCame)
-            putFixedRow(record);
+            putFixedRow(record, recordKey);
     }
     emit traceListUpdate(false);
 }

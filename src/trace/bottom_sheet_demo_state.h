@@ -188,6 +188,8 @@ private:
     void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis,
                     qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis);
+    // putFixedRow() for a record whose record key the caller has at hand.
+    void putFixedRow(const StoredRecord& stored, QByteArrayView recordKey);
     // The newest held record of each record key becomes its fixed row, unless a live one came.
     void showHeldFixedRows(const TraceChunk& newestPerKey);
     void clearFixedRows();
