@@ -3,8 +3,8 @@
 // area, the time of the pre-load of the bus model beside the splash and its processor time (the
 // process's less the user-interface thread's, which draws the splash meanwhile; a busy machine
 // does not stretch it as it stretches the clock), the peak resident memory then, and the time of
-// two theme switches (there and back). It
-// runs the demo database and a generated database of ten-signal messages, each imported once in
+// two theme switches (there and back), by the clock and in CPU time of the user-interface thread.
+// It runs the demo database and a generated database of ten-signal messages, each imported once in
 // a process of its own and then started in a fresh process, as a user would.
 //
 // Usage: bench_mainwindow_start_up [messages of the generated database, default 8000]
@@ -189,17 +189,29 @@ MyHomePage* shownPage(RestartableRoot& root) {
     return page;
 }
 
-double switchTheme(MyHomePage& page) {
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct SwitchTime {
+    double clockMs;
+    double cpuMs;
+};
+
+SwitchTime switchTheme(MyHomePage& page) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     emit page.appBar()->themeToggled();
     page.window()->repaint();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
 }
 
 // Prints "<ms to the header> <ms of the pre-load> <processor ms meanwhile> <peak MB> <MB then>
-// <theme ms> <theme ms> <header>".
+// <theme ms> <theme ms> <theme CPU ms> <theme CPU ms> <header>".
 int measureStart() {
     PrefService::init();
     SharedFilterText filter;
@@ -223,10 +235,11 @@ int measureStart() {
     const double peakMb = residentMb("VmHWM");
     const double residentNowMb = residentMb("VmRSS");
     const QString header = page->findChild<QLabel*>(QStringLiteral("database"))->text();
-    const double there = switchTheme(*page);
-    const double back = switchTheme(*page);
+    const SwitchTime there = switchTheme(*page);
+    const SwitchTime back = switchTheme(*page);
     out() << startMs << ' ' << readMs << ' ' << readProcessorMs << ' ' << peakMb << ' '
-          << residentNowMb << ' ' << there << ' ' << back << ' ' << header << Qt::endl;
+          << residentNowMb << ' ' << there.clockMs << ' ' << back.clockMs << ' ' << there.cpuMs
+          << ' ' << back.cpuMs << ' ' << header << Qt::endl;
     // Leaves at once: closing the window would ask whether to close.
     _exit(0);
 }
@@ -248,7 +261,7 @@ std::optional<QString> runSelf(const QStringList& arguments) {
 int measureBoth(int messages) {
     out()
         << "database                       start ms  (reading)  (its cpu)   peak MB  (at header)   "
-           "theme ms (there, back)"
+           "theme ms (there, back)  theme CPU ms"
         << Qt::endl;
     for (const int count : {0, messages}) {
         // Each database in a home of its own: settings, key file and work folder.
@@ -261,15 +274,16 @@ int measureBoth(int messages) {
             return 1;
         const std::optional<QString> started = runSelf({QStringLiteral("--start")});
         const QStringList fields = started.value_or(QString()).split(' ');
-        if (fields.size() < 8)
+        if (fields.size() < 10)
             return 1;
         const auto number = [&](int field, int width) {
             return QStringLiteral("%1").arg(fields[field].toDouble(), width, 'f', 0);
         };
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7, %8")
-                     .arg(fields.mid(7).join(' '), -30)
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7, %8 %9, %10")
+                     .arg(fields.mid(9).join(' '), -30)
                      .arg(number(0, 8), number(1, 10), number(2, 10), number(3, 9), number(4, 12),
-                          number(5, 10), number(6, 0))
+                          number(5, 10), number(6, 0), number(7, 14))
+                     .arg(number(8, 0))
               << Qt::endl;
     }
     return 0;
