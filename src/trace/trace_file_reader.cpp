@@ -414,14 +414,16 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
     _builder.add(joinValues(_binary, _bytes, putBinary));
     const QByteArrayView hex = _builder.pending(rec::DataHex);
     if (writtenByTheWriter(_parts[0])) {
+        // Both uses of `hex` come before the change list is added, which may move the texts.
         LastData& last = state.lastData;
-        if (last.held) {
-            const QByteArray previous = last.asBytes ? hexOf(last.bytes) : last.hex;
-            _builder.add(ChangeMarker::changedPositions(hex, previous));
-        }
+        const QByteArray changes =
+            last.held
+                ? ChangeMarker::changedPositions(hex, last.asBytes ? hexOf(last.bytes) : last.hex)
+                : QByteArray();
         last.held = true;
         last.asBytes = false;
         last.hex = hex.toByteArray();
+        _builder.add(changes);
     } else {
         _builder.add(_marker.markLoaded(_builder.pending(rec::IdentifierKey), hex,
                                         _builder.pending(rec::DeltaTime)));
