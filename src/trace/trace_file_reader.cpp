@@ -322,11 +322,11 @@ void TraceFileReader::storeFrame() {
 }
 
 TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool& first) {
-    auto at = _identifiers.find(value);
-    first = at == _identifiers.end();
+    IdentifierState* state = _identifiers.find(value);
+    first = state == nullptr;
     if (first)
-        at = _identifiers.insert(value, {0, _indexesByValue.value(value, -1), {}});
-    return *at;
+        state = &_identifiers.insert(value, {0, _indexesByValue.value(value, -1), {}});
+    return *state;
 }
 
 bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {

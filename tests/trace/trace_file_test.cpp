@@ -1,5 +1,6 @@
 #include "trace/isolate_load_data.h"
 #include "trace/isolate_search_for_data.h"
+#include "trace/recent_key_map.h"
 #include "trace/trace_file_format.h"
 #include "trace/trace_file_reader.h"
 
@@ -564,5 +565,33 @@ TEST(TraceFileFormat, LinesOfManyValuesAreMarkedAgainstThePreviousLine) {
         EXPECT_EQ(records->last().field(rec::DataHex),
                   records->at(counts.size() - 2).field(rec::DataHex));
         EXPECT_EQ(records->last().changeList(), QString());
+    }
+}
+
+// The reader keeps the last time stamp and data of IDENTIFIERS_KEPT identifiers, the most recently
+// seen: a file of no more identifiers reads exactly; beyond them, an identifier whose state was
+// forgotten reads as new, with its time of day as delta time and no change marks.
+TEST(TraceFileFormat, TheStateOfTheLeastRecentIdentifierIsForgottenBeyondTheBound) {
+    const struct {
+        qsizetype others; // identifiers between two lines of 1A0
+        const char* delta;
+        const char* changes;
+    } cases[] = {
+        {IDENTIFIERS_KEPT - 1, "00:00:02.000", "0"},
+        {IDENTIFIERS_KEPT, "00:00:03.000", ""},
+    };
+    // The second line of 1A0 in the writer's form, held as numbers, and kept as texts.
+    for (const QByteArray last : {"1A0/3000000/22/////\n", "1A0/3000000/ 22/////\n"}) {
+        for (const auto& [others, delta, changes] : cases) {
+            SCOPED_TRACE(testing::Message() << last.toStdString() << others << " others");
+            QByteArray text = trace_file::header(false) + "1A0/1000000/11/////\n";
+            for (qsizetype i = 0; i < others; ++i)
+                text += QByteArray::number(0x1000 + i, 16).toUpper() + "/2000000/00/////\n";
+            const auto records = readText(text + last);
+            ASSERT_TRUE(records.has_value());
+            ASSERT_EQ(records->size(), others + 2);
+            EXPECT_EQ(records->last().field(rec::DeltaTime), QString::fromLatin1(delta));
+            EXPECT_EQ(records->last().changeList(), QString::fromLatin1(changes));
+        }
     }
 }
