@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace velmar {
 
@@ -138,6 +139,15 @@ bool writtenByTheWriter(QByteArrayView identifier) {
            std::ranges::all_of(identifier, [](char c) { return hexValue(c) >= 0 && c < 'a'; });
 }
 
+// The position of the line feed that ends the line starting at `from`, or -1. memchr() itself: on
+// a line of a few dozen bytes, the way through Qt's search costs more than the search.
+qsizetype lineEnd(QByteArrayView piece, qsizetype from) {
+    if (from >= piece.size())
+        return -1;
+    const void* end = std::memchr(piece.data() + from, '\n', size_t(piece.size() - from));
+    return end ? static_cast<const char*>(end) - piece.data() : -1;
+}
+
 QByteArray hexOf(const QVarLengthArray<quint8, 64>& bytes) {
     QByteArray hex(bytes.size() * 3, Qt::Uninitialized);
     hex.resize(rec::writeDataHex(hex.data(), {bytes.constData(), size_t(bytes.size())}) -
@@ -165,7 +175,7 @@ TraceFileReader::TraceFileReader(const QHash<QString, int>& messageIndexes, qint
 bool TraceFileReader::read(QByteArrayView piece) {
     qsizetype at = 0;
     if (!_partialLine.isEmpty()) {
-        const qsizetype end = piece.indexOf('\n');
+        const qsizetype end = lineEnd(piece, 0);
         if (end < 0) {
             _partialLine.append(piece);
             return !_failed;
@@ -176,7 +186,7 @@ bool TraceFileReader::read(QByteArrayView piece) {
         at = end + 1;
     }
     while (!_failed && at < piece.size()) {
-        const qsizetype end = piece.indexOf('\n', at);
+        const qsizetype end = lineEnd(piece, at);
         if (end < 0) {
             _partialLine = piece.sliced(at).toByteArray();
             break;
