@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a given time, a few at a time, each on a working copy
-# of its seed corpus and its regressions (fuzz/corpus and fuzz/regressions stay as they are). Exits non-zero when any target
-# found a crash, a sanitizer error, a timeout or an out-of-memory; the inputs that did are kept in
-# <build>/fuzz-runs/<target>/.
+# of its seed corpus and its regressions (fuzz/corpus and fuzz/regressions stay as they are).
+# Exits non-zero when any target found a crash, a sanitizer error, a timeout or an out-of-memory;
+# the inputs that did are kept in <build>/fuzz-runs/<target>/.
 #
 # Usage: scripts/run-fuzzers.sh <fuzz build folder> [seconds per target] [targets at a time]
 #                               [target names (e.g. trace_file); all when none]
