@@ -28,8 +28,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark program; fails when one of them failed (a crash included) or none was found.
 bench: build
-	@for b in $(BUILD_DIR)/bench/bench_*; do $$b; done
+	@ran=0; failed=""; \
+	for b in $(BUILD_DIR)/bench/*/bench_*; do \
+		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
+		ran=$$((ran + 1)); \
+		"$$b" || failed="$$failed $${b##*/}"; \
+	done; \
+	[ "$$ran" -gt 0 ] || { echo "No benchmark programs in $(BUILD_DIR)/bench." >&2; exit 1; }; \
+	[ -z "$$failed" ] || { echo "Failed:$$failed" >&2; exit 1; }
 
 # Every fuzz target under ASan/UBSan, FUZZ_SECONDS each, FUZZ_PARALLEL at a time.
 fuzz:

@@ -100,13 +100,16 @@ function(_velmar_automoc_when_needed target)
     endforeach()
 endfunction()
 
-# velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP]) — built with everything, run by
-# `make bench`. CORE_APP benchmarks run with a QCoreApplication.
+# velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP | GUI_APP]) — built with everything,
+# run by `make bench`. CORE_APP benchmarks run with a QCoreApplication, GUI_APP ones with a
+# QApplication on the offscreen platform.
 function(velmar_benchmark name)
-    cmake_parse_arguments(ARG "CORE_APP" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "CORE_APP;GUI_APP" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     if(ARG_CORE_APP)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_bench_main_core)
+    elseif(ARG_GUI_APP)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_bench_main_gui)
     else()
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
     endif()

@@ -1,4 +1,5 @@
-// The DBC reader on the text of a file: the nodes and the whole parse, nothing stored.
+// The DBC reader on the text of a file and on the file itself: the nodes and the whole parse,
+// nothing stored.
 #include "busdb/dbc_file_parser.h"
 #include "fuzz_support.h"
 
@@ -13,5 +14,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     parser.parseFile(QStringLiteral("/nonexistent/stored.json"), text, false,
                      QStringLiteral("channel0"), {}, QString());
+
+    // Read from a file, its lines also end at "\r", and a long one is read in parts on workers.
+    const QString path = velmar::fuzz::writeInputFile(QStringLiteral("input.dbc"), data, size);
+    velmar::DbcFileParser fromFile(QStringLiteral("channel0"));
+    fromFile.setReadingWorkers(3);
+    try {
+        fromFile.readNodes(path, true);
+    } catch (const velmar::DbcParseError&) {
+    }
+    fromFile.parseFile(QStringLiteral("/nonexistent/stored.json"), path, true,
+                       QStringLiteral("channel0"), {}, QString());
     return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the application need, but only those
 # that are missing, so that a second run is quick and needs no network. With --fuzz, also clang
-# and its sanitizer and libFuzzer runtime for the fuzz targets.
+# for the libFuzzer builds of the fuzz targets; their FuzzedDataProvider.h (libclang-rt-dev) is
+# needed by every build.
 set -euo pipefail
 
 packages=(
@@ -9,11 +10,11 @@ packages=(
     qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev
     libxkbcommon-dev libgl-dev libegl-dev
     libssl-dev openssl libmosquitto-dev mosquitto nlohmann-json3-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-dev
     canmatrix-utils python3-lxml dbus-daemon xvfb xauth
 )
 if [ "${1:-}" = "--fuzz" ]; then
-    packages+=(clang libclang-rt-dev)
+    packages+=(clang)
 fi
 
 # One query for all packages: each dpkg-query reads the whole status database.

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of a fuzz build for a given time, a few at a time, each on a working copy
-# of its seed corpus (the seeds in fuzz/corpus stay as they are). Exits non-zero when any target
-# found a crash, a sanitizer error, a timeout or an out-of-memory; the inputs that did are kept in
-# <build>/fuzz-runs/<target>/.
+# of its seed corpus and its regressions (fuzz/corpus and fuzz/regressions stay as they are).
+# Exits non-zero when any target found a crash, a sanitizer error, a timeout or an out-of-memory;
+# the inputs that did are kept in <build>/fuzz-runs/<target>/.
 #
 # Usage: scripts/run-fuzzers.sh <fuzz build folder> [seconds per target] [targets at a time]
 #                               [target names (e.g. trace_file); all when none]
@@ -20,9 +20,11 @@ run_one() {
     local work="$build/fuzz-runs/$name"
     rm -rf "$work"
     mkdir -p "$work/corpus"
+    # The inputs that once made the target fail start the run as well as its seeds.
+    local seeds=("$source_dir/fuzz/corpus/$name")
+    [ -d "$source_dir/fuzz/regressions/$name" ] && seeds+=("$source_dir/fuzz/regressions/$name")
     "$program" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$work/" "$work/corpus" "$source_dir/fuzz/corpus/$name" \
-        >"$work/log.txt" 2>&1
+        -artifact_prefix="$work/" "$work/corpus" "${seeds[@]}" >"$work/log.txt" 2>&1
     local status=$?
     local runs
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$')

@@ -3,7 +3,7 @@
 // the end (what the trace does while recording). Both must depend on the visible rows only.
 #include "grid/ui/korvo_grid.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -16,15 +16,6 @@ namespace {
 constexpr int ROWS = 100'000;
 constexpr int BATCH = 100;
 constexpr int COLUMNS = 13;
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_grid_view";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 KorvoGridStateManager::Columns traceColumns() {
     KorvoGridStateManager::Columns columns;
@@ -73,7 +64,6 @@ struct Fixture {
 };
 
 void BM_GridRepaint(benchmark::State& state) {
-    application();
     Fixture fixture;
     fixture.grid.setVerticalOffset(fixture.grid.maxVerticalOffset() / 2);
     const auto [first, last] = fixture.grid.rowHeights().visibleRange(
@@ -85,7 +75,6 @@ void BM_GridRepaint(benchmark::State& state) {
 BENCHMARK(BM_GridRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_GridAppend100ThenRepaint(benchmark::State& state) {
-    application();
     Fixture fixture;
     int next = ROWS;
     for (auto _ : state) {

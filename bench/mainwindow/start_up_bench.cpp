@@ -1,7 +1,10 @@
 // Start-up and theme switch of the real application on the offscreen platform: the time from the
 // process start until the main page shows the card header "<name>: <n> messages" with its card
-// area, the peak resident memory then, and the time of two theme switches (there and back). It
-// runs the demo database and a generated database of ten-signal messages, each imported once in
+// area, the time of the pre-load of the bus model beside the splash and its processor time (the
+// process's less the user-interface thread's, which draws the splash meanwhile; a busy machine
+// does not stretch it as it stretches the clock), the peak resident memory then, and the time of
+// two theme switches (there and back), by the clock and in CPU time of the user-interface thread.
+// It runs the demo database and a generated database of ten-signal messages, each imported once in
 // a process of its own and then started in a fresh process, as a user would.
 //
 // Usage: bench_mainwindow_start_up [messages of the generated database, default 8000]
@@ -41,8 +44,10 @@
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <optional>
 
+#include <pthread.h>
 #include <unistd.h>
 
 using namespace velmar;
@@ -50,6 +55,18 @@ using namespace velmar;
 namespace {
 
 const auto processStart = std::chrono::steady_clock::now();
+
+// The processor time of a clock (the process's, a thread's), in milliseconds.
+double processorMs(clockid_t clock) {
+    timespec time{};
+    clock_gettime(clock, &time);
+    return double(time.tv_sec) * 1e3 + double(time.tv_nsec) / 1e6;
+}
+
+// The processor time of the process less that of the calling thread's clock `thread`.
+double processorMsBeside(clockid_t thread) {
+    return processorMs(CLOCK_PROCESS_CPUTIME_ID) - processorMs(thread);
+}
 
 double msSinceStart() {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
@@ -71,6 +88,7 @@ double residentMb(const QByteArray& field) {
 // How long the start-up's pre-load of the bus model and its card model took (it runs beside the
 // splash).
 double readMs = 0;
+double readProcessorMs = 0;
 
 QTextStream& out() {
     static QTextStream stream(stdout);
@@ -142,8 +160,14 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
         preloadWithCardModel(std::move(startup.preloadBusModel), pageSetup.preparedCards);
     startup.preloadBusModel = [preload = startup.preloadBusModel](const ParaProvider& provider) {
         const double before = msSinceStart();
+        clockid_t interfaceThread{};
+        pthread_getcpuclockid(pthread_self(), &interfaceThread);
+        const double processorBefore = processorMsBeside(interfaceThread);
         // The page waits for this future, so the time is written before the page is shown.
-        return preload(provider).then([before] { readMs += msSinceStart() - before; });
+        return preload(provider).then([before, interfaceThread, processorBefore] {
+            readMs += msSinceStart() - before;
+            readProcessorMs += processorMsBeside(interfaceThread) - processorBefore;
+        });
     };
     auto root = std::make_unique<RestartableRoot>(
         [startup] { return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup)); });
@@ -165,17 +189,29 @@ MyHomePage* shownPage(RestartableRoot& root) {
     return page;
 }
 
-double switchTheme(MyHomePage& page) {
+double threadCpuMs() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct SwitchTime {
+    double clockMs;
+    double cpuMs;
+};
+
+SwitchTime switchTheme(MyHomePage& page) {
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = threadCpuMs();
     emit page.appBar()->themeToggled();
     page.window()->repaint();
     QCoreApplication::processEvents();
-    return double(timer.nsecsElapsed()) / 1e6;
+    return {double(timer.nsecsElapsed()) / 1e6, threadCpuMs() - cpuStart};
 }
 
-// Prints "<ms to the header> <ms of the pre-load> <peak MB> <MB then> <theme ms> <theme ms>
-// <header>".
+// Prints "<ms to the header> <ms of the pre-load> <processor ms meanwhile> <peak MB> <MB then>
+// <theme ms> <theme ms> <theme CPU ms> <theme CPU ms> <header>".
 int measureStart() {
     PrefService::init();
     SharedFilterText filter;
@@ -199,10 +235,11 @@ int measureStart() {
     const double peakMb = residentMb("VmHWM");
     const double residentNowMb = residentMb("VmRSS");
     const QString header = page->findChild<QLabel*>(QStringLiteral("database"))->text();
-    const double there = switchTheme(*page);
-    const double back = switchTheme(*page);
-    out() << startMs << ' ' << readMs << ' ' << peakMb << ' ' << residentNowMb << ' ' << there
-          << ' ' << back << ' ' << header << Qt::endl;
+    const SwitchTime there = switchTheme(*page);
+    const SwitchTime back = switchTheme(*page);
+    out() << startMs << ' ' << readMs << ' ' << readProcessorMs << ' ' << peakMb << ' '
+          << residentNowMb << ' ' << there.clockMs << ' ' << back.clockMs << ' ' << there.cpuMs
+          << ' ' << back.cpuMs << ' ' << header << Qt::endl;
     // Leaves at once: closing the window would ask whether to close.
     _exit(0);
 }
@@ -222,9 +259,10 @@ std::optional<QString> runSelf(const QStringList& arguments) {
 }
 
 int measureBoth(int messages) {
-    out() << "database                       start ms  (reading)   peak MB  (at header)   "
-             "theme ms (there, back)"
-          << Qt::endl;
+    out()
+        << "database                       start ms  (reading)  (its cpu)   peak MB  (at header)   "
+           "theme ms (there, back)  theme CPU ms"
+        << Qt::endl;
     for (const int count : {0, messages}) {
         // Each database in a home of its own: settings, key file and work folder.
         QTemporaryDir home;
@@ -236,15 +274,16 @@ int measureBoth(int messages) {
             return 1;
         const std::optional<QString> started = runSelf({QStringLiteral("--start")});
         const QStringList fields = started.value_or(QString()).split(' ');
-        if (fields.size() < 7)
+        if (fields.size() < 10)
             return 1;
         const auto number = [&](int field, int width) {
             return QStringLiteral("%1").arg(fields[field].toDouble(), width, 'f', 0);
         };
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6, %7")
-                     .arg(fields.mid(6).join(' '), -30)
-                     .arg(number(0, 8), number(1, 10), number(2, 9), number(3, 12), number(4, 10),
-                          number(5, 0))
+        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7, %8 %9, %10")
+                     .arg(fields.mid(9).join(' '), -30)
+                     .arg(number(0, 8), number(1, 10), number(2, 10), number(3, 9), number(4, 12),
+                          number(5, 10), number(6, 0), number(7, 14))
+                     .arg(number(8, 0))
               << Qt::endl;
     }
     return 0;

@@ -19,7 +19,7 @@
 #include "trace/ui/trace_grid_view.h"
 #include "trace_bench_records.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -33,15 +33,6 @@
 using namespace velmar;
 
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_trace_held_rows";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 qint64 threadCpuNanos() {
     timespec t;
@@ -63,7 +54,6 @@ std::shared_ptr<TraceChunkStore> heldRecords(qint64 count) {
 
 // state.range(0): held records; state.range(1): 0 scroll mode, 1 fixed mode.
 void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
-    application();
     bench::useTemporarySettings();
     const bool fixedMode = state.range(1) == 1;
     PrefService::setBool(TOOGLE_SCROLL_MODE, fixedMode);

@@ -49,6 +49,16 @@ const QList<PackedChunk>& chunks() {
     return all;
 }
 
+rusage processUsage() {
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage;
+}
+
+double seconds(const timeval& time) {
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
 void BM_WriteTraceFile(benchmark::State& state) {
     const auto& all = chunks();
     for (auto _ : state) {
@@ -69,18 +79,26 @@ void BM_ReadTraceFile(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * RECORDS);
 }
 
-// What the user waits for: the file read, parsed, marked and chunked in the sheet.
+// What the user waits for: the file read, parsed, marked and chunked in the sheet. Beside the CPU
+// time: the pages of fresh memory a load touches and the kernel's CPU time per load, most of which
+// is spent giving the process those pages, a floor no change to the reader lowers.
 void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
     QTemporaryDir settings;
     PrefService::resetForTesting();
     PrefService::init(settings.filePath(QStringLiteral("settings.json")));
     IsolateSearchForData::write(filePath(), false, chunks());
+    const rusage before = processUsage();
     for (auto _ : state) {
         BottomSheetDemoState sheet({});
         const auto records = IsolateLoadData::load(filePath(), {});
         sheet.onBulkRecords(*records);
         benchmark::DoNotOptimize(sheet.chunkStore().chunkCount());
     }
+    const rusage after = processUsage();
+    const double loads = double(state.iterations());
+    state.counters["page_faults"] = double(after.ru_minflt - before.ru_minflt) / loads;
+    state.counters["kernel_ms"] =
+        (seconds(after.ru_stime) - seconds(before.ru_stime)) * 1e3 / loads;
     state.SetItemsProcessed(state.iterations() * RECORDS);
     PrefService::resetForTesting();
 }
@@ -117,9 +135,7 @@ void BM_HeldRecordMemory(benchmark::State& state) {
 }
 
 qint64 peakResidentBytes() {
-    rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return qint64(usage.ru_maxrss) * 1024;
+    return qint64(processUsage().ru_maxrss) * 1024;
 }
 
 // "Save All" of 10,000,000 held live frames (two saturated buses for over eight minutes): the

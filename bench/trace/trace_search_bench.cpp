@@ -21,7 +21,7 @@
 #include "trace/ui/trace_toolbar.h"
 #include "trace_bench_records.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -37,15 +37,6 @@
 using namespace velmar;
 
 namespace {
-
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "bench_trace_search";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 qint64 threadCpuNanos() {
     timespec t;
@@ -69,7 +60,6 @@ std::unique_ptr<BottomSheetDemoState> pausedSheetHolding(qint64 count) {
 // the newest 50,000 matches kept. Reported: the time until the matches are there, and the
 // CPU time of all threads.
 void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
-    application();
     bench::useTemporarySettings();
     const auto sheet = pausedSheetHolding(10'000'000);
     TraceSearchQuery query;
@@ -107,7 +97,6 @@ bool matchesListed(const QLabel& line, KorvoGridStateManager& grid) {
 
 // state.range(0): held records; state.range(1): 0 column filter, 1 identifier filter.
 void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
-    application();
     bench::useTemporarySettings();
     const bool byIdentifier = state.range(1) == 1;
     test::FakeBoxLinkContext context;

@@ -6,7 +6,7 @@
 #include "visualisation/signal_catalog.h"
 #include "visualisation/ui/chart_page.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTemporaryDir>
@@ -92,12 +92,3 @@ void BM_PlotPageUnderLoad(benchmark::State& run) {
 BENCHMARK(BM_PlotPageUnderLoad)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -15,6 +15,7 @@
 #include "busdb/signal_layout_json.h"
 #include "platform/heap_trim.h"
 #include "platform/huge_pages.h"
+#include "platform/idle_processors.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -27,7 +28,6 @@
 #include <exception>
 #include <future>
 #include <limits>
-#include <thread>
 #include <tuple>
 
 namespace velmar {
@@ -327,29 +327,60 @@ private:
     std::array<char, 20> _digits;
 };
 
-// Memory for the lines and look-up tables of one reading, apart from everything that outlives
-// it: a block of its own, backed by huge pages, whose pages are touched only as far as the
-// reading fills them. A reading that needs more takes it from the heap.
-class ReadingMemory {
+// Memory for a file's reading, lent from the room of an empty byte array: the room is reserved
+// with huge pages where it is large, or mapped at once where it is small, since each fresh page
+// costs a fault and its clearing, the more so in a virtual machine. The reading's file bytes,
+// lines and tables fill the first pages, and what the room cannot hold comes from the heap. Once
+// the reading has ended the array is empty again, its room and pages kept for what is written
+// into it next.
+class ReadingRoom {
 public:
-    explicit ReadingMemory(size_t size)
-        : _block(HugePageAllocator<std::byte>().allocate(size), BlockRelease{size}),
-          _resource(_block.get(), size) {
-        populateSmallBuffer(_block.get(), size);
+    ReadingRoom(QByteArray& room, qint64 size)
+        : _room(reserved(room, size)), _resource(_room.data(), size_t(_room.size())) {}
+    ~ReadingRoom() {
+        _resource.release();
+        _room.resize(0);
     }
+    ReadingRoom(const ReadingRoom&) = delete;
+    ReadingRoom& operator=(const ReadingRoom&) = delete;
 
     std::pmr::memory_resource* resource() { return &_resource; }
 
 private:
-    struct BlockRelease {
-        size_t size;
-        void operator()(std::byte* block) const {
-            HugePageAllocator<std::byte>().deallocate(block, size);
-        }
-    };
-    std::unique_ptr<std::byte, BlockRelease> _block;
+    static QByteArray& reserved(QByteArray& room, qint64 size) {
+        reserveHugePages(room, size);
+        populateSmallBuffer(room.data(), size_t(room.capacity()));
+        room.resize(room.capacity());
+        return room;
+    }
+
+    QByteArray& _room;
     std::pmr::monotonic_buffer_resource _resource;
 };
+
+// Adds a part's list to the end of the file's. A part that read into the file's room, or into one
+// as large, gives its list over while the file's is still empty.
+template <typename List> void appendPart(List& file, List& part) {
+    if (file.empty() && part.capacity() >= file.capacity())
+        file.swap(part);
+    else
+        file.insert(file.end(), part.begin(), part.end());
+}
+
+// The workers that read a large file's parts while the parser's thread records them: one per idle
+// processor beside the recording's own, up to four. With fewer than two the parts are read in
+// turn rather than side by side, and copying their records into the file's costs more than the
+// recording beside them gains.
+int partWorkers(int idleProcessors) {
+    constexpr int maximumWorkers = 4;
+    const int workers = std::min(idleProcessors - 1, maximumWorkers);
+    return workers >= 2 ? workers : 0;
+}
+
+// The size of the DBC text: the file's, or the given text's.
+qint64 textSize(const QString& fileName, bool isPath) {
+    return std::max<qint64>(isPath ? QFileInfo(fileName).size() : fileName.size(), 0);
+}
 
 } // namespace
 
@@ -381,10 +412,16 @@ DbcParseResult DbcFileParser::parseFile(const QString& fileSave, const QString& 
 
 DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringList) {
     DbcParseResult result;
-    const qint64 inputSize = isStringList ? QFileInfo(fileName).size() : fileName.size();
+    const qint64 inputSize = textSize(fileName, isStringList);
+    // The stored text is a few times the file's size, and as many times more as its signals'
+    // lines are short. The capacity is an upper bound for every usual file; the pages left
+    // unwritten are never touched, and squeeze() gives them back. A text that needs more grows in
+    // place. Until the text is written its room holds the reading, whose pages the text then
+    // takes over.
+    QByteArray& text = result.storedText;
     {
-        ReadingMemory scratch(size_t(std::max<qint64>(inputSize, 0)) * 4 + (64 << 10));
-        const DbcLineIndex index(fileName, isStringList, scratch.resource());
+        ReadingRoom room(text, std::max<qint64>(inputSize * 8, 1 << 16));
+        const DbcLineIndex index(fileName, isStringList, room.resource());
         _encoding = index.encoding();
         _busType = index.busTypeText() ? index.busTypeText()
                                              ->trimmed()
@@ -398,7 +435,7 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
         } else {
             result.canChannel = QStringLiteral("CAN");
         }
-        buildbasicData(index, scratch.resource());
+        buildbasicData(index, room.resource());
         // The file's text goes before the stored text, several times its size, is written.
         keepRecordTexts();
     }
@@ -417,19 +454,13 @@ DbcParseResult DbcFileParser::parseLocal(const QString& fileName, bool isStringL
             buildIlMessages();
             return buildConfigMessage();
         });
-    // The stored text is a few times the file's size, and as many times more as its signals'
-    // lines are short. The capacity is an upper bound for every usual file, backed by huge pages
-    // where the kernel allows, else mapped at once; the pages left unwritten are never touched,
-    // and squeeze() gives them back. A text that needs more grows in place.
-    reserveHugePages(result.storedText, std::max<qint64>(inputSize * 8, 1 << 16));
-    populateSmallBuffer(result.storedText.data(), size_t(result.storedText.capacity()));
     writeStoredText(result, configMessage);
     if (_encoding == DbcTextEncoding::Utf8) {
         // The writer took the UTF-8 bytes for ISO-8859-1 characters and wrote each as the
         // character of that code; decoding gives the bytes back.
-        result.storedText = QString::fromUtf8(result.storedText).toLatin1();
+        text = QString::fromUtf8(text).toLatin1();
     }
-    result.storedText.squeeze();
+    text.squeeze();
     return result;
 }
 
@@ -563,20 +594,23 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
     ReadingTables tables(scratch);
     tables.signalNames.reserve(qsizetype(signalBound));
     tables.senderPlaces.reserve(index.messageLineCount());
-    std::vector<ReadPart> parts = splitIntoParts(index);
+    const int workerCount = _readingWorkers.value_or(partWorkers(idleProcessors()));
+    std::vector<ReadPart> parts = splitIntoParts(index, workerCount);
     if (parts.size() == 1) {
-        // One part reads its records straight into their room.
-        parts.front().signalRecords.swap(_signals);
-        readPart(index, parts.front());
-        recordPart(parts.front(), tables);
+        // One part reads its records and lists straight into their room, mapped above.
+        ReadPart& part = parts.front();
+        part.signalRecords.swap(_signals);
+        part.valueDescriptions.swap(_valueDescriptions);
+        part.messages.swap(_applCanNodeList);
+        part.fieldSignals.swap(_fieldSignals);
+        readPart(index, part);
+        recordPart(part, tables);
         return;
     }
     // The parts are read side by side, since a message's reading needs nothing of another
     // message, and recorded one after the other as they come.
-    constexpr unsigned maximumWorkers = 4;
-    const PartWorkers workers(
-        parts.size(), int(std::clamp(std::thread::hardware_concurrency(), 1u, maximumWorkers)),
-        [&](size_t part) { readPart(index, parts[part]); });
+    const PartWorkers workers(parts.size(), workerCount,
+                              [&](size_t part) { readPart(index, parts[part]); });
     for (size_t part = 0; part < parts.size(); ++part) {
         workers.waitFor(part);
         recordPart(parts[part], tables);
@@ -585,13 +619,14 @@ void DbcFileParser::buildbasicData(const DbcLineIndex& index, std::pmr::memory_r
 
 // The file's lines in stretches of about equal size, each starting at a message line (the first at
 // the file's start): enough for the workers to take turns and for the recording to follow them
-// closely. A small file is one stretch.
-std::vector<DbcFileParser::ReadPart>
-DbcFileParser::splitIntoParts(const DbcLineIndex& index) const {
+// closely. A small file, or one read without workers, is one stretch.
+std::vector<DbcFileParser::ReadPart> DbcFileParser::splitIntoParts(const DbcLineIndex& index,
+                                                                   int workers) const {
     constexpr int minimumPartLines = 8 * 1024;
     constexpr int maximumParts = 16;
     const int lineCount = int(index.lines().size());
-    const int partCount = std::clamp(lineCount / minimumPartLines, 1, maximumParts);
+    const int partCount =
+        workers > 0 ? std::clamp(lineCount / minimumPartLines, 1, maximumParts) : 1;
     std::vector<ReadPart> parts(static_cast<size_t>(partCount));
     int line = 0;
     for (int i = 0; i < partCount; ++i) {
@@ -613,10 +648,13 @@ DbcFileParser::splitIntoParts(const DbcLineIndex& index) const {
 // Reads the messages of one part; a problem found stops it and is kept.
 void DbcFileParser::readPart(const DbcLineIndex& index, ReadPart& part) const {
     try {
-        // Room enough from the start: a list that grew would be copied again and again.
+        // Room enough from the start: a list that grew would be copied again and again. A part's
+        // own room is mapped at once; the file's was mapped where it was reserved.
         const size_t signalBound = size_t(part.signalLineCount + part.messageLineCount);
-        part.signalRecords.reserve(signalBound);
-        populatePages(part.signalRecords.data(), signalBound * sizeof(CanSignalObj));
+        if (part.signalRecords.capacity() < signalBound) {
+            part.signalRecords.reserve(signalBound);
+            populatePages(part.signalRecords.data(), signalBound * sizeof(CanSignalObj));
+        }
         part.messages.reserve(size_t(part.messageLineCount));
         part.fieldSignals.reserve(signalBound);
         Reading reading(index, part);
@@ -924,52 +962,53 @@ void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
         std::rethrow_exception(part.error);
     const qint32 signalBase = qint32(_signals.size());
     const qint32 descriptionBase = qint32(_valueDescriptions.size());
-    if (_signals.empty() && part.signalRecords.capacity() >= _signals.capacity())
-        _signals.swap(part.signalRecords); // the part read into the file's room, or one as large
-    else
-        _signals.insert(_signals.end(), part.signalRecords.begin(), part.signalRecords.end());
+    const qsizetype messageBase = qsizetype(_applCanNodeList.size());
+    const qsizetype fieldBase = qsizetype(_fieldSignals.size());
+    appendPart(_signals, part.signalRecords);
     HugePageVector<CanSignalObj>().swap(part.signalRecords);
     for (const qint32 described : part.describedSignals)
         _signals[size_t(signalBase + described)].firstValueDescription += descriptionBase;
-    _valueDescriptions.insert(_valueDescriptions.end(), part.valueDescriptions.begin(),
-                              part.valueDescriptions.end());
+    appendPart(_valueDescriptions, part.valueDescriptions);
+    appendPart(_applCanNodeList, part.messages);
+    appendPart(_fieldSignals, part.fieldSignals);
     for (QByteArray& text : part.ownedTexts)
         _ownedTexts.append(std::move(text));
 
     // A large table's slots are cache misses: each is asked for a few look-ups ahead, so that
     // several arrive at once.
     constexpr size_t lookAhead = 16;
-    const auto nameOf = [&](qint32 signal) -> QLatin1StringView {
-        return _signals[size_t(signalBase + signal)].signalName;
-    };
-    const auto namePlaces = [&](const std::vector<qint32>& signalList, size_t i) -> NamePlaces& {
+    const auto namePlaces = [&](const auto& signalList, size_t i, qint32 base) -> NamePlaces& {
         if (i + lookAhead < signalList.size())
-            tables.signalNames.prefetch(nameOf(signalList[i + lookAhead]));
-        return tables.signalNames[nameOf(signalList[i])];
+            tables.signalNames.prefetch(
+                _signals[size_t(base + signalList[i + lookAhead])].signalName);
+        return tables.signalNames[_signals[size_t(base + signalList[i])].signalName];
     };
     for (size_t i = 0; i < part.valueTableSignals.size(); ++i) {
-        NamePlaces& names = namePlaces(part.valueTableSignals, i);
+        NamePlaces& names = namePlaces(part.valueTableSignals, i, signalBase);
         if (!names.valueTableListed) {
             _valueTableSignals.push_back(signalBase + part.valueTableSignals[i]);
             names.valueTableListed = true;
         }
     }
-    size_t field = 0;
-    for (CanNodeOjc& message : part.messages) {
+    // The part's messages and field signals count from its own first: they now count from the
+    // file's.
+    for (auto field = _fieldSignals.begin() + fieldBase; field != _fieldSignals.end(); ++field)
+        *field += signalBase;
+    for (qsizetype m = messageBase; m < qsizetype(_applCanNodeList.size()); ++m) {
+        CanNodeOjc& message = _applCanNodeList[size_t(m)];
         message.firstSignal += signalBase;
-        message.firstFieldSignal = qsizetype(_fieldSignals.size());
-        const qsizetype messageIndex = qsizetype(_applCanNodeList.size());
+        message.firstFieldSignal += fieldBase;
         ListPlace& sender = tables.senderPlaces[message.messageId];
         if (sender.at >= 0) {
-            _senders[size_t(sender.at)] = messageIndex;
+            _senders[size_t(sender.at)] = m;
         } else {
             sender.at = qsizetype(_senders.size());
-            _senders.push_back(messageIndex);
+            _senders.push_back(m);
         }
-        for (const size_t end = field + size_t(message.fieldSignalCount); field < end; ++field) {
-            const qint32 signal = signalBase + part.fieldSignals[field];
-            _fieldSignals.push_back(signal);
-            ListPlace& place = namePlaces(part.fieldSignals, field).attribute;
+        const size_t end = size_t(message.firstFieldSignal + message.fieldSignalCount);
+        for (size_t field = size_t(message.firstFieldSignal); field < end; ++field) {
+            const qint32 signal = _fieldSignals[field];
+            ListPlace& place = namePlaces(_fieldSignals, field, 0).attribute;
             if (place.at >= 0) {
                 _signalAttributes[size_t(place.at)] = signal;
             } else {
@@ -977,7 +1016,6 @@ void DbcFileParser::recordPart(ReadPart& part, ReadingTables& tables) {
                 _signalAttributes.push_back(signal);
             }
         }
-        _applCanNodeList.push_back(message);
     }
 }
 
@@ -1285,7 +1323,9 @@ std::optional<QString> DbcFileParser::saveSignalValues(const QByteArray& storedT
 }
 
 QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList) {
-    const DbcLineIndex index(fileName, isStringList);
+    QByteArray memory;
+    ReadingRoom room(memory, textSize(fileName, isStringList) * 4 + (64 << 10));
+    const DbcLineIndex index(fileName, isStringList, room.resource());
     const DbcLineIndex::Lines& lines = index.lines();
     const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QLatin1StringView line) {
         return latin1::find(line, QLatin1StringView("BU_:")) >= 0;

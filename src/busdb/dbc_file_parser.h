@@ -92,6 +92,11 @@ public:
     // The bus model reader (BusModelReader::read).
     std::unique_ptr<ParameterCanObj> fnGetListData();
 
+    // How many workers read a large file's messages in parts beside the recording of the parts;
+    // 0 reads every file in one part. Unset, as many as the idle processors allow: none on a busy
+    // machine, where parts cost more than they gain. The result is the same for every count.
+    void setReadingWorkers(int workers) { _readingWorkers = workers; }
+
     // Results of the last parse, for tests and callers that need the records.
     const QList<CanIlMessageClass>& ilMessages() const { return _ilMessages; }
     const QString& busType() const { return _busType; }
@@ -128,7 +133,7 @@ private:
     void buildbasicData(const DbcLineIndex& index, std::pmr::memory_resource* scratch);
     // A large file's messages are read on several workers at once: the reading only reads the
     // parser's settings and writes into its own part, which recordPart then adds in file order.
-    std::vector<ReadPart> splitIntoParts(const DbcLineIndex& index) const;
+    std::vector<ReadPart> splitIntoParts(const DbcLineIndex& index, int workers) const;
     void readPart(const DbcLineIndex& index, ReadPart& part) const;
     int readMessage(Reading& reading, int messageLine) const;
     void readSignalLine(Reading& reading, dbc_line_fields::Words f, int lineNumber,
@@ -169,6 +174,7 @@ private:
 
     QString _channel;
     QString _storePassword;
+    std::optional<int> _readingWorkers;
     QMap<QString, bool> _nodeMap;
     QString _busType;
     QString _baudrate;

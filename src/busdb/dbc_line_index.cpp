@@ -3,7 +3,6 @@
 #include "busdb/dbc_file_parser.h"
 #include "busdb/dbc_line_fields.h"
 #include "busdb/latin1_view.h"
-#include "platform/huge_pages.h"
 
 #include <QFile>
 
@@ -129,7 +128,8 @@ QString decodedText(QLatin1StringView bytes, DbcTextEncoding encoding) {
 }
 
 DbcLineIndex::DbcLineIndex(const QString& fileName, bool isPath, std::pmr::memory_resource* memory)
-    : _lines(memory), _kinds(memory), _signals(memory), _messages(memory), _attributeLinks(memory) {
+    : _memory(memory), _fileBlock(nullptr, BlockRelease{memory, 0}), _lines(memory), _kinds(memory),
+      _signals(memory), _messages(memory), _attributeLinks(memory) {
     readText(fileName, isPath);
     splitLines(isPath);
     index();
@@ -150,17 +150,19 @@ void DbcLineIndex::readText(const QString& fileName, bool isPath) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         refuseFile(fileName, file.errorString());
-    // Into huge pages where the file is large, else into pages mapped at once: each fresh small
-    // page costs a fault, which takes longer than reading the bytes into it.
-    const qint64 size = file.size();
-    reserveHugePages(_bytes, size);
-    populateSmallBuffer(_bytes.data(), size_t(_bytes.capacity()));
-    _bytes.resize(size);
-    const qint64 read = file.read(_bytes.data(), size);
-    _bytes.resize(std::max<qint64>(read, 0));
-    // A file that grew since its size was taken is read to its end.
-    if (read == size)
-        _bytes += file.readAll();
+    // Into the memory of the index, which the reader provides where the pages are at hand.
+    const qint64 size = std::max<qint64>(file.size(), 0);
+    _fileBlock = std::unique_ptr<char[], BlockRelease>(
+        static_cast<char*>(_memory->allocate(size_t(size), 1)),
+        BlockRelease{_memory, size_t(size)});
+    const qint64 read = file.read(_fileBlock.get(), size);
+    _bytes = QByteArray::fromRawData(_fileBlock.get(), qsizetype(std::max<qint64>(read, 0)));
+    // A file that grew since its size was taken is read to its end (the array then holds a copy).
+    if (read == size) {
+        const QByteArray rest = file.readAll();
+        if (!rest.isEmpty())
+            _bytes += rest;
+    }
     if (file.error() != QFileDevice::NoError)
         refuseFile(fileName, file.errorString());
     _text = QLatin1StringView(_bytes);

@@ -7,6 +7,7 @@
 #include <QLatin1StringView>
 #include <QString>
 
+#include <memory>
 #include <memory_resource>
 #include <optional>
 #include <vector>
@@ -33,8 +34,8 @@ public:
     using Lines = std::pmr::vector<QLatin1StringView>;
 
     // Reads the file at fileName (lines end at "\n", "\r\n" or "\r") when isPath, else splits the
-    // text fileName at "\n". The lines and tables take their memory from `memory`, which must
-    // outlive the index. Throws DbcParseError when the file cannot be read.
+    // text fileName at "\n". The file's bytes, the lines and the tables take their memory from
+    // `memory`, which must outlive the index. Throws DbcParseError when the file cannot be read.
     DbcLineIndex(const QString& fileName, bool isPath,
                  std::pmr::memory_resource* memory = std::pmr::get_default_resource());
 
@@ -121,7 +122,17 @@ private:
     void indexAttribute(int number, QLatin1StringView line);
     void indexSignalLine(int number, LineKind kind, QLatin1StringView line);
 
-    // The bytes the file was read or the text converted into.
+    // Gives a block back to the resource it came from.
+    struct BlockRelease {
+        std::pmr::memory_resource* memory = nullptr;
+        size_t size = 0;
+        void operator()(char* block) const { memory->deallocate(block, size, 1); }
+    };
+
+    std::pmr::memory_resource* _memory;
+    // The block of `_memory` a file was read into.
+    std::unique_ptr<char[], BlockRelease> _fileBlock;
+    // The bytes the file was read (a view of the block) or the text converted into.
     QByteArray _bytes;
     QLatin1StringView _text;
     DbcTextEncoding _encoding = DbcTextEncoding::Latin1;

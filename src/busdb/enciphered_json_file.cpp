@@ -69,7 +69,8 @@ QByteArray EncipheredJsonFile::readPlain(const QString& path) {
 }
 
 // Read, not mapped: a mapped file that shrinks while it is deciphered (one replaced by another
-// program, one on a network share) ends the process with a bus error.
+// program, one on a network share) ends the process with a bus error. It is deciphered as it is
+// read, so that the container is never held beside the plain text.
 QByteArray EncipheredJsonFile::readPlain(const QString& path, const QString& password) {
     if (!QFileInfo::exists(path))
         throw StoredFileError(
@@ -81,12 +82,11 @@ QByteArray EncipheredJsonFile::readPlain(const QString& path, const QString& pas
     };
     if (!file.open(QIODevice::ReadOnly))
         throw unreadable();
-    const QByteArray container = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw unreadable();
     try {
-        return AesCrypt::decrypt(container, password);
+        return AesCrypt::decrypt(file, password);
     } catch (const AesCryptError& error) {
+        if (file.error() != QFileDevice::NoError)
+            throw unreadable();
         throw StoredFileError(QStringLiteral("%1: %2")
                                   .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
                                   .toStdString());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -241,9 +242,11 @@ private:
             _cursor.skip();
     }
     void readSignalAttributes() {
-        // Gathered first, so that the map of tens of thousands of signals is sized once.
-        // A repeated name takes its last values, which alone must be readable.
-        std::vector<std::pair<QString, SignalAttributeValues>> items;
+        // Gathered first, so that the map of tens of thousands of signals is sized once, in a
+        // list that grows without moving what it holds: an array that doubled would fill fresh
+        // memory again and again. A repeated name takes its last values, which alone must be
+        // readable.
+        std::deque<std::pair<QString, SignalAttributeValues>> items;
         KeyProblems<QString> problems;
         forEachItem(_cursor, [&](const QString& name) {
             SignalAttributeValues values;

@@ -282,6 +282,8 @@ void MessagesPageCardState::onNewLink() {
     _watchdogCountdown = 2;
     _linkOpen = true;
     _inputSinceLink = false;
+    // The box behind a new link may have started again: its version is answered again.
+    _versionAnswered.clear();
     _bytesWithoutRecord = 0;
     setLinkTrouble(LinkTrouble::None);
 }
@@ -361,6 +363,7 @@ void MessagesPageCardState::onGreetingChunk(const QByteArray& chunk) {
                                        "its configuration"),
                         TOAST_MS);
     writeCommand(latin1(cards_keys::SEND_VELMAR_CONFIG));
+    _boxRunning = true; // it sent without being greeted: it runs already
     _greetingDone = true;
     _greetingBuffer.clear();
 }
@@ -448,6 +451,8 @@ bool MessagesPageCardState::handleSpecialRecord(quint32 id, const QByteArray& da
         }
         return true;
     case r::BOX_VERSION:
+        // The box reports its version when it has started: a reset it announces now is new.
+        _boxRunning = true;
         // A version already answered is not answered again: the box has had its start command.
         if (data != _versionAnswered) {
             _versionAnswered = QByteArray(data.constData(), data.size()); // data is a view

@@ -220,9 +220,10 @@ private:
 
     // Special records.
     bool _configRequested = false;
-    // The box greeted or sent a frame since it last announced a reset.
+    // The box greeted, answered without a greeting, reported its version or sent a frame since it
+    // last announced a reset.
     bool _boxRunning = false;
-    // The data of the last box-version record answered with the start command.
+    // The data of the last box-version record answered with the start command on this link.
     QByteArray _versionAnswered;
     qint64 _seedLength = 0;
     QByteArray _seedBytes;

@@ -88,15 +88,16 @@ void UdsBlockEditor::onResponse(const QList<qint64>& bytes) {
     _filled = unpacked.size();
 
     auto& block = instance().myDiagnoseParamerEEPROM;
-    // The buffer holds the block of the last read or write: once an answer has completed it,
-    // later answers add nothing, so each of them shows and saves that block again.
-    const bool blockComplete =
-        !block.eepromBytes.isEmpty() && block.eepromBytes.size() >= blockLength();
+    // The buffer holds the block of the last read or write: once an answer has completed a block
+    // of the stated length, later answers add nothing, so each of them shows and saves that block
+    // again. Without a length every answer completes the block, and the buffer grows by each.
+    const qint64 length = blockLength();
+    const bool blockComplete = length > 0 && block.eepromBytes.size() >= length;
     if (!blockComplete)
         for (int byte : std::as_const(data))
             block.eepromBytes.append(byte);
     takeBlock(unpacked, grownLayout);
-    if (block.eepromBytes.size() >= blockLength())
+    if (block.eepromBytes.size() >= length)
         updateAndSave(block.eepromBytes);
     block.eepromState = diagnoseStates::idleDiagnose;
 }

@@ -139,8 +139,10 @@ const std::set<QString>& knownKeys() {
                                 "numberOfIconBar",
                                 "drawerName",
                                 "drawerType",
-                                "contextwidth",
-                                "contextHeigth"})
+                                WINDOW_WIDTH,
+                                WINDOW_HEIGHT,
+                                WINDOW_OPENING_WIDTH,
+                                WINDOW_OPENING_HEIGHT})
             known.insert(QString::fromLatin1(key));
         return known;
     }();

@@ -3,12 +3,14 @@
 #include "platform/file_replace.h"
 #include "platform/huge_pages.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
 #include <memory>
@@ -26,6 +28,10 @@ constexpr int sessionBlockSize = blockSize + keySize; // enciphered IV and sessi
 
 const char* const wrongPasswordOrDamaged =
     "The enciphered file cannot be opened: the password is wrong or the file is damaged.";
+const char* const truncated = "The enciphered file is damaged (it ends too early).";
+// The body is read and deciphered this much at a time, so that each piece is still in the cache
+// when it is sealed and deciphered after its reading.
+constexpr qint64 bodyPieceSize = qint64(256) << 10;
 
 // Wipes secret bytes when they go out of scope.
 class SecretBytes {
@@ -85,14 +91,45 @@ QByteArray deriveKey(const QByteArray& iv, const QString& password) {
     return digest;
 }
 
+// HMAC-SHA256 over data given a piece at a time.
+class Seal {
+public:
+    explicit Seal(const QByteArray& key)
+        : _mac(EVP_MAC_fetch(nullptr, OSSL_MAC_NAME_HMAC, nullptr), EVP_MAC_free),
+          _context(_mac ? EVP_MAC_CTX_new(_mac.get()) : nullptr, EVP_MAC_CTX_free) {
+        char digest[] = OSSL_DIGEST_NAME_SHA2_256;
+        const OSSL_PARAM parameters[] = {
+            OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
+            OSSL_PARAM_construct_end()};
+        if (!_context ||
+            EVP_MAC_init(_context.get(), bytesOf(key), size_t(key.size()), parameters) != 1)
+            throw AesCryptError("The file's seal could not be computed.");
+    }
+
+    void add(QByteArrayView data) {
+        if (EVP_MAC_update(_context.get(), bytesOf(data), size_t(data.size())) != 1)
+            throw AesCryptError("The file's seal could not be computed.");
+    }
+
+    QByteArray seal() {
+        QByteArray mac(hmacSize, '\0');
+        size_t length = 0;
+        if (EVP_MAC_final(_context.get(), reinterpret_cast<unsigned char*>(mac.data()), &length,
+                          size_t(mac.size())) != 1 ||
+            length != hmacSize)
+            throw AesCryptError("The file's seal could not be computed.");
+        return mac;
+    }
+
+private:
+    std::unique_ptr<EVP_MAC, decltype(&EVP_MAC_free)> _mac;
+    std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> _context;
+};
+
 QByteArray hmacSha256(const QByteArray& key, QByteArrayView data) {
-    QByteArray mac(hmacSize, '\0');
-    unsigned int length = 0;
-    if (!HMAC(EVP_sha256(), key.constData(), key.size(), bytesOf(data), size_t(data.size()),
-              reinterpret_cast<unsigned char*>(mac.data()), &length) ||
-        length != hmacSize)
-        throw AesCryptError("The file's seal could not be computed.");
-    return mac;
+    Seal seal(key);
+    seal.add(data);
+    return seal.seal();
 }
 
 // An uninitialised buffer the kernel may back with huge pages: every fresh 4 KiB page costs a
@@ -143,6 +180,73 @@ void checkRandomness(const AesCrypt::Randomness& randomness) {
         throw AesCryptError("Invalid session values for enciphering a file.");
 }
 
+// A container's bytes as they are read from a device, front to back.
+class ContainerInput {
+public:
+    explicit ContainerInput(QIODevice& device)
+        : _device(device), _remaining(std::max<qint64>(device.size() - device.pos(), 0)) {}
+
+    // The bytes not read yet, as the device's size gave them when the reading began.
+    qint64 remaining() const { return _remaining; }
+
+    // The next `count` bytes; a container that ends before them, or a device that fails to give
+    // them, is cut short.
+    void read(char* out, qint64 count) {
+        if (count > _remaining || _device.read(out, count) != count)
+            throw AesCryptError(truncated);
+        _remaining -= count;
+    }
+    QByteArray read(qint64 count) {
+        QByteArray bytes(qsizetype(std::min(count, _remaining)), Qt::Uninitialized);
+        read(bytes.data(), count);
+        return bytes;
+    }
+    void skip(qint64 count) {
+        if (count > _remaining || _device.skip(count) != count)
+            throw AesCryptError(truncated);
+        _remaining -= count;
+    }
+
+private:
+    QIODevice& _device;
+    qint64 _remaining;
+};
+
+// Reads `size` bytes of enciphered body (whole blocks) into a buffer of their own and deciphers
+// them there, a piece at a time, adding each piece to the seal before it is deciphered. Nothing
+// deciphered is left behind when the reading fails.
+QByteArray readDecipheredBody(ContainerInput& input, qint64 size, const QByteArray& key,
+                              const QByteArray& iv, Seal& seal) {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                            EVP_CIPHER_CTX_free);
+    if (!context ||
+        EVP_DecryptInit_ex(context.get(), EVP_aes_256_cbc(), nullptr, bytesOf(key), bytesOf(iv)) !=
+            1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+        throw AesCryptError("The file could not be enciphered or deciphered.");
+    QByteArray body = largeBuffer(qsizetype(size));
+    // Every byte of the buffer is written: its pages are mapped at once.
+    populatePages(body.data(), size_t(size));
+    try {
+        for (qint64 at = 0; at < size;) {
+            const qint64 count = std::min(bodyPieceSize, size - at);
+            auto* piece = reinterpret_cast<unsigned char*>(body.data() + at);
+            input.read(body.data() + at, count);
+            seal.add(QByteArrayView(body.constData() + at, count));
+            int written = 0;
+            // Whole blocks in place: the cipher keeps nothing back.
+            if (EVP_DecryptUpdate(context.get(), piece, &written, piece, int(count)) != 1 ||
+                written != count)
+                throw AesCryptError("The file could not be enciphered or deciphered.");
+            at += count;
+        }
+    } catch (...) {
+        OPENSSL_cleanse(body.data(), size_t(body.size()));
+        throw;
+    }
+    return body;
+}
+
 } // namespace
 
 QByteArray AesCrypt::encrypt(const QByteArray& plain, const QString& password,
@@ -188,34 +292,42 @@ QByteArray AesCrypt::encrypt(const QByteArray& plain, const QString& password,
 }
 
 QByteArray AesCrypt::decrypt(const QByteArray& container, const QString& password) {
-    if (container.size() < 5 || !container.startsWith("AES"))
-        throw AesCryptError("The file is not an enciphered file of this application.");
-    if (container.at(3) != formatVersion)
+    QBuffer buffer;
+    buffer.setData(container);
+    buffer.open(QIODevice::ReadOnly);
+    return decrypt(buffer, password);
+}
+
+QByteArray AesCrypt::decrypt(QIODevice& device, const QString& password) {
+    ContainerInput input(device);
+    const char* const notAesCrypt = "The file is not an enciphered file of this application.";
+    if (input.remaining() < 5)
+        throw AesCryptError(notAesCrypt);
+    const QByteArray head = input.read(5);
+    if (!head.startsWith("AES"))
+        throw AesCryptError(notAesCrypt);
+    if (head.at(3) != formatVersion)
         throw AesCryptError(QStringLiteral("The enciphered file has format version %1; only "
                                            "version 2 can be read.")
-                                .arg(int(static_cast<unsigned char>(container.at(3))))
+                                .arg(int(static_cast<unsigned char>(head.at(3))))
                                 .toStdString());
-    const QByteArray truncated = "The enciphered file is damaged (it ends too early).";
-    qsizetype position = 5;
     for (;;) {
-        if (position + 2 > container.size())
-            throw AesCryptError(truncated.toStdString());
-        const int length = (static_cast<unsigned char>(container.at(position)) << 8) |
-                           static_cast<unsigned char>(container.at(position + 1));
-        position += 2;
+        const QByteArray size = input.read(2);
+        const int length =
+            (static_cast<unsigned char>(size.at(0)) << 8) | static_cast<unsigned char>(size.at(1));
         if (length == 0)
             break;
-        position += length;
+        input.skip(length);
     }
-    const qsizetype headerEnd = position + blockSize + sessionBlockSize + hmacSize;
     // After the header: body blocks, one size byte and the body's HMAC.
-    if (headerEnd + 1 + hmacSize > container.size() ||
-        (container.size() - headerEnd - 1 - hmacSize) % blockSize != 0)
-        throw AesCryptError(truncated.toStdString());
+    const qint64 bodySize =
+        input.remaining() - (blockSize + sessionBlockSize + hmacSize) - 1 - hmacSize;
+    if (bodySize < 0 || bodySize % blockSize != 0)
+        throw AesCryptError(truncated);
 
-    const QByteArray publicIv = container.mid(position, blockSize);
-    const QByteArray sessionBlock = container.mid(position + blockSize, sessionBlockSize);
-    const QByteArray sessionMac = container.mid(position + blockSize + sessionBlockSize, hmacSize);
+    const QByteArray publicIv = input.read(blockSize);
+    const QByteArray sessionBlock = input.read(sessionBlockSize);
+    const QByteArray sessionMac = input.read(hmacSize);
     SecretBytes derivedKey(deriveKey(publicIv, password));
     if (!sameBytes(hmacSha256(derivedKey.bytes(), sessionBlock), sessionMac))
         throw AesCryptError(wrongPasswordOrDamaged);
@@ -223,33 +335,35 @@ QByteArray AesCrypt::decrypt(const QByteArray& container, const QString& passwor
     const QByteArray sessionIv = session.bytes().left(blockSize);
     SecretBytes sessionKey(session.bytes().mid(blockSize, keySize));
 
-    const qsizetype bodySize = container.size() - headerEnd - 1 - hmacSize;
-    // A view, not a copy: the container may be a whole mapped database.
-    const QByteArrayView body = QByteArrayView(container).sliced(headerEnd, bodySize);
-    const int remainder = static_cast<unsigned char>(container.at(headerEnd + bodySize)) & 0x0F;
-    const QByteArray bodyMac = container.mid(headerEnd + bodySize + 1, hmacSize);
-    if (!sameBytes(hmacSha256(sessionKey.bytes(), body), bodyMac))
+    // The body is deciphered as it is read, so that a large file is never held whole beside its
+    // plain text; none of it is given out before the seal over it is checked.
+    Seal seal(sessionKey.bytes());
+    SecretBytes plain(readDecipheredBody(input, bodySize, sessionKey.bytes(), sessionIv, seal));
+    const QByteArray tail = input.read(1 + hmacSize);
+    const int remainder = static_cast<unsigned char>(tail.at(0)) & 0x0F;
+    if (!sameBytes(seal.seal(), tail.mid(1)))
         throw AesCryptError("The enciphered file is damaged: its content fails the check.");
     if (bodySize == 0 && remainder != 0)
         throw AesCryptError("The enciphered file is damaged: its length field is wrong.");
-    QByteArray plain = aes256Cbc(sessionKey.bytes(), sessionIv, body, false);
+    QByteArray text = std::exchange(plain.bytes(), QByteArray());
     if (remainder != 0)
-        plain.chop(blockSize - remainder);
-    return plain;
+        text.chop(blockSize - remainder);
+    return text;
 }
 
 QByteArray AesCrypt::readFile(const QString& path, const QString& password) {
     QFile file(path);
+    const auto unreadable = [&] {
+        return AesCryptError(
+            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+    };
     if (!file.open(QIODevice::ReadOnly))
-        throw AesCryptError(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
-    const QByteArray container = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw AesCryptError(
-            QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()).toStdString());
+        throw unreadable();
     try {
-        return decrypt(container, password);
+        return decrypt(file, password);
     } catch (const AesCryptError& error) {
+        if (file.error() != QFileDevice::NoError)
+            throw unreadable();
         throw AesCryptError(QStringLiteral("%1: %2")
                                 .arg(QFileInfo(path).fileName(), QString::fromUtf8(error.what()))
                                 .toStdString());

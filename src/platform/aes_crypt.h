@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <stdexcept>
@@ -37,6 +38,11 @@ public:
     // Deciphers a container. Throws AesCryptError for a wrong password, a damaged or truncated
     // container, or one that is not AES Crypt version 2; never returns partial text.
     static QByteArray decrypt(const QByteArray& container, const QString& password);
+    // Deciphers the container that a random-access device holds from its position to its end,
+    // reading it a piece at a time: a large file is never held whole beside its plain text. A
+    // device that fails to read throws as a container cut short does; the device's error tells
+    // the two apart.
+    static QByteArray decrypt(QIODevice& device, const QString& password);
 
     // Whole-file forms. writeFile writes to a temporary file beside path and renames it over the
     // old one, so a failed write leaves the old file as it was. Both throw AesCryptError.

@@ -9,13 +9,16 @@ namespace velmar::WindowSize {
 
 namespace {
 
-// The page writes the size as a double; an imported or hand-edited file may hold a whole number,
+// The size is written as a double; an imported or hand-edited file may hold a whole number,
 // and anything else counts as unset rather than stopping the start.
 double storedNumber(const char* key) {
     const QVariant value = PrefService::get(QLatin1String(key));
     const int type = value.typeId();
     return type == QMetaType::Double || type == QMetaType::LongLong ? value.toDouble() : 0;
 }
+
+// What a confirmed close adds to the page's height under `contextHeigth`.
+constexpr double CLOSE_HEIGHT_ADDITION = 60;
 
 } // namespace
 
@@ -39,7 +42,17 @@ QSize opening(double storedWidth, double storedHeight, const QRect& workArea) {
 }
 
 QSize openingFromSettings(const QRect& workArea) {
-    return opening(storedNumber(WINDOW_WIDTH), storedNumber(WINDOW_HEIGHT), workArea);
+    const double width = storedNumber(WINDOW_OPENING_WIDTH);
+    const double height = storedNumber(WINDOW_OPENING_HEIGHT);
+    if (width > 0 && height > 0)
+        return opening(width, height, workArea);
+    return opening(storedNumber(WINDOW_WIDTH), storedNumber(WINDOW_HEIGHT) - CLOSE_HEIGHT_ADDITION,
+                   workArea);
+}
+
+void storeOpening(const QSize& size) {
+    PrefService::setDouble(QLatin1String(WINDOW_OPENING_WIDTH), size.width());
+    PrefService::setDouble(QLatin1String(WINDOW_OPENING_HEIGHT), size.height());
 }
 
 } // namespace velmar::WindowSize

@@ -20,11 +20,14 @@ inline constexpr QSize PREFERRED_MINIMUM{800, 800};
 QSize largest(const QRect& workArea);
 // The window's minimum size on the work area.
 QSize minimum(const QRect& workArea);
-// The opening size: the stored one (`contextwidth`, `contextHeigth`; none or not positive: the
-// preferred minimum), held between the minimum and the largest.
+// The opening size: the stored one (none or not positive: the preferred minimum), held between
+// the minimum and the largest.
 QSize opening(double storedWidth, double storedHeight, const QRect& workArea);
-// The stored size as settings hold it (0 when unset).
+// The opening size of the size stored at the last close; settings of an older version hold only
+// `contextwidth` and `contextHeigth`, whose height the close made 60 px larger than the page.
 QSize openingFromSettings(const QRect& workArea);
+// Stores the size of a window the user closed, to open at it again.
+void storeOpening(const QSize& size);
 
 } // namespace WindowSize
 

@@ -4,6 +4,7 @@
 #include "shell/pref_service.h"
 #include "shell/trace_memory_limit.h"
 #include "trace/newest_records.h"
+#include "trace/time_of_day.h"
 #include "trace/trace_keys.h"
 
 #include <QDebug>
@@ -71,13 +72,17 @@ QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, s
     const qsizetype bracket = recordKey.indexOf('(');
     if (bracket >= 0)
         recordKey = recordKey.first(bracket);
-    out.clear();
-    for (qsizetype at = 0; at < recordKey.size();) {
-        const qsizetype prefix = recordKey.indexOf("0x", at);
-        const qsizetype end = prefix < 0 ? recordKey.size() : prefix;
-        out.append(recordKey.data() + at, size_t(end - at));
-        at = prefix < 0 ? recordKey.size() : prefix + 2;
+    // Runs for every frame: a plain scan, as a general substring search costs more than the
+    // few characters of a key.
+    out.resize(size_t(recordKey.size()));
+    char* end = out.data();
+    for (qsizetype at = 0; at < recordKey.size(); ++at) {
+        if (recordKey[at] == '0' && at + 1 < recordKey.size() && recordKey[at + 1] == 'x')
+            ++at;
+        else
+            *end++ = recordKey[at];
     }
+    out.resize(size_t(end - out.data()));
     return QByteArrayView(out.data(), qsizetype(out.size()));
 }
 
@@ -172,17 +177,17 @@ void BottomSheetDemoState::onLiveFrame(const LiveFrame& frame) {
     const std::span<const quint8> shown(frame.data.constData(),
                                         size_t(frame.dataShown ? frame.data.size() : 0));
     char key[rec::KEY_TEXT_MAX];
-    char delta[rec::TIME_TEXT_MAX];
     QVarLengthArray<char, 3 * 64> hex(qsizetype(shown.size()) * 3);
     const QByteArrayView keyText(
         key, rec::writeIdentifierKey(key, frame.identifier, frame.received, frame.channel) - key);
     const QByteArrayView hexText(hex.data(), rec::writeDataHex(hex.data(), shown) - hex.data());
-    const QByteArrayView deltaText(delta, rec::writeTimeOfDay(delta, frame.deltaMicros) - delta);
-    const QByteArrayView changes = _marker.markLive(keyText, hexText, deltaText);
+    // The millisecond part of the delta time as its text shows it.
+    const int deltaMillis = time_of_day::millisecondPart(frame.deltaMicros);
+    const QByteArrayView changes = _marker.markLive(keyText, hexText, deltaMillis);
     const std::optional<quint64> changeBits = _marker.changeBits();
     takeRecord(changeBits ? _recordBuilder.frame(frame, *changeBits)
                           : _recordBuilder.frame(frame, changes),
-               keyText, elapsed);
+               keyText, deltaMillis, elapsed);
 }
 
 void BottomSheetDemoState::onLiveRecord(const TraceRecord& record) {
@@ -208,12 +213,14 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
                                         _recordBuilder.pending(rec::DataHex),
                                         _recordBuilder.pending(rec::DeltaTime)));
     const StoredRecord stored = _recordBuilder.finish();
-    StoredRecord::TextBuffer buffer;
-    takeRecord(stored, stored.fieldUtf8(rec::IdentifierKey, buffer), elapsedMicros);
+    StoredRecord::TextBuffer key, delta;
+    takeRecord(stored, stored.fieldUtf8(rec::IdentifierKey, key),
+               time_of_day::millisecondPart(stored.fieldUtf8(rec::DeltaTime, delta)).value_or(0),
+               elapsedMicros);
 }
 
 void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
-                                      qint64 elapsedMicros) {
+                                      int deltaMillis, qint64 elapsedMicros) {
     if (_store.append(stored))
         storeChunkChanged();
 
@@ -226,7 +233,7 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
     }
     if (identifierPosition < 0 || isShownAt(identifierPosition)) {
         if (_fixedMode)
-            routeFixed(stored, recordKey);
+            routeFixed(stored, recordKey, deltaMillis);
         else
             appendPendingRow(stored);
     }
@@ -240,20 +247,21 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
     }
 }
 
-void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView recordKey) {
+void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView recordKey,
+                                      int deltaMillis) {
     auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     const std::optional<int> countdown = _marker.countdown(recordKey);
     if (!countdown) {
-        putFixedRow(stored);
+        putFixedRow(stored, recordKey);
         return;
     }
     // While the countdown runs the row follows every frame but keeps the last change's marks.
-    StoredRecord::TextBuffer delta;
-    if (ChangeMarker::countdownFor(stored.fieldUtf8(rec::DeltaTime, delta)) == *countdown)
-        putFixedRow(stored);
+    if (ChangeMarker::countdownForMillis(deltaMillis) == *countdown)
+        putFixedRow(stored, recordKey);
     else if (position != _fixedRowPositions.cend() && !_fixedRows[*position].isNull())
-        putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()));
+        putFixedRow(_recordBuilder.withChangeList(stored, _fixedRows[*position].changeListUtf8()),
+                    recordKey);
     if (*countdown < 1)
         _marker.removeCountdown(recordKey);
     else
@@ -262,7 +270,10 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView
 
 void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
     StoredRecord::TextBuffer buffer;
-    const QByteArrayView recordKey = stored.fieldUtf8(rec::IdentifierKey, buffer);
+    putFixedRow(stored, stored.fieldUtf8(rec::IdentifierKey, buffer));
+}
+
+void BottomSheetDemoState::putFixedRow(const StoredRecord& stored, QByteArrayView recordKey) {
     const auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
@@ -315,7 +326,7 @@ void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
         const bool liveRowCame = _fixedRowPositions.contains(
             QByteArray::fromRawData(recordKey.data(), recordKey.size()));
         if ((position < 0 || isShownAt(position)) && !liveRowCame)
-            putFixedRow(record);
+            putFixedRow(record, recordKey);
     }
     emit traceListUpdate(false);
 }

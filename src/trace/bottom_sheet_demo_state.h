@@ -183,9 +183,13 @@ private:
     // The microseconds since the previous live record or frame, which now arrives.
     qint64 noteArrival();
     void takeTraceRecord(const TraceRecord& record, qint64 elapsedMicros);
-    // Stores and routes a marked record with record key `recordKey`.
-    void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, qint64 elapsedMicros);
-    void routeFixed(const StoredRecord& stored, QByteArrayView recordKey);
+    // Stores and routes a marked record with record key `recordKey` whose delta time has the
+    // millisecond part `deltaMillis` (0 when unreadable), which the caller has at hand.
+    void takeRecord(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis,
+                    qint64 elapsedMicros);
+    void routeFixed(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis);
+    // putFixedRow() for a record whose record key the caller has at hand.
+    void putFixedRow(const StoredRecord& stored, QByteArrayView recordKey);
     // The newest held record of each record key becomes its fixed row, unless a live one came.
     void showHeldFixedRows(const TraceChunk& newestPerKey);
     void clearFixedRows();

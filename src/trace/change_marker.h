@@ -24,6 +24,8 @@ public:
     // none) has a millisecond part above 0; then the key's countdown is set as well.
     QByteArrayView markLive(QByteArrayView recordKey, QByteArrayView dataHex,
                             QByteArrayView deltaTime);
+    // The same with the delta time's millisecond part, for a frame that has it as a number.
+    QByteArrayView markLive(QByteArrayView recordKey, QByteArrayView dataHex, int deltaMillis);
     // A frame read from a trace file: every data change is marked, and the countdown is set even
     // when the millisecond part is 0 (countdown 0).
     QByteArrayView markLoaded(QByteArrayView recordKey, QByteArrayView dataHex,
@@ -40,6 +42,8 @@ public:
     // 3000 divided by the millisecond part of a delta time; 0 for a part of 0 or an unreadable
     // text.
     static int countdownFor(QByteArrayView deltaTime);
+    // 3000 divided by a millisecond part; 0 for 0.
+    static int countdownForMillis(int millis);
     // Positions (ascending, joined by "/") at which two "-"-joined byte texts differ; positions
     // beyond the shorter one are not compared.
     static QByteArray changedPositions(QByteArrayView dataHex, QByteArrayView previous);
@@ -49,6 +53,7 @@ private:
     // of a key has no change). The previous data is left in _previous.
     bool dataChanged(QByteArrayView recordKey, QByteArrayView dataHex);
     void positionsInto(QByteArrayView dataHex, QByteArrayView previous);
+    void markPosition(int position);
 
     RecentKeyMap<QByteArray, std::string> _lastDataById{IDENTIFIERS_KEPT};
     RecentKeyMap<QByteArray, int> _markCountdownById{IDENTIFIERS_KEPT};

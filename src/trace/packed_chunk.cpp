@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -137,6 +138,41 @@ bool packable(const StoredFrame& frame, quint64 changeMask) {
            });
 }
 
+// The chunk's record keys and their slots, in order of first arrival: a small open-addressed
+// table, since a chunk is packed for every hundred frames and looks up every frame's key.
+class KeySlots {
+public:
+    // The key's slot, given the next free one when it is new; nullopt when MAX_KEYS are held.
+    std::optional<quint8> slotOf(quint64 key) {
+        for (size_t at = bucketOf(key);; at = (at + 1) % BUCKETS) {
+            if (!_used[at]) {
+                if (qsizetype(_keys.size()) >= MAX_KEYS)
+                    return std::nullopt;
+                _used[at] = true;
+                _bucketKeys[at] = key;
+                _slots[at] = quint8(_keys.size());
+                _keys.push_back(key);
+                return _slots[at];
+            }
+            if (_bucketKeys[at] == key)
+                return _slots[at];
+        }
+    }
+    // The keys by slot.
+    const std::vector<quint64>& keys() const { return _keys; }
+
+private:
+    static constexpr size_t BUCKETS = 512; // twice MAX_KEYS: probes stay short
+    static size_t bucketOf(quint64 key) {
+        return size_t((key * 0x9E3779B97F4A7C15ull) >> 55); // the top 9 bits
+    }
+
+    std::array<quint64, BUCKETS> _bucketKeys;
+    std::array<quint8, BUCKETS> _slots;
+    std::array<bool, BUCKETS> _used{};
+    std::vector<quint64> _keys;
+};
+
 size_t packedPayload(const StoredFrame& frame) {
     size_t bytes = frame.data.size() + maskBytes(frame.data.size());
     if (frame.hasLinTexts()) {
@@ -158,7 +194,7 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
     // Which records take the packed form, and their key keySlots.
     std::vector<StoredRecordSource> sources(static_cast<size_t>(count));
     std::vector<quint8> keySlots(size_t(count), EMBEDDED);
-    std::vector<quint64> keys;
+    KeySlots keyTable;
     std::optional<qint64> dayOffset;
     qint64 timeStampBase = std::numeric_limits<qint64>::max();
     for (qsizetype i = 0; i < count; ++i) {
@@ -172,14 +208,10 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
             dayOffset = offset;
         if (offset != *dayOffset)
             continue;
-        const quint64 key = keyOf(frame);
-        auto slot = std::ranges::find(keys, key);
-        if (slot == keys.end()) {
-            if (qsizetype(keys.size()) >= MAX_KEYS)
-                continue;
-            slot = keys.insert(keys.end(), key);
-        }
-        keySlots[size_t(i)] = quint8(slot - keys.begin());
+        const std::optional<quint8> slot = keyTable.slotOf(keyOf(frame));
+        if (!slot)
+            continue;
+        keySlots[size_t(i)] = *slot;
         timeStampBase = std::min(timeStampBase, frame.timeStamp);
     }
     // Time stamps beyond 32 bits from the chunk's earliest keep their own form, and so does a
@@ -205,6 +237,7 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
         payloadBytes += payloads[size_t(i)];
     }
 
+    const std::vector<quint64>& keys = keyTable.keys();
     const qsizetype keyCount = qsizetype(keys.size());
     const bool wideEnds = payloadBytes > std::numeric_limits<quint16>::max();
     const Layout layout(count, keyCount, wideEnds);

@@ -158,6 +158,8 @@ StoredFrame frameOfBlock(const char* block) {
     copyNumbers(frame, head);
     const char* data = block + packedSize(head);
     frame.data = std::span(reinterpret_cast<const quint8*>(data), head.dataCount);
+    if (!hasTexts(head))
+        return frame; // a CAN frame: no LIN texts, its change list in its bits
     const char* texts = data + head.dataCount;
     for (int i = 0; i <= LIN_TEXT_COUNT; ++i) {
         const quint32 start = i == 0 ? 0 : head.textEnds[size_t(i - 1)];

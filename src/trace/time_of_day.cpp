@@ -50,6 +50,14 @@ std::optional<qint64> microsSinceMidnight(QByteArrayView text) {
     return parse(text);
 }
 
+int millisecondPart(qint64 micros) {
+    constexpr qint64 MICROS_PER_DAY = 86'400'000'000;
+    qint64 t = micros % MICROS_PER_DAY;
+    if (t < 0)
+        t += MICROS_PER_DAY;
+    return int(t / 1000 % 1000);
+}
+
 std::optional<int> millisecondPart(QByteArrayView text) {
     const auto micros = parse(text);
     if (!micros)

@@ -14,5 +14,8 @@ std::optional<qint64> microsSinceMidnight(QByteArrayView text);
 
 // The millisecond part (0 to 999) of such a time of day.
 std::optional<int> millisecondPart(QByteArrayView text);
+// The millisecond part of the time of day `micros` after midnight, counted modulo a day as a
+// time of day is written.
+int millisecondPart(qint64 micros);
 
 } // namespace velmar::time_of_day

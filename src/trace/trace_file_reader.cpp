@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 
 namespace velmar {
 
@@ -138,6 +139,15 @@ bool writtenByTheWriter(QByteArrayView identifier) {
            std::ranges::all_of(identifier, [](char c) { return hexValue(c) >= 0 && c < 'a'; });
 }
 
+// The position of the line feed that ends the line starting at `from`, or -1. memchr() itself: on
+// a line of a few dozen bytes, the way through Qt's search costs more than the search.
+qsizetype lineEnd(QByteArrayView piece, qsizetype from) {
+    if (from >= piece.size())
+        return -1;
+    const void* end = std::memchr(piece.data() + from, '\n', size_t(piece.size() - from));
+    return end ? static_cast<const char*>(end) - piece.data() : -1;
+}
+
 QByteArray hexOf(const QVarLengthArray<quint8, 64>& bytes) {
     QByteArray hex(bytes.size() * 3, Qt::Uninitialized);
     hex.resize(rec::writeDataHex(hex.data(), {bytes.constData(), size_t(bytes.size())}) -
@@ -165,7 +175,7 @@ TraceFileReader::TraceFileReader(const QHash<QString, int>& messageIndexes, qint
 bool TraceFileReader::read(QByteArrayView piece) {
     qsizetype at = 0;
     if (!_partialLine.isEmpty()) {
-        const qsizetype end = piece.indexOf('\n');
+        const qsizetype end = lineEnd(piece, 0);
         if (end < 0) {
             _partialLine.append(piece);
             return !_failed;
@@ -176,7 +186,7 @@ bool TraceFileReader::read(QByteArrayView piece) {
         at = end + 1;
     }
     while (!_failed && at < piece.size()) {
-        const qsizetype end = piece.indexOf('\n', at);
+        const qsizetype end = lineEnd(piece, at);
         if (end < 0) {
             _partialLine = piece.sliced(at).toByteArray();
             break;
@@ -322,11 +332,11 @@ void TraceFileReader::storeFrame() {
 }
 
 TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool& first) {
-    auto at = _identifiers.find(value);
-    first = at == _identifiers.end();
+    IdentifierState* state = _identifiers.find(value);
+    first = state == nullptr;
     if (first)
-        at = _identifiers.insert(value, {0, _indexesByValue.value(value, -1), {}});
-    return *at;
+        state = &_identifiers.insert(value, {0, _indexesByValue.value(value, -1), {}});
+    return *state;
 }
 
 bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
@@ -414,14 +424,16 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
     _builder.add(joinValues(_binary, _bytes, putBinary));
     const QByteArrayView hex = _builder.pending(rec::DataHex);
     if (writtenByTheWriter(_parts[0])) {
+        // Both uses of `hex` come before the change list is added, which may move the texts.
         LastData& last = state.lastData;
-        if (last.held) {
-            const QByteArray previous = last.asBytes ? hexOf(last.bytes) : last.hex;
-            _builder.add(ChangeMarker::changedPositions(hex, previous));
-        }
+        const QByteArray changes =
+            last.held
+                ? ChangeMarker::changedPositions(hex, last.asBytes ? hexOf(last.bytes) : last.hex)
+                : QByteArray();
         last.held = true;
         last.asBytes = false;
         last.hex = hex.toByteArray();
+        _builder.add(changes);
     } else {
         _builder.add(_marker.markLoaded(_builder.pending(rec::IdentifierKey), hex,
                                         _builder.pending(rec::DeltaTime)));

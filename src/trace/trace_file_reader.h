@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trace/change_marker.h"
+#include "trace/recent_key_map.h"
 #include "trace/trace_file_format.h"
 
 #include <QByteArray>
@@ -21,6 +22,12 @@ namespace velmar {
 // at most 64 of them) is held as numbers and bytes (StoredRecordBuilder::frame), in the memory of
 // a live frame; any other line (written by hand, odd blanks, a frame without answer, values beyond
 // a byte) as its 16 texts. Both read back the texts that the file format gives the line.
+//
+// Like the live trace, it keeps what delta times and change marks need (the last time stamp and
+// data) for IDENTIFIERS_KEPT identifier values at most, so that a file of ever new identifiers
+// takes no more memory than its records. A file of no more identifiers reads exactly; beyond them
+// the least recently seen is forgotten, and its next line reads as its first: its time of day as
+// delta time, no change marks.
 //
 // Single-threaded; one reader per file.
 class TraceFileReader {
@@ -71,7 +78,7 @@ private:
     // The message indexes of the texts the writer writes, by value: a line in that form needs no
     // text looked up.
     QHash<qint64, int> _indexesByValue;
-    QHash<qint64, IdentifierState> _identifiers;
+    RecentKeyMap<qint64, IdentifierState> _identifiers{IDENTIFIERS_KEPT};
     // Marks the lines of identifiers written otherwise ("1a0", "01A0"), which are record keys of
     // their own.
     ChangeMarker _marker;

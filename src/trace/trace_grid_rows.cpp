@@ -2,6 +2,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace velmar::trace_grid {
 
 namespace rec = trace_record;
@@ -53,30 +55,44 @@ double dataColumnWidth(std::optional<double> storedWidth, double contextWidth) {
 }
 
 QString markDashedText(QStringView text, QStringView changeList) {
-    QString marked;
-    marked.reserve(text.size() + 8);
+    // Every shown row marks its data: each entry of the list is read once, and the text is
+    // copied piece by piece.
     qsizetype next = 0; // position in changeList of the first entry not yet used
-    int position = 0;
-    for (qsizetype start = 0; start <= text.size(); ++position) {
-        qsizetype end = text.indexOf(u'-', start);
-        const bool last = end < 0;
-        if (last)
-            end = text.size();
-        marked += text.sliced(start, end - start);
-        if (next < changeList.size()) {
-            qsizetype entryEnd = changeList.indexOf(u'/', next);
-            if (entryEnd < 0)
-                entryEnd = changeList.size();
-            if (changeList.sliced(next, entryEnd - next).toInt() == position) {
-                marked += MARK_TEXT;
-                next = entryEnd + 1;
-            }
+    // The entry waiting for its position; a negative one (or none: -1) marks nothing more.
+    int entry = -1;
+    const auto readEntry = [&] {
+        if (next >= changeList.size()) {
+            entry = -1;
+            return;
         }
-        if (last)
+        qsizetype entryEnd = changeList.indexOf(u'/', next);
+        if (entryEnd < 0)
+            entryEnd = changeList.size();
+        entry = changeList.sliced(next, entryEnd - next).toInt();
+        next = entryEnd + 1;
+    };
+    readEntry();
+    QString marked(text.size() + MARK_TEXT.size() * (changeList.count(u'/') + 1),
+                   Qt::Uninitialized);
+    QChar* out = marked.data();
+    const QChar* const end = text.data() + text.size();
+    int position = 0;
+    for (const QChar* piece = text.data();; ++position) {
+        const QChar* pieceEnd = piece;
+        while (pieceEnd != end && *pieceEnd != u'-')
+            ++pieceEnd;
+        out = std::copy(piece, pieceEnd, out);
+        if (entry == position) {
+            for (const char mark : MARK_TEXT)
+                *out++ = QLatin1Char(mark);
+            readEntry();
+        }
+        if (pieceEnd == end)
             break;
-        marked += u'-';
-        start = end + 1;
+        *out++ = u'-';
+        piece = pieceEnd + 1;
     }
+    marked.truncate(out - marked.constData());
     return marked;
 }
 

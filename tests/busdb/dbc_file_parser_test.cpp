@@ -457,9 +457,16 @@ QString manyMessagesText(int messages, const QString& badLines = {}) {
     return text + badLines + tables;
 }
 
+// Parts are read on workers whatever the machine's load.
+Parsed parseInParts(const QString& text) {
+    DbcFileParser parser;
+    parser.setReadingWorkers(3);
+    return parseText(text, {}, QStringLiteral("channel0"), &parser);
+}
+
 TEST(DbcFileParserTest, AFileReadInPartsKeepsTheOrderAndTheFirstAndLastOfEveryName) {
     constexpr int messages = 2000;
-    const Parsed result = parseText(manyMessagesText(messages));
+    const Parsed result = parseInParts(manyMessagesText(messages));
     ASSERT_FALSE(result.isError()) << result.errorText().toStdString();
     const Json& ids = result.map["obj_id"];
     ASSERT_EQ(ids.size(), size_t(messages));
@@ -512,17 +519,53 @@ TEST(DbcFileParserTest, AFileReadInPartsReportsItsFirstProblem) {
     const qsizetype lastMessageLine = text.left(lastMessage).count(QLatin1Char('\n')) + 1;
     const QString lateOnly =
         QString(text).insert(text.indexOf(QLatin1Char('\n'), lastMessage) + 1, bad);
-    const Parsed late = parseText(lateOnly);
+    const Parsed late = parseInParts(lateOnly);
     ASSERT_TRUE(late.isError());
     EXPECT_TRUE(late.errorText().startsWith(QStringLiteral("Line %1 ").arg(lastMessageLine + 1)))
         << late.errorText().toStdString();
 
     const qsizetype firstMessageEnd =
         lateOnly.indexOf(QLatin1Char('\n'), lateOnly.indexOf("BO_ 256")) + 1;
-    const Parsed both = parseText(QString(lateOnly).insert(firstMessageEnd, bad));
+    const Parsed both = parseInParts(QString(lateOnly).insert(firstMessageEnd, bad));
     ASSERT_TRUE(both.isError());
     EXPECT_TRUE(both.errorText().startsWith(QStringLiteral("Line 4 ")))
         << both.errorText().toStdString();
+}
+
+// However many workers read a large file, and whether it is given as text or read from a file,
+// its stored text is the same. With blank lines after every line, its lines take more memory than
+// its stored text, in whose room they are read.
+TEST(DbcFileParserTest, EveryWayOfReadingALargeFileGivesTheSameStoredText) {
+    const QString text = manyMessagesText(2000);
+    const auto storedText = [](const QString& fileName, bool isPath, int workers) {
+        DbcFileParser parser;
+        parser.setReadingWorkers(workers);
+        const DbcParseResult result =
+            parser.parseFile(QStringLiteral("/unused/Body.json"), fileName, isPath,
+                             QStringLiteral("channel0"), {}, QString());
+        EXPECT_FALSE(result.isError()) << result.errorText.toStdString();
+        return result.storedText;
+    };
+    const QByteArray expected = storedText(text, false, 0);
+    ASSERT_FALSE(expected.isEmpty());
+    for (const int workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        EXPECT_EQ(storedText(text, false, workers), expected);
+    }
+
+    QTemporaryDir folder;
+    const QString spaced = QString(text).replace(QLatin1Char('\n'), QString(40, QLatin1Char('\n')));
+    for (const QString& content : {text, spaced}) {
+        const QString path = folder.filePath(QStringLiteral("large.dbc"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(content.toLatin1());
+        file.close();
+        for (const int workers : {0, 3}) {
+            SCOPED_TRACE(testing::Message() << content.size() << " bytes, " << workers);
+            EXPECT_EQ(storedText(path, true, workers), expected);
+        }
+    }
 }
 
 TEST(DbcFileParserTest, BadInputGivesAClearError) {

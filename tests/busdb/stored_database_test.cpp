@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringEncoder>
 
 #include <gmock/gmock.h>
@@ -433,6 +434,64 @@ TEST_F(StoredDatabaseTest, AFileCutWhileItIsReadIsAnErrorOrReadWhole) {
     cutter.join();
     EXPECT_EQ(whole + refused, 40) << "a read gave other bytes than were stored";
     EXPECT_GT(refused, 0) << "the file was never cut during a read";
+}
+
+// A stored file is deciphered a quarter megabyte at a time as it is read: a change or a cut
+// anywhere in a file of several such pieces is refused with a message that names the file, and the
+// file stays as it was.
+TEST_F(StoredDatabaseTest, ADamagedOrCutStoredFileIsRefusedAndKeptAsItWas) {
+    QByteArray plain(700000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        plain[i] = char('a' + i % 23);
+    AesCrypt::writeFile(pathOf("whole"), plain, filePassword(), "test");
+    QFile whole(pathOf("whole"));
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray container = whole.readAll();
+    // The seal over the body and the byte before it take the last 33 bytes.
+    const qsizetype bodyEnd = container.size() - 33;
+    const auto flipped = [&](qsizetype at) {
+        QByteArray changed = container;
+        changed[at] = char(changed[at] ^ 0x01);
+        return changed;
+    };
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"changed in the first piece", flipped(bodyEnd - 600000), "fails the check"},
+        {"changed in the middle piece", flipped(bodyEnd - 350000), "fails the check"},
+        {"changed in the last block", flipped(bodyEnd - 1), "fails the check"},
+        {"seal changed", flipped(container.size() - 1), "fails the check"},
+        {"one byte short", container.chopped(1), "ends too early"},
+        {"one block short", container.chopped(16), "fails the check"},
+        {"cut in the middle piece", container.left(bodyEnd - 350001), "ends too early"},
+        {"cut to its header", container.left(40), "ends too early"},
+        {"a byte appended", container + 'x', "ends too early"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile damaged(pathOf("damaged"));
+            ASSERT_TRUE(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(damaged.write(c.bytes), c.bytes.size());
+        }
+        try {
+            EncipheredJsonFile::readPlain(pathOf("damaged"));
+            ADD_FAILURE() << "no error";
+        } catch (const StoredFileError& error) {
+            const QString message = QString::fromUtf8(error.what());
+            EXPECT_TRUE(message.startsWith(QFileInfo(pathOf("damaged")).fileName() + ": "))
+                << error.what();
+            EXPECT_TRUE(message.contains(QLatin1String("damaged"))) << error.what();
+            EXPECT_TRUE(message.contains(QLatin1String(c.message))) << error.what();
+        }
+        QFile damaged(pathOf("damaged"));
+        ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+        EXPECT_EQ(damaged.readAll(), c.bytes);
+    }
+    EXPECT_EQ(EncipheredJsonFile::readPlain(pathOf("whole")), plain);
 }
 
 TEST_F(StoredDatabaseTest, FilePasswordIsASettingWithADefault) {

@@ -225,6 +225,31 @@ TEST_F(ReceivePipeline, FloodsOfResetAndVersionRecordsAreAnsweredOncePerChange) 
     EXPECT_EQ(eventsOfKind(BoxReset).size(), 2);
 }
 
+// The box runs once it has greeted, answered without a greeting, reported its version or sent a
+// frame: a reset it announces after any of these is answered. A new link may lead to a box that
+// started again, so the version it reports there is answered even when it is the one before.
+TEST_F(ReceivePipeline, ABoxThatRunsAgainIsAnsweredAfterItsResetAndOnANewLink) {
+    const QByteArray reset = boxRecord(box_record::BOX_RESET, 0, QByteArray(64, '\0'), 0);
+    const QByteArray version = boxRecord(box_record::BOX_VERSION, 0, QByteArray(64, 'v'), 0);
+    auto state = makeState();
+    state->onNewLink();
+    port.receive(canFrame(0x050, 1, bytes({1}))); // no greeting: asked for its configuration
+    port.receive(reset + reset);                  // one reset, announced twice
+    port.receive(version);                        // up again
+    port.receive(reset + reset);
+    EXPECT_EQ(port.commands, (QStringList{"SEND_VELMAR_CONFIG", "RESET_COMMAND",
+                                          "START_SENDINGchannel0", "RESET_COMMAND"}));
+    EXPECT_EQ(eventsOfKind(BoxReset).size(), 2);
+
+    port.commands.clear();
+    state->onLinkLost();
+    state->onNewLink();
+    port.receive(canFrame(0x050, 2, bytes({1}))); // running already: no greeting
+    port.receive(version + version);
+    EXPECT_EQ(port.commands, (QStringList{"SEND_VELMAR_CONFIG", "START_SENDINGchannel0"}));
+    EXPECT_EQ(eventsOfKind(BoxVersion).size(), 2); // once on each link
+}
+
 TEST_F(ReceivePipeline, BoxParametersSwitchingTheVariantResetAndRestart) {
     auto state = greetedState();
     QByteArray data(64, char(0xFF));

@@ -176,40 +176,60 @@ TEST_F(DataBlockEditorTest, ABlockFillsOverSeveralResponsesAndIsSavedWhenComplet
 // nothing, so the snack bar and the save show that block again, not every byte since the read.
 TEST_F(DataBlockEditorTest, AnswersAfterACompleteBlockShowTheSameBlockAgain) {
     const QList<qint64> head{0x22, 0xF0, 0x10};
-    struct Case {
-        const char* lengthInBytes;
-        QList<QList<qint64>> answersToComplete;
-    };
-    const Case cases[] = {
-        {"4", {head + QList<qint64>{1, 2}, head + QList<qint64>{3, 4}}},
-        // Without a number as its length, each answer completes the block.
-        {"none", {head + QList<qint64>{1, 2, 3, 4}}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lengthInBytes);
-        writeUdsFile(QStringLiteral("engine"), bytesEntries(4, 0),
-                     QString::fromLatin1(c.lengthInBytes));
+    writeUdsFile(QStringLiteral("engine"), bytesEntries(4, 0), QStringLiteral("4"));
+    auto editor = openUds(QStringLiteral("engine"));
+    QSignalSpy snacks(editor.get(), &DataBlockEditor::snackRequested);
+    editor->readAll();
+    editor->onResponse(head + QList<qint64>{1, 2});
+    editor->onResponse(head + QList<qint64>{3, 4});
+    ASSERT_EQ(snacks.count(), 1);
+    EXPECT_TRUE(snacks.at(0).at(0).toString().startsWith(QStringLiteral("HEX : 01-02-03-04\n")))
+        << snacks.at(0).at(0).toString().toStdString();
+
+    editor->onResponse(head + QList<qint64>{9, 9});
+    ASSERT_EQ(snacks.count(), 2);
+    EXPECT_EQ(snacks.at(1).at(0).toString(), snacks.at(0).at(0).toString());
+    EXPECT_EQ(instance.myDiagnoseParamerEEPROM.eepromBytes, (QList<qint64>{1, 2, 3, 4}));
+    const auto stored = DiagnoseServiceFile::read(pathOf(QStringLiteral("engine")));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->data, editor->entries());
+    EXPECT_EQ(editor->entries().at(3).valueParameterDiagnose, 4);
+
+    editor->readAll(); // a new read takes a new block
+    editor->onResponse(head + QList<qint64>{5, 6, 7, 8});
+    EXPECT_EQ(instance.myDiagnoseParamerEEPROM.eepromBytes, (QList<qint64>{5, 6, 7, 8}));
+}
+
+// A length of 0, or one that is not a number, has every answer complete the block: each shows and
+// saves every byte received since the read, the bytes of the earlier answers included.
+TEST_F(DataBlockEditorTest, WithoutALengthEachAnswerShowsEveryByteSinceTheRead) {
+    const QList<qint64> head{0x22, 0xF0, 0x10};
+    for (const char* length : {"none", "0"}) {
+        SCOPED_TRACE(length);
+        writeUdsFile(QStringLiteral("engine"), bytesEntries(4, 0), QString::fromLatin1(length));
         auto editor = openUds(QStringLiteral("engine"));
         QSignalSpy snacks(editor.get(), &DataBlockEditor::snackRequested);
         editor->readAll();
-        for (const QList<qint64>& answer : c.answersToComplete)
-            editor->onResponse(answer);
-        ASSERT_EQ(snacks.count(), 1);
-        EXPECT_TRUE(snacks.at(0).at(0).toString().startsWith(QStringLiteral("HEX : 01-02-03-04")))
-            << snacks.at(0).at(0).toString().toStdString();
-
-        editor->onResponse(head + QList<qint64>{9, 9});
+        editor->onResponse(head + QList<qint64>{1, 2});
+        editor->onResponse(head + QList<qint64>{3, 4});
         ASSERT_EQ(snacks.count(), 2);
-        EXPECT_EQ(snacks.at(1).at(0).toString(), snacks.at(0).at(0).toString());
+        EXPECT_TRUE(snacks.at(0).at(0).toString().startsWith(QStringLiteral("HEX : 01-02\n")))
+            << snacks.at(0).at(0).toString().toStdString();
+        EXPECT_TRUE(snacks.at(1).at(0).toString().startsWith(QStringLiteral("HEX : 01-02-03-04\n")))
+            << snacks.at(1).at(0).toString().toStdString();
         EXPECT_EQ(instance.myDiagnoseParamerEEPROM.eepromBytes, (QList<qint64>{1, 2, 3, 4}));
         const auto stored = DiagnoseServiceFile::read(pathOf(QStringLiteral("engine")));
         ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->data, editor->entries());
-        EXPECT_EQ(editor->entries().at(3).valueParameterDiagnose, 4);
+        ASSERT_EQ(stored->data.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(stored->data.at(i).valueParameterDiagnose, i + 1) << i;
 
-        editor->readAll(); // a new read takes a new block
-        editor->onResponse(head + QList<qint64>{5, 6, 7, 8});
-        EXPECT_EQ(instance.myDiagnoseParamerEEPROM.eepromBytes, (QList<qint64>{5, 6, 7, 8}));
+        editor->onResponse(head + QList<qint64>{9, 9});
+        ASSERT_EQ(snacks.count(), 3);
+        EXPECT_TRUE(
+            snacks.at(2).at(0).toString().startsWith(QStringLiteral("HEX : 01-02-03-04-09-09\n")))
+            << snacks.at(2).at(0).toString().toStdString();
+        EXPECT_EQ(instance.myDiagnoseParamerEEPROM.eepromBytes, (QList<qint64>{1, 2, 3, 4, 9, 9}));
     }
 }
 

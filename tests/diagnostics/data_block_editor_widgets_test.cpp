@@ -9,6 +9,7 @@
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
+#include "support/widget_walk.h"
 
 #include <QDir>
 #include <QHelpEvent>
@@ -46,6 +47,16 @@ protected:
     static void settle() {
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
+    }
+
+    // The entry "engine": 50 one-byte entries where the file says 10 bytes, so that every layout
+    // of its grid says the layout is too long.
+    static void writeTooLongEntry() {
+        DiagnoseServiceFileContent content = DiagnoseServiceFile::udsDefault(false);
+        content.lengthInBytes = QStringLiteral("10");
+        QDir().mkpath(DiagnoseServiceFile::folder());
+        ASSERT_TRUE(DiagnoseServiceFile::write(
+            *DiagnoseServiceFile::pathFor(QStringLiteral("engine")), content));
     }
 
     test::TemporarySettings settings;
@@ -96,6 +107,54 @@ TEST_F(EditorWidgetsTest, GridCellsTakeTheRatioOfTheirColumnCount) {
             EXPECT_NEAR(size.height(), size.width() / c.ratio, 1) << "cell " << i;
         }
     }
+}
+
+// An entry whose layout needs more bytes than its file states opens and says so: the toast of the
+// grid's first layout gives way to the one of the page's first width while the dialog shows its
+// children, the first toast among them.
+TEST_F(EditorWidgetsTest, AnEntryWhoseLayoutIsTooLongOpensAndSaysSo) {
+    writeTooLongEntry();
+    test::ManualTimerSource timers;
+    DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                 instance, {}, nullptr, timers);
+    dialog.resize(800, 600);
+    dialog.show();
+    settle();
+    ASSERT_NE(ShowToast::current(&dialog), nullptr);
+    EXPECT_EQ(ShowToast::current(&dialog)->text(), QLatin1String(DataBlockEditor::LOAD_TOO_LONG));
+    EXPECT_EQ(dialog.findChildren<ShowToast*>().size(), 1);
+    EXPECT_EQ(dialog.view().cellRatio(), 2); // eight columns on the page's first width
+}
+
+// A page narrowed below 500 px lays its grid out anew, and says again that the layout is too long,
+// while its resize is handled, which may be inside a walk over every widget of the application (a
+// theme switch's): the walk must find each widget of its list still there.
+TEST_F(EditorWidgetsTest, AGridRebuiltInAResizeLeavesAWalkOverTheWidgetsNoneDeleted) {
+    writeTooLongEntry();
+    QWidget host;
+    host.resize(1000, 600);
+    DataBlockEditorView* view =
+        makeDataBlockEditorView(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                instance, {}, DataBlockEditorView::Place::Dialog, &host);
+    view->setGeometry(0, 0, 800, 600);
+    host.show();
+    settle();
+    ASSERT_EQ(view->cellRatio(), 2); // eight columns
+    const QPointer<QLineEdit> field = view->entryField(0);
+    const QPointer<ShowToast> toast = ShowToast::current(&host);
+    ASSERT_TRUE(field && toast);
+
+    const QStringList deleted =
+        test::widgetsDeletedDuringAWalk([&] { view->setGeometry(0, 0, 450, 600); });
+    EXPECT_TRUE(deleted.isEmpty()) << deleted.join(", ").toStdString();
+    EXPECT_EQ(view->cellRatio(), 1); // four columns of square cells
+    ASSERT_NE(view->entryField(0), nullptr);
+    EXPECT_NE(view->entryField(0), field.data());
+    ASSERT_NE(ShowToast::current(&host), nullptr);
+    EXPECT_NE(ShowToast::current(&host), toast.data());
+    EXPECT_EQ(ShowToast::current(&host)->text(), QLatin1String(DataBlockEditor::LOAD_TOO_LONG));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(field.isNull() && toast.isNull()); // gone once control is back in the event loop
 }
 
 // The controls' and the cells' tooltips wait 750 ms; a cell's names its entry, in red once the

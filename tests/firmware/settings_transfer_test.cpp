@@ -51,6 +51,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     PrefService::setBool("autoconnectBo", true);
     PrefService::setInt("PREF_CAN_NUMBER", 42);
     PrefService::setDouble("contextwidth", 0.75);
+    PrefService::setDouble("WINDOW_OPENING_HEIGHT", 900);
     PrefService::setString("drawerName", u"Motor \u00e9tage"_s); // a Latin-1 letter
     PrefService::setStringList("NAD_LIST", {"node1: 1", "node2: 2"});
     PrefService::setString("CAN Variantchannel0ICON_ELEMENTS3", "4/1;2");
@@ -73,6 +74,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     EXPECT_EQ(PrefService::getBool("autoconnectBo"), true);
     EXPECT_EQ(PrefService::getInt("PREF_CAN_NUMBER"), 42);
     EXPECT_EQ(PrefService::getDouble("contextwidth"), 0.75);
+    EXPECT_EQ(PrefService::getDouble("WINDOW_OPENING_HEIGHT"), 900);
     EXPECT_EQ(PrefService::getString("drawerName"), u"Motor \u00e9tage"_s);
     EXPECT_EQ(PrefService::getStringList("NAD_LIST"), (QStringList{"node1: 1", "node2: 2"}));
     EXPECT_EQ(PrefService::getString("CAN Variantchannel0ICON_ELEMENTS3"), "4/1;2");

@@ -48,6 +48,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/window_size.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -1001,6 +1002,30 @@ TEST_F(HomePageTest, TheCloseQuestionStoresTheWindowSizeOnlyWhenAnsweredYes) {
     EXPECT_TRUE(root->close());
     EXPECT_EQ(PrefService::getDouble(key(home_keys::contextHeigth)), height + 60);
     EXPECT_EQ(PrefService::getDouble(key(home_keys::contextwidth)), double(page()->width()));
+}
+
+// The window opens at the size it had when the user closed it, however often that happens: the
+// user's 1400 x 900 comes back at each of three starts after it.
+TEST_F(HomePageTest, AWindowClosedAndOpenedAgainKeepsItsSize) {
+    importDemo();
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    const QRect workArea(0, 0, 1920, 1050);
+    QList<QSize> openings;
+    for (int start = 0; start < 4; ++start) {
+        root = std::make_unique<RestartableRoot>(
+            [this] { return std::make_unique<MyHomePage>(setup()); });
+        root->resize(WindowSize::openingFromSettings(workArea));
+        root->show();
+        QCoreApplication::processEvents();
+        openings.append(root->size());
+        if (start == 0) {
+            root->resize(1400, 900);
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(root->close());
+        root.reset();
+    }
+    EXPECT_EQ(openings, (QList<QSize>{{800, 800}, {1400, 900}, {1400, 900}, {1400, 900}}));
 }
 
 // ---- the page's logic without a window ----

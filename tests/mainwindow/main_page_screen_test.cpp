@@ -21,6 +21,8 @@
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/messages_page_card.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/data_block_editor_view.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "firmware/self_update_keys.h"
 #include "firmware/settings_transfer.h"
@@ -104,6 +106,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -1273,6 +1276,39 @@ TEST_F(MainPageScreenTest, TheThemeSwitchesTwiceOverLiveCardsAndATraceHoldingRow
     sheet->toolbar().scrollModeButton()->click();
     QCoreApplication::processEvents();
     switchTwice("the trace in scroll mode");
+
+    // The dashboard's gauges and the signal icons stay where they were.
+    auto* board = current->findChild<DashBoard*>();
+    ASSERT_NE(board, nullptr);
+    auto* icons = current->findChild<SignalIconPages*>();
+    ASSERT_NE(icons, nullptr);
+    const int iconTiles = int(icons->findChildren<SignalIconTile*>().size());
+    ASSERT_GT(iconTiles, 0);
+    switchTwice("the dashboard and the signal icons");
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_TRUE(board->gauge(slot) && board->gauge(slot)->isVisible()) << slot;
+    EXPECT_EQ(icons->findChildren<SignalIconTile*>().size(), iconTiles);
+
+    // The data-block editor of the drawer's entry, open while the theme switches.
+    current->openDiagnoseDrawer();
+    bool editorSwitched = false;
+    QTimer::singleShot(0, [&] {
+        auto* editor = qobject_cast<DataBlockEditorDialog*>(QApplication::activeModalWidget());
+        if (!editor)
+            return;
+        QCoreApplication::processEvents();
+        ASSERT_NE(editor->view().entryField(0), nullptr);
+        switchTwice("the data-block editor");
+        editorSwitched =
+            editor->view().entryField(49) && editor->view().entryField(49)->isVisible();
+        editor->reject();
+    });
+    QTimer::singleShot(10000, [] { // never left hanging in a modal loop
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    current->diagnoseDrawer()->findChild<QPushButton*>(QStringLiteral("entry0"))->click();
+    EXPECT_TRUE(editorSwitched);
 
     current->runMenuEntry(AppBarActionsEnum::setting);
     ASSERT_NE(current->settingsPage(), nullptr);

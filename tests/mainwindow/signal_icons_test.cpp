@@ -27,6 +27,7 @@
 #include "support/paint_counter.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
+#include "support/widget_walk.h"
 #include "visualisation/ui/plot_elements_widget.h"
 
 #include "cards/dbc_card_model.h"
@@ -334,6 +335,26 @@ TEST_F(SignalIconViewsTest, FourPerPageMakeEightPagesAndTheHeaderFollows) {
     EXPECT_EQ(view.slotsOfPage(2).last(), -1);
     view.setIconColumns(2);
     EXPECT_EQ(view.builtPageCount(), 5);
+}
+
+// A window narrowed below 600 px builds the pages anew while their resize is handled, which may
+// be inside a walk over every widget of the application (a theme switch's): the walk must find
+// each widget of its list still there.
+TEST_F(SignalIconViewsTest, PagesRebuiltInAResizeLeaveAWalkOverTheWidgetsNoneDeleted) {
+    SignalIconPages& view = pages();
+    QCoreApplication::processEvents();
+    const QPointer<SignalIconTile> tile = view.tileForSlot(0);
+    ASSERT_TRUE(tile);
+
+    const QStringList deleted = test::widgetsDeletedDuringAWalk([&] {
+        window.resize(560, 700);
+        view.resize(540, 400);
+    });
+    EXPECT_TRUE(deleted.isEmpty()) << deleted.join(", ").toStdString();
+    ASSERT_NE(view.tileForSlot(0), nullptr);
+    EXPECT_NE(view.tileForSlot(0), tile.data()); // built for the narrow window
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(tile.isNull()); // gone once control is back in the event loop
 }
 
 TEST_F(SignalIconViewsTest, TilesShowTheSlotsAndTheirGestures) {

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <cstring>
+
 namespace velmar {
 namespace {
 
@@ -55,6 +57,70 @@ TEST(AesCryptTest, RoundTripsEveryLengthAroundTheBlockSize) {
         // The header carries the creator extension.
         EXPECT_TRUE(container.mid(7, 15) == QByteArrayLiteral("CREATED_BY\0test"));
     }
+}
+
+// A large body is read and deciphered a piece at a time; the pieces meet at every kind of
+// boundary, and a change in the last piece is still found.
+TEST(AesCryptTest, ReadsALargeFileAPieceAtATime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.json");
+    constexpr int piece = 256 << 10;
+    for (const int size : {piece - 1, piece, piece + 1, 3 * piece + 17}) {
+        SCOPED_TRACE(size);
+        QByteArray plain(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            plain[i] = char(i * 131 + i / 4096);
+        AesCrypt::writeFile(path, plain, "pw", "test");
+        EXPECT_EQ(AesCrypt::readFile(path, "pw"), plain);
+
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(file.size() - 40));
+        const char changed = char(file.peek(1).at(0) ^ 1);
+        file.write(&changed, 1);
+        file.close();
+        try {
+            AesCrypt::readFile(path, "pw");
+            ADD_FAILURE() << "no error";
+        } catch (const AesCryptError& error) {
+            EXPECT_NE(std::string(error.what()).find("fails the check"), std::string::npos);
+        }
+    }
+}
+
+// A device that gives its first bytes and then fails, as a file cut on a network share does.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray data, qint64 readable) : _data(std::move(data)), _readable(readable) {}
+    qint64 size() const override { return _data.size(); }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char* out, qint64 count) override {
+        if (pos() + count > _readable)
+            return -1;
+        std::memcpy(out, _data.constData() + pos(), size_t(count));
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray _data;
+    qint64 _readable;
+};
+
+TEST(AesCryptTest, ADeviceThatFailsWhileTheBodyIsReadGivesNoText) {
+    QByteArray plain(600000, 'x');
+    const QByteArray container = AesCrypt::encrypt(plain, "pw", "test");
+    for (const qint64 readable : {qint64(100), qint64(300000), container.size() - 1}) {
+        SCOPED_TRACE(readable);
+        FailingDevice device(container, readable);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+        EXPECT_THROW(AesCrypt::decrypt(device, "pw"), AesCryptError);
+    }
+    FailingDevice whole(container, container.size());
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    EXPECT_EQ(AesCrypt::decrypt(whole, "pw"), plain);
 }
 
 TEST(AesCryptTest, FreshRandomSessionValuesEachTime) {

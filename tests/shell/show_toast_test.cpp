@@ -4,6 +4,7 @@
 #include "shell/ui/snack_bar.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/widget_walk.h"
 
 #include <QImage>
 #include <QPushButton>
@@ -47,6 +48,29 @@ TEST_F(ShowToastTest, NewToastReplacesTheOldOneAndKeepsItsFullTime) {
     EXPECT_EQ(ShowToast::current(&window), second);
     timers.advance(100ms); // 5 s after it was shown
     EXPECT_EQ(ShowToast::current(&window), nullptr);
+}
+
+// A toast or bar that replaces the shown one may be asked for inside a walk over every widget of
+// the application (a theme switch's, from a handler that lays a page out anew): the walk must find
+// the replaced one still there; it goes once control is back in the event loop.
+TEST_F(ShowToastTest, AToastOrBarReplacedInsideAWalkOverTheWidgetsIsDeletedAfterIt) {
+    window.show();
+    const QPointer<ShowToast> toast =
+        ShowToast::showToast(QStringLiteral("first"), child, 3, timers);
+    const QPointer<SnackBar> bar = SnackBar::showSnackBar(
+        QStringLiteral("stopped"), child, 6s, QStringLiteral("ok"), timers, "busStatus");
+    const QStringList deleted = test::widgetsDeletedDuringAWalk([&] {
+        ShowToast::showToast(QStringLiteral("second"), child, 3, timers);
+        SnackBar::showSnackBar(QStringLiteral("recovered"), child, 6s, QStringLiteral("ok"), timers,
+                               "busStatus");
+    });
+    EXPECT_TRUE(deleted.isEmpty()) << deleted.join(", ").toStdString();
+    ASSERT_NE(ShowToast::current(&window), nullptr);
+    EXPECT_EQ(ShowToast::current(&window)->text(), QStringLiteral("second"));
+    ASSERT_EQ(SnackBar::shown(&window).size(), 1);
+    EXPECT_EQ(SnackBar::shown(&window).first()->text(), QStringLiteral("recovered"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(toast.isNull() && bar.isNull());
 }
 
 TEST_F(ShowToastTest, SitsFiftyPixelsBelowTheTopCentredWithMargins) {

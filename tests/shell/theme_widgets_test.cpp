@@ -12,8 +12,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +97,46 @@ TEST(ThemeWidgetsTest, ThemeReachesWidgetsInsideScrollViews) {
     startUp.themeSwitcher()->switchTheme(ThemeSettings::pickAccent(3));
     QCoreApplication::processEvents();
     EXPECT_EQ(label->palette().color(QPalette::Highlight), QColor(0xFF9800));
+}
+
+// A switch restyles every widget in a fixed number of passes over the widgets, however deep it
+// lies: a page's widgets sit a dozen levels deep, and restyling a widget once for each of its
+// ancestors made the switch slow. The deepest widget gets its style change no more often than the
+// top one, and it takes the new theme's colours.
+TEST(ThemeWidgetsTest, ASwitchRestylesDeepWidgetsAsOftenAsTopOnes) {
+    test::TemporarySettings settings;
+    constexpr int DEPTH = 12;
+    auto* top = new QWidget;
+    QWidget* deepest = top;
+    for (int level = 1; level < DEPTH; ++level) {
+        auto* child = new QWidget(deepest);
+        new QVBoxLayout(deepest);
+        deepest->layout()->addWidget(child);
+        deepest = child;
+    }
+    auto* field = new QLineEdit(deepest);
+    StartUpWid startUp{std::unique_ptr<QWidget>(top)};
+    startUp.show();
+    QCoreApplication::processEvents();
+
+    struct StyleChanges : QObject {
+        QHash<QObject*, int> count;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::StyleChange)
+                ++count[watched];
+            return false;
+        }
+    } changes;
+    for (QObject* widget :
+         {static_cast<QObject*>(top), static_cast<QObject*>(deepest), static_cast<QObject*>(field)})
+        widget->installEventFilter(&changes);
+    startUp.themeSwitcher()->switchTheme(ThemeSettings::toggleTheme(QStringLiteral("light")));
+    QCoreApplication::processEvents();
+
+    EXPECT_GE(changes.count[top], 1);
+    EXPECT_LE(changes.count[deepest], changes.count[top]);
+    EXPECT_LE(changes.count[field], changes.count[top]);
+    EXPECT_EQ(deepest->palette().color(QPalette::Window), QColor(0x121212));
 }
 
 TEST(ThemeWidgetsTest, ASwitchWithoutItsOwnColourIsOnInThePrimaryColourOfTheCurrentTheme) {

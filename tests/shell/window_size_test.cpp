@@ -47,12 +47,30 @@ TEST(WindowSizeSettings, TheSizeStoredAtTheLastCloseIsRead) {
     test::TemporarySettings settings;
     const QRect workArea(0, 0, 1920, 1050);
     EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(800, 800));
-    PrefService::setDouble(QLatin1String("contextwidth"), 1500);
-    PrefService::setDouble(QLatin1String("contextHeigth"), 950);
+    WindowSize::storeOpening(QSize(1500, 950));
+    EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(1500, 950));
+    // The page's size the close stores besides, its height plus 60, is not read.
+    PrefService::setDouble(QLatin1String("contextwidth"), 1400);
+    PrefService::setDouble(QLatin1String("contextHeigth"), 960);
     EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(1500, 950));
     // Whole numbers from an edited file are read too; a text counts as unset.
+    PrefService::setInt(QLatin1String("WINDOW_OPENING_WIDTH"), 1000);
+    EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(1000, 950));
+}
+
+// Settings of a version that opened at the page's size of the last close: the 60 px the close
+// added to its height are taken off.
+TEST(WindowSizeSettings, SettingsWithOnlyThePageSizeOfTheLastCloseOpenAtThePageSize) {
+    test::TemporarySettings settings;
+    const QRect workArea(0, 0, 1920, 1050);
+    PrefService::setDouble(QLatin1String("contextwidth"), 1500);
+    PrefService::setDouble(QLatin1String("contextHeigth"), 950);
+    EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(1500, 890));
     PrefService::setInt(QLatin1String("contextwidth"), 1000);
     PrefService::setString(QLatin1String("contextHeigth"), QStringLiteral("high"));
+    EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(1000, 800));
+    // A stored opening size of which one side is missing is not used.
+    PrefService::setDouble(QLatin1String("WINDOW_OPENING_WIDTH"), 1200);
     EXPECT_EQ(WindowSize::openingFromSettings(workArea), QSize(1000, 800));
 }
 

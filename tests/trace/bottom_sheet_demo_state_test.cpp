@@ -62,6 +62,20 @@ TEST_F(SheetTest, ChangeListMarksBytesThatDifferFromTheSameKeysLastFrame) {
     EXPECT_EQ(rows[4].changeList(), QString());
 }
 
+TEST(SheetIdentifierKey, IsTheRecordKeyBeforeItsBracketWithEveryHexPrefixRemoved) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"0x1A0(RX0)", "1A0"}, {"0x1A0", "1A0"}, {"1A0", "1A0"},
+        {"0x0x12(TX1)", "12"}, {"00x1", "01"},   {"0x10x2(RX0)", "12"},
+        {"0x(RX0)", ""},       {"x0x", "x"},     {"", ""},
+        {"(0x1)", ""},
+    };
+    std::string scratch;
+    for (const auto& [recordKey, identifierKey] : cases)
+        EXPECT_EQ(BottomSheetDemoState::identifierKeyOf(recordKey, scratch),
+                  QByteArrayView(identifierKey))
+            << recordKey;
+}
+
 TEST_F(SheetTest, HundredRecordsMakeAChunkAndSilenceStoresAShortOne) {
     auto sheet = makeSheet();
     for (int i = 0; i < 199; ++i)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace velmar;
 
 TEST(ChangeMarker, ChangedPositionsComparePieceByPieceUpToTheShorterText) {
@@ -20,6 +22,16 @@ TEST(ChangeMarker, ChangedPositionsComparePieceByPieceUpToTheShorterText) {
         {"01-", "01-02", "1"}, // an empty last piece
         {"", "0A", "0"},
         {"", "", ""},
+        // as frames write their data: two digits a byte
+        {"0A-0B-0C", "0A-1B-0C", "1"},
+        {"0A-0B-0C", "0A-0B-0D", "2"},
+        {"0A-0B", "0A-1B-0C", "1"},
+        {"0A-0B-0C", "0A-0C", "1"},
+        {"0A-0B-0C-0D-0E-0F-10-11-12-13-14-15", "0A-0B-0C-0D-0E-0F-10-11-12-13-04-05", "10/11"},
+        // texts that only look like it
+        {"--", "01", "0"},
+        {"0A-0B", "0A--B", "1"},
+        {"0A-0B", "0A-B-", "1"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChangeMarker::changedPositions(c.data, c.previous), QByteArray(c.changes))
@@ -50,6 +62,30 @@ TEST(ChangeMarker, ChangeBitsHoldPositionsBelow64Only) {
     EXPECT_EQ(marker.changeBits(), std::nullopt);
     EXPECT_EQ(marker.markLive("0x1A0(RX0)", after, "00:00:00.010"), QByteArrayView());
     EXPECT_EQ(marker.changeBits(), quint64(0));
+}
+
+TEST(ChangeMarker, PositionsOfLongDataAreWrittenInDecimal) {
+    QByteArrayList before(120, "00"), after(120, "00");
+    for (const int position : {9, 10, 99, 100, 119})
+        after[position] = "01";
+    EXPECT_EQ(ChangeMarker::changedPositions(after.join('-'), before.join('-')),
+              QByteArray("9/10/99/100/119"));
+}
+
+TEST(ChangeMarker, AFrameGivesItsDeltaTimeAsMillisecondsAndMarksAsItsTextWould) {
+    ChangeMarker byText, byMillis;
+    for (const auto& [data, deltaText, deltaMillis] :
+         {std::tuple{"11-22", "00:00:00.100", 100}, std::tuple{"11-23", "00:00:00.100", 100},
+          std::tuple{"12-23", "00:00:01.000", 0}, std::tuple{"13-24", "00:00:00.007123", 7}}) {
+        EXPECT_EQ(byMillis.markLive("0x1A0(RX0)", data, deltaMillis),
+                  byText.markLive("0x1A0(RX0)", data, deltaText))
+            << data;
+        EXPECT_EQ(byMillis.changeBits(), byText.changeBits()) << data;
+        EXPECT_EQ(byMillis.countdown("0x1A0(RX0)"), byText.countdown("0x1A0(RX0)")) << data;
+    }
+    EXPECT_EQ(byMillis.countdown("0x1A0(RX0)"), 428); // 3000 ms / 7 ms
+    EXPECT_EQ(ChangeMarker::countdownForMillis(7), 428);
+    EXPECT_EQ(ChangeMarker::countdownForMillis(0), 0);
 }
 
 // Random identifiers must not grow the marker's state without bound: it keeps the most recently

@@ -1,6 +1,8 @@
 #include "trace/isolate_load_data.h"
 #include "trace/isolate_search_for_data.h"
+#include "trace/recent_key_map.h"
 #include "trace/trace_file_format.h"
+#include "trace/trace_file_reader.h"
 
 #include "support/warning_collector.h"
 #include "trace_test_records.h"
@@ -502,4 +504,94 @@ TEST(TraceFileFormat, EveryDataChangeOfARecordKeyIsMarked) {
     ASSERT_EQ(records->size(), marks.size());
     for (qsizetype i = 0; i < marks.size(); ++i)
         EXPECT_EQ(records->at(i).changeList(), marks[i]) << i;
+}
+
+namespace {
+
+// `count` bytes, byte i being (i + shift) modulo 256, in hex joined by `separator`.
+QByteArray bytesText(int count, int shift, char separator) {
+    QByteArray text;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            text += separator;
+        text += QByteArray::number((i + shift) % 256, 16).toUpper().rightJustified(2, '0');
+    }
+    return text;
+}
+
+// The records of `text` read by one reader in pieces of `pieceSize` bytes.
+std::optional<TraceChunk> readInPieces(QByteArrayView text, qsizetype pieceSize) {
+    TraceFileReader reader({});
+    for (qsizetype at = 0; at < text.size(); at += pieceSize) {
+        if (!reader.read(text.sliced(at, std::min(pieceSize, text.size() - at))))
+            break;
+    }
+    return reader.finish();
+}
+
+} // namespace
+
+// Lines of more and more values, kept as texts, up to a data text of 36,000 characters: each is
+// compared with the previous line of its identifier however long its texts grow, and however the
+// file is cut into pieces.
+TEST(TraceFileFormat, LinesOfManyValuesAreMarkedAgainstThePreviousLine) {
+    // Line k holds counts[k] values (i + k) modulo 256: every byte differs from the line before,
+    // as far as both have bytes. The last line repeats the one before it. The blank before the
+    // data keeps even a short line as texts.
+    QList<int> counts{40};
+    while (counts.last() < 12'000)
+        counts.append(std::min(12'000, counts.last() + std::max(1, counts.last() / 25)));
+    counts.append(12'000);
+    QByteArray text = trace_file::header(false);
+    for (qsizetype k = 0; k < counts.size(); ++k) {
+        const int shift = int(std::min<qsizetype>(k, counts.size() - 2));
+        text += "1A0/" + QByteArray::number(1000 * (k + 1)) + "/ " +
+                bytesText(counts[k], shift, ' ') + "/////\n";
+    }
+    for (const qsizetype pieceSize : {qsizetype(0), qsizetype(4096), qsizetype(7)}) {
+        SCOPED_TRACE(testing::Message() << "pieces of " << pieceSize);
+        const auto records = pieceSize == 0 ? readText(text) : readInPieces(text, pieceSize);
+        ASSERT_TRUE(records.has_value());
+        ASSERT_EQ(records->size(), counts.size());
+        QStringList changed;
+        for (qsizetype k = 0; k + 1 < counts.size(); ++k) {
+            EXPECT_EQ(records->at(k).field(rec::DataHex), bytesText(counts[k], int(k), '-')) << k;
+            EXPECT_EQ(records->at(k).field(rec::ByteCount), QString::number(counts[k])) << k;
+            EXPECT_EQ(records->at(k).changeList(), changed.join(u'/')) << k;
+            changed.clear();
+            for (int i = 0; i < counts[k]; ++i)
+                changed += QString::number(i);
+        }
+        EXPECT_EQ(records->last().field(rec::DataHex),
+                  records->at(counts.size() - 2).field(rec::DataHex));
+        EXPECT_EQ(records->last().changeList(), QString());
+    }
+}
+
+// The reader keeps the last time stamp and data of IDENTIFIERS_KEPT identifiers, the most recently
+// seen: a file of no more identifiers reads exactly; beyond them, an identifier whose state was
+// forgotten reads as new, with its time of day as delta time and no change marks.
+TEST(TraceFileFormat, TheStateOfTheLeastRecentIdentifierIsForgottenBeyondTheBound) {
+    const struct {
+        qsizetype others; // identifiers between two lines of 1A0
+        const char* delta;
+        const char* changes;
+    } cases[] = {
+        {IDENTIFIERS_KEPT - 1, "00:00:02.000", "0"},
+        {IDENTIFIERS_KEPT, "00:00:03.000", ""},
+    };
+    // The second line of 1A0 in the writer's form, held as numbers, and kept as texts.
+    for (const QByteArray last : {"1A0/3000000/22/////\n", "1A0/3000000/ 22/////\n"}) {
+        for (const auto& [others, delta, changes] : cases) {
+            SCOPED_TRACE(testing::Message() << last.toStdString() << others << " others");
+            QByteArray text = trace_file::header(false) + "1A0/1000000/11/////\n";
+            for (qsizetype i = 0; i < others; ++i)
+                text += QByteArray::number(0x1000 + i, 16).toUpper() + "/2000000/00/////\n";
+            const auto records = readText(text + last);
+            ASSERT_TRUE(records.has_value());
+            ASSERT_EQ(records->size(), others + 2);
+            EXPECT_EQ(records->last().field(rec::DeltaTime), QString::fromLatin1(delta));
+            EXPECT_EQ(records->last().changeList(), QString::fromLatin1(changes));
+        }
+    }
 }

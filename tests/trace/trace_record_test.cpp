@@ -1,6 +1,7 @@
 #include "support/qt_print.h"
 #include "trace/live_frame.h"
 #include "trace/stored_record.h"
+#include "trace/time_of_day.h"
 #include "trace/trace_record.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,17 @@ TEST(TraceRecordText, TimeOfDay) {
     };
     for (const auto& [micros, text] : cases)
         EXPECT_EQ(timeOfDayText(micros), text) << micros;
+}
+
+TEST(TraceRecordText, MillisecondPartOfATimeOfDay) {
+    const QList<std::pair<qint64, int>> cases{
+        {3'723'004'005, 4},    {250'000, 250},      {999, 0},
+        {86'399'999'999, 999}, {86'400'007'000, 7}, // whole days dropped
+        {-1'000, 999},                              // 23:59:59.999
+        {-86'400'250'000, 750}                      // 23:59:59.750 the day before
+    };
+    for (const auto& [micros, millis] : cases)
+        EXPECT_EQ(time_of_day::millisecondPart(micros), millis) << micros;
 }
 
 TEST(TraceRecordText, DataBuilders) {

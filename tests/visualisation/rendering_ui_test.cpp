@@ -6,6 +6,7 @@
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/widget_walk.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/chart_page.h"
 #include "visualisation/ui/dash_board.h"
@@ -431,6 +432,31 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
     for (auto* open : window.findChildren<PlotElementsWidget*>())
         visible += open->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 0);
+}
+
+// A window narrowed to 480 px moves the third tile out of the speedometers' row: its gauge is
+// replaced while the resize is handled, which may be inside a walk over every widget of the
+// application (a theme switch's): the walk must find each widget of its list still there.
+TEST(DashBoardUi, AGaugeReplacedInAResizeLeavesAWalkOverTheWidgetsNoneDeleted) {
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    QWidget window;
+    auto* board = new DashBoard(test::smallCatalog(), {}, {}, timers, &window);
+    window.resize(800, 900);
+    board->resize(780, 880);
+    window.show();
+    QCoreApplication::processEvents();
+    const QPointer<QWidget> speedometer = board->gauge(2);
+    ASSERT_TRUE(qobject_cast<SpeedometerAppl*>(speedometer.data()));
+
+    const QStringList deleted = test::widgetsDeletedDuringAWalk([&] {
+        window.resize(480, 900);
+        board->resize(460, 880); // as a layout would with the window's new width
+    });
+    EXPECT_TRUE(deleted.isEmpty()) << deleted.join(", ").toStdString();
+    EXPECT_TRUE(qobject_cast<KdgaugeviewAppl*>(board->gauge(2)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(speedometer.isNull()); // gone once control is back in the event loop
 }
 
 TEST(DashBoardUi, ASignalChosenForAGaugeShowsAtOnce) {

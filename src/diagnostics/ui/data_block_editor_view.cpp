@@ -8,6 +8,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/toggle_switch.h"
 #include "shell/ui/tool_tip_delay.h"
+#include "shell/ui/widget_disposal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -202,8 +203,9 @@ void DataBlockEditorView::resizeEvent(QResizeEvent* event) {
 void DataBlockEditorView::rebuildGrid() {
     _slider->setValue(_gridColumns);
     _hexSwitch->setChecked(_editor.hexMode());
+    // Also runs in the page's resize, which may come inside a theme switch's walk over all widgets.
     while (QLayoutItem* item = _grid->takeAt(0)) {
-        delete item->widget();
+        disposeWidget(item->widget());
         delete item;
     }
     _fields.clear();

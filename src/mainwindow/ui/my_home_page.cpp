@@ -23,6 +23,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/window_size.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/ui/velmar_box_info_page.h"
@@ -186,8 +187,10 @@ void MyHomePage::installCloseHandler() {
             const QString detail = page->closeQuestionDetail();
             const bool yes = page->_setup.confirmClose ? page->_setup.confirmClose(root, detail)
                                                        : confirmClose(root, detail);
-            if (yes && page)
+            if (yes && page) {
                 page->_state->closeConfirmed();
+                WindowSize::storeOpening(root->size());
+            }
             return yes;
         });
 }

@@ -4,6 +4,7 @@
 #include "mainwindow/ui/signal_icon_tile.h"
 #include "shell/ui/dots_indicator.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/widget_disposal.h"
 #include "visualisation/visualisation_keys.h"
 
 #include <QEasingCurve>
@@ -73,10 +74,13 @@ void SignalIconPages::zoomTo(int iconsPerPage) {
 
 void SignalIconPages::rebuildPages() {
     _animation->stop();
-    qDeleteAll(_pageWidgets);
+    // Also runs in the pages' resize, which may come inside a theme switch's walk over all
+    // widgets.
+    for (QWidget* page : std::as_const(_pageWidgets))
+        disposeWidget(page);
     _pageWidgets.clear();
     _tiles.clear();
-    delete _dots;
+    disposeWidget(_dots);
     _narrow = windowWidth() < IconPagesState::NARROW_WIDTH;
     const double width = windowWidth();
     const int columns = _pages.gridColumns(width);

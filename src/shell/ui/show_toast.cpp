@@ -1,6 +1,7 @@
 #include "shell/ui/show_toast.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/widget_disposal.h"
 #include "shell/ui/window_overlay.h"
 
 #include <QEvent>
@@ -45,7 +46,8 @@ ShowToast::ShowToast(const QString& text, QWidget* window) : QLabel(text, window
 ShowToast* ShowToast::showToast(const QString& text, QWidget* context, int seconds,
                                 TimerSource& timers) {
     QWidget* window = context->window();
-    delete current(window);
+    // A toast may be asked for from any handler, a resize or layout handler too.
+    disposeWidget(current(window));
     auto* toast = new ShowToast(text, window);
     toast->place();
     toast->show();

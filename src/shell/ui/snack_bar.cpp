@@ -1,6 +1,7 @@
 #include "shell/ui/snack_bar.h"
 
 #include "shell/theme_settings.h"
+#include "shell/ui/widget_disposal.h"
 #include "shell/ui/window_overlay.h"
 
 #include <QEvent>
@@ -54,7 +55,8 @@ SnackBar* SnackBar::showSnackBar(const QString& text, QWidget* context,
                                  std::chrono::seconds duration, const QString& actionText,
                                  TimerSource& timers, const QString& source) {
     QWidget* window = context->window();
-    delete current(window, source);
+    // A bar may be asked for from any handler, a resize or layout handler too.
+    disposeWidget(current(window, source));
     auto* bar = new SnackBar(text, actionText, source, window);
     bar->show();
     bar->raise();
@@ -110,7 +112,9 @@ QString SnackBar::text() const {
 void SnackBar::dismiss() {
     hide();
     deleteLater();
-    placeAll(parentWidget());
+    // A bar replaced by another has left its window already.
+    if (const QWidget* window = parentWidget())
+        placeAll(window);
 }
 
 bool SnackBar::eventFilter(QObject* watched, QEvent* event) {

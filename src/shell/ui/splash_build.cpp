@@ -1,6 +1,7 @@
 #include "shell/ui/splash_build.h"
 
 #include "shell/ui/circular_progress_indicator.h"
+#include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
 
 #include <QEvent>
@@ -20,10 +21,6 @@ constexpr auto applicationVersion = "1.4.23";
 const QColor background(0xEE, 0xEE, 0xEE); // grey, shade 200
 const QColor blueGrey800(0x37, 0x47, 0x4F);
 constexpr int avatarRadius = 30;
-// A title bar's icon and its buttons (shade, iconify, maximise, close), each about twice as wide
-// as the title's line is high.
-constexpr int TITLE_BAR_CONTROLS = 5;
-constexpr int TITLE_BAR_CONTROL_HEIGHTS = 2;
 
 QLabel* boldLabel(const QString& text, int pixelSize, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -138,13 +135,9 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     box->setInformativeText(detail);
     box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
-    // The window manager draws the title in a font of its own, often bold, beside the window's
-    // icon and buttons; the box sizes itself by its text alone and would have the title cut.
-    QFont titleFont = box->font();
-    titleFont.setBold(true);
-    const QFontMetrics title(titleFont);
-    const int titleBarWidth = title.horizontalAdvance(question) +
-                              TITLE_BAR_CONTROLS * TITLE_BAR_CONTROL_HEIGHTS * title.height();
+    // A message box sizes itself by its text alone and fixes that size in its show event, so the
+    // room for the whole title in the title bar is laid out with it.
+    const int titleBarWidth = DialogTitleRoom::widthFor(box.get());
     if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
         grid->addItem(new QSpacerItem(titleBarWidth, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());

@@ -39,6 +39,11 @@ void ThemeSwitcher::apply() {
     // palette first: a palette set under an application style sheet does not reach the widgets
     // inside scroll areas, while setting the style sheet afterwards polishes them all again.
     QApplication::setPalette(_theme.palette());
+    // Qt repolishes a changed application style sheet again for every ancestor of a widget, some
+    // fifteen times for the main page's deepest ones. Taken away and set anew, the sheet is
+    // polished in two passes over the widgets, each widget once in each.
+    if (!qApp->styleSheet().isEmpty())
+        qApp->setStyleSheet(QString());
     qApp->setStyleSheet(_theme.styleSheet());
 }
 

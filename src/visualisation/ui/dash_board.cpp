@@ -1,6 +1,7 @@
 #include "visualisation/ui/dash_board.h"
 
 #include "shell/ui/elided_label.h"
+#include "shell/ui/widget_disposal.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/kdgaugeview_appl.h"
 #include "visualisation/ui/speedometer_appl.h"
@@ -81,7 +82,9 @@ QString DashBoard::meaningText(int slot) const {
 
 void DashBoard::buildGauge(int slot) {
     Tile& tile = _tiles[slot];
-    delete tile.gauge;
+    // Also runs in the board's resize, which may come inside a theme switch's walk over all
+    // widgets.
+    disposeWidget(tile.gauge);
     const DashBoardState::Gauge& gauge = _state.gauge(slot);
     if (slot < _columns)
         tile.gauge = new SpeedometerAppl(gauge.value, speedometerColour(slot),

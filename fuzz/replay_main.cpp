@@ -1,0 +1,106 @@
+// The main() of the replay program, in place of libFuzzer's: `fuzz_replay <target> <input>...`
+// runs the named fuzz target on every input, a file or every file under a folder, in name order,
+// and fails when any input fails (abort, sanitizer report, signal), naming each input that did.
+//
+// Each input runs in a child process forked after the target's start, so it meets the heap as
+// when it is replayed alone: a read of freed memory that crashes a lone replay crashes here too,
+// whatever inputs ran before it.
+#include "replay_target.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<fs::path> inputsAt(const fs::path& path) {
+    if (!fs::is_directory(path))
+        return {path};
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(path)) {
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The input in a buffer of exactly its size, as libFuzzer hands it over, so that the sanitizers
+// see a read past its end.
+bool passes(const ReplayTarget& target, const fs::path& file) {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        return false;
+    }
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(stream), {}};
+    const auto data = std::make_unique<uint8_t[]>(bytes.size());
+    std::copy(bytes.begin(), bytes.end(), data.get());
+
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("fork");
+        return false;
+    }
+    if (child == 0) {
+        target.testOneInput(data.get(), bytes.size());
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) {
+        std::perror("waitpid");
+        return false;
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return true;
+    if (WIFSIGNALED(status))
+        std::fprintf(stderr, "FAILED %s: signal %d\n", file.c_str(), WTERMSIG(status));
+    else
+        std::fprintf(stderr, "FAILED %s: exit %d\n", file.c_str(), WEXITSTATUS(status));
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const auto& targets = replayTargets();
+    const auto target = std::find_if(targets.begin(), targets.end(), [&](const ReplayTarget& t) {
+        return argc > 1 && std::strcmp(t.name, argv[1]) == 0;
+    });
+    if (target == targets.end()) {
+        std::fprintf(stderr, "usage: %s <target> <input file or folder>...\ntargets:", argv[0]);
+        for (const ReplayTarget& t : targets)
+            std::fprintf(stderr, " %s", t.name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    target->initialise(&argc, &argv);
+    int inputs = 0;
+    int failed = 0;
+    for (int i = 2; i < argc; ++i) {
+        if (!fs::exists(argv[i])) {
+            std::fprintf(stderr, "no input at %s\n", argv[i]);
+            return 2;
+        }
+        for (const fs::path& file : inputsAt(argv[i])) {
+            ++inputs;
+            if (!passes(*target, file))
+                ++failed;
+        }
+    }
+    std::printf("%s: %d inputs ran, %d failed\n", target->name, inputs, failed);
+    // No input at all is a mistake in the command, not a pass.
+    return failed > 0 ? 1 : inputs > 0 ? 0 : 2;
+}
