@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <ctime>
 #include <random>
 
 namespace velmar::bench {
@@ -93,6 +94,13 @@ inline void useTemporarySettings() {
     PrefService::resetForTesting();
     PrefService::init(folder.filePath(QStringLiteral("settings.json")));
     PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
+}
+
+// CPU time of every thread of the process so far.
+inline qint64 processCpuNanos() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
 } // namespace velmar::bench

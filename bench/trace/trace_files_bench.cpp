@@ -139,7 +139,8 @@ qint64 peakResidentBytes() {
 }
 
 // "Save All" of 10,000,000 held live frames (two saturated buses for over eight minutes): the
-// bytes of file written per second, and how far the process's peak memory rose while writing.
+// bytes of file written per second of the clock (the lines are formatted on several threads), the
+// CPU time of all threads, and how far the process's peak memory rose while writing.
 void BM_SaveAllHeldLiveFrames(benchmark::State& state) {
     const QList<LiveFrame> pool = bench::framePool(4096);
     StoredRecordBuilder builder;
@@ -154,14 +155,18 @@ void BM_SaveAllHeldLiveFrames(benchmark::State& state) {
     }
     const qint64 peakBefore = peakResidentBytes();
     qint64 fileBytes = 0;
+    double cpuMs = 0;
     for (auto _ : state) {
+        const qint64 startCpu = bench::processCpuNanos();
         const TraceWriteResult result = IsolateSearchForData::write(filePath(), false, held);
+        cpuMs = double(bench::processCpuNanos() - startCpu) / 1e6;
         if (!result.written)
             state.SkipWithError("write failed");
         fileBytes = QFileInfo(filePath()).size();
     }
     state.SetBytesProcessed(state.iterations() * fileBytes);
     state.counters["file_MB"] = double(fileBytes) / 1e6;
+    state.counters["cpu_ms_all_threads"] = cpuMs;
     state.counters["peak_growth_MB"] = double(peakResidentBytes() - peakBefore) / 1e6;
     QFile::remove(filePath());
 }
@@ -177,4 +182,4 @@ BENCHMARK(BM_LoadTraceFileIntoSheet)
     ->MeasureProcessCPUTime();
 // 0: live frames, 1: a loaded file.
 BENCHMARK(BM_HeldRecordMemory)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SaveAllHeldLiveFrames)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveAllHeldLiveFrames)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);

@@ -44,12 +44,6 @@ qint64 threadCpuNanos() {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
-qint64 processCpuNanos() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // The held records of a paused sheet that took `count` live frames.
 std::unique_ptr<BottomSheetDemoState> pausedSheetHolding(qint64 count) {
     auto sheet = std::make_unique<BottomSheetDemoState>(bench::identifierKeys());
@@ -62,7 +56,8 @@ std::unique_ptr<BottomSheetDemoState> pausedSheetHolding(qint64 count) {
 
 // The search alone, on the worker threads: 10,000,000 held records searched for identifier 13F
 // (state.range(0) 1: the identifier filter shows only it; 0: the "Message ID" column contains
-// "13F"), the newest 50,000 matches kept. Reported: the time until the matches are there, and the
+// "13F", judged record by record; 2: the same, judged once per record key as the sheet asks it),
+// the newest 50,000 matches kept. Reported: the time until the matches are there, and the
 // CPU time of all threads.
 void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
     bench::useTemporarySettings();
@@ -76,12 +71,13 @@ void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
         query.filter = [](const StoredRecord& record) {
             return trace_grid::cell(record, 2, false).contains(QLatin1StringView("13F"));
         };
+    query.filterReadsKeyOnly = state.range(0) == 2;
     qint64 matches = 0;
     double cpuMs = 0;
     for (auto _ : state) {
-        const qint64 startCpu = processCpuNanos();
+        const qint64 startCpu = bench::processCpuNanos();
         matches = TraceRecordSearch::search(query).count;
-        cpuMs = double(processCpuNanos() - startCpu) / 1e6;
+        cpuMs = double(bench::processCpuNanos() - startCpu) / 1e6;
     }
     state.counters["matches"] = double(matches);
     state.counters["cpu_ms_all_threads"] = cpuMs;
@@ -181,6 +177,7 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
 BENCHMARK(BM_SearchTenMillionHeldRecords)
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

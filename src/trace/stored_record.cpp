@@ -508,11 +508,25 @@ bool StoredRecord::hasChanges() const {
 }
 
 QByteArrayView StoredRecord::fieldUtf8(int position, TextBuffer& buffer) const {
-    if (isNull() || position < 0 || position >= CHANGE_LIST)
-        return {};
+    QByteArrayView text;
+    fieldsUtf8({&position, 1}, {&text, 1}, {&buffer, 1});
+    return text;
+}
+
+void StoredRecord::fieldsUtf8(std::span<const int> positions, std::span<QByteArrayView> texts,
+                              std::span<TextBuffer> buffers) const {
+    const auto outOfRange = [](int position) { return position < 0 || position >= CHANGE_LIST; };
+    if (isNull() || std::ranges::all_of(positions, outOfRange)) {
+        std::ranges::fill(texts, QByteArrayView());
+        return;
+    }
     const StoredRecordSource source = this->source();
-    return source.textBlock ? textField(source.textBlock, position)
-                            : stored_frame::fieldUtf8(source.frame, position, buffer);
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const int position = positions[i];
+        texts[i] = outOfRange(position) ? QByteArrayView()
+                   : source.textBlock   ? textField(source.textBlock, position)
+                                      : stored_frame::fieldUtf8(source.frame, position, buffers[i]);
+    }
 }
 
 QString StoredRecord::field(int position) const {

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace velmar {
@@ -50,6 +51,10 @@ public:
     // record, or into `buffer` where the record writes it; valid while both live and `buffer` is
     // not reused.
     QByteArrayView fieldUtf8(int position, TextBuffer& buffer) const;
+    // The texts of several record fields, as fieldUtf8() gives them, finding where the record
+    // lies once: texts[i] is field positions[i], written into buffers[i] where it is written.
+    void fieldsUtf8(std::span<const int> positions, std::span<QByteArrayView> texts,
+                    std::span<TextBuffer> buffers) const;
     QByteArray changeListUtf8() const;
     QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
     bool hasChanges() const;

@@ -34,8 +34,9 @@ QByteArray header(bool isLin);
 // written with its time of day in microseconds since midnight, so the file always reads back.
 void appendLine(QByteArray& out, const StoredRecord& record, bool isLin);
 // Hands the whole file to `write` in order, in blocks of about BLOCK_SIZE bytes, so that the
-// text of a long trace never stands in memory at once. Stops at the first block `write` refuses
-// (false) or when `cancelled` is raised; true when every block was taken.
+// text of a long trace never stands in memory at once. A long trace is formatted on several
+// threads, a few runs of chunks ahead of the block written. Stops at the first block `write`
+// refuses (false) or when `cancelled` is raised; true when every block was taken.
 inline constexpr qsizetype BLOCK_SIZE = 1 << 20;
 bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
                  const std::function<bool(QByteArrayView)>& write,

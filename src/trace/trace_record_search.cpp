@@ -76,14 +76,46 @@ private:
     StoredRecord::TextBuffer _buffer;
 };
 
-// The positions of a chunk whose records pass the identifier filter: from the chunk's index, a
-// group of records of one key at a time.
-std::bitset<PackedChunk::MAX_RECORDS> shownPositions(const PackedChunk& chunk,
-                                                     ShownIdentifiers* shown) {
+// What a filter that reads only the record-key cell says of the records of one key, remembered
+// per record key: a chunk's index groups its records by key. The cell is marked when the record
+// has changes, so the filter is asked of the key's record with changes and without.
+class KeyFilterResults {
+public:
+    explicit KeyFilterResults(const TraceRecordFilter& filter) : _filter(filter) {}
+
+    struct Verdict {
+        bool unchanged = false;
+        bool changed = false;
+    };
+    // The verdicts on the records of the key of `record`.
+    Verdict of(const StoredRecord& record) {
+        const QByteArrayView key = record.fieldUtf8(trace_record::IdentifierKey, _buffer);
+        const auto known = _byKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
+        if (known != _byKey.cend())
+            return *known;
+        const Verdict verdict{_filter(record.withChangeList({})),
+                              _filter(record.withChangeList(u"0"))};
+        _byKey.insert(key.toByteArray(), verdict);
+        return verdict;
+    }
+
+private:
+    const TraceRecordFilter& _filter;
+    QHash<QByteArray, Verdict> _byKey;
+    StoredRecord::TextBuffer _buffer;
+};
+
+// The positions of a chunk whose records pass the identifier filter and, when given, the key
+// filter: from the chunk's index, a group of records of one key at a time. Records kept as texts
+// are judged one by one; the key filter leaves them to the caller.
+std::bitset<PackedChunk::MAX_RECORDS>
+shownPositions(const PackedChunk& chunk, ShownIdentifiers* shown, KeyFilterResults* keyFilter,
+               std::bitset<PackedChunk::MAX_RECORDS>& unjudged) {
     std::bitset<PackedChunk::MAX_RECORDS> positions;
-    if (!shown) {
+    if (!shown && !keyFilter) {
         for (qsizetype i = 0; i < chunk.size(); ++i)
             positions.set(size_t(i));
+        unjudged = positions;
         return positions;
     }
     const PackedChunk::Index index = chunk.index();
@@ -91,15 +123,34 @@ std::bitset<PackedChunk::MAX_RECORDS> shownPositions(const PackedChunk& chunk,
         const std::span<const quint8> members = index.groupPositions(group);
         const std::optional<qint64> identifier = index.groupIdentifier(group);
         if (identifier) {
-            if (!members.empty() && shown->contains(chunk.at(members.front()), identifier))
-                for (const quint8 position : members)
+            if (members.empty() ||
+                (shown && !shown->contains(chunk.at(members.front()), identifier)))
+                continue;
+            if (!keyFilter) {
+                for (const quint8 position : members) {
                     positions.set(position);
+                    unjudged.set(position);
+                }
+                continue;
+            }
+            const KeyFilterResults::Verdict verdict = keyFilter->of(chunk.at(members.front()));
+            for (const quint8 position : members) {
+                const bool passes =
+                    verdict.unchanged == verdict.changed
+                        ? verdict.unchanged
+                        : (chunk.at(position).hasChanges() ? verdict.changed : verdict.unchanged);
+                if (passes)
+                    positions.set(position);
+            }
             continue;
         }
         // Records kept as texts: each has its own key.
-        for (const quint8 position : members)
-            if (shown->contains(chunk.at(position), std::nullopt))
+        for (const quint8 position : members) {
+            if (!shown || shown->contains(chunk.at(position), std::nullopt)) {
                 positions.set(position);
+                unjudged.set(position);
+            }
+        }
     }
     return positions;
 }
@@ -110,6 +161,9 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
     std::optional<ShownIdentifiers> shown;
     if (query.identifiers)
         shown.emplace(*query.identifiers);
+    std::optional<KeyFilterResults> keyFilter;
+    if (query.filter && query.filterReadsKeyOnly)
+        keyFilter.emplace(query.filter);
     for (qsizetype chunk = end; chunk-- > begin;) {
         if ((end - chunk) % CHUNKS_PER_CHECK == 0) {
             if (progress.cancelled())
@@ -117,8 +171,12 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
             progress.searched(CHUNKS_PER_CHECK);
         }
         const PackedChunk& records = query.chunks[chunk];
-        const auto positions = shownPositions(records, shown ? &*shown : nullptr);
-        if (!query.filter && part.count >= query.limit) {
+        // `unjudged`: the positions the filter has yet to judge.
+        std::bitset<PackedChunk::MAX_RECORDS> unjudged;
+        const auto positions = shownPositions(records, shown ? &*shown : nullptr,
+                                              keyFilter ? &*keyFilter : nullptr, unjudged);
+        const bool filterDone = !query.filter || (keyFilter && unjudged.none());
+        if (filterDone && part.count >= query.limit) {
             part.count += qsizetype(positions.count()); // counted, none kept
             continue;
         }
@@ -126,7 +184,8 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
             if (!positions.test(size_t(i)))
                 continue;
             const StoredRecord record = records.at(i);
-            if ((!query.filter || query.filter(record)) && ++part.count <= query.limit)
+            const bool judge = query.filter && unjudged.test(size_t(i));
+            if ((!judge || query.filter(record)) && ++part.count <= query.limit)
                 part.newestFirst.append(record);
         }
     }

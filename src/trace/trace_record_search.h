@@ -31,6 +31,9 @@ struct TraceSearchQuery {
     std::optional<IdentifierVisibility> identifiers;
     // None: every record passes.
     TraceRecordFilter filter;
+    // The filter reads nothing but the record-key cell, whose text follows from the record key
+    // and whether the record has changes: it is then asked once per key and per change flag.
+    bool filterReadsKeyOnly = false;
     // How many of the newest matches are kept.
     qsizetype limit = 0;
     // None: the matches get no rows.

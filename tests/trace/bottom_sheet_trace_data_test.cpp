@@ -712,6 +712,37 @@ TEST_F(SheetViewTest, APausedSearchListsAtMostTheNewest50000MatchesAndSaysSo) {
     EXPECT_EQ(oldData, 99);
 }
 
+// The grid takes a search's rows a batch per turn of the event loop: a filter typed on while it
+// takes them lists the new matches alone, once each.
+TEST_F(SheetViewTest, AFilterTypedWhileMatchesAreListedReplacesThem) {
+    makeSheet();
+    const auto listed = [this] { return qsizetype(grid().rowList().filterOrOriginal().size()); };
+    deliver("0x1A0(RX0)", "01", 100);
+    flushRefresh();
+    sheet->toolbar().runPauseButton()->click();
+    for (int i = 0; i < 9'900; ++i)
+        state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "02"));
+    for (int i = 0; i < 500; ++i)
+        state->onLiveRecord(test::liveRecord("0x1A1(RX0)", "02"));
+
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    QSignalSpy gridChanged(&grid(), &KorvoGridStateManager::notified);
+    while (listed() == 0 && gridChanged.wait(120'000)) {
+    }
+    ASSERT_GT(listed(), 0);
+    ASSERT_LT(listed(), 10'000); // the first batch of 10,000 matches
+    ASSERT_TRUE(sheet->searching());
+
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A"))});
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("10500 records match"));
+    EXPECT_EQ(listed(), 10'500);
+    QCoreApplication::processEvents(); // a turn the former listing would have taken
+    EXPECT_EQ(listed(), 10'500);
+}
+
 TEST_F(SheetViewTest, BrowsingWhileASearchRunsDropsTheSearch) {
     makeSheet();
     deliver("0x1A0(RX0)", "01", 300);

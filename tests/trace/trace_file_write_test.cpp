@@ -96,6 +96,52 @@ TEST(TraceFileWriteTest, BlocksJoinToTheWholeFileInOrder) {
     EXPECT_EQ(calls, 1);
 }
 
+// Long traces are formatted on several threads and written in order: every line of 150,000
+// frames of three identifiers and 0 to 8 data bytes, in the order they were held.
+TEST(TraceFileWriteTest, AFileFormattedOnSeveralThreadsHoldsEveryLineInOrder) {
+    constexpr qint64 COUNT = 150'000;
+    constexpr qint64 IDENTIFIERS[] = {0x1A0, 0x7FF, 0x12};
+    constexpr const char* IDENTIFIER_TEXTS[] = {"1A0", "7FF", "12"};
+    StoredRecordBuilder builder;
+    QList<PackedChunk> chunks;
+    TraceChunk chunk;
+    QByteArray expected = trace_file::header(false);
+    for (qint64 i = 0; i < COUNT; ++i) {
+        LiveFrame frame;
+        frame.identifier = IDENTIFIERS[i % 3];
+        frame.received = true;
+        frame.timeStamp = 1'000'000 + i;
+        QStringList bytes;
+        for (qint64 b = 0; b < i % 9; ++b) {
+            frame.data.append(quint8(i + b));
+            bytes.append(QString::asprintf("%02X", unsigned(quint8(i + b))));
+        }
+        chunk.append(builder.frame(frame, quint64(0)));
+        if (chunk.size() == TraceChunkStore::CHUNK_SIZE) {
+            chunks.append(PackedChunk(chunk));
+            chunk.clear();
+        }
+        expected += QByteArray(IDENTIFIER_TEXTS[i % 3]) + '/' + QByteArray::number(1'000'000 + i) +
+                    '/' + bytes.join(u' ').toLatin1() + "/////\n";
+    }
+    const std::optional<QByteArray> text = trace_file::fileText(chunks, false);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->size(), expected.size());
+    EXPECT_TRUE(*text == expected);
+
+    // Raised while writing, the cancel flag stops the writing before the next block.
+    std::atomic_bool cancelled = false;
+    int calls = 0;
+    EXPECT_FALSE(trace_file::writeBlocks(
+        chunks, false,
+        [&](QByteArrayView) {
+            cancelled = ++calls == 2;
+            return true;
+        },
+        &cancelled));
+    EXPECT_EQ(calls, 2);
+}
+
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(TraceFileWriteTest, SaveAllNeedsLittleMoreMemoryThanTheRecordsHeld) {
     // 500,000 records make a 20.5 MB file; the writer gets 12 MB of address space beyond what

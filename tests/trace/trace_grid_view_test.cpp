@@ -197,6 +197,31 @@ TEST_F(TraceGridViewTest, NewRowsAreJudgedByTheColumnFilterToo) {
     EXPECT_EQ(shownKeys(), (QStringList{"0x2B0(RX0)"}));
 }
 
+// A search asks a filter that reads the record-key cell alone once per key: only a filter of the
+// "Message ID" column alone is one.
+TEST_F(TraceGridViewTest, OnlyAMessageIdFilterReadsTheKeyCellAlone) {
+    const auto row = [](const char* column, const char* value) {
+        return FilterHelper::createFilterRow(
+            QLatin1StringView(column), KorvoFilterTypes::contains(), QLatin1StringView(value));
+    };
+    struct Case {
+        std::vector<KorvoFilterRow> rows;
+        bool keyOnly;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{row("messageId", "2b0")}, true},
+                          Case{{row("messageId", "2b0"), row("messageId", "RX")}, true},
+                          Case{{row("messageIdData", "01")}, false},
+                          Case{{row("messageId", "2b0"), row("messageIdData", "01")}, false},
+                          Case{{row(KorvoFilterRow::ALL_COLUMNS, "2b0")}, false}}) {
+        view->stateManager().setFilterWithFilterRows(c.rows);
+        EXPECT_EQ(view->recordFilterReadsKeyOnly(), c.keyOnly) << c.rows.size();
+    }
+    // A row filter of the caller's may read any cell.
+    view->stateManager().setFilterWithFilterRows({row("messageId", "2b0")});
+    view->setRowFilter([](const KorvoRow&) { return true; });
+    EXPECT_FALSE(view->recordFilterReadsKeyOnly());
+}
+
 TEST(TraceGridRefresh, FixedModeOrdersBySortedColumnWithRecordKeyTies) {
     const auto fixedRow = [](const char* key, const char* byteCount, const char* delta) {
         trace_grid::Row row;

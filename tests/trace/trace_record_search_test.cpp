@@ -1,6 +1,7 @@
 #include "trace/trace_record_search.h"
 
 #include "grid/korvo_row_disposal.h"
+#include "trace/trace_grid_rows.h"
 #include "trace_test_records.h"
 
 #include <QSignalSpy>
@@ -138,4 +139,59 @@ TEST(TraceRecordSearchTest, CancelLeavesTheRowsOfAnUnreadResultToAWorkerThread) 
     QThreadPool::globalInstance()->waitForDone();
     ASSERT_NE(destroyedOn, nullptr);
     EXPECT_NE(destroyedOn, QThread::currentThread());
+}
+
+// A filter of the "Message ID" column reads only the record-key cell: the search asks it once per
+// key and change flag. Per chunk of 100: 30 frames "0x1A0(RX0)" unchanged, 20 changed (their cell
+// marked "**"), 25 "0x1A0(TX0)" unchanged (same identifier, other key), 24 "0x2B0(RX0)" changed,
+// and one record of texts "0x1A0(RX0)" with a change list (judged on its own).
+TEST(TraceRecordSearchTest, AKeyOnlyFilterJudgesEachKeyAndChangeFlagAsThePerRecordFilterDoes) {
+    StoredRecordBuilder builder;
+    const auto frame = [&](qint64 identifier, bool received, quint64 changeBits) {
+        LiveFrame live;
+        live.identifier = identifier;
+        live.received = received;
+        live.data = {0x01, 0x02};
+        return builder.frame(live, changeBits);
+    };
+    TraceSearchQuery query;
+    for (int c = 0; c < 10; ++c) {
+        TraceChunk chunk;
+        for (int i = 0; i < 100; ++i) {
+            if (i < 30)
+                chunk.append(frame(0x1A0, true, 0));
+            else if (i < 50)
+                chunk.append(frame(0x1A0, true, 0b10));
+            else if (i < 75)
+                chunk.append(frame(0x1A0, false, 0));
+            else if (i < 99)
+                chunk.append(frame(0x2B0, true, 0b01));
+            else
+                chunk.append(builder.build(
+                    test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01")),
+                    QStringLiteral("0")));
+        }
+        query.chunks.append(PackedChunk(chunk));
+    }
+    query.limit = 10'000;
+    const auto keyCellHas = [](const char* text) -> TraceRecordFilter {
+        return [text](const StoredRecord& record) {
+            return trace_grid::cell(record, 2, false).contains(QLatin1StringView(text));
+        };
+    };
+    struct Case {
+        const char* text;
+        qsizetype perChunk;
+    };
+    for (const Case& c : {Case{"(RX0)", 30 + 20 + 24 + 1}, Case{"**", 20 + 24 + 1},
+                          Case{"0x1A0(RX0)**", 20 + 1}, Case{"0x1A0(TX0)", 25}, Case{"0x3C0", 0}}) {
+        query.filter = keyCellHas(c.text);
+        query.filterReadsKeyOnly = false;
+        const TraceSearchMatches perRecord = TraceRecordSearch::search(query);
+        query.filterReadsKeyOnly = true;
+        const TraceSearchMatches perKey = TraceRecordSearch::search(query);
+        EXPECT_EQ(perRecord.count, 10 * c.perChunk) << c.text;
+        EXPECT_EQ(perKey.count, 10 * c.perChunk) << c.text;
+        EXPECT_TRUE(perKey.records == perRecord.records) << c.text;
+    }
 }

@@ -2,7 +2,6 @@
 
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
-#include "grid/korvo_row_disposal.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_pagination.h"
 #include "shell/pref_service.h"
@@ -27,6 +26,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStackedWidget>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -361,6 +361,7 @@ void BottomSheetTraceData::showFilterMatches() {
     if (_state.identifierFilterHidesAny())
         query.identifiers = _state.identifierVisibility();
     query.filter = _gridView->recordFilter();
+    query.filterReadsKeyOnly = _gridView->recordFilterReadsKeyOnly();
     query.limit = MAX_LISTED_MATCHES;
     query.makeRow = _gridView->rowMaker();
     showSearchProgress(0);
@@ -396,21 +397,28 @@ void BottomSheetTraceData::listNextRows() {
     }
     _listed = end;
     if (_listed < qsizetype(rows.size())) {
-        QTimer::singleShot(0, this, [this, listing = _listing] {
-            if (_listing == listing)
+        QTimer::singleShot(0, this, [this, listing = std::weak_ptr(_listing)] {
+            if (_listing && _listing == listing.lock())
                 listNextRows();
         });
         return;
     }
-    _listing.reset();
+    releaseListing();
     emit filterMatchesShown();
 }
 
 void BottomSheetTraceData::dropSearch() {
     _search->cancel();
-    if (_listing)
-        disposeRows(std::move(*_listing)); // the rows the grid has not taken yet
-    _listing.reset();
+    releaseListing();
+}
+
+void BottomSheetTraceData::releaseListing() {
+    if (!_listing)
+        return;
+    // With the rows the grid has not taken yet, the list goes on a worker thread: it was made on
+    // one, and freeing it here would tidy up that thread's memory on this one (tens of ms).
+    QThreadPool::globalInstance()->start(
+        [rows = std::exchange(_listing, {})]() mutable { rows.reset(); });
 }
 
 bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {

@@ -125,6 +125,7 @@ private:
     void listNextRows();
     // Stops the search and the listing of its matches.
     void dropSearch();
+    void releaseListing();
     void onRowSecondaryTap(QPoint position);
     void runPause();
     void chooseNumberType(const QString& numberType);

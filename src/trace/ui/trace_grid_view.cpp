@@ -154,6 +154,11 @@ TraceRecordFilter TraceGridView::recordFilter() const {
     };
 }
 
+bool TraceGridView::recordFilterReadsKeyOnly() const {
+    const qsizetype keyColumn = trace_grid::columnFields(_options.isLin).indexOf(u"messageId");
+    return _refresh->detachedRowFilter().readColumns == QList<qsizetype>{keyColumn};
+}
+
 TraceRowMaker TraceGridView::rowMaker() const {
     return [fields = trace_grid::columnFields(_options.isLin),
             isLin = _options.isLin](const StoredRecord& record) {

@@ -58,6 +58,8 @@ public:
 
     // The grid's filter as a record filter that the search workers may call (none: no filter).
     TraceRecordFilter recordFilter() const;
+    // Whether that filter reads the record-key cell alone (a "Message ID" filter).
+    bool recordFilterReadsKeyOnly() const;
     // How a scroll-mode row is made, for the search workers.
     TraceRowMaker rowMaker() const;
     // Lists rows made by rowMaker(), newest first, in place of every row.
