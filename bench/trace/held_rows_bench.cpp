@@ -26,19 +26,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 #include <optional>
 
 using namespace velmar;
 
 namespace {
-
-qint64 threadCpuNanos() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
 
 // The records a sheet of the page before held when its life ended.
 std::shared_ptr<TraceChunkStore> heldRecords(qint64 count) {
@@ -81,7 +74,7 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        const qint64 startCpu = threadCpuNanos();
+        const qint64 startCpu = bench::threadCpuNanos();
         BottomSheetDemoState sheetState(bench::identifierKeys(), TimerSource::system(), {}, nullptr,
                                         held);
         BottomSheetTraceData sheet(sheetState, port, busModel);
@@ -89,12 +82,12 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
         sheet.followIdentifierFilter(identifierFilter);
         sheet.resize(1280, 800);
         sheet.show();
-        const qint64 madeCpu = threadCpuNanos();
+        const qint64 madeCpu = bench::threadCpuNanos();
         sheetMadeCpuMs = double(madeCpu - startCpu) / 1e6;
         sheetState.showHeldRecords();
-        heldShownCpuMs = double(threadCpuNanos() - madeCpu) / 1e6;
+        heldShownCpuMs = double(bench::threadCpuNanos() - madeCpu) / 1e6;
         longestBlockMs = double(clock.nsecsElapsed()) / 1e6;
-        longestBlockCpuMs = double(threadCpuNanos() - startCpu) / 1e6;
+        longestBlockCpuMs = double(bench::threadCpuNanos() - startCpu) / 1e6;
 
         // Until the rows are listed and drawn: 100 ms after they are there.
         KorvoGridStateManager& grid = sheet.gridView().stateManager();
@@ -108,10 +101,10 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
         QTimer tick;
         tick.setInterval(1);
         qint64 lastTick = clock.nsecsElapsed();
-        qint64 lastTickCpu = threadCpuNanos();
+        qint64 lastTickCpu = bench::threadCpuNanos();
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            const qint64 nowCpu = threadCpuNanos();
+            const qint64 nowCpu = bench::threadCpuNanos();
             longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
             longestBlockCpuMs = std::max(longestBlockCpuMs, double(nowCpu - lastTickCpu) / 1e6);
             lastTick = now;
@@ -132,9 +125,9 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     state.counters["held_shown_cpu_ms"] = heldShownCpuMs;
     state.counters["rows"] = double(rows);
     // What the close question counts: the held records no save has written.
-    const qint64 countCpu = threadCpuNanos();
+    const qint64 countCpu = bench::threadCpuNanos();
     benchmark::DoNotOptimize(held->liveRecordCount());
-    state.counters["unsaved_count_cpu_ms"] = double(threadCpuNanos() - countCpu) / 1e6;
+    state.counters["unsaved_count_cpu_ms"] = double(bench::threadCpuNanos() - countCpu) / 1e6;
     PrefService::resetForTesting(); // before the application object goes at exit
 }
 

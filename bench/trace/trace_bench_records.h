@@ -96,6 +96,13 @@ inline void useTemporarySettings() {
     PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
 }
 
+// CPU time of the calling thread so far.
+inline qint64 threadCpuNanos() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
 // CPU time of every thread of the process so far.
 inline qint64 processCpuNanos() {
     timespec t;

@@ -15,8 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
-
 using namespace velmar;
 
 namespace {
@@ -50,12 +48,6 @@ private:
     std::vector<std::pair<qint64, std::function<void()>>> _due;
 };
 
-double threadCpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
     bench::useTemporarySettings();
     const QList<LiveFrame> pool = bench::framePool(4096);
@@ -71,7 +63,7 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
             ++refreshes;
             benchmark::DoNotOptimize(sheet.rowsForRefresh(restart, false));
         });
-        const double start = threadCpuSeconds();
+        const double start = double(bench::threadCpuNanos()) / 1e9;
         const qint64 frames = qint64(FRAMES_PER_SECOND) * SIMULATED_SECONDS;
         for (qint64 i = 0; i < frames; ++i) {
             timers.nowMicros += 1'000'000 / FRAMES_PER_SECOND;
@@ -79,7 +71,7 @@ void BM_IntakeTwoSaturatedBuses(benchmark::State& state) {
                 timers.runDue();
             sheet.onLiveFrame(pool[i % pool.size()]);
         }
-        busy = (threadCpuSeconds() - start) / SIMULATED_SECONDS;
+        busy = (double(bench::threadCpuNanos()) / 1e9 - start) / SIMULATED_SECONDS;
     }
     state.counters["ui_busy_percent"] = busy * 100;
     state.counters["refreshes"] = double(refreshes) / double(state.iterations());

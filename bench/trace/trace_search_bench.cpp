@@ -31,18 +31,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <ctime>
 #include <memory>
 
 using namespace velmar;
 
 namespace {
-
-qint64 threadCpuNanos() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
 
 // The held records of a paused sheet that took `count` live frames.
 std::unique_ptr<BottomSheetDemoState> pausedSheetHolding(qint64 count) {
@@ -131,7 +124,7 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
         for (const QString& text : typed) {
             QElapsedTimer clock;
             clock.start();
-            const qint64 startCpu = threadCpuNanos();
+            const qint64 startCpu = bench::threadCpuNanos();
             if (byIdentifier) {
                 QStringList flags(64, QStringLiteral("0"));
                 flags.last() = QStringLiteral("1");
@@ -143,15 +136,15 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
                                                    KorvoFilterTypes::contains(), text)});
             }
             longest(longestBlockMs, double(clock.nsecsElapsed()) / 1e6);
-            longest(longestBlockCpuMs, double(threadCpuNanos() - startCpu) / 1e6);
+            longest(longestBlockCpuMs, double(bench::threadCpuNanos() - startCpu) / 1e6);
             QEventLoop loop;
             QTimer tick;
             tick.setInterval(1);
             qint64 lastTick = clock.nsecsElapsed();
-            qint64 lastTickCpu = threadCpuNanos();
+            qint64 lastTickCpu = bench::threadCpuNanos();
             QObject::connect(&tick, &QTimer::timeout, [&] {
                 const qint64 now = clock.nsecsElapsed();
-                const qint64 nowCpu = threadCpuNanos();
+                const qint64 nowCpu = bench::threadCpuNanos();
                 longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
                 longestBlockCpuMs = std::max(longestBlockCpuMs, double(nowCpu - lastTickCpu) / 1e6);
                 lastTick = now;
