@@ -23,8 +23,6 @@ public:
     // Appends to the chunk being filled; at CHUNK_SIZE records that chunk moves into the store
     // and the limit is applied. True when a chunk was stored.
     bool append(const StoredRecord& record);
-    // Appends without storing a full chunk (a load stores its chunks with storeFillingChunk()).
-    void appendToFillingChunk(const StoredRecord& record);
     // Moves the chunk being filled, however short, into the store; applies the limit when asked.
     // Nothing when the chunk being filled is empty.
     void storeFillingChunk(bool applyLimit);
@@ -67,6 +65,7 @@ public:
     void setChunkIndex(qsizetype index) { _chunkIndex = index; }
 
 private:
+    void appendToFillingChunk(const StoredRecord& record);
     void store(PackedChunk chunk, qint64 bytesCounted);
     void applyLimit();
     void dropOldest(qsizetype count);
