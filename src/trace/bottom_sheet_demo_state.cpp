@@ -15,6 +15,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 
 namespace velmar {
 
@@ -28,6 +29,22 @@ const QLatin1StringView KIND_BOX_INFO("ODHINFODATA");
 const QLatin1StringView KIND_NFC("ODHINFODATANFCUID");
 const QLatin1StringView KIND_STOP("stop");
 const QString SHOWN = QStringLiteral("1");
+
+// Frame identifiers met lately, in a table of fixed size where a newer identifier takes the
+// place of an older one: most trace files repeat a few identifiers over and over, and a frame's
+// key text depends on its identifier only once the direction and channel are left off.
+class MetIdentifiers {
+public:
+    MetIdentifiers() { _slots.fill(-1); }
+    bool contains(qint64 identifier) const { return _slots[slotOf(identifier)] == identifier; }
+    void insert(qint64 identifier) { _slots[slotOf(identifier)] = identifier; }
+
+private:
+    static size_t slotOf(qint64 identifier) {
+        return size_t(quint64(identifier) * 0x9E3779B97F4A7C15ull >> 54); // the top 10 bits
+    }
+    std::array<qint64, 1024> _slots;
+};
 
 BottomSheetDemoState::MicrosClock steadyClock() {
     auto timer = std::make_shared<QElapsedTimer>();
@@ -376,6 +393,20 @@ qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierK
     return position;
 }
 
+void BottomSheetDemoState::listIdentifiersOf(std::span<const StoredRecord> records) {
+    StoredRecord::TextBuffer buffer;
+    MetIdentifiers met;
+    for (const StoredRecord& record : records) {
+        const std::optional<qint64> identifier = record.frameIdentifier();
+        if (identifier && met.contains(*identifier))
+            continue;
+        appendIdentifierIfNew(
+            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
+        if (identifier)
+            met.insert(*identifier);
+    }
+}
+
 void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {
     _pendingRows.append(stored);
     if (_pendingRows.size() >= 2 * MAX_PENDING_ROWS)
@@ -445,14 +476,9 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _store.clear();
 
     // The reader has marked the changed bytes, line after line of the file.
-    for (const StoredRecord& record : records) {
-        _store.appendToFillingChunk(record);
-        if (_store.fillingChunk().size() >= TraceChunkStore::CHUNK_SIZE)
-            _store.storeFillingChunk(false);
-        appendIdentifierIfNew(
-            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, keyBuffer), _identifierScratch));
-    }
-    _store.storeFillingChunk(true);
+    const std::span<const StoredRecord> loaded(records.constData(), size_t(records.size()));
+    _store.storeRecords(loaded);
+    listIdentifiersOf(loaded);
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
 

@@ -196,6 +196,8 @@ private:
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
+    // Lists the identifiers of `records` not listed yet, in order of first appearance.
+    void listIdentifiersOf(std::span<const StoredRecord> records);
     // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows updated longest ago make room, so
     // a flood of new keys cannot push out the keys that keep sending.
     void dropLeastRecentFixedRows();

@@ -185,9 +185,9 @@ size_t packedPayload(const StoredFrame& frame) {
 
 } // namespace
 
-PackedChunk::PackedChunk(const TraceChunk& records) {
-    Q_ASSERT(records.size() <= MAX_RECORDS);
-    const qsizetype count = std::min(records.size(), MAX_RECORDS);
+PackedChunk::PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory) {
+    Q_ASSERT(qsizetype(records.size()) <= MAX_RECORDS);
+    const qsizetype count = std::min(qsizetype(records.size()), MAX_RECORDS);
     if (count == 0)
         return;
 
@@ -199,7 +199,7 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
     qint64 timeStampBase = std::numeric_limits<qint64>::max();
     for (qsizetype i = 0; i < count; ++i) {
         StoredRecordSource& source = sources[size_t(i)];
-        source = records[i].source();
+        source = records[size_t(i)].source();
         const StoredFrame& frame = source.frame;
         if (source.textBlock || !packable(frame, source.changeMask))
             continue;
@@ -228,7 +228,7 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
         if (slot == EMBEDDED && !source.block) {
             if (!builder)
                 builder.emplace(0);
-            rebuilt.push_back(builder->copy(records[i]));
+            rebuilt.push_back(builder->copy(records[size_t(i)]));
             source = rebuilt.back().source();
         }
         payloads[size_t(i)] = slot == EMBEDDED
@@ -242,8 +242,9 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
     const bool wideEnds = payloadBytes > std::numeric_limits<quint16>::max();
     const Layout layout(count, keyCount, wideEnds);
     const size_t total = layout.payload + payloadBytes;
-    std::shared_ptr<char[]> memory = std::make_shared_for_overwrite<char[]>(total);
-    char* const block = memory.get();
+    SharedBlocks ownBlock(0);
+    SharedBlocks& blocks = memory ? *memory : ownBlock;
+    char* const block = blocks.allocate(total);
     std::memset(block, 0, layout.payload);
 
     Head head{};
@@ -309,7 +310,7 @@ PackedChunk::PackedChunk(const TraceChunk& records) {
         else
             write(block + layout.ends, i, quint16(end));
     }
-    _block = std::shared_ptr<const char>(memory, block);
+    _block = blocks.share(block);
 }
 
 qsizetype PackedChunk::size() const {
@@ -399,6 +400,15 @@ StoredRecordSource PackedChunk::sourceOf(const char* block, qsizetype position) 
         }
     }
     return source;
+}
+
+std::optional<qint64> PackedChunk::identifierOf(const char* block, qsizetype position) {
+    const Layout layout(headOf(block));
+    const quint8 slot = read<quint8>(block + layout.keySlots, position);
+    if (slot != EMBEDDED)
+        return read<quint32>(block + layout.identifiers, slot);
+    const char* payload = block + layout.payload + layout.payloadEnd(block, position - 1);
+    return stored_frame::identifierOfBlock(payload + sizeof(quint64));
 }
 
 qint64 PackedChunk::recordBytes(const char* block, qsizetype position) {

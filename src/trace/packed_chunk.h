@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/shared_blocks.h"
 #include "trace/stored_record.h"
 
 #include <QList>
@@ -31,8 +32,10 @@ public:
     static constexpr qsizetype MAX_RECORDS = 255;
 
     PackedChunk() = default;
-    // Packs at most MAX_RECORDS records.
-    explicit PackedChunk(const TraceChunk& records);
+    // Packs at most MAX_RECORDS records, into `memory` when given, else into a block of its own.
+    explicit PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory = nullptr);
+    explicit PackedChunk(const TraceChunk& records, SharedBlocks* memory = nullptr)
+        : PackedChunk(std::span(records.constData(), size_t(records.size())), memory) {}
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
@@ -101,6 +104,7 @@ private:
     friend class StoredRecord;
     static bool isPackedBlock(const char* block);
     static StoredRecordSource sourceOf(const char* block, qsizetype position);
+    static std::optional<qint64> identifierOf(const char* block, qsizetype position);
     // The bytes of one record: its entries in the block's tables and its payload.
     static qint64 recordBytes(const char* block, qsizetype position);
 

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 
 #include <array>
+#include <optional>
 #include <span>
 
 namespace velmar {
@@ -55,6 +56,8 @@ char* copyBytes(char* out, const void* from, size_t size);
 QByteArrayView fieldUtf8(const StoredFrame& frame, int position, StoredRecord::TextBuffer& buffer);
 // A record in a block of its own (of texts or a frame's head), with its change list as bits.
 StoredRecordSource sourceOfBlock(const char* block, quint64 changeMask);
+// The identifier of a frame in a block of its own; nullopt for a block of texts.
+std::optional<qint64> identifierOfBlock(const char* block);
 // The bytes of that record.
 qint64 blockBytes(const char* block);
 

@@ -1,6 +1,5 @@
 #include "trace/stored_record.h"
 
-#include "platform/huge_pages.h"
 #include "trace/packed_chunk.h"
 #include "trace/stored_frame.h"
 
@@ -9,27 +8,13 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 namespace velmar {
 
 namespace {
 
 constexpr size_t HEADER_SIZE = StoredRecord::FIELD_COUNT * sizeof(quint32);
-
-// A block of whole huge pages is asked to be backed by them: filling it then costs one page fault
-// instead of 512.
-std::shared_ptr<char[]> newBlock(size_t size) {
-    if (size % HUGE_PAGE_SIZE != 0)
-        return std::shared_ptr<char[]>(new char[size]);
-    char* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE_SIZE, size));
-    if (!block)
-        throw std::bad_alloc();
-    adviseHugePages(block, size);
-    return std::shared_ptr<char[]>(block, [](char* b) { std::free(b); });
-}
 
 // A live frame's numbers at the start of its block. The tag cannot start a record of texts,
 // whose first word is the end of its first text.
@@ -256,7 +241,7 @@ QByteArrayView frameFieldAt(const StoredFrame& frame, int position, char* out) {
 
 } // namespace
 
-StoredRecordBuilder::StoredRecordBuilder(qsizetype blockSize) : _blockSize(size_t(blockSize)) {
+StoredRecordBuilder::StoredRecordBuilder(qsizetype blockSize) : _memory(size_t(blockSize)) {
     _scratch.reserve(HEADER_SIZE + 512);
     _scratch.resize(HEADER_SIZE);
 }
@@ -301,19 +286,6 @@ void StoredRecordBuilder::add(QStringView text) {
     closeField();
 }
 
-char* StoredRecordBuilder::allocate(size_t size) {
-    // Blocks start on 4-byte boundaries so the offsets can be read in place.
-    size = (size + 3) & ~size_t(3);
-    if (_capacity - _used < size) {
-        _capacity = std::max(_blockSize, size);
-        _memory = newBlock(_capacity);
-        _used = 0;
-    }
-    char* at = _memory.get() + _used;
-    _used += size;
-    return at;
-}
-
 StoredRecord StoredRecordBuilder::finish() {
     while (_fields < StoredRecord::FIELD_COUNT)
         closeField();
@@ -326,11 +298,11 @@ StoredRecord StoredRecordBuilder::finish() {
         std::memcpy(_scratch.data() + StoredRecord::CHANGE_LIST * sizeof(quint32), &end,
                     sizeof end);
     }
-    char* at = allocate(_scratch.size());
+    char* at = _memory.allocate(_scratch.size());
     std::memcpy(at, _scratch.data(), _scratch.size());
     _scratch.resize(HEADER_SIZE);
     _fields = 0;
-    return StoredRecord(std::shared_ptr<const char>(_memory, at), mask.value_or(0));
+    return StoredRecord(_memory.share(at), mask.value_or(0));
 }
 
 StoredRecord StoredRecordBuilder::build(const TraceRecord& record, QStringView changeList) {
@@ -380,9 +352,9 @@ StoredRecord StoredRecordBuilder::copy(const StoredRecord& record) {
     if (record.inPackedChunk())
         return rebuilt(record, record.source().changeMask, record.changeListText());
     const auto size = size_t(record.heapBytes());
-    char* at = allocate(size);
+    char* at = _memory.allocate(size);
     std::memcpy(at, record._block.get(), size);
-    return StoredRecord(std::shared_ptr<const char>(_memory, at), record._changeMaskOrPosition);
+    return StoredRecord(_memory.share(at), record._changeMaskOrPosition);
 }
 
 StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView changeList) {
@@ -432,13 +404,13 @@ StoredRecord StoredRecordBuilder::frameWith(const StoredFrame& frame, quint64 ch
     textBytes += quint32(frame.changeText.size());
     head.textEnds.back() = textBytes;
 
-    char* at = allocate(packedSize(head) + head.dataCount + textBytes);
+    char* at = _memory.allocate(packedSize(head) + head.dataCount + textBytes);
     char* out = storeHead(at, head);
     out = stored_frame::copyBytes(out, frame.data.data(), frame.data.size());
     for (const QByteArrayView text : frame.linTexts)
         out = stored_frame::copyBytes(out, text.data(), size_t(text.size()));
     stored_frame::copyBytes(out, frame.changeText.data(), size_t(frame.changeText.size()));
-    return StoredRecord(std::shared_ptr<const char>(_memory, at), changeBits);
+    return StoredRecord(_memory.share(at), changeBits);
 }
 
 StoredRecord::StoredRecord(const TraceRecord& record, QStringView changeList) {
@@ -529,6 +501,14 @@ void StoredRecord::fieldsUtf8(std::span<const int> positions, std::span<QByteArr
     }
 }
 
+std::optional<qint64> StoredRecord::frameIdentifier() const {
+    if (isNull())
+        return std::nullopt;
+    if (inPackedChunk())
+        return PackedChunk::identifierOf(_block.get(), qsizetype(_changeMaskOrPosition));
+    return stored_frame::identifierOfBlock(_block.get());
+}
+
 QString StoredRecord::field(int position) const {
     if (position == CHANGE_LIST)
         return changeList();
@@ -591,6 +571,13 @@ StoredRecordSource sourceOfBlock(const char* block, quint64 changeMask) {
     else
         source.textBlock = block;
     return source;
+}
+
+std::optional<qint64> identifierOfBlock(const char* block) {
+    if (!isFrameBlock(block))
+        return std::nullopt;
+    const char* identifier = block + sizeof(FRAME_TAG); // see storeHead()
+    return take<quint32>(identifier);
 }
 
 qint64 blockBytes(const char* block) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trace/live_frame.h"
+#include "trace/shared_blocks.h"
 #include "trace/trace_record.h"
 
 #include <QByteArrayView>
@@ -56,6 +57,10 @@ public:
     void fieldsUtf8(std::span<const int> positions, std::span<QByteArrayView> texts,
                     std::span<TextBuffer> buffers) const;
     QByteArray changeListUtf8() const;
+    // A frame's identifier (live or read from a file), read without writing its key's text;
+    // nullopt for a record of texts. Its key's text is this identifier's (plus the direction and
+    // channel of a live frame).
+    std::optional<qint64> frameIdentifier() const;
     QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
     bool hasChanges() const;
     // All 17 texts.
@@ -131,7 +136,6 @@ public:
 
 private:
     void closeField();
-    char* allocate(size_t size);
     // `changeText` (in frameWith(), `frame.changeText`): a change list the bits cannot hold, else
     // empty.
     StoredRecord frameOf(const LiveFrame& frame, quint64 changeBits, QByteArrayView changeText);
@@ -141,10 +145,7 @@ private:
 
     std::string _scratch; // the record being built
     int _fields = 0;
-    size_t _blockSize;
-    std::shared_ptr<char[]> _memory;
-    size_t _used = 0;
-    size_t _capacity = 0;
+    SharedBlocks _memory;
 };
 
 } // namespace velmar

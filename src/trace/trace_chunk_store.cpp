@@ -45,15 +45,33 @@ void TraceChunkStore::appendToFillingChunk(const StoredRecord& record) {
 void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
     if (_bottomSheetData100.isEmpty())
         return;
-    const PackedChunk& packed = _chunkStore.emplace_back(_bottomSheetData100);
-    _storedRecords += packed.size();
-    _liveRecordsStored += liveRecordsOf(packed);
-    _memoryUsed += packed.heapBytes() - _fillingBytes;
+    store(PackedChunk(_bottomSheetData100, &_chunkMemory), _fillingBytes);
     _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
     if (applyLimitNow)
         applyLimit();
     updateFill();
+}
+
+void TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
+    Q_ASSERT(_bottomSheetData100.isEmpty());
+    if (records.empty())
+        return;
+    _chunkStore.reserve(_chunkStore.size() + qsizetype(records.size() / CHUNK_SIZE) + 1);
+    for (size_t at = 0; at < records.size(); at += CHUNK_SIZE)
+        store(PackedChunk(records.subspan(at, std::min(records.size() - at, size_t(CHUNK_SIZE))),
+                          &_chunkMemory),
+              0);
+    applyLimit();
+    updateFill();
+}
+
+// `bytesCounted`: what the chunk's records count in _memoryUsed already.
+void TraceChunkStore::store(PackedChunk chunk, qint64 bytesCounted) {
+    const PackedChunk& packed = _chunkStore.emplace_back(std::move(chunk));
+    _storedRecords += packed.size();
+    _liveRecordsStored += liveRecordsOf(packed);
+    _memoryUsed += packed.heapBytes() - bytesCounted;
 }
 
 void TraceChunkStore::applyLimit() {

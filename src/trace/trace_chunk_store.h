@@ -23,11 +23,13 @@ public:
     // Appends to the chunk being filled; at CHUNK_SIZE records that chunk moves into the store
     // and the limit is applied. True when a chunk was stored.
     bool append(const StoredRecord& record);
-    // Appends without storing a full chunk (a load stores its chunks with storeFillingChunk()).
-    void appendToFillingChunk(const StoredRecord& record);
     // Moves the chunk being filled, however short, into the store; applies the limit when asked.
     // Nothing when the chunk being filled is empty.
     void storeFillingChunk(bool applyLimit);
+    // Stores `records` after the stored chunks in chunks of CHUNK_SIZE (the last may be shorter),
+    // each packed straight from the list, then applies the limit. The chunk being filled must be
+    // empty (as after clear()), so that the records stay in order.
+    void storeRecords(std::span<const StoredRecord> records);
 
     // Every stored chunk has an id, counting up in storing order and never reused, so the chunks
     // handed out can be told apart from those stored or dropped since. This is the id the next
@@ -63,11 +65,16 @@ public:
     void setChunkIndex(qsizetype index) { _chunkIndex = index; }
 
 private:
+    void appendToFillingChunk(const StoredRecord& record);
+    void store(PackedChunk chunk, qint64 bytesCounted);
     void applyLimit();
     void dropOldest(qsizetype count);
     void updateFill();
 
     QList<PackedChunk> _chunkStore;
+    // The stored chunks' blocks, cut from large ones: chunks are dropped oldest first, so a large
+    // block is given back soon after its last chunk.
+    SharedBlocks _chunkMemory;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
     // The records of _chunkStore.
     qsizetype _storedRecords = 0;

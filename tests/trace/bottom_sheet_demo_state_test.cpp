@@ -207,6 +207,35 @@ TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
     EXPECT_EQ(unsaved(), 100 * store.chunkCount() + store.fillingChunk().size());
 }
 
+// A loaded file goes under the memory limit as live records do, whether or not its last chunk is
+// full, and the fill shown follows.
+TEST_F(SheetTest, ALoadedFileIsHeldUnderTheMemoryLimit) {
+    const auto fileOf = [](int lines) {
+        QByteArray text = trace_file::header(false);
+        for (int i = 0; i < lines; ++i)
+            text += "1A0/" + QByteArray::number(i * 1000) + "/01/////\n";
+        return *trace_file::read(text, {});
+    };
+    const TraceChunk hundred = fileOf(100);
+    const qint64 oneChunk = PackedChunk(hundred).heapBytes();
+    // Room for one chunk of 100 records and 100 bytes more: a second chunk of 30 does not fit.
+    const qint64 limit = oneChunk + 100;
+    PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
+    const struct {
+        int lines;
+        qsizetype held; // the newest chunk's records
+    } cases[] = {{200, 100}, {300, 100}, {230, 30}};
+    for (const auto& c : cases) {
+        auto sheet = makeSheet();
+        sheet->onBulkRecords(fileOf(c.lines));
+        const TraceChunkStore& store = sheet->chunkStore();
+        ASSERT_EQ(store.chunkCount(), 1) << c.lines;
+        EXPECT_EQ(sheet->heldRecordCount(), c.held) << c.lines;
+        EXPECT_EQ(store.memoryUsed(), store.chunks()[0].heapBytes()) << c.lines;
+        EXPECT_DOUBLE_EQ(store.memoryFill(), double(store.memoryUsed()) / double(limit)) << c.lines;
+    }
+}
+
 TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {
     PrefService::setBool(TOOGLE_SCROLL_MODE, true);
     auto sheet = makeSheet();

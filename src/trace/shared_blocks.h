@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace velmar {
+
+// Memory for many small immutable blocks, cut from large shared ones (2 MB by default, backed by
+// huge pages where the system has them): an allocation and a page fault per large block instead of
+// per small one. A large block is freed once none of the small blocks in it is held, which suits
+// blocks given up about in the order they were made (a trace's records and chunks).
+//
+// Not copyable: two copies would hand out the same bytes.
+class SharedBlocks {
+public:
+    static constexpr size_t DEFAULT_SIZE = size_t(2) << 20;
+
+    // `blockSize` 0: every small block gets a large block of its own size.
+    explicit SharedBlocks(size_t blockSize = DEFAULT_SIZE) : _blockSize(blockSize) {}
+    SharedBlocks(const SharedBlocks&) = delete;
+    SharedBlocks& operator=(const SharedBlocks&) = delete;
+    SharedBlocks(SharedBlocks&&) = default;
+    SharedBlocks& operator=(SharedBlocks&&) = default;
+
+    // Room for `size` bytes, starting on a 4-byte boundary, in the current large block.
+    char* allocate(size_t size);
+    // Shared ownership of `at`, given by the last allocate(): it keeps its large block.
+    std::shared_ptr<const char> share(const char* at) const { return {_memory, at}; }
+
+private:
+    size_t _blockSize;
+    std::shared_ptr<char[]> _memory;
+    size_t _used = 0;
+    size_t _capacity = 0;
+};
+
+} // namespace velmar
