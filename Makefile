@@ -30,6 +30,7 @@ test: build
 
 # Every benchmark program; fails when one of them failed (a crash included) or none was found.
 bench: build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@ran=0; failed=""; \
 	for b in $(BUILD_DIR)/bench/*/bench_*; do \
 		[ -f "$$b" ] && [ -x "$$b" ] || continue; \

@@ -100,12 +100,13 @@ function(_velmar_automoc_when_needed target)
     endforeach()
 endfunction()
 
-# velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP | GUI_APP]) — built with everything,
-# run by `make bench`. CORE_APP benchmarks run with a QCoreApplication, GUI_APP ones with a
+# velmar_benchmark(<name> SOURCES ... [LIBS ...] [CORE_APP | GUI_APP]) — one of the
+# `benchmarks`, built and run by `make bench`. CORE_APP benchmarks run with a QCoreApplication, GUI_APP ones with a
 # QApplication on the offscreen platform.
 function(velmar_benchmark name)
     cmake_parse_arguments(ARG "CORE_APP;GUI_APP" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
+    add_dependencies(benchmarks ${name})
     if(ARG_CORE_APP)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_bench_main_core)
     elseif(ARG_GUI_APP)
