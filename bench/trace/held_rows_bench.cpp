@@ -18,11 +18,10 @@
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/trace_grid_view.h"
 #include "trace_bench_records.h"
+#include "ui_blocks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -65,8 +64,7 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
         QCoreApplication::processEvents();
     }
 
-    double longestBlockMs = 0;
-    double longestBlockCpuMs = 0;
+    bench::UiBlocks blocks;
     double listedAfterMs = 0;
     double sheetMadeCpuMs = 0;
     double heldShownCpuMs = 0;
@@ -86,8 +84,8 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
         sheetMadeCpuMs = double(madeCpu - startCpu) / 1e6;
         sheetState.showHeldRecords();
         heldShownCpuMs = double(bench::threadCpuNanos() - madeCpu) / 1e6;
-        longestBlockMs = double(clock.nsecsElapsed()) / 1e6;
-        longestBlockCpuMs = double(bench::threadCpuNanos() - startCpu) / 1e6;
+        blocks.note(double(clock.nsecsElapsed()) / 1e6,
+                    double(bench::threadCpuNanos() - startCpu) / 1e6);
 
         // Until the rows are listed and drawn: 100 ms after they are there.
         KorvoGridStateManager& grid = sheet.gridView().stateManager();
@@ -97,29 +95,12 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
                 listedAt = clock.nsecsElapsed();
             return listedAt && clock.nsecsElapsed() - *listedAt > 100'000'000;
         };
-        QEventLoop loop;
-        QTimer tick;
-        tick.setInterval(1);
-        qint64 lastTick = clock.nsecsElapsed();
-        qint64 lastTickCpu = bench::threadCpuNanos();
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            const qint64 now = clock.nsecsElapsed();
-            const qint64 nowCpu = bench::threadCpuNanos();
-            longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
-            longestBlockCpuMs = std::max(longestBlockCpuMs, double(nowCpu - lastTickCpu) / 1e6);
-            lastTick = now;
-            lastTickCpu = nowCpu;
-            if (listed())
-                loop.quit();
-        });
-        tick.start();
-        listed();
-        loop.exec();
+        blocks.runUntil(clock, listed);
         listedAfterMs = double(listedAt.value_or(0)) / 1e6;
         rows = grid.rowList().originalLength();
     }
-    state.counters["longest_ui_block_ms"] = longestBlockMs;
-    state.counters["longest_ui_block_cpu_ms"] = longestBlockCpuMs;
+    state.counters["longest_ui_block_ms"] = blocks.longestMs;
+    state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
     state.counters["listed_after_ms"] = listedAfterMs;
     state.counters["sheet_made_cpu_ms"] = sheetMadeCpuMs;
     state.counters["held_shown_cpu_ms"] = heldShownCpuMs;

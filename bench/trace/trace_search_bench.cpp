@@ -20,13 +20,12 @@
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_toolbar.h"
 #include "trace_bench_records.h"
+#include "ui_blocks.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 
 #include <benchmark/benchmark.h>
@@ -111,9 +110,7 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
     // The window's first paint (fonts, style) is not the search's: it happens before.
     QCoreApplication::processEvents();
 
-    double longestBlockMs = 0;
-    double longestBlockCpuMs = 0;
-    const auto longest = [](double& longest, double ms) { longest = std::max(longest, ms); };
+    bench::UiBlocks blocks;
     double listedAfterMs = 0;
     // The column filter is typed one character after the other: the second search replaces the
     // 50,000 rows the first listed.
@@ -135,31 +132,16 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
                     {FilterHelper::createFilterRow(QStringLiteral("messageId"),
                                                    KorvoFilterTypes::contains(), text)});
             }
-            longest(longestBlockMs, double(clock.nsecsElapsed()) / 1e6);
-            longest(longestBlockCpuMs, double(bench::threadCpuNanos() - startCpu) / 1e6);
-            QEventLoop loop;
-            QTimer tick;
-            tick.setInterval(1);
-            qint64 lastTick = clock.nsecsElapsed();
-            qint64 lastTickCpu = bench::threadCpuNanos();
-            QObject::connect(&tick, &QTimer::timeout, [&] {
-                const qint64 now = clock.nsecsElapsed();
-                const qint64 nowCpu = bench::threadCpuNanos();
-                longestBlockMs = std::max(longestBlockMs, double(now - lastTick) / 1e6);
-                longestBlockCpuMs = std::max(longestBlockCpuMs, double(nowCpu - lastTickCpu) / 1e6);
-                lastTick = now;
-                lastTickCpu = nowCpu;
-                if (matchesListed(*sheet.matchCount(), sheet.gridView().stateManager()))
-                    loop.quit();
+            blocks.note(double(clock.nsecsElapsed()) / 1e6,
+                        double(bench::threadCpuNanos() - startCpu) / 1e6);
+            blocks.runUntil(clock, [&] {
+                return matchesListed(*sheet.matchCount(), sheet.gridView().stateManager());
             });
-            tick.start();
-            if (!matchesListed(*sheet.matchCount(), sheet.gridView().stateManager()))
-                loop.exec();
             listedAfterMs = double(clock.nsecsElapsed()) / 1e6;
         }
     }
-    state.counters["longest_ui_block_ms"] = longestBlockMs;
-    state.counters["longest_ui_block_cpu_ms"] = longestBlockCpuMs;
+    state.counters["longest_ui_block_ms"] = blocks.longestMs;
+    state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
     state.counters["listed_after_ms"] = listedAfterMs;
     state.SetLabel(sheet.matchCount()->text().toStdString());
     PrefService::resetForTesting(); // before the application object goes at exit
