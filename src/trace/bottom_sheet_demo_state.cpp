@@ -483,6 +483,8 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _loadedFileEnd = _store.nextChunkId();
 
     _store.setChunkIndex(0);
+    // However small the limit, the store keeps the file's newest chunk.
+    Q_ASSERT(_store.chunkCount() > 0);
     _displayRows = _store.chunks().first();
     emit traceListUpdate(true);
     emit loadingShown(false);

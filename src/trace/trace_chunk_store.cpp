@@ -53,17 +53,18 @@ void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
     updateFill();
 }
 
-void TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
+qsizetype TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
     Q_ASSERT(_bottomSheetData100.isEmpty());
     if (records.empty())
-        return;
+        return 0;
     _chunkStore.reserve(_chunkStore.size() + qsizetype(records.size() / CHUNK_SIZE) + 1);
     for (size_t at = 0; at < records.size(); at += CHUNK_SIZE)
         store(PackedChunk(records.subspan(at, std::min(records.size() - at, size_t(CHUNK_SIZE))),
                           &_chunkMemory),
               0);
-    applyLimit();
+    const qsizetype dropped = applyLimit();
     updateFill();
+    return dropped;
 }
 
 // `bytesCounted`: what the chunk's records count in _memoryUsed already.
@@ -74,13 +75,16 @@ void TraceChunkStore::store(PackedChunk chunk, qint64 bytesCounted) {
     _memoryUsed += packed.heapBytes() - bytesCounted;
 }
 
-void TraceChunkStore::applyLimit() {
+qsizetype TraceChunkStore::applyLimit() {
     qsizetype dropped = 0;
-    while (_memoryUsed > _memoryLimit && dropped < _chunkStore.size())
+    // The newest chunk stays, over the limit or not.
+    while (_memoryUsed > _memoryLimit && dropped + 1 < _chunkStore.size())
         _memoryUsed -= _chunkStore[dropped++].heapBytes();
     if (dropped == 0)
-        return;
+        return 0;
+    const qsizetype recordsBefore = _storedRecords;
     dropOldest(dropped);
+    return recordsBefore - _storedRecords;
 }
 
 void TraceChunkStore::updateFill() {

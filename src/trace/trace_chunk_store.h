@@ -10,6 +10,8 @@ namespace velmar {
 // limit on the bytes really held. A chunk is packed when it is stored, so that a held record
 // costs little more than its data bytes. When a stored chunk takes the store over the limit, the
 // oldest chunks are dropped until it is under again, so a long trace cannot exhaust the machine.
+// The newest stored chunk always stays, however small the limit: there is always a chunk to pause
+// on and to show of a loaded file, and each full chunk then replaces the one before.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -28,8 +30,9 @@ public:
     void storeFillingChunk(bool applyLimit);
     // Stores `records` after the stored chunks in chunks of CHUNK_SIZE (the last may be shorter),
     // each packed straight from the list, then applies the limit. The chunk being filled must be
-    // empty (as after clear()), so that the records stay in order.
-    void storeRecords(std::span<const StoredRecord> records);
+    // empty (as after clear()), so that the records stay in order. Returns how many records the
+    // limit dropped.
+    qsizetype storeRecords(std::span<const StoredRecord> records);
 
     // Every stored chunk has an id, counting up in storing order and never reused, so the chunks
     // handed out can be told apart from those stored or dropped since. This is the id the next
@@ -67,7 +70,8 @@ public:
 private:
     void appendToFillingChunk(const StoredRecord& record);
     void store(PackedChunk chunk, qint64 bytesCounted);
-    void applyLimit();
+    // The records dropped.
+    qsizetype applyLimit();
     void dropOldest(qsizetype count);
     void updateFill();
 

@@ -15,6 +15,10 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+// <sys/mount.h> defines BLOCK_SIZE, which would replace the constants of that name in the files
+// that include this one (and, in a unity build, in the files compiled with them).
+#undef BLOCK_SIZE
+
 namespace velmar::test {
 
 // The exit code of runOnFullDisk's child when the system lets no unprivileged user mount a

@@ -43,6 +43,14 @@ TraceRecord frame(const char* data, const char* delta = "00:00:00.100",
     return test::liveRecord(QLatin1String(key), QLatin1String(data), QLatin1String(delta));
 }
 
+// The records of a CAN trace file of `lines` lines of 1A0, line i with time stamp i * 1000.
+TraceChunk loadedFile(int lines) {
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < lines; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01/////\n";
+    return *trace_file::read(text, {});
+}
+
 } // namespace
 
 TEST_F(SheetTest, ChangeListMarksBytesThatDifferFromTheSameKeysLastFrame) {
@@ -210,13 +218,7 @@ TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
 // A loaded file goes under the memory limit as live records do, whether or not its last chunk is
 // full, and the fill shown follows.
 TEST_F(SheetTest, ALoadedFileIsHeldUnderTheMemoryLimit) {
-    const auto fileOf = [](int lines) {
-        QByteArray text = trace_file::header(false);
-        for (int i = 0; i < lines; ++i)
-            text += "1A0/" + QByteArray::number(i * 1000) + "/01/////\n";
-        return *trace_file::read(text, {});
-    };
-    const TraceChunk hundred = fileOf(100);
+    const TraceChunk hundred = loadedFile(100);
     const qint64 oneChunk = PackedChunk(hundred).heapBytes();
     // Room for one chunk of 100 records and 100 bytes more: a second chunk of 30 does not fit.
     const qint64 limit = oneChunk + 100;
@@ -227,13 +229,77 @@ TEST_F(SheetTest, ALoadedFileIsHeldUnderTheMemoryLimit) {
     } cases[] = {{200, 100}, {300, 100}, {230, 30}};
     for (const auto& c : cases) {
         auto sheet = makeSheet();
-        sheet->onBulkRecords(fileOf(c.lines));
+        sheet->onBulkRecords(loadedFile(c.lines));
         const TraceChunkStore& store = sheet->chunkStore();
         ASSERT_EQ(store.chunkCount(), 1) << c.lines;
         EXPECT_EQ(sheet->heldRecordCount(), c.held) << c.lines;
         EXPECT_EQ(store.memoryUsed(), store.chunks()[0].heapBytes()) << c.lines;
         EXPECT_DOUBLE_EQ(store.memoryFill(), double(store.memoryUsed()) / double(limit)) << c.lines;
     }
+}
+
+// A limit below one chunk (the settings page takes 0 MB) keeps a loaded file's newest chunk, and
+// the sheet shows that chunk's rows, never those of a chunk the limit dropped.
+TEST_F(SheetTest, ALimitBelowOneChunkKeepsALoadedFilesNewestChunkAndShowsIt) {
+    const struct {
+        double limit;
+        int lines;
+        int held; // the records of the file's last chunk
+    } cases[] = {{0, 230, 30}, {1000, 230, 30}, {0, 300'000, 100}, {1000, 300'000, 100}};
+    QHash<int, TraceChunk> files;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("limit %1, %2 lines").arg(c.limit).arg(c.lines);
+        SCOPED_TRACE(name.toStdString());
+        if (!files.contains(c.lines))
+            files.insert(c.lines, loadedFile(c.lines));
+        PrefService::setDouble(MEMORY_PREF_TAG, c.limit);
+        auto sheet = makeSheet();
+        TraceChunkStore store;
+        store.setMemoryLimit(qint64(c.limit));
+        const TraceChunk& file = files[c.lines];
+        EXPECT_EQ(store.storeRecords(std::span(file.constData(), size_t(file.size()))),
+                  c.lines - c.held);
+
+        sheet->onBulkRecords(file);
+        ASSERT_EQ(sheet->chunkStore().chunkCount(), 1);
+        EXPECT_EQ(sheet->browsableChunkCount(), 1);
+        EXPECT_EQ(sheet->heldRecordCount(), c.held);
+        const TraceChunk& shown = sheet->displayRows();
+        ASSERT_EQ(shown.size(), c.held);
+        EXPECT_EQ(shown.first().field(rec::RawTimeStamp),
+                  QString::number(qint64(c.lines - c.held) * 1000));
+        EXPECT_EQ(shown.last().field(rec::RawTimeStamp),
+                  QString::number(qint64(c.lines - 1) * 1000));
+        EXPECT_EQ(sheet->rowsForRefresh(true, false).size(), c.held);
+    }
+}
+
+// Under a limit of 0 the live intake holds the newest full chunk, each full chunk replacing the
+// one before, so that there is a chunk to pause on.
+TEST_F(SheetTest, ALimitOfZeroHoldsTheNewestFullChunkOfTheLiveIntake) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 0);
+    auto sheet = makeSheet();
+    const TraceChunkStore& store = sheet->chunkStore();
+    for (int i = 0; i < 250; ++i) {
+        timers.advance(1ms);
+        sheet->onLiveRecord(test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
+        if (i == 99)
+            EXPECT_EQ(store.chunkCount(), 1);
+    }
+    ASSERT_EQ(store.chunkCount(), 1);
+    EXPECT_EQ(store.chunks()[0].first().field(rec::RawTimeStamp), QStringLiteral("100"));
+    EXPECT_EQ(store.fillingChunk().size(), 50);
+    EXPECT_EQ(sheet->heldRecordCount(), 150);
+    EXPECT_EQ(store.liveRecordCount(), 150);
+
+    // A silence stores the 50 as a chunk of their own; the next full chunk drops both before it.
+    timers.advance(500ms);
+    ASSERT_EQ(store.chunkCount(), 2);
+    for (int i = 250; i < 350; ++i)
+        deliver(*sheet, test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
+    ASSERT_EQ(store.chunkCount(), 1);
+    EXPECT_EQ(store.chunks()[0].first().field(rec::RawTimeStamp), QStringLiteral("250"));
+    EXPECT_EQ(store.liveRecordCount(), 100);
 }
 
 TEST_F(SheetTest, FixedModeKeepsTheLastChangesMarksWhileItsCountdownRuns) {

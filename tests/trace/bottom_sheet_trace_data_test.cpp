@@ -954,3 +954,42 @@ TEST_F(SheetViewTest, APausedTraceKeepsItsRunButtonAfterSaveAllAndWithALoadedFil
     deliver("0x1A0(RX0)", "01", 100);
     EXPECT_TRUE(inReach());
 }
+
+// A file dropped on the sheet under a limit below one chunk (the settings page takes 0 MB): the
+// grid lists the file's newest chunk, the line counts what is held, and the paused trace browses
+// and runs again.
+TEST_F(SheetViewTest, AFileLoadedUnderALimitBelowOneChunkShowsItsNewestChunk) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 0);
+    makeSheet();
+    const QString path = settings.folder() + QStringLiteral("/small-limit.csv");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(trace_file::header(false));
+    for (int i = 0; i < 230; ++i)
+        file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
+    file.close();
+
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    sheet->loader().loadDroppedFile(path);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20'000));
+    ASSERT_TRUE(state->tracePaused());
+    const auto timeStamps = [&] {
+        QStringList stamps;
+        for (const KorvoRow* row : grid().rowList().filterOrOriginal())
+            stamps.append(row->cell(QStringLiteral("timeStamp"))->value().toString());
+        return stamps;
+    };
+    const QStringList shown = timeStamps();
+    ASSERT_EQ(shown.size(), 30);
+    // Newest first: the file's lines 229 down to 200.
+    EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.229"));
+    EXPECT_EQ(shown.last(), QStringLiteral("00:00:00.200"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("30 records held"));
+    EXPECT_EQ(state->chunkStore().chunkCount(), 1);
+
+    QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->toolbar().stepUpButton(), Qt::LeftButton);
+    EXPECT_EQ(timeStamps(), shown); // the only chunk held
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_FALSE(state->tracePaused());
+}

@@ -2,6 +2,8 @@
 #include "trace/live_frame.h"
 #include "trace/trace_file_format.h"
 
+#include "support/full_disk.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -178,7 +180,7 @@ TEST(TraceFileWriteTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
         setrlimit(RLIMIT_FSIZE, &limit);
         const TraceWriteResult result =
             IsolateSearchForData::write(path, false, frameChunks(20'000));
-        return !result.written && !result.error.isEmpty() ? 0 : 1;
+        return !result.written && result.error.contains(QStringLiteral("File too large")) ? 0 : 1;
     });
     EXPECT_EQ(exitCode, 0);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
@@ -189,4 +191,51 @@ TEST(TraceFileWriteTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryOne) {
     const TraceWriteResult result = IsolateSearchForData::write(path, false, frameChunks(1'000));
     EXPECT_TRUE(result.written);
     EXPECT_EQ(QFileInfo(path).size(), frameFileSize(1'000));
+}
+
+// A disk full before the save, and one that fills while several threads format a long trace: the
+// error gives the system's reason, and the old file stays with no temporary file beside it.
+TEST(TraceFileWriteTest, AFullDiskGivesTheSystemsReason) {
+    // 200,000 frames: 8.2 MB of text in 2,000 chunks, 63 runs of chunks to format on up to four
+    // threads. 25,700 frames: a first block of 256 chunks (1,049,648 bytes, 257 pages of 4 kB)
+    // and a last one of a single chunk.
+    const QList<PackedChunk> longTrace = frameChunks(200'000);
+    const QList<PackedChunk> shortLastBlock = frameChunks(25'700);
+    const struct {
+        const char* name;
+        const QList<PackedChunk>& chunks;
+        qint64 freeBytes;
+    } disks[] = {
+        {"full before the save", longTrace, 0},
+        {"filling in the fourth block", longTrace, 3 * trace_file::BLOCK_SIZE + 5000},
+        {"filling in the short last block", shortLastBlock, 257 * 4096 + 100},
+    };
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        const QList<PackedChunk>& chunks = disk.chunks;
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("trace.csv"));
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        ASSERT_EQ(old.write("old trace\n"), 10);
+        old.close();
+
+        const int result = test::runOnFullDisk(
+            folder.path(), {QStringLiteral("trace.csv")}, 8 * 1024 * 1024, disk.freeBytes, [&] {
+                const TraceWriteResult written = IsolateSearchForData::write(path, false, chunks);
+                if (written.written)
+                    return 1;
+                if (!written.error.contains(QStringLiteral("No space left on device"))) {
+                    fprintf(stderr, "error: %s\n", qPrintable(written.error));
+                    return 2;
+                }
+                if (!old.open(QIODevice::ReadOnly) || old.readAll() != "old trace\n")
+                    return 3;
+                const QStringList expected{QStringLiteral("filler"), QStringLiteral("trace.csv")};
+                return folderEntries(folder.path()) == expected ? 0 : 4;
+            });
+        if (result == test::FULL_DISK_UNAVAILABLE)
+            GTEST_SKIP() << "no small file system can be mounted here";
+        EXPECT_EQ(result, 0);
+    }
 }
