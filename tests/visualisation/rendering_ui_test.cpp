@@ -212,6 +212,20 @@ TEST_F(ChartPageTest, SamplesReachTheShownChartAtTheNextFrame) {
     EXPECT_EQ(page.series(0)->count(), 53);
 }
 
+// The plot tick, which decides which samples redraw the page, counts the timer source's time, so
+// that a slow machine's real time cannot turn it.
+TEST_F(ChartPageTest, TheTickCountsTheTimeOfTheTimerSource) {
+    test::ManualTimerSource timers;
+    ChartPage page(test::smallCatalog(), {}, {}, nullptr, timers);
+    EXPECT_EQ(page.state().tick(), 0);
+    timers.advance(std::chrono::milliseconds(ChartPageState::TICK_MS - 1));
+    EXPECT_EQ(page.state().tick(), 0);
+    timers.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(page.state().tick(), 1);
+    timers.advance(std::chrono::milliseconds(2 * ChartPageState::TICK_MS));
+    EXPECT_EQ(page.state().tick(), 3);
+}
+
 TEST_F(ChartPageTest, ControlsSliderPauseAndPaging) {
     ChartPage page(test::smallCatalog(), {});
     EXPECT_EQ(page.slider()->value(), 100);

@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QSlider>
 #include <QStackedWidget>
-#include <QTimerEvent>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -189,7 +188,7 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
         layout->addWidget(_pages);
     else
         _pages->hide();
-    _tickTimer = startTimer(ChartPageState::TICK_MS);
+    scheduleTick();
     paintTextColours();
     redraw();
 }
@@ -305,9 +304,11 @@ void ChartPage::takeSample(int kind, int plot, double value) {
         scheduleRedraw();
 }
 
-void ChartPage::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == _tickTimer)
+void ChartPage::scheduleTick() {
+    _timers.singleShot(std::chrono::milliseconds(ChartPageState::TICK_MS), this, [this] {
         _state.setTick(++_tickNumber);
+        scheduleTick();
+    });
 }
 
 void ChartPage::scheduleRedraw() {

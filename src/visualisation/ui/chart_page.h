@@ -58,13 +58,14 @@ signals:
     void layoutChanged();
 
 protected:
-    void timerEvent(QTimerEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     QWidget* buildHeader();
     QWidget* buildControls();
     void scheduleRedraw();
+    // The plot tick counts on, one step per tick period, from the timer source.
+    void scheduleTick();
     // The frame's redraw: skipped while the shown plot is out of sight.
     void redrawInSight();
     // The pause control shows the state's pause.
@@ -91,7 +92,6 @@ private:
     bool _outOfSight = false; // the shown plot was not drawn, being out of sight
     bool _showsPlay = false;
     int _redrawCount = 0;
-    int _tickTimer = 0;
     int _tickNumber = 0;
 };
 
