@@ -1,5 +1,7 @@
 #include "cards/card_model.h"
 
+#include "busdb/signal_definition.h"
+
 #include <algorithm>
 
 namespace velmar {
@@ -11,6 +13,25 @@ CardModel::CardModel(QList<CardMessage> messages, bool isLin)
         _ids.append(_messages[i].id);
         _firstIndex.insert(_messages[i].id, _firstIndex.value(_messages[i].id, i));
     }
+}
+
+namespace {
+
+QString lineName(const QString& line) {
+    return line.section(QLatin1Char(':'), 0, 0);
+}
+
+} // namespace
+
+bool CardMessage::isFillerLine(int line) const {
+    return line >= 0 && line < storedLines.size() &&
+           isFillerName(lineName(storedLines[line]).trimmed());
+}
+
+std::optional<QString> CardMessage::slotLineName(int line) const {
+    if (line < 0 || line >= storedLines.size() || isFillerLine(line))
+        return std::nullopt;
+    return lineName(storedLines[line]);
 }
 
 } // namespace velmar
@@ -59,7 +80,7 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
         field.cursorBit = int(std::min<qint64>(cursor, 1 << 20));
         cursor += field.width;
         message.fields.append(field);
-        message.storedLineFields.append(i);
+        message.storedLineFields.append(message.isFillerLine(i) ? -1 : i);
     }
     return message;
 }
