@@ -17,8 +17,10 @@ CardModel::CardModel(QList<CardMessage> messages, bool isLin)
 
 namespace {
 
-QString lineName(const QString& line) {
-    return line.section(QLatin1Char(':'), 0, 0);
+// A stored line's text before its first ':'.
+QStringView lineName(const QString& line) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QStringView(line) : QStringView(line).first(colon);
 }
 
 } // namespace
@@ -31,7 +33,7 @@ bool CardMessage::isFillerLine(int line) const {
 std::optional<QString> CardMessage::slotLineName(int line) const {
     if (line < 0 || line >= storedLines.size() || isFillerLine(line))
         return std::nullopt;
-    return lineName(storedLines[line]);
+    return lineName(storedLines[line]).toString();
 }
 
 } // namespace velmar
