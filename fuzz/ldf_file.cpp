@@ -18,7 +18,10 @@ public:
 VELMAR_FUZZ_INITIALISE
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const velmar::LdfLines lines = velmar::prepareLdfLines(velmar::fuzz::bytesOf(data, size));
+    const QByteArray bytes = velmar::fuzz::bytesOf(data, size);
+    // What the import says of a file whose nodes it cannot read.
+    velmar::whyNotAnLdf(bytes);
+    const velmar::LdfLines lines = velmar::prepareLdfLines(bytes);
     NoWriter writer;
     velmar::LdfParserClass reader(writer);
     reader.setFileLineNumbers(lines.fileLineNumbers);

@@ -1330,8 +1330,16 @@ QStringList DbcFileParser::readNodes(const QString& fileName, bool isStringList)
     const auto nodeLine = std::find_if(lines.begin(), lines.end(), [](QLatin1StringView line) {
         return latin1::find(line, QLatin1StringView("BU_:")) >= 0;
     });
-    if (nodeLine == lines.end())
+    if (nodeLine == lines.end()) {
+        // Say what is wrong with the file: a file that is empty or no DBC at all has no node
+        // list either.
+        if (std::ranges::all_of(lines, dbc_line_fields::isBlank))
+            throw DbcParseError("The file is empty.");
+        if (std::ranges::none_of(lines, dbc_line_fields::isKeywordLine))
+            throw DbcParseError(
+                "The file is not a DBC file: none of its lines begins with a DBC keyword.");
         throw DbcParseError("The DBC file has no node list (no \"BU_:\" line).");
+    }
     QStringList nodes;
     for (const QLatin1StringView word : dbc_line_fields::words(*nodeLine))
         nodes.append(decodedText(word, index.encoding()));

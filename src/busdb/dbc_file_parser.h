@@ -85,8 +85,9 @@ public:
                              const QString& localPath);
 
     // The node names: the words of the first "BU_:" line ("BU_:" included), then each message's
-    // sending node not yet listed, put in front. Throws DbcParseError without a "BU_:" line or
-    // when the file cannot be read.
+    // sending node not yet listed, put in front. Throws DbcParseError without a "BU_:" line
+    // (saying whether the file is empty, no DBC at all or a DBC without a node list) or when the
+    // file cannot be read.
     QStringList readNodes(const QString& fileName, bool isStringList);
 
     // The bus model reader (BusModelReader::read).

@@ -2,11 +2,52 @@
 
 #include "busdb/latin1_view.h"
 
+#include <algorithm>
+
 namespace velmar::dbc_line_fields {
 
 namespace {
 
 constexpr QLatin1StringView colonText(":");
+
+// The section and line keywords of the DBC format, those this reader ignores included.
+constexpr QLatin1StringView dbcKeywords[] = {
+    QLatin1StringView("VERSION"),
+    QLatin1StringView("NS_"),
+    QLatin1StringView("NS_DESC_"),
+    QLatin1StringView("BS_"),
+    QLatin1StringView("BU_"),
+    QLatin1StringView("BO_"),
+    QLatin1StringView("SG_"),
+    QLatin1StringView("BO_TX_BU_"),
+    QLatin1StringView("EV_"),
+    QLatin1StringView("ENVVAR_DATA_"),
+    QLatin1StringView("EV_DATA_"),
+    QLatin1StringView("VAL_TABLE_"),
+    QLatin1StringView("VAL_"),
+    QLatin1StringView("CM_"),
+    QLatin1StringView("BA_DEF_"),
+    QLatin1StringView("BA_DEF_DEF_"),
+    QLatin1StringView("BA_"),
+    QLatin1StringView("BA_DEF_REL_"),
+    QLatin1StringView("BA_DEF_DEF_REL_"),
+    QLatin1StringView("BA_REL_"),
+    QLatin1StringView("BA_DEF_SGTYPE_"),
+    QLatin1StringView("BA_SGTYPE_"),
+    QLatin1StringView("BU_SG_REL_"),
+    QLatin1StringView("BU_EV_REL_"),
+    QLatin1StringView("BU_BO_REL_"),
+    QLatin1StringView("SG_MUL_VAL_"),
+    QLatin1StringView("SGTYPE_"),
+    QLatin1StringView("SGTYPE_VAL_"),
+    QLatin1StringView("SIG_GROUP_"),
+    QLatin1StringView("SIG_VALTYPE_"),
+    QLatin1StringView("SIGTYPE_VALTYPE_"),
+    QLatin1StringView("SIG_TYPE_REF_"),
+    QLatin1StringView("CAT_DEF_"),
+    QLatin1StringView("CAT_"),
+    QLatin1StringView("FILTER"),
+};
 
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
@@ -70,6 +111,14 @@ bool isMessageLine(QLatin1StringView line) {
 
 bool isSignalLine(QLatin1StringView line) {
     return startsWithKeyword(line, QLatin1StringView("SG_"));
+}
+
+bool isKeywordLine(QLatin1StringView line) {
+    const QLatin1StringView text = leftTrimmed(line);
+    qsizetype at = 0;
+    const QLatin1StringView first = wordAt(text, at, ':');
+    return std::ranges::any_of(
+        dbcKeywords, [first](QLatin1StringView keyword) { return latin1::equals(first, keyword); });
 }
 
 Words words(QLatin1StringView text) {

@@ -17,6 +17,10 @@ bool isBlank(QLatin1StringView line);
 bool isMessageLine(QLatin1StringView line);
 // An "SG_" line, indented or not.
 bool isSignalLine(QLatin1StringView line);
+// A line that begins, indented or not, with a keyword of the DBC format ("VERSION", "NS_", "BU_",
+// "BO_", "CM_", "BA_DEF_", "VAL_", ...) followed by white space, ":" or the line end. A file
+// without any such line is no DBC file.
+bool isKeywordLine(QLatin1StringView line);
 
 // The words of text between runs of white space.
 Words words(QLatin1StringView text);

@@ -64,8 +64,9 @@ void LdfImportFlow::parse_ldf(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return refuse(path, QStringLiteral("The LDF file cannot be read: ") + file.errorString());
-    const LdfLines lines = prepareLdfLines(file.readAll());
-    const QStringList nodes = readNodes(lines);
+    const QByteArray content = file.readAll();
+    const LdfLines lines = prepareLdfLines(content);
+    const QStringList nodes = readNodes(path, content, lines);
     if (nodes.isEmpty())
         return end(false);
 
@@ -104,8 +105,9 @@ void LdfImportFlow::load_default_ldf(const QString& assetPath) {
     QFile asset(QStringLiteral(":/") + assetPath);
     if (!asset.open(QIODevice::ReadOnly))
         return refuse(assetPath, QStringLiteral("The file cannot be read."));
-    const LdfLines lines = prepareLdfLines(asset.readAll());
-    const QStringList nodes = readNodes(lines);
+    const QByteArray content = asset.readAll();
+    const LdfLines lines = prepareLdfLines(content);
+    const QStringList nodes = readNodes(assetPath, content, lines);
     if (nodes.isEmpty())
         return end(false);
     _env.dialogs->showProgress(QString(),
@@ -117,21 +119,26 @@ void LdfImportFlow::load_default_ldf(const QString& assetPath) {
     });
 }
 
-QStringList LdfImportFlow::readNodes(const LdfLines& lines) {
+QStringList LdfImportFlow::readNodes(const QString& path, const QByteArray& content,
+                                     const LdfLines& lines) {
     QStringList nodes;
+    QString error;
     try {
         LdfParserClass reader;
         reader.setFileLineNumbers(lines.fileLineNumbers);
         nodes = reader.getLinNodes(lines.lines);
-    } catch (const std::exception& error) {
-        showError(QString::fromUtf8(error.what()));
-        return {};
+    } catch (const std::exception& failure) {
+        error = QString::fromUtf8(failure.what());
     }
-    if (nodes.size() < 2) {
-        showError(QStringLiteral("The LDF file names no master and slave nodes."));
-        return {};
-    }
-    return nodes;
+    if (error.isEmpty() && nodes.size() >= 2)
+        return nodes;
+    // A file that is empty or no LDF at all names no nodes either: say what is wrong with it.
+    if (const std::optional<QString> reason = whyNotAnLdf(content))
+        refuse(path, *reason);
+    else
+        showError(error.isEmpty() ? QStringLiteral("The LDF file names no master and slave nodes.")
+                                  : error);
+    return {};
 }
 
 bool LdfImportFlow::readAndSend(const LdfLines& lines, const QStringList& nodes,

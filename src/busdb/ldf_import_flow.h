@@ -32,8 +32,9 @@ signals:
     void finished(bool imported);
 
 private:
-    // The master and the slaves; empty, with the error shown, when the node list cannot be read.
-    QStringList readNodes(const LdfLines& lines);
+    // The master and the slaves; empty, with the reason shown, when the node list cannot be read
+    // from `lines`, the prepared `content` of the file at `path`.
+    QStringList readNodes(const QString& path, const QByteArray& content, const LdfLines& lines);
     bool readAndSend(const LdfLines& lines, const QStringList& nodes,
                      const QList<std::pair<QString, bool>>& nodeMap, bool stopTasksFirst);
     void showError(const QString& reason);

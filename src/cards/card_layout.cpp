@@ -57,9 +57,10 @@ CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) 
     return SignalValueTables::placeholders();
 }
 
-bool CardLayoutLoader::hasField(int message, int signal) const {
-    return _model.contains(message) && signal >= 0 &&
-           signal < _model.message(message).storedLines.size();
+std::optional<QString> CardLayoutLoader::slotName(int message, int signal) const {
+    if (!_model.contains(message))
+        return std::nullopt;
+    return _model.message(message).slotLineName(signal);
 }
 
 QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
@@ -73,7 +74,7 @@ QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
         const int message = parseIndex(value.left(slash)).value_or(0);
         const int signal =
             parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0)).value_or(0);
-        if (hasField(message, signal))
+        if (slotName(message, signal))
             switches.append(BottomBarSlot{number, {message, signal}});
     }
     return switches;
@@ -89,7 +90,10 @@ std::optional<SlotAssignment> CardLayoutLoader::readSingleSlot(const char* eleme
     const std::optional<int> message = parseIndex(value.left(slash));
     if (!message)
         return std::nullopt;
-    return SlotAssignment{*message, parseIndex(value.mid(slash + 1)).value_or(0)};
+    const int signal = parseIndex(value.mid(slash + 1)).value_or(0);
+    if (_model.slotNamesFiller(*message, signal))
+        return std::nullopt;
+    return SlotAssignment{*message, signal};
 }
 
 QList<SlotAssignment> CardLayoutLoader::getlistOfIconsMessage() const {
@@ -131,14 +135,17 @@ QList<SlotAssignment> CardLayoutLoader::getPlotNumber() const {
         const qsizetype slash = value.indexOf(QLatin1Char('/'));
         if (value.isEmpty() || slash <= 0)
             continue;
-        const QStringList signalIndexes =
-            value.mid(slash + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        const int message = parseIndex(value.left(slash)).value_or(0);
+        QList<int> signalIndexes;
+        for (const QString& part : value.mid(slash + 1).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (const int signal = parseIndex(part).value_or(0);
+                !_model.slotNamesFiller(message, signal))
+                signalIndexes.append(signal);
         if (signalIndexes.isEmpty())
             continue;
         // A plot sample carries only the plot number, so a plot is fed by the first signal it
         // lists.
-        plots.append(SlotAssignment{parseIndex(value.left(slash)).value_or(0),
-                                    parseIndex(signalIndexes.first()).value_or(0)});
+        plots.append(SlotAssignment{message, signalIndexes.first()});
     }
     return plots;
 }
@@ -159,10 +166,6 @@ std::optional<SlotAssignment> CardLayoutLoader::gridAssignment(int slot) const {
         return std::nullopt;
     return SlotAssignment{parseIndex(value.left(slash)).value_or(0),
                           parseIndex(value.mid(slash + 1)).value_or(0)};
-}
-
-QString CardLayoutLoader::fieldLineName(int message, int signal) const {
-    return _model.message(message).storedLineName(signal).trimmed();
 }
 
 void CardLayoutLoader::getGridNames(CardLayout& layout) const {
@@ -188,11 +191,11 @@ void CardLayoutLoader::readGridName(CardLayout& layout, int slot) const {
     if (!assigned)
         return;
     const auto [message, signal] = *assigned;
-    if (!_model.contains(message))
+    if (!_model.contains(message) || _model.slotNamesFiller(message, signal))
         return;
     layout.statisticSlots[slot] = *assigned;
-    if (hasField(message, signal))
-        layout.statisticTitles[slot] = fieldLineName(message, signal);
+    if (const std::optional<QString> name = slotName(message, signal))
+        layout.statisticTitles[slot] = name->trimmed();
 }
 
 void CardLayoutLoader::readGridTable(CardLayout& layout, int slot) const {
@@ -202,7 +205,8 @@ void CardLayoutLoader::readGridTable(CardLayout& layout, int slot) const {
     if (!assigned)
         return;
     const auto [message, signal] = *assigned;
-    if (!hasField(message, signal))
+    const std::optional<QString> name = slotName(message, signal);
+    if (!name)
         return;
     // The message's own table first: a table looked up by signal name alone could be that of a
     // signal of the same name in another message.
@@ -211,8 +215,7 @@ void CardLayoutLoader::readGridTable(CardLayout& layout, int slot) const {
         layout.statisticTables[slot] = toTextMap(field->valueTable);
         return;
     }
-    if (const auto table =
-            layout.signalValueTables.table(fieldLineName(message, signal), _model.isLin()))
+    if (const auto table = layout.signalValueTables.table(name->trimmed(), _model.isLin()))
         layout.statisticTables[slot] = toTextMap(*table);
 }
 

@@ -15,7 +15,8 @@
 namespace velmar {
 
 // A layout element's assignment: a signal of a message, by its index among the message's stored
-// field lines (fillers included; CardMessage::fieldOfStoredLine finds its field).
+// field lines (fillers included; CardMessage::fieldOfStoredLine finds its field). A slot that
+// names a filler line is read as unassigned.
 struct SlotAssignment {
     int message = 0;
     int signal = 0;
@@ -81,8 +82,9 @@ private:
     std::optional<SlotAssignment> gridAssignment(int slot) const;
     void readGridName(CardLayout& layout, int slot) const;
     void readGridTable(CardLayout& layout, int slot) const;
-    bool hasField(int message, int signal) const;
-    QString fieldLineName(int message, int signal) const;
+    // The name of the stored line that slot (message, signal) shows; nullopt when the slot names
+    // no line of the model, or a filler.
+    std::optional<QString> slotName(int message, int signal) const;
 
     const CardModel& _model;
     QString _variant;

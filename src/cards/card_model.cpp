@@ -1,5 +1,7 @@
 #include "cards/card_model.h"
 
+#include "busdb/signal_definition.h"
+
 #include <algorithm>
 
 namespace velmar {
@@ -11,6 +13,27 @@ CardModel::CardModel(QList<CardMessage> messages, bool isLin)
         _ids.append(_messages[i].id);
         _firstIndex.insert(_messages[i].id, _firstIndex.value(_messages[i].id, i));
     }
+}
+
+namespace {
+
+// A stored line's text before its first ':'.
+QStringView lineName(const QString& line) {
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    return colon < 0 ? QStringView(line) : QStringView(line).first(colon);
+}
+
+} // namespace
+
+bool CardMessage::isFillerLine(int line) const {
+    return line >= 0 && line < storedLines.size() &&
+           isFillerName(lineName(storedLines[line]).trimmed());
+}
+
+std::optional<QString> CardMessage::slotLineName(int line) const {
+    if (line < 0 || line >= storedLines.size() || isFillerLine(line))
+        return std::nullopt;
+    return lineName(storedLines[line]).toString();
 }
 
 } // namespace velmar
@@ -59,7 +82,7 @@ CardMessage makeCardMessage(QString header, qint64 id, qint64 dlc, QString idTex
         field.cursorBit = int(std::min<qint64>(cursor, 1 << 20));
         cursor += field.width;
         message.fields.append(field);
-        message.storedLineFields.append(i);
+        message.storedLineFields.append(message.isFillerLine(i) ? -1 : i);
     }
     return message;
 }

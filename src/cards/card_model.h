@@ -70,10 +70,15 @@ struct CardMessage {
     // of a wide signal, adds a signal that shares its start bit with another, or leaves out a
     // filler that lies on a signal's bits.
     QStringList storedLines;
-    // Per stored line the position of the field that shows it; -1 when no field does.
+    // Per stored line the position of the field that a layout slot naming the line shows; -1
+    // when no field does, and for a filler line (see isFillerLine).
     QList<int> storedLineFields;
 
-    // The field that shows stored line `line`: -1 (or nullptr) when there is none.
+    // Whether stored line `line` is a filler the database reader added for a gap of the frame.
+    // The choosers offer no filler, so a slot that names one (kept from the layout of another
+    // database) shows nothing, as a slot that names no line.
+    bool isFillerLine(int line) const;
+    // The field that a slot naming stored line `line` shows: -1 (or nullptr) when there is none.
     int fieldIndexOfStoredLine(int line) const {
         return line >= 0 && line < storedLineFields.size() ? storedLineFields[line] : -1;
     }
@@ -81,10 +86,9 @@ struct CardMessage {
         const int index = fieldIndexOfStoredLine(line);
         return index >= 0 ? &fields[index] : nullptr;
     }
-    // The name part of stored line `line` (its text before the first ':', as it stands).
-    QString storedLineName(int line) const {
-        return storedLines.value(line).section(QLatin1Char(':'), 0, 0);
-    }
+    // The name that a slot naming stored line `line` shows: the line's text before its first ':',
+    // as it stands; nullopt when the message has no such line or it is a filler.
+    std::optional<QString> slotLineName(int line) const;
 };
 
 // The read-only view of the bus model that the message cards work on, built once per model so
@@ -102,6 +106,11 @@ public:
     bool contains(int index) const { return index >= 0 && index < messageCount(); }
     // Position of the first message with the identifier, -1 when there is none.
     int indexOf(qint64 id) const { return _firstIndex.value(id, -1); }
+    // Whether a layout slot naming stored line `line` of message `message` names a filler line of
+    // the model: the slot is then unassigned.
+    bool slotNamesFiller(int message, int line) const {
+        return contains(message) && _messages[message].isFillerLine(line);
+    }
 
 private:
     QList<CardMessage> _messages;

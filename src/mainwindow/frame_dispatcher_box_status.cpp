@@ -84,8 +84,10 @@ bool FrameDispatcher::onStatusFlags(const CardEvent& event) {
     const quint64 flags = quint64(event[1]);
     std::array<int, ICON_SLOTS>& leds = _iconSlots.iconLedStates;
     if (hasModel()) {
-        if (_model->message(0).storedLineName(box_status::STATUS_FIELD_LINE).trimmed() ==
-            QLatin1String(box_status::STATUS_FIELD_NAME)) {
+        if (_model->message(0)
+                .slotLineName(box_status::STATUS_FIELD_LINE)
+                .value_or(QString())
+                .trimmed() == QLatin1String(box_status::STATUS_FIELD_NAME)) {
             leds[1] = (flags & 1) ? 2 : 0;
             leds[0] = (flags & 2) ? 2 : 0;
         }

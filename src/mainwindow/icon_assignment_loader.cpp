@@ -78,10 +78,7 @@ std::optional<LayoutValue> parseLayoutValue(const QVariant& stored) {
 std::optional<QString> fieldLineName(const CardModel* model, int message, int signal) {
     if (!model || !model->contains(message))
         return std::nullopt;
-    const CardMessage& card = model->message(message);
-    if (signal < 0 || signal >= card.storedLines.size())
-        return std::nullopt;
-    return card.storedLineName(signal);
+    return model->message(message).slotLineName(signal);
 }
 
 void getlistOfIconsMessage(IconSlots& icons, const CardModel* model,
@@ -97,7 +94,7 @@ void getlistOfIconsMessage(IconSlots& icons, const CardModel* model,
         icons.iconSignalNames[slot] = QLatin1String(IconSlots::UNASSIGNED_TEXT);
         const std::optional<LayoutValue> value =
             parseLayoutValue(PrefService::get(scope.key(ICON_ELEMENTS, slot)));
-        if (value && value->message) {
+        if (value && value->message && !model->slotNamesFiller(*value->message, value->signal)) {
             icons.iconAssignments[slot] = SlotAssignment{*value->message, value->signal};
             if (const auto name = fieldLineName(model, *value->message, value->signal)) {
                 icons.iconSignalNames[slot] = name->trimmed();

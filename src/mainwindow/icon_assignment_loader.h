@@ -34,13 +34,14 @@ struct LayoutValue {
 std::optional<LayoutValue> parseLayoutValue(const QVariant& stored);
 
 // The name of stored field line `signal` of message `message` (the line a layout slot names): the
-// text before its first ':', as it stands; nullopt when the model has no such line.
+// text before its first ':', as it stands; nullopt when the model has no such line, or when it is
+// a filler line, which a slot shows as unassigned.
 std::optional<QString> fieldLineName(const CardModel* model, int message, int signal);
 
 // Loads the 30 icon slots' assignments, names and value tables from the layout settings of
-// `scope` (getlistOfIconsMessage). `valueTables` are the loaded database's value tables (signal
-// name to {value text: meaning}; on LIN to an entry whose "logical_value" is that map); null:
-// nothing is loaded, as without a model.
+// `scope` (getlistOfIconsMessage); a slot that names a filler line stays unassigned. `valueTables`
+// are the loaded database's value tables (signal name to {value text: meaning}; on LIN to an entry
+// whose "logical_value" is that map); null: nothing is loaded, as without a model.
 void getlistOfIconsMessage(IconSlots& icons, const CardModel* model,
                            const nlohmann::ordered_json& valueTables, const LayoutScope& scope);
 

@@ -48,7 +48,8 @@ void ChartPageState::numberOfPlotsfnc() {
     const int messages = _catalog.messageCount();
     for (int slot = 0; slot < messages; ++slot) {
         const QString key = layoutKey(keys::SET_PLOT_ELEMENTS, slot);
-        const LayoutSlotValue value = LayoutSlotValue::parse(readLayoutValue(key));
+        LayoutSlotValue value = LayoutSlotValue::parse(readLayoutValue(key));
+        value.signalParts = shownSignalParts(value);
         if (!value.hasSlash || !value.definesPlot())
             continue;
         Plot plot;
@@ -72,7 +73,7 @@ QString ChartPageState::findSignalName(const Plot& plot, ValueTable& table) cons
         return {};
     const int signalCount = int(_catalog.messages[plot.message].signalLines.size());
     QString title;
-    const QStringList indexes = LayoutSlotValue::parse(readLayoutValue(plot.key)).signalParts;
+    const QStringList indexes = shownSignalParts(LayoutSlotValue::parse(readLayoutValue(plot.key)));
     for (const QString& text : indexes) {
         const int signal = decimalOrZero(text);
         if (signal < 0 || signal >= signalCount) {
@@ -88,6 +89,14 @@ QString ChartPageState::findSignalName(const Plot& plot, ValueTable& table) cons
     if (hasKey(table, QStringLiteral("0")))
         title += QStringLiteral(": ") + meaningOf(table, QStringLiteral("0"));
     return title;
+}
+
+QStringList ChartPageState::shownSignalParts(const LayoutSlotValue& value) const {
+    const int message = decimalOrZero(value.messagePart);
+    QStringList parts = value.signalParts;
+    parts.removeIf(
+        [&](const QString& part) { return _catalog.isFiller(message, decimalOrZero(part)); });
+    return parts;
 }
 
 QString ChartPageState::nextPlotKey() const {

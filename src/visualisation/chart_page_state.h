@@ -73,6 +73,9 @@ public:
 private:
     void numberOfPlotsfnc();
     QString findSignalName(const Plot& plot, ValueTable& table) const;
+    // The signal indices of a plot slot without those that name a filler line, which the chooser
+    // never offers: a slot that lists only fillers defines no plot, as one that lists no signal.
+    QStringList shownSignalParts(const LayoutSlotValue& value) const;
 
     SignalCatalog _catalog;
     SignalValueTables _valueTables;

@@ -56,7 +56,8 @@ void DashBoardState::readSlot(const SignalCatalog& catalog, int slot) {
         return;
     const int message = decimalOrZero(text.left(slash));
     const int signal = decimalOrZero(firstSignal);
-    if (!catalog.hasSignal(message, signal))
+    // A filler line is no signal: a gauge kept on one from another database is unassigned.
+    if (!catalog.hasSignal(message, signal) || catalog.isFiller(message, signal))
         return;
     gauge.assigned = true;
     gauge.maximum = maximumForBits(catalog.messages[message].bitWidths.value(signal));

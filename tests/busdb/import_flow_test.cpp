@@ -32,6 +32,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <random>
 
 namespace velmar {
 namespace {
@@ -520,6 +521,16 @@ const QByteArray dbcWithoutNodeList = "VERSION \"\"\n\n"
                                       "BO_ 256 Speed: 8 ECU\n"
                                       " SG_ Value : 0|16@1+ (1,0) [0|65535] \"\" Vector__XXX\n";
 
+// 4,000 bytes of noise, the same every run: a file of no format at all.
+QByteArray noise() {
+    std::mt19937 generator(4000);
+    std::uniform_int_distribution<int> byte(0, 255);
+    QByteArray bytes(4000, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(byte(generator));
+    return bytes;
+}
+
 // Every way a DBC, ARXML or LDF import ends without a database says why, on screen, unless the
 // user ended it by closing a question or dialog.
 TEST_F(ImportFlowTest, EveryImportThatEndsWithoutADatabaseSaysWhyUnlessTheUserEndedIt) {
@@ -563,6 +574,27 @@ TEST_F(ImportFlowTest, EveryImportThatEndsWithoutADatabaseSaysWhyUnlessTheUserEn
              });
          },
          "NoNodes.dbc: The DBC file has no node list (no \"BU_:\" line)."},
+        {"empty DBC",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Nothing.dbc"), ""));
+             });
+         },
+         "Nothing.dbc: The file is empty."},
+        {"DBC of blank lines",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Blank.dbc"), " \r\n\t\n\n"));
+             });
+         },
+         "Blank.dbc: The file is empty."},
+        {"noise named .dbc",
+         [&] {
+             return dbc([&](DbcImportFlow& flow) {
+                 flow.parse_dbc(userFile(QStringLiteral("Noise.dbc"), noise()));
+             });
+         },
+         "Noise.dbc: The file is not a DBC file: none of its lines begins with a DBC keyword."},
         {"DBC naming no node",
          [&] {
              return dbc([&](DbcImportFlow& flow) {
@@ -633,6 +665,28 @@ TEST_F(ImportFlowTest, EveryImportThatEndsWithoutADatabaseSaysWhyUnlessTheUserEn
              });
          },
          "Gone.ldf: The LDF file cannot be read"},
+        {"empty LDF",
+         [&] {
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(userFile(QStringLiteral("Nothing.ldf"), ""));
+             });
+         },
+         "Nothing.ldf: The file is empty."},
+        {"noise named .ldf",
+         [&] {
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(userFile(QStringLiteral("Noise.ldf"), noise()));
+             });
+         },
+         "Noise.ldf: The file is not an LDF file: none of its lines begins with an LDF keyword."},
+        {"LDF of comments alone",
+         [&] {
+             return ldf([&](LdfImportFlow& flow) {
+                 flow.parse_ldf(userFile(QStringLiteral("Comments.ldf"),
+                                         "/* Seats */\n// LIN_description_file;\n"));
+             });
+         },
+         "Comments.ldf: The file is not an LDF file"},
         {"LDF without master and slave",
          [&] {
              return ldf([&](LdfImportFlow& flow) {

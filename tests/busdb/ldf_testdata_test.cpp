@@ -35,13 +35,16 @@ TEST(LdfTestdataTest, EveryFileWithAMasterAndASlaveImportsWithAllNodesChosen) {
         PrefService::setString(LDF_FILE_PATH, testdataFolder() + u'/' + file);
         QFile source(testdataFolder() + u'/' + file);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly));
-        const QString text = QString::fromLatin1(source.readAll());
+        const QByteArray bytes = source.readAll();
+        const QString text = QString::fromLatin1(bytes);
 
         test::RecordingLdfWriter writer;
         test::LdfImportRun import(writer);
         const QStringList nodes = import.parser.getLinNodes(prepareLdfLines(text).lines);
         if (nodes.size() < 2) {
             EXPECT_EQ(file, QStringLiteral("no_signal_subscribers.ldf"));
+            // An LDF all the same: the import says that it names no master and slave.
+            EXPECT_EQ(whyNotAnLdf(bytes), std::nullopt);
             continue;
         }
         try {

@@ -114,3 +114,35 @@ TEST_F(CardLayoutTest, KeysUseVariantAndChannel) {
     EXPECT_EQ(loader("LIN Variant", "channel0").layoutKey("ICON_ELEMENTS", 3),
               "LIN Variantchannel0ICON_ELEMENTS3");
 }
+
+// The readers' filler lines, "Reserved_bits_<n>" (DBC) and "reserved_bits<n>" (LDF), are offered
+// by no chooser: a slot kept on one from the layout of another database names nothing, and a
+// plot goes on with the signals it also lists.
+TEST_F(CardLayoutTest, SlotsNamingAFillerLineAreUnassigned) {
+    model = CardModel({testMessage("Door", 0x200, 2, {{"Open", 1}, {"Reserved_bits_0", 31}}),
+                       testMessage("Seat", 0x10, 4,
+                                   {{"reserved_bits0", 4}, {"Heat", 4}, {"reserved_bits1", 24}})},
+                      false);
+    set("ICON_ELEMENTS", 0, "0/1");
+    set("ICON_ELEMENTS", 1, "1/");
+    set("ICON_ELEMENTS", 2, "1/1");
+    set("GAUGE_ELEMENTS", 0, "1/2");
+    set("SET_PLOT_ELEMENTS", 0, "0/1");
+    set("SET_PLOT_ELEMENTS", 1, "1/0;1;2");
+    set("BottomNavigationBar", 1, "1/");
+    set("BottomNavigationBar", 2, "0/0");
+    set("SET_GRID_STAT_ELEMENTS", 0, "0/1");
+    const CardLayout layout = loader().load({});
+
+    EXPECT_EQ(layout.icons, (QList<SlotAssignment>{{1, 1}}));
+    EXPECT_FALSE(layout.gauges[0]);
+    EXPECT_EQ(layout.plots, (QList<SlotAssignment>{{1, 1}}));
+    EXPECT_EQ(layout.bottomBar, (QList<BottomBarSlot>{{2, {0, 0}}}));
+    EXPECT_FALSE(layout.statisticSlots[0]);
+    EXPECT_EQ(layout.statisticTitles[0], "long Click to assign Signal :");
+    EXPECT_EQ(layout.statisticTables[0], (QHash<QString, QString>{{"0", "digit"}, {"1", "digit"}}));
+    const CardMessage& seat = model.message(1);
+    EXPECT_EQ(seat.fieldOfStoredLine(0), nullptr);
+    EXPECT_EQ(seat.slotLineName(0), std::nullopt);
+    EXPECT_EQ(seat.slotLineName(1).value_or(QString()).trimmed(), "Heat");
+}

@@ -1,8 +1,10 @@
 // Layout slots name a signal by its message and its stored field line, fillers included, while a
 // card leaves out a filler that lies on a signal's bits, joins the pieces of a wide signal and
 // adds a signal that shares its start bit with another. Every slot kind (plot, gauge, statistic
-// tile, icon, bottom-bar switch) must still show and feed the signal its slot names, and the
-// transmit editor must edit that signal, on the demo database and on databases with such lines.
+// tile, icon, bottom-bar switch) must still show and feed the signal its slot names, on the demo
+// database and on databases with such lines; a slot that names a filler line shows nothing. The
+// transmit editor reads no slot: it edits a card's rows, and must edit the signal of each row
+// at the signal's own bits among such lines.
 #include "busdb/busdb_keys.h"
 #include "busdb/parameter_can_obj.h"
 #include "cards/card_model_builder.h"
@@ -37,6 +39,7 @@ const LayoutScope SLOT_SCOPE{QStringLiteral("CAN Variant"), QStringLiteral("chan
 // (bits 8 to 14 as the lines lie) falls on its bits, so the card leaves the filler out.
 // Wide: a 64-bit signal, stored as the two lines W0 and W1, shown as one field.
 // Mux: VALUE_B shares its start bit with VALUE_A; the stored lines leave it out, the card adds it.
+// Gap: its first stored line is the filler of bits 0 to 7.
 constexpr auto SLOTS_DBC = R"(VERSION ""
 BU_: ABS GW
 BO_ 300 Brake: 8 ABS
@@ -53,6 +56,9 @@ BO_ 302 Mux: 8 ABS
  SG_ VALUE_A m0 : 8|8@1+ (1,0) [0|255] "" GW
  SG_ VALUE_B m1 : 8|8@1+ (1,0) [0|255] "" GW
  SG_ AFTER_MUX : 16|8@1+ (1,0) [0|255] "" GW
+
+BO_ 303 Gap: 8 ABS
+ SG_ LATE : 8|8@1+ (1,0) [0|255] "" GW
 
 BA_ "BusType" "CAN";
 )";
@@ -92,6 +98,70 @@ const SlotCase SLOT_CASES[] = {
      0x55, "0044FF0000000000", "1", "0044010000000000"},
 };
 
+std::unique_ptr<ParameterCanObj> slotsParameter(bool demo) {
+    return demo ? parameterOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"))
+                : parameterOfDbc(QLatin1String(SLOTS_DBC), false);
+}
+
+const char* const SLOT_KINDS[] = {SET_PLOT_ELEMENTS, GAUGE_ELEMENTS, SET_GRID_STAT_ELEMENTS,
+                                  ICON_ELEMENTS};
+
+// The main page's parts as it wires them: the cards, the dispatcher with the icons and the
+// bottom bar, and the plot page and dashboard on the cards' chart samples. Built once the layout
+// settings hold the slots; started and greeted by the box.
+struct WiredPage {
+    WiredPage(const std::shared_ptr<const CardModel>& model, const ParameterCanObj& parameter)
+        : cards(model, cardServices()), dispatcher(model, dispatcherServices()),
+          bar(dispatcher.boxStatus(), [] { return nullptr; }),
+          catalog(SignalCatalog::fromParameter(parameter, false)), plots(catalog, {}),
+          gauges(catalog, {}) {
+        QObject::connect(&cards, &MessagesPageCardState::cardEvent, &dispatcher,
+                         &FrameDispatcher::onDataMessageCardToHomeWidget);
+        getlistOfIconsMessage(dispatcher.iconSlots(), model.get(), nlohmann::ordered_json::object(),
+                              SLOT_SCOPE);
+        bar.getlistOfBottomNavigation(model.get(), SLOT_SCOPE);
+        QObject::connect(&cards, &MessagesPageCardState::chartSample,
+                         [this](const ChartSample& sample) {
+                             samples.append(sample);
+                             plots.takeSample(sample.kind, sample.slot, sample.value);
+                             gauges.takeSample(sample.kind, sample.slot, sample.value);
+                         });
+        cards.start();
+        port.receive(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray("xx"));
+    }
+    ~WiredPage() { cards.dispose(); }
+
+    // Up to eight bytes as a classic frame; sixteen with their length code 10.
+    void receive(quint32 id, qint64 timeStamp, const QByteArray& data) {
+        port.receive(data.size() <= 8 ? canFrame(id, timeStamp, data)
+                                      : boxRecord(id, timeStamp, data, quint8(0x80 | 10)));
+    }
+
+    CardServices cardServices() {
+        CardServices services;
+        services.boxPort = &port;
+        services.timers = &noTicks;
+        services.boxSilent = &boxSilent;
+        return services;
+    }
+    DispatcherServices dispatcherServices() {
+        DispatcherServices services;
+        services.boxSilent = &boxSilent;
+        return services;
+    }
+
+    FakeBoxPort port;
+    ManualTimerSource noTicks;
+    bool boxSilent = false;
+    MessagesPageCardState cards;
+    FrameDispatcher dispatcher;
+    BottomSwitchBarState bar;
+    SignalCatalog catalog;
+    ChartPageState plots;
+    DashBoardState gauges;
+    QList<ChartSample> samples;
+};
+
 class StoredSlots : public ::testing::TestWithParam<SlotCase> {
 protected:
     void SetUp() override {
@@ -99,9 +169,7 @@ protected:
         PrefService::setString(QLatin1String(CAN_CHANNEL), QLatin1String(CHANNEL0));
         PrefService::setBool(QStringLiteral("integer/HEX"), false);
         const SlotCase& c = GetParam();
-        parameter =
-            c.demo ? parameterOfDbc(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_can.dbc"))
-                   : parameterOfDbc(QLatin1String(SLOTS_DBC), false);
+        parameter = slotsParameter(c.demo);
         ASSERT_NE(parameter, nullptr);
         model = buildCardModel(*parameter, false);
         message = model->indexOf(c.id);
@@ -114,8 +182,7 @@ protected:
             << "the case names the signal's stored line";
         // Every slot kind on the signal's stored line.
         const QString slot = QStringLiteral("%1/%2").arg(message).arg(c.line);
-        for (const char* element :
-             {SET_PLOT_ELEMENTS, GAUGE_ELEMENTS, SET_GRID_STAT_ELEMENTS, ICON_ELEMENTS})
+        for (const char* element : SLOT_KINDS)
             PrefService::setString(SLOT_SCOPE.key(element, 0), slot);
         PrefService::setString(SLOT_SCOPE.key(BOTTOM_NAVIGATION_BAR, 1), slot);
     }
@@ -132,38 +199,14 @@ TEST_P(StoredSlots, EverySlotKindShowsAndFeedsTheSignalItNames) {
     const SlotCase& c = GetParam();
     const QString name = QLatin1String(c.signal);
 
-    // The main page's parts as it wires them: the cards, the dispatcher with the icons and the
-    // bottom bar, and the plot page and dashboard on the cards' chart samples.
-    FakeBoxPort port;
-    ManualTimerSource noTicks;
-    bool boxSilent = false;
-    CardServices services;
-    services.boxPort = &port;
-    services.timers = &noTicks;
-    services.boxSilent = &boxSilent;
-    MessagesPageCardState cards(model, services);
-    DispatcherServices dispatch;
-    dispatch.boxSilent = &boxSilent;
-    FrameDispatcher dispatcher(model, dispatch);
-    QObject::connect(&cards, &MessagesPageCardState::cardEvent, &dispatcher,
-                     &FrameDispatcher::onDataMessageCardToHomeWidget);
-    getlistOfIconsMessage(dispatcher.iconSlots(), model.get(), nlohmann::ordered_json::object(),
-                          SLOT_SCOPE);
-    BottomSwitchBarState bar(dispatcher.boxStatus(), [] { return nullptr; });
-    bar.getlistOfBottomNavigation(model.get(), SLOT_SCOPE);
-    const SignalCatalog catalog = SignalCatalog::fromParameter(*parameter, false);
-    ChartPageState plots(catalog, {});
-    DashBoardState gauges(catalog, {});
-    QObject::connect(&cards, &MessagesPageCardState::chartSample, [&](const ChartSample& sample) {
-        plots.takeSample(sample.kind, sample.slot, sample.value);
-        gauges.takeSample(sample.kind, sample.slot, sample.value);
-    });
-    cards.start();
-    port.receive(QByteArray("REDAVIRAVUDEDUVBOX") + QByteArray(64, 'v') + QByteArray("xx"));
+    WiredPage page(model, *parameter);
+    FakeBoxPort& port = page.port;
+    MessagesPageCardState& cards = page.cards;
+    FrameDispatcher& dispatcher = page.dispatcher;
+    const ChartPageState& plots = page.plots;
+    const DashBoardState& gauges = page.gauges;
     const QByteArray data = frame();
-    // Up to eight bytes as a classic frame; sixteen with their length code 10.
-    port.receive(data.size() <= 8 ? canFrame(c.id, 1000, data)
-                                  : boxRecord(c.id, 1000, data, quint8(0x80 | 10)));
+    page.receive(c.id, 1000, data);
 
     ASSERT_EQ(plots.plotCount(), 1);
     ASSERT_FALSE(plots.plots()[0].points.empty());
@@ -182,7 +225,7 @@ TEST_P(StoredSlots, EverySlotKindShowsAndFeedsTheSignalItNames) {
              cards.statisticHistograms()[0].size() == 1},
         {"icon", dispatcher.iconSlots().iconSignalNames[0],
          dispatcher.iconSlots().iconValues[0] == c.shown},
-        {"bottom-bar switch", bar.bottomSwitchNames()[1].trimmed(),
+        {"bottom-bar switch", page.bar.bottomSwitchNames()[1].trimmed(),
          dispatcher.boxStatus().bottomSwitchValues[0] == c.raw},
     };
     for (const Kind& kind : kinds) {
@@ -193,12 +236,10 @@ TEST_P(StoredSlots, EverySlotKindShowsAndFeedsTheSignalItNames) {
 
     // The switch sets the signal's bits in the next frame of its message and sends it back.
     cards.onSwitchState({0, 1, 0});
-    port.receive(data.size() <= 8 ? canFrame(c.id, 2000, data)
-                                  : boxRecord(c.id, 2000, data, quint8(0x80 | 10)));
+    page.receive(c.id, 2000, data);
     ASSERT_FALSE(port.commands.isEmpty());
     EXPECT_TRUE(port.commands.last().endsWith(QLatin1String(c.setData)))
         << port.commands.last().toStdString();
-    cards.dispose();
 }
 
 TEST_P(StoredSlots, TheTransmitEditorEditsTheSignalOfItsRow) {
@@ -220,6 +261,91 @@ TEST_P(StoredSlots, TheTransmitEditorEditsTheSignalOfItsRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, StoredSlots, ::testing::ValuesIn(SLOT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A slot that names a filler line, which no chooser offers: the layout of another database kept
+// over an import (the layout reset of an import leaves the statistic tiles alone, and sets the
+// icons and the bottom bar to the first line of a message).
+struct FillerCase {
+    const char* name;
+    bool demo;         // the demo database, else SLOTS_DBC
+    quint32 id;        // the message
+    const char* value; // every slot's stored value; "%1" stands for the message index
+    const char* line;  // the filler line the value names
+};
+
+void PrintTo(const FillerCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const FillerCase FILLER_CASES[] = {
+    {"DemoFillerBetweenTwoSignals", true, 0x101, "%1/2", "Reserved_bits_0"},
+    // The demo's tile value after an import of a database whose first message has a filler there.
+    {"FillerAtTheEndOfTheFirstMessage", false, 300, "0/4", "Reserved_bits_1"},
+    {"FirstLineOfAMessage", false, 303, "%1/0", "Reserved_bits_0"},
+    {"FirstLineAsAnImportLeavesTheSlot", false, 303, "%1/", "Reserved_bits_0"},
+};
+
+class FillerSlots : public ::testing::TestWithParam<FillerCase> {
+protected:
+    TemporarySettings settings;
+};
+
+TEST_P(FillerSlots, EverySlotKindShowsASlotNamingAFillerAsUnassignedAndKeepsItsValue) {
+    PrefService::setString(QLatin1String(CAN_LIN), QLatin1String(CAN_VARIANT));
+    PrefService::setString(QLatin1String(CAN_CHANNEL), QLatin1String(CHANNEL0));
+    const FillerCase& c = GetParam();
+    const std::unique_ptr<ParameterCanObj> parameter = slotsParameter(c.demo);
+    ASSERT_NE(parameter, nullptr);
+    const std::shared_ptr<const CardModel> model = buildCardModel(*parameter, false);
+    const int message = model->indexOf(c.id);
+    ASSERT_GE(message, 0);
+    const QString value =
+        QString::fromLatin1(c.value).replace(QLatin1String("%1"), QString::number(message));
+    const int line = value.section(QLatin1Char('/'), 1).toInt();
+    ASSERT_EQ(parameter->listDataChild.value(parameter->listDataHeader().value(message))
+                  .value(line)
+                  .section(QLatin1Char(':'), 0, 0)
+                  .trimmed(),
+              QLatin1String(c.line))
+        << "the case names a filler line";
+    QStringList keys;
+    for (const char* element : SLOT_KINDS)
+        keys << SLOT_SCOPE.key(element, 0);
+    keys << SLOT_SCOPE.key(BOTTOM_NAVIGATION_BAR, 1);
+    for (const QString& key : keys)
+        PrefService::setString(key, value);
+
+    WiredPage page(model, *parameter);
+    // Every bit set: a filler that were read would show a value.
+    const QByteArray data(int(model->message(message).dlc), char(0xFF));
+    page.receive(c.id, 1000, data);
+    page.cards.onSwitchState({0, 1, 0});
+    page.receive(c.id, 2000, data);
+    // The tile's chooser closed without a change reads the slot again.
+    page.cards.reloadStatisticSlot(0);
+
+    // As slots that name nothing.
+    EXPECT_EQ(page.plots.plotCount(), 0);
+    EXPECT_TRUE(page.cards.layout().plots.isEmpty());
+    EXPECT_FALSE(page.gauges.gauge(0).assigned);
+    EXPECT_EQ(page.gauges.gauge(0).name, "Please assign signal");
+    EXPECT_TRUE(page.samples.isEmpty());
+    EXPECT_EQ(page.cards.layout().statisticTitles.value(0), "long Click to assign Signal :");
+    EXPECT_TRUE(page.cards.statisticHistograms()[0].isEmpty());
+    const IconSlots& icons = page.dispatcher.iconSlots();
+    EXPECT_FALSE(icons.iconAssignments[0]);
+    EXPECT_EQ(icons.iconSignalNames[0], "long Click to assign Signal");
+    EXPECT_EQ(icons.iconValueTexts[0], "waiting for signal");
+    EXPECT_FALSE(page.dispatcher.boxStatus().bottomSwitchAssignments[0]);
+    EXPECT_EQ(page.bar.bottomSwitchNames()[1], "not assigned");
+    EXPECT_TRUE(page.port.commands.filter(QStringLiteral("SEND_MESSAGE")).isEmpty());
+    // The settings keep what the user stored.
+    for (const QString& key : keys)
+        EXPECT_EQ(PrefService::getString(key), value) << key.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FillerSlots, ::testing::ValuesIn(FILLER_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

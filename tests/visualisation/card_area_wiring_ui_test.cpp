@@ -103,13 +103,14 @@ TEST_F(CardAreaWiringTest, TheCardAreaHostsTheVisualisation) {
     emit cards->chartSample({ChartSample::Gauge, 0, 7});
     EXPECT_EQ(plots->state().plots()[0].points.back().value, 42);
     EXPECT_EQ(board->state().gauge(0).value, 7);
-    // A signal the dashboard's chooser assigns to a gauge feeds it from the next frame on.
+    // A signal the dashboard's chooser assigns to a gauge feeds it from the next frame on
+    // (line 3 of message 1, OilPressure; line 2 is a filler, which the chooser does not offer).
     PrefService::setString(QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS0"),
-                           QStringLiteral("1/2"));
+                           QStringLiteral("1/3"));
     emit board->gaugeAssigned(0);
     ASSERT_TRUE(cards->layout().gauges[0]);
     EXPECT_EQ(cards->layout().gauges[0]->message, 1);
-    EXPECT_EQ(cards->layout().gauges[0]->signal, 2);
+    EXPECT_EQ(cards->layout().gauges[0]->signal, 3);
 
     // A long press on a statistic title opens the chooser for its key over the window.
     emit static_cast<LongPressButton*>(area->statisticTitle(2))->longPressed();
