@@ -3,6 +3,7 @@
 #include "platform/keep_awake.h"
 #include "shell/pref_service.h"
 #include "shell/program_arguments.h"
+#include "shell/ui/dialog_placement.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/main_view.h"
@@ -62,6 +63,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     const KeepAwake keepAwake;
     WindowTitleFallback titles;
     QCoreApplication::instance()->installEventFilter(&titles);
+    DialogPlacement dialogPlacement;
+    QCoreApplication::instance()->installEventFilter(&dialogPlacement);
     DialogTitleRoom titleRoom;
     QCoreApplication::instance()->installEventFilter(&titleRoom);
     KeyboardFocusRing focusRing;
