@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (input.ConsumeBool())
         services = QString::fromLatin1(input.ConsumeRandomLengthString(64)).split(u',');
     DiagnosticsRouter router({&instance, &sink, nullptr, nullptr, services});
-    const auto writer = [](const QString&) { return true; };
+    const auto writer = [](const QString&) { return DataBlockEditor::Refusal(); };
     UdsBlockEditor uds(QStringLiteral("uds"), instance, writer);
     ProtocolBlockEditor protocol(QStringLiteral("protocol"), input.ConsumeIntegral<int8_t>(),
                                  instance, writer);

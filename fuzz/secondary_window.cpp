@@ -28,7 +28,7 @@ public:
 
 std::unique_ptr<DataBlockEditor> editorFor(const SecondaryWindowRole& role,
                                            DiagnoseInstance& instance) {
-    const auto writer = [](const QString&) { return true; };
+    const auto writer = [](const QString&) { return DataBlockEditor::Refusal(); };
     if (role.opensUdsEditor())
         return std::make_unique<UdsBlockEditor>(role.args1, instance, writer);
     return std::make_unique<ProtocolBlockEditor>(role.args1, role.handler, instance, writer);

@@ -169,9 +169,11 @@ bool DataBlockEditor::layoutReadable() {
     return false;
 }
 
-void DataBlockEditor::sendCommand(const QString& command, const char* notSent) {
-    if (!_writer || !_writer(command))
-        emit toastRequested(QLatin1String(notSent), TOAST_SECONDS);
+void DataBlockEditor::sendCommand(const QString& command, const char* nothingDone) {
+    const Refusal refusal = _writer ? _writer(command) : Refusal(QLatin1String(BOX_NOT_CONNECTED));
+    if (refusal)
+        emit toastRequested(QStringLiteral("%1: %2").arg(*refusal, QLatin1String(nothingDone)),
+                            TOAST_SECONDS);
 }
 
 qint64 DataBlockEditor::blockLength() const {

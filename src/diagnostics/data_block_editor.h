@@ -27,9 +27,12 @@ namespace velmar {
 class DataBlockEditor : public QObject {
     Q_OBJECT
 public:
+    // Why a command could not leave: BOX_NOT_CONNECTED in the main window; in a secondary window,
+    // that the main window cannot be reached.
+    using Refusal = std::optional<QString>;
     // Writes one complete box command: to the box port in the main window, as "DataToSend" in a
-    // secondary window. Returns whether it left (on an open link, or to the main window).
-    using CommandWriter = std::function<bool(const QString& command)>;
+    // secondary window. Returns the refusal when it did not leave, nothing when it left.
+    using CommandWriter = std::function<Refusal(const QString& command)>;
 
     static constexpr int SNACK_SECONDS = 518400;
     static constexpr int TOAST_SECONDS = 10;
@@ -37,9 +40,10 @@ public:
     static constexpr auto RELOAD_TOO_LONG =
         "number of data exceed the LengthInBytes json attribute";
     static constexpr auto LOAD_TOO_LONG = "number of data bytes exceed the LengthInBytes attribute";
-    // "read All" and "write All" when their command could not leave.
-    static constexpr auto NOT_READ = "VelmarBox is not connected: nothing was read";
-    static constexpr auto NOT_WRITTEN = "VelmarBox is not connected: nothing was written";
+    static constexpr auto BOX_NOT_CONNECTED = "VelmarBox is not connected";
+    // "read All" and "write All" when their command could not leave, after the refusal.
+    static constexpr auto NOTHING_READ = "nothing was read";
+    static constexpr auto NOTHING_WRITTEN = "nothing was written";
 
     ~DataBlockEditor() override;
 
@@ -107,8 +111,9 @@ protected:
     // False, with a toast naming the file, while the file could not be read: there is no layout
     // to read into or to write.
     bool layoutReadable();
-    // Sends the command; when it cannot leave, a toast says `notSent` (NOT_READ or NOT_WRITTEN).
-    void sendCommand(const QString& command, const char* notSent);
+    // Sends the command; when it cannot leave, a toast gives the refusal and `nothingDone`
+    // (NOTHING_READ or NOTHING_WRITTEN).
+    void sendCommand(const QString& command, const char* nothingDone);
     // "LengthInBytes" as a number; 0 when it is not one.
     qint64 blockLength() const;
     // Entries unpacked from a block: they replace the entries at the front; the ones beyond stay.

@@ -28,12 +28,12 @@ void ProtocolBlockEditor::writeAll() {
     const QList<quint8> bytes = DataBlockLayout::pack(layout(), entries());
     sendCommand(commandHead(_handler) + QStringLiteral("0000") + hex4(bytes.size()) +
                     DataBlockLayout::hexText(bytes),
-                NOT_WRITTEN);
+                NOTHING_WRITTEN);
 }
 
 void ProtocolBlockEditor::readAll() {
     instance().myDiagnoseParamerEEPROM.eepromBytes.clear();
-    sendCommand(commandHead(_handler) + QStringLiteral("00010001AA"), NOT_READ);
+    sendCommand(commandHead(_handler) + QStringLiteral("00010001AA"), NOTHING_READ);
 }
 
 void ProtocolBlockEditor::onResponse(const QList<qint64>& bytes) {

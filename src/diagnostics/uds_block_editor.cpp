@@ -41,7 +41,7 @@ void UdsBlockEditor::readAll() {
     block.eepromState = diagnoseStates::kickSensorEPROMreadAll;
     _filled = 0;
     _readService = _readServiceInUse;
-    sendCommand(command(_readServiceInUse), NOT_READ);
+    sendCommand(command(_readServiceInUse), NOTHING_READ);
     block.eepromBytes.clear();
     instance().serviceHeaderLength = int(_readServiceInUse.size() / 2);
     expectAnswerTo(_readServiceInUse);
@@ -57,7 +57,7 @@ void UdsBlockEditor::writeAll() {
     block.eepromBytes.clear();
     _filled = 0;
     const QList<quint8> bytes = DataBlockLayout::pack(layout(), entries());
-    sendCommand(command(_writeService, DataBlockLayout::hexText(bytes)), NOT_WRITTEN);
+    sendCommand(command(_writeService, DataBlockLayout::hexText(bytes)), NOTHING_WRITTEN);
     expectAnswerTo(_writeService);
 }
 

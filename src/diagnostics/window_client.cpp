@@ -36,6 +36,7 @@ bool WindowClient::connectToMainWindow() {
                    << _socket->errorString();
         return false;
     }
+    _wasConnected = true;
     send({QLatin1String(WindowMessage::HELLO), _windowId});
     return true;
 }
@@ -44,15 +45,19 @@ bool WindowClient::connected() const {
     return _socket->state() == QLocalSocket::ConnectedState;
 }
 
-bool WindowClient::sendDataToSend(const QString& command) {
-    if (!connected())
-        return false;
-    send({QLatin1String(WindowMessage::DATA_TO_SEND), command});
-    return true;
+QString WindowClient::unreachableReason() const {
+    if (connected())
+        return {};
+    return QLatin1String(_wasConnected ? MAIN_WINDOW_ENDED : NO_MAIN_WINDOW);
 }
 
-void WindowClient::makeActive(const QString& kind) {
-    send({QLatin1String(WindowMessage::MAKE_ACTIVE), QJsonArray{kind, QString::number(_windowId)}});
+bool WindowClient::sendDataToSend(const QString& command) {
+    return send({QLatin1String(WindowMessage::DATA_TO_SEND), command});
+}
+
+bool WindowClient::makeActive(const QString& kind) {
+    return send(
+        {QLatin1String(WindowMessage::MAKE_ACTIVE), QJsonArray{kind, QString::number(_windowId)}});
 }
 
 int WindowClient::handleMethodCall(const WindowMessage& message) {
@@ -65,9 +70,11 @@ int WindowClient::handleMethodCall(const WindowMessage& message) {
     return 1;
 }
 
-void WindowClient::send(const WindowMessage& message) {
-    if (connected())
-        _socket->write(message.encode());
+bool WindowClient::send(const WindowMessage& message) {
+    if (!connected())
+        return false;
+    _socket->write(message.encode());
+    return true;
 }
 
 } // namespace velmar

@@ -19,15 +19,27 @@ double storedNumber(const char* key) {
 
 // What a confirmed close adds to the page's height under `contextHeigth`.
 constexpr double CLOSE_HEIGHT_ADDITION = 60;
+// No screen is this large: a hand-edited number cannot overflow a side.
+constexpr double LARGEST_SIDE = 100000;
 
 } // namespace
 
-QSize largest(const QRect& workArea) {
-    return {std::max(1, workArea.width()), std::max(1, workArea.height() - FRAME_ALLOWANCE)};
+QSize largest(const QRect& workArea, const QMargins& frame) {
+    return {std::max(1, workArea.width() - frame.left() - frame.right()),
+            std::max(1, workArea.height() - frame.top() - frame.bottom())};
 }
 
-QSize minimum(const QRect& workArea) {
-    return PREFERRED_MINIMUM.boundedTo(largest(workArea));
+QSize minimum(const QRect& workArea, const QMargins& frame) {
+    return PREFERRED_MINIMUM.boundedTo(largest(workArea, frame));
+}
+
+QRect placement(QSize wanted, const QRect& workArea, const QMargins& frame) {
+    const QSize size = wanted.expandedTo({1, 1}).boundedTo(largest(workArea, frame));
+    const QSize framed = size.grownBy(frame);
+    // A frame wider or higher than the area keeps its title bar and left edge on the screen.
+    const QPoint corner(workArea.left() + std::max(0, (workArea.width() - framed.width()) / 2),
+                        workArea.top() + std::max(0, (workArea.height() - framed.height()) / 2));
+    return {corner + QPoint(frame.left(), frame.top()), size};
 }
 
 QSize opening(double storedWidth, double storedHeight, const QRect& workArea) {
@@ -41,13 +53,22 @@ QSize opening(double storedWidth, double storedHeight, const QRect& workArea) {
             held(storedHeight, PREFERRED_MINIMUM.height(), low.height(), high.height())};
 }
 
+QSize wantedFromSettings() {
+    double width = storedNumber(WINDOW_OPENING_WIDTH);
+    double height = storedNumber(WINDOW_OPENING_HEIGHT);
+    if (width <= 0 || height <= 0) {
+        width = storedNumber(WINDOW_WIDTH);
+        height = storedNumber(WINDOW_HEIGHT) - CLOSE_HEIGHT_ADDITION;
+    }
+    const auto side = [](double stored, int fallback) {
+        return stored > 0 ? int(std::min(stored, LARGEST_SIDE)) : fallback;
+    };
+    return {side(width, PREFERRED_MINIMUM.width()), side(height, PREFERRED_MINIMUM.height())};
+}
+
 QSize openingFromSettings(const QRect& workArea) {
-    const double width = storedNumber(WINDOW_OPENING_WIDTH);
-    const double height = storedNumber(WINDOW_OPENING_HEIGHT);
-    if (width > 0 && height > 0)
-        return opening(width, height, workArea);
-    return opening(storedNumber(WINDOW_WIDTH), storedNumber(WINDOW_HEIGHT) - CLOSE_HEIGHT_ADDITION,
-                   workArea);
+    const QSize wanted = wantedFromSettings();
+    return opening(wanted.width(), wanted.height(), workArea);
 }
 
 void storeOpening(const QSize& size) {

@@ -66,7 +66,7 @@ protected:
         auto editor =
             std::make_unique<UdsBlockEditor>(entry, instance, [this](const QString& command) {
                 sent.append(command);
-                return true;
+                return DataBlockEditor::Refusal();
             });
         editor->open();
         return editor;
@@ -76,7 +76,7 @@ protected:
         auto editor = std::make_unique<ProtocolBlockEditor>(entry, handler, instance,
                                                             [this](const QString& command) {
                                                                 sent.append(command);
-                                                                return true;
+                                                                return DataBlockEditor::Refusal();
                                                             });
         editor->open();
         return editor;
@@ -282,7 +282,7 @@ TEST_F(DataBlockEditorTest, AnUnreadableFileIsNeverWrittenOverAndShowsOnceAnEdit
     writeBytes(path, "{\"data\": ");
     UdsBlockEditor editor(QStringLiteral("broken"), instance, [this](const QString& command) {
         sent.append(command);
-        return true;
+        return DataBlockEditor::Refusal();
     });
     EXPECT_FALSE(editor.open());
     EXPECT_FALSE(editor.saveAllToDisc());
@@ -325,7 +325,7 @@ TEST_F(DataBlockEditorTest, AnEntryTooLargeRefusesTheFileAndTellsWhichOne) {
     writeBytes(path, huge);
     UdsBlockEditor editor(QStringLiteral("huge"), instance, [this](const QString& command) {
         sent.append(command);
-        return true;
+        return DataBlockEditor::Refusal();
     });
     QSignalSpy toasts(&editor, &DataBlockEditor::toastRequested);
     EXPECT_FALSE(editor.open());

@@ -206,7 +206,7 @@ TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
     DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
                                  instance, [this](const QString& command) {
                                      sent.append(command);
-                                     return true;
+                                     return DataBlockEditor::Refusal();
                                  });
     dialog.resize(800, 600);
     dialog.show();
@@ -244,7 +244,9 @@ TEST_F(EditorWidgetsTest, ReadAndWriteWithoutABoxSayNothingWasSent) {
     for (const DiagnoseEntry& entry : entries) {
         for (const bool withWriter : {false, true}) {
             SCOPED_TRACE(entry.name.toStdString() + (withWriter ? ", link closed" : ", no box"));
-            DataBlockEditor::CommandWriter closedLink = [](const QString&) { return false; };
+            DataBlockEditor::CommandWriter closedLink = [](const QString&) {
+                return DataBlockEditor::Refusal(QLatin1String(DataBlockEditor::BOX_NOT_CONNECTED));
+            };
             DataBlockEditorDialog dialog(entry, instance, withWriter ? closedLink : nullptr);
             dialog.resize(800, 600);
             dialog.show();
@@ -254,9 +256,10 @@ TEST_F(EditorWidgetsTest, ReadAndWriteWithoutABoxSayNothingWasSent) {
             };
             EXPECT_EQ(toastText(), QString());
             click(&dialog, "readAll");
-            EXPECT_EQ(toastText(), DataBlockEditor::NOT_READ);
+            EXPECT_EQ(toastText(), QStringLiteral("VelmarBox is not connected: nothing was read"));
             click(&dialog, "writeAll");
-            EXPECT_EQ(toastText(), DataBlockEditor::NOT_WRITTEN);
+            EXPECT_EQ(toastText(),
+                      QStringLiteral("VelmarBox is not connected: nothing was written"));
         }
     }
 }

@@ -48,8 +48,9 @@ protected:
     // The page's own UDS editor of the entry "engine" (default service file), fed by the router.
     std::unique_ptr<UdsBlockEditor> openEditor() {
         PrefService::setString(QStringLiteral("APPL_WORK_LOCAL_PATH"), settings.folder());
-        auto editor = std::make_unique<UdsBlockEditor>(QStringLiteral("engine"), instance,
-                                                       [](const QString&) { return true; });
+        auto editor = std::make_unique<UdsBlockEditor>(
+            QStringLiteral("engine"), instance,
+            [](const QString&) { return DataBlockEditor::Refusal(); });
         EXPECT_TRUE(editor->open());
         QObject::connect(router.get(), &DiagnosticsRouter::udsResponse, editor.get(),
                          &UdsBlockEditor::onResponse);

@@ -6,12 +6,15 @@
 #include "shell/ui/show_toast.h"
 #include "support/temporary_settings.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QLabel>
 #include <QListWidget>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +101,124 @@ TEST(DiagnoseWindowHostTest, TalksToTheMainWindow) {
     EXPECT_EQ(host->findChild<QListWidget*>(QStringLiteral("receivedData"))->item(0)->text(),
               QStringLiteral("22 F0"));
     qunsetenv(WINDOW_SERVER_ENVIRONMENT);
+}
+
+// The main window's end of the link in a process of its own (tests/diagnostics/
+// main_window_peer_program.cpp): it reports each message it receives as a line.
+class MainWindowPeer {
+public:
+    MainWindowPeer() {
+        _process.setProgram(QStringLiteral(MAIN_WINDOW_PEER_PROGRAM));
+        _process.setArguments({_name});
+        _process.start();
+    }
+    ~MainWindowPeer() {
+        _process.kill();
+        _process.waitForFinished();
+    }
+
+    bool listening() { return nextLine() == QStringLiteral("listening"); }
+    QString serverName() const { return _name; }
+    // The next line the peer wrote; empty when none came. The window's side goes on meanwhile.
+    QString nextLine() {
+        if (!QTest::qWaitFor([this] { return _process.canReadLine(); }, 5000))
+            return {};
+        return QString::fromUtf8(_process.readLine()).trimmed();
+    }
+    // Ends the peer as a crash or `kill -9` ends it: nothing of it runs to close the link.
+    bool killHard() {
+        _process.kill();
+        return _process.waitForFinished(5000) && _process.exitStatus() == QProcess::CrashExit;
+    }
+
+private:
+    QString _name = newWindowServerName();
+    QProcess _process;
+};
+
+class DiagnoseWindowLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), settings.folder());
+        QDir().mkpath(DiagnoseServiceFile::folder());
+        role.windowId = 3;
+        role.args1 = QStringLiteral("engine");
+        role.args2 = QStringLiteral("0");
+    }
+    void TearDown() override { qunsetenv(WINDOW_SERVER_ENVIRONMENT); }
+
+    // The window's content as the program builds it, shown.
+    std::unique_ptr<QWidget> openWindow() {
+        std::unique_ptr<QWidget> window(makeDiagnoseWindowContent(role, nullptr));
+        window->resize(1000, 700);
+        window->show();
+        return window;
+    }
+    static QString toastText(const QWidget* window) {
+        const ShowToast* toast = ShowToast::current(window);
+        return toast ? toast->text() : QString();
+    }
+    static void click(QWidget* window, const char* name) {
+        auto* control = window->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(control, nullptr) << name;
+        control->click();
+    }
+
+    test::TemporarySettings settings;
+    SecondaryWindowRole role;
+};
+
+// The main program killed (no clean close): its end of the link goes with it, and the window
+// says so, refusing what it would send with that reason.
+TEST_F(DiagnoseWindowLinkTest, AWindowWhoseMainWindowIsKilledSaysSoAndRefusesToSend) {
+    MainWindowPeer peer;
+    ASSERT_TRUE(peer.listening());
+    qputenv(WINDOW_SERVER_ENVIRONMENT, peer.serverName().toLocal8Bit());
+    const std::unique_ptr<QWidget> window = openWindow();
+    auto* host = qobject_cast<DiagnoseWindowHost*>(window.get());
+    ASSERT_NE(host, nullptr);
+    QSignalSpy linkEnded(&host->client(), &WindowClient::disconnectedFromMainWindow);
+    const auto noticeShown = [&window] {
+        const auto* notice = window->findChild<QLabel*>(QStringLiteral("linkNotice"));
+        return notice && notice->isVisible() ? notice->text() : QString();
+    };
+    EXPECT_EQ(peer.nextLine(), QStringLiteral("HELLO 3"));
+    EXPECT_EQ(noticeShown(), QString());
+    click(window.get(), "readAll"); // the default file's read service 22F010, 3 bytes
+    const QString command = peer.nextLine();
+    EXPECT_TRUE(command.startsWith(QStringLiteral("DataToSend SEND_MESSAGEchannel00003")) &&
+                command.endsWith(QStringLiteral("22F010")))
+        << command.toStdString();
+    EXPECT_EQ(toastText(window.get()), QString());
+
+    ASSERT_TRUE(peer.killHard());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !linkEnded.isEmpty(); }, 5000));
+    EXPECT_EQ(noticeShown(),
+              QStringLiteral("The Velmar main window has ended: this window cannot send to "
+                             "VelmarBox or receive its responses. Its data can still be saved."));
+    click(window.get(), "readAll");
+    EXPECT_EQ(toastText(window.get()),
+              QStringLiteral("The Velmar main window has ended: nothing was read"));
+    click(window.get(), "writeAll");
+    EXPECT_EQ(toastText(window.get()),
+              QStringLiteral("The Velmar main window has ended: nothing was written"));
+    click(window.get(), "makeActive");
+    EXPECT_EQ(toastText(window.get()),
+              QStringLiteral("The Velmar main window has ended: the responses cannot be routed "
+                             "here"));
+}
+
+// Started without a main window to reach (by hand, or the main window was gone already).
+TEST_F(DiagnoseWindowLinkTest, AWindowWithoutAMainWindowSaysSoFromTheStart) {
+    qunsetenv(WINDOW_SERVER_ENVIRONMENT);
+    const std::unique_ptr<QWidget> window = openWindow();
+    const auto* notice = window->findChild<QLabel*>(QStringLiteral("linkNotice"));
+    EXPECT_TRUE(
+        notice && notice->isVisible() &&
+        notice->text().startsWith(QStringLiteral("No Velmar main window can be reached: ")));
+    click(window.get(), "writeAll");
+    EXPECT_EQ(toastText(window.get()),
+              QStringLiteral("No Velmar main window can be reached: nothing was written"));
 }
 
 } // namespace

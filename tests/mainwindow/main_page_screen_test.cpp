@@ -738,6 +738,37 @@ TEST_F(MainPageScreenTest, TheMainColumnScrollsWithItsStyledBarAndFollowsAMouseD
     root.reset();
 }
 
+// The trace pane's page is at least 750 px high, so it scrolls in the window of a 1280 x 800
+// screen. Scrolled to its end there (the grid's page buttons) and then maximised, the pane grows
+// by the frame's borders and shows its page from the top again, the bottom switches whole, instead
+// of keeping the lower window's scroll as far as the taller pane allows.
+TEST_F(MainPageScreenTest, AGrownTracePaneShowsItsPageFromTheTop) {
+    importDemo();
+    MyHomePage* current = start(1278);
+    ASSERT_NE(current, nullptr);
+    root->resize(1278, 775); // inside 1280 x 800 with a 20-px title bar and 1-px borders
+    QCoreApplication::processEvents();
+    TracePane* pane = current->tracePane();
+    ASSERT_NE(pane, nullptr);
+    ScrollController* scroll = pane->controller();
+    ASSERT_GT(scroll->maxScrollExtent(), 0);
+    scroll->jumpTo(scroll->maxScrollExtent());
+    ASSERT_GT(scroll->offset(), 0);
+
+    root->resize(1280, 781); // maximised: the title bar only
+    QCoreApplication::processEvents();
+    ASSERT_GT(scroll->maxScrollExtent(), 0); // still lower than its page
+    EXPECT_EQ(scroll->offset(), 0);
+    EXPECT_EQ(pane->bottomInfoBarHost()->mapTo(pane, QPoint(0, 0)).y(),
+              pane->scrollArea()->viewport()->mapTo(pane, QPoint(0, 0)).y());
+
+    // A pane that gets lower keeps what the user scrolled to.
+    scroll->jumpTo(10);
+    root->resize(1278, 775);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scroll->offset(), 10);
+}
+
 TEST_F(MainPageScreenTest, WithoutADatabaseThereIsNoTracePaneInEitherLayout) {
     MyHomePage* current = start(1280, false);
     ASSERT_NE(current, nullptr);

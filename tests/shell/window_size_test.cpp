@@ -1,7 +1,12 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/screen_fit.h"
 #include "shell/window_size.h"
 #include "support/temporary_settings.h"
+
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,82 @@ TEST_P(WindowSizeTest, OpensAtTheStoredSizeWithinTheWorkArea) {
 
 INSTANTIATE_TEST_SUITE_P(WorkAreas, WindowSizeTest, ::testing::ValuesIn(cases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct PlacementCase {
+    const char* name;
+    QRect workArea;
+    QMargins frame;
+    QSize wanted;
+    QRect client;
+};
+
+// Frames: openbox's (1 px borders, a 20-px title bar, a 5-px bottom handle) and a 31-px title bar
+// with 8-px borders. The client area is what fits the work area with the frame, the frame centred.
+const PlacementCase placements[] = {
+    // 1400 x 900 stored on a 1280 x 800 screen: the frame fills the screen.
+    {"storedLargerThanTheScreen",
+     {0, 0, 1280, 800},
+     {1, 20, 1, 5},
+     {1400, 900},
+     {1, 20, 1278, 775}},
+    // The 1280 x 760 that a 40-px allowance for the frame gave: 785 px high with its frame, at
+    // (800 - 785) / 2 = 7.
+    {"heightLessTheAllowance", {0, 0, 1280, 800}, {1, 20, 1, 5}, {1280, 760}, {1, 27, 1278, 760}},
+    {"underAPanel", {0, 32, 1280, 768}, {1, 20, 1, 5}, {1920, 1080}, {1, 52, 1278, 743}},
+    {"thickFrame", {0, 0, 1280, 800}, {8, 31, 8, 8}, {1400, 900}, {8, 31, 1264, 761}},
+    // (1920 - 902) / 2 = 509 and (1050 - 725) / 2 = 162 for the frame.
+    {"smallerThanTheScreen", {0, 0, 1920, 1050}, {1, 20, 1, 5}, {900, 700}, {510, 182, 900, 700}},
+    {"secondScreen", {1920, 0, 1280, 800}, {1, 20, 1, 5}, {1280, 720}, {1921, 47, 1278, 720}},
+};
+
+class WindowPlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(WindowPlacementTest, TheWindowWithItsFrameOpensInsideTheWorkArea) {
+    const PlacementCase& c = GetParam();
+    const QRect client = WindowSize::placement(c.wanted, c.workArea, c.frame);
+    EXPECT_EQ(client, c.client);
+    EXPECT_TRUE(c.workArea.contains(client.marginsAdded(c.frame)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, WindowPlacementTest, ::testing::ValuesIn(placements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// However small the work area, the title bar and the left edge stay on the screen.
+TEST(WindowPlacement, ASmallWorkAreaKeepsTheTitleBarOnTheScreen) {
+    const QRect client =
+        WindowSize::placement({1280, 720}, QRect(0, 0, 640, 480), QMargins(1, 20, 1, 5));
+    EXPECT_EQ(client.topLeft(), QPoint(1, 20));
+    EXPECT_EQ(client.size(), QSize(638, 455));
+    EXPECT_EQ(WindowSize::placement({0, -5}, QRect(0, 0, 1, 1), QMargins(1, 20, 1, 5)).size(),
+              QSize(1, 1));
+}
+
+// The window opens at the stored size, larger than the screen, with the frame guessed; once it is
+// framed (the offscreen platform draws 2-px borders on every side, narrower than the guess allows
+// for), it is placed again to lie inside the area with its real frame, its minimum size giving
+// way.
+TEST(ScreenFitTest, AFramedWindowIsPlacedAgainInsideTheArea) {
+    QWidget window;
+    const QRect area = window.screen()->availableGeometry();
+    window.setMinimumSize(area.size() - QSize(0, WindowSize::FRAME_ALLOWANCE));
+    new ScreenFit(window, area.size() + QSize(200, 100));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    const QRect client = window.geometry();
+    const QRect framed = window.frameGeometry();
+    ASSERT_NE(client, framed);
+    const QMargins frame(client.left() - framed.left(), client.top() - framed.top(),
+                         framed.right() - client.right(), framed.bottom() - client.bottom());
+    EXPECT_EQ(framed, area);
+    EXPECT_EQ(window.minimumWidth(), area.width() - frame.left() - frame.right());
+    EXPECT_EQ(window.findChild<ScreenFit*>(), nullptr); // it has done its work
+
+    // Moved later, as a user may, the window stays where it was put.
+    window.move(area.topLeft() + QPoint(40, 40));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.pos(), area.topLeft() + QPoint(40, 40));
+}
 
 TEST(WindowSizeSettings, TheSizeStoredAtTheLastCloseIsRead) {
     test::TemporarySettings settings;

@@ -2,6 +2,7 @@
 
 #include "diagnostics/diagnostics_keys.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
+#include "shell/ui/show_toast.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +28,14 @@ DiagnoseWindowHost::DiagnoseWindowHost(SecondaryWindowRole role, QWidget* parent
     header->addWidget(title, 1);
     header->addWidget(receiveHere);
     layout->addLayout(header);
+    _linkNotice = new QLabel(this);
+    _linkNotice->setObjectName(QStringLiteral("linkNotice"));
+    _linkNotice->setWordWrap(true);
+    QFont bold = _linkNotice->font();
+    bold.setBold(true);
+    _linkNotice->setFont(bold);
+    _linkNotice->hide();
+    layout->addWidget(_linkNotice);
 
     _editorPlace = new QVBoxLayout;
     _received = new QListWidget(this);
@@ -43,8 +52,18 @@ DiagnoseWindowHost::DiagnoseWindowHost(SecondaryWindowRole role, QWidget* parent
         }
         emit dataReceived(bytes);
     });
-    if (!_client.connectToMainWindow())
-        title->setText(title->text() + QStringLiteral(" (no main window: nothing is received)"));
+    connect(&_client, &WindowClient::disconnectedFromMainWindow, this,
+            &DiagnoseWindowHost::showLinkState);
+    _client.connectToMainWindow();
+    showLinkState();
+}
+
+void DiagnoseWindowHost::showLinkState() {
+    const QString reason = _client.unreachableReason();
+    _linkNotice->setVisible(!reason.isEmpty());
+    _linkNotice->setText(reason +
+                         QStringLiteral(": this window cannot send to VelmarBox or receive its "
+                                        "responses. Its data can still be saved."));
 }
 
 void DiagnoseWindowHost::setEditor(QWidget* editor) {
@@ -53,13 +72,18 @@ void DiagnoseWindowHost::setEditor(QWidget* editor) {
     _editorPlace->addWidget(editor);
 }
 
-bool DiagnoseWindowHost::sendToBox(const QString& command) {
-    return _client.sendDataToSend(command);
+DataBlockEditor::Refusal DiagnoseWindowHost::sendToBox(const QString& command) {
+    if (_client.sendDataToSend(command))
+        return {};
+    return _client.unreachableReason();
 }
 
 void DiagnoseWindowHost::makeActive() {
-    _client.makeActive(QLatin1String(_role.opensUdsEditor() ? WindowClient::UDS_EDITOR
-                                                            : WindowClient::PROTOCOL_EDITOR));
+    if (!_client.makeActive(QLatin1String(_role.opensUdsEditor() ? WindowClient::UDS_EDITOR
+                                                                 : WindowClient::PROTOCOL_EDITOR)))
+        ShowToast::showToast(_client.unreachableReason() +
+                                 QStringLiteral(": the responses cannot be routed here"),
+                             this, DataBlockEditor::TOAST_SECONDS);
 }
 
 QWidget* makeDiagnoseWindowContent(const SecondaryWindowRole& role, QWidget* parent) {

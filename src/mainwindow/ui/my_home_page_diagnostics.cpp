@@ -148,7 +148,10 @@ void MyHomePage::openDiagnoseEntry(const DiagnoseEntry& entry) {
     QPointer<DataBlockEditorDialog> dialog = new DataBlockEditorDialog(
         entry, _state->diagnose(),
         [state = QPointer<MyHomePageState>(_state)](const QString& command) {
-            return state && state->sendBoxCommand(command);
+            return state && state->sendBoxCommand(command)
+                       ? DataBlockEditor::Refusal()
+                       : DataBlockEditor::Refusal(
+                             QLatin1String(DataBlockEditor::BOX_NOT_CONNECTED));
         },
         this);
     if (router) {

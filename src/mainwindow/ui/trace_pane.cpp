@@ -2,7 +2,9 @@
 
 #include "mainwindow/main_page_split.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
+#include "shell/ui/scroll_controller.h"
 
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -21,6 +23,16 @@ TracePane::TracePane(QWidget* parent)
     _column->addWidget(_infoBarHost);
     _column->addStretch(1);
     MyCustomScrollBehavior::apply(scrollArea());
+    scrollArea()->viewport()->installEventFilter(this);
+}
+
+bool TracePane::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        if (resize->size().height() > resize->oldSize().height())
+            controller()->jumpTo(0);
+    }
+    return StyledScrollView::eventFilter(watched, event);
 }
 
 void TracePane::setSheet(QWidget* sheet, QWidget* ownDrags) {

@@ -3,10 +3,12 @@
 #include "platform/keep_awake.h"
 #include "shell/pref_service.h"
 #include "shell/program_arguments.h"
+#include "shell/ui/dialog_placement.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/screen_fit.h"
 #include "shell/ui/secondary_window_view.h"
 #include "shell/ui/settings_write_notice.h"
 #include "shell/ui/show_toast.h"
@@ -44,11 +46,6 @@ RestartableRoot::Builder builderFor(const ProgramRole& role, StartupServices sta
     };
 }
 
-void centreOnScreen(QWidget& window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        window.move(screen->availableGeometry().center() - window.rect().center());
-}
-
 } // namespace
 
 int runProgram(const QStringList& arguments, StartupServices startup,
@@ -66,6 +63,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     const KeepAwake keepAwake;
     WindowTitleFallback titles;
     QCoreApplication::instance()->installEventFilter(&titles);
+    DialogPlacement dialogPlacement;
+    QCoreApplication::instance()->installEventFilter(&dialogPlacement);
     DialogTitleRoom titleRoom;
     QCoreApplication::instance()->installEventFilter(&titleRoom);
     KeyboardFocusRing focusRing;
@@ -79,14 +78,13 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     root.setMinimumSize(WindowSize::minimum(workArea));
     if (const auto* secondary = std::get_if<SecondaryWindowRole>(&role)) {
         root.setWindowTitle(secondary->args1);
-        root.resize(secondaryWindowSize.boundedTo(WindowSize::largest(workArea)));
+        new ScreenFit(root, secondaryWindowSize);
     } else {
         root.setWindowTitle(QLatin1String(WindowTitleFallback::PRODUCT_NAME));
-        root.resize(WindowSize::openingFromSettings(workArea));
+        new ScreenFit(root, WindowSize::wantedFromSettings());
     }
     // Declared after the root: it goes first, and with it its hold on the settings store.
     const SettingsWriteNotice settingsNotice(root);
-    centreOnScreen(root);
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();
     if (startupProblem)
