@@ -33,6 +33,11 @@ AppTheme AppTheme::fromType(ThemeType type) {
 }
 
 QPalette AppTheme::palette() const {
+    // Weak texts (descriptions, hints, placeholders) in greyWeak, darkened where it would not
+    // read on the light set's background and surface.
+    const QColor weakText =
+        ColorUtils::standingOut(ColorUtils::standingOut(greyWeak, bg1, ColorUtils::READABLE),
+                                surface, ColorUtils::READABLE);
     QPalette palette;
     palette.setColor(QPalette::Window, bg1);
     palette.setColor(QPalette::WindowText, txt);
@@ -43,7 +48,7 @@ QPalette AppTheme::palette() const {
     palette.setColor(QPalette::ButtonText, txt);
     palette.setColor(QPalette::ToolTipBase, surface);
     palette.setColor(QPalette::ToolTipText, txt);
-    palette.setColor(QPalette::PlaceholderText, greyWeak);
+    palette.setColor(QPalette::PlaceholderText, weakText);
     // Selected items, checked boxes and switches take the primary colour.
     palette.setColor(QPalette::Highlight, accent1);
     palette.setColor(QPalette::HighlightedText, accentTxt);
@@ -117,21 +122,21 @@ QColor textOn(const QColor& background) {
                : QColor(Qt::white);
 }
 
+QColor standingOutOf(const QColor& color, const QPalette& palette, double ratio) {
+    // Against the window's background and the fields' surface, whichever is nearer to it first.
+    const QColor window = palette.color(QPalette::Window);
+    const QColor base = palette.color(QPalette::Base);
+    const QColor nearer = contrastRatio(color, window) < contrastRatio(color, base) ? window : base;
+    const QColor shown = standingOut(color, nearer, ratio);
+    return standingOut(shown, nearer == window ? base : window, ratio);
+}
+
 } // namespace ColorUtils
 
 namespace FocusMark {
 
 QColor colour(const QPalette& palette) {
-    // Against the window's background and the fields' surface, whichever is nearer to it.
-    const QColor highlight = palette.color(QPalette::Highlight);
-    const QColor window = palette.color(QPalette::Window);
-    const QColor base = palette.color(QPalette::Base);
-    const QColor nearer =
-        ColorUtils::contrastRatio(highlight, window) < ColorUtils::contrastRatio(highlight, base)
-            ? window
-            : base;
-    const QColor shown = ColorUtils::standingOut(highlight, nearer, MIN_CONTRAST);
-    return ColorUtils::standingOut(shown, nearer == window ? base : window, MIN_CONTRAST);
+    return ColorUtils::standingOutOf(palette.color(QPalette::Highlight), palette, MIN_CONTRAST);
 }
 
 } // namespace FocusMark

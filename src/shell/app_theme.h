@@ -55,12 +55,20 @@ QColor standingOut(const QColor& color, const QColor& background, double ratio);
 
 // Black or white, whichever reads better on `background`.
 QColor textOn(const QColor& background);
+
+// The least contrast a control's text, icon or mark keeps to what it is painted on, as the
+// accessibility guidelines ask of the parts of a control a user must see.
+inline constexpr double READABLE = 3.0;
+
+// `color` made to stand out by `ratio` from both backgrounds a control of `palette` sits on: the
+// window's and the fields' surface. A colour that does already is returned as it is.
+QColor standingOutOf(const QColor& color, const QPalette& palette, double ratio = READABLE);
 } // namespace ColorUtils
 
 // What marks the keyboard focus and the current entry of a menu: a mark must differ from what it
 // replaces by 3:1 to be seen (the contrast accessibility guidelines ask of focus indicators).
 namespace FocusMark {
-inline constexpr double MIN_CONTRAST = 3.0;
+inline constexpr double MIN_CONTRAST = ColorUtils::READABLE;
 // The palette's highlight colour, made to stand out from the window's background and from the
 // surface of its fields.
 QColor colour(const QPalette& palette);

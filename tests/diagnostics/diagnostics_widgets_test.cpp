@@ -2,11 +2,15 @@
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "diagnostics/ui/diagnose_window_host.h"
 
+#include "shell/app_theme.h"
 #include "shell/shell_keys.h"
+#include "shell/theme_settings.h"
 #include "shell/ui/show_toast.h"
+#include "support/control_contrast.h"
 #include "support/temporary_settings.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -18,6 +22,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +70,40 @@ TEST_F(DrawerViewTest, EditModeTurnsThePenIntoDelete) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old tiles go
     EXPECT_TRUE(view->findChild<QPushButton*>(QStringLiteral("entry0")));
     EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("entry1")));
+}
+
+// The icon row's figures are white on the "light" theme and black on the dark one, each on a disc
+// it reads on by 3:1; a theme switch, which reaches the drawer as a new palette, recolours them.
+TEST_F(DrawerViewTest, TheIconRowIsWhiteOnTheLightThemeAndBlackOnTheDarkOne) {
+    auto* view = new DiagnoseDrawerView(&window);
+    window.show();
+    const QPalette before = QApplication::palette();
+    for (const char* theme : {ThemeSettings::lightTheme, ThemeSettings::darkTheme}) {
+        SCOPED_TRACE(theme);
+        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
+        QApplication::setPalette(
+            AppTheme::fromType(ThemeSettings::typeFor(QLatin1String(theme))).palette());
+        QCoreApplication::processEvents();
+        const QColor figure = QLatin1String(theme) == QLatin1String(ThemeSettings::lightTheme)
+                                  ? QColor(Qt::white)
+                                  : QColor(Qt::black);
+        for (const char* name : {"editMode", "import", "add"}) {
+            auto* button = view->findChild<QToolButton*>(QLatin1String(name));
+            ASSERT_NE(button, nullptr) << name;
+            const QImage icon = button->icon().pixmap(DiagnoseDrawerView::ROW_ICON_SIZE).toImage();
+            // The disc's middle: the disc and the figure alone.
+            const QRect middle = icon.rect().adjusted(icon.width() / 5, icon.height() / 5,
+                                                      -icon.width() / 5, -icon.height() / 5);
+            const test::InkMeasure measure = test::measureInk(icon.copy(middle));
+            EXPECT_GE(measure.ratio, ColorUtils::READABLE) << name;
+            int figurePixels = 0;
+            for (int y = 0; y < icon.height(); ++y)
+                for (int x = 0; x < icon.width(); ++x)
+                    figurePixels += icon.pixel(x, y) == figure.rgba() ? 1 : 0;
+            EXPECT_GT(figurePixels, 20) << name;
+        }
+    }
+    QApplication::setPalette(before);
 }
 
 // The window's host against a stand-in main window server.

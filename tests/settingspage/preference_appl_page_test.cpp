@@ -2,6 +2,7 @@
 
 #include "boxlink/mqtt_keys.h"
 #include "settingspage/settings_page_keys.h"
+#include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/preference_dialog.h"
@@ -14,6 +15,7 @@
 #include "shell/ui/switch_preference.h"
 #include "shell/work_folders.h"
 #include "support/box_port_over_tcp.h"
+#include "support/control_contrast.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
@@ -243,6 +245,27 @@ TEST_F(PreferenceApplPageTest, ThemeAndAccentApplyWithoutARestart) {
     EXPECT_EQ(page.findChild<QToolButton*>(QStringLiteral("accent2"))->text(),
               QStringLiteral("\u2713"));
     EXPECT_FALSE(page.settingsChanged());
+}
+
+// Whichever accent is picked, its circle keeps its colour and the check mark on it reads 3:1.
+TEST_F(PreferenceApplPageTest, TheCheckMarkReadsOnEveryAccentColour) {
+    PrefService::setString(spk::APPL_THEME, QStringLiteral("light")); // kept by the theme rows
+    const QList<QColor>& colours = Konstants::kcolors();
+    for (int index = 0; index < colours.size(); ++index) {
+        PrefService::setInt(spk::COLOR_PAR, index);
+        PreferenceApplPage page(&link.port);
+        page.resize(1000, 600);
+        page.show();
+        QCoreApplication::processEvents();
+        auto* circle = page.findChild<QToolButton*>(QStringLiteral("accent%1").arg(index));
+        ASSERT_NE(circle, nullptr) << index;
+        ASSERT_EQ(circle->text(), QStringLiteral("\u2713")) << index;
+        // Inside the circle, clear of its rim: the colour and the mark alone.
+        const QImage inside = circle->grab().toImage().copy(circle->rect().adjusted(7, 7, -7, -7));
+        const test::InkMeasure measure = test::measureInk(inside);
+        EXPECT_EQ(measure.background.rgb(), colours[index].rgb()) << index;
+        EXPECT_GE(measure.ratio, ColorUtils::READABLE) << colours[index].name().toStdString();
+    }
 }
 
 TEST_F(PreferenceApplPageTest, UpdateRowAsksTheOwnerForTheCheck) {

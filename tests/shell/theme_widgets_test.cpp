@@ -7,13 +7,16 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/theme_switcher.h"
 #include "shell/ui/toggle_switch.h"
+#include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -151,6 +154,48 @@ TEST(ThemeWidgetsTest, ASwitchWithoutItsOwnColourIsOnInThePrimaryColourOfTheCurr
     const QImage look = toggle->grab().toImage();
     const QColor track = look.pixelColor(6, look.height() / 2);
     EXPECT_EQ(track.rgb(), QColor(0x00A086).rgb()) << track.name().toStdString();
+}
+
+bool holdsColour(const QImage& image, const QColor& colour) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour.rgb())
+                return true;
+    return false;
+}
+
+// In both colour sets, radio buttons, check boxes and switches, chosen or not, show marks that
+// read 3:1 on the window; chosen, they are filled with the primary colour itself.
+TEST(ThemeWidgetsTest, RadiosCheckBoxesAndSwitchesReadInBothThemes) {
+    for (const char* theme : {ThemeSettings::lightTheme, ThemeSettings::darkTheme}) {
+        SCOPED_TRACE(theme);
+        test::TemporarySettings settings;
+        PrefService::setString(APPL_THEME, QLatin1String(theme));
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        QList<QAbstractButton*> controls;
+        for (const bool chosen : {false, true}) {
+            controls << new QRadioButton << new QCheckBox << new ToggleSwitch;
+            for (qsizetype i = controls.size() - 3; i < controls.size(); ++i) {
+                controls[i]->setCheckable(true);
+                controls[i]->setChecked(chosen);
+                layout->addWidget(controls[i]);
+            }
+        }
+        StartUpWid startUp{std::unique_ptr<QWidget>(column)};
+        startUp.show();
+        QCoreApplication::processEvents();
+        const QColor primary = startUp.themeSwitcher()->theme().accent1;
+        for (QAbstractButton* control : controls) {
+            SCOPED_TRACE(std::string(control->metaObject()->className()) +
+                         (control->isChecked() ? " chosen" : " not chosen"));
+            const QImage look = control->grab().toImage();
+            EXPECT_GE(test::measureInk(look).ratio, ColorUtils::READABLE);
+            if (control->isChecked()) {
+                EXPECT_TRUE(holdsColour(look, primary));
+            }
+        }
+    }
 }
 
 TEST(ThemeWidgetsTest, RestartShowsTheThemeChosenSinceTheLastStart) {

@@ -21,11 +21,11 @@ constexpr int CARD_MARGIN = 5;
 constexpr int ROW_INDENT = 8;
 const QColor GREY(0xFF9E9E9E);
 
+// The grey of the card's symbols and bottom texts: the theme's weak text, which reads on both
+// colour sets (the rows keep their status colours).
 QLabel* greyLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, GREY);
-    label->setPalette(palette);
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -95,6 +95,11 @@ MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, Time
     _heading->setFont(headingFont);
     auto* dots = greyLabel(this);
     dots->setText(QStringLiteral("\u22EE"));
+    // Bold and larger: the plain glyph's dots are too fine for their grey to show.
+    QFont dotsFont = dots->font();
+    dotsFont.setPixelSize(18);
+    dotsFont.setBold(true);
+    dots->setFont(dotsFont);
     headingRow->addWidget(messageSymbol);
     headingRow->addWidget(_heading, 1);
     headingRow->addWidget(dots);

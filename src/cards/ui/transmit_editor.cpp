@@ -6,6 +6,7 @@
 #include "cards/cards_keys.h"
 #include "cards/field_encoding.h"
 #include "cards/transmit_frame.h"
+#include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
@@ -38,9 +39,10 @@ QLabel* heading(const QString& text, QWidget* parent) {
     return label;
 }
 
+// A value in grey: the theme's weak text, a grey that reads on both colour sets.
 QLabel* greyValue(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("color: #9E9E9E;"));
+    label->setForegroundRole(QPalette::PlaceholderText);
     return label;
 }
 
@@ -76,11 +78,14 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     auto* back = symbolButton(QStringLiteral("backspace"), QStringLiteral("\u232B"), this);
     back->setToolTip(QStringLiteral("close without sending"));
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
+    // The switches say what they switch beside them, not only in their tooltips.
     _rawSwitch = new ToggleSwitch({}, this);
+    _rawSwitch->setText(QStringLiteral("RAW SIGNAL"));
     _rawSwitch->setToolTip(QStringLiteral("RAW SIGNAL"));
     _rawSwitch->setChecked(_rawSignals);
     connect(_rawSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchRawSignals);
     _notationSwitch = new ToggleSwitch({}, this);
+    _notationSwitch->setText(QStringLiteral("integer/HEX"));
     _notationSwitch->setToolTip(QStringLiteral("integer/HEX"));
     _notationSwitch->setChecked(_notationFlag);
     connect(_notationSwitch, &ToggleSwitch::toggled, this, &TransmitEditor::switchNotation);
@@ -89,7 +94,7 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     copy->setToolTip(QStringLiteral("copy to Transmit message Card"));
     connect(copy, &QToolButton::clicked, this, &TransmitEditor::copyToTransmitPanel);
     auto* sendButton = symbolButton(QStringLiteral("send"), QStringLiteral("\u27A4"), this);
-    const QColor sendColour = QColor::fromRgb(QRandomGenerator::global()->generate() | 0xFF000000u);
+    const QColor sendColour = sendSymbolColour(QRandomGenerator::global()->generate(), palette());
     sendButton->setStyleSheet(QStringLiteral("color: %1;").arg(sendColour.name()));
     sendButton->setToolTip(QStringLiteral("send to VelmarBox"));
     connect(sendButton, &QToolButton::clicked, this, &TransmitEditor::send);
@@ -133,6 +138,10 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     }
     layout->addWidget(new StyledScrollView(lines, this), 1);
     applyNotation();
+}
+
+QColor TransmitEditor::sendSymbolColour(quint32 randomRgb, const QPalette& palette) {
+    return ColorUtils::standingOutOf(QColor::fromRgb(randomRgb | 0xFF000000u), palette);
 }
 
 Notation TransmitEditor::notation() const {

@@ -25,6 +25,10 @@ class TransmitEditor : public QDialog {
 public:
     static constexpr int TOOLTIP_MS = 1000;
 
+    // The send symbol's colour, random at each opening: the opaque colour of `randomRgb`, its
+    // lightness moved as far as it must to read 3:1 on the editor's background and fields.
+    static QColor sendSymbolColour(quint32 randomRgb, const QPalette& palette);
+
     // `rows` and `idText` as the card shows them; `received` is the frame the rows were decoded
     // from (empty before the first), whose bits the fields leave out go out unchanged.
     TransmitEditor(const CardMessage& message, const QStringList& rows, const QString& idText,

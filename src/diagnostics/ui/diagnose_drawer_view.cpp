@@ -3,7 +3,9 @@
 #include "diagnostics/diagnose_service_file.h"
 #include "diagnostics/diagnostics_keys.h"
 #include "diagnostics/ui/cancel_ok_buttons.h"
+#include "shell/app_theme.h"
 #include "shell/pref_service.h"
+#include "shell/theme_settings.h"
 #include "shell/ui/show_toast.h"
 
 #include <QComboBox>
@@ -53,6 +55,47 @@ QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QStr
     return button;
 }
 
+// The figures of the icon row, on a 24 x 24 grid.
+void drawEditMode(QPainter& painter) {
+    painter.drawLine(QPointF(7, 7), QPointF(17, 17));
+    painter.drawLine(QPointF(17, 7), QPointF(7, 17));
+}
+
+void drawImport(QPainter& painter) {
+    painter.drawPolyline(QPolygonF{{4, 9}, {4, 19}, {20, 19}, {20, 9}});
+    painter.drawLine(QPointF(12, 4), QPointF(12, 14));
+    painter.drawPolyline(QPolygonF{{8, 10}, {12, 14}, {16, 10}});
+}
+
+void drawAdd(QPainter& painter) {
+    painter.drawLine(QPointF(12, 5), QPointF(12, 19));
+    painter.drawLine(QPointF(5, 12), QPointF(19, 12));
+}
+
+// An icon of the row: the figure white on the "light" theme and black on the dark one, on a disc
+// of the theme's primary container colour, which both read on (the bare figure would vanish into
+// the drawer's background of the same lightness).
+QIcon rowIcon(void (*drawFigure)(QPainter&)) {
+    const QString theme = ThemeSettings::currentThemeName();
+    const QColor figure =
+        theme == QLatin1String(ThemeSettings::lightTheme) ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor disc = AppTheme::fromType(ThemeSettings::typeFor(theme)).accent1Darker;
+    constexpr int grid = 24;
+    constexpr qreal scale = 2;
+    QPixmap pixmap(int(grid * scale), int(grid * scale));
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(disc);
+    painter.drawEllipse(QRectF(0, 0, grid, grid));
+    painter.setPen(QPen(figure, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    drawFigure(painter);
+    return QIcon(pixmap);
+}
+
 } // namespace
 
 DiagnoseDrawerView::DiagnoseDrawerView(QWidget* parent, TimerSource& timers)
@@ -66,10 +109,11 @@ DiagnoseDrawerView::DiagnoseDrawerView(QWidget* parent, TimerSource& timers)
 
     auto* icons = new QHBoxLayout;
     icons->setSpacing(20);
-    auto* close = iconButton(this, QStyle::SP_DialogCloseButton, QStringLiteral("editMode"));
-    auto* import = iconButton(this, QStyle::SP_DialogOpenButton, QStringLiteral("import"),
-                              QStringLiteral("import from Diagnose_Files Directory"));
-    auto* add = iconButton(this, QStyle::SP_FileDialogNewFolder, QStringLiteral("add"));
+    auto* close = rowButton(QStringLiteral("editMode"));
+    auto* import = rowButton(QStringLiteral("import"));
+    import->setToolTip(QStringLiteral("import from Diagnose_Files Directory"));
+    auto* add = rowButton(QStringLiteral("add"));
+    paintRowIcons();
     connect(close, &QToolButton::clicked, this, &DiagnoseDrawerView::toggleEditMode);
     connect(import, &QToolButton::clicked, this, &DiagnoseDrawerView::importEntries);
     connect(add, &QToolButton::clicked, this, &DiagnoseDrawerView::addEntry);
@@ -175,6 +219,28 @@ QWidget* DiagnoseDrawerView::entryTile(qsizetype index) {
     row->addWidget(name, 1);
     row->addWidget(edit);
     return tile;
+}
+
+QToolButton* DiagnoseDrawerView::rowButton(const QString& name) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setAutoRaise(true);
+    button->setIconSize(QSize(ROW_ICON_SIZE, ROW_ICON_SIZE));
+    _rowButtons.append(button);
+    return button;
+}
+
+void DiagnoseDrawerView::paintRowIcons() {
+    static constexpr void (*figures[])(QPainter&) = {drawEditMode, drawImport, drawAdd};
+    for (qsizetype i = 0; i < _rowButtons.size(); ++i)
+        _rowButtons[i]->setIcon(rowIcon(figures[i]));
+}
+
+void DiagnoseDrawerView::changeEvent(QEvent* event) {
+    // A theme switch reaches the drawer as a new palette.
+    if (event->type() == QEvent::PaletteChange)
+        paintRowIcons();
+    QWidget::changeEvent(event);
 }
 
 void DiagnoseDrawerView::keyPressEvent(QKeyEvent* event) {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <utility>
 
+class QToolButton;
 class QVBoxLayout;
 
 namespace velmar {
@@ -19,6 +20,8 @@ namespace velmar {
 class DiagnoseDrawerView : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int ROW_ICON_SIZE = 32;
+
     explicit DiagnoseDrawerView(QWidget* parent = nullptr,
                                 TimerSource& timers = TimerSource::system());
 
@@ -44,8 +47,13 @@ signals:
 protected:
     // Escape closes the drawer.
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // A button of the icon row (edit mode, import, add, in that order).
+    QToolButton* rowButton(const QString& name);
+    void paintRowIcons();
+
     void rebuild();
     void report(DiagnoseDrawer::Refusal refusal);
     QWidget* entryTile(qsizetype index);
@@ -54,6 +62,7 @@ private:
     TimerSource& _timers;
     bool _drawerEditMode = false;
     QVBoxLayout* _entries;
+    QList<QToolButton*> _rowButtons;
 };
 
 } // namespace velmar

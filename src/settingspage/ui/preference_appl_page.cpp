@@ -221,9 +221,14 @@ void PreferenceApplPage::addPersonalization(QVBoxLayout* list) {
         auto* circle = new QToolButton;
         circle->setObjectName(QStringLiteral("accent%1").arg(index));
         circle->setFixedSize(28, 28);
-        circle->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 14px; "
-                                             "color: white; }")
-                                  .arg(colors[index].name()));
+        // The colour itself as the fill; a rim in the text colour outlines the circles whose
+        // colour is close to the page's, and the check mark, bold, takes black or white, whichever
+        // reads on the colour.
+        circle->setStyleSheet(
+            QStringLiteral("QToolButton { background: %1; border-radius: 14px; "
+                           "border: 2px solid palette(window-text); "
+                           "color: %2; font-size: 16px; font-weight: bold; }")
+                .arg(colors[index].name(), ColorUtils::textOn(colors[index]).name()));
         circle->setText(index == marked ? QStringLiteral("\u2713") : QString());
         connect(circle, &QToolButton::clicked, this, [this, index] {
             const AppTheme theme = ThemeSettings::pickAccent(index);

@@ -1,5 +1,6 @@
 #include "shell/ui/theme_switcher.h"
 
+#include "shell/ui/readable_indicator_style.h"
 #include "shell/ui/theme_transition.h"
 
 #include <QApplication>
@@ -44,6 +45,10 @@ void ThemeSwitcher::apply() {
     // polished in two passes over the widgets, each widget once in each.
     if (!qApp->styleSheet().isEmpty())
         qApp->setStyleSheet(QString());
+    // Without a style sheet the application's style is its own again: the first theme puts the
+    // readable indicators over it, once for the program's life.
+    if (!qobject_cast<ReadableIndicatorStyle*>(QApplication::style()))
+        QApplication::setStyle(new ReadableIndicatorStyle(QApplication::style()->name()));
     qApp->setStyleSheet(_theme.styleSheet());
 }
 

@@ -9,9 +9,11 @@
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/shared_filter_text.h"
 #include "cards/ui/transmit_editor.h"
+#include "shell/app_theme.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/toggle_switch.h"
+#include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
 
 #include <QAccessible>
@@ -563,6 +565,51 @@ TEST_F(CardAreaTest, EveryTransmitEditorControlHasADelayedTooltip) {
         EXPECT_EQ(QToolTip::text(), c.text);
     }
     QToolTip::hideText();
+}
+
+// Each switch says beside it what it switches; a click on those words switches it too.
+TEST_F(CardAreaTest, TheEditorsSwitchesCarryTheirLabelBesideThem) {
+    makeArea();
+    TransmitEditor* editor = openEditor(indexOfId(0x1A0));
+    for (ToggleSwitch* toggle : {editor->rawSwitch(), editor->notationSwitch()}) {
+        const QString label = toggle->toolTip();
+        SCOPED_TRACE(label.toStdString());
+        EXPECT_EQ(toggle->text(), label);
+        ASSERT_TRUE(label == "RAW SIGNAL" || label == "integer/HEX");
+        // The words take their room beside the track and are drawn there.
+        const int wordsWidth = toggle->fontMetrics().horizontalAdvance(label);
+        EXPECT_GE(toggle->width(), ToggleSwitch::TRACK_WIDTH + wordsWidth);
+        const QRect words(ToggleSwitch::TRACK_WIDTH, 0, toggle->width() - ToggleSwitch::TRACK_WIDTH,
+                          toggle->height());
+        EXPECT_GE(test::measureInk(toggle->grab(words).toImage()).ratio, ColorUtils::READABLE);
+        const bool before = toggle->isChecked();
+        QTest::mouseClick(toggle, Qt::LeftButton, {}, words.center());
+        EXPECT_NE(toggle->isChecked(), before);
+    }
+}
+
+// The send symbol's random colour keeps its hue but reads 3:1 on the editor's background and
+// fields in both colour sets, whatever the draw; a colour that reads already stays as drawn.
+TEST(TransmitEditorColours, TheSendSymbolReadsWhateverColourIsDrawn) {
+    for (const ThemeType type : {ThemeType::FlockGreen, ThemeType::FlockGreen_Dark}) {
+        const AppTheme theme = AppTheme::fromType(type);
+        for (const QRgb drawn : {0xFFFFFFu, 0xFFEB3Bu, 0xF5F7FDu, 0x9DB7EEu, 0x000000u, 0x121212u,
+                                 0x000080u, 0x330066u, 0x808080u}) {
+            const QColor shown =
+                TransmitEditor::sendSymbolColour(0xAB000000u | drawn, theme.palette());
+            SCOPED_TRACE(themeTypeName(type).toStdString() + " " +
+                         QColor(drawn).name().toStdString());
+            EXPECT_EQ(shown.alpha(), 255);
+            EXPECT_GE(ColorUtils::contrastRatio(shown, theme.bg1), ColorUtils::READABLE);
+            EXPECT_GE(ColorUtils::contrastRatio(shown, theme.surface), ColorUtils::READABLE);
+            if (ColorUtils::contrastRatio(QColor(drawn), theme.bg1) >= ColorUtils::READABLE &&
+                ColorUtils::contrastRatio(QColor(drawn), theme.surface) >= ColorUtils::READABLE) {
+                EXPECT_EQ(shown.rgb(), QColor(drawn).rgb());
+            } else if (QColor(drawn).hslSaturation() > 0) {
+                EXPECT_NEAR(shown.hslHueF(), QColor(drawn).hslHueF(), 0.01);
+            }
+        }
+    }
 }
 
 TEST_F(CardAreaTest, DialogsDimTheWindowWhileOpen) {
