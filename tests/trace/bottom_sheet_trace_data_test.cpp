@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -364,6 +365,19 @@ TEST_F(SheetViewTest, AClearBeforeAFiltersAnswerLeavesTheGridEmpty) {
         EXPECT_TRUE(state->displayRows().isEmpty()) << gridFilter;
         PrefService::remove(QString::fromLatin1(FILTER_PREF));
     }
+}
+
+// Every write of the settings file waits for the disk: a sheet made again over the settings of the
+// sheet before it, as a rebuilt page makes it, has nothing to write.
+TEST_F(SheetViewTest, ASheetMadeAgainWritesNoSettings) {
+    makeSheet();
+    ASSERT_TRUE(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH).has_value());
+    ASSERT_TRUE(PrefService::flush());
+    ASSERT_TRUE(QFile::remove(settings.filePath())); // a write would bring it back
+    makeSheet();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(PrefService::flush());
+    EXPECT_FALSE(QFile::exists(settings.filePath()));
 }
 
 TEST_F(SheetViewTest, AModeSwitchWhilePausedShowsTheFirstWaitingRecord) {
