@@ -136,12 +136,19 @@ void BottomSheetDemoState::setTracePaused(bool paused) {
         _loadedFileEnd.reset();
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
+    resetDisplay();
+}
+
+void BottomSheetDemoState::setFixedMode(bool fixed) {
+    if (fixed != _fixedMode)
+        dropHeldRowsSearch();
+    _fixedMode = fixed;
 }
 
 // --- toolbar modes ---
 
 void BottomSheetDemoState::toggleFixedMode() {
-    _fixedMode = !_fixedMode;
+    setFixedMode(!_fixedMode);
     PrefService::setBool(TOOGLE_SCROLL_MODE, _fixedMode);
 }
 
@@ -167,6 +174,12 @@ bool BottomSheetDemoState::takeFirstPendingForDisplay() {
 void BottomSheetDemoState::clearDisplay() {
     _displayRows.clear();
     clearFixedRows();
+    resetDisplay();
+}
+
+void BottomSheetDemoState::resetDisplay() {
+    dropHeldRowsSearch();
+    emit displayReset();
 }
 
 void BottomSheetDemoState::clearFixedRows() {
@@ -310,8 +323,10 @@ void BottomSheetDemoState::showHeldRecords() {
     if (_fixedMode) {
         if (_store.chunkCount() == 0 && _store.fillingChunk().isEmpty())
             return;
-        // Ends with the sheet: a search still running then drops its result.
+        // One search at a time; it is dropped unheard, also when the sheet ends first.
+        dropHeldRowsSearch();
         auto* search = new QFutureWatcher<TraceChunk>(this);
+        _heldRowsSearch = search;
         connect(search, &QFutureWatcher<TraceChunk>::finished, this, [this, search] {
             showHeldFixedRows(search->result());
             search->deleteLater();
@@ -332,9 +347,7 @@ void BottomSheetDemoState::showHeldRecords() {
 }
 
 void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
-    // Paused or switched to scroll mode meanwhile: the user looks at other rows now.
-    if (!_fixedMode || _tracePaused)
-        return;
+    _heldRowsSearch = nullptr;
     StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : newestPerKey) {
         const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, buffer);
@@ -346,6 +359,15 @@ void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
             putFixedRow(record, recordKey);
     }
     emit traceListUpdate(false);
+}
+
+void BottomSheetDemoState::dropHeldRowsSearch() {
+    if (!_heldRowsSearch)
+        return;
+    // The worker reads shared copies of the chunks; it ends on its own, unheard.
+    _heldRowsSearch->disconnect(this);
+    _heldRowsSearch->deleteLater();
+    _heldRowsSearch = nullptr;
 }
 
 void BottomSheetDemoState::dropLeastRecentFixedRows() {
@@ -587,6 +609,7 @@ void BottomSheetDemoState::dispose() {
     if (!_recordsHeldAbove)
         _store.clear();
     _runPauseIndex = 0;
+    resetDisplay();
 }
 
 } // namespace velmar

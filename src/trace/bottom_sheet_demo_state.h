@@ -7,8 +7,10 @@
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -56,9 +58,10 @@ public:
 
     // --- what the grid view renders ---
     bool fixedMode() const { return _fixedMode; }
-    void setFixedMode(bool fixed) { _fixedMode = fixed; }
+    void setFixedMode(bool fixed);
     bool tracePaused() const { return _tracePaused; }
-    // Pausing keeps storing live records; they wait in pendingRows() for the next run.
+    // Pausing keeps storing live records; they wait in pendingRows() for the next run. A pause, a
+    // run or a load: resets the display (displayReset).
     void setTracePaused(bool paused);
     bool timeStampMode() const { return _timeStampMode; }
     bool sheetCollapsed() const { return _sheetCollapsed; }
@@ -85,7 +88,8 @@ public:
     // The first pending record alone becomes displayRows() and leaves pendingRows(); false when
     // none is pending (a mode switch while paused shows one waiting record this way).
     bool takeFirstPendingForDisplay();
-    // Clear: empties the rows shown; stored chunks, pending rows and change marks stay.
+    // Clear: empties the rows shown and resets the display (displayReset); stored chunks, pending
+    // rows and change marks stay.
     void clearDisplay();
     // Fixed mode's row for the record's key becomes this record.
     void putFixedRow(const StoredRecord& stored);
@@ -93,7 +97,8 @@ public:
     // recording of the page before it: scroll mode the newest HELD_ROWS_SHOWN at once, fixed mode
     // the newest record of each record key once a worker has found them (millions of records are
     // not read on this thread). Records of hidden identifiers stay out, as live ones do: call it
-    // once the identifier filter is loaded.
+    // once the identifier filter is loaded. The worker's answer is dropped once the display has
+    // been reset or the mode switched meanwhile: the user looks at other rows then.
     void showHeldRecords();
     const TraceChunk& pendingRows() const {
         dropOldPendingRows();
@@ -159,12 +164,15 @@ public slots:
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);
     // The sheet's end: the records of a store of its own go with it; a store kept above the
-    // sheet keeps them for the next one.
+    // sheet keeps them for the next one. Resets the display (displayReset).
     void dispose();
 
 signals:
     // The grid is to render rowsForRefresh(restart) (handle_trace_lisupdate).
     void traceListUpdate(bool restart);
+    // The rows on show were cleared or replaced by a load, a pause or a run, or the sheet ended:
+    // what a worker started before then would bring back rows the user no longer looks at.
+    void displayReset();
     void loadingShown(bool shown);
     void columnFilterShown(bool shown);
     // A new identifier key was appended with a "1" flag.
@@ -192,6 +200,9 @@ private:
     void putFixedRow(const StoredRecord& stored, QByteArrayView recordKey);
     // The newest held record of each record key becomes its fixed row, unless a live one came.
     void showHeldFixedRows(const TraceChunk& newestPerKey);
+    // Drops the answer of showHeldRecords()' worker, if it is still due.
+    void dropHeldRowsSearch();
+    void resetDisplay();
     void clearFixedRows();
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
@@ -236,6 +247,8 @@ private:
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;
     TraceChunk _displayRows;
+    // The worker finding fixed mode's held rows, while its answer is due.
+    QPointer<QFutureWatcher<TraceChunk>> _heldRowsSearch;
     // While a loaded file is shown (paused since its load): the id of the chunk after its records.
     std::optional<quint64> _loadedFileEnd;
 

@@ -9,6 +9,10 @@ TraceIdentifierFilter::TraceIdentifierFilter(BottomSheetDemoState& sheet, qsizet
                                              QObject* parent)
     : QObject(parent), _sheet(sheet), _databaseIdCount(databaseIdCount) {
     buildFilterList();
+    // A re-filtered chunk answering after a clear, a load or a run would bring back rows the
+    // user no longer looks at.
+    connect(&_sheet, &BottomSheetDemoState::displayReset, this,
+            &TraceIdentifierFilter::stopRefilter);
 }
 
 void TraceIdentifierFilter::buildFilterList() {
@@ -39,10 +43,7 @@ void TraceIdentifierFilter::getFiltereMessage() {
     if (store.chunkCount() == 0)
         return;
     // Each run has a worker of its own; an answer still due from an earlier one is dropped.
-    if (_isolate) {
-        _isolate->stop();
-        _isolate->deleteLater();
-    }
+    stopRefilter();
     _isolate = new IsolateTraceData(this);
     _sheet.setChunkIndex(store.chunkCount() - 1);
     connect(_isolate, &IsolateTraceData::replied, this, &TraceIdentifierFilter::showReply);
@@ -55,11 +56,17 @@ void TraceIdentifierFilter::showReply(const TraceFilterReply& reply) {
     // intake has filtered already.
     if (!reply.fixedMode)
         _sheet.setDisplayRows(reply.rows);
+    stopRefilter();
+    _sheet.updateFiltereMessage();
+    emit refiltered();
+}
+
+void TraceIdentifierFilter::stopRefilter() {
+    if (!_isolate)
+        return;
     _isolate->stop();
     _isolate->deleteLater();
     _isolate = nullptr;
-    _sheet.updateFiltereMessage();
-    emit refiltered();
 }
 
 } // namespace velmar

@@ -12,8 +12,9 @@ class BottomSheetDemoState;
 
 // The trace sheet's per-identifier filter: loads the flags into the sheet when it is made and
 // after every close of the filter dialog, gives the dialog its checked list, and, while the trace
-// is paused, re-filters the newest stored chunk in a worker and shows the result. While the trace
-// runs a changed choice affects only the records that arrive later.
+// is paused, re-filters the newest stored chunk in a worker and shows the result, unless the
+// sheet's display was reset meanwhile. While the trace runs a changed choice affects only the
+// records that arrive later.
 //
 // Use: make it with the sheet's state; open the filter dialog with identifierKeys() and
 // checkedList(), and call dialogClosed() once it has closed, whichever way. Lives on the
@@ -47,6 +48,8 @@ signals:
 
 private:
     void showReply(const TraceFilterReply& reply);
+    // Drops the answer of the re-filter worker, if it is still due.
+    void stopRefilter();
 
     BottomSheetDemoState& _sheet;
     qsizetype _databaseIdCount;

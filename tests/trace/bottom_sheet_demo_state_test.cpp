@@ -1,6 +1,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "trace/trace_file_format.h"
 #include "trace/trace_file_loader.h"
@@ -12,6 +13,8 @@
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace velmar;
 using namespace std::chrono_literals;
@@ -685,20 +688,58 @@ TEST_F(HeldRecordsTest, FixedModeListsTheNewestRecordOfEachKeyInTheOrderOfItsFir
     }
 }
 
-TEST_F(HeldRecordsTest, AnEmptyStoreOrAFixedModeLeftBeforeTheAnswerShowsNothing) {
+TEST_F(HeldRecordsTest, AnEmptyStoreShowsNothing) {
     auto sheet = rebuiltSheet();
     QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
     sheet->showHeldRecords();
     EXPECT_EQ(refreshes.count(), 0);
+}
 
-    record(300, {"0x1A0(RX0)"}, true);
-    PrefService::setBool(TOOGLE_SCROLL_MODE, true);
-    sheet = rebuiltSheet();
-    QSignalSpy fixedRefreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
-    sheet->showHeldRecords();
-    sheet->toggleFixedMode(); // scroll mode before the worker answers
-    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000));
-    QCoreApplication::processEvents(); // the worker's answer
-    EXPECT_EQ(fixedRefreshes.count(), 0);
-    EXPECT_TRUE(sheet->fixedRows().isEmpty());
+// Whatever the user did to the rows on show before the worker has found the held ones, the rows
+// it found stay out: they would come back over a clear, or over another recording.
+TEST_F(HeldRecordsTest, HeldRowsFoundAfterTheUserChangedTheRowsOnShowStayOut) {
+    QByteArray fileText = trace_file::header(false);
+    for (int i = 0; i < 10; ++i)
+        fileText += "3C0/" + QByteArray::number(i * 1000) + "/01/////\n";
+    const auto file = trace_file::read(fileText, {});
+    ASSERT_TRUE(file.has_value());
+    const auto run = [](BottomSheetDemoState& sheet) {
+        sheet.setTracePaused(false);
+        sheet.setFixedMode(sheet.savedFixedMode());
+    };
+    const std::pair<const char*, std::function<void(BottomSheetDemoState&)>> cases[] = {
+        {"clear", [](BottomSheetDemoState& sheet) { sheet.clearDisplay(); }},
+        {"scroll mode", [](BottomSheetDemoState& sheet) { sheet.toggleFixedMode(); }},
+        {"scroll mode and back",
+         [](BottomSheetDemoState& sheet) {
+             sheet.toggleFixedMode();
+             sheet.toggleFixedMode();
+         }},
+        {"pause and run",
+         [&run](BottomSheetDemoState& sheet) {
+             sheet.setSavedFixedMode(sheet.fixedMode());
+             sheet.setFixedMode(false);
+             sheet.setTracePaused(true);
+             run(sheet);
+         }},
+        {"load and run",
+         [&](BottomSheetDemoState& sheet) {
+             sheet.onBulkRecords(*file);
+             run(sheet);
+         }},
+        {"end", [](BottomSheetDemoState& sheet) { sheet.dispose(); }},
+    };
+    for (const auto& [name, act] : cases) {
+        held->clear();
+        record(300, {"0x1A0(RX0)", "0x2B0(RX0)"}, true);
+        PrefService::setBool(TOOGLE_SCROLL_MODE, true); // a switch stores the mode
+        auto sheet = rebuiltSheet();
+        ASSERT_TRUE(sheet->fixedMode());
+        sheet->showHeldRecords();
+        act(*sheet); // before the answer, which comes through the event loop
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000));
+        QCoreApplication::processEvents(); // the worker's answer
+        EXPECT_EQ(keysAndTimesOf(sheet->fixedRows()), QStringList()) << name;
+    }
+    PrefService::setBool(TOOGLE_SCROLL_MODE, false);
 }

@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -332,6 +334,50 @@ TEST_F(SheetViewTest, ClearEmptiesTheGridButKeepsTheStoredChunks) {
 
     sheet->toolbar().runPauseButton()->click();
     EXPECT_EQ(grid().rowList().originalLength(), 50); // the newest chunk, the silence's short one
+}
+
+// Paused, a changed filter has a worker find the rows: a search of every record held for the
+// grid's filter, a re-filter of the newest chunk for the identifier filter. A clear before the
+// answer leaves the grid empty.
+TEST_F(SheetViewTest, AClearBeforeAFiltersAnswerLeavesTheGridEmpty) {
+    for (const bool gridFilter : {true, false}) {
+        makeSheet();
+        TraceIdentifierFilter filter(*state, 2);
+        sheet->followIdentifierFilter(filter);
+        deliver("0x1A0(RX0)", "01", 50);
+        deliver("0x2B0(RX0)", "02", 50);
+        sheet->toolbar().runPauseButton()->click();
+        ASSERT_EQ(grid().rowList().originalLength(), 100);
+
+        if (gridFilter) {
+            grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+                QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+            ASSERT_TRUE(sheet->searching());
+        } else {
+            PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
+            filter.dialogClosed();
+        }
+        sheet->toolbar().clearButton()->click();
+        ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20'000));
+        QCoreApplication::processEvents(); // the worker's answer, had it been kept
+        ASSERT_TRUE(matchesListed());
+        EXPECT_EQ(grid().rowList().originalLength(), 0) << gridFilter;
+        EXPECT_TRUE(state->displayRows().isEmpty()) << gridFilter;
+        PrefService::remove(QString::fromLatin1(FILTER_PREF));
+    }
+}
+
+// Every write of the settings file waits for the disk: a sheet made again over the settings of the
+// sheet before it, as a rebuilt page makes it, has nothing to write.
+TEST_F(SheetViewTest, ASheetMadeAgainWritesNoSettings) {
+    makeSheet();
+    ASSERT_TRUE(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH).has_value());
+    ASSERT_TRUE(PrefService::flush());
+    ASSERT_TRUE(QFile::remove(settings.filePath())); // a write would bring it back
+    makeSheet();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(PrefService::flush());
+    EXPECT_FALSE(QFile::exists(settings.filePath()));
 }
 
 TEST_F(SheetViewTest, AModeSwitchWhilePausedShowsTheFirstWaitingRecord) {

@@ -104,7 +104,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                                            const ParameterCanObj& busModel,
                                            DesktopNotifier* notifier, QWidget* parent)
     : QWidget(parent), _state(state), _port(port),
-      _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this) {
+      _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this),
+      _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)) {
     _toolbar = new TraceToolbar(state.timers(), this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
     _loader = new TraceFileLoader(

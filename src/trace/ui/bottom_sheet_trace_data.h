@@ -165,6 +165,8 @@ private:
     qsizetype _listed = 0;
     // The grid filter the paused grid was last searched with.
     std::pair<bool, std::vector<KorvoFilterRow>> _searchedGridFilter;
+    // The data width the settings hold. Only a changed width is written: every write of the
+    // settings file waits for the disk, and a sheet made over the stored width has none to make.
     std::optional<double> _storedDataWidth;
 };
 
