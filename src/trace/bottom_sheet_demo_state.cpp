@@ -160,7 +160,7 @@ bool BottomSheetDemoState::takeFirstPendingForDisplay() {
     dropOldPendingRows();
     if (_pendingRows.isEmpty())
         return false;
-    _displayRows = TraceChunk{_pendingRows.takeFirst()};
+    _displayRows = ownCopies(TraceChunk{_pendingRows.takeFirst()});
     return true;
 }
 
@@ -327,7 +327,7 @@ void BottomSheetDemoState::showHeldRecords() {
     for (const StoredRecord& record : newest)
         appendIdentifierIfNew(
             identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
-    _displayRows = std::move(newest);
+    _displayRows = ownCopies(newest);
     emit traceListUpdate(false);
 }
 
@@ -483,7 +483,7 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _loadedFileEnd = _store.nextChunkId();
 
     _store.setChunkIndex(0);
-    _displayRows = _store.chunks().first();
+    _displayRows = ownCopies(_store.chunks().first());
     emit traceListUpdate(true);
     emit loadingShown(false);
 }
