@@ -76,6 +76,35 @@ void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
     PrefService::resetForTesting();
 }
 
+// The copies of their own that a search makes of the matches it keeps, alone: the newest 50,000
+// records of identifier 13F among 10,000,000 held records, each in a chunk of the store (a store's
+// block of 2 MB would stay held by every match read from it). Reported: the time of one copy and
+// the bytes the copies take.
+void BM_CopyTheNewestFiftyThousandMatches(benchmark::State& state) {
+    bench::useTemporarySettings();
+    const auto sheet = pausedSheetHolding(10'000'000);
+    const QList<PackedChunk> chunks = sheet->heldChunks();
+    TraceChunk matches;
+    for (qsizetype chunk = chunks.size() - 1; chunk >= 0 && matches.size() < 50'000; --chunk)
+        for (qsizetype i = chunks[chunk].size() - 1; i >= 0 && matches.size() < 50'000; --i)
+            if (chunks[chunk].at(i).frameIdentifier() == 0x13F)
+                matches.append(chunks[chunk].at(i));
+    std::ranges::reverse(matches);
+    TraceChunk copies;
+    for (auto _ : state)
+        copies = ownCopies(matches);
+    // The copies' blocks (packed as ownCopies packs them) and their list.
+    qint64 bytes = copies.size() * qint64(sizeof(StoredRecord));
+    for (qsizetype at = 0; at < copies.size(); at += PackedChunk::MAX_RECORDS)
+        bytes +=
+            PackedChunk(std::span(copies.constData() + at,
+                                  size_t(std::min(copies.size() - at, PackedChunk::MAX_RECORDS))))
+                .heapBytes();
+    state.counters["matches"] = double(matches.size());
+    state.counters["copy_bytes"] = double(bytes);
+    PrefService::resetForTesting();
+}
+
 // The line says how many records match, and the grid lists them (at most 50,000).
 bool matchesListed(const QLabel& line, KorvoGridStateManager& grid) {
     const QString text = line.text();
@@ -156,6 +185,7 @@ BENCHMARK(BM_SearchTenMillionHeldRecords)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+BENCHMARK(BM_CopyTheNewestFiftyThousandMatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PausedSearchKeepsTheWindowAnswering)
     ->Args({1'000'000, 0})
     ->Args({1'000'000, 1})

@@ -167,7 +167,7 @@ bool BottomSheetDemoState::takeFirstPendingForDisplay() {
     dropOldPendingRows();
     if (_pendingRows.isEmpty())
         return false;
-    _displayRows = TraceChunk{_pendingRows.takeFirst()};
+    _displayRows = ownCopies(TraceChunk{_pendingRows.takeFirst()});
     return true;
 }
 
@@ -342,7 +342,7 @@ void BottomSheetDemoState::showHeldRecords() {
     for (const StoredRecord& record : newest)
         appendIdentifierIfNew(
             identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
-    _displayRows = std::move(newest);
+    _displayRows = ownCopies(newest);
     emit traceListUpdate(false);
 }
 
@@ -507,7 +507,7 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _store.setChunkIndex(0);
     // However small the limit, the store keeps the file's newest chunk.
     Q_ASSERT(_store.chunkCount() > 0);
-    _displayRows = _store.chunks().first();
+    _displayRows = ownCopies(_store.chunks().first());
     emit traceListUpdate(true);
     emit loadingShown(false);
 }

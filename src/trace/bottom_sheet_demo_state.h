@@ -82,6 +82,8 @@ public:
     // the hex data only).
     QList<trace_grid::Row> rowsForRefresh(bool restart, bool isLin) const;
 
+    // The rows stay while the store moves on and drops chunks: records read from the store go in
+    // as copies of their own (ownCopies), or they would keep the store's blocks they lie in.
     const TraceChunk& displayRows() const { return _displayRows; }
     void setDisplayRows(TraceChunk rows) { _displayRows = std::move(rows); }
     TraceChunk& displayRows() { return _displayRows; }
@@ -246,6 +248,8 @@ private:
     // Up to twice MAX_PENDING_ROWS between the reads that bound it, so that the oldest rows are
     // dropped a thousand at a time rather than one per frame.
     mutable TraceChunk _pendingRows;
+    // Copies of their own, or the live rows of a refresh: those come from the intake's blocks, not
+    // the store's, and are the newest of one refresh period, so they keep a block or two of it.
     TraceChunk _displayRows;
     // The worker finding fixed mode's held rows, while its answer is due.
     QPointer<QFutureWatcher<TraceChunk>> _heldRowsSearch;

@@ -55,6 +55,9 @@ TraceFilterReply IsolateTraceData::worker(const TraceChunk& records,
             reply.rows.append(record);
         }
     }
+    // The rows are shown while the store may drop the chunk: copies, which keep none of its
+    // memory.
+    reply.rows = ownCopies(reply.rows);
     return reply;
 }
 

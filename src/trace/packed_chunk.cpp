@@ -332,6 +332,18 @@ qint64 PackedChunk::heapBytes() const {
     return qint64(Layout(head).payload + head.payloadBytes) + BLOCK_OVERHEAD;
 }
 
+PackedChunk PackedChunk::copy() const {
+    PackedChunk copy;
+    if (!_block)
+        return copy;
+    const auto bytes = size_t(heapBytes() - BLOCK_OVERHEAD);
+    SharedBlocks ownBlock(0);
+    char* const block = ownBlock.allocate(bytes);
+    std::memcpy(block, _block.get(), bytes);
+    copy._block = ownBlock.share(block);
+    return copy;
+}
+
 PackedChunk::Index PackedChunk::index() const {
     Index index;
     if (!_block)
@@ -415,6 +427,35 @@ qint64 PackedChunk::recordBytes(const char* block, qsizetype position) {
     const Layout layout(headOf(block));
     return qint64(layout.recordTableBytes()) + layout.payloadEnd(block, position) -
            layout.payloadEnd(block, position - 1);
+}
+
+TraceChunk ownCopies(std::span<const StoredRecord> records) {
+    TraceChunk copies;
+    copies.reserve(qsizetype(records.size()));
+    for (size_t at = 0; at < records.size();) {
+        if (records[at].isNull()) {
+            copies.append(StoredRecord());
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        while (end < records.size() && end - at < size_t(PackedChunk::MAX_RECORDS) &&
+               !records[end].isNull())
+            ++end;
+        const PackedChunk chunk(records.subspan(at, end - at));
+        for (qsizetype i = 0; i < chunk.size(); ++i)
+            copies.append(chunk.at(i));
+        at = end;
+    }
+    return copies;
+}
+
+TraceChunk ownCopies(const TraceChunk& records) {
+    return ownCopies(std::span(records.constData(), size_t(records.size())));
+}
+
+TraceChunk ownCopies(const PackedChunk& chunk) {
+    return chunk.copy().records();
 }
 
 } // namespace velmar

@@ -49,6 +49,9 @@ public:
 
     // Bytes of memory the chunk takes: its block and the count that shares it.
     qint64 heapBytes() const;
+    // The same records in a block of their own, which keeps none of the memory this chunk's
+    // block lies in.
+    PackedChunk copy() const;
 
     // The records grouped by record key, read in place (valid while the chunk is held). A group
     // of one key has its identifier; the last group holds the records kept in their own form
@@ -110,5 +113,13 @@ private:
 
     std::shared_ptr<const char> _block;
 };
+
+// Copies of records that are kept while the memory they lie in is to be given back: a record read
+// from a chunk keeps the chunk's whole block, and the chunks of a store share blocks of 2 MB, so
+// that a few records kept from dropped chunks would hold megabytes. The copies are packed anew,
+// MAX_RECORDS to a block of their own; null records stay null.
+TraceChunk ownCopies(std::span<const StoredRecord> records);
+TraceChunk ownCopies(const TraceChunk& records);
+TraceChunk ownCopies(const PackedChunk& chunk);
 
 } // namespace velmar

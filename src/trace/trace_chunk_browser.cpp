@@ -62,7 +62,7 @@ void TraceChunkBrowser::filterChunk(Insert where) {
     // Identifiers met after the flags were stored are shown.
     _state.padFilterFlags();
     const TraceChunk chunk = store().chunks().at(index);
-    TraceChunk& display = _state.displayRows();
+    TraceChunk passing;
     std::string scratch;
     StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : chunk) {
@@ -70,8 +70,15 @@ void TraceChunkBrowser::filterChunk(Insert where) {
                 record.fieldUtf8(rec::IdentifierKey, buffer), scratch)))
             continue;
         if (_state.fixedMode())
-            _state.putFixedRow(record);
-        else if (where == Insert::Front)
+            _state.putFixedRow(record); // a copy of its own
+        else
+            passing.append(record);
+    }
+    // The rows stay shown while the store may drop their chunk: copies, which keep none of the
+    // store's memory.
+    TraceChunk& display = _state.displayRows();
+    for (const StoredRecord& record : ownCopies(passing)) {
+        if (where == Insert::Front)
             display.prepend(record);
         else
             display.append(record);
@@ -170,9 +177,9 @@ void TraceChunkBrowser::jumpToNewest() {
     const qsizetype count = chunkCount();
     if (count > 0) {
         setChunkIndex(count - 1);
-        _state.setDisplayRows(store().chunks().at(count - 1));
+        _state.setDisplayRows(ownCopies(store().chunks().at(count - 1)));
     } else if (!_state.showsLoadedFile()) {
-        _state.setDisplayRows(store().fillingChunk());
+        _state.setDisplayRows(ownCopies(store().fillingChunk()));
     } else {
         return; // the file's chunks have all been dropped; the chunk being filled is live
     }
@@ -184,7 +191,7 @@ void TraceChunkBrowser::jumpToOldest() {
     if (chunkCount() == 0)
         return;
     setChunkIndex(0);
-    _state.setDisplayRows(store().chunks().first());
+    _state.setDisplayRows(ownCopies(store().chunks().first()));
     _view.clearColumnSort();
     displayStep();
 }

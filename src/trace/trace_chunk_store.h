@@ -77,7 +77,8 @@ private:
 
     QList<PackedChunk> _chunkStore;
     // The stored chunks' blocks, cut from large ones: chunks are dropped oldest first, so a large
-    // block is given back soon after its last chunk.
+    // block is given back soon after its last chunk. A record read from a chunk keeps the whole
+    // large block: whoever keeps records while the store moves on keeps ownCopies() of them.
     SharedBlocks _chunkMemory;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
     // The records of _chunkStore.

@@ -192,25 +192,39 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
     return part;
 }
 
-// The rows of `records` newest first, made on as many threads as there are cores.
-std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> rowsOf(const TraceChunk& records,
-                                                               const TraceRowMaker& makeRow) {
+// Keeps `matches`: copies them out of the blocks they lie in (the store's, which the matches would
+// otherwise keep whole while they are listed) and makes their rows newest first when `makeRow` is
+// given, on as many threads as there are cores: the matches lie scattered over the store, and
+// reading each costs a few cache misses.
+void keepMatches(TraceSearchMatches& matches, const TraceRowMaker& makeRow) {
     using Rows = std::vector<std::unique_ptr<KorvoRow>>;
-    auto rows = std::make_shared<Rows>(size_t(records.size()));
-    const qsizetype parts = std::clamp<qsizetype>(records.size() / MIN_ROWS_PER_PART, 1,
+    const TraceChunk& found = matches.records;
+    const qsizetype count = found.size();
+    const qsizetype parts = std::clamp<qsizetype>(count / MIN_ROWS_PER_PART, 1,
                                                   std::max(QThread::idealThreadCount(), 1));
-    const auto make = [&](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            (*rows)[size_t(records.size() - 1 - i)] = makeRow(records[i]);
+    std::vector<TraceChunk> copies(static_cast<size_t>(parts));
+    const auto rows = makeRow ? std::make_shared<Rows>(size_t(count)) : nullptr;
+    const auto keep = [&](qsizetype part) {
+        const qsizetype begin = count * part / parts;
+        const qsizetype end = count * (part + 1) / parts;
+        TraceChunk& copied = copies[size_t(part)];
+        copied = ownCopies(std::span(found.constData() + begin, size_t(end - begin)));
+        if (rows)
+            for (qsizetype i = 0; i < copied.size(); ++i)
+                (*rows)[size_t(count - 1 - begin - i)] = makeRow(copied[i]);
     };
     QList<QFuture<void>> helpers;
     for (qsizetype part = 1; part < parts; ++part)
-        helpers.append(QtConcurrent::run(make, records.size() * part / parts,
-                                         records.size() * (part + 1) / parts));
-    make(0, records.size() / parts);
+        helpers.append(QtConcurrent::run(keep, part));
+    keep(0);
     for (QFuture<void>& helper : helpers)
         helper.waitForFinished();
-    return rows;
+    TraceChunk kept;
+    kept.reserve(count);
+    for (TraceChunk& part : copies)
+        kept.append(std::move(part));
+    matches.records = std::move(kept);
+    matches.rows = rows;
 }
 
 } // namespace
@@ -251,8 +265,8 @@ TraceSearchMatches TraceRecordSearch::search(const TraceSearchQuery& query,
         matches.records.append(part.newestFirst.first(std::min(room, part.newestFirst.size())));
     }
     std::reverse(matches.records.begin(), matches.records.end());
-    if (query.makeRow && !progress.cancelled())
-        matches.rows = rowsOf(matches.records, query.makeRow);
+    if (!progress.cancelled())
+        keepMatches(matches, query.makeRow);
     return matches;
 }
 

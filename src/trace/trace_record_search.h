@@ -40,8 +40,9 @@ struct TraceSearchQuery {
     TraceRowMaker makeRow;
 };
 
-// The newest `limit` matching records in arrival order, how many matched in all, and the grid
-// rows of the records kept, newest first (when the query makes rows).
+// The newest `limit` matching records in arrival order (copies in memory of their own, which
+// keep none of the store's), how many matched in all, and the grid rows of the records kept,
+// newest first (when the query makes rows).
 struct TraceSearchMatches {
     TraceChunk records;
     qsizetype count = 0;

@@ -119,7 +119,8 @@ LiveFrame canFrame(qint64 identifier, qint64 timeStamp, int byteCount) {
 } // namespace
 
 // Every kind of record reads back the same texts from a packed chunk, whether it takes the packed
-// form or keeps its own, and again from a chunk packed of a packed chunk's records.
+// form or keeps its own, and again from a chunk packed of a packed chunk's records, and from
+// copies.
 TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
     StoredRecordBuilder builder;
     TraceChunk records;
@@ -157,9 +158,14 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
     const PackedChunk chunk(records);
     ASSERT_EQ(chunk.size(), records.size());
     const PackedChunk again(chunk.records());
+    const PackedChunk copied = chunk.copy();
+    const TraceChunk copies = ownCopies(chunk.records());
+    ASSERT_EQ(copies.size(), records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         EXPECT_EQ(chunk[i].fields(), records[i].fields()) << i;
         EXPECT_EQ(again[i].fields(), records[i].fields()) << i;
+        EXPECT_EQ(copied[i].fields(), records[i].fields()) << i;
+        EXPECT_EQ(copies[i].fields(), records[i].fields()) << i;
         EXPECT_EQ(chunk[i].hasChanges(), records[i].hasChanges()) << i;
         EXPECT_EQ(builder.copy(chunk[i]).fields(), records[i].fields()) << i;
         EXPECT_EQ(chunk[i].withChangeList(u"3").changeList(), QStringLiteral("3")) << i;
@@ -201,6 +207,22 @@ TEST(PackedChunk, SizeAndIndexOfAChunkOfCanFrames) {
         EXPECT_TRUE(index.groupPositions(4).empty());
         EXPECT_EQ(chunk[99].field(trace_record::TimeOfDay), QStringLiteral("12:00:00.005950"));
         EXPECT_EQ(chunk[99].changeList(), QStringLiteral("0/7"));
+    }
+}
+
+// Copies of more records than a block packs keep their order, and null records stay null.
+TEST(PackedChunk, OwnCopiesOfManyRecordsKeepTheirOrderAndTheirNulls) {
+    StoredRecordBuilder builder;
+    TraceChunk records;
+    for (int i = 0; i < 600; ++i)
+        records << (i % 299 == 0 ? StoredRecord()
+                                 : builder.frame(canFrame(0x100 + i % 7, 1'000 + 50 * i, 8),
+                                                 quint64(i % 2)));
+    const TraceChunk copies = ownCopies(records);
+    ASSERT_EQ(copies.size(), 600);
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(copies[i].isNull(), i % 299 == 0) << i;
+        EXPECT_EQ(copies[i].fields(), records[i].fields()) << i;
     }
 }
 

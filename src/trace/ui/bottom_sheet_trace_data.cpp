@@ -348,9 +348,12 @@ void BottomSheetTraceData::showFilterMatches() {
     if (!filtered()) {
         const TraceChunkStore& store = _state.chunkStore();
         const qsizetype browsable = _state.browsableChunkCount();
-        _state.setDisplayRows(browsable == 0
-                                  ? (_state.showsLoadedFile() ? TraceChunk() : store.fillingChunk())
-                                  : store.chunks().at(std::min(store.chunkIndex(), browsable - 1)));
+        if (browsable > 0)
+            _state.setDisplayRows(
+                ownCopies(store.chunks().at(std::min(store.chunkIndex(), browsable - 1))));
+        else
+            _state.setDisplayRows(_state.showsLoadedFile() ? TraceChunk()
+                                                           : ownCopies(store.fillingChunk()));
         showHeldCount();
         _gridView->refresh(true);
         grid().setPage(1);
