@@ -90,6 +90,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -109,6 +110,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 namespace velmar {
 namespace {
@@ -183,6 +185,47 @@ TEST(AppBarRules, NewLiveCountsChangeTheirTextsAndNothingElse) {
     bar.rebuild(model, 1280);
     EXPECT_EQ(connection->toolTip(), "VelmarBox is connected");
     EXPECT_NE(connection->icon().cacheKey(), link);
+}
+
+// Qt tells the menu button nothing of the pointer while its menu is open. Closed with the pointer
+// elsewhere, the menu leaves the button as it looks unhovered: a frame left on it would look like
+// the mark of a keyboard focus that has gone back to another control.
+TEST(AppBarMenuButton, AMenuClosedWithThePointerAwayLeavesTheButtonWithoutItsHoverFrame) {
+    test::TemporarySettings settings;
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* bar = new ActionBarWidget(&window);
+    bar->rebuild(AppBarModel::fromSettings(), 1280);
+    column->addWidget(bar);
+    column->addStretch();
+    window.resize(1280, 400);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* button = bar->findChild<QToolButton*>(QStringLiteral("mainMenu"));
+    ASSERT_NE(button, nullptr);
+    const QPoint away(100, 350); // in the window, below the bar
+    QTest::mouseMove(&window, away);
+    ASSERT_FALSE(button->underMouse());
+    const QImage plain = button->grab().toImage();
+    QTest::mouseMove(button, button->rect().center());
+    ASSERT_TRUE(button->underMouse());
+    ASSERT_NE(button->grab().toImage(), plain) << "a hovered button shows its frame";
+
+    // The pointer leaves the button while the menu is open, and Escape closes the menu. Under X11
+    // the menu holds the pointer meanwhile and the button hears of no Leave: it still counts as
+    // under the pointer, as set here.
+    QTimer::singleShot(0, &window, [&window, button, away] {
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        QCursor::setPos(window.mapToGlobal(away));
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QTest::keyClick(menu, Qt::Key_Escape);
+    });
+    button->showMenu();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(button->underMouse());
+    EXPECT_EQ(button->grab().toImage(), plain);
 }
 
 TEST(MainPageSplitRules, WideOnlyAbove1000AndNeitherPaneUnder500) {

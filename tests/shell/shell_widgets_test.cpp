@@ -1,3 +1,4 @@
+#include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/regex_validator.h"
 #include "shell/shell_keys.h"
@@ -423,6 +424,45 @@ TEST(KeyboardFocusRingTest, TheRingFollowsItsControlAndGoesWithIt) {
     QCoreApplication::processEvents();
     EXPECT_EQ(ring.markedWidget(), nullptr);
     EXPECT_FALSE(frame->isVisible()) << "no ring left around nothing";
+    qApp->removeEventFilter(&ring);
+}
+
+// A control that fills its parent (as the trace grid fills its view) has no room around it, where
+// the ring would be cut away: it shows the ring on its own edge.
+TEST(KeyboardFocusRingTest, AControlThatFillsItsParentShowsTheRingOnItsOwnEdge) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    column->addWidget(new QPushButton(QStringLiteral("before"), &window));
+    auto* holder = new QWidget(&window);
+    auto* filled = new QVBoxLayout(holder);
+    filled->setContentsMargins(0, 0, 0, 0);
+    auto* control = new QPushButton(QStringLiteral("filling"), holder);
+    control->setMinimumHeight(40);
+    filled->addWidget(control);
+    column->addWidget(holder);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(control->geometry(), holder->rect());
+
+    control->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ring.markedWidget(), control);
+    const QImage image = holder->grab().toImage();
+    const QColor mark = FocusMark::colour(holder->palette());
+    const QRect edge = holder->rect();
+    const auto near = [&mark](QColor pixel) {
+        return std::abs(pixel.red() - mark.red()) < 24 &&
+               std::abs(pixel.green() - mark.green()) < 24 &&
+               std::abs(pixel.blue() - mark.blue()) < 24;
+    };
+    for (const QPoint& at :
+         {QPoint(edge.center().x(), 0), QPoint(edge.center().x(), 1), QPoint(0, edge.center().y()),
+          QPoint(edge.right(), edge.center().y()), QPoint(edge.center().x(), edge.bottom())})
+        EXPECT_TRUE(near(image.pixelColor(at)))
+            << at.x() << "," << at.y() << ": " << image.pixelColor(at).name().toStdString();
     qApp->removeEventFilter(&ring);
 }
 

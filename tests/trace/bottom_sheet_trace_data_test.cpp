@@ -6,6 +6,7 @@
 #include "grid/korvo_filter_helper.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_pagination.h"
+#include "shell/app_theme.h"
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/long_press_button.h"
@@ -35,12 +36,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -453,6 +456,74 @@ TEST_F(SheetViewTest, ScreenshotOfTheSheet) {
         QDir(VELMAR_BINARY_DIR).filePath(QStringLiteral("trace_sheet_narrow.png"))));
     EXPECT_EQ(sheet->gridView().geometry(),
               QRect(10, sheet->gridView().y(), 540, sheet->gridView().height()));
+}
+
+// A keyboard user in the trace while frames stream in: Tab from the toolbar marks a cell of the
+// grid in both themes, the refreshes that replace the rows keep the marked cell where it is, the
+// next Tab moves it, and Control + Tab leaves the grid for the next control, Control + Shift + Tab
+// for the toolbar before it.
+TEST_F(SheetViewTest, TabMarksAStreamingGridsCellThatFollowsTabAndControlTabLeavesTheGrid) {
+    // Tab reaches buttons too, as on the desktops the program runs on.
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        PrefService::setString(APPL_THEME, QLatin1String(theme));
+        makeSheet();
+        sheet->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+        deliver("0x1A0(RX0)", "01-02", 20);
+        flushRefresh();
+        KorvoGrid& view = sheet->gridView().grid();
+        const KorvoGridStyleConfig& style = view.configuration().style;
+        ASSERT_EQ(style.activatedBorderColor,
+                  trace_grid::configuration(QLatin1String(theme)).style.activatedBorderColor);
+        const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+            QCoreApplication::processEvents();
+        };
+        // The marked cell: the style's border around it, a line standing out 3:1 inside.
+        const auto expectMarked = [&](qint64 columnIdx) {
+            const QRect cell = view.cellRect(0, grid().columnAtDisplayPosition(columnIdx)).toRect();
+            ASSERT_FALSE(cell.isEmpty());
+            const QImage image = view.grab().toImage();
+            const int y = cell.center().y();
+            EXPECT_EQ(image.pixelColor(cell.left(), y),
+                      QColor::fromRgba(style.activatedBorderColor));
+            EXPECT_GE(
+                ColorUtils::contrastRatio(image.pixelColor(cell.left() + 1, y),
+                                          image.pixelColor(cell.center().x(), cell.top() + 4)),
+                3.0);
+        };
+
+        QWidget* beforeGrid = sheet->toolbar().clearButton();
+        beforeGrid->setFocus(Qt::TabFocusReason);
+        for (int presses = 0; presses < 3 && QApplication::focusWidget() != &view; ++presses) {
+            beforeGrid = QApplication::focusWidget();
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &view);
+        EXPECT_EQ(grid().currentCellPosition(), (KorvoGridCellPosition{0, 0}));
+        deliver("0x2B0(RX0)", "03", 3);
+        flushRefresh();
+        EXPECT_EQ(grid().currentCellPosition(), (KorvoGridCellPosition{0, 0}));
+        expectMarked(0);
+        press(Qt::Key_Tab);
+        deliver("0x1A0(RX0)", "04-05", 3);
+        flushRefresh();
+        EXPECT_EQ(grid().currentCellPosition(), (KorvoGridCellPosition{1, 0}));
+        expectMarked(1);
+
+        press(Qt::Key_Tab, Qt::ControlModifier);
+        QWidget* next = QApplication::focusWidget();
+        ASSERT_NE(next, nullptr);
+        EXPECT_NE(next, &view);
+        EXPECT_FALSE(view.isAncestorOf(next));
+        view.setFocus(Qt::TabFocusReason);
+        press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(QApplication::focusWidget(), beforeGrid);
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 TEST(TimeStampDialogTest, TheChoiceIsRememberedAcrossOpenings) {

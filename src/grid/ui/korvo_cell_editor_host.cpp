@@ -66,8 +66,9 @@ void KorvoCellEditorHost::place() {
         _widget->hide();
         return;
     }
-    // Inside the current cell's one-pixel frame.
-    _widget->setGeometry(cell.adjusted(1, 1, -1, -1).toAlignedRect());
+    // Inside the current cell's mark.
+    constexpr double mark = KorvoGrid::CURRENT_CELL_MARK;
+    _widget->setGeometry(cell.adjusted(mark, mark, -mark, -mark).toAlignedRect());
     _widget->show();
 }
 

@@ -3,6 +3,7 @@
 #include "grid/korvo_grid_event.h"
 #include "grid/korvo_grid_event_manager.h"
 #include "grid/korvo_grid_state_manager.h"
+#include "grid/ui/korvo_key_event_conversion.h"
 
 #include <QColor>
 #include <QKeyEvent>
@@ -90,6 +91,10 @@ bool KorvoColumnFilter::event(QEvent* event) {
     // Tab would otherwise move the focus along the widget chain before keyPressEvent sees it.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (isLeaveGridKey(*key)) {
+            key->ignore(); // on to the grid, which hands the focus on
+            return false;
+        }
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
             keyPressEvent(key);
             return true;

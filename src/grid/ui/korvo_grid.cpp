@@ -1,5 +1,6 @@
 #include "grid/ui/korvo_grid.h"
 
+#include "grid/korvo_current_cell_keeper.h"
 #include "grid/korvo_grid_event.h"
 #include "grid/korvo_grid_shortcut.h"
 #include "grid/korvo_row_drop.h"
@@ -11,6 +12,7 @@
 #include "grid/ui/korvo_key_event_conversion.h"
 #include "grid/ui/korvo_set_columns_popup.h"
 #include "grid/ui/korvo_text_alignment.h"
+#include "shell/app_theme.h"
 #include "shell/timer_source.h"
 
 #include <QApplication>
@@ -19,6 +21,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QStyleHints>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -103,6 +107,7 @@ KorvoGrid::KorvoGrid(KorvoGridStateManager::Columns columns, KorvoGridStateManag
     _manager->setEventManager(_eventManager);
     _binding = std::make_unique<KorvoGridViewBinding>(*this, *_editors);
     _manager->setView(_binding.get());
+    _currentCellKeeper = new KorvoCurrentCellKeeper(*_manager);
     _columnFilterRow = new KorvoColumnFilterRow(*this, *_manager);
     setColumnFilterFocus(
         [this](const KorvoColumn* column) { return _columnFilterRow->focusField(column); });
@@ -696,16 +701,24 @@ void KorvoGrid::paintRow(QPainter& painter, const Pane& pane, qsizetype rowIdx, 
         const QRectF cellRect(x, y, column->width, height);
         const KorvoCell* cell = row->cell(column->field);
         if (cell && _manager->isCurrentCell(cell)) {
+            std::optional<KorvoArgb> fill; // none: the row's colour shows
             if (!focus)
-                painter.fillRect(cellRect, color(style.gridBackgroundColor));
+                fill = style.gridBackgroundColor;
             else if (_manager->isEditing())
-                painter.fillRect(cellRect, color(column->readOnly ? style.readOnlyEditCellColor
-                                                                  : style.editCellColor));
+                fill = column->readOnly ? style.readOnlyEditCellColor : style.editCellColor;
             else if (rowMode)
-                painter.fillRect(cellRect, color(style.activatedColor));
+                fill = style.activatedColor;
+            if (fill)
+                painter.fillRect(cellRect, color(*fill));
             painter.setPen(
                 color(focus ? style.activatedBorderColor : style.inactivatedBorderColor));
             painter.drawRect(cellRect.adjusted(0.5, 0.5, -0.5, -0.5));
+            if (focus) {
+                // A second line inside the border that stands out from the cell and the row
+                // whatever the style's colours: the border alone may be too faint to find.
+                painter.setPen(currentCellMark(color(fill.value_or(background))));
+                painter.drawRect(cellRect.adjusted(1.5, 1.5, -1.5, -1.5));
+            }
             painter.setPen(color(style.textColor));
         } else if (_manager->isSelectedCell(column, rowIdx)) {
             painter.fillRect(cellRect, color(style.activatedColor));
@@ -795,6 +808,13 @@ void KorvoGrid::paintLoading(QPainter& painter) const {
     painter.setPen(color(style.textColor));
     painter.drawText(QRectF(whole.left(), circle.bottom() + 10, whole.width(), textHeight),
                      Qt::AlignCenter, text);
+}
+
+QColor KorvoGrid::currentCellMark(const QColor& under) const {
+    const KorvoGridStyleConfig& style = configuration().style;
+    const QColor mark =
+        ColorUtils::standingOut(color(style.activatedBorderColor), under, FocusMark::MIN_CONTRAST);
+    return ColorUtils::standingOut(mark, color(style.rowColor), FocusMark::MIN_CONTRAST);
 }
 
 QRectF KorvoGrid::checkboxRect(QRectF cell) const {
@@ -1254,9 +1274,42 @@ void KorvoGrid::dropEvent(QDropEvent* event) {
     event->acceptProposedAction();
 }
 
-void KorvoGrid::focusInEvent(QFocusEvent*) {
+void KorvoGrid::focusInEvent(QFocusEvent* event) {
     _manager->setKeepFocus(true);
+    // Come from the keyboard, the user must see at once where the next key acts.
+    const Qt::FocusReason reason = event->reason();
+    if (!_manager->currentCell() &&
+        (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+         reason == Qt::ShortcutFocusReason))
+        takeFirstCellInView();
     update();
+}
+
+void KorvoGrid::takeFirstCellInView() {
+    // The start-frozen columns never scroll; the body's first columns may be scrolled off. A row
+    // or column scrolled more than half out of view counts as gone.
+    const std::vector<Pane> shown = panes();
+    const Pane& first = shown.front();
+    const double left = first.scrollsSideways ? _horizontalOffset : 0;
+    const KorvoColumn* column = nullptr;
+    for (const KorvoPlacedColumn& placed : *first.placed) {
+        column = placed.column;
+        if (placed.x + placed.column->width / 2 >= left)
+            break;
+    }
+    const std::optional<qint64> columnIdx = _manager->columnIndex(column);
+    if (!columnIdx)
+        return;
+    const KorvoRowHeights& rows = rowTable();
+    qsizetype rowIdx = rows.rowAt(_verticalOffset);
+    if (rowIdx < 0) {
+        _currentCellKeeper->holdPlace(column->field, *columnIdx, 0);
+        return;
+    }
+    if (rows.rowTop(rowIdx) + rows.rowHeight(rowIdx) / 2 < _verticalOffset &&
+        rowIdx + 1 < rows.count())
+        ++rowIdx;
+    _manager->setCurrentCell(_manager->rowList()[rowIdx]->cell(column->field), rowIdx);
 }
 
 void KorvoGrid::focusOutEvent(QFocusEvent*) {
@@ -1267,6 +1320,16 @@ void KorvoGrid::focusOutEvent(QFocusEvent*) {
 }
 
 bool KorvoGrid::event(QEvent* event) {
+    // Before Tab reaches the cells: also from the cell editor and the filter fields, which pass
+    // these keys on to the grid.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isLeaveGridKey(*key)) {
+            focusOutOfGrid(key->key() == Qt::Key_Tab &&
+                           !key->modifiers().testFlag(Qt::ShiftModifier));
+            return true;
+        }
+    }
     if (event->type() == QEvent::ShortcutOverride &&
         configuration().shortcut->find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event)))) {
         event->accept();
@@ -1291,8 +1354,38 @@ void KorvoGrid::keyReleaseEvent(QKeyEvent* event) {
     event->setAccepted(result.consume());
 }
 
-bool KorvoGrid::focusNextPrevChild(bool) {
+bool KorvoGrid::focusNextPrevChild(bool next) {
+    // The controls of the header and the footer pass the focus on along the chain as anywhere.
+    if (QApplication::focusWidget() != this)
+        return QWidget::focusNextPrevChild(next);
     return false;
+}
+
+bool KorvoGrid::focusOutOfGrid(bool next) {
+    // The walk of Tab, from the grid, over the grid's own children (editor, filter fields,
+    // header and footer controls). Where Tab reaches text fields and lists only, as on some
+    // desktops, so does this.
+    const Qt::FocusPolicy tabbing =
+        QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls
+            ? Qt::TabFocus
+            : Qt::StrongFocus;
+    const auto takesTab = [this, tabbing](const QWidget* widget) {
+        return !isAncestorOf(widget) && widget->window() == window() && widget->isVisible() &&
+               widget->isEnabled() && (widget->focusPolicy() & tabbing) == tabbing &&
+               !widget->focusProxy();
+    };
+    QWidget* target = this;
+    do
+        target = next ? target->nextInFocusChain() : target->previousInFocusChain();
+    while (target != this && !takesTab(target));
+    if (target == this)
+        return false;
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* above = target->parentWidget(); above; above = above->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(above))
+            area->ensureWidgetVisible(target);
+    }
+    return true;
 }
 
 void KorvoGrid::toggleRowChecked(KorvoRow* row, qint64 rowIdx) {

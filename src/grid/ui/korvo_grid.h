@@ -24,6 +24,7 @@ namespace velmar {
 
 class KorvoCellEditorHost;
 class KorvoColumnFilterRow;
+class KorvoCurrentCellKeeper;
 class KorvoGridScrollbar;
 class KorvoGridViewBinding;
 class TimerSource;
@@ -81,6 +82,9 @@ public:
     // Frame: a one-pixel border inside a margin of 2 on every side.
     static constexpr int FRAME = 2;
     static constexpr double CHECKBOX_SIZE = 18 * 0.86;
+    // The frame of the current cell while the grid has the focus (the style's border and a line
+    // inside it): it shows where the keys act.
+    static constexpr double CURRENT_CELL_MARK = 2;
     // The edge icon of a title: its box reaches this far past the title's end edge.
     static constexpr double EDGE_ICON_OVERHANG = 3;
     static constexpr double EDGE_ICON_BOX = 24;
@@ -191,7 +195,9 @@ protected:
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
-    // Tab and Shift + Tab move between cells, never out of the grid.
+    // Tab and Shift + Tab move between cells, never out of the grid; Control + Tab and
+    // Control + Shift + Tab leave it (see isLeaveGridKey). From the controls of the header and
+    // the footer, Tab goes on as anywhere else.
     bool focusNextPrevChild(bool next) override;
 
 private:
@@ -252,6 +258,16 @@ private:
     void paintColumnFooters(QPainter& painter, const Pane& pane) const;
     void paintLoading(QPainter& painter) const;
     void paintCheckbox(QPainter& painter, QRectF box, std::optional<bool> value) const;
+    // The colour of the line inside the current cell's border on a cell of that background: the
+    // style's activated border colour, deepened where it would not stand out 3:1 from the cell or
+    // the rows around.
+    QColor currentCellMark(const QColor& under) const;
+    // A grid that the keyboard focus enters without a current cell takes the first cell in view:
+    // in the top row and the first column, each unless scrolled more than half out of view. A
+    // grid without rows takes the first row's cell once rows come.
+    void takeFirstCellInView();
+    // The focus goes to the next (previous) control outside the grid; false when there is none.
+    bool focusOutOfGrid(bool next);
     QRectF checkboxRect(QRectF cell) const;
 
     void postGesture(KorvoGridGestureType type, QPointF position, const Hit& hit);
@@ -281,6 +297,7 @@ private:
     KorvoGridStateManager* _manager;
     KorvoGridKeyManager* _keyManager;
     KorvoGridEventManager* _eventManager;
+    KorvoCurrentCellKeeper* _currentCellKeeper;
     std::unique_ptr<KorvoGridViewBinding> _binding;
     KorvoCellEditorHost* _editors;
     std::function<bool(const KorvoColumn*)> _columnFilterFocus;

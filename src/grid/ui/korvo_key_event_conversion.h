@@ -18,4 +18,14 @@ inline KorvoKeyManagerEvent toKeyManagerEvent(const QKeyEvent& event) {
     return result;
 }
 
+// Control + Tab and Control + Shift + Tab: they take the focus out of the grid, to the next or the
+// previous control, as in other desktop controls that keep Tab for themselves.
+inline bool isLeaveGridKey(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers held = event.modifiers();
+    return event.type() == QEvent::KeyPress &&
+           (event.key() == Qt::Key_Tab || event.key() == Qt::Key_Backtab) &&
+           held.testFlag(Qt::ControlModifier) && !held.testFlag(Qt::AltModifier) &&
+           !held.testFlag(Qt::MetaModifier);
+}
+
 } // namespace velmar

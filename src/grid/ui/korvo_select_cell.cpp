@@ -4,6 +4,7 @@
 #include "grid/ui/korvo_grid_popup.h"
 #include "grid/ui/korvo_key_event_conversion.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QToolButton>
@@ -92,6 +93,8 @@ bool KorvoSelectCell::eventFilter(QObject* watched, QEvent* event) {
         return true;
     if (event->type() != QEvent::KeyPress)
         return false;
+    if (isLeaveGridKey(*static_cast<QKeyEvent*>(event)))
+        return QCoreApplication::sendEvent(&_grid, event); // which hands the focus on
     const KorvoKeyManagerEvent key = toKeyManagerEvent(*static_cast<QKeyEvent*>(event));
     switch (_state.handleKey(key)) {
     case KorvoSelectCellState::KeyRoute::handled:

@@ -69,6 +69,10 @@ void KorvoTextCell::closeEditor() {
 }
 
 void KorvoTextCell::keyPressEvent(QKeyEvent* event) {
+    if (isLeaveGridKey(*event)) {
+        event->ignore(); // on to the grid, which hands the focus on
+        return;
+    }
     const KorvoKeyManagerEvent key = toKeyManagerEvent(*event);
     switch (_state.handleOnKey(key)) {
     case TextCellState::KeyRoute::field:

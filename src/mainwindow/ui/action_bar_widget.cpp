@@ -4,6 +4,7 @@
 #include "shell/app_theme.h"
 #include "shell/ui/toggle_switch.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +140,17 @@ void ActionBarWidget::buildMenu() {
     }
     _menuButton->setMenu(_menu);
     _menuButton->setPopupMode(QToolButton::InstantPopup);
+    // Qt tells the button nothing when the pointer leaves it while the menu is open: closed, the
+    // menu would leave the button its hover frame, which looks like the focus mark of a control
+    // that has no focus, until the pointer passes over it again.
+    connect(_menu, &QMenu::aboutToHide, this, [this] {
+        QTimer::singleShot(0, _menuButton, [button = _menuButton] {
+            if (!button->rect().contains(button->mapFromGlobal(QCursor::pos()))) {
+                button->setAttribute(Qt::WA_UnderMouse, false);
+                button->update();
+            }
+        });
+    });
     _menuButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
 }
 

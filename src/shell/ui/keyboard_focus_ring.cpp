@@ -69,7 +69,8 @@ protected:
     }
 
 private:
-    // Just outside the control, over its siblings.
+    // Just outside the control, over its siblings; on the control's own edge where the parent has
+    // no room around it (a control that fills its parent), which would clip the ring away.
     void place() {
         QWidget* parent = _target ? _target->parentWidget() : nullptr;
         if (!parent || _target->isWindow() || !_target->isVisible()) {
@@ -79,7 +80,8 @@ private:
         if (parentWidget() != parent)
             setParent(parent);
         constexpr int outside = KeyboardFocusRing::WIDTH + 1;
-        setGeometry(_target->geometry().adjusted(-outside, -outside, outside, outside));
+        const QRect around = _target->geometry().adjusted(-outside, -outside, outside, outside);
+        setGeometry(around.intersected(parent->rect().united(_target->geometry())));
         raise();
         show();
     }
