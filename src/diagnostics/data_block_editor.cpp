@@ -157,7 +157,11 @@ bool DataBlockEditor::saveAllToDisc() {
     const nlohmann::ordered_json object = DiagnoseServiceFile::toObject(content);
     if (const auto bytes = DiagnoseServiceFile::encode(object))
         _ownContent = *bytes;
-    return DiagnoseServiceFile::writeObject(_filePath, object);
+    QString problem;
+    if (DiagnoseServiceFile::writeObject(_filePath, object, &problem))
+        return true;
+    emit toastRequested(problem, TOAST_SECONDS);
+    return false;
 }
 
 bool DataBlockEditor::layoutReadable() {

@@ -80,17 +80,19 @@ std::optional<QByteArray> encode(const ordered_json& object) {
     return text.toLatin1();
 }
 
-bool writeObject(const QString& path, const ordered_json& object) {
+bool writeObject(const QString& path, const ordered_json& object, QString* problem) {
+    const auto refuse = [&](const QString& reason) {
+        qWarning() << "service file" << path << "not saved:" << reason;
+        if (problem)
+            *problem = QStringLiteral("The service file %1 cannot be saved: %2").arg(path, reason);
+        return false;
+    };
     const auto bytes = encode(object);
-    if (!bytes) {
-        qWarning() << "service file" << path << "not saved: a text is not ISO-8859-1";
-        return false;
-    }
+    if (!bytes)
+        return refuse(QStringLiteral("a text is not ISO-8859-1"));
     const FileReplaceResult written = replaceFileContent(path, *bytes);
-    if (!written.written) {
-        qWarning() << "service file" << path << "not saved:" << written.error;
-        return false;
-    }
+    if (!written.written)
+        return refuse(written.error);
     return true;
 }
 

@@ -49,8 +49,10 @@ std::optional<nlohmann::ordered_json> readObject(const QString& path);
 // ISO-8859-1.
 std::optional<QByteArray> encode(const nlohmann::ordered_json& object);
 // Writes the encoded object through a temporary file that replaces the old one; false, with a
-// console line, when it cannot be encoded or written (the old content stays).
-bool writeObject(const QString& path, const nlohmann::ordered_json& object);
+// console line, when it cannot be encoded or written (the old content stays). `problem`, when
+// given, then tells why for the user, naming the file.
+bool writeObject(const QString& path, const nlohmann::ordered_json& object,
+                 QString* problem = nullptr);
 
 // The content of a file; nothing when the file is unreadable (see DataBlockLayout for the rules)
 // or describes an entry above DataBlockLayout::MAX_ENTRY_BITS or a block (the entries or

@@ -104,8 +104,13 @@ bool ItemStateFull::writetodisc() {
         tree[group->itemTitle.toStdString()] = std::move(services);
     }
     const QString path = filePath();
-    if (path.isEmpty() || !DiagnoseServiceFile::writeObject(path, tree))
+    if (path.isEmpty())
         return false;
+    QString problem;
+    if (!DiagnoseServiceFile::writeObject(path, tree, &problem)) {
+        emit toastRequested(problem, TOAST_SECONDS);
+        return false;
+    }
     emit toastRequested(path + QStringLiteral(" is saved"), TOAST_SECONDS);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "busdb/file_password.h"
 #include "firmware/firmware_keys.h"
 #include "platform/aes_crypt.h"
+#include "platform/whole_write.h"
 #include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
@@ -96,11 +97,17 @@ QString FirmwareSigner::writeKeyFile() {
     try {
         const QByteArray pem = AesCrypt::readFile(source, filePassword());
         _keyFolder = std::make_unique<QTemporaryDir>(); // created private to the user
+        if (!_keyFolder->isValid())
+            return QStringLiteral("no temporary folder for the signing key: %1")
+                .arg(_keyFolder->errorString());
         QFile key(_keyFolder->filePath(QString::fromLatin1(KEY_FILE_NAME)));
-        if (!_keyFolder->isValid() || !key.open(QIODevice::WriteOnly) ||
+        // Unbuffered: a key cut short by a full disk must stop the job here, not reach the tool.
+        if (!key.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
             !key.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-            key.write(pem) != pem.size())
-            return QStringLiteral("the signing key cannot be written for the signing tool");
+            !writeWhole(key, pem))
+            return QStringLiteral(
+                       "the signing key cannot be written for the signing tool to %1: %2")
+                .arg(key.fileName(), key.errorString());
         return {};
     } catch (const AesCryptError& error) {
         return QStringLiteral("the signing key %1 cannot be read: %2")

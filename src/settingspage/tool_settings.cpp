@@ -84,8 +84,9 @@ std::optional<QString> installSigningKey(const QString& pemPath, bool laterGener
         if (!QDir().mkpath(folder))
             throw AesCryptError("no application-data folder");
         AesCrypt::writeFile(target, text, filePassword(), QStringLiteral("Velmar"));
-    } catch (const AesCryptError&) {
-        return QStringLiteral("the key cannot be installed");
+    } catch (const AesCryptError& error) {
+        return QStringLiteral("the key cannot be installed: %1")
+            .arg(QString::fromUtf8(error.what()));
     }
     QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return std::nullopt;

@@ -6,11 +6,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QStorageInfo>
 #include <QtDebug>
 
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace velmar {
 
@@ -261,9 +264,14 @@ QString PrefStore::lockProblem(const QLockFile& lock) const {
     case QLockFile::PermissionError:
         return QStringLiteral("the lock file %1 cannot be created: permission denied")
             .arg(lockPath);
-    default:
-        // QLockFile gives no reason; a full disk is the common one.
-        return QStringLiteral("the lock file %1 cannot be written").arg(lockPath);
+    default: {
+        // QLockFile gives no reason; a full disk is the common one, and the disk itself tells.
+        const QString problem = QStringLiteral("the lock file %1 cannot be written").arg(lockPath);
+        const QStorageInfo disk(QFileInfo(_filePath).absolutePath());
+        if (disk.isValid() && disk.bytesAvailable() == 0)
+            return problem + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(ENOSPC));
+        return problem;
+    }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "trace/isolate_search_for_data.h"
 
+#include "platform/whole_write.h"
 #include "trace/trace_file_format.h"
 
 #include <QDebug>
@@ -19,29 +20,14 @@ TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin
                                              const std::atomic_bool* cancelled) {
     TraceWriteResult result{false, filePath, {}};
     QSaveFile file(filePath);
-    // Unbuffered: the blocks are large, and a buffered write that fails only when flushed loses
-    // the system's reason.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         result.error = file.errorString();
         return result;
     }
     const bool whole = trace_file::writeBlocks(
-        chunks, isLin,
-        [&file](QByteArrayView block) {
-            // A disk filling up takes part of a block without an error; the next write of the
-            // rest fails with the system's reason (no space left, file too large).
-            while (!block.isEmpty()) {
-                const qint64 written = file.write(block.data(), block.size());
-                if (written <= 0)
-                    return false;
-                block = block.sliced(written);
-            }
-            return true;
-        },
+        chunks, isLin, [&file](QByteArrayView block) { return writeWhole(file, block); },
         cancelled);
-    // The last bytes may wait in the file's buffer: a failure to write them must show here, not
-    // leave a short file in place of the old one.
-    if (whole && file.flush() && file.error() == QFileDevice::NoError && file.commit()) {
+    if (whole && file.commit()) {
         result.written = true;
         return result;
     }

@@ -4,6 +4,7 @@
 #include "diagnostics/uds_block_editor.h"
 
 #include "shell/shell_keys.h"
+#include "support/full_disk.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
@@ -348,6 +349,31 @@ TEST_F(DataBlockEditorTest, AnEntryTooLargeRefusesTheFileAndTellsWhichOne) {
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.first().first().toString().contains(QStringLiteral("B_sig128:")));
     EXPECT_EQ(editor.entries().size(), 1);
+}
+
+// A save that the disk has no room for tells the file and the system's reason; the file keeps what
+// it held.
+TEST_F(DataBlockEditorTest, ASaveOnAFullDiskTellsTheFileAndTheReason) {
+    auto editor = openUds(QStringLiteral("engine"));
+    const QString path = pathOf(QStringLiteral("engine"));
+    const QByteArray before = fileBytes(path);
+    ASSERT_FALSE(before.isEmpty());
+    const int outcome = test::runOnFullDisk(
+        DiagnoseServiceFile::folder(), {QStringLiteral("engine.json")}, 64 * 1024, 0, [&] {
+            QSignalSpy toasts(editor.get(), &DataBlockEditor::toastRequested);
+            if (editor->saveAllToDisc())
+                return 1;
+            const QString text = toasts.count() == 1 ? toasts.at(0).at(0).toString() : QString();
+            if (!text.contains(path) || !text.contains(QStringLiteral("No space left on device"))) {
+                fprintf(stderr, "toast: %s\n", qPrintable(text));
+                return 2;
+            }
+            return fileBytes(path) == before ? 0 : 3;
+        });
+    if (outcome == test::FULL_DISK_UNAVAILABLE)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0) << "1: reported as saved, 2: no toast naming file and reason, "
+                             "3: the file changed";
 }
 
 TEST_F(DataBlockEditorTest, TypedValuesAreClampedToTheEntrySize) {

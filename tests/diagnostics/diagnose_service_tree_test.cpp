@@ -2,9 +2,11 @@
 
 #include "busdb/busdb_keys.h"
 #include "diagnostics/diagnose_service_file.h"
+#include "support/full_disk.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,36 @@ TEST_F(ServiceTreeTest, FirstStartWritesTheDefaultTreeAndLaterStartsReadIt) {
     EXPECT_EQ(line(*again, 1, 0)->children.first()->itemTitle,
               QStringLiteral("2026-12-14T12:00:01.500   :  \nHEX : 41"));
     EXPECT_TRUE(line(*again, 1, 0)->children.first()->isResponse);
+}
+
+// A save that the disk has no room for tells the file and the system's reason, in place of the
+// toast that says it is saved; the file keeps the tree saved before.
+TEST_F(ServiceTreeTest, ASaveOnAFullDiskTellsTheFileAndTheReason) {
+    auto tree = makeTree();
+    const QString path = ItemStateFull::filePath();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    tree->callStream(line(*tree, 1, 0));
+    tree->onResponse(QStringLiteral("HEX : 41"));
+    const int outcome = test::runOnFullDisk(
+        settings.folder(), {QFileInfo(path).fileName(), QStringLiteral("settings.json")}, 64 * 1024,
+        0, [&] {
+            QSignalSpy toasts(tree.get(), &ItemStateFull::toastRequested);
+            if (tree->writetodisc())
+                return 1;
+            const QString text = toasts.count() == 1 ? toasts.at(0).at(0).toString() : QString();
+            if (!text.contains(path) || !text.contains(QStringLiteral("No space left on device"))) {
+                fprintf(stderr, "toast: %s\n", qPrintable(text));
+                return 2;
+            }
+            return file.open(QIODevice::ReadOnly) && file.readAll() == before ? 0 : 3;
+        });
+    if (outcome == test::FULL_DISK_UNAVAILABLE)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0) << "1: reported as saved, 2: no toast naming file and reason, "
+                             "3: the file changed";
 }
 
 TEST_F(ServiceTreeTest, WithoutAWorkFolderNothingIsWrittenAnywhere) {

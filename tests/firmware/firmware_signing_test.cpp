@@ -10,6 +10,7 @@
 #include "recording_box_sink.h"
 #include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
+#include "support/full_disk.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
@@ -142,6 +143,31 @@ TEST_F(SigningFixture, AFailedRunSaysWhyAndLeavesNoSignedCopyBehind) {
         EXPECT_EQ(signer.failureReason(), reason);
         EXPECT_FALSE(QFile::exists(path("fw_signed.bin"))) << reason.toStdString();
     }
+}
+
+// The deciphered key goes to the temporary folder: when that disk is full, the tool never runs with
+// an empty key and the reason names the disk's problem.
+TEST_F(SigningFixture, AFullTemporaryFolderStopsTheJobWithTheSystemsReason) {
+    writeFile(path("fw.bin"), "IMAGE");
+    QTemporaryDir temporary;
+    const int outcome = runOnFullDisk(temporary.path(), {}, 64 * 1024, 0, [&] {
+        qputenv("TMPDIR", QFile::encodeName(temporary.path()));
+        auto* signer = new FirmwareSigner; // left to the child's end: it may hold a tool's run
+        QSignalSpy finished(signer, &FirmwareSigner::finished);
+        signer->ge_uid(path("fw.bin"));
+        if (signer->isRunning() || finished.size() != 1)
+            return 1;
+        if (finished.at(0).at(0).toString() != "wasNotOk" ||
+            !signer->failureReason().contains("No space left on device")) {
+            fprintf(stderr, "reason: %s\n", qPrintable(signer->failureReason()));
+            return 2;
+        }
+        return 0;
+    });
+    if (outcome == FULL_DISK_UNAVAILABLE)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0) << "1: the tool was started, 2: another answer or reason";
+    EXPECT_FALSE(QFile::exists(path("args.txt"))) << "the tool ran";
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
@@ -192,6 +193,29 @@ TEST_F(SettingsFixture, AnExportThatDoesNotFitKeepsTheOldFileAndNamesIt) {
     });
     EXPECT_EQ(outcome, 0) << "1: reported as exported, 2: no message naming the file";
     EXPECT_EQ(fileBytes(path("out.json")), "old content");
+}
+
+// A disk that fills while the export is written: the message names the file and the system's
+// reason, and the old export stays.
+TEST_F(SettingsFixture, AnExportThatFillsTheDiskTellsTheReason) {
+    writeBytes(path("out.json"), "old content");
+    PrefService::setString("drawerName", QString(10'000, u'd'));
+    const int outcome =
+        runOnFullDisk(folder.path(), {QStringLiteral("out.json")}, 64 * 1024, 4096, [this] {
+            QSignalSpy messages(&transfer, &SettingsTransfer::messageRequested);
+            if (transfer.exportsetting(path("out.json")))
+                return 1;
+            const QString text = messages.count() == 1 ? messages.at(0).at(1).toString() : "";
+            if (!text.contains(path("out.json")) || !text.contains("No space left on device")) {
+                fprintf(stderr, "message: %s\n", qPrintable(text));
+                return 2;
+            }
+            return fileBytes(path("out.json")) == "old content" ? 0 : 3;
+        });
+    if (outcome == FULL_DISK_UNAVAILABLE)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0) << "1: reported as exported, 2: no message naming file and reason, "
+                             "3: the old export changed";
 }
 
 TEST_F(SettingsFixture, WriteAllParametersFields) {

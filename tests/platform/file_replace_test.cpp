@@ -1,6 +1,7 @@
 #include "platform/file_replace.h"
 
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,46 @@ TEST_F(FileReplaceTest, AFileThatCannotBeWrittenWholeLeavesTheOldOneInPlace) {
         EXPECT_EQ(readAll(path()).toStdString(), old.toStdString());
         EXPECT_EQ(folderEntries(), QStringList{QStringLiteral("settings.json")})
             << "no temporary file is left behind";
+    }
+}
+
+// A real full disk: the failure gives the system's reason whether the disk is full before the
+// write or fills while it runs, in a large write and in a small one that fits Qt's write buffer
+// (16 kB); the old file stays and no temporary file is left.
+TEST_F(FileReplaceTest, AFullDiskGivesTheSystemsReasonAndKeepsTheOldFile) {
+    const struct {
+        const char* name;
+        qsizetype size;
+        qint64 freeBytes;
+    } disks[] = {
+        {"full before the write", 100'000, 0},
+        {"filling during a large write", 1'000'000, 16 * 4096},
+        {"filling during a small write", 10'000, 4096},
+    };
+    const QByteArray old("the settings written before");
+    for (const auto& disk : disks) {
+        SCOPED_TRACE(disk.name);
+        ASSERT_TRUE(writeFile(path(), old));
+        const QByteArray content(disk.size, 'x');
+        const int result = test::runOnFullDisk(
+            _dir.path(), {QStringLiteral("settings.json")}, 4 * 1024 * 1024, disk.freeBytes, [&] {
+                const FileReplaceResult replaced = replaceFileContent(path(), content);
+                if (replaced.written)
+                    return 1;
+                if (!replaced.error.contains(QStringLiteral("No space left on device"))) {
+                    fprintf(stderr, "error: %s\n", qPrintable(replaced.error));
+                    return 2;
+                }
+                if (readAll(path()) != old)
+                    return 3;
+                const QStringList expected{QStringLiteral("filler"),
+                                           QStringLiteral("settings.json")};
+                return folderEntries() == expected ? 0 : 4;
+            });
+        if (result == test::FULL_DISK_UNAVAILABLE)
+            GTEST_SKIP() << "no small file system can be mounted here";
+        EXPECT_EQ(result, 0) << "1: reported as written, 2: another reason, 3: old file changed, "
+                                "4: a temporary file left";
     }
 }
 

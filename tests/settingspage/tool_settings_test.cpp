@@ -5,10 +5,12 @@
 #include "platform/aes_crypt.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
+#include "support/full_disk.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,32 @@ TEST(ToolSettingsTest, SigningKeyIsInstalledEncipheredWhereTheSignerReadsIt) {
     notAKey.close();
     EXPECT_TRUE(ToolSettings::installSigningKey(notAKey.fileName(), false));
     EXPECT_TRUE(ToolSettings::installSigningKey(folder.filePath(QStringLiteral("none")), false));
+}
+
+// The refusal is shown as it stands: on a full disk it names the key file and the disk's problem.
+TEST(ToolSettingsTest, ASigningKeyThatDoesNotFitTellsWhy) {
+    test::TemporaryAppData appData;
+    test::TemporarySettings settings;
+    QTemporaryDir folder;
+    const QString pemPath = folder.filePath(QStringLiteral("key.pem"));
+    QFile file(pemPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("-----BEGIN EC PRIVATE KEY-----\nMHcCAQEEIBx\n-----END EC PRIVATE KEY-----\n");
+    file.close();
+
+    const int outcome = test::runOnFullDisk(appData.folder(), {}, 64 * 1024, 0, [&] {
+        const std::optional<QString> refusal = ToolSettings::installSigningKey(pemPath, false);
+        const QString keyFile = QFileInfo(FirmwareSigner::signingKeyFile()).fileName();
+        if (!refusal || !refusal->contains(keyFile) ||
+            !refusal->contains(QStringLiteral("No space left on device"))) {
+            fprintf(stderr, "refusal: %s\n", qPrintable(refusal.value_or(QStringLiteral("none"))));
+            return 1;
+        }
+        return 0;
+    });
+    if (outcome == test::FULL_DISK_UNAVAILABLE)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0);
 }
 
 } // namespace

@@ -235,16 +235,19 @@ TEST(PrefService, FailedWritesAreLoggedEachAndToldOncePerRun) {
 }
 
 // A full disk, for real where the system lets a test mount a small file system of its own:
-// without room even for the lock file, and with room for the lock file only. The settings file
-// keeps what it held, the failure is logged with its reason and the user told.
+// without room even for the lock file, with room for the lock file only, and with room for part
+// of a large settings file (one page of 4 kB beside the lock file's). The settings file keeps
+// what it held, the failure is logged with its reason and the user told.
 TEST(PrefService, AWriteToAFullDiskIsLoggedAndTold) {
     const struct {
         const char* name;
         qint64 freeBytes;
+        qsizetype themeSize;
         const char* reason;
     } disks[] = {
-        {"completely full", 0, "lock file"},
-        {"room for the lock file", 4096, "No space left on device"},
+        {"completely full", 0, 4, "settings.json.lock cannot be written: No space left on device"},
+        {"room for the lock file", 4096, 4, "No space left on device"},
+        {"room for part of the file", 2 * 4096, 10'000, "No space left on device"},
     };
     for (const auto& disk : disks) {
         SCOPED_TRACE(disk.name);
@@ -252,7 +255,7 @@ TEST(PrefService, AWriteToAFullDiskIsLoggedAndTold) {
         PrefService::setString(QStringLiteral("KEPT"), QStringLiteral("old"));
         ASSERT_TRUE(PrefService::flush());
         const QByteArray before = readAll(settings.filePath());
-        PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
+        PrefService::setString(QStringLiteral("APPL_THEME"), QString(disk.themeSize, u'd'));
 
         const int result = test::runOnFullDisk(
             settings.folder(), {QStringLiteral("settings.json")}, 4 * 4096, disk.freeBytes, [&] {
