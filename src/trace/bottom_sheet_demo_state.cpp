@@ -83,6 +83,7 @@ void BottomSheetDemoState::initState() {
 
     _lastDeliveryMicros = _lastRecordMicros = _clock();
     armSilenceCheck(SILENCE_TIMEOUT);
+    publishHeldCounts();
 }
 
 QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, std::string& out) {
@@ -136,6 +137,8 @@ void BottomSheetDemoState::setTracePaused(bool paused) {
         _loadedFileEnd.reset();
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
+    // Paused, the sheet shows the counts: they are to be those of this moment.
+    publishHeldCounts();
 }
 
 // --- toolbar modes ---
@@ -240,6 +243,7 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
                                       int deltaMillis, qint64 elapsedMicros) {
     if (_store.append(stored))
         storeChunkChanged();
+    heldCountsDue();
 
     const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
     const qsizetype identifierPosition = appendIdentifierIfNew(identifierKey);
@@ -481,6 +485,7 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     listIdentifiersOf(loaded);
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
+    publishHeldCounts();
 
     _store.setChunkIndex(0);
     _displayRows = _store.chunks().first();
@@ -541,6 +546,24 @@ bool BottomSheetDemoState::holdsUnsavedRecords() const {
 void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {
     _store.removeBefore(firstUnsavedId);
     storeChunkChanged();
+    publishHeldCounts();
+}
+
+void BottomSheetDemoState::publishHeldCounts() {
+    _heldCountsDue = false;
+    _heldCounts = _store.heldCounts();
+    _heldCounts.fileShown = showsLoadedFile();
+    emit heldCountsChanged();
+}
+
+void BottomSheetDemoState::heldCountsDue() {
+    if (_heldCountsDue)
+        return;
+    _heldCountsDue = true;
+    _timers.singleShot(HELD_COUNTS_PACE, this, [this] {
+        if (_heldCountsDue)
+            publishHeldCounts();
+    });
 }
 
 // --- rows for the grid ---

@@ -45,6 +45,8 @@ public:
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
     // The held records a new sheet lists in scroll mode: as many as the scroll-mode grid keeps.
     static constexpr qsizetype HELD_ROWS_SHOWN = 600;
+    // How often the held counts are told again while records arrive.
+    static constexpr std::chrono::milliseconds HELD_COUNTS_PACE{100};
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
     // `heldRecords`: the store of the records, kept by whoever outlives the sheet, so that a
@@ -109,6 +111,10 @@ public:
     QList<PackedChunk> heldChunks() const;
     // How many records heldChunks() holds.
     qsizetype heldRecordCount() const;
+    // The held records as last told (heldCountsChanged): whoever shows them shows the same.
+    const HeldRecordCounts& heldCounts() const { return _heldCounts; }
+    // Counts the held records now and tells so, e.g. before a question shows them.
+    void publishHeldCounts();
     // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
     // while a loaded file is shown (until the trace runs again).
     qsizetype browsableChunkCount() const;
@@ -170,6 +176,9 @@ signals:
     // A new identifier key was appended with a "1" flag.
     void identifierKeysChanged();
     void memoryFillChanged(double fill);
+    // heldCounts() are told anew: at once after a load, a save, a pause or a run, and every
+    // HELD_COUNTS_PACE while records arrive.
+    void heldCountsChanged();
     // "ODHINFODATA": show the box information page.
     void boxInformationArrived();
     // "ODHINFODATANFCUID": time of day and UID of the last NFC report.
@@ -209,6 +218,8 @@ private:
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
     void dropOldPendingRows() const;
     void storeChunkChanged();
+    // Tells the held counts again once HELD_COUNTS_PACE has passed.
+    void heldCountsDue();
     qsizetype positionOf(QByteArrayView identifierKey) const;
 
     TimerSource& _timers;
@@ -244,6 +255,8 @@ private:
     qint64 _lastRecordMicros = 0;
     bool _silenceCheckArmed = false;
     bool _silenceReported = false;
+    HeldRecordCounts _heldCounts;
+    bool _heldCountsDue = false;
 
     bool _fixedMode = false;
     bool _savedFixedMode = false;

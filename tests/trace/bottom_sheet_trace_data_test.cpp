@@ -34,12 +34,15 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -547,7 +550,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     sheet->toolbar().runPauseButton()->click();
     ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
     EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
 
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
@@ -560,7 +563,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(listed(), 50); // the browsed chunk again
     EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
 
     // The identifier filter: every held 1A0 record, not just the newest chunk's.
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
@@ -611,7 +614,6 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     ASSERT_TRUE(state->tracePaused());
     deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("250 records held"));
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
@@ -624,6 +626,44 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     for (const PackedChunk& chunk : state->heldChunks())
         held += chunk.size();
     EXPECT_EQ(held, 400);
+}
+
+// Paused on a loaded file while live frames go on into the store, the line tells both: the file's
+// records and the live ones, which no save has written and closing would discard. It follows the
+// frames as they come, also between two full chunks.
+TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
+    makeSheet();
+    const auto line = [this] {
+        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
+                                                             : QString();
+    };
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("bench.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(trace_file::header(false));
+    for (int i = 0; i < 1250; ++i)
+        file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
+    file.close();
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    sheet->loader().loadDroppedFile(file.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,250 records held"));
+
+    deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
+    flushRefresh();
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 1,250 records held; 150 live records held, not saved"));
+    deliver("0x1A0(RX0)", "02", 7);
+    flushRefresh();
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 1,250 records held; 157 live records held, not saved"));
+
+    // Running again and pausing: the file's records are the oldest of the recording now.
+    sheet->toolbar().runPauseButton()->click();
+    deliver("0x1A0(RX0)", "02", 1);
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 1,250 records held; 158 live records held, not saved"));
 }
 
 // Stepped past a loaded file's last chunk, with live chunks stored after it: a cleared filter
@@ -695,7 +735,7 @@ TEST_F(SheetViewTest, APausedSearchListsAtMostTheNewest50000MatchesAndSaysSo) {
     EXPECT_TRUE(sheet->searching());
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("searching the held records: 0 %"));
     ASSERT_TRUE(matchesListed());
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50000 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50,000 records match"));
     EXPECT_EQ(listed(), 50'000);
 
     // One more: the oldest match (a record with data 01) is left out.
@@ -704,7 +744,7 @@ TEST_F(SheetViewTest, APausedSearchListsAtMostTheNewest50000MatchesAndSaysSo) {
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(sheet->matchCount()->text(),
-              QStringLiteral("50001 records match, the newest 50000 are listed"));
+              QStringLiteral("50,001 records match, the newest 50,000 are listed"));
     ASSERT_EQ(listed(), 50'000);
     qsizetype oldData = 0;
     for (const KorvoRow* row : grid().rowList().filterOrOriginal())
@@ -737,7 +777,7 @@ TEST_F(SheetViewTest, AFilterTypedWhileMatchesAreListedReplacesThem) {
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A"))});
     ASSERT_TRUE(matchesListed());
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("10500 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("10,500 records match"));
     EXPECT_EQ(listed(), 10'500);
     QCoreApplication::processEvents(); // a turn the former listing would have taken
     EXPECT_EQ(listed(), 10'500);
@@ -847,19 +887,19 @@ TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
     deliver("0x1A0(RX0)", "01", 250); // two chunks and 50 records being filled
     EXPECT_EQ(line(), QString());
     sheet->toolbar().runPauseButton()->click();
-    EXPECT_EQ(line(), QStringLiteral("250 records held"));
+    EXPECT_EQ(line(), QStringLiteral("250 live records held, not saved"));
     deliver("0x2B0(RX0)", "02", 100);
     flushRefresh();
-    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(line(), QStringLiteral("100 records match"));
     grid().setFilterWithFilterRows({});
-    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
-    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
 
     sheet->toolbar().runPauseButton()->click();
     EXPECT_EQ(line(), QString());
@@ -891,7 +931,8 @@ TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
     ASSERT_TRUE(refiltered.wait(5000));
     ASSERT_TRUE(matchesListed());
     const qsizetype held = 2 + newOnes;
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("%1 records match").arg(held - 1));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("%1 records match").arg(QLocale(QLocale::English).toString(held - 1)));
     QStringList keys;
     for (const KorvoRow* row : grid().rowList().filterOrOriginal())
         keys.append(row->cell(QStringLiteral("messageId"))->value().toString());

@@ -132,9 +132,9 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     const QString question = QStringLiteral("Do you want to close?");
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, question, question,
                                              QMessageBox::NoButton, parent);
-    box->setInformativeText(detail);
     box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    setCloseQuestionDetail(*box, detail);
     // A message box sizes itself by its text alone and fixes that size in its show event, so the
     // room for the whole title in the title bar is laid out with it.
     const int titleBarWidth = DialogTitleRoom::widthFor(box.get());
@@ -144,8 +144,14 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     return box;
 }
 
-bool confirmClose(QWidget* parent, const QString& detail) {
+void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
+    question.setInformativeText(detail);
+}
+
+bool confirmClose(QWidget* parent, const QString& detail, const CloseQuestionFollower& follow) {
     const std::unique_ptr<QMessageBox> question = makeCloseQuestion(parent, detail);
+    if (follow)
+        follow(*question);
     question->exec();
     QAbstractButton* clicked = question->clickedButton();
     return clicked && question->buttonRole(clicked) == QMessageBox::AcceptRole;

@@ -47,7 +47,15 @@ private:
 // manager to show the whole title beside the window's icon and buttons.
 std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail = {});
 
+// Shows `detail` as what closing would discard, on a question that may be open.
+void setCloseQuestionDetail(QMessageBox& question, const QString& detail);
+
+// Called with the close question once it is made: connects whatever tells of a new detail to
+// setCloseQuestionDetail, so that an open question keeps telling what closing would discard.
+using CloseQuestionFollower = std::function<void(QMessageBox& question)>;
+
 // Asks the close question; true when the user answers "Yes".
-bool confirmClose(QWidget* parent, const QString& detail = {});
+bool confirmClose(QWidget* parent, const QString& detail = {},
+                  const CloseQuestionFollower& follow = {});
 
 } // namespace velmar

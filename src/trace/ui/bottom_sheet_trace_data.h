@@ -70,7 +70,8 @@ public:
     TraceFileSaver& saver() { return *_saver; }
     QWidget* pageArea() const { return _pageArea; }
     // "N records match" while a paused trace is filtered; the search's progress while it runs;
-    // "N records held" while it is paused without a filter.
+    // what is held (the loaded file's records, the live ones) while it is paused without a
+    // filter.
     QLabel* matchCount() const { return _matchCount; }
     // Whether a search of the held records runs (a filter changed while paused).
     bool searching() const;
@@ -119,7 +120,8 @@ private:
     void showSearchProgress(int percent);
     // Whether the grid's column filter or the identifier filter hides records.
     bool filtered();
-    // Paused without a filter: how many records are held; otherwise the line is hidden.
+    // Paused without a filter: how many records are held, as the state last counted them;
+    // otherwise the line is hidden.
     void showHeldCount();
     void listMatches(const TraceSearchMatches& matches);
     void listNextRows();
@@ -166,6 +168,8 @@ private:
     // The grid filter the paused grid was last searched with.
     std::pair<bool, std::vector<KorvoFilterRow>> _searchedGridFilter;
     std::optional<double> _storedDataWidth;
+    // The name of the file whose rows were loaded last.
+    QString _shownFileName;
 };
 
 } // namespace velmar
