@@ -241,8 +241,11 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
 
 void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
                                       int deltaMillis, qint64 elapsedMicros) {
-    if (_store.append(stored))
+    const qint64 loadedBefore = _store.loadedRecordCount();
+    if (_store.append(stored)) {
         storeChunkChanged();
+        notePushedOut(loadedBefore - _store.loadedRecordCount());
+    }
     heldCountsDue();
 
     const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
@@ -485,7 +488,11 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     listIdentifiersOf(loaded);
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
+    _leftOutAtLoad = records.size() - _store.loadedRecordCount();
+    _pushedOutByLive = 0;
     publishHeldCounts();
+    if (_leftOutAtLoad > 0)
+        emit loadedFileCut(_leftOutAtLoad);
 
     _store.setChunkIndex(0);
     _displayRows = _store.chunks().first();
@@ -553,7 +560,22 @@ void BottomSheetDemoState::publishHeldCounts() {
     _heldCountsDue = false;
     _heldCounts = _store.heldCounts();
     _heldCounts.fileShown = showsLoadedFile();
+    if (_heldCounts.fileShown) {
+        _heldCounts.leftOutAtLoad = _leftOutAtLoad;
+        _heldCounts.pushedOutByLive = _pushedOutByLive;
+    }
     emit heldCountsChanged();
+}
+
+void BottomSheetDemoState::notePushedOut(qint64 count) {
+    if (count <= 0 || !showsLoadedFile())
+        return;
+    const bool first = _pushedOutByLive == 0;
+    _pushedOutByLive += count;
+    if (!first)
+        return;
+    publishHeldCounts();
+    emit loadedFilePushedOut(_pushedOutByLive);
 }
 
 void BottomSheetDemoState::heldCountsDue() {

@@ -179,6 +179,12 @@ signals:
     // heldCounts() are told anew: at once after a load, a save, a pause or a run, and every
     // HELD_COUNTS_PACE while records arrive.
     void heldCountsChanged();
+    // The memory limit kept only the newest records of the file just loaded: `leftOut` of its
+    // records are not held.
+    void loadedFileCut(qint64 leftOut);
+    // Live frames stored behind the shown file have begun to push out its oldest records (told
+    // once per file; heldCounts() count the further ones).
+    void loadedFilePushedOut(qint64 pushedOut);
     // "ODHINFODATA": show the box information page.
     void boxInformationArrived();
     // "ODHINFODATANFCUID": time of day and UID of the last NFC report.
@@ -220,6 +226,8 @@ private:
     void storeChunkChanged();
     // Tells the held counts again once HELD_COUNTS_PACE has passed.
     void heldCountsDue();
+    // `count` of the shown file's records have just been pushed out by a live chunk.
+    void notePushedOut(qint64 count);
     qsizetype positionOf(QByteArrayView identifierKey) const;
 
     TimerSource& _timers;
@@ -249,6 +257,9 @@ private:
     TraceChunk _displayRows;
     // While a loaded file is shown (paused since its load): the id of the chunk after its records.
     std::optional<quint64> _loadedFileEnd;
+    // Of the shown file's records: those the limit left out at its load, those pushed out since.
+    qint64 _leftOutAtLoad = 0;
+    qint64 _pushedOutByLive = 0;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;

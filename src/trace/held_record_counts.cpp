@@ -3,6 +3,8 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <iterator>
+
 namespace velmar::held_records {
 
 namespace {
@@ -12,10 +14,29 @@ QString records(qint64 count) {
                       : QStringLiteral("%1 records").arg(countText(count));
 }
 
+QString nameOrLoadedFile(const QString& fileName) {
+    return fileName.isEmpty() ? QStringLiteral("the loaded file") : fileName;
+}
+
 } // namespace
 
 QString countText(qint64 count) {
     return QLocale(QLocale::English).toString(count);
+}
+
+QString limitText(qint64 bytes) {
+    static constexpr const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    // Whole units as the settings page sets them; a decimal only where it matters.
+    QString number = QLocale(QLocale::English).toString(value, 'f', 1);
+    if (number.endsWith(QStringLiteral(".0")))
+        number.chop(2);
+    return number + u' ' + QLatin1StringView(units[unit]);
 }
 
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
@@ -44,6 +65,21 @@ QString closeDetail(const HeldRecordCounts& counts) {
                ? QStringLiteral("1 trace record is held and not saved: closing discards it.")
                : QStringLiteral("%1 trace records are held and not saved: closing discards them.")
                      .arg(countText(counts.live));
+}
+
+QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
+    const QString file = nameOrLoadedFile(fileName);
+    const QString which = leftOut == 1
+                              ? QStringLiteral("the oldest record of %1 was left out").arg(file)
+                              : QStringLiteral("the oldest %1 records of %2 were left out")
+                                    .arg(countText(leftOut), file);
+    return which + QStringLiteral(": the trace memory limit is %1").arg(limitText(limitBytes));
+}
+
+QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes) {
+    return QStringLiteral("live frames push out the oldest records of %1: %2 so far; the trace "
+                          "memory limit is %3")
+        .arg(nameOrLoadedFile(fileName), countText(pushedOut), limitText(limitBytes));
 }
 
 } // namespace velmar::held_records

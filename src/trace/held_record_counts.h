@@ -25,12 +25,19 @@ namespace held_records {
 
 // A count as the trace tells it: the digits grouped by thousands with "," (1,170,900).
 QString countText(qint64 count);
+// The memory limit in bytes, in the largest unit of 1,024 it fills (100 MB, 16 KB).
+QString limitText(qint64 bytes);
 
 // The line under the toolbar while paused: the loaded file's records (`fileName`; empty: a file
 // whose name is not known), what the memory limit took from it, and the live records held.
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
 // What closing the window discards: the live records no save has written; empty when none.
 QString closeDetail(const HeldRecordCounts& counts);
+
+// The load of `fileName` kept only its newest records: `leftOut` went under `limitBytes`.
+QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
+// Live frames stored behind the shown file began to push out its oldest records.
+QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes);
 
 } // namespace held_records
 

@@ -694,6 +694,7 @@ public:
     QString openTimeStamps(const QStringList&) override { return {}; }
     void showToast(const QString&, int) override {}
     void showErrorNotice(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+    void showInfoNotice(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
 };
 
 // The box time stamps of the records a store holds, stored chunks then the chunk being filled.

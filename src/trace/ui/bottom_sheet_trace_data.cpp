@@ -161,6 +161,15 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
         if (_state.tracePaused() && !filtered())
             showHeldCount();
     });
+    // Records the user did not ask to drop are told when they go.
+    connect(&_state, &BottomSheetDemoState::loadedFileCut, this, [this](qint64 leftOut) {
+        tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _shownFileName,
+                                                             _state.chunkStore().memoryLimit()));
+    });
+    connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this, [this](qint64 pushedOut) {
+        tellDroppedRecords(held_records::pushedOutNotice(pushedOut, _shownFileName,
+                                                         _state.chunkStore().memoryLimit()));
+    });
     connect(&_state, &BottomSheetDemoState::sheetCollapsedChanged, this,
             &BottomSheetTraceData::updateHeader);
     connect(&_state, &BottomSheetDemoState::boxInformationArrived, this, [this] { pageAnim(1); });
@@ -314,6 +323,11 @@ void BottomSheetTraceData::showHeldCount() {
     }
     _matchCount->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
     _matchCount->show();
+}
+
+void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
+    qInfo().noquote() << notice;
+    _dialogs->showInfoNotice(notice);
 }
 
 bool BottomSheetTraceData::searching() const {

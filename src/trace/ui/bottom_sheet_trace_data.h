@@ -123,6 +123,8 @@ private:
     // Paused without a filter: how many records are held, as the state last counted them;
     // otherwise the line is hidden.
     void showHeldCount();
+    // In the log and in the notice card at the top of the window.
+    void tellDroppedRecords(const QString& notice);
     void listMatches(const TraceSearchMatches& matches);
     void listNextRows();
     // Stops the search and the listing of its matches.
