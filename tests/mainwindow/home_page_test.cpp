@@ -985,6 +985,43 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
     root.reset();
 }
 
+// With records held that no save has written, Enter on the close question keeps the window open
+// and the records held; "Yes" still closes.
+TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
+    traceRecords = std::make_shared<TraceChunkStore>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    askWithDialog = true;
+    startShownPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    for (int i = 0; i < 150; ++i) {
+        TraceRecord frame = trace_record::emptyTraceRecord();
+        frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+        frame[trace_record::DataHex] = QStringLiteral("01");
+        frame[trace_record::ByteCount] = QStringLiteral("1");
+        emit page()->state().liveRecord(frame);
+    }
+    const auto answer = [](auto press) {
+        QTimer::singleShot(0, [press] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            press(*question);
+        });
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        answer([key](QMessageBox& question) { QTest::keyClick(&question, key); });
+        EXPECT_FALSE(root->close()) << key;
+        EXPECT_TRUE(root->isVisible()) << key;
+        EXPECT_EQ(traceRecords->liveRecordCount(), 150) << key;
+    }
+    answer([](QMessageBox& question) {
+        for (QAbstractButton* button : question.buttons())
+            if (button->text() == QLatin1String("Yes"))
+                return button->click();
+    });
+    EXPECT_TRUE(root->close());
+    root.reset();
+}
+
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {
     importDemo();
     // A second stored database of two messages; the demo stays selected.

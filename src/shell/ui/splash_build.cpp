@@ -1,5 +1,6 @@
 #include "shell/ui/splash_build.h"
 
+#include "shell/pref_service.h"
 #include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,8 +134,9 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     const QString question = QStringLiteral("Do you want to close?");
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, question, question,
                                              QMessageBox::NoButton, parent);
-    box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    box->setEscapeButton(no);
     setCloseQuestionDetail(*box, detail);
     // A message box sizes itself by its text alone and fixes that size in its show event, so the
     // room for the whole title in the title bar is laid out with it.
@@ -145,7 +148,20 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
 }
 
 void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
-    question.setInformativeText(detail);
+    QStringList discarded;
+    if (!detail.isEmpty())
+        discarded << detail;
+    // The question after "Yes" offers to try the write again; closing without it loses them.
+    if (PrefService::unwrittenNotice())
+        discarded << QStringLiteral(
+            "Changed settings could not be saved yet: closing may discard them.");
+    question.setInformativeText(discarded.join(u'\n'));
+    // Enter gives the answer that keeps what closing would discard; with nothing to lose it
+    // closes.
+    for (QAbstractButton* button : question.buttons())
+        if (question.buttonRole(button) ==
+            (discarded.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+            question.setDefaultButton(qobject_cast<QPushButton*>(button));
 }
 
 bool confirmClose(QWidget* parent, const QString& detail, const CloseQuestionFollower& follow) {
