@@ -678,6 +678,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     // fit (15,740 bytes) and 11 do not (17,314).
     PrefService::setDouble(MEMORY_PREF_TAG, 16384);
     makeSheet();
+    const int narrowest = sheet->minimumSizeHint().width();
     const auto line = [this] {
         return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
                                                              : QString();
@@ -742,6 +743,8 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
                              "pushed out by live frames; 350 live records held, not saved"));
+    // A long line wraps: the sheet, beside the main column, gets no wider for it.
+    EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
 }
 
 // The counts and the limit as every message of the trace writes them.

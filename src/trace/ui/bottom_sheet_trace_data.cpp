@@ -126,6 +126,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     layout->addWidget(_toolbar);
     layout->addSpacing(15);
     _matchCount = new QLabel(this);
+    // A file's name and three counts take more than a narrow sheet's width.
+    _matchCount->setWordWrap(true);
     _matchCount->hide();
     layout->addWidget(_matchCount);
     layout->addWidget(_gridView, 1);
