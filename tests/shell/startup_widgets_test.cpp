@@ -131,7 +131,8 @@ TEST(CloseQuestion, UnwrittenSettingsAreNamedAndKeepTheWindowOpenOnEnter) {
     const QString unwritten =
         QStringLiteral("Changed settings could not be saved yet: closing may discard them.");
     EXPECT_EQ(makeCloseQuestion(nullptr)->informativeText(), unwritten);
-    EXPECT_EQ(makeCloseQuestion(nullptr, records)->informativeText(), records + u'\n' + unwritten);
+    EXPECT_EQ(makeCloseQuestion(nullptr, records)->informativeText(),
+              records + QStringLiteral("\n\n") + unwritten);
     QString defaultButton;
     pressOnCloseQuestion(Qt::Key_Return, defaultButton);
     EXPECT_FALSE(confirmClose(nullptr));

@@ -155,7 +155,7 @@ void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
     if (PrefService::unwrittenNotice())
         discarded << QStringLiteral(
             "Changed settings could not be saved yet: closing may discard them.");
-    question.setInformativeText(discarded.join(u'\n'));
+    question.setInformativeText(discarded.join(QStringLiteral("\n\n")));
     // Enter gives the answer that keeps what closing would discard; with nothing to lose it
     // closes.
     for (QAbstractButton* button : question.buttons())
