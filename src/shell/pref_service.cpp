@@ -185,6 +185,9 @@ void PrefService::setWriteFailureListener(std::function<void(const QString&)> li
 }
 
 std::optional<QString> PrefService::unwrittenNotice() {
+    // A process that never opened the settings has nothing waiting to be written.
+    if (!state().store)
+        return std::nullopt;
     const PrefStore& store = PrefService::store();
     if (!state().writeFailing || !store.hasPendingChanges())
         return std::nullopt;

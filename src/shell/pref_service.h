@@ -55,7 +55,7 @@ public:
     // the reason. One listener at a time; an empty one removes it.
     static void setWriteFailureListener(std::function<void(const QString& notice)> listener);
     // For the user while changes wait that the file could not take (the last write failed):
-    // names the file and the reason; nullopt when everything is written.
+    // names the file and the reason; nullopt when everything is written (or nothing was opened).
     static std::optional<QString> unwrittenNotice();
 
     // Set when init() found a settings file it could not read; the file was kept aside and the

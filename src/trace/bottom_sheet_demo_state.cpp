@@ -83,6 +83,7 @@ void BottomSheetDemoState::initState() {
 
     _lastDeliveryMicros = _lastRecordMicros = _clock();
     armSilenceCheck(SILENCE_TIMEOUT);
+    publishHeldCounts();
 }
 
 QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, std::string& out) {
@@ -137,6 +138,8 @@ void BottomSheetDemoState::setTracePaused(bool paused) {
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
     resetDisplay();
+    // Paused, the sheet shows the counts: they are to be those of this moment.
+    publishHeldCounts();
 }
 
 void BottomSheetDemoState::setFixedMode(bool fixed) {
@@ -251,8 +254,12 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
 
 void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
                                       int deltaMillis, qint64 elapsedMicros) {
-    if (_store.append(stored))
+    const qint64 loadedBefore = _store.loadedRecordCount();
+    if (_store.append(stored)) {
         storeChunkChanged();
+        notePushedOut(loadedBefore - _store.loadedRecordCount());
+    }
+    heldCountsDue();
 
     const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
     const qsizetype identifierPosition = appendIdentifierIfNew(identifierKey);
@@ -503,6 +510,11 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     listIdentifiersOf(loaded);
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
+    _leftOutAtLoad = records.size() - _store.loadedRecordCount();
+    _pushedOutByLive = 0;
+    publishHeldCounts();
+    if (_leftOutAtLoad > 0)
+        emit loadedFileCut(_leftOutAtLoad);
 
     _store.setChunkIndex(0);
     // However small the limit, the store keeps the file's newest chunk.
@@ -565,6 +577,39 @@ bool BottomSheetDemoState::holdsUnsavedRecords() const {
 void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {
     _store.removeBefore(firstUnsavedId);
     storeChunkChanged();
+    publishHeldCounts();
+}
+
+void BottomSheetDemoState::publishHeldCounts() {
+    _heldCountsDue = false;
+    _heldCounts = _store.heldCounts();
+    _heldCounts.fileShown = showsLoadedFile();
+    if (_heldCounts.fileShown) {
+        _heldCounts.leftOutAtLoad = _leftOutAtLoad;
+        _heldCounts.pushedOutByLive = _pushedOutByLive;
+    }
+    emit heldCountsChanged();
+}
+
+void BottomSheetDemoState::notePushedOut(qint64 count) {
+    if (count <= 0 || !showsLoadedFile())
+        return;
+    const bool first = _pushedOutByLive == 0;
+    _pushedOutByLive += count;
+    if (!first)
+        return;
+    publishHeldCounts();
+    emit loadedFilePushedOut(_pushedOutByLive);
+}
+
+void BottomSheetDemoState::heldCountsDue() {
+    if (_heldCountsDue)
+        return;
+    _heldCountsDue = true;
+    _timers.singleShot(HELD_COUNTS_PACE, this, [this] {
+        if (_heldCountsDue)
+            publishHeldCounts();
+    });
 }
 
 // --- rows for the grid ---

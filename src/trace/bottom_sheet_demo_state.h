@@ -47,6 +47,8 @@ public:
     static constexpr qsizetype MAX_PENDING_ROWS = 1000;
     // The held records a new sheet lists in scroll mode: as many as the scroll-mode grid keeps.
     static constexpr qsizetype HELD_ROWS_SHOWN = 600;
+    // How often the held counts are told again while records arrive.
+    static constexpr std::chrono::milliseconds HELD_COUNTS_PACE{100};
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
     // `heldRecords`: the store of the records, kept by whoever outlives the sheet, so that a
@@ -116,6 +118,10 @@ public:
     QList<PackedChunk> heldChunks() const;
     // How many records heldChunks() holds.
     qsizetype heldRecordCount() const;
+    // The held records as last told (heldCountsChanged): whoever shows them shows the same.
+    const HeldRecordCounts& heldCounts() const { return _heldCounts; }
+    // Counts the held records now and tells so, e.g. before a question shows them.
+    void publishHeldCounts();
     // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
     // while a loaded file is shown (until the trace runs again).
     qsizetype browsableChunkCount() const;
@@ -180,6 +186,15 @@ signals:
     // A new identifier key was appended with a "1" flag.
     void identifierKeysChanged();
     void memoryFillChanged(double fill);
+    // heldCounts() are told anew: at once after a load, a save, a pause or a run, and every
+    // HELD_COUNTS_PACE while records arrive.
+    void heldCountsChanged();
+    // The memory limit kept only the newest records of the file just loaded: `leftOut` of its
+    // records are not held.
+    void loadedFileCut(qint64 leftOut);
+    // Live frames stored behind the shown file have begun to push out its oldest records (told
+    // once per file; heldCounts() count the further ones).
+    void loadedFilePushedOut(qint64 pushedOut);
     // "ODHINFODATA": show the box information page.
     void boxInformationArrived();
     // "ODHINFODATANFCUID": time of day and UID of the last NFC report.
@@ -222,6 +237,10 @@ private:
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
     void dropOldPendingRows() const;
     void storeChunkChanged();
+    // Tells the held counts again once HELD_COUNTS_PACE has passed.
+    void heldCountsDue();
+    // `count` of the shown file's records have just been pushed out by a live chunk.
+    void notePushedOut(qint64 count);
     qsizetype positionOf(QByteArrayView identifierKey) const;
 
     TimerSource& _timers;
@@ -255,12 +274,17 @@ private:
     QPointer<QFutureWatcher<TraceChunk>> _heldRowsSearch;
     // While a loaded file is shown (paused since its load): the id of the chunk after its records.
     std::optional<quint64> _loadedFileEnd;
+    // Of the shown file's records: those the limit left out at its load, those pushed out since.
+    qint64 _leftOutAtLoad = 0;
+    qint64 _pushedOutByLive = 0;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;
     qint64 _lastRecordMicros = 0;
     bool _silenceCheckArmed = false;
     bool _silenceReported = false;
+    HeldRecordCounts _heldCounts;
+    bool _heldCountsDue = false;
 
     bool _fixedMode = false;
     bool _savedFixedMode = false;

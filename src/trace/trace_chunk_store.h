@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/held_record_counts.h"
 #include "trace/packed_chunk.h"
 
 #include <QList>
@@ -55,6 +56,11 @@ public:
     // record tells its kind: the stored chunks' live records are counted as they come and go, and
     // only the chunk being filled is read.
     qint64 liveRecordCount() const;
+    // The records of loaded files held: the stored chunks that are not live (the chunk being
+    // filled takes live records only).
+    qint64 loadedRecordCount() const { return _storedRecords - _liveRecordsStored; }
+    // Both counts at once, as the sheet's line and the close question tell them.
+    HeldRecordCounts heldCounts() const { return {liveRecordCount(), loadedRecordCount()}; }
 
     // Bytes of all records held, the chunk being filled included.
     qint64 memoryUsed() const { return _memoryUsed; }

@@ -29,6 +29,8 @@ public:
     virtual void showToast(const QString& text, int seconds) = 0;
     // The notice card at the top of the window in its error style.
     virtual void showErrorNotice(const QString& text) = 0;
+    // The notice card at the top of the window in its information style.
+    virtual void showInfoNotice(const QString& text) = 0;
 };
 
 } // namespace velmar

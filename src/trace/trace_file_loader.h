@@ -33,6 +33,8 @@ public:
     void loadDroppedFile(const QString& path);
 
     bool loading() const { return _reader.running(); }
+    // The file of the latest load.
+    const QString& path() const { return _path; }
 
     // The record that tells the sheet a load failed.
     static StoredRecord stopRecord();

@@ -67,9 +67,11 @@
 #include "trace/trace_record.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/trace_grid_view.h"
+#include "trace/ui/trace_toolbar.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -108,10 +110,11 @@ protected:
             port.setReaderPollInterval(5ms);
             ++portsMade;
         };
-        result.confirmClose = [this](QWidget*, const QString& detail) {
-            closeDetails.append(detail);
-            return closeAnswer;
-        };
+        if (!askWithDialog)
+            result.confirmClose = [this](QWidget*, const QString& detail) {
+                closeDetails.append(detail);
+                return closeAnswer;
+            };
         result.traceRecords = traceRecords;
         return result;
     }
@@ -194,6 +197,8 @@ protected:
     quint16 relayPort = 0;
     int portsMade = 0;
     bool closeAnswer = true;
+    // The close question as the user meets it: a dialog, not closeAnswer.
+    bool askWithDialog = false;
     // What each close question added about the held records.
     QStringList closeDetails;
     // The trace records kept above the pages (none: each page's own).
@@ -689,6 +694,7 @@ public:
     QString openTimeStamps(const QStringList&) override { return {}; }
     void showToast(const QString&, int) override {}
     void showErrorNotice(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
+    void showInfoNotice(const QString& text) override { ADD_FAILURE() << text.toStdString(); }
 };
 
 // The box time stamps of the records a store holds, stored chunks then the chunk being filled.
@@ -928,6 +934,91 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
                   "1,051 trace records are held and not saved: closing discards them.", QString(),
                   "1 trace record is held and not saved: closing discards it."}));
     closeAnswer = true;
+    root.reset();
+}
+
+// The close question and the trace sheet's line tell the held live records with one count, at the
+// moment the question opens and while frames go on arriving behind it.
+TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArrive) {
+    traceRecords = std::make_shared<TraceChunkStore>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    askWithDialog = true;
+    startShownPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    const auto record = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+            frame[trace_record::DataHex] = QStringLiteral("01");
+            frame[trace_record::ByteCount] = QStringLiteral("1");
+            emit page()->state().liveRecord(frame);
+        }
+    };
+    record(1050);
+    page()->traceSheet()->toolbar().runPauseButton()->click();
+    ASSERT_TRUE(page()->traceSheetState()->tracePaused());
+    record(37); // no chunk is full: the chunk being filled holds 87
+
+    QStringList asked, lines;
+    QTimer::singleShot(0, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(question, nullptr);
+        const auto look = [&] {
+            asked << question->informativeText();
+            lines << page()->traceSheet()->matchCount()->text();
+        };
+        look();
+        record(230);
+        const QString before = question->informativeText();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return question->informativeText() != before; }, 5000));
+        look();
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QLatin1String("No"))
+                return button->click();
+    });
+    EXPECT_FALSE(root->close());
+    EXPECT_EQ(asked,
+              (QStringList{"1,087 trace records are held and not saved: closing discards them.",
+                           "1,317 trace records are held and not saved: closing discards them."}));
+    EXPECT_EQ(lines, (QStringList{"1,087 live records held, not saved",
+                                  "1,317 live records held, not saved"}));
+    root.reset();
+}
+
+// With records held that no save has written, Enter on the close question keeps the window open
+// and the records held; "Yes" still closes.
+TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
+    traceRecords = std::make_shared<TraceChunkStore>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    askWithDialog = true;
+    startShownPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    for (int i = 0; i < 150; ++i) {
+        TraceRecord frame = trace_record::emptyTraceRecord();
+        frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+        frame[trace_record::DataHex] = QStringLiteral("01");
+        frame[trace_record::ByteCount] = QStringLiteral("1");
+        emit page()->state().liveRecord(frame);
+    }
+    const auto answer = [](auto press) {
+        QTimer::singleShot(0, [press] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(question, nullptr);
+            press(*question);
+        });
+    };
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        answer([key](QMessageBox& question) { QTest::keyClick(&question, key); });
+        EXPECT_FALSE(root->close()) << key;
+        EXPECT_TRUE(root->isVisible()) << key;
+        EXPECT_EQ(traceRecords->liveRecordCount(), 150) << key;
+    }
+    answer([](QMessageBox& question) {
+        for (QAbstractButton* button : question.buttons())
+            if (button->text() == QLatin1String("Yes"))
+                return button->click();
+    });
+    EXPECT_TRUE(root->close());
     root.reset();
 }
 

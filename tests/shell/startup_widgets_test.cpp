@@ -7,6 +7,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -80,6 +81,67 @@ TEST(CloseQuestion, AsksWithWhatClosingDiscardsAndOnlyYesCloses) {
         answerCloseQuestion(button);
         EXPECT_EQ(confirmClose(nullptr, detail), closes) << button.toStdString();
     }
+}
+
+// Presses `key` on the close question once it is open, and notes its default button's text.
+void pressOnCloseQuestion(Qt::Key key, QString& defaultButton) {
+    QTimer::singleShot(0, [key, &defaultButton] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, key);
+        if (box->isVisible()) // a key the question ignored
+            box->reject();
+    });
+}
+
+// When closing would discard something the question names, Enter and Escape keep the window
+// open: "No" is the default. With nothing to lose, Enter answers "Yes" as it always has.
+TEST(CloseQuestion, EnterClosesOnlyWhenNothingWouldBeLost) {
+    test::TemporarySettings settings;
+    const QString records =
+        QStringLiteral("3 trace records are held and not saved: closing discards them.");
+    const struct {
+        QString detail;
+        Qt::Key key;
+        QString defaultButton;
+        bool closes;
+    } cases[] = {
+        {records, Qt::Key_Return, "No", false},    {records, Qt::Key_Enter, "No", false},
+        {records, Qt::Key_Escape, "No", false},    {QString(), Qt::Key_Return, "Yes", true},
+        {QString(), Qt::Key_Escape, "Yes", false},
+    };
+    for (const auto& c : cases) {
+        QString defaultButton;
+        pressOnCloseQuestion(c.key, defaultButton);
+        EXPECT_EQ(confirmClose(nullptr, c.detail), c.closes) << c.detail.toStdString() << c.key;
+        EXPECT_EQ(defaultButton, c.defaultButton) << c.detail.toStdString() << c.key;
+    }
+}
+
+// Settings that the settings file could not take are lost when the program ends without a later
+// write: the question says so, and Enter keeps the window open.
+TEST(CloseQuestion, UnwrittenSettingsAreNamedAndKeepTheWindowOpenOnEnter) {
+    test::TemporarySettings settings;
+    ASSERT_TRUE(settings.blockWrites());
+    PrefService::setString(QStringLiteral("APPL_THEME"), QStringLiteral("dark"));
+    ASSERT_FALSE(PrefService::flush());
+    const QString records =
+        QStringLiteral("3 trace records are held and not saved: closing discards them.");
+    const QString unwritten =
+        QStringLiteral("Changed settings could not be saved yet: closing may discard them.");
+    EXPECT_EQ(makeCloseQuestion(nullptr)->informativeText(), unwritten);
+    EXPECT_EQ(makeCloseQuestion(nullptr, records)->informativeText(),
+              records + QStringLiteral("\n\n") + unwritten);
+    QString defaultButton;
+    pressOnCloseQuestion(Qt::Key_Return, defaultButton);
+    EXPECT_FALSE(confirmClose(nullptr));
+    EXPECT_EQ(defaultButton, QStringLiteral("No"));
+
+    // Written after all: nothing is lost any more.
+    ASSERT_TRUE(settings.unblockWrites());
+    ASSERT_TRUE(PrefService::flush());
+    EXPECT_EQ(makeCloseQuestion(nullptr)->informativeText(), QString());
 }
 
 // A restart shows the splash while the trace still holds records: its question says so too.

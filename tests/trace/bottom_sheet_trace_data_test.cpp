@@ -10,6 +10,7 @@
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/long_press_button.h"
+#include "shell/ui/snack_bar.h"
 #include "shell/ui/theme_switcher.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
@@ -17,6 +18,7 @@
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/held_record_counts.h"
 #include "trace/recent_key_map.h"
 #include "trace/trace_file_format.h"
 #include "trace/trace_file_loader.h"
@@ -39,11 +41,13 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
@@ -664,7 +668,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     sheet->toolbar().runPauseButton()->click();
     ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
     EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
 
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
@@ -677,7 +681,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(listed(), 50); // the browsed chunk again
     EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 records held"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
 
     // The identifier filter: every held 1A0 record, not just the newest chunk's.
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
@@ -728,7 +732,6 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     ASSERT_TRUE(state->tracePaused());
     deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("250 records held"));
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
@@ -741,6 +744,146 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
     for (const PackedChunk& chunk : state->heldChunks())
         held += chunk.size();
     EXPECT_EQ(held, 400);
+}
+
+// Paused on a loaded file while live frames go on into the store, the line tells both: the file's
+// records and the live ones, which no save has written and closing would discard. It follows the
+// frames as they come, also between two full chunks.
+TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
+    makeSheet();
+    const auto line = [this] {
+        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
+                                                             : QString();
+    };
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("bench.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(trace_file::header(false));
+    for (int i = 0; i < 1250; ++i)
+        file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
+    file.close();
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    sheet->loader().loadDroppedFile(file.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,250 records held"));
+
+    deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
+    flushRefresh();
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 1,250 records held; 150 live records held, not saved"));
+    deliver("0x1A0(RX0)", "02", 7);
+    flushRefresh();
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 1,250 records held; 157 live records held, not saved"));
+
+    // Running again and pausing: the file's records are the oldest of the recording now.
+    sheet->toolbar().runPauseButton()->click();
+    deliver("0x1A0(RX0)", "02", 1);
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 1,250 records held; 158 live records held, not saved"));
+}
+
+// Records the user did not ask to drop are told with their count: those a load leaves out under
+// the memory limit at once, and the first time live frames stored behind the shown file push out
+// its oldest records; the line then keeps the count.
+TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
+    // A chunk of 100 frames of one key with one data byte takes a block of 1,574 bytes: a head of
+    // 32, 13 a record (100 x 13 = 1,300), 9 for the key and 1, 2 bytes of payload a record (data
+    // and change bits, 200), and 32 beside the block. Under 16 KB (16,384 bytes) 10 such chunks
+    // fit (15,740 bytes) and 11 do not (17,314).
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384);
+    makeSheet();
+    const int narrowest = sheet->minimumSizeHint().width();
+    const auto line = [this] {
+        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
+                                                             : QString();
+    };
+    const auto notices = [this] {
+        QStringList texts;
+        for (const SnackBar* bar : SnackBar::shown(sheet.get()))
+            texts << bar->text();
+        return texts;
+    };
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 1500; ++i)
+        text += "1A0/" + QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n";
+    const std::optional<TraceChunk> read = trace_file::read(text, {});
+    ASSERT_TRUE(read.has_value());
+    ASSERT_EQ(PackedChunk(read->mid(100, 100)).heapBytes(), 1574);
+
+    // 15 chunks: the oldest 5 are left out.
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("bench.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+    file.close();
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    sheet->loader().loadDroppedFile(file.fileName());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out: the trace "
+                                     "memory limit is 16 KB"});
+    EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading"));
+
+    // Live frames of 0x1A0 with one data byte, a millisecond apart.
+    qint64 sent = 0;
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i, ++sent) {
+            timers.advance(1ms);
+            LiveFrame frame;
+            frame.identifier = 0x1A0;
+            frame.received = true;
+            frame.timeStamp = frame.timeOfDayMicros = 5'000'000 + 1000 * sent;
+            frame.deltaMicros = 1000;
+            frame.data = {quint8(sent)};
+            state->onLiveFrame(frame);
+        }
+        timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
+    };
+    frames(99); // the chunk being filled takes no room from the file yet
+    EXPECT_EQ(notices().size(), 1);
+    EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading; 99 "
+                                     "live records held, not saved"));
+
+    // The first live chunk: 11 chunks do not fit, the file's oldest goes.
+    frames(1);
+    EXPECT_EQ(notices(), QStringList{"live frames push out the oldest records of bench.csv: 100 so "
+                                     "far; the trace memory limit is 16 KB"});
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                             "pushed out by live frames; 100 live records held, not saved"));
+
+    // Two chunks more push out two more of the file's, told by the line alone.
+    frames(250);
+    EXPECT_EQ(notices().size(), 1);
+    EXPECT_EQ(line(),
+              QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
+                             "pushed out by live frames; 350 live records held, not saved"));
+    // A long line wraps: the sheet, beside the main column, gets no wider for it.
+    EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
+}
+
+// The counts and the limit as every message of the trace writes them.
+TEST(HeldRecordTexts, CountsAndLimitsHaveOneFormat) {
+    EXPECT_EQ(held_records::countText(1'170'900), QStringLiteral("1,170,900"));
+    EXPECT_EQ(held_records::countText(999), QStringLiteral("999"));
+    EXPECT_EQ(held_records::limitText(100 * 1048576), QStringLiteral("100 MB"));
+    EXPECT_EQ(held_records::limitText(1048576 * 3 / 2), QStringLiteral("1.5 MB"));
+    EXPECT_EQ(held_records::limitText(16384), QStringLiteral("16 KB"));
+    EXPECT_EQ(
+        held_records::leftOutAtLoadNotice(329'100, "messageData_14_03_22_123.csv", 100 * 1048576),
+        QStringLiteral("the oldest 329,100 records of messageData_14_03_22_123.csv were left "
+                       "out: the trace memory limit is 100 MB"));
+    EXPECT_EQ(held_records::leftOutAtLoadNotice(1, QString(), 2048),
+              QStringLiteral("the oldest record of the loaded file was left out: the trace memory "
+                             "limit is 2 KB"));
+    EXPECT_EQ(held_records::heldLine({}, QString()), QStringLiteral("no records held"));
+    HeldRecordCounts one;
+    one.live = 1;
+    EXPECT_EQ(held_records::heldLine(one, QString()),
+              QStringLiteral("1 live record held, not saved"));
+    EXPECT_EQ(held_records::closeDetail(one),
+              QStringLiteral("1 trace record is held and not saved: closing discards it."));
 }
 
 // Stepped past a loaded file's last chunk, with live chunks stored after it: a cleared filter
@@ -812,7 +955,7 @@ TEST_F(SheetViewTest, APausedSearchListsAtMostTheNewest50000MatchesAndSaysSo) {
     EXPECT_TRUE(sheet->searching());
     EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("searching the held records: 0 %"));
     ASSERT_TRUE(matchesListed());
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50000 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50,000 records match"));
     EXPECT_EQ(listed(), 50'000);
 
     // One more: the oldest match (a record with data 01) is left out.
@@ -821,7 +964,7 @@ TEST_F(SheetViewTest, APausedSearchListsAtMostTheNewest50000MatchesAndSaysSo) {
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(sheet->matchCount()->text(),
-              QStringLiteral("50001 records match, the newest 50000 are listed"));
+              QStringLiteral("50,001 records match, the newest 50,000 are listed"));
     ASSERT_EQ(listed(), 50'000);
     qsizetype oldData = 0;
     for (const KorvoRow* row : grid().rowList().filterOrOriginal())
@@ -854,7 +997,7 @@ TEST_F(SheetViewTest, AFilterTypedWhileMatchesAreListedReplacesThem) {
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A"))});
     ASSERT_TRUE(matchesListed());
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("10500 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("10,500 records match"));
     EXPECT_EQ(listed(), 10'500);
     QCoreApplication::processEvents(); // a turn the former listing would have taken
     EXPECT_EQ(listed(), 10'500);
@@ -964,19 +1107,19 @@ TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
     deliver("0x1A0(RX0)", "01", 250); // two chunks and 50 records being filled
     EXPECT_EQ(line(), QString());
     sheet->toolbar().runPauseButton()->click();
-    EXPECT_EQ(line(), QStringLiteral("250 records held"));
+    EXPECT_EQ(line(), QStringLiteral("250 live records held, not saved"));
     deliver("0x2B0(RX0)", "02", 100);
     flushRefresh();
-    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
 
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(line(), QStringLiteral("100 records match"));
     grid().setFilterWithFilterRows({});
-    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
-    EXPECT_EQ(line(), QStringLiteral("350 records held"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
 
     sheet->toolbar().runPauseButton()->click();
     EXPECT_EQ(line(), QString());
@@ -1008,7 +1151,8 @@ TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
     ASSERT_TRUE(refiltered.wait(5000));
     ASSERT_TRUE(matchesListed());
     const qsizetype held = 2 + newOnes;
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("%1 records match").arg(held - 1));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("%1 records match").arg(QLocale(QLocale::English).toString(held - 1)));
     QStringList keys;
     for (const KorvoRow* row : grid().rowList().filterOrOriginal())
         keys.append(row->cell(QStringLiteral("messageId"))->value().toString());

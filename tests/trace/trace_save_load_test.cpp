@@ -38,6 +38,7 @@ public:
     QString openTimeStamps(const QStringList&) override { return {}; }
     void showToast(const QString& text, int) override { toasts.append(text); }
     void showErrorNotice(const QString& text) override { errors.append(text); }
+    void showInfoNotice(const QString& text) override { notices.append(text); }
 
     SaveChoice saveChoice = SaveChoice::SaveAll;
     int questions = 0;
@@ -48,6 +49,7 @@ public:
     QStringList pickerExtensions;
     QStringList toasts;
     QStringList errors;
+    QStringList notices;
 };
 
 class RecordingNotifier : public DesktopNotifier {

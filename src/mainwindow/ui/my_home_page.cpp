@@ -25,13 +25,14 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/window_size.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/held_record_counts.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/ui/velmar_box_info_page.h"
 
 #include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -175,6 +176,25 @@ MyHomePage::~MyHomePage() {
     delete _state;
 }
 
+namespace {
+
+// While the close question is open the trace goes on recording: the question tells the count the
+// sheet's line tells, whenever the line is told it.
+CloseQuestionFollower followHeldCounts(BottomSheetDemoState* trace) {
+    if (!trace)
+        return {};
+    return [trace = QPointer(trace)](QMessageBox& question) {
+        if (!trace)
+            return;
+        QObject::connect(
+            trace, &BottomSheetDemoState::heldCountsChanged, &question, [trace, &question] {
+                setCloseQuestionDetail(question, held_records::closeDetail(trace->heldCounts()));
+            });
+    };
+}
+
+} // namespace
+
 void MyHomePage::installCloseHandler() {
     auto* root = RestartableRoot::of(this);
     if (!root)
@@ -185,8 +205,10 @@ void MyHomePage::installCloseHandler() {
             if (!page)
                 return confirmClose(root, records ? unsavedRecordsText(*records) : QString());
             const QString detail = page->closeQuestionDetail();
-            const bool yes = page->_setup.confirmClose ? page->_setup.confirmClose(root, detail)
-                                                       : confirmClose(root, detail);
+            const bool yes =
+                page->_setup.confirmClose
+                    ? page->_setup.confirmClose(root, detail)
+                    : confirmClose(root, detail, followHeldCounts(page->_traceState.get()));
             if (yes && page) {
                 page->_state->closeConfirmed();
                 WindowSize::storeOpening(root->size());
@@ -196,20 +218,16 @@ void MyHomePage::installCloseHandler() {
 }
 
 QString MyHomePage::unsavedRecordsText(const TraceChunkStore& records) {
-    const qint64 count = records.liveRecordCount();
-    if (count == 0)
-        return {};
-    const QString number = QLocale(QLocale::English).toString(count);
-    return count == 1
-               ? QStringLiteral("1 trace record is held and not saved: closing discards it.")
-               : QStringLiteral("%1 trace records are held and not saved: closing discards them.")
-                     .arg(number);
+    return held_records::closeDetail(records.heldCounts());
 }
 
 QString MyHomePage::closeQuestionDetail() const {
-    if (_setup.traceRecords)
-        return unsavedRecordsText(*_setup.traceRecords);
-    return _traceState ? unsavedRecordsText(_traceState->chunkStore()) : QString();
+    if (_traceState) {
+        // The sheet's line is told the same count at the same moment.
+        _traceState->publishHeldCounts();
+        return held_records::closeDetail(_traceState->heldCounts());
+    }
+    return _setup.traceRecords ? unsavedRecordsText(*_setup.traceRecords) : QString();
 }
 
 QWidget* MyHomePage::makeWelcome() {

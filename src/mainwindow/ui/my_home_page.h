@@ -122,6 +122,7 @@ public:
     // What the close question adds about the trace's records that no save has written: closing
     // discards them. Empty when there are none.
     static QString unsavedRecordsText(const TraceChunkStore& records);
+    // The same, counted now, with the count the trace sheet's line shows.
     QString closeQuestionDetail() const;
 
     // BoxLinkContext and WifiNotices.

@@ -1,5 +1,6 @@
 #include "shell/ui/splash_build.h"
 
+#include "shell/pref_service.h"
 #include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -132,9 +134,10 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     const QString question = QStringLiteral("Do you want to close?");
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, question, question,
                                              QMessageBox::NoButton, parent);
-    box->setInformativeText(detail);
-    box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
+    QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    box->setEscapeButton(no);
+    setCloseQuestionDetail(*box, detail);
     // A message box sizes itself by its text alone and fixes that size in its show event, so the
     // room for the whole title in the title bar is laid out with it.
     const int titleBarWidth = DialogTitleRoom::widthFor(box.get());
@@ -144,8 +147,27 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     return box;
 }
 
-bool confirmClose(QWidget* parent, const QString& detail) {
+void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
+    QStringList discarded;
+    if (!detail.isEmpty())
+        discarded << detail;
+    // The question after "Yes" offers to try the write again; closing without it loses them.
+    if (PrefService::unwrittenNotice())
+        discarded << QStringLiteral(
+            "Changed settings could not be saved yet: closing may discard them.");
+    question.setInformativeText(discarded.join(QStringLiteral("\n\n")));
+    // Enter gives the answer that keeps what closing would discard; with nothing to lose it
+    // closes.
+    for (QAbstractButton* button : question.buttons())
+        if (question.buttonRole(button) ==
+            (discarded.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
+            question.setDefaultButton(qobject_cast<QPushButton*>(button));
+}
+
+bool confirmClose(QWidget* parent, const QString& detail, const CloseQuestionFollower& follow) {
     const std::unique_ptr<QMessageBox> question = makeCloseQuestion(parent, detail);
+    if (follow)
+        follow(*question);
     question->exec();
     QAbstractButton* clicked = question->clickedButton();
     return clicked && question->buttonRole(clicked) == QMessageBox::AcceptRole;

@@ -43,11 +43,22 @@ private:
 };
 
 // The question "Do you want to close?" as title and text, with the buttons "No" and "Yes" and,
-// when not empty, `detail` under it (what closing would discard). It is wide enough for a window
-// manager to show the whole title beside the window's icon and buttons.
+// when not empty, `detail` under it (what closing would discard), followed by a line on changed
+// settings that the settings file could not take. When closing would discard anything, "No" is
+// the default: Enter and Escape leave the window open. It is wide enough for a window manager to
+// show the whole title beside the window's icon and buttons.
 std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail = {});
 
+// Shows `detail` as what closing would discard, on a question that may be open, and makes the
+// answer that keeps it the default.
+void setCloseQuestionDetail(QMessageBox& question, const QString& detail);
+
+// Called with the close question once it is made: connects whatever tells of a new detail to
+// setCloseQuestionDetail, so that an open question keeps telling what closing would discard.
+using CloseQuestionFollower = std::function<void(QMessageBox& question)>;
+
 // Asks the close question; true when the user answers "Yes".
-bool confirmClose(QWidget* parent, const QString& detail = {});
+bool confirmClose(QWidget* parent, const QString& detail = {},
+                  const CloseQuestionFollower& follow = {});
 
 } // namespace velmar

@@ -8,6 +8,7 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/dots_indicator.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/held_record_counts.h"
 #include "trace/trace_file_loader.h"
 #include "trace/trace_file_saver.h"
 #include "trace/trace_grid_configuration.h"
@@ -22,6 +23,7 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -78,16 +80,18 @@ QLabel* headerTitle(QWidget* parent) {
 }
 
 QString matchCountText(qsizetype count, qsizetype listed) {
-    QString text = count == 1 ? QStringLiteral("1 record matches")
-                              : QStringLiteral("%1 records match").arg(count);
+    QString text = count == 1
+                       ? QStringLiteral("1 record matches")
+                       : QStringLiteral("%1 records match").arg(held_records::countText(count));
     if (listed < count)
-        text += QStringLiteral(", the newest %1 are listed").arg(listed);
+        text += QStringLiteral(", the newest %1 are listed").arg(held_records::countText(listed));
     return text;
 }
 
-QString heldCountText(qsizetype count) {
-    return count == 1 ? QStringLiteral("1 record held")
-                      : QStringLiteral("%1 records held").arg(count);
+// The rows of a file, not the announcement of a load nor the end of a failed one.
+bool fileRows(const QList<StoredRecord>& records) {
+    return !records.isEmpty() && records.first().field(trace_record::Kind) !=
+                                     TraceFileLoader::stopRecord().field(trace_record::Kind);
 }
 
 QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
@@ -123,6 +127,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     layout->addWidget(_toolbar);
     layout->addSpacing(15);
     _matchCount = new QLabel(this);
+    // A file's name and three counts take more than a narrow sheet's width.
+    _matchCount->setWordWrap(true);
     _matchCount->hide();
     layout->addWidget(_matchCount);
     layout->addWidget(_gridView, 1);
@@ -133,16 +139,17 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     connect(_search, &TraceRecordSearch::progressed, this,
             &BottomSheetTraceData::showSearchProgress);
     connect(_search, &TraceRecordSearch::finished, this, &BottomSheetTraceData::listMatches);
-    // The records searched so far are gone.
-    connect(_loader, &TraceFileLoader::bulkRecords, this, [this] { dropSearch(); });
+    connect(_loader, &TraceFileLoader::bulkRecords, this,
+            [this](const QList<StoredRecord>& records) {
+                dropSearch(); // the records searched so far are gone
+                if (fileRows(records))
+                    _shownFileName = QFileInfo(_loader->path()).fileName();
+            });
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
     // A file loaded under a filter is searched whole, as the filter would be when set now.
     connect(_loader, &TraceFileLoader::bulkRecords, this,
             [this](const QList<StoredRecord>& records) {
-                const bool fileRows = !records.isEmpty() &&
-                                      records.first().field(trace_record::Kind) !=
-                                          TraceFileLoader::stopRecord().field(trace_record::Kind);
-                if (fileRows && filtered())
+                if (fileRows(records) && filtered())
                     showFilterMatches();
             });
     connect(_saver, &TraceFileSaver::loadingShown, this,
@@ -153,6 +160,19 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
             &BottomSheetTraceData::updateToolbar);
     connect(&_state, &BottomSheetDemoState::identifierKeysChanged, this,
             &BottomSheetTraceData::updateToolbar);
+    connect(&_state, &BottomSheetDemoState::heldCountsChanged, this, [this] {
+        if (_state.tracePaused() && !filtered())
+            showHeldCount();
+    });
+    // Records the user did not ask to drop are told when they go.
+    connect(&_state, &BottomSheetDemoState::loadedFileCut, this, [this](qint64 leftOut) {
+        tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _shownFileName,
+                                                             _state.chunkStore().memoryLimit()));
+    });
+    connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this, [this](qint64 pushedOut) {
+        tellDroppedRecords(held_records::pushedOutNotice(pushedOut, _shownFileName,
+                                                         _state.chunkStore().memoryLimit()));
+    });
     connect(&_state, &BottomSheetDemoState::sheetCollapsedChanged, this,
             &BottomSheetTraceData::updateHeader);
     connect(&_state, &BottomSheetDemoState::boxInformationArrived, this, [this] { pageAnim(1); });
@@ -304,8 +324,13 @@ void BottomSheetTraceData::showHeldCount() {
         _matchCount->hide();
         return;
     }
-    _matchCount->setText(heldCountText(_state.heldRecordCount()));
+    _matchCount->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
     _matchCount->show();
+}
+
+void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
+    qInfo().noquote() << notice;
+    _dialogs->showInfoNotice(notice);
 }
 
 bool BottomSheetTraceData::searching() const {

@@ -70,7 +70,8 @@ public:
     TraceFileSaver& saver() { return *_saver; }
     QWidget* pageArea() const { return _pageArea; }
     // "N records match" while a paused trace is filtered; the search's progress while it runs;
-    // "N records held" while it is paused without a filter.
+    // what is held (the loaded file's records, the live ones) while it is paused without a
+    // filter.
     QLabel* matchCount() const { return _matchCount; }
     // Whether a search of the held records runs (a filter changed while paused).
     bool searching() const;
@@ -119,8 +120,11 @@ private:
     void showSearchProgress(int percent);
     // Whether the grid's column filter or the identifier filter hides records.
     bool filtered();
-    // Paused without a filter: how many records are held; otherwise the line is hidden.
+    // Paused without a filter: how many records are held, as the state last counted them;
+    // otherwise the line is hidden.
     void showHeldCount();
+    // In the log and in the notice card at the top of the window.
+    void tellDroppedRecords(const QString& notice);
     void listMatches(const TraceSearchMatches& matches);
     void listNextRows();
     // Stops the search and the listing of its matches.
@@ -168,6 +172,8 @@ private:
     // The data width the settings hold. Only a changed width is written: every write of the
     // settings file waits for the disk, and a sheet made over the stored width has none to make.
     std::optional<double> _storedDataWidth;
+    // The name of the file whose rows were loaded last.
+    QString _shownFileName;
 };
 
 } // namespace velmar

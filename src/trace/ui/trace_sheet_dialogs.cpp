@@ -61,4 +61,9 @@ void TraceSheetDialogs::showErrorNotice(const QString& text) {
         SnackBar::showBanner(_context, text, SnackBar::errorColour);
 }
 
+void TraceSheetDialogs::showInfoNotice(const QString& text) {
+    if (_context)
+        SnackBar::showBanner(_context, text, SnackBar::infoColour);
+}
+
 } // namespace velmar

@@ -19,6 +19,7 @@ public:
     QString openTimeStamps(const QStringList& labels) override;
     void showToast(const QString& text, int seconds) override;
     void showErrorNotice(const QString& text) override;
+    void showInfoNotice(const QString& text) override;
 
 private:
     QPointer<QWidget> _context;

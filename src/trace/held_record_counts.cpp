@@ -1,0 +1,85 @@
+#include "trace/held_record_counts.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <iterator>
+
+namespace velmar::held_records {
+
+namespace {
+
+QString records(qint64 count) {
+    return count == 1 ? QStringLiteral("1 record")
+                      : QStringLiteral("%1 records").arg(countText(count));
+}
+
+QString nameOrLoadedFile(const QString& fileName) {
+    return fileName.isEmpty() ? QStringLiteral("the loaded file") : fileName;
+}
+
+} // namespace
+
+QString countText(qint64 count) {
+    return QLocale(QLocale::English).toString(count);
+}
+
+QString limitText(qint64 bytes) {
+    static constexpr const char* units[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double value = double(bytes);
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    // Whole units as the settings page sets them; a decimal only where it matters.
+    QString number = QLocale(QLocale::English).toString(value, 'f', 1);
+    if (number.endsWith(QStringLiteral(".0")))
+        number.chop(2);
+    return number + u' ' + QLatin1StringView(units[unit]);
+}
+
+QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
+    QStringList parts;
+    if (counts.fileShown || counts.loaded > 0) {
+        QString file = (fileName.isEmpty() ? QStringLiteral("loaded file") : fileName) +
+                       QStringLiteral(": ") + records(counts.loaded) + QStringLiteral(" held");
+        if (counts.fileShown && counts.leftOutAtLoad > 0)
+            file += QStringLiteral(", %1 left out at loading").arg(countText(counts.leftOutAtLoad));
+        if (counts.fileShown && counts.pushedOutByLive > 0)
+            file += QStringLiteral(", %1 pushed out by live frames")
+                        .arg(countText(counts.pushedOutByLive));
+        parts << file;
+    }
+    if (counts.live > 0)
+        parts << (counts.live == 1 ? QStringLiteral("1 live record held, not saved")
+                                   : QStringLiteral("%1 live records held, not saved")
+                                         .arg(countText(counts.live)));
+    return parts.isEmpty() ? QStringLiteral("no records held") : parts.join(QStringLiteral("; "));
+}
+
+QString closeDetail(const HeldRecordCounts& counts) {
+    if (counts.live == 0)
+        return {};
+    return counts.live == 1
+               ? QStringLiteral("1 trace record is held and not saved: closing discards it.")
+               : QStringLiteral("%1 trace records are held and not saved: closing discards them.")
+                     .arg(countText(counts.live));
+}
+
+QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
+    const QString file = nameOrLoadedFile(fileName);
+    const QString which = leftOut == 1
+                              ? QStringLiteral("the oldest record of %1 was left out").arg(file)
+                              : QStringLiteral("the oldest %1 records of %2 were left out")
+                                    .arg(countText(leftOut), file);
+    return which + QStringLiteral(": the trace memory limit is %1").arg(limitText(limitBytes));
+}
+
+QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes) {
+    return QStringLiteral("live frames push out the oldest records of %1: %2 so far; the trace "
+                          "memory limit is %3")
+        .arg(nameOrLoadedFile(fileName), countText(pushedOut), limitText(limitBytes));
+}
+
+} // namespace velmar::held_records

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+namespace velmar {
+
+// How many records the trace holds, split by what they are: the one count that the sheet's line
+// and the close question both show, so that they never tell two figures at once.
+struct HeldRecordCounts {
+    // Live records held; none of them saved (a save takes its records out of the store).
+    qint64 live = 0;
+    // Records of a loaded trace file held.
+    qint64 loaded = 0;
+    // While a loaded file is shown: the records it had that the memory limit left out at once,
+    // and those that live frames stored behind it have pushed out since.
+    bool fileShown = false;
+    qint64 leftOutAtLoad = 0;
+    qint64 pushedOutByLive = 0;
+
+    bool operator==(const HeldRecordCounts&) const = default;
+};
+
+// The texts that tell the counts, all with one number format.
+namespace held_records {
+
+// A count as the trace tells it: the digits grouped by thousands with "," (1,170,900).
+QString countText(qint64 count);
+// The memory limit in bytes, in the largest unit of 1,024 it fills (100 MB, 16 KB).
+QString limitText(qint64 bytes);
+
+// The line under the toolbar while paused: the loaded file's records (`fileName`; empty: a file
+// whose name is not known), what the memory limit took from it, and the live records held.
+QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
+// What closing the window discards: the live records no save has written; empty when none.
+QString closeDetail(const HeldRecordCounts& counts);
+
+// The load of `fileName` kept only its newest records: `leftOut` went under `limitBytes`.
+QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
+// Live frames stored behind the shown file began to push out its oldest records.
+QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes);
+
+} // namespace held_records
+
+} // namespace velmar
