@@ -1245,7 +1245,8 @@ TEST_F(SheetViewTest, AFileLoadedUnderALimitBelowOneChunkShowsItsNewestChunk) {
     // Newest first: the file's lines 229 down to 200.
     EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.229"));
     EXPECT_EQ(shown.last(), QStringLiteral("00:00:00.200"));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("30 records held"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("small-limit.csv: 30 records held, 200 left out at loading"));
     EXPECT_EQ(state->chunkStore().chunkCount(), 1);
 
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
