@@ -4,10 +4,17 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -102,6 +109,36 @@ TEST_F(SettingsWriteNoticeTest, ClosingWithUnwrittenChangesAsksUntilTheyAreWritt
     EXPECT_FALSE(root.isVisible());
     EXPECT_TRUE(PrefService::unwrittenNotice().has_value());
     unblockTheFile();
+}
+
+// Giving the unwritten settings up takes a click on "Close without saving": Enter and Escape try
+// again.
+TEST_F(SettingsWriteNoticeTest, EnterAndEscapeOnTheQuestionTryAgain) {
+    const struct {
+        Qt::Key key;
+        QString click;
+        bool retries;
+    } cases[] = {{Qt::Key_Return, {}, true},
+                 {Qt::Key_Escape, {}, true},
+                 {Qt::Key_Escape, QStringLiteral("Close without saving"), false},
+                 {Qt::Key_Escape, QStringLiteral("Try again"), true}};
+    for (const auto& c : cases) {
+        QString defaultButton;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == c.click)
+                    return button->click();
+            QTest::keyClick(box, c.key);
+            if (box->isVisible()) // a key the question ignored
+                box->done(-1);
+        });
+        EXPECT_EQ(SettingsWriteNotice::askWithMessageBox(&root, QStringLiteral("lost")), c.retries)
+            << c.key << c.click.toStdString();
+        EXPECT_EQ(defaultButton, QStringLiteral("Try again"));
+    }
 }
 
 } // namespace

@@ -45,6 +45,9 @@ bool SettingsWriteNotice::askWithMessageBox(QWidget* window, const QString& noti
                          QMessageBox::NoButton, window);
     QPushButton* retry = question.addButton(QStringLiteral("Try again"), QMessageBox::AcceptRole);
     question.addButton(QStringLiteral("Close without saving"), QMessageBox::RejectRole);
+    // Only a click gives the settings up: Enter and Escape try again.
+    question.setDefaultButton(retry);
+    question.setEscapeButton(retry);
     question.exec();
     return question.clickedButton() == retry;
 }
