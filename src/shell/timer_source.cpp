@@ -16,6 +16,7 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     qint64 msecsSinceEpoch() const override { return QDateTime::currentMSecsSinceEpoch(); }
     qint64 monotonicMsecs() const override { return _monotonic.elapsed(); }
+    qint64 monotonicMicros() const override { return _monotonic.nsecsElapsed() / 1000; }
 
 private:
     QElapsedTimer _monotonic = [] {

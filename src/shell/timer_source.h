@@ -28,6 +28,8 @@ public:
     // Milliseconds on a clock that only moves forward, from an arbitrary start: for measuring
     // spans (an animation's progress) that a change of the wall clock must not stretch.
     virtual qint64 monotonicMsecs() const { return msecsSinceEpoch(); }
+    // The same clock in microseconds, for spans shorter than a millisecond (frames on a busy bus).
+    virtual qint64 monotonicMicros() const { return monotonicMsecs() * 1000; }
 
     // The source backed by the system clock and QTimer.
     static TimerSource& system();

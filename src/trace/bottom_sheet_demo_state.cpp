@@ -8,7 +8,6 @@
 #include "trace/trace_keys.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFutureWatcher>
 #include <QVarLengthArray>
 #include <QVariant>
@@ -46,18 +45,13 @@ private:
     std::array<qint64, 1024> _slots;
 };
 
-BottomSheetDemoState::MicrosClock steadyClock() {
-    auto timer = std::make_shared<QElapsedTimer>();
-    timer->start();
-    return [timer] { return timer->nsecsElapsed() / 1000; };
-}
-
 } // namespace
 
 BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
                                            TimerSource& timers, MicrosClock clock, QObject* parent,
                                            std::shared_ptr<TraceChunkStore> heldRecords)
-    : QObject(parent), _timers(timers), _clock(clock ? std::move(clock) : steadyClock()),
+    : QObject(parent), _timers(timers),
+      _clock(clock ? std::move(clock) : [&timers] { return timers.monotonicMicros(); }),
       _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)),
       _recordsHeldAbove(heldRecords != nullptr),
       _heldRecords(heldRecords ? std::move(heldRecords) : std::make_shared<TraceChunkStore>()),

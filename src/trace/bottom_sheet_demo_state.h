@@ -36,7 +36,7 @@ class BottomSheetDemoState : public QObject {
     Q_OBJECT
 
 public:
-    // Monotonic microseconds; by default the time since the state was made.
+    // Monotonic microseconds; by default the timer source's clock.
     using MicrosClock = std::function<qint64()>;
 
     static constexpr std::chrono::milliseconds SILENCE_TIMEOUT{500};

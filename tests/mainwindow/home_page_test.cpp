@@ -917,7 +917,8 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
     EXPECT_FALSE(root->close());
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
     // The new sheet's silence stores the chunk being filled: "Save All" writes stored chunks.
-    ASSERT_TRUE(test::waitUntil([&] { return traceRecords->fillingChunk().isEmpty(); }));
+    timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT);
+    ASSERT_TRUE(traceRecords->fillingChunk().isEmpty());
 
     SaveAllDialogs answers;
     TraceFileSaver saver(*page()->traceSheetState(), answers, nullptr);
@@ -969,8 +970,8 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
         };
         look();
         record(230);
-        const QString before = question->informativeText();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return question->informativeText() != before; }, 5000));
+        // The counts follow the records at the pace of the sheet's line.
+        timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
         look();
         for (QAbstractButton* button : question->buttons())
             if (button->text() == QLatin1String("No"))

@@ -1511,17 +1511,20 @@ TEST_F(MainPageScreenTest, TheTraceSheetShowsTheBoxFramesAndSendsWhatItsPanelHol
 
     box.send(test::FakeBox::record(0x100, 1000000, QByteArray::fromHex("10275a80ff380500"), 0x88));
     const BottomSheetDemoState& traceState = *current->traceSheetState();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const TraceChunk& rows =
-                traceState.fixedMode() ? traceState.fixedRows() : traceState.displayRows();
-            return !rows.isEmpty();
-        },
-        5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return traceState.chunkStore().recordCount() > 0; }, 5000));
+    // The frame reaches the grid at the latest once the trace has been silent long enough.
+    timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT);
+    const TraceChunk& rows =
+        traceState.fixedMode() ? traceState.fixedRows() : traceState.displayRows();
+    EXPECT_FALSE(rows.isEmpty());
 
     // The header's send and delete buttons act through the transmit panel.
     current->transmitPanel()->idField()->setText(QStringLiteral("7DF"));
     current->transmitPanel()->dataField()->setText(QStringLiteral("1-2-3"));
+    // The answer to the greeting comes first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return box.commands().contains(QByteArray("START_SENDINGchannel0")); }, 5000));
     const qsizetype before = box.commands().size();
     emit sheet->sendRequested();
     emit sheet->deleteAllDynamicMessagesRequested();

@@ -27,7 +27,7 @@ void MyHomePage::ensureTracePane() {
 
 void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     _traceState = std::make_unique<BottomSheetDemoState>(
-        model.dictionaryMessageIdsIdsString(), TimerSource::system(),
+        model.dictionaryMessageIdsIdsString(), *_setup.timers,
         BottomSheetDemoState::MicrosClock(), nullptr, _setup.traceRecords);
     BottomSheetDemoState* traceState = _traceState.get();
     connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
