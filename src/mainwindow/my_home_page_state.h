@@ -209,6 +209,9 @@ signals:
     void restartRequested();
     // A notice that the interface shows once the restart asked for next has built it anew.
     void noticeAfterRestart(const QString& text);
+    // At the start: the layout settings hold changes that the last save could not write into
+    // the selected database's file (the text names the file and the reason).
+    void layoutNotSaved(const QString& text);
     // A toast for `milliseconds` (3 s unless a sender says otherwise).
     void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
@@ -306,6 +309,9 @@ private:
     bool _streamsClosed = false;
     bool _disposed = false;
     bool _restarting = false;
+    // The hard restart or the window's close saved the layout for the page's end: dispose does
+    // not try again (after a failure it would only fail again).
+    bool _layoutSavedForEnd = false;
     // The selected database is no longer the loaded model's: the page's layout is not saved
     // into it.
     bool _selectionReplaced = false;
