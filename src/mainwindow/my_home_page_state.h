@@ -118,6 +118,10 @@ public:
     // commands reach the box only after the link's greeting.
     ImportEnvironment importEnvironment();
 
+    // Before the database chooser opens: a changed layout belongs to the database shown and is
+    // saved into it now, as choosing another one replaces the layout settings. A failure is told
+    // at once (layoutNotSaved).
+    void saveLayoutBeforeChoosing();
     // The database chooser returned a name (now the selected one): its stored configuration goes
     // to the box with the current channel, its settings are stored, and the page is built anew
     // around its model (soft restart).
@@ -209,8 +213,9 @@ signals:
     void restartRequested();
     // A notice that the interface shows once the restart asked for next has built it anew.
     void noticeAfterRestart(const QString& text);
-    // At the start: the layout settings hold changes that the last save could not write into
-    // the selected database's file (the text names the file and the reason).
+    // The layout settings hold changes that the last save could not write into the selected
+    // database's file (the text names the file and the reason): at the start, and when the save
+    // before the database chooser failed.
     void layoutNotSaved(const QString& text);
     // A toast for `milliseconds` (3 s unless a sender says otherwise).
     void toastRequested(const QString& text, int milliseconds = 3000);

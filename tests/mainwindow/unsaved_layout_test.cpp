@@ -9,7 +9,9 @@
 #include "busdb/import_keys.h"
 #include "busdb/layout_file_sync.h"
 #include "busdb/parameter_can_obj.h"
+#include "busdb/ui/database_chooser_dialog.h"
 #include "cards/card_event.h"
+#include "mainwindow/app_bar_actions.h"
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/my_home_page_state.h"
@@ -27,11 +29,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -44,6 +48,13 @@ using namespace std::chrono_literals;
 // the demo database: "0/0" is EngineData's EngineSpeed (bits 0 to 15 of identifier 0x100),
 // "1/0" EngineStatus's EngineState (bits 0 to 2 of 0x101).
 const QString ICON3_KEY = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS3");
+
+// A second database of two messages, written by hand.
+const QByteArray TWO_MESSAGE_DBC = "VERSION \"\"\n\nBU_: ECU1 ECU2\n\n"
+                                   "BO_ 256 Engine: 8 ECU1\n"
+                                   " SG_ Speed : 0|16@1+ (1,0) [0|65535] \"rpm\" ECU2\n\n"
+                                   "BO_ 512 Brake: 2 ECU2\n"
+                                   " SG_ Pressure : 0|8@1+ (1,0) [0|255] \"bar\" ECU1\n";
 
 class UnsavedLayoutTest : public ::testing::Test {
 protected:
@@ -123,6 +134,21 @@ protected:
         return outcome == test::FULL_DISK_UNAVAILABLE ? -2 : outcome;
     }
 
+    // Chooses `name` in the database chooser of the page's menu, as the user does.
+    void chooseDatabase(const QString& name) {
+        QTimer chooser;
+        QObject::connect(&chooser, &QTimer::timeout, [&] {
+            auto* dialog = root->findChild<DatabaseChooserDialog*>();
+            if (!dialog || !dialog->isVisible())
+                return;
+            chooser.stop();
+            dialog->findChild<QComboBox*>()->setCurrentText(name);
+            dialog->select();
+        });
+        chooser.start(10);
+        page()->runMenuEntry(AppBarActionsEnum::database);
+    }
+
     void freeDisk() const { QFile::remove(DatabaseRegistry::folder() + QStringLiteral("/filler")); }
 
     test::TemporarySettings settings;
@@ -188,9 +214,10 @@ TEST_F(UnsavedLayoutTest, AHardRestartThatCannotSaveKeepsTheLayoutTellsWhyAndSav
                              "after the save";
 }
 
-// The box asks for its configuration after each reset: that used to copy the file's older lists
-// over the layout a failed save left in the settings.
-TEST_F(UnsavedLayoutTest, TheBoxsConfigurationRequestKeepsALayoutThatCouldNotBeSaved) {
+// The box asks for its configuration after each reset, and the chooser copies the chosen
+// database's lists: both used to copy the file's older lists over the layout a failed save left
+// in the settings.
+TEST_F(UnsavedLayoutTest, TheBoxsConfigurationRequestAndTheChooserKeepALayoutNotSaved) {
     const int outcome = onFullDisk([&] {
         if (!startPage())
             return 1;
@@ -203,14 +230,52 @@ TEST_F(UnsavedLayoutTest, TheBoxsConfigurationRequestKeepsALayoutThatCouldNotBeS
         emit page()->state().cardEvent(CardEvent{ConfigurationRequest});
         if (PrefService::getString(ICON3_KEY) != QStringLiteral("1/0") || !changed())
             return 3;
-        // A database chosen again from the chooser keeps it too.
-        page()->state().databaseChosen();
-        return PrefService::getString(ICON3_KEY) == QStringLiteral("1/0") ? 0 : 4;
+        // The chooser's save before it opens fails too and says so; the same database chosen
+        // again keeps the layout.
+        timers.advance(10s); // the start's notice goes
+        chooseDatabase(QStringLiteral("demo_can"));
+        if (PrefService::getString(ICON3_KEY) != QStringLiteral("1/0"))
+            return 4;
+        QCoreApplication::processEvents();
+        return layoutNotice().contains(QStringLiteral("No space left on device")) &&
+                       layoutNotice().contains(QStringLiteral("Choosing another database"))
+                   ? 0
+                   : 5;
     });
     if (outcome == -2)
         GTEST_SKIP() << "no small file system can be mounted here";
     EXPECT_EQ(outcome, 0) << "1, 2: no page, 3: the request read the older lists back, "
-                             "4: choosing the same database read them back";
+                             "4: choosing the same database read them back, 5: the chooser's "
+                             "failed save not told";
+}
+
+// The chooser replaces the layout settings with the chosen database's lists, and the page it
+// leaves does not save into the database it showed: a changed layout not yet saved was lost.
+TEST_F(UnsavedLayoutTest, ChoosingAnotherDatabaseFirstSavesTheLayoutOfTheOneLeft) {
+    QFile small(work.filePath(QStringLiteral("Small.dbc")));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write(TWO_MESSAGE_DBC);
+    small.close();
+    ASSERT_EQ(
+        test::runDbcImport(dialogs, [&](DbcImportFlow& flow) { flow.parse_dbc(small.fileName()); }),
+        QString());
+    PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("demo_can"));
+    ASSERT_TRUE(startPage());
+    changeIcon();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+
+    chooseDatabase(QStringLiteral("Small"));
+    EXPECT_EQ(fileIcon(), "1/0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 10000));
+    ASSERT_TRUE(cardsRun());
+    EXPECT_EQ(page()->state().parameter()->messageCount(), 2);
+
+    // Back on the demo database its icon 3 shows the user's EngineState again.
+    chooseDatabase(QStringLiteral("demo_can"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 2; }, 10000));
+    ASSERT_TRUE(cardsRun());
+    EXPECT_EQ(iconSignal(), QStringLiteral("EngineState"));
+    root.reset();
 }
 
 } // namespace
