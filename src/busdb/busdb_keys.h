@@ -43,4 +43,8 @@ inline constexpr auto GAUGE_ELEMENTS = "GAUGE_ELEMENTS";
 inline constexpr auto BOTTOM_NAVIGATION_BAR = "BottomNavigationBar";
 inline constexpr auto SET_GRID_STAT_ELEMENTS = "SET_GRID_STAT_ELEMENTS";
 
+// The layout settings hold changes that the last save could not write into a stored database
+// file: the list of that file's path, the settings' prefix and the failure told to the user.
+inline constexpr auto LAYOUT_NOT_SAVED = "LAYOUT_NOT_SAVED";
+
 } // namespace velmar

@@ -124,13 +124,12 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
     if (_fileSave.isEmpty())
         return refuse(storedPath, QStringLiteral("No folder for stored databases is set."));
 
-    if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
-        try {
-            LayoutFileSync::saveSettingTofile(_env.loadedMessageCount);
-        } catch (const std::exception& error) {
-            console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
-        }
-        PrefService::setBool(key(CONFIG_CHANGER), false);
+    // The import replaces the layout settings: what they hold must be in the file first.
+    if (const std::optional<QString> failure =
+            LayoutFileSync::saveChangedLayout(_env.loadedMessageCount)) {
+        console(*failure);
+        _env.dialogs->showMessage(QStringLiteral("DBC import"), layoutKeptText(*failure));
+        return end(false);
     }
 
     _parseRunner.start(pathOrText, isPath, importChannel(), selection, _fileSave);

@@ -19,4 +19,10 @@ void resetLayoutSettings(const QString& prefix, int plotCount, bool gridTiles) {
     reset(BOTTOM_NAVIGATION_BAR, 1, 4);
 }
 
+QString layoutKeptText(const QString& failure) {
+    return failure +
+           QStringLiteral(" Nothing was imported, so that the layout is kept; it is saved "
+                          "again at the next import, restart or close.");
+}
+
 } // namespace velmar

@@ -32,4 +32,8 @@ struct ImportEnvironment {
 // `gridTiles`, the four grid tiles.
 void resetLayoutSettings(const QString& prefix, int plotCount, bool gridTiles);
 
+// What an import that stopped because the layout settings could not be saved tells the user,
+// after the save's `failure`.
+QString layoutKeptText(const QString& failure);
+
 } // namespace velmar

@@ -4,6 +4,7 @@
 #include "busdb/class_ids_obj.h"
 #include "busdb/database_registry.h"
 #include "busdb/enciphered_json_file.h"
+#include "busdb/import_keys.h"
 #include "shell/pref_service.h"
 
 #include <QFileInfo>
@@ -92,13 +93,47 @@ void LayoutFileSync::saveSettingTofile(int messageCount) {
     EncipheredJsonFile::write(*path, root, QStringLiteral("Velmar layout"));
 }
 
+std::optional<QString> LayoutFileSync::saveChangedLayout(int messageCount) {
+    if (!PrefService::getBool(QLatin1String(CONFIG_CHANGER)).value_or(false))
+        return std::nullopt;
+    try {
+        saveSettingTofile(messageCount);
+    } catch (const std::exception& error) {
+        QString reason = QString::fromUtf8(error.what());
+        if (reason.endsWith(QLatin1Char('.')))
+            reason.chop(1);
+        const QString failure = QStringLiteral("The layout could not be saved (%1).").arg(reason);
+        const QString path =
+            DatabaseRegistry(DatabaseRegistry::forLayout()).selectedFilePath().value_or(QString());
+        PrefService::setStringList(QLatin1String(LAYOUT_NOT_SAVED),
+                                   {path, settingPrefix(), failure});
+        return failure;
+    }
+    PrefService::remove(QLatin1String(LAYOUT_NOT_SAVED));
+    PrefService::setBool(QLatin1String(CONFIG_CHANGER), false);
+    return std::nullopt;
+}
+
+std::optional<QString> LayoutFileSync::unsavedLayoutFailure() {
+    if (!PrefService::getBool(QLatin1String(CONFIG_CHANGER)).value_or(false))
+        return std::nullopt;
+    const QStringList notSaved =
+        PrefService::getStringList(QLatin1String(LAYOUT_NOT_SAVED)).value_or(QStringList());
+    // Only for the file and the settings it failed with: another database or channel has its own.
+    const std::optional<QString> path =
+        DatabaseRegistry(DatabaseRegistry::forLayout()).selectedFilePath();
+    if (notSaved.size() != 3 || !path || notSaved[0] != *path || notSaved[1] != settingPrefix())
+        return std::nullopt;
+    return notSaved[2];
+}
+
 std::span<const std::string_view> LayoutFileSync::fileKeys() {
     return layoutFileKeys;
 }
 
 void LayoutFileSync::initSettingTofile(ClassIdsObj* preRead) {
     const std::optional<QString> path = existingSelectedFile();
-    if (!path)
+    if (!path || unsavedLayoutFailure())
         return;
     std::optional<nlohmann::ordered_json> stored;
     if (preRead)

@@ -80,14 +80,12 @@ void LdfImportFlow::parse_ldf(const QString& path) {
     for (const QString& node : nodes)
         nodeMap.append({node, chosen->value(node, true)});
 
-    if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
-        try {
-            LayoutFileSync::saveSettingTofile(_env.loadedMessageCount);
-        } catch (const std::exception& error) {
-            consoleLine(QStringLiteral("Saving the layout failed: ") +
-                        QString::fromUtf8(error.what()));
-        }
-        PrefService::setBool(key(CONFIG_CHANGER), false);
+    // The import replaces the layout settings: what they hold must be in the file first.
+    if (const std::optional<QString> failure =
+            LayoutFileSync::saveChangedLayout(_env.loadedMessageCount)) {
+        consoleLine(*failure);
+        _env.dialogs->showMessage(QStringLiteral("LDF import"), layoutKeptText(*failure));
+        return end(false);
     }
     _env.dialogs->showProgress(QString(),
                                QStringLiteral("configures nodes\nit may take minutes..."), {});

@@ -3,6 +3,7 @@
 #include "mainwindow/frame_dispatcher.h"
 
 #include "boxlink/box_command_sink.h"
+#include "busdb/layout_file_sync.h"
 #include "cards/card_settings.h"
 #include "cards/signal_decoder.h"
 #include "firmware/firmware_keys.h"
@@ -104,7 +105,10 @@ bool FrameDispatcher::onStatusFlags(const CardEvent& event) {
 }
 
 bool FrameDispatcher::onNoData() {
-    if (card_settings::flag(mainwindow_keys::CONFIG_CHANGER, false))
+    // The hard restart saves the changed layout; after a save into this file failed it would
+    // fail again and restart the page with each silence of the box.
+    if (card_settings::flag(mainwindow_keys::CONFIG_CHANGER, false) &&
+        !LayoutFileSync::unsavedLayoutFailure())
         emit restartRequested(true);
     if (_services.boxSilent && *_services.boxSilent)
         _boxStatus.bottomSwitchStates[0] = 1;

@@ -60,6 +60,10 @@ void MyHomePageState::initState() {
     } catch (const std::exception& error) {
         console(QStringLiteral("Reading the layout failed: ") + QString::fromUtf8(error.what()));
     }
+    // A layout that an earlier save could not write stays as set (the copy above left it).
+    if (const std::optional<QString> failure = LayoutFileSync::unsavedLayoutFailure())
+        emit layoutNotSaved(*failure + QStringLiteral(" It stays as you set it and is saved "
+                                                      "again at the next restart or close."));
     // 6: the application's data files are installed by the settings page's code.
     if (_env.installCloseHandler) // 7
         _env.installCloseHandler();
@@ -178,14 +182,12 @@ int MyHomePageState::loadedMessageCount() const {
 }
 
 void MyHomePageState::saveLayoutIfChanged() {
-    if (_selectionReplaced || !PrefService::getBool(key(CONFIG_CHANGER)).value_or(false))
+    if (_selectionReplaced)
         return;
-    try {
-        LayoutFileSync::saveSettingTofile(loadedMessageCount());
-    } catch (const std::exception& error) {
-        console(QStringLiteral("Saving the layout failed: ") + QString::fromUtf8(error.what()));
-    }
-    PrefService::setBool(key(CONFIG_CHANGER), false);
+    // A failure keeps the changes waiting; the next page tells the user (initState).
+    if (const std::optional<QString> failure =
+            LayoutFileSync::saveChangedLayout(loadedMessageCount()))
+        console(*failure);
 }
 
 void MyHomePageState::setConnectionType(int connectionType) {
@@ -229,6 +231,7 @@ void MyHomePageState::restartAppl(bool hard) {
     };
     if (PrefService::getBool(key(CONFIG_CHANGER)).value_or(false)) {
         saveLayoutIfChanged();
+        _layoutSavedForEnd = true;
         resetBox();
     } else {
         _env.timers->singleShot(2000ms, this, resetBox);
@@ -239,13 +242,15 @@ void MyHomePageState::closeConfirmed() {
     PrefService::setDouble(key(home_keys::contextwidth), _windowWidth);
     PrefService::setDouble(key(home_keys::contextHeigth), _windowHeight + 60);
     saveLayoutIfChanged();
+    _layoutSavedForEnd = true;
 }
 
 void MyHomePageState::dispose() {
     if (_disposed)
         return;
     _disposed = true;
-    saveLayoutIfChanged();
+    if (!_layoutSavedForEnd)
+        saveLayoutIfChanged();
     // Closing a stream: nobody hears it any more.
     disconnect(this, &MyHomePageState::cardEvent, nullptr, nullptr);
     disconnect(this, &MyHomePageState::liveRecord, nullptr, nullptr);

@@ -118,6 +118,10 @@ public:
     // commands reach the box only after the link's greeting.
     ImportEnvironment importEnvironment();
 
+    // Before the database chooser opens: a changed layout belongs to the database shown and is
+    // saved into it now, as choosing another one replaces the layout settings. A failure is told
+    // at once (layoutNotSaved).
+    void saveLayoutBeforeChoosing();
     // The database chooser returned a name (now the selected one): its stored configuration goes
     // to the box with the current channel, its settings are stored, and the page is built anew
     // around its model (soft restart).
@@ -209,6 +213,10 @@ signals:
     void restartRequested();
     // A notice that the interface shows once the restart asked for next has built it anew.
     void noticeAfterRestart(const QString& text);
+    // The layout settings hold changes that the last save could not write into the selected
+    // database's file (the text names the file and the reason): at the start, and when the save
+    // before the database chooser failed.
+    void layoutNotSaved(const QString& text);
     // A toast for `milliseconds` (3 s unless a sender says otherwise).
     void toastRequested(const QString& text, int milliseconds = 3000);
     void messageRequested(const QString& title, const QString& text);
@@ -306,6 +314,9 @@ private:
     bool _streamsClosed = false;
     bool _disposed = false;
     bool _restarting = false;
+    // The hard restart or the window's close saved the layout for the page's end: dispose does
+    // not try again (after a failure it would only fail again).
+    bool _layoutSavedForEnd = false;
     // The selected database is no longer the loaded model's: the page's layout is not saved
     // into it.
     bool _selectionReplaced = false;

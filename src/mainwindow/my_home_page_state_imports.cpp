@@ -8,6 +8,7 @@
 #include "busdb/database_registry.h"
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
+#include "busdb/layout_file_sync.h"
 #include "busdb/ldf_import_flow.h"
 #include "busdb/parameter_can_obj.h"
 #include "mainwindow/configuration_resender.h"
@@ -16,6 +17,18 @@
 namespace velmar {
 
 using namespace home_prefs;
+
+void MyHomePageState::saveLayoutBeforeChoosing() {
+    if (_selectionReplaced)
+        return;
+    if (const std::optional<QString> failure =
+            LayoutFileSync::saveChangedLayout(loadedMessageCount())) {
+        console(*failure);
+        emit layoutNotSaved(*failure + QStringLiteral(" Choosing another database now leaves it "
+                                                      "unsaved; it is saved again at the next "
+                                                      "restart or close."));
+    }
+}
 
 void MyHomePageState::databaseChosen() {
     if (const std::optional<QByteArray> message =

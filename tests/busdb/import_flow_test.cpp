@@ -15,6 +15,7 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/file_size_limit.h"
+#include "support/full_disk.h"
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
@@ -228,6 +229,69 @@ TEST_F(ImportFlowTest, AFailedParseSaysSoAndKeepsTheBoxTheStoredDatabaseAndTheLa
               QStringLiteral("19/"));
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0BottomNavigationBar4")),
               QStringLiteral("4/"));
+}
+
+// An import first saves the changed layout into the selected database, then replaces the layout
+// settings. A save that found the disk full cleared the changed flag without a word, and the
+// import went on: the user's layout was lost. The import now stops and says why; the layout and
+// its flag stay for the next save.
+TEST_F(ImportFlowTest, AnImportWhoseLayoutSaveFailsStopsAndSaysWhyKeepingTheLayout) {
+    const QString selected = databases + QStringLiteral("/Body.json");
+    EncipheredJsonFile::write(selected, {{"obj_id", {1}}}, QStringLiteral("test"));
+    PrefService::setStringList(key(CAN_DATABASES), {QStringLiteral("Body")});
+    PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("Body"));
+    const QString icon = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0");
+    const QString dbc = userFile(QStringLiteral("Chassis.dbc"), demoDbc);
+    const QString ldf =
+        userFile(QStringLiteral("Seats.ldf"),
+                 readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf")));
+    const QByteArray before = readAll(selected);
+    // Forked below: no worker thread of an earlier import may be left in the pool.
+    ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));
+    for (const bool lin : {false, true}) {
+        PrefService::setString(icon, QStringLiteral("3/1"));
+        PrefService::setBool(key(CONFIG_CHANGER), true);
+        const int outcome =
+            test::runOnFullDisk(databases, {QStringLiteral("Body.json")}, 64 * 1024, 0, [&] {
+                bool ended = false;
+                std::unique_ptr<QObject> flow;
+                if (lin) {
+                    auto* ldfFlow = new LdfImportFlow(environment(3));
+                    flow.reset(ldfFlow);
+                    QObject::connect(ldfFlow, &LdfImportFlow::finished,
+                                     [&](bool imported) { ended = !imported; });
+                    ldfFlow->parse_ldf(ldf);
+                } else {
+                    auto* dbcFlow = new DbcImportFlow(environment(3));
+                    flow.reset(dbcFlow);
+                    QObject::connect(dbcFlow, &DbcImportFlow::finished,
+                                     [&](bool imported) { ended = !imported; });
+                    dbcFlow->parse_dbc(dbc);
+                }
+                const QString message = dialogs.messages.value(0);
+                if (!ended || dialogs.nodeDialogs != 1 || dialogs.messages.size() != 1 ||
+                    !message.contains(selected) ||
+                    !message.contains(QStringLiteral("No space left on device")) ||
+                    !message.contains(QStringLiteral("Nothing was imported"))) {
+                    fprintf(stderr, "ended %d, messages: %s\n", ended,
+                            qPrintable(dialogs.messages.join('\n')));
+                    return 1;
+                }
+                if (!PrefService::getBool(key(CONFIG_CHANGER)).value_or(false) ||
+                    PrefService::getString(icon) != QStringLiteral("3/1"))
+                    return 2;
+                if (dialogs.progressOpen || !dialogs.progressTexts.isEmpty() || importedCalls != 0)
+                    return 3;
+                return readAll(selected) == before ? 0 : 4;
+            });
+        if (outcome == test::FULL_DISK_UNAVAILABLE)
+            GTEST_SKIP() << "no small file system can be mounted here";
+        EXPECT_EQ(outcome, 0) << (lin ? "LDF" : "DBC")
+                              << " 1: not stopped with a message naming the file and the reason, "
+                                 "2: the layout or its flag not kept, 3: the import went on, "
+                                 "4: the stored database changed";
+    }
+    EXPECT_TRUE(boxCommandsSoFar().isEmpty());
 }
 
 TEST_F(ImportFlowTest, ADismissedProgressDialogDropsTheResultAndStoresNothing) {

@@ -6,8 +6,10 @@
 #include "busdb/dbc_file_parser.h"
 #include "busdb/enciphered_json_file.h"
 #include "busdb/file_password.h"
+#include "busdb/import_keys.h"
 #include "busdb/layout_file_sync.h"
 #include "platform/aes_crypt.h"
+#include "support/full_disk.h"
 #include "support/temporary_settings.h"
 
 #include <QDir>
@@ -318,6 +320,71 @@ TEST_F(StoredDatabaseTest, LayoutListsMoveBetweenSettingsAndFile) {
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0BottomNavigationBar1"), "a/1");
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0BottomNavigationBar4"), "d/4");
     EXPECT_EQ(PrefService::getString("LIN Variantchannel0ICON_ELEMENTS3"), "0/1");
+}
+
+// A layout save that the disk has no room for used to clear the changed flag, so that the next
+// start read the file's older lists back over the user's layout without a word. The changes now
+// wait in the settings, ahead of that file's lists, until a save writes them.
+TEST_F(StoredDatabaseTest, ALayoutSaveThatFailsKeepsTheChangesUntilASaveWritesThem) {
+    Json withLists = canDatabase({1});
+    withLists["SET_ICON_ELEMENTSList"] = Json::array({"", "", "", "0/1"});
+    store("body", withLists);
+    withLists["SET_ICON_ELEMENTSList"] = Json::array({"", "", "", "0/9"});
+    store("other", withLists);
+    select(BusVariant::Can, {"body", "other"}, "body");
+    const QString icon = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS3");
+    const auto fileIcon = [this](const QString& name) {
+        return EncipheredJsonFile::read(pathOf(name))["SET_ICON_ELEMENTSList"][3];
+    };
+    const auto changed = [] { return PrefService::getBool(CONFIG_CHANGER).value_or(false); };
+    PrefService::setString(icon, "0/2"); // the user's change, not saved yet
+    PrefService::setBool(CONFIG_CHANGER, true);
+    const QString folder = _settings.folder();
+    const int outcome = test::runOnFullDisk(
+        folder, {"body.json", "other.json", "settings.json"}, 64 * 1024, 0, [&] {
+            const std::optional<QString> failure = LayoutFileSync::saveChangedLayout(1);
+            if (!failure || !failure->contains(pathOf("body")) ||
+                !failure->contains("No space left on device")) {
+                fprintf(stderr, "failure: %s\n", qPrintable(failure.value_or("none")));
+                return 1;
+            }
+            if (!changed() || fileIcon("body") != "0/1")
+                return 2;
+            if (LayoutFileSync::unsavedLayoutFailure() != failure)
+                return 3;
+            LayoutFileSync::initSettingTofile();
+            if (PrefService::getString(icon) != "0/2")
+                return 4;
+            // Another database, or another channel, has a layout of its own.
+            PrefService::setString(CAN_DATABASES_SELECTED, "other");
+            if (LayoutFileSync::unsavedLayoutFailure())
+                return 5;
+            LayoutFileSync::initSettingTofile();
+            if (PrefService::getString(icon) != "0/9")
+                return 6;
+            PrefService::setString(CAN_DATABASES_SELECTED, "body");
+            PrefService::setString(icon, "0/2");
+            PrefService::setString(CAN_LIN, CAN_VARIANT);
+            PrefService::setString(CAN_CHANNEL, CHANNEL1);
+            if (LayoutFileSync::unsavedLayoutFailure())
+                return 7;
+            PrefService::remove(CAN_LIN);
+            // With room again the next save writes the changes and the file is read again.
+            if (!QFile::remove(folder + "/filler") || LayoutFileSync::saveChangedLayout(1))
+                return 8;
+            if (changed() || fileIcon("body") != "0/2" || LayoutFileSync::unsavedLayoutFailure())
+                return 9;
+            PrefService::setString(icon, "x");
+            LayoutFileSync::initSettingTofile();
+            return PrefService::getString(icon) == "0/2" ? 0 : 10;
+        });
+    if (outcome == test::FULL_DISK_UNAVAILABLE)
+        GTEST_SKIP() << "no small file system can be mounted here";
+    EXPECT_EQ(outcome, 0) << "1: no failure naming file and reason, 2: the flag cleared or the "
+                             "file changed, 3: the failure not kept, 4: the file's older list "
+                             "read back, 5-7: the failure held against another database or "
+                             "channel, 8: the save with room failed, 9: not written, 10: the "
+                             "file not read again";
 }
 
 TEST_F(StoredDatabaseTest, MembersReadBesideTheModelAreHandedOverOnceForTheirOwnFile) {

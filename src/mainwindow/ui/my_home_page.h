@@ -36,6 +36,7 @@ inline constexpr auto DIAGNOSTIC_RESPONSE = "diagnosticResponse";
 inline constexpr auto BOX_MODE = "boxMode";
 inline constexpr auto MQTT = "mqtt";
 inline constexpr auto JOBS = "jobs";
+inline constexpr auto LAYOUT = "layout";
 } // namespace snack_sources
 
 class ActionBarWidget;

@@ -94,6 +94,7 @@ void MyHomePage::runMenuEntry(AppBarActionsEnum value) {
 }
 
 void MyHomePage::selectDataBase() {
+    _state->saveLayoutBeforeChoosing();
     const std::optional<QString> chosen =
         DatabaseChooserDialog::selectDataBase(this, *_setup.dialogs, [this](const QString& text) {
             SnackBar::showSnackBar(text, this, std::chrono::seconds(3), QString());

@@ -13,12 +13,15 @@
 #include <QColor>
 #include <QGuiApplication>
 #include <QPushButton>
+#include <QTimer>
 
 namespace velmar {
 
 namespace {
 
 constexpr int NOTICE_AFTER_RESTART_SECONDS = 6;
+// Long enough to read a file's path and the system's reason.
+constexpr std::chrono::seconds LAYOUT_NOTICE_DURATION{10};
 
 QString dispatcherSource(SnackBarNotice::Source source) {
     switch (source) {
@@ -74,6 +77,13 @@ void MyHomePage::connectNotices() {
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
             });
+    connect(_state, &MyHomePageState::layoutNotSaved, this, [this](const QString& text) {
+        // Told while the page starts: shown once it is in its window.
+        QTimer::singleShot(0, this, [this, text] {
+            SnackBar::showSnackBar(text, this, LAYOUT_NOTICE_DURATION, QStringLiteral("ok"),
+                                   *_setup.timers, QString::fromLatin1(snack_sources::LAYOUT));
+        });
+    });
     connect(_state, &MyHomePageState::noticeAfterRestart, this,
             [this](const QString& text) { _noticeAfterRestart = text; });
     connect(_state, &MyHomePageState::restartRequested, this, [this] {
