@@ -23,8 +23,8 @@ namespace velmar {
 namespace {
 
 const QString EMPTY_CYCLE_TEXT = QStringLiteral("Cycle:  ms ");
-constexpr int GREETING_TEXT_LENGTH = 18;
-constexpr int VERSION_LENGTH = 64;
+constexpr qsizetype GREETING_TEXT_LENGTH = GreetingFinder::TEXT_LENGTH;
+constexpr qsizetype VERSION_LENGTH = GreetingFinder::VERSION_LENGTH;
 constexpr qint64 DEFAULT_CYCLE_ENTRIES = 1000;
 
 // Rewrites `text` in place, so that a message's cycle text costs no allocation per frame.
@@ -279,6 +279,7 @@ void MessagesPageCardState::onNewLink() {
         return;
     _greetingDone = false;
     _greetingBuffer.clear();
+    _awaitingGreeting = false;
     _watchdogCountdown = 2;
     _linkOpen = true;
     _inputSinceLink = false;
@@ -293,6 +294,7 @@ void MessagesPageCardState::onLinkLost() {
         return;
     _watchdogCountdown = 0;
     _linkOpen = false;
+    _awaitingGreeting = false;
     setLinkTrouble(LinkTrouble::None);
     if (_services.boxSilent)
         *_services.boxSilent = true;
@@ -308,6 +310,12 @@ void MessagesPageCardState::onComingData(const QByteArray& chunk) {
     }
     if (!_services.boxPort)
         return;
+    if (_awaitingGreeting) {
+        if (const std::optional<QByteArray> version = _lateGreeting.take(chunk)) {
+            _awaitingGreeting = false;
+            answerGreeting(*version);
+        }
+    }
     readDisplaySettings();
     _bytesWithoutRecord += chunk.size(); // a record read from the chunk sets it back to 0
     _assembler.append(chunk, _model->ids(),
@@ -347,10 +355,7 @@ void MessagesPageCardState::onGreetingChunk(const QByteArray& chunk) {
         const qsizetype versionStart = found + GREETING_TEXT_LENGTH;
         if (_greetingBuffer.size() - versionStart < VERSION_LENGTH)
             return; // the version bytes are still on their way
-        sendSwVersion(_greetingBuffer.mid(versionStart, VERSION_LENGTH));
-        sendStartSeq();
-        emit toastRequested(QStringLiteral("VelmarBox is connected"), TOAST_MS);
-        _boxRunning = true;
+        answerGreeting(_greetingBuffer.mid(versionStart, VERSION_LENGTH));
         // Records that came in the same chunks after the greeting record are the box's first.
         const QByteArray rest = _greetingBuffer.mid(found + box_record::SIZE);
         _greetingDone = true;
@@ -364,8 +369,20 @@ void MessagesPageCardState::onGreetingChunk(const QByteArray& chunk) {
                         TOAST_MS);
     writeCommand(latin1(cards_keys::SEND_VELMAR_CONFIG));
     _boxRunning = true; // it sent without being greeted: it runs already
+    // A box that runs already sends its frames on a new link at once, before its answer to the
+    // page's greeting: that answer still comes, between the frames.
+    _awaitingGreeting = true;
+    _lateGreeting.clear();
+    _lateGreeting.take(_greetingBuffer);
     _greetingDone = true;
     _greetingBuffer.clear();
+}
+
+void MessagesPageCardState::answerGreeting(const QByteArray& version) {
+    sendSwVersion(version);
+    sendStartSeq();
+    emit toastRequested(QStringLiteral("VelmarBox is connected"), TOAST_MS);
+    _boxRunning = true;
 }
 
 void MessagesPageCardState::sendStartSeq() {

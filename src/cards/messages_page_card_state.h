@@ -5,6 +5,7 @@
 #include "cards/card_layout.h"
 #include "cards/card_model.h"
 #include "cards/card_services.h"
+#include "cards/greeting_finder.h"
 #include "cards/relay_line_parser.h"
 #include "cards/signal_decoder.h"
 
@@ -153,6 +154,8 @@ private:
     void relaySourceLost(const QString& text);
     void onBoxChunk(const QByteArray& chunk);
     void onGreetingChunk(const QByteArray& chunk);
+    // The box answered the page's greeting: its version goes out and it is asked for its frames.
+    void answerGreeting(const QByteArray& version);
     void sendStartSeq();
     void sendSwVersion(const QByteArray& bytes);
     void writeCommand(const QString& command);
@@ -200,6 +203,9 @@ private:
     // Receive state.
     QByteArray _greetingBuffer;
     bool _greetingDone = false;
+    // The greeting phase of this link ended on other bytes: the box's greeting may still follow.
+    bool _awaitingGreeting = false;
+    GreetingFinder _lateGreeting;
     BoxRecordAssembler _assembler;
     RelayLineBuffer _relayBuffer;
     bool _started = false;

@@ -81,6 +81,33 @@ TEST_F(ReceivePipeline, NoGreetingAsksForTheConfigurationAndSaysSo) {
     EXPECT_EQ(port.commands.size(), 1);
 }
 
+// A box that runs already sends frames on a new link before its answer to the page's greeting:
+// the answer still greets, wherever the chunks (of the parameter's size) cut it, and the frames
+// after it are traced.
+class LateGreeting : public StateFixture, public ::testing::WithParamInterface<qsizetype> {};
+
+TEST_P(LateGreeting, AfterTheFramesOfARunningBoxStillGreets) {
+    const QByteArray stream = canFrame(0x050, 1, bytes({1})) + greeting() +
+                              canFrame(0x050, 2, bytes({2})) + canFrame(0x050, 3, bytes({3}));
+    auto state = makeState();
+    state->onNewLink();
+    for (qsizetype at = 0; at < stream.size(); at += GetParam())
+        port.receive(stream.mid(at, GetParam()));
+    EXPECT_EQ(port.commands, (QStringList{"SEND_VELMAR_CONFIG", "START_SENDINGchannel0"}));
+    EXPECT_EQ(eventsOfKind(BoxVersion), QList<CardEvent>{withBytes({BoxVersion}, versionBytes())});
+    EXPECT_EQ(eventsOfKind(TraceData).size(), 2);
+    EXPECT_EQ(toasts.value(toasts.size() - 1), "VelmarBox is connected");
+    EXPECT_EQ(state->linkTrouble(), MessagesPageCardState::LinkTrouble::None);
+
+    // One answer per link: a second greeting is only bytes between records.
+    port.receive(greeting());
+    EXPECT_EQ(eventsOfKind(BoxVersion).size(), 1);
+    EXPECT_EQ(port.commands.size(), 2);
+}
+
+// 100: the greeting phase ends on the frame and the first 16 bytes of the greeting's text.
+INSTANTIATE_TEST_SUITE_P(ChunkSizes, LateGreeting, ::testing::Values(1, 7, 84, 100));
+
 TEST_F(ReceivePipeline, LinVariantStartsOnChannelZero) {
     PrefService::setString("CAN/LIN", "LIN Variant");
     PrefService::setString("CAN_CHANNEL", "channel1");

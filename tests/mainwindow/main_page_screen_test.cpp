@@ -1081,6 +1081,76 @@ TEST_F(MainPageScreenTest, WithAutoconnectATapOnTheConnectionIconLeavesAnOpenLin
     }
 }
 
+// A box that runs already sends its frames on every new link at once, before it answers the
+// page's greeting. After each way the page comes to a new link the connection icon tells the
+// truth: green and "VelmarBox is connected" once the box answered, white while there is no link.
+TEST_F(MainPageScreenTest, TheConnectionIconTellsTheLinkAfterRestartsReconnectsAndANewBox) {
+    importDemo();
+    auto box = std::make_unique<test::FakeBox>(boxLinkCipher());
+    const QByteArray frame =
+        test::FakeBox::record(0x100, 1'000'000, QByteArray::fromHex("10275a80ff380500"), 0x88);
+    const auto runOnNewLinks = [&](test::FakeBox& running) {
+        QObject::connect(&running, &test::FakeBox::peerConnected, &running, [&] {
+            if (running.commands().contains("START_SENDINGchannel0"))
+                running.send(frame);
+        });
+    };
+    runOnNewLinks(*box);
+    ASSERT_NE(startWithBox(*box), nullptr);
+
+    const auto button = [&] {
+        return page()->appBar()->findChild<QToolButton*>(QStringLiteral("connection"));
+    };
+    // Waits for the icon to tell `connected`, then checks its face: its background beside the
+    // figure is green when connected, white otherwise.
+    const auto expectIcon = [&](bool connected, const char* step) {
+        const QString tooltip = connected ? QStringLiteral("VelmarBox is connected")
+                                          : QStringLiteral("connect to VelmarBox");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page() && button()->toolTip() == tooltip; }, 5000))
+            << step << ": " << button()->toolTip().toStdString();
+        EXPECT_EQ(page()->state().boxGreeted(), connected) << step;
+        const QImage face = button()->grab().toImage();
+        const QColor background = face.pixelColor(3, face.height() / 2);
+        if (connected) {
+            EXPECT_GT(background.green(), background.red() + 60) << step;
+            EXPECT_GT(background.green(), background.blue() + 60) << step;
+        } else {
+            EXPECT_EQ(background, QColor(Qt::white)) << step;
+        }
+    };
+    // How often the box was asked for its configuration: the page found a frame on a new link
+    // before the greeting.
+    const auto configurationRequests = [&] { return box->commands().count("SEND_VELMAR_CONFIG"); };
+    ASSERT_NO_FATAL_FAILURE(expectIcon(true, "first link"));
+
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    button()->parentWidget()->findChild<QToolButton*>(QStringLiteral("restart"))->click();
+    timers.advance(2000ms); // "RESET_COMMAND", which this box ignores, then 1 s to the rebuild
+    timers.advance(1000ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(expectIcon(true, "hard restart"));
+    EXPECT_EQ(configurationRequests(), 1);
+
+    page()->state().restartAppl(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 2; }, 5000));
+    ASSERT_NO_FATAL_FAILURE(expectIcon(true, "soft restart"));
+    EXPECT_EQ(configurationRequests(), 2);
+
+    box->dropPeer(); // the box keeps running without the link
+    ASSERT_NO_FATAL_FAILURE(expectIcon(false, "link dropped"));
+    button()->click();
+    ASSERT_NO_FATAL_FAILURE(expectIcon(true, "reconnected"));
+    EXPECT_EQ(configurationRequests(), 3);
+
+    box.reset(); // the box is switched off, and on again on the same port
+    ASSERT_NO_FATAL_FAILURE(expectIcon(false, "box gone"));
+    box = std::make_unique<test::FakeBox>(boxLinkCipher());
+    ASSERT_EQ(box->listenTcp(boxPort), boxPort);
+    button()->click();
+    ASSERT_NO_FATAL_FAILURE(expectIcon(true, "box back"));
+    EXPECT_TRUE(box->greeted());
+}
+
 TEST_F(MainPageScreenTest, BusStatusBarsReplaceOnlyEachOtherAndLeaveTheOtherBarsShown) {
     importDemo();
     MyHomePage* current = start(1280);

@@ -5,6 +5,7 @@
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/ui/dropdown_preference.h"
+#include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/preference_dialog.h"
 #include "shell/ui/preference_dialog_link.h"
 #include "shell/ui/preference_title.h"
@@ -13,12 +14,14 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
+#include "shell/ui/toggle_switch.h"
 #include "shell/work_folders.h"
 #include "support/box_port_over_tcp.h"
 #include "support/control_contrast.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -390,6 +393,83 @@ TEST_F(PreferenceApplPageTest, TheListFillsThePageAndScrollsToItsLastSections) {
         const auto* lastRow = row<PreferenceRow>(page, QStringLiteral("Check for new version"));
         ASSERT_NE(lastRow, nullptr);
         EXPECT_TRUE(shown(lastRow));
+    }
+}
+
+// The controls whose change builds the list anew: the user stays where they were editing, the
+// control at the same place on the screen and, as it had the keyboard focus, with it and with the
+// ring that marks it.
+TEST_F(PreferenceApplPageTest, AControlThatRebuildsTheListKeepsItsPlaceAndTheFocus) {
+    struct Control {
+        const char* name;
+        std::function<QWidget*(const QWidget& page)> find;
+        std::function<void(QWidget* control)> change;
+    };
+    const auto switchOf = [](const char* title) {
+        return [title](const QWidget& page) -> QWidget* {
+            auto* found = row<SwitchPreference>(page, QString::fromLatin1(title));
+            return found ? found->toggle() : nullptr;
+        };
+    };
+    const auto press = [](QWidget* control) { QTest::keyClick(control, Qt::Key_Space); };
+    const QList<Control> controls{
+        {"Seed/Key", switchOf("Seed/Key"), press},
+        {"UDS Diagnose Service Callbacks", switchOf("UDS Diagnose Service Callbacks"), press},
+        {"Enable mqtt Server", switchOf("Enable mqtt Server"), press},
+        {"Enable Local Server", switchOf("Enable Local Server"), press},
+        {"CAN1 FD payload",
+         [](const QWidget& page) -> QWidget* {
+             auto* found =
+                 row<DropdownPreference<QString>>(page, QStringLiteral("CAN1 FD payload"));
+             return found ? found->comboBox() : nullptr;
+         },
+         [](QWidget* control) { QTest::keyClick(control, Qt::Key_Down); }},
+        {"bufferSize",
+         [](const QWidget& page) -> QWidget* {
+             return page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+         },
+         [](QWidget* control) {
+             static_cast<QDoubleSpinBox*>(control)->selectAll();
+             QTest::keyClicks(control, QStringLiteral("100"));
+             QTest::keyClick(control, Qt::Key_Return);
+         }},
+    };
+
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    PreferenceApplPage page(&link.port);
+    page.resize(1280, 800);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QCoreApplication::processEvents();
+    auto* view = page.findChild<StyledScrollView*>();
+    ASSERT_NE(view, nullptr);
+    for (const Control& control : controls) {
+        for (int round = 0; round < 2; ++round) { // on and off again
+            SCOPED_TRACE(std::string(control.name) + (round == 0 ? " first" : " second"));
+            QWidget* before = control.find(page);
+            ASSERT_NE(before, nullptr);
+            // The control two fifths down the list's height, away from both of its ends.
+            const int top = before->mapTo(view->child(), QPoint()).y();
+            view->controller()->jumpTo(top - view->height() * 2 / 5);
+            ASSERT_GT(view->controller()->offset(), 0);
+            ASSERT_LT(view->controller()->offset(), view->controller()->maxScrollExtent());
+            const QPoint shownAt = before->mapTo(view, QPoint());
+            before->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(ring.markedWidget(), before);
+
+            const QPointer<QWidget> old = before;
+            control.change(before);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 2000)) << "no rebuild";
+            QCoreApplication::processEvents();
+            QWidget* after = control.find(page);
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(after->mapTo(view, QPoint()).y(), shownAt.y());
+            EXPECT_EQ(after->mapTo(view, QPoint()).x(), shownAt.x());
+            EXPECT_EQ(QApplication::focusWidget(), after);
+            EXPECT_EQ(ring.markedWidget(), after);
+        }
     }
 }
 

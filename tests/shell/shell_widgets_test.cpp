@@ -466,5 +466,40 @@ TEST(KeyboardFocusRingTest, AControlThatFillsItsParentShowsTheRingOnItsOwnEdge) 
     qApp->removeEventFilter(&ring);
 }
 
+// A control deleted with the mark, and the program passing the focus to the one built anew in its
+// place: the new one is marked. Any other focus between the two ends that.
+TEST(KeyboardFocusRingTest, AControlBuiltAnewInPlaceOfTheMarkedOneKeepsTheMark) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* other = new QPushButton(QStringLiteral("other"), &window);
+    row->addWidget(other);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto buildAnew = [&] {
+        auto* button = new QPushButton(QStringLiteral("anew"), &window);
+        row->addWidget(button);
+        button->show();
+        return button;
+    };
+
+    QPushButton* marked = buildAnew();
+    marked->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(ring.markedWidget(), marked);
+    marked->clearFocus();
+    delete marked;
+    QPushButton* anew = buildAnew();
+    anew->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(ring.markedWidget(), anew);
+
+    delete anew; // and the user clicks elsewhere before the program gives the focus on
+    other->setFocus(Qt::MouseFocusReason);
+    anew = buildAnew();
+    anew->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+}
+
 } // namespace
 } // namespace velmar

@@ -34,6 +34,7 @@ quint16 FakeBox::listenTcp(quint16 port) {
             _peer = socket;
             connect(socket, &QTcpSocket::readyRead, this,
                     [this, socket] { take(socket->readAll()); });
+            emit peerConnected();
         }
     });
     return _server->serverPort();
@@ -56,6 +57,11 @@ QString FakeBox::openPty() {
 
 bool FakeBox::hasPeer() const {
     return _peer || _ptyMaster >= 0;
+}
+
+void FakeBox::dropPeer() {
+    if (_peer)
+        _peer->close();
 }
 
 void FakeBox::readPty() {

@@ -33,6 +33,8 @@ public:
     QString openPty();
 
     bool hasPeer() const;
+    // Closes the TCP link to the application, as a box that drops it and keeps running.
+    void dropPeer();
     // The application's greeting arrived (and was answered).
     bool greeted() const { return _greeted; }
     // The box's answer to the application's greeting: "REDAVIRAVUDEDUVBOX", 64 version bytes
@@ -54,6 +56,8 @@ public:
 
 signals:
     void commandReceived(const QByteArray& command);
+    // The application opened a TCP link; what is sent now comes before any answer on it.
+    void peerConnected();
 
 private:
     void take(const QByteArray& bytes);

@@ -156,7 +156,8 @@ void PreferenceApplPage::leave() {
 
 void PreferenceApplPage::rebuild() {
     _rebuildPending = false;
-    _view->setChild(buildSections());
+    // The user stays where they were editing.
+    _view->replaceChild(buildSections());
 }
 
 // Controls call their handlers from inside their own signals: the list they sit in is replaced

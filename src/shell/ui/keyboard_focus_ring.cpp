@@ -119,7 +119,9 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (fromTheKeyboard(reason) || (comingBack(reason) && widget == _lastMarked))
+        const bool passedOn = reason == Qt::OtherFocusReason && _markedGone;
+        _markedGone = false;
+        if (fromTheKeyboard(reason) || (comingBack(reason) && widget == _lastMarked) || passedOn)
             mark(widget);
         else
             unmark();
@@ -132,12 +134,15 @@ void KeyboardFocusRing::mark(QWidget* widget) {
         _ring = new FocusRingFrame;
     _ring->follow(widget);
     _lastMarked = widget;
+    disconnect(_markedGoneWatch);
+    _markedGoneWatch = connect(widget, &QObject::destroyed, this, [this] { _markedGone = true; });
 }
 
 void KeyboardFocusRing::unmark() {
     if (_ring)
         _ring->leave();
     _lastMarked = nullptr;
+    disconnect(_markedGoneWatch);
 }
 
 } // namespace velmar

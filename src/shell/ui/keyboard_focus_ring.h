@@ -13,7 +13,9 @@ class FocusRingFrame;
 // highlight colour standing out 3:1 from the window's background), once the focus came there from
 // the keyboard: Tab, Backtab or a shortcut. The styles' own marks are faint, and some controls
 // draw none. A focus the mouse or the program gives is not marked, as it shows where the user
-// already looks. Install it on the application (QCoreApplication::installEventFilter).
+// already looks; but when the marked control is deleted, the program passing the focus on (to the
+// control built anew in its place) keeps the mark. Install it on the application
+// (QCoreApplication::installEventFilter).
 class KeyboardFocusRing : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,9 @@ private:
     // Lives in the marked control's parent, so that it moves and scrolls with the control.
     QPointer<FocusRingFrame> _ring;
     QPointer<QWidget> _lastMarked;
+    // The marked control was deleted, and no control has had the focus since.
+    bool _markedGone = false;
+    QMetaObject::Connection _markedGoneWatch;
 };
 
 } // namespace velmar

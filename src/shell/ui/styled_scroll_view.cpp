@@ -7,6 +7,61 @@
 
 namespace velmar {
 
+namespace {
+
+// One step down a widget tree: to the child of this class and name that comes at this position
+// among its parent's children of the same class and name.
+struct WidgetStep {
+    QByteArray className;
+    QString name;
+    qsizetype position = 0;
+};
+
+QList<QWidget*> likeChildren(const QWidget* parent, const QByteArray& className,
+                             const QString& name) {
+    QList<QWidget*> like;
+    for (QObject* object : parent->children()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget && !widget->isWindow() && widget->metaObject()->className() == className &&
+            widget->objectName() == name)
+            like.append(widget);
+    }
+    return like;
+}
+
+// The steps from root down to widget, which lies below root.
+QList<WidgetStep> placeBelow(QWidget* widget, const QWidget* root) {
+    QList<WidgetStep> steps;
+    for (QWidget* at = widget; at != root; at = at->parentWidget()) {
+        const QByteArray className = at->metaObject()->className();
+        steps.prepend({className, at->objectName(),
+                       likeChildren(at->parentWidget(), className, at->objectName()).indexOf(at)});
+    }
+    return steps;
+}
+
+// The widget the steps lead to from root; null when the tree has no such place.
+QWidget* widgetAt(QWidget* root, const QList<WidgetStep>& steps) {
+    QWidget* at = root;
+    for (const WidgetStep& step : steps) {
+        const QList<QWidget*> like = likeChildren(at, step.className, step.name);
+        if (step.position >= like.size())
+            return nullptr;
+        at = like[step.position];
+    }
+    return at;
+}
+
+// On its way out a child's controls signal nothing more: a field losing the focus as it goes
+// would otherwise report an edit the user never finished.
+void silence(QWidget* tree) {
+    tree->blockSignals(true);
+    for (QObject* part : tree->findChildren<QObject*>())
+        part->blockSignals(true);
+}
+
+} // namespace
+
 StyledScrollView::StyledScrollView(QWidget* child, QWidget* parent)
     : StyledScrollView(child, nullptr, parent) {}
 
@@ -24,8 +79,28 @@ StyledScrollView::StyledScrollView(QWidget* child, ScrollController* controller,
 }
 
 void StyledScrollView::setChild(QWidget* child) {
-    delete _area->takeWidget();
+    if (QWidget* old = _area->widget()) {
+        silence(old);
+        delete _area->takeWidget();
+    }
     _area->setWidget(child);
+}
+
+void StyledScrollView::replaceChild(QWidget* child) {
+    const double offset = _controller->offset();
+    QWidget* old = _area->widget();
+    QWidget* focused = window()->focusWidget();
+    QList<WidgetStep> focusPlace;
+    if (old && focused && old->isAncestorOf(focused)) {
+        focusPlace = placeBelow(focused, old);
+        // The focus goes with the old child, where Qt would hand it on to the next control.
+        silence(old);
+        focused->clearFocus();
+    }
+    setChild(child);
+    _controller->jumpTo(offset);
+    if (QWidget* counterpart = focusPlace.isEmpty() ? nullptr : widgetAt(child, focusPlace))
+        counterpart->setFocus(Qt::OtherFocusReason);
 }
 
 QWidget* StyledScrollView::child() const {

@@ -21,8 +21,12 @@ public:
     // takes over and deletes with itself.
     StyledScrollView(QWidget* child, ScrollController* controller, QWidget* parent = nullptr);
 
-    // Shows another child; the old one is deleted.
+    // Shows another child; the old one is deleted without a further signal of its widgets.
     void setChild(QWidget* child);
+    // Shows a child built anew the same way in place of the old one, which is deleted: the view
+    // keeps its scroll offset (as far as the new child reaches), and the keyboard focus of a
+    // widget in the old child passes to the widget at the same place in the new one.
+    void replaceChild(QWidget* child);
     QWidget* child() const;
 
     // The scroll offset and its range (0..E): the scroll area's own, hidden scroll bar.
