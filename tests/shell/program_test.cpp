@@ -21,13 +21,16 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace velmar {
 namespace {
 
-// Answers any question that shows while the program runs with the button named `answer`, and
-// records its title.
-void answerQuestions(QStringList& asked, const QString& answer) {
-    QTimer::singleShot(0, qApp, [&asked, answer] {
+// Answers any question that shows while the returned timer lives with the button named `answer`,
+// and records its title.
+std::unique_ptr<QTimer> answerQuestions(QStringList& asked, const QString& answer) {
+    auto answering = std::make_unique<QTimer>();
+    QObject::connect(answering.get(), &QTimer::timeout, [&asked, answer] {
         if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             question && question->isVisible()) {
             asked << question->windowTitle();
@@ -35,8 +38,9 @@ void answerQuestions(QStringList& asked, const QString& answer) {
                 if (button->text() == answer)
                     button->click();
         }
-        answerQuestions(asked, answer);
     });
+    answering->start(0);
+    return answering;
 }
 
 // The settings file the program reads at its start (under TemporaryAppData's folder).
@@ -55,7 +59,8 @@ TEST(Program, ChoosingNoWorkFolderEndsTheProgramWithoutAnotherQuestion) {
     startup.makeHomePage = [](QWidget* parent, const ParaProvider&) { return new QWidget(parent); };
 
     QStringList asked;
-    answerQuestions(asked, QStringLiteral("Yes")); // without it, a question would hold the test
+    // Without it, a question would hold the test.
+    const std::unique_ptr<QTimer> answering = answerQuestions(asked, QStringLiteral("Yes"));
     EXPECT_EQ(runProgram({QStringLiteral("velmar")}, startup), 0);
     EXPECT_TRUE(asked.isEmpty()) << asked.join(u',').toStdString();
 }
