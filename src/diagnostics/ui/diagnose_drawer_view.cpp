@@ -6,6 +6,7 @@
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/theme_settings.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/show_toast.h"
 
 #include <QComboBox>
@@ -79,21 +80,8 @@ QIcon rowIcon(void (*drawFigure)(QPainter&)) {
     const QString theme = ThemeSettings::currentThemeName();
     const QColor figure =
         theme == QLatin1String(ThemeSettings::lightTheme) ? QColor(Qt::white) : QColor(Qt::black);
-    const QColor disc = AppTheme::fromType(ThemeSettings::typeFor(theme)).accent1Darker;
-    constexpr int grid = 24;
-    constexpr qreal scale = 2;
-    QPixmap pixmap(int(grid * scale), int(grid * scale));
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(disc);
-    painter.drawEllipse(QRectF(0, 0, grid, grid));
-    painter.setPen(QPen(figure, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    drawFigure(painter);
-    return QIcon(pixmap);
+    return lineIcon(figure, drawFigure,
+                    AppTheme::fromType(ThemeSettings::typeFor(theme)).accent1Darker);
 }
 
 } // namespace

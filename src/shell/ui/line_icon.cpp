@@ -5,7 +5,8 @@
 
 namespace velmar {
 
-QIcon lineIcon(const QColor& colour, const std::function<void(QPainter&)>& drawFigure) {
+QIcon lineIcon(const QColor& colour, const std::function<void(QPainter&)>& drawFigure,
+               const QColor& disc) {
     constexpr int grid = 24;
     constexpr qreal scale = 2;
     QPixmap pixmap(int(grid * scale), int(grid * scale));
@@ -13,6 +14,11 @@ QIcon lineIcon(const QColor& colour, const std::function<void(QPainter&)>& drawF
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (disc.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(disc);
+        painter.drawEllipse(QRectF(0, 0, grid, grid));
+    }
     painter.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter.setBrush(Qt::NoBrush);
     drawFigure(painter);
