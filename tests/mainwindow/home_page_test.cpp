@@ -132,6 +132,17 @@ protected:
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
     }
 
+    // `count` live frames of one identifier, as the box's link hands them to the page.
+    void recordLiveFrames(int count) {
+        for (int i = 0; i < count; ++i) {
+            TraceRecord frame = trace_record::emptyTraceRecord();
+            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+            frame[trace_record::DataHex] = QStringLiteral("01");
+            frame[trace_record::ByteCount] = QStringLiteral("1");
+            emit page()->state().liveRecord(frame);
+        }
+    }
+
     // A shown page with the demo database and no relay server.
     void startShownPage() {
         importDemo();
@@ -884,20 +895,11 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     startShownPage();
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
-    const auto record = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            TraceRecord frame = trace_record::emptyTraceRecord();
-            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
-            frame[trace_record::DataHex] = QStringLiteral("01");
-            frame[trace_record::ByteCount] = QStringLiteral("1");
-            emit page()->state().liveRecord(frame);
-        }
-    };
     closeAnswer = false;
     EXPECT_FALSE(root->close());
-    record(1050); // ten stored chunks and 50 records being filled
+    recordLiveFrames(1050); // ten stored chunks and 50 records being filled
     EXPECT_FALSE(root->close());
-    record(1);
+    recordLiveFrames(1);
     // A restart keeps the records and the page asks about them again.
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     page()->state().restartAppl(false);
@@ -926,7 +928,7 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
     saver.save({});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !saved.isEmpty(); }, 20000));
     EXPECT_FALSE(root->close());
-    record(1);
+    recordLiveFrames(1);
     EXPECT_FALSE(root->close());
 
     EXPECT_EQ(closeDetails,
@@ -946,19 +948,10 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
     askWithDialog = true;
     startShownPage();
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
-    const auto record = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            TraceRecord frame = trace_record::emptyTraceRecord();
-            frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
-            frame[trace_record::DataHex] = QStringLiteral("01");
-            frame[trace_record::ByteCount] = QStringLiteral("1");
-            emit page()->state().liveRecord(frame);
-        }
-    };
-    record(1050);
+    recordLiveFrames(1050);
     page()->traceSheet()->toolbar().runPauseButton()->click();
     ASSERT_TRUE(page()->traceSheetState()->tracePaused());
-    record(37); // no chunk is full: the chunk being filled holds 87
+    recordLiveFrames(37); // no chunk is full: the chunk being filled holds 87
 
     QStringList asked, lines;
     QTimer::singleShot(0, [&] {
@@ -969,7 +962,7 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
             lines << page()->traceSheet()->matchCount()->text();
         };
         look();
-        record(230);
+        recordLiveFrames(230);
         // The counts follow the records at the pace of the sheet's line.
         timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
         look();
@@ -994,13 +987,7 @@ TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
     askWithDialog = true;
     startShownPage();
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
-    for (int i = 0; i < 150; ++i) {
-        TraceRecord frame = trace_record::emptyTraceRecord();
-        frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
-        frame[trace_record::DataHex] = QStringLiteral("01");
-        frame[trace_record::ByteCount] = QStringLiteral("1");
-        emit page()->state().liveRecord(frame);
-    }
+    recordLiveFrames(150);
     const auto answer = [](auto press) {
         QTimer::singleShot(0, [press] {
             auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
