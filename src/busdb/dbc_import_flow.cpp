@@ -122,7 +122,10 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
     for (const QString& node : nodes)
         selection.insert(node, true);
     if (interactive) {
+        const QString channelLeft = importChannel();
         const auto chosen = _env.dialogs->buildNodeListDialog(nodes, selection, true);
+        if (importChannel() != channelLeft && _env.channelSwitched)
+            _env.channelSwitched();
         if (!chosen)
             return end(false);
         selection = *chosen;
