@@ -109,11 +109,23 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
     if (nodes.isEmpty())
         return refuse(storedPath, QStringLiteral("The DBC file names no node."));
 
+    // The import replaces the layout settings: what they hold must be in the file first, and
+    // before the node dialog, whose channel names other layout settings.
+    if (const std::optional<QString> failure =
+            LayoutFileSync::saveChangedLayout(_env.loadedMessageCount)) {
+        console(*failure);
+        _env.dialogs->showMessage(QStringLiteral("DBC import"), layoutKeptText(*failure));
+        return end(false);
+    }
+
     QMap<QString, bool> selection;
     for (const QString& node : nodes)
         selection.insert(node, true);
     if (interactive) {
+        const QString channelLeft = importChannel();
         const auto chosen = _env.dialogs->buildNodeListDialog(nodes, selection, true);
+        if (importChannel() != channelLeft && _env.channelSwitched)
+            _env.channelSwitched();
         if (!chosen)
             return end(false);
         selection = *chosen;
@@ -123,14 +135,6 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
     _fileSave = DatabaseRegistry::filePath(DatabaseRegistry::databaseName(storedPath));
     if (_fileSave.isEmpty())
         return refuse(storedPath, QStringLiteral("No folder for stored databases is set."));
-
-    // The import replaces the layout settings: what they hold must be in the file first.
-    if (const std::optional<QString> failure =
-            LayoutFileSync::saveChangedLayout(_env.loadedMessageCount)) {
-        console(*failure);
-        _env.dialogs->showMessage(QStringLiteral("DBC import"), layoutKeptText(*failure));
-        return end(false);
-    }
 
     _parseRunner.start(pathOrText, isPath, importChannel(), selection, _fileSave);
     _env.dialogs->showProgress(QStringLiteral("Node Configuration:"),

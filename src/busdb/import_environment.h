@@ -20,6 +20,9 @@ struct ImportEnvironment {
     // Runs once an import has stored and selected its database and sent its configuration,
     // before the flow reports that it finished; may be empty.
     std::function<void()> imported;
+    // Runs when the node dialog's channel row switched the channel (CAN_CHANNEL), after the
+    // layout of the channel left was saved; may be empty.
+    std::function<void()> channelSwitched;
     // Messages of the model the page has loaded, -1 without one (for the layout reset).
     int loadedMessageCount = -1;
     // The page's channel (channelS) for the layout settings.

@@ -140,9 +140,13 @@ QString BoxSettingDialogsState::openCanChannel() {
     return channelChoice;
 }
 
-void BoxSettingDialogsState::chooseChannel(const QString& channel) {
+bool BoxSettingDialogsState::chooseChannel(const QString& channel) {
+    if (!_services.storeChannel)
+        PrefService::setString(key(CAN_CHANNEL), channel);
+    else if (!_services.storeChannel(channel))
+        return false;
     channelChoice = channel;
-    PrefService::setString(key(CAN_CHANNEL), channel);
+    return true;
 }
 
 bool BoxSettingDialogsState::isCanVariant() const {

@@ -17,6 +17,9 @@ struct BoxSettingServices {
     std::function<void()> restartHard;
     // The box mode last reported by the box (velmarBoxModeIndex).
     std::function<int()> boxModeIndex;
+    // Stores a chosen CAN channel (CAN_CHANNEL) with what goes with it on the page; false when
+    // the channel stays. Empty: the setting alone is stored.
+    std::function<bool(const QString&)> storeChannel;
 };
 
 // The logic of the six box-setting dialogs of the main page (box mode, connection mode, CAN
@@ -58,8 +61,8 @@ public:
     // --- CAN channel ---
     // The channel shown when the dialog opens.
     QString openCanChannel();
-    // Stores the channel at once.
-    void chooseChannel(const QString& channel);
+    // Stores the channel at once; false when it stays (storeChannel refused it).
+    bool chooseChannel(const QString& channel);
     bool isCanVariant() const;
     // "set to Velmarbox": SET_CHANNEL; false when it did not reach a box.
     bool sendChannel();

@@ -8,6 +8,7 @@
 #include "boxlink/relay_server.h"
 #include "busdb/busdb_keys.h"
 #include "busdb/class_ids_obj.h"
+#include "busdb/database_registry.h"
 #include "busdb/import_keys.h"
 #include "busdb/layout_file_sync.h"
 #include "busdb/parameter_can_obj.h"
@@ -168,6 +169,8 @@ void MyHomePageState::didChangeDependencies() {
     }
     if (model)
         _parameter = model;
+    if (_parameter && !_layoutHome)
+        _layoutHome = LayoutHome::current();
     emit rebuildRequested();
     if (!_parameter)
         return importDemoDatabase();
@@ -181,13 +184,35 @@ int MyHomePageState::loadedMessageCount() const {
     return _parameter ? int(_parameter->messageCount()) : -1;
 }
 
+MyHomePageState::LayoutHome MyHomePageState::LayoutHome::current() {
+    return {DatabaseRegistry(DatabaseRegistry::forLayout()).selectedFilePath(),
+            LayoutFileSync::settingPrefix()};
+}
+
+bool MyHomePageState::layoutAtHome() const {
+    // Before a model is loaded nothing is written anyway (saveChangedLayout only clears the flag).
+    return !_selectionReplaced && (!_layoutHome || *_layoutHome == LayoutHome::current());
+}
+
 void MyHomePageState::saveLayoutIfChanged() {
-    if (_selectionReplaced)
+    if (!layoutAtHome())
         return;
     // A failure keeps the changes waiting; the next page tells the user (initState).
     if (const std::optional<QString> failure =
             LayoutFileSync::saveChangedLayout(loadedMessageCount()))
         console(*failure);
+}
+
+bool MyHomePageState::saveLayoutBeforeLeaving(const QString& consequence) {
+    if (!layoutAtHome())
+        return true;
+    if (const std::optional<QString> failure =
+            LayoutFileSync::saveChangedLayout(loadedMessageCount())) {
+        console(*failure);
+        emit layoutNotSaved(*failure + consequence);
+        return false;
+    }
+    return true;
 }
 
 void MyHomePageState::setConnectionType(int connectionType) {

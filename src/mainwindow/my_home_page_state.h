@@ -122,6 +122,10 @@ public:
     // saved into it now, as choosing another one replaces the layout settings. A failure is told
     // at once (layoutNotSaved).
     void saveLayoutBeforeChoosing();
+    // Before the settings page opens: its bus variant moves the layout settings to the other
+    // variant's database, so a changed layout is saved into the database shown first. A failure
+    // is told at once (layoutNotSaved).
+    void saveLayoutBeforeSettings();
     // The database chooser returned a name (now the selected one): its stored configuration goes
     // to the box with the current channel, its settings are stored, and the page is built anew
     // around its model (soft restart).
@@ -133,9 +137,15 @@ public:
     void setWindowSize(double width, double height);
 
     // The menu's "CAN/LIN Simulation" after the variant dialog answered `variant`: without a port
-    // object the toast "VelmarBox is not connected"; otherwise "CAN/LIN" := variant,
-    // "SET_VARIANT" with "C" or "L" to the box, then a hard restart.
+    // object the toast "VelmarBox is not connected"; otherwise a changed layout is saved into the
+    // database of the variant left, "CAN/LIN" := variant, "SET_VARIANT" with "C" or "L" to the
+    // box, then a hard restart. A save that fails is told, and the variant stays.
     void changeBusVariant(const QString& variant);
+    // The channel dialog's choice, stored at once as CAN_CHANNEL. On the CAN variant the layout
+    // settings are kept per channel: a changed layout is saved from the channel left first, and
+    // the new channel's settings then take the database's lists, as the next start would. A save
+    // that fails is told, and the channel stays (false).
+    bool switchChannel(const QString& channel);
     // Whether the box has greeted (reported its version) on the current link: the page's one link
     // state, cleared whenever the link is lost.
     bool boxGreeted() const;
@@ -257,6 +267,15 @@ private:
     void startRouter();
     void startDiagnostics();
     void saveLayoutIfChanged();
+    // Saves a changed layout before the user leaves its database, variant or channel; a failure
+    // is told with `consequence` after it and answers false. Nothing is saved where this page no
+    // longer saves (layoutAtHome).
+    bool saveLayoutBeforeLeaving(const QString& consequence);
+    // The channel moved while this page goes on: its settings take the database's lists and the
+    // page's saves go to them.
+    void takeChannelLayout();
+    // Whether the layout settings still go where this page's model and layout came from.
+    bool layoutAtHome() const;
     int loadedMessageCount() const;
     QObject* startImport(bool lin, ImportEnvironment environment);
 
@@ -320,6 +339,18 @@ private:
     // The selected database is no longer the loaded model's: the page's layout is not saved
     // into it.
     bool _selectionReplaced = false;
+    // Where the layout settings are saved: the selected database's file and the settings' prefix
+    // of the variant and channel.
+    struct LayoutHome {
+        std::optional<QString> file;
+        QString prefix;
+        static LayoutHome current();
+        bool operator==(const LayoutHome&) const = default;
+    };
+    // Where they went when the model was loaded. A switch of the variant (the settings page, the
+    // box) sends them to another database, whose file this page's model and settings do not fit:
+    // the page then saves nothing there.
+    std::optional<LayoutHome> _layoutHome;
 };
 
 } // namespace velmar

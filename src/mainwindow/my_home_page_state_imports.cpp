@@ -19,15 +19,14 @@ namespace velmar {
 using namespace home_prefs;
 
 void MyHomePageState::saveLayoutBeforeChoosing() {
-    if (_selectionReplaced)
-        return;
-    if (const std::optional<QString> failure =
-            LayoutFileSync::saveChangedLayout(loadedMessageCount())) {
-        console(*failure);
-        emit layoutNotSaved(*failure + QStringLiteral(" Choosing another database now leaves it "
-                                                      "unsaved; it is saved again at the next "
-                                                      "restart or close."));
-    }
+    saveLayoutBeforeLeaving(QStringLiteral(" Choosing another database now leaves it unsaved; it "
+                                           "is saved again at the next restart or close."));
+}
+
+void MyHomePageState::saveLayoutBeforeSettings() {
+    saveLayoutBeforeLeaving(QStringLiteral(" Switching the bus variant now leaves it unsaved; "
+                                           "otherwise it is saved again at the next restart or "
+                                           "close."));
 }
 
 void MyHomePageState::databaseChosen() {
@@ -64,6 +63,10 @@ ImportEnvironment MyHomePageState::importEnvironment() {
         if (self)
             self->greetLink();
         return sendListWithSocket(bytes, port.data());
+    };
+    environment.channelSwitched = [self = QPointer(this)] {
+        if (self)
+            self->takeChannelLayout();
     };
     environment.imported = [self = QPointer(this)] {
         if (self)

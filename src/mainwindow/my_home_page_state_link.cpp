@@ -6,6 +6,7 @@
 #include "boxlink/box_link_keys.h"
 #include "boxlink/serial_port_win.h"
 #include "busdb/busdb_keys.h"
+#include "busdb/layout_file_sync.h"
 #include "cards/messages_page_card_state.h"
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/frame_dispatcher.h"
@@ -138,9 +139,47 @@ void MyHomePageState::changeBusVariant(const QString& variant) {
         emit toastRequested(QStringLiteral("VelmarBox is not connected"));
         return;
     }
+    // The layout settings belong to the database of the variant shown: the hard restart would
+    // save those of the new variant, with this page's model. A layout that cannot be saved keeps
+    // the variant, as the other variant's page would clear its changed flag.
+    if (!saveLayoutBeforeLeaving(QStringLiteral(" The bus variant stays as it is; it can be "
+                                                "switched once the layout is saved.")))
+        return;
     PrefService::setString(key(CAN_LIN), variant);
     _applPort->write(setVariantCommand(variant));
     restartAppl(true);
+}
+
+bool MyHomePageState::switchChannel(const QString& channel) {
+    const QString left = text(CAN_CHANNEL, key(CHANNEL0));
+    // Only the CAN variant's layout settings are named after the channel. A layout that cannot be
+    // saved keeps the channel, as its settings would no longer be saved.
+    if (text(CAN_LIN, QString()) == QLatin1String(CAN_VARIANT) && channel != left &&
+        !saveLayoutBeforeLeaving(QStringLiteral(" The channel stays %1; it can be switched once "
+                                                "the layout is saved.")
+                                     .arg(left)))
+        return false;
+    PrefService::setString(key(CAN_CHANNEL), channel);
+    takeChannelLayout();
+    return true;
+}
+
+void MyHomePageState::takeChannelLayout() {
+    // Only the channel moved: the database and its model stay this page's.
+    const LayoutHome now = LayoutHome::current();
+    if (!_layoutHome || _selectionReplaced || _layoutHome->file != now.file ||
+        _layoutHome->prefix == now.prefix)
+        return;
+    // The page goes on without a restart: the new channel's settings take the database's lists,
+    // as the next start would, so that the page's next save writes them back with the user's
+    // later changes only.
+    try {
+        LayoutFileSync::initSettingTofile();
+    } catch (const std::exception& error) {
+        console(QStringLiteral("Reading the layout failed: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    _layoutHome = now;
 }
 
 bool MyHomePageState::boxGreeted() const {

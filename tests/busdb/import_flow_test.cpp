@@ -234,7 +234,8 @@ TEST_F(ImportFlowTest, AFailedParseSaysSoAndKeepsTheBoxTheStoredDatabaseAndTheLa
 // An import first saves the changed layout into the selected database, then replaces the layout
 // settings. A save that found the disk full cleared the changed flag without a word, and the
 // import went on: the user's layout was lost. The import now stops and says why; the layout and
-// its flag stay for the next save.
+// its flag stay for the next save. A DBC import stops before its node dialog, an LDF import
+// after it.
 TEST_F(ImportFlowTest, AnImportWhoseLayoutSaveFailsStopsAndSaysWhyKeepingTheLayout) {
     const QString selected = databases + QStringLiteral("/Body.json");
     EncipheredJsonFile::write(selected, {{"obj_id", {1}}}, QStringLiteral("test"));
@@ -269,7 +270,8 @@ TEST_F(ImportFlowTest, AnImportWhoseLayoutSaveFailsStopsAndSaysWhyKeepingTheLayo
                     dbcFlow->parse_dbc(dbc);
                 }
                 const QString message = dialogs.messages.value(0);
-                if (!ended || dialogs.nodeDialogs != 1 || dialogs.messages.size() != 1 ||
+                if (!ended || dialogs.nodeDialogs != (lin ? 1 : 0) ||
+                    dialogs.messages.size() != 1 ||
                     !message.contains(selected) ||
                     !message.contains(QStringLiteral("No space left on device")) ||
                     !message.contains(QStringLiteral("Nothing was imported"))) {
@@ -292,6 +294,34 @@ TEST_F(ImportFlowTest, AnImportWhoseLayoutSaveFailsStopsAndSaysWhyKeepingTheLayo
                                  "4: the stored database changed";
     }
     EXPECT_TRUE(boxCommandsSoFar().isEmpty());
+}
+
+// The node dialog's channel row stores the channel at once, and the layout settings are named
+// after the channel: the save that followed the dialog wrote the other channel's settings into
+// the database left, and the user's change was lost.
+TEST_F(ImportFlowTest, AChannelPickedInTheNodeDialogLeavesTheLayoutOfTheChannelLeftSaved) {
+    const QString selected = databases + QStringLiteral("/Body.json");
+    EncipheredJsonFile::write(selected, {{"obj_id", {1, 2, 3}}}, QStringLiteral("test"));
+    PrefService::setStringList(key(CAN_DATABASES), {QStringLiteral("Body")});
+    PrefService::setString(key(CAN_DATABASES_SELECTED), QStringLiteral("Body"));
+    PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+    PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+    // The user's change on channel 0, not saved yet; channel 1 holds what it held long ago.
+    PrefService::setString(QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0"), "2/1");
+    PrefService::setString(QStringLiteral("CAN Variantchannel1ICON_ELEMENTS0"), "0/0");
+    PrefService::setBool(key(CONFIG_CHANGER), true);
+    dialogs.whileNodeDialogOpen = [] {
+        PrefService::setString(key(CAN_CHANNEL), key(CHANNEL1));
+    };
+
+    ASSERT_TRUE(importDbc([&](DbcImportFlow& flow) {
+        flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
+    }, 3));
+    const auto icons = EncipheredJsonFile::read(selected)["SET_ICON_ELEMENTSList"];
+    ASSERT_EQ(icons.size(), 30u);
+    EXPECT_EQ(icons[0], "2/1");
+    EXPECT_EQ(EncipheredJsonFile::read(selected)["SET_PLOT_ELEMENTSList"].size(), 3u);
+    EXPECT_FALSE(PrefService::getBool(key(CONFIG_CHANGER)).value_or(true));
 }
 
 TEST_F(ImportFlowTest, ADismissedProgressDialogDropsTheResultAndStoresNothing) {

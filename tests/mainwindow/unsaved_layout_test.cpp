@@ -8,6 +8,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/import_keys.h"
 #include "busdb/layout_file_sync.h"
+#include "busdb/ldf_import_flow.h"
 #include "busdb/parameter_can_obj.h"
 #include "busdb/ui/database_chooser_dialog.h"
 #include "cards/card_event.h"
@@ -15,9 +16,13 @@
 #include "mainwindow/frame_dispatcher.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/my_home_page_state.h"
+#include "mainwindow/ui/box_setting_dialog.h"
+#include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
+#include "shell/ui/dropdown_preference.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "support/demo_database.h"
@@ -36,6 +41,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <QTimer>
+#include <QToolButton>
 
 #include <cstdio>
 
@@ -108,10 +114,10 @@ protected:
         return page()->state().dispatcher()->iconSlots().iconSignalNames[3];
     }
 
-    std::string fileIcon() const {
+    std::string fileIcon(int slot = 3) const {
         const auto list = EncipheredJsonFile::read(databaseFile)
                               .value("SET_ICON_ELEMENTSList", nlohmann::ordered_json::array());
-        return list.size() > 3 ? list[3].get<std::string>() : std::string("none");
+        return int(list.size()) > slot ? list[slot].get<std::string>() : std::string("none");
     }
 
     bool changed() const { return PrefService::getBool(key(CONFIG_CHANGER)).value_or(false); }
@@ -276,6 +282,263 @@ TEST_F(UnsavedLayoutTest, ChoosingAnotherDatabaseFirstSavesTheLayoutOfTheOneLeft
     ASSERT_TRUE(cardsRun());
     EXPECT_EQ(iconSignal(), QStringLiteral("EngineState"));
     root.reset();
+}
+
+// The layout settings are named after the bus variant and the channel, and the database a save
+// writes into follows the variant. A switch stored the new variant or channel first and saved
+// after it: the layout the user left was lost, and the other variant's or channel's settings went
+// into a database file, with this page's model.
+enum class Switch {
+    MenuVariant,
+    SettingsVariant,
+    SettingsVariantAndBack,
+    ChannelDialog,
+    NodeDialog
+};
+
+struct SwitchCase {
+    const char* name;
+    Switch how;
+};
+
+void PrintTo(const SwitchCase& switchCase, std::ostream* out) {
+    *out << switchCase.name;
+}
+
+class LayoutSwitchTest : public UnsavedLayoutTest,
+                         public ::testing::WithParamInterface<SwitchCase> {
+protected:
+    void SetUp() override {
+        UnsavedLayoutTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The demo LIN database, as imported: its file holds no layout lists yet.
+        PrefService::setString(key(LDF_FILE_PATH), key(DEMO_LIN_ASSET));
+        ImportEnvironment environment;
+        environment.dialogs = &dialogs;
+        environment.timers = &timers;
+        environment.writeCommand = [](const QString&) { return false; };
+        environment.sendList = [](const QByteArray&) { return false; };
+        LdfImportFlow flow(environment);
+        QSignalSpy finished(&flow, &LdfImportFlow::finished);
+        flow.load_default_ldf(key(DEMO_LIN_ASSET));
+        timers.advance(4000ms);
+        ASSERT_EQ(finished.size(), 1);
+        ASSERT_TRUE(finished.at(0).at(0).toBool());
+        linFile = DatabaseRegistry::filePath(QStringLiteral("demo_lin"));
+        ASSERT_FALSE(holdsLayout(linFile));
+        PrefService::setString(key(CAN_LIN), key(CAN_VARIANT));
+        PrefService::setString(key(CAN_CHANNEL), key(CHANNEL0));
+        // Channel 1 holds what an old session left there.
+        PrefService::setString(CHANNEL1_ICON3_KEY, QStringLiteral("2/0"));
+    }
+
+    static bool holdsLayout(const QString& file) {
+        return EncipheredJsonFile::read(file).contains("SET_ICON_ELEMENTSList");
+    }
+
+    std::size_t filePlotCount() const {
+        return EncipheredJsonFile::read(databaseFile)
+            .value("SET_PLOT_ELEMENTSList", nlohmann::ordered_json::array())
+            .size();
+    }
+
+    // The menu's "CAN/LIN Simulation", answered with `variant`.
+    void chooseVariantInMenu(const QString& variant) {
+        page()->runMenuEntry(AppBarActionsEnum::can_lin_varaint);
+        auto* dialog = page()->findChild<LinCanVariantDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->variants()->setCurrentText(variant);
+        dialog->select();
+    }
+
+    // The settings page's "CAN/LIN Variant" set to each of `variants`, then the page left.
+    void chooseVariantsInSettings(const QStringList& variants) {
+        page()->runMenuEntry(AppBarActionsEnum::setting);
+        PreferenceApplPage* settingsPage = page()->settingsPage();
+        ASSERT_NE(settingsPage, nullptr);
+        DropdownPreference<QString>* dropdown = nullptr;
+        for (auto* row : settingsPage->findChildren<DropdownPreference<QString>*>())
+            if (row->title() == QStringLiteral("CAN/LIN Variant"))
+                dropdown = row;
+        ASSERT_NE(dropdown, nullptr);
+        for (const QString& variant : variants) {
+            const int index = dropdown->comboBox()->findText(variant);
+            ASSERT_GE(index, 0);
+            emit dropdown->comboBox()->activated(index);
+        }
+        settingsPage->leave();
+    }
+
+    // The channel dialog of the app bar, set to `channel` and left open.
+    BoxSettingDialog* chooseChannelInDialog(const QString& channel) {
+        page()->appBar()->findChild<QToolButton*>(QStringLiteral("channel"))->click();
+        auto* dialog = root->findChild<BoxSettingDialog*>();
+        if (!dialog)
+            return nullptr;
+        auto* choices = dialog->findChild<QComboBox*>(QStringLiteral("choices"));
+        const int index = choices->findText(channel);
+        choices->setCurrentIndex(index);
+        emit choices->textActivated(channel);
+        return dialog;
+    }
+
+    // A DBC import whose node dialog is set to `channel`, then cancelled.
+    void chooseChannelInNodeDialog(const QString& channel) {
+        QFile small(work.filePath(QStringLiteral("Small.dbc")));
+        ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+        small.write(TWO_MESSAGE_DBC);
+        small.close();
+        dialogs.pickedFile = small.fileName();
+        dialogs.nodeDialogOk = false;
+        dialogs.whileNodeDialogOpen = [channel] {
+            PrefService::setString(key(CAN_CHANNEL), channel);
+        };
+        page()->runMenuEntry(AppBarActionsEnum::import_DBC_file);
+        ASSERT_EQ(dialogs.nodeDialogs, 1);
+    }
+
+    // The page's hard restart, to its new page.
+    bool restartHard() {
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        page()->state().restartAppl(true);
+        timers.advance(3000ms);
+        return QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 10000);
+    }
+
+    static inline const QString CHANNEL1_ICON3_KEY =
+        QStringLiteral("CAN Variantchannel1ICON_ELEMENTS3");
+    QString linFile;
+};
+
+using VariantSwitchTest = LayoutSwitchTest;
+
+// The changed layout on CAN goes into the CAN database; the LIN database gets no layout from this
+// page (a LIN page of its own writes its own). Switched there and back, the page's own save
+// writes the CAN layout as always.
+TEST_P(VariantSwitchTest, SavesTheChangedLayoutIntoTheDatabaseOfTheVariantLeft) {
+    ASSERT_TRUE(startPage());
+    const std::size_t canMessages = page()->state().parameter()->messageCount();
+    changeIcon();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    const QString variantAfter =
+        GetParam().how == Switch::SettingsVariantAndBack ? key(CAN_VARIANT) : key(LIN_VARIANT);
+
+    if (GetParam().how == Switch::MenuVariant)
+        ASSERT_NO_FATAL_FAILURE(chooseVariantInMenu(key(LIN_VARIANT)));
+    else if (GetParam().how == Switch::SettingsVariant)
+        ASSERT_NO_FATAL_FAILURE(chooseVariantsInSettings({key(LIN_VARIANT)}));
+    else
+        ASSERT_NO_FATAL_FAILURE(chooseVariantsInSettings({key(LIN_VARIANT), key(CAN_VARIANT)}));
+    timers.advance(3000ms); // the hard restart's wait, "RESET_COMMAND" and its pause
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 10000));
+
+    EXPECT_EQ(PrefService::getString(key(CAN_LIN)), variantAfter);
+    EXPECT_EQ(fileIcon(), "1/0");
+    EXPECT_EQ(filePlotCount(), canMessages);
+    EXPECT_FALSE(holdsLayout(linFile));
+    EXPECT_FALSE(changed());
+    root.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, VariantSwitchTest,
+                         ::testing::Values(SwitchCase{"MenuVariantDialog", Switch::MenuVariant},
+                                           SwitchCase{"SettingsPage", Switch::SettingsVariant},
+                                           SwitchCase{"SettingsPageThereAndBack",
+                                                      Switch::SettingsVariantAndBack}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using ChannelSwitchTest = LayoutSwitchTest;
+
+// Channel 0's changed layout goes into the database before channel 1's settings name the layout;
+// these then take the database's lists, so that the page's next save writes them with the
+// user's later changes only, not what an old session left on channel 1.
+TEST_P(ChannelSwitchTest, SavesTheLayoutOfTheChannelLeftAndGoesOnWithTheDatabasesLists) {
+    ASSERT_TRUE(startPage());
+    changeIcon();
+
+    if (GetParam().how == Switch::ChannelDialog) {
+        BoxSettingDialog* dialog = chooseChannelInDialog(key(CHANNEL1));
+        ASSERT_NE(dialog, nullptr);
+        dialog->button(QStringLiteral("OK"))->click();
+    } else {
+        ASSERT_NO_FATAL_FAILURE(chooseChannelInNodeDialog(key(CHANNEL1)));
+    }
+    EXPECT_EQ(PrefService::getString(key(CAN_CHANNEL)), key(CHANNEL1));
+    EXPECT_EQ(fileIcon(), "1/0");
+    EXPECT_EQ(PrefService::getString(CHANNEL1_ICON3_KEY), QStringLiteral("1/0"));
+    EXPECT_FALSE(changed());
+
+    // The user goes on on channel 1: icon 4 gets EngineState.
+    PrefService::setString(QStringLiteral("CAN Variantchannel1ICON_ELEMENTS4"),
+                           QStringLiteral("1/0"));
+    PrefService::setBool(key(CONFIG_CHANGER), true);
+    ASSERT_TRUE(restartHard());
+    EXPECT_EQ(fileIcon(3), "1/0");
+    EXPECT_EQ(fileIcon(4), "1/0");
+    EXPECT_FALSE(changed());
+    root.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ChannelSwitchTest,
+                         ::testing::Values(SwitchCase{"ChannelDialog", Switch::ChannelDialog},
+                                           SwitchCase{"CancelledNodeDialogOfADbcImport",
+                                                      Switch::NodeDialog}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A save before a switch that finds the disk full is told at once, and the variant or channel
+// stays: the layout left behind would no longer be saved, and the other variant's or channel's
+// page would clear the changed flag with its own save. The settings page saves when it opens and
+// tells its failure the same way.
+TEST_F(LayoutSwitchTest, ASaveBeforeASwitchThatFailsIsToldAndLosesNothing) {
+    for (const SwitchCase& row : {SwitchCase{"menu's variant dialog", Switch::MenuVariant},
+                                  SwitchCase{"channel dialog", Switch::ChannelDialog},
+                                  SwitchCase{"settings page", Switch::SettingsVariant}}) {
+        SCOPED_TRACE(row.name);
+        const Switch how = row.how;
+        const int outcome = onFullDisk([&] {
+            if (!startPage())
+                return 1;
+            changeIcon();
+            QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+            QString told;
+            if (how == Switch::MenuVariant) {
+                chooseVariantInMenu(key(LIN_VARIANT));
+                told = QStringLiteral("The bus variant stays as it is");
+                if (PrefService::getString(key(CAN_LIN)) != key(CAN_VARIANT))
+                    return 2;
+            } else if (how == Switch::ChannelDialog) {
+                BoxSettingDialog* dialog = chooseChannelInDialog(key(CHANNEL1));
+                if (!dialog)
+                    return 1;
+                told = QStringLiteral("The channel stays channel0");
+                if (PrefService::getString(key(CAN_CHANNEL)) != key(CHANNEL0) ||
+                    dialog->findChild<QComboBox*>()->currentText() != key(CHANNEL0) ||
+                    PrefService::getString(CHANNEL1_ICON3_KEY) != QStringLiteral("2/0"))
+                    return 2;
+            } else {
+                page()->runMenuEntry(AppBarActionsEnum::setting);
+                told = QStringLiteral("Switching the bus variant now leaves it unsaved");
+                if (!page()->settingsPage())
+                    return 1;
+            }
+            if (PrefService::getString(ICON3_KEY) != QStringLiteral("1/0") || !changed())
+                return 3;
+            if (!QTest::qWaitFor([&] { return !layoutNotice().isEmpty(); }, 2000) ||
+                !layoutNotice().contains(QStringLiteral("No space left on device")) ||
+                !layoutNotice().contains(told)) {
+                fprintf(stderr, "notice: %s\n", qPrintable(layoutNotice()));
+                return 4;
+            }
+            timers.advance(3000ms);
+            QCoreApplication::processEvents();
+            return rebuilt.isEmpty() ? 0 : 5;
+        });
+        if (outcome == -2)
+            GTEST_SKIP() << "no small file system can be mounted here";
+        EXPECT_EQ(outcome, 0) << "1: no page or dialog, 2: the switch went otherwise, 3: the "
+                                 "layout's settings or flag lost, 4: not told, 5: a restart";
+    }
 }
 
 } // namespace

@@ -27,6 +27,8 @@ public:
         shownNodes = nodes;
         nodeDialogIsCan = isCan;
         ++nodeDialogs;
+        if (whileNodeDialogOpen)
+            whileNodeDialogOpen();
         if (!nodeDialogOk)
             return std::nullopt;
         QMap<QString, bool> result = selection;
@@ -59,6 +61,8 @@ public:
     std::optional<bool> useNewFile = true;
     QString pickedFile;
     bool nodeDialogOk = true;
+    // What the user does in the node dialog before answering (the channel row stores at once).
+    std::function<void()> whileNodeDialogOpen;
     QStringList untickedNodes;
     std::optional<QString> chosenDbc;
     std::function<void()> onProgressShown;

@@ -91,8 +91,10 @@ BoxSettingDialog* BoxSettingDialogs::buildCanChannel() {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(QStringLiteral("select Channel:"), dialog));
     QComboBox* box = dropdown(BoxSettingDialogsState::channelData, current, dialog);
-    connect(box, &QComboBox::textActivated, dialog,
-            [this](const QString& channel) { _state.chooseChannel(channel); });
+    connect(box, &QComboBox::textActivated, dialog, [this, box](const QString& channel) {
+        if (!_state.chooseChannel(channel))
+            box->setCurrentText(_state.channelChoice);
+    });
     row->addWidget(box);
     dialog->content()->addLayout(row);
     if (_state.isCanVariant())

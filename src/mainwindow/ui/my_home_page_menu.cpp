@@ -111,6 +111,9 @@ BoxSettingOpeners MyHomePage::boxSettingDialogs() {
     };
     services.restartHard = [state = _state] { state->restartAppl(true); };
     services.boxModeIndex = [state = _state] { return state->boxModeIndex(); };
+    services.storeChannel = [state = _state](const QString& channel) {
+        return state->switchChannel(channel);
+    };
     auto* dialogs = new BoxSettingDialogs(std::move(services), this, this);
     BoxSettingOpeners openers;
     openers.buildMode = [dialogs] { dialogs->buildMode(); };
@@ -130,6 +133,7 @@ void MyHomePage::setBoxSettingOpeners(BoxSettingOpeners openers) {
 void MyHomePage::openSettingsPage() {
     if (_settingsPage)
         return;
+    _state->saveLayoutBeforeSettings();
     // Pushed as a full page over the main page.
     _settingsPage = new PreferenceApplPage(_state->applPort(), this);
     _settingsPage->setAutoFillBackground(true);
