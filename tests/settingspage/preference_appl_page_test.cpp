@@ -362,6 +362,27 @@ TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator
     EXPECT_NEAR(stepper->maximum(), page.state().bufferCapMb(), 0.05); // one decimal place
 }
 
+// The window closes while the stepper holds the focus with a value typed and not confirmed: the
+// controls go after the page's own parts, and the stepper's finished editing reached a state that
+// was gone (the sanitizers' run shows it). The page goes without writing the value.
+TEST_F(PreferenceApplPageTest, APageClosedWhileTheStepperIsEditedGoesWithoutWritingIt) {
+    const double stored = 64.0 * 1048576.0;
+    PrefService::setDouble(spk::MEMORY_PREF_TAG, stored);
+    auto page = std::make_unique<PreferenceApplPage>(&link.port);
+    page->show();
+    page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    auto* stepper = page->findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+    ASSERT_NE(stepper, nullptr);
+    stepper->setFocus(Qt::TabFocusReason);
+    stepper->selectAll();
+    QTest::keyClicks(stepper, QStringLiteral("32"));
+    ASSERT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), stored);
+
+    page.reset();
+    EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), stored);
+}
+
 TEST_F(PreferenceApplPageTest, TheListFillsThePageAndScrollsToItsLastSections) {
     for (const QSize size : {QSize(1280, 800), QSize(1280, 980), QSize(900, 900)}) {
         SCOPED_TRACE(size.height());

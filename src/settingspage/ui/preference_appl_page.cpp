@@ -148,7 +148,13 @@ PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
     layout->addWidget(_view, 1);
 }
 
-PreferenceApplPage::~PreferenceApplPage() = default;
+PreferenceApplPage::~PreferenceApplPage() {
+    // The base class deletes the controls after this page's members are gone, and a focused
+    // control then finishes its editing (the memory stepper's editingFinished): its handler
+    // would write a setting through a state that no longer exists.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
 
 void PreferenceApplPage::leave() {
     emit closed(_state.settingsChanged());
