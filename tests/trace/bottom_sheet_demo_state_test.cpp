@@ -137,8 +137,9 @@ TEST_F(SheetTest, RunningTraceHandsTheGridOnlyTheNewestWaitingRowsAndStoresAll) 
     // A burst within one refresh period: 1999 frames, then 551 more.
     for (int i = 0; i < 2550; ++i) {
         sheet->onLiveRecord(test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
-        if (i == 1998)
+        if (i == 1998) {
             EXPECT_EQ(sheet->pendingRows().size(), BottomSheetDemoState::MAX_PENDING_ROWS);
+        }
     }
     EXPECT_EQ(refreshes.count(), 0);
     timers.advance(500ms); // the silence refreshes
@@ -286,8 +287,9 @@ TEST_F(SheetTest, ALimitOfZeroHoldsTheNewestFullChunkOfTheLiveIntake) {
     for (int i = 0; i < 250; ++i) {
         timers.advance(1ms);
         sheet->onLiveRecord(test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
-        if (i == 99)
+        if (i == 99) {
             EXPECT_EQ(store.chunkCount(), 1);
+        }
     }
     ASSERT_EQ(store.chunkCount(), 1);
     EXPECT_EQ(store.chunks()[0].first().field(rec::RawTimeStamp), QStringLiteral("100"));
