@@ -29,18 +29,18 @@ void KorvoCurrentCellKeeper::published() {
 
 void KorvoCurrentCellKeeper::restore() {
     const qint64 rows = _manager.rowList().length();
-    const qint64 columns = _manager.columnList().length();
-    if (rows == 0 || columns == 0)
+    const FilteredList<KorvoColumn*>& columns = _manager.columnList();
+    if (rows == 0 || columns.isEmpty())
         return;
-    qint64 columnIdx = std::min(_place->columnIdx, columns - 1);
-    for (qint64 position = 0; position < columns; ++position) {
-        if (_manager.columnAtDisplayPosition(position)->field == _place->field) {
-            columnIdx = position;
-            break;
-        }
-    }
+    // The same column wherever it is shown now; else the one at the same display position.
+    const auto sameField = std::find_if(columns.begin(), columns.end(), [this](const auto* column) {
+        return column->field == _place->field;
+    });
+    const KorvoColumn* column =
+        sameField != columns.end() ? *sameField
+                                   : _manager.columnAtDisplayPosition(
+                                         std::min<qint64>(_place->columnIdx, columns.length() - 1));
     const qint64 rowIdx = std::min(_place->rowIdx, rows - 1);
-    const KorvoColumn* column = _manager.columnAtDisplayPosition(columnIdx);
     // Inside the publication: the outer one reports this change with its own.
     _manager.setCurrentCell(_manager.rowList()[rowIdx]->cell(column->field), rowIdx, false);
 }

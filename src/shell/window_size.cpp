@@ -22,6 +22,11 @@ constexpr double CLOSE_HEIGHT_ADDITION = 60;
 // No screen is this large: a hand-edited number cannot overflow a side.
 constexpr double LARGEST_SIDE = 100000;
 
+// A stored side; none or not positive: `fallback`.
+int wantedSide(double stored, int fallback) {
+    return stored > 0 ? int(std::min(stored, LARGEST_SIDE)) : fallback;
+}
+
 } // namespace
 
 QSize largest(const QRect& workArea, const QMargins& frame) {
@@ -43,14 +48,9 @@ QRect placement(QSize wanted, const QRect& workArea, const QMargins& frame) {
 }
 
 QSize opening(double storedWidth, double storedHeight, const QRect& workArea) {
-    const QSize low = minimum(workArea);
-    const QSize high = largest(workArea);
-    const auto held = [](double stored, int fallback, int from, int to) {
-        const double wanted = stored > 0 ? stored : fallback;
-        return int(std::clamp(wanted, double(from), double(to)));
-    };
-    return {held(storedWidth, PREFERRED_MINIMUM.width(), low.width(), high.width()),
-            held(storedHeight, PREFERRED_MINIMUM.height(), low.height(), high.height())};
+    const QSize wanted(wantedSide(storedWidth, PREFERRED_MINIMUM.width()),
+                       wantedSide(storedHeight, PREFERRED_MINIMUM.height()));
+    return placement(wanted.expandedTo(minimum(workArea)), workArea, GUESSED_FRAME).size();
 }
 
 QSize wantedFromSettings() {
@@ -60,10 +60,8 @@ QSize wantedFromSettings() {
         width = storedNumber(WINDOW_WIDTH);
         height = storedNumber(WINDOW_HEIGHT) - CLOSE_HEIGHT_ADDITION;
     }
-    const auto side = [](double stored, int fallback) {
-        return stored > 0 ? int(std::min(stored, LARGEST_SIDE)) : fallback;
-    };
-    return {side(width, PREFERRED_MINIMUM.width()), side(height, PREFERRED_MINIMUM.height())};
+    return {wantedSide(width, PREFERRED_MINIMUM.width()),
+            wantedSide(height, PREFERRED_MINIMUM.height())};
 }
 
 QSize openingFromSettings(const QRect& workArea) {

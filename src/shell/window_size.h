@@ -27,7 +27,7 @@ QSize minimum(const QRect& workArea, const QMargins& frame = GUESSED_FRAME);
 // the work area with `frame` around it, placed so that the frame is centred in the work area.
 QRect placement(QSize wanted, const QRect& workArea, const QMargins& frame);
 // The opening size: the stored one (none or not positive: the preferred minimum), held between
-// the minimum and the largest.
+// the minimum and the largest; the size placement() gives it with the frame guessed.
 QSize opening(double storedWidth, double storedHeight, const QRect& workArea);
 // The size stored at the last close, which the window asks for when it opens (a side not stored:
 // the preferred minimum's); settings of an older version hold only `contextwidth` and

@@ -301,6 +301,25 @@ TEST_P(FocusViewTest, AGridTabbedIntoBeforeItsFirstRowsMarksACellWhenTheyCome) {
     expectMarked(0, 0);
 }
 
+// Hiding a column resets the current cell; in a focused grid the cell comes back in its own
+// column, moved to the left, or, with that column hidden, in the column that takes its place.
+TEST_P(FocusViewTest, AColumnHiddenWhileTheGridHasTheFocusKeepsTheCellInItsColumnOrPlace) {
+    make(4);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    ASSERT_EQ(position(), (KorvoGridCellPosition{1, 1}));
+    manager->hideColumn(manager->columnAtDisplayPosition(0), true);
+    settle();
+    EXPECT_EQ(position(), (KorvoGridCellPosition{0, 1}));
+    EXPECT_EQ(manager->currentCell()->value().toString(), QStringLiteral("r1:1"));
+    manager->hideColumn(manager->columnAtDisplayPosition(0), true);
+    settle();
+    EXPECT_EQ(position(), (KorvoGridCellPosition{0, 1}));
+    EXPECT_EQ(manager->currentCell()->value().toString(), QStringLiteral("r1:2"));
+    expectMarked(1, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Styles, FocusViewTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Dark" : "Light";

@@ -1,8 +1,9 @@
 #include "shell/ui/dialog_placement.h"
 
+#include "shell/ui/window_frame.h"
+
 #include <QApplication>
 #include <QEvent>
-#include <QMargins>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -40,9 +41,7 @@ const QWidget* referenceWindow(const QWidget* dialog) {
 // screen's available area.
 void centreOver(QWidget* dialog, const QWidget* window) {
     const QRect client = window->geometry();
-    const QRect framed = window->frameGeometry();
-    const QMargins frame(client.left() - framed.left(), client.top() - framed.top(),
-                         framed.right() - client.right(), framed.bottom() - client.bottom());
+    const QMargins frame = windowFrame(*window);
     QRect area(QPoint(), dialog->size());
     area.moveCenter(client.center());
     QRect withFrame = area.marginsAdded(frame);

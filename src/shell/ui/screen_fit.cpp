@@ -1,5 +1,6 @@
 #include "shell/ui/screen_fit.h"
 
+#include "shell/ui/window_frame.h"
 #include "shell/window_size.h"
 
 #include <QEvent>
@@ -30,13 +31,6 @@ ScreenFit::ScreenFit(QWidget& window, QSize wanted)
     _window.installEventFilter(this);
 }
 
-QMargins ScreenFit::frame() const {
-    const QRect client = _window.geometry();
-    const QRect framed = _window.frameGeometry();
-    return {client.left() - framed.left(), client.top() - framed.top(),
-            framed.right() - client.right(), framed.bottom() - client.bottom()};
-}
-
 bool ScreenFit::eventFilter(QObject* watched, QEvent* event) {
     // The native window exists once the widget is shown; what it reports follows the window
     // manager's framing.
@@ -61,7 +55,7 @@ bool ScreenFit::fitFramed() {
     // Its normal place is checked once it is shown in it.
     if (_window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
         return false;
-    const QMargins margins = frame();
+    const QMargins margins = windowFrame(_window);
     if (margins.isNull())
         return false;
     const QRect area = availableArea(_window);

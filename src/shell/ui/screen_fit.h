@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
@@ -28,9 +27,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The frame around the window on the screen; none while the window manager has not framed
-    // it (or where there is no window manager).
-    QMargins frame() const;
     // Places the window again when its frame, known now, reaches past the area. True once the
     // real frame has been seen.
     bool fitFramed();
