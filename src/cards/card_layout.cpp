@@ -57,12 +57,6 @@ CardLayoutLoader::getSignalComments(const SignalValueTablesLoader& valueTables) 
     return SignalValueTables::placeholders();
 }
 
-std::optional<QString> CardLayoutLoader::slotName(int message, int signal) const {
-    if (!_model.contains(message))
-        return std::nullopt;
-    return _model.message(message).slotLineName(signal);
-}
-
 QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
     QList<BottomBarSlot> switches;
     for (int number = 1; number <= BOTTOM_BAR_SWITCHES; ++number) {
@@ -74,7 +68,7 @@ QList<BottomBarSlot> CardLayoutLoader::getlistOfBottomNavigation() const {
         const int message = parseIndex(value.left(slash)).value_or(0);
         const int signal =
             parseIndex(value.mid(slash + 1).section(QLatin1Char(';'), 0, 0)).value_or(0);
-        if (slotName(message, signal))
+        if (_model.slotLineName(message, signal))
             switches.append(BottomBarSlot{number, {message, signal}});
     }
     return switches;
@@ -194,7 +188,7 @@ void CardLayoutLoader::readGridName(CardLayout& layout, int slot) const {
     if (!_model.contains(message) || _model.slotNamesFiller(message, signal))
         return;
     layout.statisticSlots[slot] = *assigned;
-    if (const std::optional<QString> name = slotName(message, signal))
+    if (const std::optional<QString> name = _model.slotLineName(message, signal))
         layout.statisticTitles[slot] = name->trimmed();
 }
 
@@ -205,7 +199,7 @@ void CardLayoutLoader::readGridTable(CardLayout& layout, int slot) const {
     if (!assigned)
         return;
     const auto [message, signal] = *assigned;
-    const std::optional<QString> name = slotName(message, signal);
+    const std::optional<QString> name = _model.slotLineName(message, signal);
     if (!name)
         return;
     // The message's own table first: a table looked up by signal name alone could be that of a

@@ -82,9 +82,6 @@ private:
     std::optional<SlotAssignment> gridAssignment(int slot) const;
     void readGridName(CardLayout& layout, int slot) const;
     void readGridTable(CardLayout& layout, int slot) const;
-    // The name of the stored line that slot (message, signal) shows; nullopt when the slot names
-    // no line of the model, or a filler.
-    std::optional<QString> slotName(int message, int signal) const;
 
     const CardModel& _model;
     QString _variant;

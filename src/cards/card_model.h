@@ -111,6 +111,12 @@ public:
     bool slotNamesFiller(int message, int line) const {
         return contains(message) && _messages[message].isFillerLine(line);
     }
+    // The name that a layout slot naming stored line `line` of message `message` shows
+    // (CardMessage::slotLineName); nullopt when the model has no such message or line, or the
+    // line is a filler.
+    std::optional<QString> slotLineName(int message, int line) const {
+        return contains(message) ? _messages[message].slotLineName(line) : std::nullopt;
+    }
 
 private:
     QList<CardMessage> _messages;

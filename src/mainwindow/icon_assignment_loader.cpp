@@ -76,9 +76,7 @@ std::optional<LayoutValue> parseLayoutValue(const QVariant& stored) {
 }
 
 std::optional<QString> fieldLineName(const CardModel* model, int message, int signal) {
-    if (!model || !model->contains(message))
-        return std::nullopt;
-    return model->message(message).slotLineName(signal);
+    return model ? model->slotLineName(message, signal) : std::nullopt;
 }
 
 void getlistOfIconsMessage(IconSlots& icons, const CardModel* model,
