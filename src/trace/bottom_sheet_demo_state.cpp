@@ -597,10 +597,14 @@ void BottomSheetDemoState::notePushedOut(qint64 count) {
 }
 
 void BottomSheetDemoState::heldCountsDue() {
-    if (_heldCountsDue)
-        return;
     _heldCountsDue = true;
+    // One timer at a time: a count told at once in between (a pause, a save) must not start a
+    // second pace beside the first.
+    if (_heldCountsTimerArmed)
+        return;
+    _heldCountsTimerArmed = true;
     _timers.singleShot(HELD_COUNTS_PACE, this, [this] {
+        _heldCountsTimerArmed = false;
         if (_heldCountsDue)
             publishHeldCounts();
     });
