@@ -500,11 +500,10 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
 
     // The reader has marked the changed bytes, line after line of the file.
     const std::span<const StoredRecord> loaded(records.constData(), size_t(records.size()));
-    _store.storeRecords(loaded);
+    _leftOutAtLoad = _store.storeRecords(loaded);
     listIdentifiersOf(loaded);
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
-    _leftOutAtLoad = records.size() - _store.loadedRecordCount();
     _pushedOutByLive = 0;
     publishHeldCounts();
     if (_leftOutAtLoad > 0)
