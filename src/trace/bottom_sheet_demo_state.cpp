@@ -500,11 +500,10 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
 
     // The reader has marked the changed bytes, line after line of the file.
     const std::span<const StoredRecord> loaded(records.constData(), size_t(records.size()));
-    _store.storeRecords(loaded);
+    _leftOutAtLoad = _store.storeRecords(loaded);
     listIdentifiersOf(loaded);
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
-    _leftOutAtLoad = records.size() - _store.loadedRecordCount();
     _pushedOutByLive = 0;
     publishHeldCounts();
     if (_leftOutAtLoad > 0)
@@ -597,10 +596,14 @@ void BottomSheetDemoState::notePushedOut(qint64 count) {
 }
 
 void BottomSheetDemoState::heldCountsDue() {
-    if (_heldCountsDue)
-        return;
     _heldCountsDue = true;
+    // One timer at a time: a count told at once in between (a pause, a save) must not start a
+    // second pace beside the first.
+    if (_heldCountsTimerArmed)
+        return;
+    _heldCountsTimerArmed = true;
     _timers.singleShot(HELD_COUNTS_PACE, this, [this] {
+        _heldCountsTimerArmed = false;
         if (_heldCountsDue)
             publishHeldCounts();
     });

@@ -284,7 +284,9 @@ private:
     bool _silenceCheckArmed = false;
     bool _silenceReported = false;
     HeldRecordCounts _heldCounts;
+    // Records arrived since the counts were last told; the pace's timer is running.
     bool _heldCountsDue = false;
+    bool _heldCountsTimerArmed = false;
 
     bool _fixedMode = false;
     bool _savedFixedMode = false;

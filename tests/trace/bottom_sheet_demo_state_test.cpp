@@ -491,6 +491,28 @@ TEST_F(SheetTest, SaturatedBusRefreshesEveryHalfSecond) {
     EXPECT_EQ(refreshes.count(), 3);
 }
 
+// While records arrive the held counts are told once per HELD_COUNTS_PACE, however often a pause
+// or a run has told them at once in between.
+TEST_F(SheetTest, HeldCountsAreToldOncePerPaceWhileRecordsArrive) {
+    auto sheet = makeSheet();
+    // A frame every millisecond; a pause, a run and a pause again, each in the middle of a pace.
+    for (int i = 0; i < 300; ++i) {
+        deliver(*sheet, frame("01"));
+        if (i % 100 == 50)
+            sheet->setTracePaused(i != 150);
+    }
+    QList<qint64> toldAtMillis;
+    QObject::connect(sheet.get(), &BottomSheetDemoState::heldCountsChanged, sheet.get(),
+                     [&] { toldAtMillis.append(timers.elapsed().count()); });
+    for (int i = 0; i < 1000; ++i)
+        deliver(*sheet, frame("01"));
+    // A second of frames: about ten times, never two within one pace.
+    EXPECT_GE(toldAtMillis.size(), 9);
+    for (qsizetype i = 1; i < toldAtMillis.size(); ++i) {
+        EXPECT_GE(toldAtMillis[i] - toldAtMillis[i - 1], 100) << "told at " << toldAtMillis[i];
+    }
+}
+
 namespace {
 
 LiveFrame liveFrame(qint64 identifier, QList<quint8> data, qint64 timeStamp, qint64 timeOfDay,
