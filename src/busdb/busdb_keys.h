@@ -25,6 +25,10 @@ inline constexpr auto LIN_DATABASES_SELECTED = "LIN_DATABASES_SELECTED ";
 // Paths of the last imported DBC and LDF files; the database name comes from them.
 inline constexpr auto DBC_FILE_PATH = "DBC_FILE_PATH";
 inline constexpr auto LDF_FILE_PATH = "LDF_FILE_PATH";
+// Path of the last DBC or LDF file an import refused (it could not be read as one); removed once
+// a file of that kind reads.
+inline constexpr auto DBC_REFUSED_FILE = "DBC_REFUSED_FILE";
+inline constexpr auto LDF_REFUSED_FILE = "LDF_REFUSED_FILE";
 
 // Frame count written by the LDF import; no LIN model is read while it is absent or 0.
 inline constexpr auto LIN_LIST_COUNT = "LIN_LIST_COUNT";

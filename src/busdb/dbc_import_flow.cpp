@@ -5,6 +5,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/import_keys.h"
 #include "busdb/layout_file_sync.h"
+#include "busdb/refused_import_file.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
@@ -53,7 +54,8 @@ void DbcImportFlow::getDBCFilePath() {
     QString path = PrefService::getString(key(DBC_FILE_PATH)).value_or(QString());
     bool chooseNew = path.isEmpty();
     if (!chooseNew) {
-        const std::optional<bool> answer = _env.dialogs->openOldFile(path);
+        const std::optional<bool> answer =
+            _env.dialogs->openOldFile(path, RefusedImportFile(DBC_REFUSED_FILE).holds(path));
         if (!answer)
             return end(false);
         chooseNew = *answer;
@@ -94,6 +96,7 @@ void DbcImportFlow::parse_dbc(const QString& path) {
 void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& storedPath,
                         bool interactive) {
     PrefService::setString(key(DBC_FILE_PATH), storedPath);
+    _storedPath = storedPath;
     QStringList nodes;
     try {
         DbcFileParser reader(importChannel());
@@ -104,10 +107,10 @@ void DbcImportFlow::run(const QString& pathOrText, bool isPath, const QString& s
                 nodes.append(node);
         }
     } catch (const std::exception& error) {
-        return refuse(storedPath, QString::fromUtf8(error.what()));
+        return refuseFile(QString::fromUtf8(error.what()));
     }
     if (nodes.isEmpty())
-        return refuse(storedPath, QStringLiteral("The DBC file names no node."));
+        return refuseFile(QStringLiteral("The DBC file names no node."));
 
     // The import replaces the layout settings: what they hold must be in the file first, and
     // before the node dialog, whose channel names other layout settings.
@@ -149,6 +152,7 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
     _env.dialogs->closeProgress();
     _parseRunner.stop();
     if (result.isError()) {
+        RefusedImportFile(DBC_REFUSED_FILE).remember(_storedPath);
         // Nothing reached the box: it keeps running what it has.
         _env.dialogs->showToast(QStringLiteral("can't parse dbc file "));
         _env.dialogs->showMessage(
@@ -156,6 +160,7 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
             QStringLiteral("The DBC file could not be imported: %1").arg(result.errorText));
         return fail(result.errorText);
     }
+    RefusedImportFile(DBC_REFUSED_FILE).forget();
     try {
         EncipheredJsonFile::writeText(_fileSave, result.storedText,
                                       QStringLiteral("Velmar DBC import"));
@@ -189,6 +194,11 @@ void DbcImportFlow::acceptResult(const DbcParseResult& result) {
 void DbcImportFlow::refuse(const QString& path, const QString& reason) {
     _env.dialogs->showToast(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
     fail(reason);
+}
+
+void DbcImportFlow::refuseFile(const QString& reason) {
+    RefusedImportFile(DBC_REFUSED_FILE).remember(_storedPath);
+    refuse(_storedPath, reason);
 }
 
 void DbcImportFlow::fail(const QString& consoleText) {

@@ -38,12 +38,17 @@ private:
     void acceptResult(const DbcParseResult& result);
     // Ends an import that the file or the set-up stops: a toast names the file and the reason.
     void refuse(const QString& path, const QString& reason);
+    // The same for a file that cannot be read as a DBC: the next question does not make it its
+    // default.
+    void refuseFile(const QString& reason);
     void fail(const QString& consoleText);
     void end(bool imported);
 
     ImportEnvironment _env;
     CountdownTimer _parseRunner;
     ArxmlConverter _converter;
+    // The file being imported, as DBC_FILE_PATH records it.
+    QString _storedPath;
     QString _fileSave;
     bool _ended = false;
 };

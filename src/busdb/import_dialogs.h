@@ -17,8 +17,9 @@ public:
     virtual ~ImportDialogs() = default;
 
     // "Use Last file:" about `lastFile`: true to choose a new file, false to use the last one,
-    // nullopt when the question was closed another way.
-    virtual std::optional<bool> openOldFile(const QString& lastFile) = 0;
+    // nullopt when the question was closed another way. Its default answer uses the last file,
+    // unless the last import refused that file (`lastFileRefused`): then it chooses a new one.
+    virtual std::optional<bool> openOldFile(const QString& lastFile, bool lastFileRefused) = 0;
     // A single-file picker in the work folder; the empty text when it was cancelled.
     virtual QString getFilePathAppl(const QString& title, const QStringList& extensions) = 0;
     // The node dialog: `nodes` in file order, `selection` the starting ticks. The edited ticks

@@ -6,6 +6,7 @@
 #include "busdb/layout_file_sync.h"
 #include "busdb/ldf_parse_error.h"
 #include "busdb/ldf_parser_class.h"
+#include "busdb/refused_import_file.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 
@@ -39,7 +40,8 @@ QString LdfImportFlow::getLinFilePath() {
     QString path = PrefService::getString(key(LDF_FILE_PATH)).value_or(QString());
     bool chooseNew = path.isEmpty();
     if (!chooseNew) {
-        const std::optional<bool> answer = _env.dialogs->openOldFile(path);
+        const std::optional<bool> answer =
+            _env.dialogs->openOldFile(path, RefusedImportFile(LDF_REFUSED_FILE).holds(path));
         if (!answer)
             return {};
         chooseNew = *answer;
@@ -61,14 +63,19 @@ QString LdfImportFlow::getLinFilePath() {
 
 void LdfImportFlow::parse_ldf(const QString& path) {
     PrefService::setString(key(LDF_FILE_PATH), path);
+    const RefusedImportFile refused(LDF_REFUSED_FILE);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        refused.remember(path);
         return refuse(path, QStringLiteral("The LDF file cannot be read: ") + file.errorString());
+    }
     const QByteArray content = file.readAll();
     const LdfLines lines = prepareLdfLines(content);
     const QStringList nodes = readNodes(path, content, lines);
-    if (nodes.isEmpty())
+    if (nodes.isEmpty()) {
+        refused.remember(path);
         return end(false);
+    }
 
     QMap<QString, bool> selection;
     for (const QString& node : nodes)
@@ -89,11 +96,15 @@ void LdfImportFlow::parse_ldf(const QString& path) {
     }
     _env.dialogs->showProgress(QString(),
                                QStringLiteral("configures nodes\nit may take minutes..."), {});
-    _env.timers->singleShot(2000ms, this, [this, lines, nodes, nodeMap] {
+    _env.timers->singleShot(2000ms, this, [this, path, lines, nodes, nodeMap] {
         // The box stops its tasks only for a configuration that replaces them: a refused file
         // leaves it running the old one.
-        if (!readAndSend(lines, nodes, nodeMap, true))
+        const RefusedImportFile refused(LDF_REFUSED_FILE);
+        if (!readAndSend(lines, nodes, nodeMap, true)) {
+            refused.remember(path);
             return end(false);
+        }
+        refused.forget();
         resetLayoutSettings(LayoutFileSync::settingPrefix(), _env.loadedMessageCount, true);
         end(true);
     });

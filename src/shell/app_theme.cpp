@@ -34,10 +34,10 @@ AppTheme AppTheme::fromType(ThemeType type) {
 
 QPalette AppTheme::palette() const {
     // Weak texts (descriptions, hints, placeholders) in greyWeak, darkened where it would not
-    // read on the light set's background and surface.
+    // read as text on the light set's background and surface.
     const QColor weakText =
-        ColorUtils::standingOut(ColorUtils::standingOut(greyWeak, bg1, ColorUtils::READABLE),
-                                surface, ColorUtils::READABLE);
+        ColorUtils::standingOut(ColorUtils::standingOut(greyWeak, bg1, ColorUtils::READABLE_TEXT),
+                                surface, ColorUtils::READABLE_TEXT);
     QPalette palette;
     palette.setColor(QPalette::Window, bg1);
     palette.setColor(QPalette::WindowText, txt);

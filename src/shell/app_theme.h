@@ -59,6 +59,9 @@ QColor textOn(const QColor& background);
 // The least contrast a control's text, icon or mark keeps to what it is painted on, as the
 // accessibility guidelines ask of the parts of a control a user must see.
 inline constexpr double READABLE = 3.0;
+// The least contrast a text keeps to what it is painted on, as the accessibility guidelines ask of
+// text of normal size; hints and placeholders are text too.
+inline constexpr double READABLE_TEXT = 4.5;
 
 // `color` made to stand out by `ratio` from both backgrounds a control of `palette` sits on: the
 // window's and the fields' surface. A colour that does already is returned as it is.

@@ -22,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 namespace velmar {
@@ -69,11 +70,27 @@ TEST(ImportQuestions, TheLastFileQuestionNamesTheFileAndNoChoosesANewOne) {
             buttons = buttonTexts(*box);
             button(*box, QString::fromLatin1(c.button))->click();
         });
-        EXPECT_EQ(dialogs.openOldFile(QStringLiteral("/data/cars/Powertrain.dbc")), c.answer)
+        EXPECT_EQ(dialogs.openOldFile(QStringLiteral("/data/cars/Powertrain.dbc"), false), c.answer)
             << c.button;
         EXPECT_EQ(title, QStringLiteral("Use Last file:"));
         EXPECT_EQ(text, QStringLiteral("Want to use the last file?\nPowertrain.dbc"));
         EXPECT_EQ(buttons, (QStringList{"NO", "YES"}));
+    }
+}
+
+// Enter answers the question with its default: the last file, unless the last import refused it.
+TEST(ImportQuestions, EnterUsesTheLastFileUnlessItWasRefused) {
+    ImportDialogsWidgets dialogs(nullptr, [](const QString&) {});
+    struct Case {
+        bool lastFileRefused;
+        std::optional<bool> answer; // true: choose a new file
+    };
+    for (const Case& c : {Case{false, false}, Case{true, true}}) {
+        answerModal([](QWidget& modal) { QTest::keyClick(&modal, Qt::Key_Return); });
+        EXPECT_EQ(
+            dialogs.openOldFile(QStringLiteral("/data/cars/Powertrain.dbc"), c.lastFileRefused),
+            c.answer)
+            << "refused: " << c.lastFileRefused;
     }
 }
 

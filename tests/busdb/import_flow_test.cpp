@@ -271,8 +271,7 @@ TEST_F(ImportFlowTest, AnImportWhoseLayoutSaveFailsStopsAndSaysWhyKeepingTheLayo
                 }
                 const QString message = dialogs.messages.value(0);
                 if (!ended || dialogs.nodeDialogs != (lin ? 1 : 0) ||
-                    dialogs.messages.size() != 1 ||
-                    !message.contains(selected) ||
+                    dialogs.messages.size() != 1 || !message.contains(selected) ||
                     !message.contains(QStringLiteral("No space left on device")) ||
                     !message.contains(QStringLiteral("Nothing was imported"))) {
                     fprintf(stderr, "ended %d, messages: %s\n", ended,
@@ -310,13 +309,13 @@ TEST_F(ImportFlowTest, AChannelPickedInTheNodeDialogLeavesTheLayoutOfTheChannelL
     PrefService::setString(QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0"), "2/1");
     PrefService::setString(QStringLiteral("CAN Variantchannel1ICON_ELEMENTS0"), "0/0");
     PrefService::setBool(key(CONFIG_CHANGER), true);
-    dialogs.whileNodeDialogOpen = [] {
-        PrefService::setString(key(CAN_CHANNEL), key(CHANNEL1));
-    };
+    dialogs.whileNodeDialogOpen = [] { PrefService::setString(key(CAN_CHANNEL), key(CHANNEL1)); };
 
-    ASSERT_TRUE(importDbc([&](DbcImportFlow& flow) {
-        flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
-    }, 3));
+    ASSERT_TRUE(importDbc(
+        [&](DbcImportFlow& flow) {
+            flow.parse_dbc(userFile(QStringLiteral("Chassis.dbc"), demoDbc));
+        },
+        3));
     const auto icons = EncipheredJsonFile::read(selected)["SET_ICON_ELEMENTSList"];
     ASSERT_EQ(icons.size(), 30u);
     EXPECT_EQ(icons[0], "2/1");
@@ -876,6 +875,126 @@ TEST_F(ImportFlowTest, ADbcWithoutANodeListIsToldAndOfferedAgainAsTheLastFile) {
     EXPECT_FALSE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
     EXPECT_EQ(dialogs.offeredLastFile, dialogs.pickedFile);
     EXPECT_EQ(dialogs.toasts.size(), 2);
+}
+
+// The next "Use Last file:" question makes a new file its default when the last import refused
+// its file, so that Enter does not read that file again; the last file stays the default after
+// an ending that was not the file's fault and after a file that reads. The refusal holds over a
+// restart.
+TEST_F(ImportFlowTest, AFileTheLastImportRefusedIsNotTheDefaultOfTheNextQuestion) {
+    const QByteArray demoLdf =
+        readAll(QStringLiteral(VELMAR_SOURCE_DIR "/assets/images/demo_lin.ldf"));
+    QByteArray brokenLdf = demoLdf;
+    brokenLdf.replace("AssignNAD { SeatModule } delay 10 ms",
+                      "AssignNAD { SeatModule } delay ten ms");
+    const auto parseDbc = [this](const QString& name, const QByteArray& content) {
+        importDbc([&](DbcImportFlow& flow) { flow.parse_dbc(userFile(name, content)); });
+    };
+    const auto parseLdf = [this](const QString& path) {
+        LdfImportFlow flow(environment());
+        flow.parse_ldf(path);
+        timers.advance(4000ms);
+    };
+    // The question of the next import, closed unanswered: whether its default was a new file;
+    // nullopt when no question was asked.
+    const auto asked = [this](const std::function<void()>& import) -> std::optional<bool> {
+        const int before = dialogs.oldFileQuestions;
+        dialogs.useNewFile = std::nullopt;
+        import();
+        if (dialogs.oldFileQuestions != before + 1)
+            return std::nullopt;
+        return dialogs.offeredAsRefused;
+    };
+    const auto nextDbcDefaultIsNewFile = [&] {
+        return asked([&] { importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }); });
+    };
+    const auto nextLdfDefaultIsNewFile = [&] {
+        return asked([&] { LdfImportFlow(environment()).getLinFilePath(); });
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> run;
+        std::function<std::optional<bool>()> nextDefaultIsNewFile;
+        bool expected;
+    } cases[] = {
+        {"noise named .dbc", [&] { parseDbc(QStringLiteral("Noise.dbc"), noise()); },
+         nextDbcDefaultIsNewFile, true},
+        {"DBC without a node list",
+         [&] { parseDbc(QStringLiteral("NoNodes.dbc"), dbcWithoutNodeList); },
+         nextDbcDefaultIsNewFile, true},
+        {"DBC that does not parse",
+         [&] { parseDbc(QStringLiteral("Bad.dbc"), "VERSION \"\"\nBU_: A\n"); },
+         nextDbcDefaultIsNewFile, true},
+        {"the refused DBC, question closed",
+         [&] {
+             parseDbc(QStringLiteral("Noise.dbc"), noise());
+             nextDbcDefaultIsNewFile();
+         },
+         nextDbcDefaultIsNewFile, true},
+        {"a DBC that reads after a refused one",
+         [&] {
+             parseDbc(QStringLiteral("Noise.dbc"), noise());
+             parseDbc(QStringLiteral("Chassis.dbc"), demoDbc);
+         },
+         nextDbcDefaultIsNewFile, false},
+        {"node dialog closed after a refused DBC",
+         [&] {
+             parseDbc(QStringLiteral("Noise.dbc"), noise());
+             dialogs.nodeDialogOk = false;
+             parseDbc(QStringLiteral("Doors.dbc"), demoDbc);
+         },
+         nextDbcDefaultIsNewFile, false},
+        {"progress dialog dismissed",
+         [&] {
+             dialogs.onProgressShown = [this] {
+                 if (dialogs.dismissProgress)
+                     dialogs.dismissProgress();
+             };
+             parseDbc(QStringLiteral("Cancelled.dbc"), demoDbc);
+         },
+         nextDbcDefaultIsNewFile, false},
+        {"no folder for stored databases",
+         [&] {
+             PrefService::remove(key(APPL_LOCALPATH));
+             parseDbc(QStringLiteral("Body.dbc"), demoDbc);
+             PrefService::setString(key(APPL_LOCALPATH), databases);
+         },
+         nextDbcDefaultIsNewFile, false},
+        {"LDF that cannot be read", [&] { parseLdf(work.filePath(QStringLiteral("Gone.ldf"))); },
+         nextLdfDefaultIsNewFile, true},
+        {"noise named .ldf", [&] { parseLdf(userFile(QStringLiteral("Noise.ldf"), noise())); },
+         nextLdfDefaultIsNewFile, true},
+        {"LDF that does not read",
+         [&] { parseLdf(userFile(QStringLiteral("Broken.ldf"), brokenLdf)); },
+         nextLdfDefaultIsNewFile, true},
+        {"an LDF that reads after a refused one",
+         [&] {
+             parseLdf(userFile(QStringLiteral("Noise.ldf"), noise()));
+             parseLdf(userFile(QStringLiteral("Seats.ldf"), demoLdf));
+         },
+         nextLdfDefaultIsNewFile, false},
+        {"LDF node dialog closed after a refused one",
+         [&] {
+             parseLdf(userFile(QStringLiteral("Noise.ldf"), noise()));
+             dialogs.nodeDialogOk = false;
+             parseLdf(userFile(QStringLiteral("Doors.ldf"), demoLdf));
+         },
+         nextLdfDefaultIsNewFile, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs = test::ScriptedImportDialogs();
+        c.run();
+        EXPECT_EQ(c.nextDefaultIsNewFile(), c.expected);
+    }
+
+    // A restart reads the refusal back from the settings.
+    parseDbc(QStringLiteral("Noise.dbc"), noise());
+    parseLdf(userFile(QStringLiteral("Noise.ldf"), noise()));
+    settings.reload();
+    EXPECT_EQ(nextDbcDefaultIsNewFile(), true);
+    EXPECT_EQ(nextLdfDefaultIsNewFile(), true);
 }
 
 // Every DBC of the public suite reaches the node dialog or ends with a toast that says why.

@@ -5,6 +5,7 @@
 #include "grid/ui/korvo_column_filter_row.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
+#include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
 
 #include <QApplication>
@@ -272,6 +273,34 @@ TEST_F(TitleFilterTest, FieldsAreDisabledWhenOneFieldCannotTellTheFilter) {
     EXPECT_FALSE(field("data")->isEnabled());
     EXPECT_EQ(field("data")->text(), "z");
     EXPECT_EQ(field("name")->text(), "");
+}
+
+// An empty field's hint ("Contains") reads as text, 4.5:1, on the field's fill in the light and
+// the dark style; a style sheet draws a hint in the text colour at half strength, which the dark
+// style's grey fill left at 2.7:1.
+TEST_F(TitleFilterTest, TheHintsReadOnTheFieldsInBothStyles) {
+    build();
+    showFilterRow();
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const KorvoGridConfiguration configuration =
+            dark ? KorvoGridConfiguration::dark() : KorvoGridConfiguration::light();
+        manager().setConfiguration(configuration);
+        QCoreApplication::processEvents();
+        for (const char* name : {"name", "dlc", "data"}) {
+            KorvoColumnFilter* hinted = field(QLatin1String(name));
+            ASSERT_TRUE(hinted->isEnabled());
+            ASSERT_TRUE(hinted->text().isEmpty());
+            EXPECT_EQ(hinted->placeholderText(), QStringLiteral("Contains"));
+            // Inside the field's outline.
+            const QImage inside = hinted->grab(hinted->rect().adjusted(2, 2, -2, -2)).toImage();
+            const test::InkMeasure hint = test::measureInk(inside);
+            EXPECT_EQ(hint.background.rgb(),
+                      QColor::fromRgba(configuration.style.editCellColor).rgb())
+                << name;
+            EXPECT_GE(hint.ratio, 4.5) << name;
+        }
+    }
 }
 
 TEST_F(TitleFilterTest, KeysMoveIntoTheRowsAndBetweenFields) {

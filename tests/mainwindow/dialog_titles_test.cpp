@@ -124,7 +124,7 @@ TEST_F(DialogTitlesTest, EveryDialogIsWideEnoughForItsWholeTitle) {
     dialogs << modal([&] { trace.getAllToBeSave(); });
     dialogs << modal([&] { trace.confirmReplaceUnsavedRecords(); });
     ImportDialogsWidgets imports(&host, [](const QString&) {});
-    dialogs << modal([&] { imports.openOldFile(QStringLiteral("demo_can.dbc")); });
+    dialogs << modal([&] { imports.openOldFile(QStringLiteral("demo_can.dbc"), false); });
     dialogs << modal([&] { confirmClose(&host); });
     dialogs << modal([&] { ResetWaitDialog::confirmReset(&host); });
 

@@ -38,6 +38,7 @@
 #include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_info_bar.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/bottom_sheet_handle.h"
 #include "mainwindow/ui/box_setting_dialog.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/main_page_dialogs.h"
@@ -63,6 +64,7 @@
 #include "shell/ui/theme_transition.h"
 #include "shell/ui/toggle_switch.h"
 #include "shell/window_size.h"
+#include "support/control_contrast.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -478,6 +480,78 @@ TEST_F(MainPageScreenTest, At1001PxThePanesLieSideBySideAndAt1000TheTraceIsABott
     EXPECT_TRUE(wide->wideLayout());
     EXPECT_EQ(wide->split()->widget(1), wide->tracePane());
     EXPECT_FALSE(sheet->isVisible());
+}
+
+// The first start's window, 800 x 760, lays the trace out as a sheet at 12 % of the page's body:
+// the sheet's handle is in sight and titled with what the sheet holds, in text that reads 4.5:1 in
+// both themes. A click on the handle, or Enter or Space on it, opens the sheet to the whole body,
+// the trace's toolbar in sight, and brings it back; a drag moves its edge and opens or closes
+// nothing.
+TEST_F(MainPageScreenTest, TheCollapsedTraceSheetSaysWhatItHoldsAndAClickOrAKeyOpensIt) {
+    importDemo();
+    themed = true;
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
+        MyHomePage* current = start(800);
+        ASSERT_NE(current, nullptr);
+        root->resize(800, 760);
+        timers.advance(1s); // the theme's cross-fade
+        QCoreApplication::processEvents();
+        BottomSheetFrame* sheet = current->bottomSheet();
+        ASSERT_TRUE(sheet->isVisible());
+        QWidget* body = sheet->parentWidget();
+        const int smallest = int(body->height() * 0.12 + 0.5);
+        ASSERT_EQ(sheet->height(), smallest);
+
+        BottomSheetHandle* handle = sheet->handle();
+        EXPECT_EQ(handle->title(), QStringLiteral("Data Trace"));
+        EXPECT_TRUE(handle->isVisible());
+        EXPECT_TRUE(sheet->rect().contains(handle->geometry())) << "the handle lies in the sheet";
+        EXPECT_TRUE(handle->focusPolicy() & Qt::TabFocus);
+        // The title's words, drawn right of the handle's middle.
+        const QImage drawn = handle->grab().toImage();
+        const int wordsWidth = handle->fontMetrics().horizontalAdvance(handle->title());
+        const QRect words(handle->width() / 2 - wordsWidth / 2, 8, wordsWidth,
+                          handle->height() - 8);
+        EXPECT_GE(test::measureInk(drawn.copy(words)).ratio, 4.5);
+
+        TraceToolbar* toolbar = &current->traceSheet()->toolbar();
+        const auto toolbarInSight = [&] {
+            return !toolbar->visibleRegion().isEmpty() &&
+                   toolbar->mapTo(body, QPoint(0, toolbar->height())).y() <= body->height();
+        };
+        EXPECT_FALSE(toolbarInSight());
+        const auto handleCentre = [&] { return handle->rect().center(); };
+        QTest::mouseClick(handle, Qt::LeftButton, {}, handleCentre());
+        EXPECT_EQ(sheet->height(), body->height());
+        EXPECT_TRUE(toolbarInSight());
+        QTest::mouseClick(handle, Qt::LeftButton, {}, handleCentre());
+        EXPECT_EQ(sheet->height(), smallest);
+
+        struct KeyCase {
+            Qt::Key key;
+            int height;
+        };
+        for (const KeyCase& c :
+             {KeyCase{Qt::Key_Return, body->height()}, KeyCase{Qt::Key_Space, smallest},
+              KeyCase{Qt::Key_Enter, body->height()}, KeyCase{Qt::Key_Return, smallest}}) {
+            QTest::keyClick(handle, c.key);
+            EXPECT_EQ(sheet->height(), c.height) << QKeySequence(c.key).toString().toStdString();
+        }
+
+        // A drag by 200 px up: the edge moves with the pointer, the sheet stays where it is let
+        // go. The handle moves under the pointer: each position is the same place on the screen.
+        const QPoint from = handle->mapToGlobal(handleCentre());
+        const auto onHandle = [&](int dy) { return handle->mapFromGlobal(from + QPoint(0, dy)); };
+        QTest::mousePress(handle, Qt::LeftButton, {}, onHandle(0));
+        for (int dy = -40; dy >= -200; dy -= 40)
+            QTest::mouseMove(handle, onHandle(dy));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, onHandle(-200));
+        EXPECT_EQ(sheet->height(), smallest + 200);
+        EXPECT_TRUE(handle->isOpen()) << "its arrow says a click closes it";
+        root.reset();
+    }
 }
 
 TEST_F(MainPageScreenTest, ARebuiltPageTakesTheWideLayoutOfTheWindowItIsBuiltIn) {
@@ -1581,8 +1655,7 @@ TEST_F(MainPageScreenTest, TheTraceSheetShowsTheBoxFramesAndSendsWhatItsPanelHol
 
     box.send(test::FakeBox::record(0x100, 1000000, QByteArray::fromHex("10275a80ff380500"), 0x88));
     const BottomSheetDemoState& traceState = *current->traceSheetState();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return traceState.chunkStore().recordCount() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return traceState.chunkStore().recordCount() > 0; }, 5000));
     // The frame reaches the grid at the latest once the trace has been silent long enough.
     timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT);
     const TraceChunk& rows =

@@ -177,15 +177,15 @@ TEST(ColorUtilsTest, TheFocusMarkStandsOutOfEveryBackground) {
 }
 
 // Descriptions, hints and placeholders use the palette's weak text: greyWeak, darkened in the light
-// set, where greyWeak reads at about 2.6:1 on the background, until it reads 3:1 on the background
-// and on the fields' surface; the dark set's greyWeak reads already and is kept.
+// set, where greyWeak reads at about 2.6:1 on the background, until it reads as text, 4.5:1, on
+// the background and on the fields' surface; the dark set's greyWeak reads already and is kept.
 TEST(ColorUtilsTest, TheWeakTextReadsOnTheBackgroundAndTheSurface) {
     for (const ThemeType type : {ThemeType::FlockGreen, ThemeType::FlockGreen_Dark}) {
         const AppTheme theme = AppTheme::fromType(type);
         const QColor weak = theme.palette().color(QPalette::PlaceholderText);
         SCOPED_TRACE(themeTypeName(type).toStdString());
-        EXPECT_GE(ColorUtils::contrastRatio(weak, theme.bg1), ColorUtils::READABLE);
-        EXPECT_GE(ColorUtils::contrastRatio(weak, theme.surface), ColorUtils::READABLE);
+        EXPECT_GE(ColorUtils::contrastRatio(weak, theme.bg1), 4.5);
+        EXPECT_GE(ColorUtils::contrastRatio(weak, theme.surface), 4.5);
         EXPECT_NEAR(weak.hslHueF(), theme.greyWeak.hslHueF(), 0.01);
     }
     const AppTheme dark = AppTheme::fromType(ThemeType::FlockGreen_Dark);

@@ -11,9 +11,10 @@ namespace velmar::test {
 // Import dialogs answered from a script; every question and overlay is recorded.
 class ScriptedImportDialogs : public ImportDialogs {
 public:
-    std::optional<bool> openOldFile(const QString& lastFile) override {
+    std::optional<bool> openOldFile(const QString& lastFile, bool lastFileRefused) override {
         ++oldFileQuestions;
         offeredLastFile = lastFile;
+        offeredAsRefused = lastFileRefused;
         return useNewFile;
     }
     QString getFilePathAppl(const QString& title, const QStringList& extensions) override {
@@ -70,6 +71,7 @@ public:
     // Record.
     int oldFileQuestions = 0;
     QString offeredLastFile;
+    bool offeredAsRefused = false; // the last question's default chose a new file
     QStringList pickerTitles;
     QStringList pickerExtensions;
     QStringList shownNodes;

@@ -4,6 +4,8 @@
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
+#include "shell/ui/theme_switcher.h"
+#include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "support/widget_walk.h"
@@ -567,5 +569,90 @@ TEST(ChooserUi, TapWritesTheKeyAndTheFilterIsShared) {
     chooser.reject();
     EXPECT_TRUE(changed);
 }
+
+// The chooser under the application's theme, in both colour sets, once a signal is marked: the
+// message's row and the marked signal's row lie on the light green of marked entries with text
+// that reads 4.5:1 on it, the filter field's hint reads 4.5:1, the scroll bar's thumb stands 3:1
+// out of its groove and every other control reads 3:1.
+class ChooserColoursTest : public ::testing::TestWithParam<ThemeType> {
+protected:
+    void TearDown() override {
+        qApp->setStyleSheet(sheetBefore);
+        QApplication::setPalette(paletteBefore);
+    }
+
+    const QPalette paletteBefore = QApplication::palette();
+    const QString sheetBefore = qApp->styleSheet();
+};
+
+TEST_P(ChooserColoursTest, MarkedRowsTheHintAndTheThumbRead) {
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    const ThemeSwitcher theme(AppTheme::fromType(GetParam()), std::make_unique<QWidget>(), timers);
+    const QString key = QStringLiteral("CAN Variantchannel0ICON_ELEMENTS0");
+    PlotElementsWidget chooser(test::smallCatalog(30), QStringLiteral("Select Icons Element :"),
+                               key, QStringLiteral("SET_ICON_ELEMENTS_NAME"), 0);
+    chooser.resize(700, 500);
+    chooser.show();
+    QTreeWidget* list = chooser.list();
+    QTreeWidgetItem* message = list->topLevelItem(1);
+    message->setExpanded(true);
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* signal = message->child(2);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(signal).center());
+    ASSERT_EQ(PrefService::getString(key), QStringLiteral("1/2"));
+    ASSERT_TRUE(signal->isSelected());
+    QCoreApplication::processEvents();
+    const QImage shot = chooser.grab().toImage();
+    const auto inChooser = [&](const QWidget* widget, const QRect& area) {
+        return QRect(widget->mapTo(&chooser, area.topLeft()), area.size());
+    };
+
+    // The rows' texts, right of the message's icon.
+    const int iconRoom = list->style()->pixelMetric(QStyle::PM_SmallIconSize) + 8;
+    const struct {
+        const char* name;
+        QRect area;
+    } rows[] = {
+        {"message", list->visualItemRect(message).adjusted(iconRoom, 0, 0, 0)},
+        {"marked signal", list->visualItemRect(signal)},
+    };
+    for (const auto& row : rows) {
+        const test::InkMeasure text =
+            test::measureInk(shot.copy(inChooser(list->viewport(), row.area)));
+        EXPECT_TRUE(near(text.background, material::lightGreen(), 12))
+            << row.name << " on " << text.background.name().toStdString();
+        EXPECT_GE(text.ratio, 4.5) << row.name;
+    }
+
+    // The hint "filter": its colour on what the field shows where the hint is drawn (a small
+    // font's strokes never reach their full colour on the pixels).
+    QLineEdit* filter = chooser.filterField();
+    ASSERT_TRUE(filter->text().isEmpty());
+    const QRect hintArea(filter->inputMethodQuery(Qt::ImCursorRectangle).toRect().right() + 1, 2,
+                         filter->fontMetrics().horizontalAdvance(filter->placeholderText()),
+                         filter->height() - 6);
+    const QColor hintGround = test::measureInk(shot.copy(inChooser(filter, hintArea))).background;
+    EXPECT_GE(
+        ColorUtils::contrastRatio(filter->palette().color(QPalette::PlaceholderText), hintGround),
+        4.5)
+        << "on " << hintGround.name().toStdString();
+
+    // The thumb, at the top of the groove, and the rest of the groove along the bar's middle.
+    QScrollBar* bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), 0);
+    const QRect groove(bar->width() / 2 - 1, bar->width(), 2, bar->height() - 2 * bar->width());
+    EXPECT_GE(test::measureInk(shot.copy(inChooser(bar, groove))).ratio, 3.0);
+
+    EXPECT_EQ(test::describe(test::poorControls(&chooser, shot)), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothThemes, ChooserColoursTest,
+                         ::testing::Values(ThemeType::FlockGreen, ThemeType::FlockGreen_Dark),
+                         [](const auto& info) {
+                             return info.param == ThemeType::FlockGreen ? std::string("Light")
+                                                                        : std::string("Dark");
+                         });
 
 } // namespace

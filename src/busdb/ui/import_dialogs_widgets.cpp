@@ -18,7 +18,8 @@ ImportDialogsWidgets::~ImportDialogsWidgets() {
     closeProgress();
 }
 
-std::optional<bool> ImportDialogsWidgets::openOldFile(const QString& lastFile) {
+std::optional<bool> ImportDialogsWidgets::openOldFile(const QString& lastFile,
+                                                      bool lastFileRefused) {
     // The file's name on a line of its own, so the user knows which file "YES" takes.
     QMessageBox question(QMessageBox::Question, QStringLiteral("Use Last file:"),
                          QStringLiteral("Want to use the last file?\n") +
@@ -26,6 +27,8 @@ std::optional<bool> ImportDialogsWidgets::openOldFile(const QString& lastFile) {
                          QMessageBox::NoButton, _parent);
     QPushButton* no = question.addButton(QStringLiteral("NO"), QMessageBox::NoRole);
     QPushButton* yes = question.addButton(QStringLiteral("YES"), QMessageBox::YesRole);
+    // Enter must not read a file again that was just refused.
+    question.setDefaultButton(lastFileRefused ? no : yes);
     question.exec();
     if (question.clickedButton() == no)
         return true;

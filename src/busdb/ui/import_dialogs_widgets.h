@@ -15,7 +15,7 @@ public:
     ImportDialogsWidgets(QWidget* parent, std::function<void(const QString&)> toast);
     ~ImportDialogsWidgets() override;
 
-    std::optional<bool> openOldFile(const QString& lastFile) override;
+    std::optional<bool> openOldFile(const QString& lastFile, bool lastFileRefused) override;
     QString getFilePathAppl(const QString& title, const QStringList& extensions) override;
     std::optional<QMap<QString, bool>> buildNodeListDialog(const QStringList& nodes,
                                                            const QMap<QString, bool>& selection,

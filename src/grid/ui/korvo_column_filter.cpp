@@ -4,6 +4,7 @@
 #include "grid/korvo_grid_event_manager.h"
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/ui/korvo_key_event_conversion.h"
+#include "shell/app_theme.h"
 
 #include <QColor>
 #include <QKeyEvent>
@@ -15,6 +16,18 @@ namespace {
 
 QString colorName(KorvoArgb argb) {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
+}
+
+// The hint of a field filled with `fill`: the text colour at half strength, as a style sheet
+// draws hints, made to read as text on the fill (the dark style's grey fill leaves half-strength
+// white at 2.7:1).
+QColor hintColour(KorvoArgb text, KorvoArgb fill) {
+    const QColor ink = QColor::fromRgba(text);
+    const QColor ground = QColor::fromRgba(fill);
+    const QColor half =
+        QColor::fromRgbF((ink.redF() + ground.redF()) / 2, (ink.greenF() + ground.greenF()) / 2,
+                         (ink.blueF() + ground.blueF()) / 2);
+    return ColorUtils::standingOut(half, ground, ColorUtils::READABLE_TEXT);
 }
 
 } // namespace
@@ -71,12 +84,23 @@ void KorvoColumnFilter::applyStyle() {
     const KorvoArgb border = !isEnabled() ? style.inactivatedBorderColor
                              : hasFocus() ? style.activatedBorderColor
                                           : style.borderColor;
-    setStyleSheet(
-        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                       " font-size: %4px; }")
-            .arg(colorName(isEnabled() ? style.editCellColor : style.readOnlyEditCellColor),
-                 colorName(style.textColor), colorName(border))
-            .arg(style.cellFontSize));
+    const KorvoArgb fill = isEnabled() ? style.editCellColor : style.readOnlyEditCellColor;
+    setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                                 " font-size: %4px; }")
+                      .arg(colorName(fill), colorName(style.textColor), colorName(border))
+                      .arg(style.cellFontSize));
+    applyHintColour();
+}
+
+void KorvoColumnFilter::applyHintColour() {
+    const KorvoGridStyleConfig& style = stateManager().style();
+    const QColor hint = hintColour(style.textColor,
+                                   isEnabled() ? style.editCellColor : style.readOnlyEditCellColor);
+    if (palette().color(QPalette::PlaceholderText) == hint)
+        return;
+    QPalette colours = palette();
+    colours.setColor(QPalette::PlaceholderText, hint);
+    setPalette(colours);
 }
 
 void KorvoColumnFilter::onTextEdited(const QString& text) {
@@ -100,7 +124,11 @@ bool KorvoColumnFilter::event(QEvent* event) {
             return true;
         }
     }
-    return QLineEdit::event(event);
+    const bool handled = QLineEdit::event(event);
+    // Each polish by a style sheet sets the hint's colour anew, from the text colour.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
+        applyHintColour();
+    return handled;
 }
 
 void KorvoColumnFilter::keyPressEvent(QKeyEvent* event) {

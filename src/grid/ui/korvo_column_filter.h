@@ -51,6 +51,8 @@ private:
     void markNeedsRebuild() override { applyState(); }
     void applyState();
     void applyStyle();
+    // The hint in a colour that reads as text on the field's fill.
+    void applyHintColour();
     void onTextEdited(const QString& text);
     void handleFocusFromRows(const KorvoGridEvent& event);
     void moveDown(bool returnToPrevious);

@@ -1,5 +1,6 @@
 #include "visualisation/ui/plot_elements_widget.h"
 
+#include "shell/app_theme.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/page_route.h"
 
@@ -19,6 +20,11 @@ namespace {
 
 constexpr int MESSAGE_ROLE = Qt::UserRole;
 constexpr int SIGNAL_ROLE = Qt::UserRole + 1;
+
+// The text of marked entries: it reads on their light green in both colour sets.
+QColor markedText() {
+    return ColorUtils::textOn(material::lightGreen());
+}
 
 } // namespace
 
@@ -56,9 +62,22 @@ PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString hea
     _list->setHeaderHidden(true);
     _list->setColumnCount(1);
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // A grey thumb on the list's surface, darkened where it would not stand out from the light
+    // set's surfaces. The bar's own background lets the style sheet draw the thumb at all.
     _list->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 12px; } "
-                       "QScrollBar::handle:vertical { border-radius: 6px; background: #9E9E9E; }"));
+        QStringLiteral(
+            "QScrollBar:vertical { width: 12px; margin: 0; background: %1; } "
+            "QScrollBar::handle:vertical { border-radius: 6px; min-height: 24px; background: %2; } "
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; } "
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(palette().color(QPalette::Base).name(),
+                 ColorUtils::standingOutOf(material::grey(), palette()).name()));
+    // A marked signal is shown selected: on the light green of marked entries, in their text,
+    // not in the colour set's own selection colours.
+    QPalette colours = _list->palette();
+    colours.setColor(QPalette::Highlight, material::lightGreen());
+    colours.setColor(QPalette::HighlightedText, markedText());
+    _list->setPalette(colours);
     layout->addWidget(_list, 1);
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item->parent())
@@ -102,8 +121,12 @@ void PlotElementsWidget::buildTiles() {
 }
 
 void PlotElementsWidget::refreshMarks() {
-    const QBrush marked(material::lightGreen());
     const QBrush plain = palette().brush(QPalette::Base);
+    const auto show = [&plain](QTreeWidgetItem* item, bool marked) {
+        item->setBackground(0, marked ? QBrush(material::lightGreen()) : plain);
+        // Unmarked entries keep the colour set's text.
+        item->setData(0, Qt::ForegroundRole, marked ? QVariant(markedText()) : QVariant());
+    };
     const QList<ExpansionListItems>& visible = _state.visibleItems();
     for (int i = 0; i < _list->topLevelItemCount() && i < visible.size(); ++i) {
         QTreeWidgetItem* item = _list->topLevelItem(i);
@@ -112,10 +135,10 @@ void PlotElementsWidget::refreshMarks() {
         for (int k = 0; k < item->childCount() && k < message.children.size(); ++k) {
             const bool selected = message.children[k].selected;
             anyMarked = anyMarked || selected;
-            item->child(k)->setBackground(0, selected ? marked : plain);
+            show(item->child(k), selected);
             item->child(k)->setSelected(selected);
         }
-        item->setBackground(0, anyMarked ? marked : plain);
+        show(item, anyMarked);
     }
 }
 
