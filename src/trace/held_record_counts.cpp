@@ -82,4 +82,9 @@ QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitB
         .arg(nameOrLoadedFile(fileName), countText(pushedOut), limitText(limitBytes));
 }
 
+QString identifierFilterText(qsizetype hidden, qsizetype known) {
+    return QStringLiteral("identifier filter: %1 of %2 identifiers hidden")
+        .arg(countText(hidden), countText(known));
+}
+
 } // namespace velmar::held_records

@@ -39,6 +39,8 @@ QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limi
 // Live frames stored behind the shown file began to push out its oldest records.
 QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes);
 
+// The identifier filter hides the records of `hidden` of the `known` identifiers.
+QString identifierFilterText(qsizetype hidden, qsizetype known);
 } // namespace held_records
 
 } // namespace velmar

@@ -90,6 +90,15 @@ protected:
         return listed.wait(120'000);
     }
 
+    // The lines under the toolbar that show, top to bottom, one text a line.
+    QString lines() {
+        QStringList texts;
+        for (QLabel* line : sheet->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (sheet->layout()->indexOf(line) >= 0 && line->isVisibleTo(sheet.get()))
+                texts << line->text();
+        return texts.join(u'\n');
+    }
+
     KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
     KorvoColumn* column(const QString& field) {
         for (KorvoColumn* column : grid().columnList().originalList())
@@ -651,7 +660,8 @@ TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedListsWhatTheIdentifierFilt
     ASSERT_TRUE(matchesListed());
     // The identifier filter still hides 2B0: its rows stay out.
     EXPECT_EQ(grid().rowList().originalLength(), 50);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("identifier filter: 1 of 2 identifiers hidden; 50 records match"));
 }
 
 TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMatch) {
@@ -667,8 +677,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
     sheet->toolbar().runPauseButton()->click();
     ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
-    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved"));
 
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
@@ -676,12 +685,10 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 175);
     EXPECT_EQ(grid().page(), 1);
-    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\n175 records match"));
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(listed(), 50); // the browsed chunk again
-    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved"));
 
     // The identifier filter: every held 1A0 record, not just the newest chunk's.
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
@@ -691,20 +698,23 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 175);
     EXPECT_EQ(grid().page(), 1);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden; 175 records match"));
 
     // Both at once, and a filter that matches one record.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 0);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("0 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("identifier filter: 1 of 2 identifiers hidden; 0 records match"));
     state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "77"));
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageIdData"), KorvoFilterTypes::equals(), QStringLiteral("77"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 1);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("1 record matches"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("identifier filter: 1 of 2 identifiers hidden; 1 record matches"));
 }
 
 TEST_F(SheetViewTest, AFileLoadedUnderAColumnFilterIsSearchedWhole) {
@@ -751,10 +761,7 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
 // frames as they come, also between two full chunks.
 TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
     makeSheet();
-    const auto line = [this] {
-        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
-                                                             : QString();
-    };
+    const auto line = [this] { return lines(); };
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("bench.csv")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -795,10 +802,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     PrefService::setDouble(MEMORY_PREF_TAG, 16384);
     makeSheet();
     const int narrowest = sheet->minimumSizeHint().width();
-    const auto line = [this] {
-        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
-                                                             : QString();
-    };
+    const auto line = [this] { return lines(); };
     const auto notices = [this] {
         QStringList texts;
         for (const SnackBar* bar : SnackBar::shown(sheet.get()))
@@ -861,6 +865,75 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
                              "pushed out by live frames; 350 live records held, not saved"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
+}
+
+namespace {
+
+// Pixels of a tool button, as it is drawn, near `colour`.
+int buttonPixelsNear(QToolButton* button, QColor colour) {
+    const QImage image = button->grab().toImage();
+    const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += near(pixel.red(), colour.red()) && near(pixel.green(), colour.green()) &&
+                     near(pixel.blue(), colour.blue());
+        }
+    return count;
+}
+
+} // namespace
+
+// With the identifier filter on, the sheet still tells what is held and shows that the filter is
+// on: the funnel in the colour of an active mode, and while paused the line names the filter.
+// After "clear trace data" the line tells what is held, not the matches of a listing gone.
+TEST_F(SheetViewTest, UnderTheIdentifierFilterTheSheetTellsWhatIsHeldAndThatTheFilterIsOn) {
+    makeSheet();
+    TraceIdentifierFilter filter(*state, 2);
+    sheet->followIdentifierFilter(filter);
+    const auto closeDialogWith = [&](const QStringList& flags) {
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+        QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+        filter.dialogClosed();
+        if (state->tracePaused()) {
+            ASSERT_TRUE(refiltered.wait(5000));
+            ASSERT_TRUE(matchesListed());
+        }
+    };
+    const QColor activeGreen(0x4C, 0xAF, 0x50); // as the timer's icon in time-stamp mode
+    const auto funnelGreen = [&] {
+        QCoreApplication::processEvents();
+        return buttonPixelsNear(sheet->toolbar().filterButton(), activeGreen) > 10;
+    };
+    for (int i = 0; i < 175; ++i) {
+        deliver("0x1A0(RX0)", "01");
+        deliver("0x2B0(RX0)", "02");
+    }
+    flushRefresh();
+    EXPECT_FALSE(funnelGreen());
+
+    closeDialogWith({"1", "0"}); // running: hides 2B0 from now on
+    EXPECT_TRUE(funnelGreen());
+    EXPECT_EQ(lines(), QString());
+    sheet->toolbar().runPauseButton()->click();
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden; 175 records match"));
+
+    sheet->toolbar().clearButton()->click();
+    EXPECT_EQ(grid().rowList().originalLength(), 0);
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden"));
+    deliver("0x2B0(RX0)", "02", 50);
+    flushRefresh();
+    EXPECT_EQ(lines(), QStringLiteral("400 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden"));
+    EXPECT_TRUE(funnelGreen());
+
+    closeDialogWith({"1", "1"});
+    EXPECT_FALSE(funnelGreen());
+    EXPECT_EQ(lines(), QStringLiteral("400 live records held, not saved"));
 }
 
 // The counts and the limit as every message of the trace writes them.
@@ -1100,10 +1173,7 @@ TEST_F(SheetViewTest, PausingUnderAFilterSetWhileRunningSearchesAsTypingItAfterP
 // how many match under one; records stored meanwhile count too.
 TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
     makeSheet();
-    const auto line = [this] {
-        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
-                                                             : QString();
-    };
+    const auto line = [this] { return lines(); };
     deliver("0x1A0(RX0)", "01", 250); // two chunks and 50 records being filled
     EXPECT_EQ(line(), QString());
     sheet->toolbar().runPauseButton()->click();
@@ -1115,7 +1185,7 @@ TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
     ASSERT_TRUE(matchesListed());
-    EXPECT_EQ(line(), QStringLiteral("100 records match"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved\n100 records match"));
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
@@ -1151,8 +1221,10 @@ TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
     ASSERT_TRUE(refiltered.wait(5000));
     ASSERT_TRUE(matchesListed());
     const qsizetype held = 2 + newOnes;
+    const QLocale english(QLocale::English);
     EXPECT_EQ(sheet->matchCount()->text(),
-              QStringLiteral("%1 records match").arg(QLocale(QLocale::English).toString(held - 1)));
+              QStringLiteral("identifier filter: 1 of %1 identifiers hidden; %2 records match")
+                  .arg(english.toString(IDENTIFIERS_KEPT), english.toString(held - 1)));
     QStringList keys;
     for (const KorvoRow* row : grid().rowList().filterOrOriginal())
         keys.append(row->cell(QStringLiteral("messageId"))->value().toString());
@@ -1245,8 +1317,7 @@ TEST_F(SheetViewTest, AFileLoadedUnderALimitBelowOneChunkShowsItsNewestChunk) {
     // Newest first: the file's lines 229 down to 200.
     EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.229"));
     EXPECT_EQ(shown.last(), QStringLiteral("00:00:00.200"));
-    EXPECT_EQ(sheet->matchCount()->text(),
-              QStringLiteral("small-limit.csv: 30 records held, 200 left out at loading"));
+    EXPECT_EQ(lines(), QStringLiteral("small-limit.csv: 30 records held, 200 left out at loading"));
     EXPECT_EQ(state->chunkStore().chunkCount(), 1);
 
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);

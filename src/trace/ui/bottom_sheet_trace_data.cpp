@@ -94,6 +94,16 @@ bool fileRows(const QList<StoredRecord>& records) {
                                      TraceFileLoader::stopRecord().field(trace_record::Kind);
 }
 
+// A line under the toolbar, hidden until it has something to tell.
+QLabel* addLine(QVBoxLayout* layout) {
+    auto* line = new QLabel(layout->parentWidget());
+    // A file's name and four counts take more than a narrow sheet's width.
+    line->setWordWrap(true);
+    line->hide();
+    layout->addWidget(line);
+    return line;
+}
+
 QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setToolTip(toolTip);
@@ -126,11 +136,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     layout->addSpacing(20);
     layout->addWidget(_toolbar);
     layout->addSpacing(15);
-    _matchCount = new QLabel(this);
-    // A file's name and three counts take more than a narrow sheet's width.
-    _matchCount->setWordWrap(true);
-    _matchCount->hide();
-    layout->addWidget(_matchCount);
+    _heldLine = addLine(layout);
+    _matchCount = addLine(layout);
     layout->addWidget(_gridView, 1);
 
     startGrid();
@@ -160,10 +167,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
             &BottomSheetTraceData::updateToolbar);
     connect(&_state, &BottomSheetDemoState::identifierKeysChanged, this,
             &BottomSheetTraceData::updateToolbar);
-    connect(&_state, &BottomSheetDemoState::heldCountsChanged, this, [this] {
-        if (_state.tracePaused() && !filtered())
-            showHeldCount();
-    });
+    connect(&_state, &BottomSheetDemoState::heldCountsChanged, this,
+            &BottomSheetTraceData::showLines);
     // Records the user did not ask to drop are told when they go.
     connect(&_state, &BottomSheetDemoState::loadedFileCut, this, [this](qint64 leftOut) {
         tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _shownFileName,
@@ -306,26 +311,33 @@ void BottomSheetTraceData::updateToolbar() {
     shown.hasStoredChunk = _state.chunkStore().chunkCount() > 0;
     shown.runPauseIndex = _state.runPauseIndex();
     shown.tracePaused = _state.tracePaused();
+    shown.identifierFilterOn = _state.identifierFilterHidesAny();
     _toolbar->showState(shown);
-    if (!_state.tracePaused()) {
+    if (!_state.tracePaused())
         dropSearch();
-        _matchCount->hide();
-    } else if (!filtered()) {
-        showHeldCount(); // under a filter, the line is the search's
-    }
+    showLines();
 }
 
 bool BottomSheetTraceData::filtered() {
     return grid().hasFilter() || _state.identifierFilterHidesAny();
 }
 
-void BottomSheetTraceData::showHeldCount() {
-    if (!_state.tracePaused() || filtered()) {
-        _matchCount->hide();
-        return;
+void BottomSheetTraceData::showLines() {
+    const bool paused = _state.tracePaused();
+    _heldLine->setVisible(paused);
+    if (paused)
+        _heldLine->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
+
+    QStringList filter;
+    if (paused && _state.identifierFilterHidesAny()) {
+        const QStringList& flags = _state.filterFlags();
+        filter << held_records::identifierFilterText(
+            flags.size() - flags.count(QStringLiteral("1")), _state.identifierKeys().size());
     }
-    _matchCount->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
-    _matchCount->show();
+    if (paused && !_searchText.isEmpty())
+        filter << _searchText;
+    _matchCount->setText(filter.join(QStringLiteral("; ")));
+    _matchCount->setVisible(!filter.isEmpty());
 }
 
 void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
@@ -379,7 +391,7 @@ void BottomSheetTraceData::showFilterMatches() {
         else
             _state.setDisplayRows(_state.showsLoadedFile() ? TraceChunk()
                                                            : ownCopies(store.fillingChunk()));
-        showHeldCount();
+        showLines();
         _gridView->refresh(true);
         grid().setPage(1);
         emit filterMatchesShown();
@@ -398,14 +410,14 @@ void BottomSheetTraceData::showFilterMatches() {
 }
 
 void BottomSheetTraceData::showSearchProgress(int percent) {
-    _matchCount->setText(QStringLiteral("searching the held records: %1 %").arg(percent));
-    _matchCount->show();
+    _searchText = QStringLiteral("searching the held records: %1 %").arg(percent);
+    showLines();
 }
 
 void BottomSheetTraceData::listMatches(const TraceSearchMatches& matches) {
-    _matchCount->setText(matchCountText(matches.count, matches.records.size()));
-    _matchCount->show();
+    _searchText = matchCountText(matches.count, matches.records.size());
     _state.setDisplayRows(matches.records);
+    showLines();
     _listing = matches.rows;
     _listed = 0;
     listNextRows();
@@ -439,6 +451,7 @@ void BottomSheetTraceData::listNextRows() {
 void BottomSheetTraceData::dropSearch() {
     _search->cancel();
     releaseListing();
+    _searchText.clear();
 }
 
 void BottomSheetTraceData::releaseListing() {
@@ -585,7 +598,7 @@ void BottomSheetTraceData::clearColumnSort() {
 
 bool BottomSheetTraceData::showDisplayRows() {
     dropSearch();
-    showHeldCount(); // browsing lists chunks, not a search's matches
+    showLines(); // browsing lists chunks, not a search's matches
     grid().removeAllRows();
     return _gridView->refresh(false);
 }
