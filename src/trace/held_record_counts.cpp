@@ -49,6 +49,9 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
         if (counts.fileShown && counts.pushedOutByLive > 0)
             file += QStringLiteral(", %1 pushed out by live frames")
                         .arg(countText(counts.pushedOutByLive));
+        if (counts.fileShown && counts.savedFromFile > 0)
+            file += QStringLiteral(", %1 saved to %2")
+                        .arg(countText(counts.savedFromFile), counts.savedTo);
         parts << file;
     }
     if (counts.live > 0)

@@ -16,6 +16,10 @@ struct HeldRecordCounts {
     bool fileShown = false;
     qint64 leftOutAtLoad = 0;
     qint64 pushedOutByLive = 0;
+    // Of the shown file's records, those a Save All wrote to `savedTo` (a file name) and took out
+    // of the store.
+    qint64 savedFromFile = 0;
+    QString savedTo{};
 
     bool operator==(const HeldRecordCounts&) const = default;
 };
@@ -29,7 +33,8 @@ QString countText(qint64 count);
 QString limitText(qint64 bytes);
 
 // The line under the toolbar while paused: the loaded file's records (`fileName`; empty: a file
-// whose name is not known), what the memory limit took from it, and the live records held.
+// whose name is not known), what the memory limit took from it and what a save took, so that the
+// counts add up to the file's records, and the live records held.
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
 // What closing the window discards: the live records no save has written; empty when none.
 QString closeDetail(const HeldRecordCounts& counts);

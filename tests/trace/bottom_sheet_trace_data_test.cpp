@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -98,6 +99,37 @@ protected:
                 texts << line->text();
         return texts.join(u'\n');
     }
+
+    // Loads a file of `count` lines of 1A0 with data 01, a millisecond apart, as a dropped file
+    // named bench.csv; false when its rows do not come.
+    bool loadBenchFile(int count) {
+        QFile file(settings.folder() + QStringLiteral("/bench.csv"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(trace_file::header(false));
+        for (int i = 0; i < count; ++i)
+            file.write("1A0/" + QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n");
+        file.close();
+        QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+        sheet->loader().loadDroppedFile(file.fileName());
+        return QTest::qWaitFor([&] { return loaded.count() == 2; }, 20'000);
+    }
+    // `count` live frames of 0x1A0 with one data byte, a millisecond apart; then the held counts
+    // are told.
+    void liveFrames(int count) {
+        for (int i = 0; i < count; ++i, ++framesSent) {
+            timers.advance(1ms);
+            LiveFrame frame;
+            frame.identifier = 0x1A0;
+            frame.received = true;
+            frame.timeStamp = frame.timeOfDayMicros = 5'000'000 + 1000 * framesSent;
+            frame.deltaMicros = 1000;
+            frame.data = {quint8(framesSent)};
+            state->onLiveFrame(frame);
+        }
+        timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
+    }
+    qint64 framesSent = 0;
 
     KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
     KorvoColumn* column(const QString& field) {
@@ -865,6 +897,41 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
                              "pushed out by live frames; 350 live records held, not saved"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
+}
+
+// A Save All while a loaded file is shown takes the file's records held out of the store: the line
+// names the file they went to, so that its counts still add up to the file's lines, and that file
+// holds what the line says.
+TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384); // 10 chunks of the file (see above)
+    PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    makeSheet();
+    ASSERT_TRUE(loadBenchFile(1500)); // lines 500 to 1,499 held
+    liveFrames(350);                  // 3 live chunks push out lines 500 to 799; 50 being filled
+    ASSERT_EQ(sheet->heldLine()->text(),
+              QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 pushed out "
+                             "by live frames; 350 live records held, not saved"));
+
+    QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+    answerNextQuestion(QStringLiteral("Save All"));
+    sheet->toolbar().saveButton()->click();
+    ASSERT_TRUE(saved.wait(20'000));
+    const QString savedPath = saved.first().first().toString();
+    // 0 + 500 + 300 + 700 = 1,500.
+    EXPECT_EQ(sheet->heldLine()->text(),
+              QStringLiteral("bench.csv: 0 records held, 500 left out at loading, 300 pushed out "
+                             "by live frames, 700 saved to %1; 50 live records held, not saved")
+                  .arg(QFileInfo(savedPath).fileName()));
+
+    // The file: the header, lines 800 to 1,499 of bench.csv, then the 300 live records stored.
+    QFile file(savedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> written = file.readAll().split('\n');
+    ASSERT_EQ(written.size(), 1 + 700 + 300 + 1); // the last line ends the file
+    EXPECT_EQ(written[1], QByteArray("1A0/1800000/01/////"));
+    EXPECT_EQ(written[700], QByteArray("1A0/2499000/01/////"));
+    EXPECT_EQ(written[701], QByteArray("1A0/5000000/00/////"));
+    EXPECT_EQ(written[1000], QByteArray("1A0/5299000/2B/////")); // frame 299: data 0x12B cut to 2B
 }
 
 namespace {
