@@ -90,4 +90,11 @@ QString identifierFilterText(qsizetype hidden, qsizetype known) {
         .arg(countText(hidden), countText(known));
 }
 
+QString listedNotHeldText(bool noneHeld) {
+    return noneHeld ? QStringLiteral("the rows listed are no longer held: Save All does not write "
+                                     "them")
+                    : QStringLiteral("some of the rows listed are no longer held: Save All does "
+                                     "not write them");
+}
+
 } // namespace velmar::held_records

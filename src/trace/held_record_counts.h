@@ -46,6 +46,10 @@ QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitB
 
 // The identifier filter hides the records of `hidden` of the `known` identifiers.
 QString identifierFilterText(qsizetype hidden, qsizetype known);
+// The rows a paused grid lists are copies: the store may have dropped (or a save taken) all or
+// some of the records they show.
+QString listedNotHeldText(bool noneHeld);
+
 } // namespace held_records
 
 } // namespace velmar

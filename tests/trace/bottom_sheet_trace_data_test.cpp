@@ -881,20 +881,23 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading; 99 "
                                      "live records held, not saved"));
 
-    // The first live chunk: 11 chunks do not fit, the file's oldest goes.
+    // The first live chunk: 11 chunks do not fit, the file's oldest goes, and with it the records
+    // the grid lists.
     frames(1);
     EXPECT_EQ(notices(), QStringList{"live frames push out the oldest records of bench.csv: 100 so "
                                      "far; the trace memory limit is 16 KB"});
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
-                             "pushed out by live frames; 100 live records held, not saved"));
+                             "pushed out by live frames; 100 live records held, not saved\nthe "
+                             "rows listed are no longer held: Save All does not write them"));
 
     // Two chunks more push out two more of the file's, told by the line alone.
     frames(250);
     EXPECT_EQ(notices().size(), 1);
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
-                             "pushed out by live frames; 350 live records held, not saved"));
+                             "pushed out by live frames; 350 live records held, not saved\nthe "
+                             "rows listed are no longer held: Save All does not write them"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
 }
@@ -932,6 +935,60 @@ TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
     EXPECT_EQ(written[700], QByteArray("1A0/2499000/01/////"));
     EXPECT_EQ(written[701], QByteArray("1A0/5000000/00/////"));
     EXPECT_EQ(written[1000], QByteArray("1A0/5299000/2B/////")); // frame 299: data 0x12B cut to 2B
+}
+
+// The rows a paused grid lists are copies that stay while live frames push out the records they
+// show, or a save takes them: the sheet says when the store holds none or only some of them.
+TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384); // 10 chunks of the file (see above)
+    PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    const QString none =
+        QStringLiteral("the rows listed are no longer held: Save All does not write them");
+    const QString some =
+        QStringLiteral("some of the rows listed are no longer held: Save All does not write them");
+    makeSheet();
+    // Held: the file's chunks f0 to f9 (lines 500 to 1,499); the grid lists f0.
+    ASSERT_TRUE(loadBenchFile(1500));
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading"));
+    liveFrames(100); // f0 pushed out
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                                      "pushed out by live frames; 100 live records held, not "
+                                      "saved\n") +
+                           none);
+    QTest::mouseClick(sheet->toolbar().stepUpButton(), Qt::LeftButton); // lists f2, held
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                                      "pushed out by live frames; 100 live records held, not "
+                                      "saved"));
+
+    // A search lists the matches among f1 to f9; the live frames push out f1, then the rest.
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                                      "pushed out by live frames; 100 live records held, not "
+                                      "saved\n900 records match"));
+    liveFrames(100);
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 800 records held, 500 left out at loading, 200 "
+                                      "pushed out by live frames; 200 live records held, not "
+                                      "saved\n900 records match\n") +
+                           some);
+    liveFrames(800);
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 0 records held, 500 left out at loading, 1,000 "
+                                      "pushed out by live frames; 1,000 live records held, not "
+                                      "saved\n900 records match\n") +
+                           none);
+
+    // A live recording paused on its newest chunk, which Save All then takes.
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 250);
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(lines(), QStringLiteral("250 live records held, not saved"));
+    QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+    answerNextQuestion(QStringLiteral("Save All"));
+    sheet->toolbar().saveButton()->click();
+    ASSERT_TRUE(saved.wait(20'000));
+    EXPECT_EQ(lines(), QStringLiteral("50 live records held, not saved\n") + none);
 }
 
 namespace {

@@ -138,6 +138,10 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     layout->addSpacing(15);
     _heldLine = addLine(layout);
     _matchCount = addLine(layout);
+    _listedNotHeld = addLine(layout);
+    QFont bold = _listedNotHeld->font();
+    bold.setBold(true);
+    _listedNotHeld->setFont(bold);
     layout->addWidget(_gridView, 1);
 
     startGrid();
@@ -153,12 +157,17 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                     _shownFileName = QFileInfo(_loader->path()).fileName();
             });
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
-    // A file loaded under a filter is searched whole, as the filter would be when set now.
-    connect(_loader, &TraceFileLoader::bulkRecords, this,
-            [this](const QList<StoredRecord>& records) {
-                if (fileRows(records) && filtered())
-                    showFilterMatches();
-            });
+    // The grid lists the file's first chunk; a file loaded under a filter is searched whole, as
+    // the filter would be when set now.
+    connect(
+        _loader, &TraceFileLoader::bulkRecords, this, [this](const QList<StoredRecord>& records) {
+            if (!fileRows(records))
+                return;
+            _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
+            if (filtered())
+                showFilterMatches();
+            showLines();
+        });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -338,6 +347,15 @@ void BottomSheetTraceData::showLines() {
         filter << _searchText;
     _matchCount->setText(filter.join(QStringLiteral("; ")));
     _matchCount->setVisible(!filter.isEmpty());
+
+    // Fixed mode's rows are the newest of each key, whenever they came.
+    const std::optional<ListedChunks>& listed = _browser.listedChunks();
+    const ListedChunks::Held held = paused && !_state.fixedMode() && listed
+                                        ? listed->heldFrom(_browser.chunkIdAt(0))
+                                        : ListedChunks::Held::All;
+    if (held != ListedChunks::Held::All)
+        _listedNotHeld->setText(held_records::listedNotHeldText(held == ListedChunks::Held::None));
+    _listedNotHeld->setVisible(held != ListedChunks::Held::All);
 }
 
 void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
@@ -385,12 +403,18 @@ void BottomSheetTraceData::showFilterMatches() {
     if (!filtered()) {
         const TraceChunkStore& store = _state.chunkStore();
         const qsizetype browsable = _state.browsableChunkCount();
-        if (browsable > 0)
-            _state.setDisplayRows(
-                ownCopies(store.chunks().at(std::min(store.chunkIndex(), browsable - 1))));
-        else
-            _state.setDisplayRows(_state.showsLoadedFile() ? TraceChunk()
-                                                           : ownCopies(store.fillingChunk()));
+        if (browsable > 0) {
+            const qsizetype index = std::min(store.chunkIndex(), browsable - 1);
+            _state.setDisplayRows(ownCopies(store.chunks().at(index)));
+            _browser.setListedChunks(
+                ListedChunks{_browser.chunkIdAt(index), _browser.chunkIdAt(index)});
+        } else if (_state.showsLoadedFile()) {
+            _state.setDisplayRows(TraceChunk());
+            _browser.setListedChunks(std::nullopt);
+        } else {
+            _state.setDisplayRows(ownCopies(store.fillingChunk()));
+            _browser.setListedChunks(ListedChunks{store.nextChunkId(), store.nextChunkId()});
+        }
         showLines();
         _gridView->refresh(true);
         grid().setPage(1);
@@ -399,6 +423,7 @@ void BottomSheetTraceData::showFilterMatches() {
     }
     TraceSearchQuery query;
     query.chunks = _state.heldChunks();
+    _searchedFromId = _browser.chunkIdAt(0);
     if (_state.identifierFilterHidesAny())
         query.identifiers = _state.identifierVisibility();
     query.filter = _gridView->recordFilter();
@@ -417,6 +442,11 @@ void BottomSheetTraceData::showSearchProgress(int percent) {
 void BottomSheetTraceData::listMatches(const TraceSearchMatches& matches) {
     _searchText = matchCountText(matches.count, matches.records.size());
     _state.setDisplayRows(matches.records);
+    _browser.setListedChunks(
+        matches.oldestChunk < 0
+            ? std::nullopt
+            : std::optional(ListedChunks{_searchedFromId + quint64(matches.oldestChunk),
+                                         _searchedFromId + quint64(matches.newestChunk)}));
     showLines();
     _listing = matches.rows;
     _listed = 0;
@@ -555,8 +585,10 @@ void BottomSheetTraceData::toggleTimeStampMode() {
 }
 
 void BottomSheetTraceData::showFirstPendingWhilePaused() {
-    if (_state.tracePaused() && _state.takeFirstPendingForDisplay())
+    if (_state.tracePaused() && _state.takeFirstPendingForDisplay()) {
+        _browser.setListedChunks(std::nullopt); // a live record, not a browsed one
         _gridView->refresh(false);
+    }
 }
 
 void BottomSheetTraceData::toggleScrollMode() {
@@ -568,6 +600,7 @@ void BottomSheetTraceData::toggleScrollMode() {
 void BottomSheetTraceData::clearTrace() {
     dropSearch();
     _state.clearDisplay();
+    _browser.setListedChunks(std::nullopt);
     grid().removeAllRows();
     updateToolbar();
 }

@@ -75,6 +75,9 @@ public:
     // The filter in force: the identifiers the identifier filter hides, and "N records match" (or
     // the search's progress while it runs) while the grid lists a search's matches.
     QLabel* matchCount() const { return _matchCount; }
+    // Whether the store still holds the records of the rows listed (it may have dropped them, or a
+    // save taken them, since they were listed).
+    QLabel* listedNotHeldLine() const { return _listedNotHeld; }
     // Whether a search of the held records runs (a filter changed while paused).
     bool searching() const;
 
@@ -123,7 +126,7 @@ private:
     // Whether the grid's column filter or the identifier filter hides records.
     bool filtered();
     // The lines under the toolbar, while paused: the held counts as the state last counted them,
-    // and the filter in force. Hidden while running.
+    // the filter in force, and whether the rows listed are still held. Hidden while running.
     void showLines();
     // In the log and in the notice card at the top of the window.
     void tellDroppedRecords(const QString& notice);
@@ -164,9 +167,12 @@ private:
     TraceFileSaver* _saver = nullptr;
     QLabel* _heldLine = nullptr;
     QLabel* _matchCount = nullptr;
+    QLabel* _listedNotHeld = nullptr;
     // The search's progress or its matches, while the grid lists them (or is about to).
     QString _searchText;
     TraceRecordSearch* _search = nullptr;
+    // The id of the first chunk the latest search was given.
+    quint64 _searchedFromId = 0;
     static constexpr qsizetype LISTED_ROWS_PER_TURN = 2000;
     // The rows of the latest search's matches, newest first, while the grid takes them; and how
     // many it has.
