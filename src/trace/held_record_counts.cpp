@@ -18,6 +18,17 @@ QString nameOrLoadedFile(const QString& fileName) {
     return fileName.isEmpty() ? QStringLiteral("the loaded file") : fileName;
 }
 
+QString leftOutText(qint64 leftOut, const QString& fileName) {
+    const QString file = nameOrLoadedFile(fileName);
+    return leftOut == 1 ? QStringLiteral("the oldest record of %1 was left out").arg(file)
+                        : QStringLiteral("the oldest %1 records of %2 were left out")
+                              .arg(countText(leftOut), file);
+}
+
+QString limitClause(qint64 limitBytes) {
+    return QStringLiteral(": the trace memory limit is %1").arg(limitText(limitBytes));
+}
+
 } // namespace
 
 QString countText(qint64 count) {
@@ -71,18 +82,19 @@ QString closeDetail(const HeldRecordCounts& counts) {
 }
 
 QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
-    const QString file = nameOrLoadedFile(fileName);
-    const QString which = leftOut == 1
-                              ? QStringLiteral("the oldest record of %1 was left out").arg(file)
-                              : QStringLiteral("the oldest %1 records of %2 were left out")
-                                    .arg(countText(leftOut), file);
-    return which + QStringLiteral(": the trace memory limit is %1").arg(limitText(limitBytes));
+    return leftOutText(leftOut, fileName) + limitClause(limitBytes);
 }
 
-QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes) {
-    return QStringLiteral("live frames push out the oldest records of %1: %2 so far; the trace "
-                          "memory limit is %3")
-        .arg(nameOrLoadedFile(fileName), countText(pushedOut), limitText(limitBytes));
+QString pushedOutNotice(const QString& fileName, qint64 limitBytes) {
+    return QStringLiteral("live frames push out the oldest records of %1")
+               .arg(nameOrLoadedFile(fileName)) +
+           limitClause(limitBytes);
+}
+
+QString leftOutAndPushedOutNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
+    return leftOutText(leftOut, fileName) +
+           QStringLiteral(", and live frames now push out its oldest records") +
+           limitClause(limitBytes);
 }
 
 QString identifierFilterText(qsizetype hidden, qsizetype known) {

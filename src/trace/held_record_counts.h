@@ -41,8 +41,11 @@ QString closeDetail(const HeldRecordCounts& counts);
 
 // The load of `fileName` kept only its newest records: `leftOut` went under `limitBytes`.
 QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
-// Live frames stored behind the shown file began to push out its oldest records.
-QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes);
+// Live frames stored behind the shown file began to push out its oldest records. The notice names
+// no count: the count goes on while the notice shows, and the line tells it.
+QString pushedOutNotice(const QString& fileName, qint64 limitBytes);
+// Both at once: the load left out `leftOut`, and live frames now push out more.
+QString leftOutAndPushedOutNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
 
 // The identifier filter hides the records of `hidden` of the `known` identifiers.
 QString identifierFilterText(qsizetype hidden, qsizetype known);

@@ -100,6 +100,13 @@ protected:
         return texts.join(u'\n');
     }
 
+    // The notices showing at the top of the window, oldest first.
+    QStringList notices() {
+        QStringList texts;
+        for (const SnackBar* bar : SnackBar::shown(sheet.get()))
+            texts << bar->text();
+        return texts;
+    }
     // Loads a file of `count` lines of 1A0 with data 01, a millisecond apart, as a dropped file
     // named bench.csv; false when its rows do not come.
     bool loadBenchFile(int count) {
@@ -884,8 +891,9 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     // The first live chunk: 11 chunks do not fit, the file's oldest goes, and with it the records
     // the grid lists.
     frames(1);
-    EXPECT_EQ(notices(), QStringList{"live frames push out the oldest records of bench.csv: 100 so "
-                                     "far; the trace memory limit is 16 KB"});
+    EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out, and live "
+                                     "frames now push out its oldest records: the trace memory "
+                                     "limit is 16 KB"});
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
                              "pushed out by live frames; 100 live records held, not saved\nthe "
@@ -900,6 +908,56 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
                              "rows listed are no longer held: Save All does not write them"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
+}
+
+// A load that leaves records out under the memory limit, while a box streams: the first live
+// chunks soon push out the file's oldest records too. The notice of the cut is not replaced before
+// it can be read: one notice then tells both for its whole time, or, once the first has gone, the
+// push-out is told alone. Neither names a count that goes on while it shows; the line counts.
+TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
+    // 16 KB holds 10 of the file's chunks of 100 records (see the test above): 500 of 1,500 lines
+    // are left out, and every live chunk pushes out one more of the file's chunks.
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384);
+    const QString cut = QStringLiteral(
+        "the oldest 500 records of bench.csv were left out: the trace memory limit is 16 KB");
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds beforeFrames; // after the load
+        QString told;
+    };
+    const Case cases[] = {
+        {"frames at once", 0ms,
+         QStringLiteral("the oldest 500 records of bench.csv were left out, and live frames now "
+                        "push out its oldest records: the trace memory limit is 16 KB")},
+        {"frames once the first notice has gone", SnackBar::bannerDuration,
+         QStringLiteral("live frames push out the oldest records of bench.csv: the trace memory "
+                        "limit is 16 KB")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSheet();
+        ASSERT_TRUE(loadBenchFile(1500));
+        EXPECT_EQ(notices(), QStringList{cut});
+        timers.advance(c.beforeFrames);
+        EXPECT_EQ(notices(), c.beforeFrames > 0ms ? QStringList() : QStringList{cut});
+
+        liveFrames(100); // the first live chunk: pushed out 100 ms after the first frame
+        const auto pushedOutAt = timers.elapsed() - BottomSheetDemoState::HELD_COUNTS_PACE;
+        EXPECT_EQ(notices(), QStringList{c.told});
+        liveFrames(250); // two more chunks: 300 of the file's records pushed out
+        EXPECT_EQ(notices(), QStringList{c.told});
+        EXPECT_EQ(lines(),
+                  QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
+                                 "pushed out by live frames; 350 live records held, not saved\n"
+                                 "the rows listed are no longer held: Save All does not write "
+                                 "them"));
+
+        // The notice shows its whole time from the push-out on.
+        timers.advance(pushedOutAt + SnackBar::bannerDuration - 1ms - timers.elapsed());
+        EXPECT_EQ(notices(), QStringList{c.told});
+        timers.advance(1ms);
+        EXPECT_EQ(notices(), QStringList());
+    }
 }
 
 // A Save All while a loaded file is shown takes the file's records held out of the store: the line

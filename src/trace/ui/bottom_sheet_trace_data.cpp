@@ -118,7 +118,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                                            const ParameterCanObj& busModel,
                                            DesktopNotifier* notifier, QWidget* parent)
     : QWidget(parent), _state(state), _port(port),
-      _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this),
+      _dialogs(std::make_unique<TraceSheetDialogs>(this, state.timers())), _browser(state, *this),
       _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)) {
     _toolbar = new TraceToolbar(state.timers(), this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
@@ -183,10 +183,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
         tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _shownFileName,
                                                              _state.chunkStore().memoryLimit()));
     });
-    connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this, [this](qint64 pushedOut) {
-        tellDroppedRecords(held_records::pushedOutNotice(pushedOut, _shownFileName,
-                                                         _state.chunkStore().memoryLimit()));
-    });
+    connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this,
+            &BottomSheetTraceData::tellPushedOut);
     connect(&_state, &BottomSheetDemoState::sheetCollapsedChanged, this,
             &BottomSheetTraceData::updateHeader);
     connect(&_state, &BottomSheetDemoState::boxInformationArrived, this, [this] { pageAnim(1); });
@@ -360,7 +358,18 @@ void BottomSheetTraceData::showLines() {
 
 void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
     qInfo().noquote() << notice;
-    _dialogs->showInfoNotice(notice);
+    _dialogs->showDroppedRecordsNotice(notice);
+}
+
+void BottomSheetTraceData::tellPushedOut() {
+    const qint64 limit = _state.chunkStore().memoryLimit();
+    const qint64 leftOut = _state.heldCounts().leftOutAtLoad;
+    const bool cutShows =
+        leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
+                           held_records::leftOutAtLoadNotice(leftOut, _shownFileName, limit);
+    tellDroppedRecords(cutShows
+                           ? held_records::leftOutAndPushedOutNotice(leftOut, _shownFileName, limit)
+                           : held_records::pushedOutNotice(_shownFileName, limit));
 }
 
 bool BottomSheetTraceData::searching() const {
