@@ -505,6 +505,8 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     storeChunkChanged();
     _loadedFileEnd = _store.nextChunkId();
     _pushedOutByLive = 0;
+    _savedFromFile = 0;
+    _fileSavedTo.clear();
     publishHeldCounts();
     if (_leftOutAtLoad > 0)
         emit loadedFileCut(_leftOutAtLoad);
@@ -567,8 +569,13 @@ bool BottomSheetDemoState::holdsUnsavedRecords() const {
     return _store.liveRecordCount() > 0;
 }
 
-void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId) {
+void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId, const QString& savedTo) {
+    const qint64 loadedBefore = _store.loadedRecordCount();
     _store.removeBefore(firstUnsavedId);
+    if (showsLoadedFile() && _store.loadedRecordCount() < loadedBefore) {
+        _savedFromFile += loadedBefore - _store.loadedRecordCount();
+        _fileSavedTo = savedTo;
+    }
     storeChunkChanged();
     publishHeldCounts();
 }
@@ -580,6 +587,8 @@ void BottomSheetDemoState::publishHeldCounts() {
     if (_heldCounts.fileShown) {
         _heldCounts.leftOutAtLoad = _leftOutAtLoad;
         _heldCounts.pushedOutByLive = _pushedOutByLive;
+        _heldCounts.savedFromFile = _savedFromFile;
+        _heldCounts.savedTo = _fileSavedTo;
     }
     emit heldCountsChanged();
 }

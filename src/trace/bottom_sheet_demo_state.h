@@ -134,8 +134,9 @@ public:
     // Whether the store holds live records (a loaded file's records are on disk already); saved
     // chunks have left the store.
     bool holdsUnsavedRecords() const;
-    // After a save: the chunks stored before the one with id `firstUnsavedId` are on disk.
-    void removeSavedChunks(quint64 firstUnsavedId);
+    // After a save to the file named `savedTo`: the chunks stored before the one with id
+    // `firstUnsavedId` are on disk.
+    void removeSavedChunks(quint64 firstUnsavedId, const QString& savedTo = {});
     // The clock of the pacing, which the sheet's views use too.
     TimerSource& timers() const { return _timers; }
     // The position a save starts from (browsing stands after the saved chunks).
@@ -277,6 +278,9 @@ private:
     // Of the shown file's records: those the limit left out at its load, those pushed out since.
     qint64 _leftOutAtLoad = 0;
     qint64 _pushedOutByLive = 0;
+    // Of the shown file's records: those a save took, and the name of the file it wrote.
+    qint64 _savedFromFile = 0;
+    QString _fileSavedTo;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;

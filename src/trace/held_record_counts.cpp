@@ -18,6 +18,17 @@ QString nameOrLoadedFile(const QString& fileName) {
     return fileName.isEmpty() ? QStringLiteral("the loaded file") : fileName;
 }
 
+QString leftOutText(qint64 leftOut, const QString& fileName) {
+    const QString file = nameOrLoadedFile(fileName);
+    return leftOut == 1 ? QStringLiteral("the oldest record of %1 was left out").arg(file)
+                        : QStringLiteral("the oldest %1 records of %2 were left out")
+                              .arg(countText(leftOut), file);
+}
+
+QString limitClause(qint64 limitBytes) {
+    return QStringLiteral(": the trace memory limit is %1").arg(limitText(limitBytes));
+}
+
 } // namespace
 
 QString countText(qint64 count) {
@@ -49,6 +60,9 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
         if (counts.fileShown && counts.pushedOutByLive > 0)
             file += QStringLiteral(", %1 pushed out by live frames")
                         .arg(countText(counts.pushedOutByLive));
+        if (counts.fileShown && counts.savedFromFile > 0)
+            file += QStringLiteral(", %1 saved to %2")
+                        .arg(countText(counts.savedFromFile), counts.savedTo);
         parts << file;
     }
     if (counts.live > 0)
@@ -68,18 +82,31 @@ QString closeDetail(const HeldRecordCounts& counts) {
 }
 
 QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
-    const QString file = nameOrLoadedFile(fileName);
-    const QString which = leftOut == 1
-                              ? QStringLiteral("the oldest record of %1 was left out").arg(file)
-                              : QStringLiteral("the oldest %1 records of %2 were left out")
-                                    .arg(countText(leftOut), file);
-    return which + QStringLiteral(": the trace memory limit is %1").arg(limitText(limitBytes));
+    return leftOutText(leftOut, fileName) + limitClause(limitBytes);
 }
 
-QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes) {
-    return QStringLiteral("live frames push out the oldest records of %1: %2 so far; the trace "
-                          "memory limit is %3")
-        .arg(nameOrLoadedFile(fileName), countText(pushedOut), limitText(limitBytes));
+QString pushedOutNotice(const QString& fileName, qint64 limitBytes) {
+    return QStringLiteral("live frames push out the oldest records of %1")
+               .arg(nameOrLoadedFile(fileName)) +
+           limitClause(limitBytes);
+}
+
+QString leftOutAndPushedOutNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
+    return leftOutText(leftOut, fileName) +
+           QStringLiteral(", and live frames now push out its oldest records") +
+           limitClause(limitBytes);
+}
+
+QString identifierFilterText(qsizetype hidden, qsizetype known) {
+    return QStringLiteral("identifier filter: %1 of %2 identifiers hidden")
+        .arg(countText(hidden), countText(known));
+}
+
+QString listedNotHeldText(bool noneHeld) {
+    return noneHeld ? QStringLiteral("the rows listed are no longer held: Save All does not write "
+                                     "them")
+                    : QStringLiteral("some of the rows listed are no longer held: Save All does "
+                                     "not write them");
 }
 
 } // namespace velmar::held_records

@@ -16,6 +16,10 @@ struct HeldRecordCounts {
     bool fileShown = false;
     qint64 leftOutAtLoad = 0;
     qint64 pushedOutByLive = 0;
+    // Of the shown file's records, those a Save All wrote to `savedTo` (a file name) and took out
+    // of the store.
+    qint64 savedFromFile = 0;
+    QString savedTo{};
 
     bool operator==(const HeldRecordCounts&) const = default;
 };
@@ -29,15 +33,25 @@ QString countText(qint64 count);
 QString limitText(qint64 bytes);
 
 // The line under the toolbar while paused: the loaded file's records (`fileName`; empty: a file
-// whose name is not known), what the memory limit took from it, and the live records held.
+// whose name is not known), what the memory limit took from it and what a save took, so that the
+// counts add up to the file's records, and the live records held.
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
 // What closing the window discards: the live records no save has written; empty when none.
 QString closeDetail(const HeldRecordCounts& counts);
 
 // The load of `fileName` kept only its newest records: `leftOut` went under `limitBytes`.
 QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
-// Live frames stored behind the shown file began to push out its oldest records.
-QString pushedOutNotice(qint64 pushedOut, const QString& fileName, qint64 limitBytes);
+// Live frames stored behind the shown file began to push out its oldest records. The notice names
+// no count: the count goes on while the notice shows, and the line tells it.
+QString pushedOutNotice(const QString& fileName, qint64 limitBytes);
+// Both at once: the load left out `leftOut`, and live frames now push out more.
+QString leftOutAndPushedOutNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
+
+// The identifier filter hides the records of `hidden` of the `known` identifiers.
+QString identifierFilterText(qsizetype hidden, qsizetype known);
+// The rows a paused grid lists are copies: the store may have dropped (or a save taken) all or
+// some of the records they show.
+QString listedNotHeldText(bool noneHeld);
 
 } // namespace held_records
 

@@ -45,6 +45,15 @@ void TraceChunkBrowser::setChunkIndex(qsizetype index) {
     _state.setChunkIndex(index);
 }
 
+quint64 TraceChunkBrowser::chunkIdAt(qsizetype index) const {
+    return store().nextChunkId() - quint64(store().chunkCount()) + quint64(index);
+}
+
+void TraceChunkBrowser::clearDisplayRows() {
+    _state.displayRows().clear();
+    _listed.reset();
+}
+
 // --- filtering one chunk ---
 
 void TraceChunkBrowser::getFiltereMessageIndex() {
@@ -74,6 +83,10 @@ void TraceChunkBrowser::filterChunk(Insert where) {
         else
             passing.append(record);
     }
+    if (!passing.isEmpty()) {
+        const quint64 id = chunkIdAt(index);
+        _listed = _listed ? _listed->including(id) : ListedChunks{id, id};
+    }
     // The rows stay shown while the store may drop their chunk: copies, which keep none of the
     // store's memory.
     TraceChunk& display = _state.displayRows();
@@ -102,7 +115,7 @@ void TraceChunkBrowser::runPause() {
         _view.clearColumnSort();
         _view.setColumnFilterShown(true);
         setChunkIndex(chunkCount() - 1);
-        _state.displayRows().clear();
+        clearDisplayRows();
         getFiltereMessageIndex();
         displayStep();
     } else {
@@ -116,12 +129,13 @@ void TraceChunkBrowser::runPause() {
 
 void TraceChunkBrowser::stepUp() {
     const TraceChunk kept = _state.displayRows();
+    const std::optional<ListedChunks> keptFrom = _listed;
     TraceChunk& display = _state.displayRows();
     bool shown = false;
     do {
         if (chunkIndex() < chunkCount()) {
             setChunkIndex(chunkIndex() + 1);
-            display.clear();
+            clearDisplayRows();
         }
         if (chunkIndex() < chunkCount() && display.isEmpty()) {
             getFiltereMessageIndex();
@@ -132,8 +146,10 @@ void TraceChunkBrowser::stepUp() {
                 getFiltereMessageIndex();
             }
         }
-        if (display.isEmpty())
+        if (display.isEmpty()) {
             display = kept;
+            _listed = keptFrom;
+        }
         _view.clearColumnSort();
         shown = _view.showDisplayRows();
     } while (!shown && chunkIndex() < chunkCount());
@@ -142,13 +158,14 @@ void TraceChunkBrowser::stepUp() {
 
 void TraceChunkBrowser::stepDown() {
     const TraceChunk kept = _state.displayRows();
+    const std::optional<ListedChunks> keptFrom = _listed;
     TraceChunk& display = _state.displayRows();
     bool shown = false;
     do {
         int moves = 0;
         if (chunkIndex() > 0) {
             setChunkIndex(chunkIndex() - 1);
-            display.clear();
+            clearDisplayRows();
         }
         // Chunk 0 is reached only by the long press.
         if (chunkIndex() >= 1 && display.isEmpty()) {
@@ -161,10 +178,12 @@ void TraceChunkBrowser::stepDown() {
                 getFiltereMessageIndexDown();
             }
         }
-        if (display.isEmpty())
+        if (display.isEmpty()) {
             display = kept;
-        else if (moves > 1)
+            _listed = keptFrom;
+        } else if (moves > 1) {
             std::reverse(display.begin(), display.end());
+        }
         _view.clearColumnSort();
         shown = _view.showDisplayRows();
     } while (!shown && chunkIndex() > 0);
@@ -178,8 +197,10 @@ void TraceChunkBrowser::jumpToNewest() {
     if (count > 0) {
         setChunkIndex(count - 1);
         _state.setDisplayRows(ownCopies(store().chunks().at(count - 1)));
+        _listed = ListedChunks{chunkIdAt(count - 1), chunkIdAt(count - 1)};
     } else if (!_state.showsLoadedFile()) {
         _state.setDisplayRows(ownCopies(store().fillingChunk()));
+        _listed = ListedChunks{store().nextChunkId(), store().nextChunkId()};
     } else {
         return; // the file's chunks have all been dropped; the chunk being filled is live
     }
@@ -192,6 +213,7 @@ void TraceChunkBrowser::jumpToOldest() {
         return;
     setChunkIndex(0);
     _state.setDisplayRows(ownCopies(store().chunks().first()));
+    _listed = ListedChunks{chunkIdAt(0), chunkIdAt(0)};
     _view.clearColumnSort();
     displayStep();
 }
@@ -252,15 +274,18 @@ void TraceChunkBrowser::goToTimeStamp() {
     setChunkIndex(chosen - chunks.cbegin());
 
     const TraceChunk kept = _state.displayRows();
+    const std::optional<ListedChunks> keptFrom = _listed;
     TraceChunk& display = _state.displayRows();
-    display.clear();
+    clearDisplayRows();
     while (chunkIndex() < chunkCount() && display.isEmpty()) {
         getFiltereMessageIndexDown();
         if (display.isEmpty())
             setChunkIndex(chunkIndex() + 1);
     }
-    if (display.isEmpty())
+    if (display.isEmpty()) {
         display = kept;
+        _listed = keptFrom;
+    }
 
     // The chosen record, or else the first one before it, ends the list: the grid shows it on top.
     const auto timeIs = [&](auto compare) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "trace/listed_chunks.h"
 #include "trace/trace_chunk_store.h"
 
 #include <QStringList>
+
+#include <optional>
 
 namespace velmar {
 
@@ -52,6 +55,14 @@ public:
     void getFiltereMessageIndex();
     void getFiltereMessageIndexDown();
 
+    // The stored chunks the scroll-mode display rows came from, as browsing left them; none when
+    // they came from no stored chunk. Whoever lists other rows while paused says where they came
+    // from.
+    const std::optional<ListedChunks>& listedChunks() const { return _listed; }
+    void setListedChunks(std::optional<ListedChunks> listed) { _listed = listed; }
+    // The id of the stored chunk at `index` (the chunk being filled at chunkCount()).
+    quint64 chunkIdAt(qsizetype index) const;
+
     // The minute of a time of day "hh:mm:ss.zzz" (its second group of two digits), or -1.
     static int minuteOf(QStringView timeOfDay);
     // The minutes between neighbouring chunks that make a label: 20 for a span of 0 or 1 minute,
@@ -64,6 +75,8 @@ public:
 private:
     enum class Insert { Front, End };
     void filterChunk(Insert where);
+    // Empties the display rows, and the chunks they came from.
+    void clearDisplayRows();
     void displayStep();
     const TraceChunkStore& store() const;
     // The chunks browsing reaches: while a loaded file is shown, only the file's.
@@ -73,6 +86,7 @@ private:
 
     BottomSheetDemoState& _state;
     TraceBrowsingView& _view;
+    std::optional<ListedChunks> _listed;
 };
 
 } // namespace velmar

@@ -82,7 +82,7 @@ void TraceFileSaver::onWritten(const TraceWriteResult& result) {
         return;
     }
     if (_savedChunksBefore)
-        _sheet.removeSavedChunks(*_savedChunksBefore);
+        _sheet.removeSavedChunks(*_savedChunksBefore, QFileInfo(result.filePath).fileName());
     // Where the file went is told in the window when no desktop notification tells it.
     const auto showInWindow = [saver = QPointer<TraceFileSaver>(this), path = result.filePath] {
         if (saver)

@@ -42,9 +42,11 @@ private:
     std::atomic<qsizetype> _doneChunks{0};
 };
 
-// The matches among one run of chunks: the newest `limit` newest first, and their count.
+// The matches among one run of chunks: the newest `limit` newest first, the chunk of each, and
+// their count.
 struct PartMatches {
     TraceChunk newestFirst;
+    QList<qsizetype> chunkOf;
     qsizetype count = 0;
 };
 
@@ -185,8 +187,10 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
                 continue;
             const StoredRecord record = records.at(i);
             const bool judge = query.filter && unjudged.test(size_t(i));
-            if ((!judge || query.filter(record)) && ++part.count <= query.limit)
+            if ((!judge || query.filter(record)) && ++part.count <= query.limit) {
                 part.newestFirst.append(record);
+                part.chunkOf.append(chunk);
+            }
         }
     }
     return part;
@@ -262,7 +266,13 @@ TraceSearchMatches TraceRecordSearch::search(const TraceSearchQuery& query,
     for (const PartMatches& part : parts) {
         matches.count += part.count;
         const qsizetype room = std::max<qsizetype>(query.limit - matches.records.size(), 0);
-        matches.records.append(part.newestFirst.first(std::min(room, part.newestFirst.size())));
+        const qsizetype kept = std::min(room, part.newestFirst.size());
+        matches.records.append(part.newestFirst.first(kept));
+        if (kept == 0)
+            continue;
+        if (matches.newestChunk < 0)
+            matches.newestChunk = part.chunkOf.first();
+        matches.oldestChunk = part.chunkOf[kept - 1];
     }
     std::reverse(matches.records.begin(), matches.records.end());
     if (!progress.cancelled())

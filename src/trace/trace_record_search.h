@@ -47,6 +47,9 @@ struct TraceSearchMatches {
     TraceChunk records;
     qsizetype count = 0;
     std::shared_ptr<std::vector<std::unique_ptr<KorvoRow>>> rows;
+    // The positions in the query's chunks of the oldest and the newest record kept; -1 with none.
+    qsizetype oldestChunk = -1;
+    qsizetype newestChunk = -1;
 };
 
 // Searches the trace's held records for those that pass the identifier filter and the grid's

@@ -959,7 +959,7 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
         ASSERT_NE(question, nullptr);
         const auto look = [&] {
             asked << question->informativeText();
-            lines << page()->traceSheet()->matchCount()->text();
+            lines << page()->traceSheet()->heldLine()->text();
         };
         look();
         recordLiveFrames(230);

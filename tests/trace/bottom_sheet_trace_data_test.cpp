@@ -38,6 +38,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLayout>
@@ -89,6 +90,53 @@ protected:
         QSignalSpy listed(sheet.get(), &BottomSheetTraceData::filterMatchesShown);
         return listed.wait(120'000);
     }
+
+    // The lines under the toolbar that show, top to bottom, one text a line.
+    QString lines() {
+        QStringList texts;
+        for (QLabel* line : sheet->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
+            if (sheet->layout()->indexOf(line) >= 0 && line->isVisibleTo(sheet.get()))
+                texts << line->text();
+        return texts.join(u'\n');
+    }
+
+    // The notices showing at the top of the window, oldest first.
+    QStringList notices() {
+        QStringList texts;
+        for (const SnackBar* bar : SnackBar::shown(sheet.get()))
+            texts << bar->text();
+        return texts;
+    }
+    // Loads a file of `count` lines of 1A0 with data 01, a millisecond apart, as a dropped file
+    // named bench.csv; false when its rows do not come.
+    bool loadBenchFile(int count) {
+        QFile file(settings.folder() + QStringLiteral("/bench.csv"));
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+        file.write(trace_file::header(false));
+        for (int i = 0; i < count; ++i)
+            file.write("1A0/" + QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n");
+        file.close();
+        QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+        sheet->loader().loadDroppedFile(file.fileName());
+        return QTest::qWaitFor([&] { return loaded.count() == 2; }, 20'000);
+    }
+    // `count` live frames of 0x1A0 with one data byte, a millisecond apart; then the held counts
+    // are told.
+    void liveFrames(int count) {
+        for (int i = 0; i < count; ++i, ++framesSent) {
+            timers.advance(1ms);
+            LiveFrame frame;
+            frame.identifier = 0x1A0;
+            frame.received = true;
+            frame.timeStamp = frame.timeOfDayMicros = 5'000'000 + 1000 * framesSent;
+            frame.deltaMicros = 1000;
+            frame.data = {quint8(framesSent)};
+            state->onLiveFrame(frame);
+        }
+        timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
+    }
+    qint64 framesSent = 0;
 
     KorvoGridStateManager& grid() { return sheet->gridView().stateManager(); }
     KorvoColumn* column(const QString& field) {
@@ -651,7 +699,8 @@ TEST_F(SheetViewTest, ClearingTheGridFilterWhilePausedListsWhatTheIdentifierFilt
     ASSERT_TRUE(matchesListed());
     // The identifier filter still hides 2B0: its rows stay out.
     EXPECT_EQ(grid().rowList().originalLength(), 50);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("50 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("identifier filter: 1 of 2 identifiers hidden; 50 records match"));
 }
 
 TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMatch) {
@@ -667,8 +716,7 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_EQ(state->chunkStore().chunkCount(), 4);
     sheet->toolbar().runPauseButton()->click();
     ASSERT_EQ(grid().rowList().originalLength(), 50); // the newest chunk
-    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved"));
 
     // The column filter: every held 2B0 record, in pages of 15.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
@@ -676,12 +724,10 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 175);
     EXPECT_EQ(grid().page(), 1);
-    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\n175 records match"));
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(listed(), 50); // the browsed chunk again
-    EXPECT_TRUE(sheet->matchCount()->isVisibleTo(sheet.get()));
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("350 live records held, not saved"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved"));
 
     // The identifier filter: every held 1A0 record, not just the newest chunk's.
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0"});
@@ -691,20 +737,23 @@ TEST_F(SheetViewTest, AFilterWhilePausedSearchesEveryRecordHeldAndSaysHowManyMat
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 175);
     EXPECT_EQ(grid().page(), 1);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("175 records match"));
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden; 175 records match"));
 
     // Both at once, and a filter that matches one record.
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 0);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("0 records match"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("identifier filter: 1 of 2 identifiers hidden; 0 records match"));
     state->onLiveRecord(test::liveRecord("0x1A0(RX0)", "77"));
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageIdData"), KorvoFilterTypes::equals(), QStringLiteral("77"))});
     ASSERT_TRUE(matchesListed());
     EXPECT_EQ(listed(), 1);
-    EXPECT_EQ(sheet->matchCount()->text(), QStringLiteral("1 record matches"));
+    EXPECT_EQ(sheet->matchCount()->text(),
+              QStringLiteral("identifier filter: 1 of 2 identifiers hidden; 1 record matches"));
 }
 
 TEST_F(SheetViewTest, AFileLoadedUnderAColumnFilterIsSearchedWhole) {
@@ -751,10 +800,7 @@ TEST_F(SheetViewTest, AFilterOnALoadedFileSearchesTheFileNotTheLiveRecordsStored
 // frames as they come, also between two full chunks.
 TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
     makeSheet();
-    const auto line = [this] {
-        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
-                                                             : QString();
-    };
+    const auto line = [this] { return lines(); };
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("bench.csv")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -795,10 +841,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     PrefService::setDouble(MEMORY_PREF_TAG, 16384);
     makeSheet();
     const int narrowest = sheet->minimumSizeHint().width();
-    const auto line = [this] {
-        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
-                                                             : QString();
-    };
+    const auto line = [this] { return lines(); };
     const auto notices = [this] {
         QStringList texts;
         for (const SnackBar* bar : SnackBar::shown(sheet.get()))
@@ -845,22 +888,234 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading; 99 "
                                      "live records held, not saved"));
 
-    // The first live chunk: 11 chunks do not fit, the file's oldest goes.
+    // The first live chunk: 11 chunks do not fit, the file's oldest goes, and with it the records
+    // the grid lists.
     frames(1);
-    EXPECT_EQ(notices(), QStringList{"live frames push out the oldest records of bench.csv: 100 so "
-                                     "far; the trace memory limit is 16 KB"});
+    EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out, and live "
+                                     "frames now push out its oldest records: the trace memory "
+                                     "limit is 16 KB"});
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
-                             "pushed out by live frames; 100 live records held, not saved"));
+                             "pushed out by live frames; 100 live records held, not saved\nthe "
+                             "rows listed are no longer held: Save All does not write them"));
 
     // Two chunks more push out two more of the file's, told by the line alone.
     frames(250);
     EXPECT_EQ(notices().size(), 1);
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
-                             "pushed out by live frames; 350 live records held, not saved"));
+                             "pushed out by live frames; 350 live records held, not saved\nthe "
+                             "rows listed are no longer held: Save All does not write them"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
+}
+
+// A load that leaves records out under the memory limit, while a box streams: the first live
+// chunks soon push out the file's oldest records too. The notice of the cut is not replaced before
+// it can be read: one notice then tells both for its whole time, or, once the first has gone, the
+// push-out is told alone. Neither names a count that goes on while it shows; the line counts.
+TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
+    // 16 KB holds 10 of the file's chunks of 100 records (see the test above): 500 of 1,500 lines
+    // are left out, and every live chunk pushes out one more of the file's chunks.
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384);
+    const QString cut = QStringLiteral(
+        "the oldest 500 records of bench.csv were left out: the trace memory limit is 16 KB");
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds beforeFrames; // after the load
+        QString told;
+    };
+    const Case cases[] = {
+        {"frames at once", 0ms,
+         QStringLiteral("the oldest 500 records of bench.csv were left out, and live frames now "
+                        "push out its oldest records: the trace memory limit is 16 KB")},
+        {"frames once the first notice has gone", SnackBar::bannerDuration,
+         QStringLiteral("live frames push out the oldest records of bench.csv: the trace memory "
+                        "limit is 16 KB")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeSheet();
+        ASSERT_TRUE(loadBenchFile(1500));
+        EXPECT_EQ(notices(), QStringList{cut});
+        timers.advance(c.beforeFrames);
+        EXPECT_EQ(notices(), c.beforeFrames > 0ms ? QStringList() : QStringList{cut});
+
+        liveFrames(100); // the first live chunk: pushed out 100 ms after the first frame
+        const auto pushedOutAt = timers.elapsed() - BottomSheetDemoState::HELD_COUNTS_PACE;
+        EXPECT_EQ(notices(), QStringList{c.told});
+        liveFrames(250); // two more chunks: 300 of the file's records pushed out
+        EXPECT_EQ(notices(), QStringList{c.told});
+        EXPECT_EQ(lines(),
+                  QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
+                                 "pushed out by live frames; 350 live records held, not saved\n"
+                                 "the rows listed are no longer held: Save All does not write "
+                                 "them"));
+
+        // The notice shows its whole time from the push-out on.
+        timers.advance(pushedOutAt + SnackBar::bannerDuration - 1ms - timers.elapsed());
+        EXPECT_EQ(notices(), QStringList{c.told});
+        timers.advance(1ms);
+        EXPECT_EQ(notices(), QStringList());
+    }
+}
+
+// A Save All while a loaded file is shown takes the file's records held out of the store: the line
+// names the file they went to, so that its counts still add up to the file's lines, and that file
+// holds what the line says.
+TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384); // 10 chunks of the file (see above)
+    PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    makeSheet();
+    ASSERT_TRUE(loadBenchFile(1500)); // lines 500 to 1,499 held
+    liveFrames(350);                  // 3 live chunks push out lines 500 to 799; 50 being filled
+    ASSERT_EQ(sheet->heldLine()->text(),
+              QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 pushed out "
+                             "by live frames; 350 live records held, not saved"));
+
+    QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+    answerNextQuestion(QStringLiteral("Save All"));
+    sheet->toolbar().saveButton()->click();
+    ASSERT_TRUE(saved.wait(20'000));
+    const QString savedPath = saved.first().first().toString();
+    // 0 + 500 + 300 + 700 = 1,500.
+    EXPECT_EQ(sheet->heldLine()->text(),
+              QStringLiteral("bench.csv: 0 records held, 500 left out at loading, 300 pushed out "
+                             "by live frames, 700 saved to %1; 50 live records held, not saved")
+                  .arg(QFileInfo(savedPath).fileName()));
+
+    // The file: the header, lines 800 to 1,499 of bench.csv, then the 300 live records stored.
+    QFile file(savedPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> written = file.readAll().split('\n');
+    ASSERT_EQ(written.size(), 1 + 700 + 300 + 1); // the last line ends the file
+    EXPECT_EQ(written[1], QByteArray("1A0/1800000/01/////"));
+    EXPECT_EQ(written[700], QByteArray("1A0/2499000/01/////"));
+    EXPECT_EQ(written[701], QByteArray("1A0/5000000/00/////"));
+    EXPECT_EQ(written[1000], QByteArray("1A0/5299000/2B/////")); // frame 299: data 0x12B cut to 2B
+}
+
+// The rows a paused grid lists are copies that stay while live frames push out the records they
+// show, or a save takes them: the sheet says when the store holds none or only some of them.
+TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 16384); // 10 chunks of the file (see above)
+    PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
+    const QString none =
+        QStringLiteral("the rows listed are no longer held: Save All does not write them");
+    const QString some =
+        QStringLiteral("some of the rows listed are no longer held: Save All does not write them");
+    makeSheet();
+    // Held: the file's chunks f0 to f9 (lines 500 to 1,499); the grid lists f0.
+    ASSERT_TRUE(loadBenchFile(1500));
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading"));
+    liveFrames(100); // f0 pushed out
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                                      "pushed out by live frames; 100 live records held, not "
+                                      "saved\n") +
+                           none);
+    QTest::mouseClick(sheet->toolbar().stepUpButton(), Qt::LeftButton); // lists f2, held
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                                      "pushed out by live frames; 100 live records held, not "
+                                      "saved"));
+
+    // A search lists the matches among f1 to f9; the live frames push out f1, then the rest.
+    grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
+        QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("1A0"))});
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
+                                      "pushed out by live frames; 100 live records held, not "
+                                      "saved\n900 records match"));
+    liveFrames(100);
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 800 records held, 500 left out at loading, 200 "
+                                      "pushed out by live frames; 200 live records held, not "
+                                      "saved\n900 records match\n") +
+                           some);
+    liveFrames(800);
+    EXPECT_EQ(lines(), QStringLiteral("bench.csv: 0 records held, 500 left out at loading, 1,000 "
+                                      "pushed out by live frames; 1,000 live records held, not "
+                                      "saved\n900 records match\n") +
+                           none);
+
+    // A live recording paused on its newest chunk, which Save All then takes.
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    makeSheet();
+    deliver("0x1A0(RX0)", "01", 250);
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(lines(), QStringLiteral("250 live records held, not saved"));
+    QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+    answerNextQuestion(QStringLiteral("Save All"));
+    sheet->toolbar().saveButton()->click();
+    ASSERT_TRUE(saved.wait(20'000));
+    EXPECT_EQ(lines(), QStringLiteral("50 live records held, not saved\n") + none);
+}
+
+namespace {
+
+// Pixels of a tool button, as it is drawn, near `colour`.
+int buttonPixelsNear(QToolButton* button, QColor colour) {
+    const QImage image = button->grab().toImage();
+    const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += near(pixel.red(), colour.red()) && near(pixel.green(), colour.green()) &&
+                     near(pixel.blue(), colour.blue());
+        }
+    return count;
+}
+
+} // namespace
+
+// With the identifier filter on, the sheet still tells what is held and shows that the filter is
+// on: the funnel in the colour of an active mode, and while paused the line names the filter.
+// After "clear trace data" the line tells what is held, not the matches of a listing gone.
+TEST_F(SheetViewTest, UnderTheIdentifierFilterTheSheetTellsWhatIsHeldAndThatTheFilterIsOn) {
+    makeSheet();
+    TraceIdentifierFilter filter(*state, 2);
+    sheet->followIdentifierFilter(filter);
+    const auto closeDialogWith = [&](const QStringList& flags) {
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+        QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+        filter.dialogClosed();
+        if (state->tracePaused()) {
+            ASSERT_TRUE(refiltered.wait(5000));
+            ASSERT_TRUE(matchesListed());
+        }
+    };
+    const QColor activeGreen(0x4C, 0xAF, 0x50); // as the timer's icon in time-stamp mode
+    const auto funnelGreen = [&] {
+        QCoreApplication::processEvents();
+        return buttonPixelsNear(sheet->toolbar().filterButton(), activeGreen) > 10;
+    };
+    for (int i = 0; i < 175; ++i) {
+        deliver("0x1A0(RX0)", "01");
+        deliver("0x2B0(RX0)", "02");
+    }
+    flushRefresh();
+    EXPECT_FALSE(funnelGreen());
+
+    closeDialogWith({"1", "0"}); // running: hides 2B0 from now on
+    EXPECT_TRUE(funnelGreen());
+    EXPECT_EQ(lines(), QString());
+    sheet->toolbar().runPauseButton()->click();
+    ASSERT_TRUE(matchesListed());
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden; 175 records match"));
+
+    sheet->toolbar().clearButton()->click();
+    EXPECT_EQ(grid().rowList().originalLength(), 0);
+    EXPECT_EQ(lines(), QStringLiteral("350 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden"));
+    deliver("0x2B0(RX0)", "02", 50);
+    flushRefresh();
+    EXPECT_EQ(lines(), QStringLiteral("400 live records held, not saved\nidentifier filter: 1 of 2 "
+                                      "identifiers hidden"));
+    EXPECT_TRUE(funnelGreen());
+
+    closeDialogWith({"1", "1"});
+    EXPECT_FALSE(funnelGreen());
+    EXPECT_EQ(lines(), QStringLiteral("400 live records held, not saved"));
 }
 
 // The counts and the limit as every message of the trace writes them.
@@ -1100,10 +1355,7 @@ TEST_F(SheetViewTest, PausingUnderAFilterSetWhileRunningSearchesAsTypingItAfterP
 // how many match under one; records stored meanwhile count too.
 TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
     makeSheet();
-    const auto line = [this] {
-        return sheet->matchCount()->isVisibleTo(sheet.get()) ? sheet->matchCount()->text()
-                                                             : QString();
-    };
+    const auto line = [this] { return lines(); };
     deliver("0x1A0(RX0)", "01", 250); // two chunks and 50 records being filled
     EXPECT_EQ(line(), QString());
     sheet->toolbar().runPauseButton()->click();
@@ -1115,7 +1367,7 @@ TEST_F(SheetViewTest, PausedWithoutAFilterTheLineSaysHowManyRecordsAreHeld) {
     grid().setFilterWithFilterRows({FilterHelper::createFilterRow(
         QStringLiteral("messageId"), KorvoFilterTypes::contains(), QStringLiteral("2B0"))});
     ASSERT_TRUE(matchesListed());
-    EXPECT_EQ(line(), QStringLiteral("100 records match"));
+    EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved\n100 records match"));
     grid().setFilterWithFilterRows({});
     EXPECT_EQ(line(), QStringLiteral("350 live records held, not saved"));
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);
@@ -1151,8 +1403,10 @@ TEST_F(SheetViewTest, APausedSearchListsTheIdentifiersBeyondTheFilterList) {
     ASSERT_TRUE(refiltered.wait(5000));
     ASSERT_TRUE(matchesListed());
     const qsizetype held = 2 + newOnes;
+    const QLocale english(QLocale::English);
     EXPECT_EQ(sheet->matchCount()->text(),
-              QStringLiteral("%1 records match").arg(QLocale(QLocale::English).toString(held - 1)));
+              QStringLiteral("identifier filter: 1 of %1 identifiers hidden; %2 records match")
+                  .arg(english.toString(IDENTIFIERS_KEPT), english.toString(held - 1)));
     QStringList keys;
     for (const KorvoRow* row : grid().rowList().filterOrOriginal())
         keys.append(row->cell(QStringLiteral("messageId"))->value().toString());
@@ -1245,8 +1499,7 @@ TEST_F(SheetViewTest, AFileLoadedUnderALimitBelowOneChunkShowsItsNewestChunk) {
     // Newest first: the file's lines 229 down to 200.
     EXPECT_EQ(shown.first(), QStringLiteral("00:00:00.229"));
     EXPECT_EQ(shown.last(), QStringLiteral("00:00:00.200"));
-    EXPECT_EQ(sheet->matchCount()->text(),
-              QStringLiteral("small-limit.csv: 30 records held, 200 left out at loading"));
+    EXPECT_EQ(lines(), QStringLiteral("small-limit.csv: 30 records held, 200 left out at loading"));
     EXPECT_EQ(state->chunkStore().chunkCount(), 1);
 
     QTest::mouseClick(sheet->toolbar().stepDownButton(), Qt::LeftButton);

@@ -50,17 +50,20 @@ TEST(TraceRecordSearchTest, KeepsTheNewestMatchesInArrivalOrderAcrossAllWorkers)
     struct Case {
         qsizetype limit;
         qsizetype listed;
-        qint64 first; // position of the oldest record listed
+        qint64 first;          // position of the oldest record listed
+        qsizetype oldestChunk; // its chunk: the position divided by 100
     };
-    // Positions 0, 3, ..., 299,997 match: 100,000 records.
-    for (const Case& c : {Case{50'000, 50'000, 150'000}, Case{100'000, 100'000, 0},
-                          Case{150'000, 100'000, 0}, Case{1, 1, 299'997}}) {
+    // Positions 0, 3, ..., 299,997 match: 100,000 records. The newest lies in chunk 2,999.
+    for (const Case& c : {Case{50'000, 50'000, 150'000, 1500}, Case{100'000, 100'000, 0, 0},
+                          Case{150'000, 100'000, 0, 0}, Case{1, 1, 299'997, 2999}}) {
         query.limit = c.limit;
         const TraceSearchMatches matches = TraceRecordSearch::search(query);
         EXPECT_EQ(matches.count, 100'000) << c.limit;
         ASSERT_EQ(matches.records.size(), c.listed) << c.limit;
         EXPECT_EQ(positionOf(matches.records.first()), c.first) << c.limit;
         EXPECT_EQ(positionOf(matches.records.last()), 299'997) << c.limit;
+        EXPECT_EQ(matches.oldestChunk, c.oldestChunk) << c.limit;
+        EXPECT_EQ(matches.newestChunk, 2999) << c.limit;
         bool ascendingByThree = true;
         for (qsizetype i = 1; i < matches.records.size(); ++i)
             ascendingByThree &=

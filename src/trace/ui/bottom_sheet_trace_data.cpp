@@ -94,6 +94,16 @@ bool fileRows(const QList<StoredRecord>& records) {
                                      TraceFileLoader::stopRecord().field(trace_record::Kind);
 }
 
+// A line under the toolbar, hidden until it has something to tell.
+QLabel* addLine(QVBoxLayout* layout) {
+    auto* line = new QLabel(layout->parentWidget());
+    // A file's name and four counts take more than a narrow sheet's width.
+    line->setWordWrap(true);
+    line->hide();
+    layout->addWidget(line);
+    return line;
+}
+
 QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setToolTip(toolTip);
@@ -108,7 +118,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                                            const ParameterCanObj& busModel,
                                            DesktopNotifier* notifier, QWidget* parent)
     : QWidget(parent), _state(state), _port(port),
-      _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this),
+      _dialogs(std::make_unique<TraceSheetDialogs>(this, state.timers())), _browser(state, *this),
       _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)) {
     _toolbar = new TraceToolbar(state.timers(), this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
@@ -126,11 +136,12 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     layout->addSpacing(20);
     layout->addWidget(_toolbar);
     layout->addSpacing(15);
-    _matchCount = new QLabel(this);
-    // A file's name and three counts take more than a narrow sheet's width.
-    _matchCount->setWordWrap(true);
-    _matchCount->hide();
-    layout->addWidget(_matchCount);
+    _heldLine = addLine(layout);
+    _matchCount = addLine(layout);
+    _listedNotHeld = addLine(layout);
+    QFont bold = _listedNotHeld->font();
+    bold.setBold(true);
+    _listedNotHeld->setFont(bold);
     layout->addWidget(_gridView, 1);
 
     startGrid();
@@ -146,12 +157,17 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                     _shownFileName = QFileInfo(_loader->path()).fileName();
             });
     connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
-    // A file loaded under a filter is searched whole, as the filter would be when set now.
-    connect(_loader, &TraceFileLoader::bulkRecords, this,
-            [this](const QList<StoredRecord>& records) {
-                if (fileRows(records) && filtered())
-                    showFilterMatches();
-            });
+    // The grid lists the file's first chunk; a file loaded under a filter is searched whole, as
+    // the filter would be when set now.
+    connect(
+        _loader, &TraceFileLoader::bulkRecords, this, [this](const QList<StoredRecord>& records) {
+            if (!fileRows(records))
+                return;
+            _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
+            if (filtered())
+                showFilterMatches();
+            showLines();
+        });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -160,19 +176,15 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
             &BottomSheetTraceData::updateToolbar);
     connect(&_state, &BottomSheetDemoState::identifierKeysChanged, this,
             &BottomSheetTraceData::updateToolbar);
-    connect(&_state, &BottomSheetDemoState::heldCountsChanged, this, [this] {
-        if (_state.tracePaused() && !filtered())
-            showHeldCount();
-    });
+    connect(&_state, &BottomSheetDemoState::heldCountsChanged, this,
+            &BottomSheetTraceData::showLines);
     // Records the user did not ask to drop are told when they go.
     connect(&_state, &BottomSheetDemoState::loadedFileCut, this, [this](qint64 leftOut) {
         tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _shownFileName,
                                                              _state.chunkStore().memoryLimit()));
     });
-    connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this, [this](qint64 pushedOut) {
-        tellDroppedRecords(held_records::pushedOutNotice(pushedOut, _shownFileName,
-                                                         _state.chunkStore().memoryLimit()));
-    });
+    connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this,
+            &BottomSheetTraceData::tellPushedOut);
     connect(&_state, &BottomSheetDemoState::sheetCollapsedChanged, this,
             &BottomSheetTraceData::updateHeader);
     connect(&_state, &BottomSheetDemoState::boxInformationArrived, this, [this] { pageAnim(1); });
@@ -306,31 +318,58 @@ void BottomSheetTraceData::updateToolbar() {
     shown.hasStoredChunk = _state.chunkStore().chunkCount() > 0;
     shown.runPauseIndex = _state.runPauseIndex();
     shown.tracePaused = _state.tracePaused();
+    shown.identifierFilterOn = _state.identifierFilterHidesAny();
     _toolbar->showState(shown);
-    if (!_state.tracePaused()) {
+    if (!_state.tracePaused())
         dropSearch();
-        _matchCount->hide();
-    } else if (!filtered()) {
-        showHeldCount(); // under a filter, the line is the search's
-    }
+    showLines();
 }
 
 bool BottomSheetTraceData::filtered() {
     return grid().hasFilter() || _state.identifierFilterHidesAny();
 }
 
-void BottomSheetTraceData::showHeldCount() {
-    if (!_state.tracePaused() || filtered()) {
-        _matchCount->hide();
-        return;
+void BottomSheetTraceData::showLines() {
+    const bool paused = _state.tracePaused();
+    _heldLine->setVisible(paused);
+    if (paused)
+        _heldLine->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
+
+    QStringList filter;
+    if (paused && _state.identifierFilterHidesAny()) {
+        const QStringList& flags = _state.filterFlags();
+        filter << held_records::identifierFilterText(
+            flags.size() - flags.count(QStringLiteral("1")), _state.identifierKeys().size());
     }
-    _matchCount->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
-    _matchCount->show();
+    if (paused && !_searchText.isEmpty())
+        filter << _searchText;
+    _matchCount->setText(filter.join(QStringLiteral("; ")));
+    _matchCount->setVisible(!filter.isEmpty());
+
+    // Fixed mode's rows are the newest of each key, whenever they came.
+    const std::optional<ListedChunks>& listed = _browser.listedChunks();
+    const ListedChunks::Held held = paused && !_state.fixedMode() && listed
+                                        ? listed->heldFrom(_browser.chunkIdAt(0))
+                                        : ListedChunks::Held::All;
+    if (held != ListedChunks::Held::All)
+        _listedNotHeld->setText(held_records::listedNotHeldText(held == ListedChunks::Held::None));
+    _listedNotHeld->setVisible(held != ListedChunks::Held::All);
 }
 
 void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
     qInfo().noquote() << notice;
-    _dialogs->showInfoNotice(notice);
+    _dialogs->showDroppedRecordsNotice(notice);
+}
+
+void BottomSheetTraceData::tellPushedOut() {
+    const qint64 limit = _state.chunkStore().memoryLimit();
+    const qint64 leftOut = _state.heldCounts().leftOutAtLoad;
+    const bool cutShows =
+        leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
+                           held_records::leftOutAtLoadNotice(leftOut, _shownFileName, limit);
+    tellDroppedRecords(cutShows
+                           ? held_records::leftOutAndPushedOutNotice(leftOut, _shownFileName, limit)
+                           : held_records::pushedOutNotice(_shownFileName, limit));
 }
 
 bool BottomSheetTraceData::searching() const {
@@ -373,13 +412,19 @@ void BottomSheetTraceData::showFilterMatches() {
     if (!filtered()) {
         const TraceChunkStore& store = _state.chunkStore();
         const qsizetype browsable = _state.browsableChunkCount();
-        if (browsable > 0)
-            _state.setDisplayRows(
-                ownCopies(store.chunks().at(std::min(store.chunkIndex(), browsable - 1))));
-        else
-            _state.setDisplayRows(_state.showsLoadedFile() ? TraceChunk()
-                                                           : ownCopies(store.fillingChunk()));
-        showHeldCount();
+        if (browsable > 0) {
+            const qsizetype index = std::min(store.chunkIndex(), browsable - 1);
+            _state.setDisplayRows(ownCopies(store.chunks().at(index)));
+            _browser.setListedChunks(
+                ListedChunks{_browser.chunkIdAt(index), _browser.chunkIdAt(index)});
+        } else if (_state.showsLoadedFile()) {
+            _state.setDisplayRows(TraceChunk());
+            _browser.setListedChunks(std::nullopt);
+        } else {
+            _state.setDisplayRows(ownCopies(store.fillingChunk()));
+            _browser.setListedChunks(ListedChunks{store.nextChunkId(), store.nextChunkId()});
+        }
+        showLines();
         _gridView->refresh(true);
         grid().setPage(1);
         emit filterMatchesShown();
@@ -387,6 +432,7 @@ void BottomSheetTraceData::showFilterMatches() {
     }
     TraceSearchQuery query;
     query.chunks = _state.heldChunks();
+    _searchedFromId = _browser.chunkIdAt(0);
     if (_state.identifierFilterHidesAny())
         query.identifiers = _state.identifierVisibility();
     query.filter = _gridView->recordFilter();
@@ -398,14 +444,19 @@ void BottomSheetTraceData::showFilterMatches() {
 }
 
 void BottomSheetTraceData::showSearchProgress(int percent) {
-    _matchCount->setText(QStringLiteral("searching the held records: %1 %").arg(percent));
-    _matchCount->show();
+    _searchText = QStringLiteral("searching the held records: %1 %").arg(percent);
+    showLines();
 }
 
 void BottomSheetTraceData::listMatches(const TraceSearchMatches& matches) {
-    _matchCount->setText(matchCountText(matches.count, matches.records.size()));
-    _matchCount->show();
+    _searchText = matchCountText(matches.count, matches.records.size());
     _state.setDisplayRows(matches.records);
+    _browser.setListedChunks(
+        matches.oldestChunk < 0
+            ? std::nullopt
+            : std::optional(ListedChunks{_searchedFromId + quint64(matches.oldestChunk),
+                                         _searchedFromId + quint64(matches.newestChunk)}));
+    showLines();
     _listing = matches.rows;
     _listed = 0;
     listNextRows();
@@ -439,6 +490,7 @@ void BottomSheetTraceData::listNextRows() {
 void BottomSheetTraceData::dropSearch() {
     _search->cancel();
     releaseListing();
+    _searchText.clear();
 }
 
 void BottomSheetTraceData::releaseListing() {
@@ -542,8 +594,10 @@ void BottomSheetTraceData::toggleTimeStampMode() {
 }
 
 void BottomSheetTraceData::showFirstPendingWhilePaused() {
-    if (_state.tracePaused() && _state.takeFirstPendingForDisplay())
+    if (_state.tracePaused() && _state.takeFirstPendingForDisplay()) {
+        _browser.setListedChunks(std::nullopt); // a live record, not a browsed one
         _gridView->refresh(false);
+    }
 }
 
 void BottomSheetTraceData::toggleScrollMode() {
@@ -555,6 +609,7 @@ void BottomSheetTraceData::toggleScrollMode() {
 void BottomSheetTraceData::clearTrace() {
     dropSearch();
     _state.clearDisplay();
+    _browser.setListedChunks(std::nullopt);
     grid().removeAllRows();
     updateToolbar();
 }
@@ -585,7 +640,7 @@ void BottomSheetTraceData::clearColumnSort() {
 
 bool BottomSheetTraceData::showDisplayRows() {
     dropSearch();
-    showHeldCount(); // browsing lists chunks, not a search's matches
+    showLines(); // browsing lists chunks, not a search's matches
     grid().removeAllRows();
     return _gridView->refresh(false);
 }

@@ -69,10 +69,15 @@ public:
     TraceFileLoader& loader() { return *_loader; }
     TraceFileSaver& saver() { return *_saver; }
     QWidget* pageArea() const { return _pageArea; }
-    // "N records match" while a paused trace is filtered; the search's progress while it runs;
-    // what is held (the loaded file's records, the live ones) while it is paused without a
-    // filter.
+    // The lines under the toolbar while the trace is paused. What is held: the loaded file's
+    // records and where the others went, the live ones.
+    QLabel* heldLine() const { return _heldLine; }
+    // The filter in force: the identifiers the identifier filter hides, and "N records match" (or
+    // the search's progress while it runs) while the grid lists a search's matches.
     QLabel* matchCount() const { return _matchCount; }
+    // Whether the store still holds the records of the rows listed (it may have dropped them, or a
+    // save taken them, since they were listed).
+    QLabel* listedNotHeldLine() const { return _listedNotHeld; }
     // Whether a search of the held records runs (a filter changed while paused).
     bool searching() const;
 
@@ -120,11 +125,14 @@ private:
     void showSearchProgress(int percent);
     // Whether the grid's column filter or the identifier filter hides records.
     bool filtered();
-    // Paused without a filter: how many records are held, as the state last counted them;
-    // otherwise the line is hidden.
-    void showHeldCount();
+    // The lines under the toolbar, while paused: the held counts as the state last counted them,
+    // the filter in force, and whether the rows listed are still held. Hidden while running.
+    void showLines();
     // In the log and in the notice card at the top of the window.
     void tellDroppedRecords(const QString& notice);
+    // Live frames began to push out the shown file's records. While the notice of the records its
+    // load left out still shows, one notice tells both, so that neither replaces the other unread.
+    void tellPushedOut();
     void listMatches(const TraceSearchMatches& matches);
     void listNextRows();
     // Stops the search and the listing of its matches.
@@ -160,8 +168,14 @@ private:
     TraceGridView* _gridView = nullptr;
     TraceFileLoader* _loader = nullptr;
     TraceFileSaver* _saver = nullptr;
+    QLabel* _heldLine = nullptr;
     QLabel* _matchCount = nullptr;
+    QLabel* _listedNotHeld = nullptr;
+    // The search's progress or its matches, while the grid lists them (or is about to).
+    QString _searchText;
     TraceRecordSearch* _search = nullptr;
+    // The id of the first chunk the latest search was given.
+    quint64 _searchedFromId = 0;
     static constexpr qsizetype LISTED_ROWS_PER_TURN = 2000;
     // The rows of the latest search's matches, newest first, while the grid takes them; and how
     // many it has.

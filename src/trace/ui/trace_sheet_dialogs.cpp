@@ -10,7 +10,14 @@
 
 namespace velmar {
 
-TraceSheetDialogs::TraceSheetDialogs(QWidget* context) : _context(context) {}
+namespace {
+
+const QString DROPPED_RECORDS_SOURCE = QStringLiteral("traceDroppedRecords");
+
+} // namespace
+
+TraceSheetDialogs::TraceSheetDialogs(QWidget* context, TimerSource& timers)
+    : _context(context), _timers(timers) {}
 
 TraceDialogs::SaveChoice TraceSheetDialogs::getAllToBeSave() {
     QMessageBox question(QMessageBox::Question, QStringLiteral("Do you want to Save All?"),
@@ -58,12 +65,23 @@ void TraceSheetDialogs::showToast(const QString& text, int seconds) {
 
 void TraceSheetDialogs::showErrorNotice(const QString& text) {
     if (_context)
-        SnackBar::showBanner(_context, text, SnackBar::errorColour);
+        SnackBar::showBanner(_context, text, SnackBar::errorColour, _timers);
 }
 
 void TraceSheetDialogs::showInfoNotice(const QString& text) {
     if (_context)
-        SnackBar::showBanner(_context, text, SnackBar::infoColour);
+        SnackBar::showBanner(_context, text, SnackBar::infoColour, _timers);
+}
+
+void TraceSheetDialogs::showDroppedRecordsNotice(const QString& text) {
+    if (_context)
+        SnackBar::showBanner(_context, text, SnackBar::infoColour, _timers, DROPPED_RECORDS_SOURCE);
+}
+
+QString TraceSheetDialogs::droppedRecordsNoticeShown() const {
+    const SnackBar* bar =
+        _context ? SnackBar::current(_context->window(), DROPPED_RECORDS_SOURCE) : nullptr;
+    return bar ? bar->text() : QString();
 }
 
 } // namespace velmar

@@ -132,13 +132,14 @@ void TraceToolbar::showState(const ShownState& state) {
 
 void TraceToolbar::paintIcons() {
     const QColor text = palette().color(QPalette::WindowText);
-    const IconLook look{_shown.noIdSelected, _shown.timeStampMode, _shown.fixedMode,
-                        _shown.runPauseIndex, text.rgba()};
+    const IconLook look{_shown.noIdSelected, _shown.identifierFilterOn, _shown.timeStampMode,
+                        _shown.fixedMode,    _shown.runPauseIndex,      text.rgba()};
     if (look == _paintedLook)
         return;
     _paintedLook = look;
-    _filter->setIcon(traceIcon(
-        _shown.noIdSelected ? TraceIcon::FunnelOutlined : TraceIcon::FunnelWithLines, text));
+    _filter->setIcon(
+        traceIcon(_shown.noIdSelected ? TraceIcon::FunnelOutlined : TraceIcon::FunnelWithLines,
+                  _shown.identifierFilterOn ? ACTIVE_GREEN : text));
     _timeStampMode->setIcon(
         traceIcon(TraceIcon::Timer, _shown.timeStampMode ? ACTIVE_GREEN : text));
     _scrollMode->setIcon(

@@ -34,6 +34,9 @@ public:
         double memoryFill = 0;
         QString numberType;
         bool noIdSelected = false;
+        // The identifier filter hides some identifier: the funnel is drawn in the colour of an
+        // active mode.
+        bool identifierFilterOn = false;
         bool timeStampMode = false;
         bool fixedMode = false;
         // The run/pause button appears with the first chunk, and stays while paused: a save may
@@ -113,6 +116,7 @@ private:
     // What the icons were last drawn for.
     struct IconLook {
         bool noIdSelected = false;
+        bool identifierFilterOn = false;
         bool timeStampMode = false;
         bool fixedMode = false;
         int runPauseIndex = 0;
