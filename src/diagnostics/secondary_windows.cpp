@@ -1,5 +1,6 @@
 #include "diagnostics/secondary_windows.h"
 
+#include "platform/independent_process.h"
 #include "shell/pref_service.h"
 
 #include <QCoreApplication>
@@ -7,14 +8,12 @@
 #include <QJsonArray>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QProcess>
 
 namespace velmar {
 
 namespace {
 
 constexpr auto MULTI_WINDOW = "multi_window";
-constexpr int windowEndMs = 1000;
 
 } // namespace
 
@@ -23,16 +22,13 @@ SecondaryWindows::SecondaryWindows(QString program, QObject* parent)
       _program(program.isEmpty() ? QCoreApplication::applicationFilePath() : std::move(program)) {}
 
 SecondaryWindows::~SecondaryWindows() {
-    // Without the main window's end of the link a window receives nothing and its commands reach
-    // no box: the windows are asked to end, and ended when they do not.
+    // The windows stay: each one sees its link end, says that the main window has ended and
+    // keeps what the user has not saved yet, as after a crash of the main window.
     for (Window& window : _windows) {
         window.process->disconnect(this);
         if (window.socket)
             window.socket->disconnect(this);
-        window.process->terminate();
     }
-    for (Window& window : _windows)
-        window.process->waitForFinished(windowEndMs);
 }
 
 QString SecondaryWindows::serverName() const {
@@ -58,23 +54,21 @@ std::optional<int> SecondaryWindows::openWindow(const DiagnoseEntry& entry) {
     if (!listen())
         return std::nullopt;
     const int id = _nextWindowId++;
-    auto* process = new QProcess(this);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QLatin1String(WINDOW_SERVER_ENVIRONMENT), _server->fullServerName());
-    process->setProcessEnvironment(environment);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
-    process->setProgram(_program);
-    process->setArguments(
-        {QLatin1String(MULTI_WINDOW), QString::number(id), entry.windowArgument()});
-    connect(process, &QProcess::finished, this, [this, id] { forget(id); });
     // The window reads the settings file at start: it must see this process's pending changes.
     PrefService::flush();
-    process->start();
-    if (!process->waitForStarted()) {
+    auto* process = new IndependentProcess(this);
+    if (!process->start(_program,
+                        {QLatin1String(MULTI_WINDOW), QString::number(id), entry.windowArgument()},
+                        environment)) {
         qWarning() << "secondary window cannot be started:" << process->errorString();
         delete process;
         return std::nullopt;
     }
+    connect(process, &IndependentProcess::finished, this, [this, id] { forget(id); });
+    // A window that closed its link first is still reaped when it ends.
+    connect(process, &IndependentProcess::finished, process, &QObject::deleteLater);
     _windows.insert(id, Window{process, {}, {}, {}});
     return id;
 }
@@ -139,7 +133,6 @@ void SecondaryWindows::forget(int windowId) {
     if (window->socket)
         window->socket->disconnect(this);
     window->process->disconnect(this);
-    window->process->deleteLater();
     _windows.erase(window);
     emit windowClosed(windowId);
 }

@@ -14,9 +14,10 @@
 
 class QLocalServer;
 class QLocalSocket;
-class QProcess;
 
 namespace velmar {
+
+class IndependentProcess;
 
 // The main window's side of the secondary windows: each diagnostic editor window is this program
 // started again as ["multi_window", window id, {"args1", "args2", "args3"}]. The windows reach the
@@ -25,9 +26,10 @@ namespace velmar {
 // and announces it first. The main window has id 0; windows count up from 1.
 //
 // Messages: "Data" goes to a window (sendData); "DataToSend" and "MAKE_ACTIVE" come from a window
-// and leave as signals. A window that ends is forgotten and reported by windowClosed(); the
-// windows end with this object, so its owner should outlive the main page's restarts.
-// Single-threaded.
+// and leave as signals. A window that ends is forgotten and reported by windowClosed(). The
+// windows' links end with this object, so its owner should outlive the main page's restarts; the
+// windows themselves stay open (they say that the main window has ended, and their data can still
+// be saved). Single-threaded.
 class SecondaryWindows : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +57,7 @@ signals:
 
 private:
     struct Window {
-        QProcess* process = nullptr;
+        IndependentProcess* process = nullptr;
         QPointer<QLocalSocket> socket;
         QByteArray pending;       // input not yet cut into messages
         QList<QByteArray> queued; // "Data" sent before the window connected

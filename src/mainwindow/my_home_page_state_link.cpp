@@ -70,17 +70,23 @@ void MyHomePageState::greetLink() {
 void MyHomePageState::linkLost() {
     if (_disposed)
         return;
+    // A restart ends the link on purpose (the box resets on its command): nothing is lost, and
+    // the next page connects again.
+    const bool told = !_restarting;
     _greetingSent = false;
     if (_dispatcher)
         _dispatcher->boxStatus().boClientConnected = false;
     if (_cards)
         _cards->onLinkLost();
-    // A failed serial line says why, before what the user can do about it.
-    const QString lost =
-        QStringLiteral("The connection to VelmarBox %1 is lost. Press to Connect.").arg(_linkName);
-    _linkNotice = _inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost;
     emit snackBarRemoved(SnackBarNotice::BoxLink);
-    emit toastRequested(_linkNotice, LOST_LINK_TOAST_MS);
+    if (told) {
+        // A failed serial line says why, before what the user can do about it.
+        const QString lost = QStringLiteral("The connection to VelmarBox %1 is lost. Press to "
+                                            "Connect.")
+                                 .arg(_linkName);
+        _linkNotice = _inputError.isEmpty() ? lost : _inputError + QLatin1Char('\n') + lost;
+        emit toastRequested(_linkNotice, LOST_LINK_TOAST_MS);
+    }
     _inputError.clear();
     if (_env.isShown())
         emit rebuildRequested();

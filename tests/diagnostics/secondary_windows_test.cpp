@@ -1,18 +1,49 @@
+#include "diagnostics/diagnose_service_file.h"
 #include "diagnostics/secondary_windows.h"
+#include "diagnostics/uds_block_editor.h"
 #include "diagnostics/window_client.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "support/temporary_settings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace velmar {
 namespace {
 
 constexpr int waitMs = 10000;
+// A window with widgets starts slowly in a sanitized build on a loaded machine.
+constexpr int editorWindowWaitMs = 30000;
+
+// The processes whose parent is this one, ended ones not yet reaped included.
+QList<int> childProcesses() {
+    QList<int> children;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...", where the name may hold spaces and parentheses.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == ::getpid())
+            children.append(entry.toInt());
+    }
+    return children;
+}
 
 // The main side with real child processes of the peer program.
 class SecondaryWindowsTest : public ::testing::Test {
@@ -40,6 +71,9 @@ TEST_F(SecondaryWindowsTest, AWindowExchangesTheThreeMessagesAndIsForgottenWhenI
     EXPECT_EQ(closed.first().at(0).toInt(), *id);
     EXPECT_FALSE(windows.sendData(*id, {1}));
     EXPECT_TRUE(windows.openWindows().isEmpty());
+    // Reaped once ended: no process of it is left, not even one waiting for its parent.
+    EXPECT_TRUE(QTest::qWaitFor([] { return childProcesses().isEmpty(); }, waitMs))
+        << childProcesses().size() << " child processes";
 }
 
 TEST_F(SecondaryWindowsTest, EachWindowGetsOnlyItsOwnData) {
@@ -98,6 +132,61 @@ TEST_F(SecondaryWindowsTest, MainWindowMessagesAnswerAsTheWindowsExpect) {
     ASSERT_EQ(active.size(), 1);
     EXPECT_EQ(active.first(), (QList<QVariant>{QStringLiteral("1"), 3}));
     EXPECT_EQ(commands.size(), 1);
+}
+
+// Reads the report of the editor window program: one line a step of its user.
+QStringList reportLines(const QString& path) {
+    QFile report(path);
+    if (!report.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(report.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The main window closed the normal way, its windows' owner going with it: an editor window with
+// an edit its user has not saved stays open, says that the main window has ended, and the edit
+// can still be saved. Then the window ends when its user closes it, like any window.
+TEST(SecondaryWindowsEndTest, AnEditorWindowOutlivesTheMainWindowWithItsUnsavedEdit) {
+    test::TemporarySettings settings;
+    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), settings.folder());
+    ASSERT_TRUE(QDir().mkpath(DiagnoseServiceFile::folder()));
+    QTemporaryDir reports;
+    const QString report = reports.filePath(QStringLiteral("report"));
+    qputenv("EDITOR_WINDOW_SETTINGS", settings.filePath().toLocal8Bit());
+    qputenv("EDITOR_WINDOW_REPORT", report.toLocal8Bit());
+
+    auto windows = std::make_unique<SecondaryWindows>(QStringLiteral(EDITOR_WINDOW_PROGRAM));
+    ASSERT_TRUE(windows->openWindow({QStringLiteral("engine"), QStringLiteral("UDS"), -1}));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reportLines(report).size() >= 2; }, editorWindowWaitMs))
+        << reportLines(report).join(QLatin1Char('\n')).toStdString();
+    const int pid = reportLines(report).first().mid(4).toInt();
+    EXPECT_EQ(reportLines(report).at(1), QStringLiteral("edited 42"));
+
+    windows.reset(); // the main window's end
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return reportLines(report).size() >= 4; }, editorWindowWaitMs));
+    EXPECT_EQ(reportLines(report).mid(2),
+              (QStringList{QStringLiteral("notice The Velmar main window has ended: this window "
+                                          "cannot send to VelmarBox or receive its responses. Its "
+                                          "data can still be saved."),
+                           QStringLiteral("saved")}));
+    // Closed by its user, the window ends on its own, normally.
+    int status = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const pid_t reaped = ::waitpid(pid, &status, WNOHANG);
+            return reaped == pid || reaped < 0;
+        },
+        editorWindowWaitMs));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    DiagnoseInstance instance;
+    UdsBlockEditor saved(QStringLiteral("engine"), instance, {});
+    ASSERT_TRUE(saved.open());
+    ASSERT_FALSE(saved.entries().isEmpty());
+    EXPECT_EQ(saved.entries().first().valueParameterDiagnose, 42);
+    qunsetenv("EDITOR_WINDOW_SETTINGS");
+    qunsetenv("EDITOR_WINDOW_REPORT");
 }
 
 TEST(WindowClientTest, WithoutAMainWindowNothingIsSent) {

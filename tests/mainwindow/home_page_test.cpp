@@ -146,12 +146,25 @@ protected:
     // A shown page with the demo database and no relay server.
     void startShownPage() {
         importDemo();
+        showPage();
+    }
+
+    // A shown page without a relay server, on the database stored already.
+    void showPage() {
         PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
         root = std::make_unique<RestartableRoot>(
             [this] { return std::make_unique<MyHomePage>(setup()); });
         root->resize(900, 700);
         root->show();
         QCoreApplication::processEvents();
+    }
+
+    // Live frames at 100 a second for `duration`, with the page's timers running.
+    void stream(std::chrono::milliseconds duration) {
+        for (auto at = 0ms; at < duration; at += 10ms) {
+            recordLiveFrames(1);
+            timers.advance(10ms);
+        }
     }
 
     // Settings for a page that connects at once to a box on the serial port `portPath`, without
@@ -1008,6 +1021,53 @@ TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
     });
     EXPECT_TRUE(root->close());
     root.reset();
+}
+
+// While frames arrive the open question follows the held count, but its focus stays where the
+// user moved it: Tab to "Yes" and Enter close the window, however long the user takes between
+// the two.
+TEST_F(HomePageTest, TabToYesThenEnterClosesWhileTheHeldCountGoesOn) {
+    traceRecords = std::make_shared<TraceChunkStore>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    askWithDialog = true;
+    importDemo();
+    for (const std::chrono::milliseconds wait : {30ms, 250ms, 1000ms}) {
+        showPage();
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+        stream(200ms);
+        QString focusedByTab;
+        QStringList told; // the question's count at the Tab and at the Enter
+        QTimer::singleShot(0, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question)
+                return;
+            // Keys go where the focus is, as the window system sends them.
+            const auto press = [question](Qt::Key key) {
+                QWidget* focus = question->focusWidget();
+                QTest::keyClick(focus ? focus : question, key);
+            };
+            // The Tab comes 80 ms after a count was told, so that even 30 ms later the next
+            // count has been told.
+            const QString opened = question->informativeText();
+            for (int step = 0; step < 20 && question->informativeText() == opened; ++step)
+                stream(10ms);
+            stream(80ms);
+            press(Qt::Key_Tab);
+            if (auto* button = qobject_cast<QAbstractButton*>(question->focusWidget()))
+                focusedByTab = button->text();
+            told << question->informativeText();
+            stream(wait);
+            told << question->informativeText();
+            press(Qt::Key_Return);
+            if (question->isVisible())
+                question->reject(); // a question left open would hold the test
+        });
+        EXPECT_TRUE(root->close()) << wait.count() << " ms";
+        EXPECT_EQ(focusedByTab, QStringLiteral("Yes")) << wait.count() << " ms";
+        ASSERT_EQ(told.size(), 2);
+        EXPECT_NE(told[0], told[1]) << "the count went on while the question was open";
+        root.reset();
+    }
 }
 
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {

@@ -5,6 +5,7 @@
 #include "boxlink/appl_port.h"
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
+#include "boxlink/box_record.h"
 #include "boxlink/com_port_detection.h"
 #include "boxlink/relay_keys.h"
 #include "boxlink/ui/wifi_setup_dialog.h"
@@ -94,6 +95,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHelpEvent>
@@ -1223,6 +1225,86 @@ TEST_F(MainPageScreenTest, TheConnectionIconTellsTheLinkAfterRestartsReconnectsA
     button()->click();
     ASSERT_NO_FATAL_FAILURE(expectIcon(true, "box back"));
     EXPECT_TRUE(box->greeted());
+}
+
+// A restart asked for by the user or by the box ends the link on purpose: a box that drops the
+// link as it resets on "RESET_COMMAND" is told as lost neither on the page going nor over the new
+// one, which connects again as a page does at its start. A box that drops the link on its own is
+// still told.
+TEST_F(MainPageScreenTest, ARestartIsNotToldAsALostBoxAndTheNewPageConnectsAgain) {
+    importDemo();
+    test::FakeBox box{boxLinkCipher()};
+    QObject::connect(&box, &test::FakeBox::commandReceived, &box,
+                     [&box](const QByteArray& command) {
+                         if (command == "RESET_COMMAND")
+                             box.dropPeer();
+                     });
+    ASSERT_NE(startWithBox(box), nullptr);
+    QSignalSpy links(&box, &test::FakeBox::peerConnected);
+    const auto lostTold = [](const QString& text) { return text.contains(" is lost."); };
+
+    struct Restart {
+        const char* way;
+        bool hard;
+        std::function<void(MyHomePage&)> ask;
+    };
+    const Restart restarts[] = {
+        {"a changed trace memory size on the settings page", true,
+         [](MyHomePage& page) {
+             page.runMenuEntry(setting);
+             auto* size =
+                 page.settingsPage()->findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+             ASSERT_NE(size, nullptr);
+             size->setValue(size->value() - 100);
+             emit size->editingFinished();
+             page.settingsPage()->leave();
+         }},
+        {"restart application", true,
+         [](MyHomePage& page) {
+             page.appBar()->findChild<QToolButton*>(QStringLiteral("restart"))->click();
+         }},
+        {"the box's reset", true,
+         [&box](MyHomePage&) {
+             const qsizetype resets = box.commands().count("RESET_COMMAND");
+             box.send(test::FakeBox::record(box_record::BOX_RESET, 0, QByteArray(64, '\0'), 0));
+             // The page answers at once and then restarts.
+             ASSERT_TRUE(QTest::qWaitFor(
+                 [&] { return box.commands().count("RESET_COMMAND") > resets; }, 5000));
+         }},
+        {"a soft restart", false, [](MyHomePage& page) { page.state().restartAppl(false); }},
+    };
+    for (const Restart& restart : restarts) {
+        MyHomePage* going = page();
+        QSignalSpy toasts(&going->state(), &MyHomePageState::toastRequested);
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        const qsizetype linksBefore = links.size();
+        restart.ask(*going);
+        if (restart.hard) {
+            timers.advance(2000ms); // then "RESET_COMMAND": the box resets and drops the link
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !going->state().boxGreeted(); }, 5000))
+                << restart.way;
+            timers.advance(1000ms);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return rebuilt.count() == 1; }, 5000)) << restart.way;
+        for (const QList<QVariant>& toast : std::as_const(toasts))
+            EXPECT_FALSE(lostTold(toast.at(0).toString())) << restart.way;
+        const ShowToast* overNewPage = ShowToast::current(root.get());
+        EXPECT_FALSE(overNewPage && lostTold(overNewPage->text())) << restart.way;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page() && page()->state().boxGreeted(); }, 5000))
+            << restart.way;
+        EXPECT_EQ(links.size(), linksBefore + 1) << restart.way;
+        EXPECT_EQ(SnackBar::current(root.get(), QString::fromLatin1(snack_sources::BOX_LINK)),
+                  nullptr)
+            << restart.way;
+    }
+
+    QSignalSpy toasts(&page()->state(), &MyHomePageState::toastRequested);
+    box.dropPeer();
+    ASSERT_TRUE(toasts.wait(5000));
+    EXPECT_EQ(toasts.first().at(0).toString(),
+              QStringLiteral("The connection to VelmarBox at 127.0.0.1:%1 is lost. Press to "
+                             "Connect.")
+                  .arg(boxPort));
 }
 
 TEST_F(MainPageScreenTest, BusStatusBarsReplaceOnlyEachOtherAndLeaveTheOtherBarsShown) {

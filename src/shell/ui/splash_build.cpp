@@ -135,9 +135,13 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     auto box = std::make_unique<QMessageBox>(QMessageBox::Question, question, question,
                                              QMessageBox::NoButton, parent);
     QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
-    box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
+    QPushButton* yes = box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box->setEscapeButton(no);
     setCloseQuestionDetail(*box, detail);
+    // Enter gives the answer that keeps what closing would discard; with nothing to lose it
+    // closes. Set once: setting it again while the question is open would also take the focus
+    // from the button the user moved to.
+    box->setDefaultButton(box->informativeText().isEmpty() ? yes : no);
     // A message box sizes itself by its text alone and fixes that size in its show event, so the
     // room for the whole title in the title bar is laid out with it.
     const int titleBarWidth = DialogTitleRoom::widthFor(box.get());
@@ -156,12 +160,6 @@ void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
         discarded << QStringLiteral(
             "Changed settings could not be saved yet: closing may discard them.");
     question.setInformativeText(discarded.join(QStringLiteral("\n\n")));
-    // Enter gives the answer that keeps what closing would discard; with nothing to lose it
-    // closes.
-    for (QAbstractButton* button : question.buttons())
-        if (question.buttonRole(button) ==
-            (discarded.isEmpty() ? QMessageBox::AcceptRole : QMessageBox::RejectRole))
-            question.setDefaultButton(qobject_cast<QPushButton*>(button));
 }
 
 bool confirmClose(QWidget* parent, const QString& detail, const CloseQuestionFollower& follow) {

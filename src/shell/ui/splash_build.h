@@ -49,8 +49,8 @@ private:
 // show the whole title beside the window's icon and buttons.
 std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail = {});
 
-// Shows `detail` as what closing would discard, on a question that may be open, and makes the
-// answer that keeps it the default.
+// Shows `detail` as what closing would discard, on a question that may be open. The default
+// answer stays as the question was made with, and the focus where it is.
 void setCloseQuestionDetail(QMessageBox& question, const QString& detail);
 
 // Called with the close question once it is made: connects whatever tells of a new detail to

@@ -1,0 +1,114 @@
+#include "platform/independent_process.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace velmar {
+
+namespace {
+
+// The texts of `texts` as a null-terminated array of C strings; `storage` keeps them.
+std::vector<char*> cStrings(const QList<QByteArray>& texts, std::vector<QByteArray>& storage) {
+    storage.assign(texts.begin(), texts.end());
+    std::vector<char*> pointers;
+    pointers.reserve(storage.size() + 1);
+    for (QByteArray& text : storage)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Starts the child; 0 or the error number.
+int spawn(pid_t& pid, const QString& program, const QStringList& arguments,
+          const QProcessEnvironment& environment) {
+    QList<QByteArray> argumentTexts{QFile::encodeName(program)};
+    for (const QString& argument : arguments)
+        argumentTexts.append(argument.toLocal8Bit());
+    QList<QByteArray> environmentTexts;
+    for (const QString& variable : environment.toStringList())
+        environmentTexts.append(variable.toLocal8Bit());
+    std::vector<QByteArray> argumentStorage, environmentStorage;
+    std::vector<char*> argv = cStrings(argumentTexts, argumentStorage);
+    std::vector<char*> envp = cStrings(environmentTexts, environmentStorage);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Whatever this process holds open (the box link, the relay server's port) stays its own.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signalSet;
+    sigemptyset(&signalSet);
+    posix_spawnattr_setsigmask(&attributes, &signalSet);
+    sigfillset(&signalSet);
+    posix_spawnattr_setsigdefault(&attributes, &signalSet);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    const int error =
+        posix_spawnp(&pid, argv.front(), &actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    return error;
+}
+
+} // namespace
+
+IndependentProcess::IndependentProcess(QObject* parent) : QObject(parent) {}
+
+IndependentProcess::~IndependentProcess() {
+    if (_endFd >= 0)
+        ::close(_endFd);
+}
+
+bool IndependentProcess::start(const QString& program, const QStringList& arguments,
+                               const QProcessEnvironment& environment) {
+    if (_pid != 0) {
+        _error = QStringLiteral("The process is running already");
+        return false;
+    }
+    pid_t pid = 0;
+    if (const int error = spawn(pid, program, arguments, environment); error != 0) {
+        _error = QString::fromLocal8Bit(std::strerror(error));
+        return false;
+    }
+    _pid = pid;
+    watchEnd();
+    return true;
+}
+
+void IndependentProcess::watchEnd() {
+    // A child that has ended already is still there to be watched: only reap() takes it away.
+    _endFd = int(::syscall(SYS_pidfd_open, pid_t(_pid), 0));
+    if (_endFd < 0) {
+        qWarning() << "the end of process" << _pid << "cannot be watched:" << std::strerror(errno);
+        return;
+    }
+    _endNotifier = new QSocketNotifier(_endFd, QSocketNotifier::Read, this);
+    connect(_endNotifier, &QSocketNotifier::activated, this, &IndependentProcess::reap);
+}
+
+void IndependentProcess::reap() {
+    int status = 0;
+    if (::waitpid(pid_t(_pid), &status, WNOHANG) == 0)
+        return;
+    delete _endNotifier;
+    _endNotifier = nullptr;
+    ::close(_endFd);
+    _endFd = -1;
+    _pid = 0;
+    emit finished();
+}
+
+} // namespace velmar
