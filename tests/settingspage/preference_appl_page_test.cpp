@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -362,6 +363,46 @@ TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator
     EXPECT_NEAR(stepper->maximum(), page.state().bufferCapMb(), 0.05); // one decimal place
 }
 
+// "+" and "-" clicked on the buffer size stepper and the page left at once by its back button: a
+// step stores its value then, as the page's restart needs it; a step that would take the size to 0
+// or below, or past the maximum, does nothing.
+TEST_F(PreferenceApplPageTest, AStepOfTheBufferSizeIsStoredAtOnceAndLeavingKeepsIt) {
+    constexpr double MB = 1048576.0;
+    struct Case {
+        double storedMb;
+        QStyle::SubControl arrow;
+        double expectedMb;
+    };
+    for (const Case& c :
+         {Case{64, QStyle::SC_SpinBoxUp, 164}, Case{250, QStyle::SC_SpinBoxDown, 150},
+          Case{64, QStyle::SC_SpinBoxDown, 64}}) {
+        SCOPED_TRACE(c.storedMb);
+        PrefService::setDouble(spk::MEMORY_PREF_TAG, c.storedMb * MB);
+        PreferenceApplPage page(&link.port);
+        if (page.state().bufferCapMb() < 300)
+            GTEST_SKIP() << "less than 600 MB of free memory";
+        page.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+        auto* stepper = page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+        auto* back = page.findChild<QToolButton*>(QStringLiteral("back"));
+        ASSERT_TRUE(stepper && back);
+        QStyleOptionSpinBox option;
+        option.initFrom(stepper);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect arrow =
+            stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, c.arrow, stepper);
+        ASSERT_TRUE(arrow.isValid());
+        QTest::mouseClick(stepper, Qt::LeftButton, {}, arrow.center());
+
+        QSignalSpy closed(&page, &PreferenceApplPage::closed);
+        back->click();
+        EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), c.expectedMb * MB);
+        ASSERT_EQ(closed.size(), 1);
+        EXPECT_EQ(closed.first().first().toBool(), c.expectedMb != c.storedMb);
+    }
+}
+
 // The window closes while the stepper holds the focus with a value typed and not confirmed: the
 // controls go after the page's own parts, and the stepper's finished editing reached a state that
 // was gone (the sanitizers' run shows it). The page goes without writing the value.
@@ -450,8 +491,11 @@ TEST_F(PreferenceApplPageTest, AControlThatRebuildsTheListKeepsItsPlaceAndTheFoc
              return page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
          },
          [](QWidget* control) {
-             static_cast<QDoubleSpinBox*>(control)->selectAll();
-             QTest::keyClicks(control, QStringLiteral("100"));
+             // Another value each round: confirming the value it holds changes nothing.
+             auto* stepper = static_cast<QDoubleSpinBox*>(control);
+             const bool at100 = stepper->value() == 100;
+             stepper->selectAll();
+             QTest::keyClicks(control, at100 ? QStringLiteral("200") : QStringLiteral("100"));
              QTest::keyClick(control, Qt::Key_Return);
          }},
     };

@@ -57,6 +57,20 @@ constexpr auto LIBRARY_EXTENSION = ".so";
 constexpr auto PROGRAM_EXTENSION = "";
 #endif
 
+// The buffer size stepper: "+" only while the sum stays at or below the maximum, "-" only while
+// the difference stays above 0 (a plain spin box would stop at its bounds, down to a limit of 0).
+class BufferSizeStepper : public QDoubleSpinBox {
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() + singleStep() <= maximum())
+            enabled |= StepUpEnabled;
+        if (value() - singleStep() > 0)
+            enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
+
 QLabel* heading(const QString& text) {
     auto* label = new QLabel(text);
     QFont font = label->font();
@@ -383,7 +397,7 @@ void PreferenceApplPage::addUtilities(QVBoxLayout* list) {
 }
 
 void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
-    auto* stepper = new QDoubleSpinBox;
+    auto* stepper = new BufferSizeStepper;
     stepper->setObjectName(QStringLiteral("bufferSize"));
     // "1,024.0": the C locale would leave the thousands separator out.
     stepper->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -393,7 +407,11 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     stepper->setMaximum(std::max(_state.bufferCapMb(), _state.simpleIntInput()));
     stepper->setValue(_state.simpleIntInput());
     stepper->setSuffix(QStringLiteral(" MB"));
-    connect(stepper, &QDoubleSpinBox::editingFinished, this, [this, stepper] {
+    // A value stepped with "-" or "+" (or the arrow keys) is stored at once, so that leaving the
+    // page right after keeps it; a typed value only once it is confirmed (Enter, or the focus
+    // moving on).
+    stepper->setKeyboardTracking(false);
+    connect(stepper, &QDoubleSpinBox::valueChanged, this, [this, stepper] {
         if (_state.applyMemoryBuffer(stepper->cleanText()))
             scheduleRebuild();
     });
