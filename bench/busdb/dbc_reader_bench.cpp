@@ -7,6 +7,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/flat_table.h"
 
+#include "../support/bench_run.h"
 #include "../support/generated_dbc.h"
 
 #include <QDir>
@@ -46,11 +47,8 @@ void parse(benchmark::State& state, const QString& text, bool isPath, qint64 byt
 const QString largestTestFile = QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/vehicle.dbc");
 
 void BM_LargestTestFile(benchmark::State& state) {
-    if (!QFileInfo::exists(largestTestFile))
-        return state.SkipWithError("the shared test data is absent");
     parse(state, largestTestFile, true, QFileInfo(largestTestFile).size());
 }
-BENCHMARK(BM_LargestTestFile)->Unit(benchmark::kMillisecond);
 
 // The first parse in a fresh process, when the allocator has no memory at hand yet: run each
 // alone, e.g. --benchmark_filter=BM_FirstParseGenerated, so that nothing has parsed before.
@@ -77,11 +75,17 @@ void BM_ManySignals(benchmark::State& state) {
 BENCHMARK(BM_ManySignals)->Args({3000, 25})->Unit(benchmark::kMillisecond);
 
 void BM_FirstParseLargestTestFile(benchmark::State& state) {
-    if (!QFileInfo::exists(largestTestFile))
-        return state.SkipWithError("the shared test data is absent");
     parse(state, largestTestFile, true, QFileInfo(largestTestFile).size());
 }
-BENCHMARK(BM_FirstParseLargestTestFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool overLargestTestFile =
+    bench::registerOverFile(largestTestFile.toStdString(), [] {
+        benchmark::RegisterBenchmark("BM_LargestTestFile", BM_LargestTestFile)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstParseLargestTestFile", BM_FirstParseLargestTestFile)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    });
 
 void BM_GeneratedFile(benchmark::State& state) {
     const QString text = generatedDbc(int(state.range(0)));
