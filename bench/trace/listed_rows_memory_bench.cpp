@@ -1,5 +1,6 @@
 // What a row listed by a paused sheet costs in memory: a filter typed while paused lists the
-// newest 50,000 of 100,000 held live frames (every record matches), and the bytes the process's
+// newest 50,000 of 100,000 held live frames (CAN frames of 8 bytes, or CAN FD frames of 64; every
+// record matches), and the bytes the process's
 // allocator holds for them are counted (glibc's statistics over every arena, so the rows made on
 // the search's worker threads count too). Reported per listed row: the whole, and its parts:
 // the record's own copy, the grid row made of it (row, cells and their texts) before the grid
@@ -37,6 +38,7 @@ qint64 allocatedBytes() {
     return qint64(info.uordblks + info.hblkhd);
 }
 
+// state.range(0): the frames' data bytes.
 void BM_ListedRowMemory(benchmark::State& state) {
     bench::useTemporarySettings();
     test::FakeBoxLinkContext context;
@@ -46,7 +48,7 @@ void BM_ListedRowMemory(benchmark::State& state) {
     BottomSheetTraceData sheet(sheetState, port, busModel);
     sheet.resize(1280, 800);
     sheet.show();
-    const QList<LiveFrame> pool = bench::framePool(4096);
+    const QList<LiveFrame> pool = bench::framePool(4096, int(state.range(0)));
     for (int i = 0; i < 100; ++i)
         sheetState.onLiveFrame(pool[i]);
     sheet.toolbar().runPauseButton()->click();
@@ -107,4 +109,4 @@ void BM_ListedRowMemory(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ListedRowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ListedRowMemory)->Arg(8)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
