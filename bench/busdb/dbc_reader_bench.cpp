@@ -100,7 +100,9 @@ BENCHMARK(BM_GeneratedFile)
     ->Arg(12000)
     ->Unit(benchmark::kMillisecond);
 
-// Releasing the result of a generated database (parser and stored text).
+// Releasing the result of a generated database (parser and stored text). A fixed number of
+// releases: the parse before each is not timed, and would otherwise be repeated until the
+// releases alone add up to the library's minimum time (thousands of parses, minutes).
 void BM_ReleaseResult(benchmark::State& state) {
     const QString text = generatedDbc(int(state.range(0)));
     for (auto _ : state) {
@@ -115,7 +117,7 @@ void BM_ReleaseResult(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_ReleaseResult)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReleaseResult)->Arg(3000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Reading the bus model back from the stored text of a generated database, as at start.
 void BM_ModelFromStoredText(benchmark::State& state) {
