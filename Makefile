@@ -1,6 +1,7 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+BENCH_SECONDS ?= 600
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 2
@@ -28,17 +29,11 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
-# Every benchmark program; fails when one of them failed (a crash included) or none was found.
+# Every benchmark program, each for at most BENCH_SECONDS; fails naming each one that failed (a
+# crash included) or did not end in time, and when none was found.
 bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
-	@ran=0; failed=""; \
-	for b in $(BUILD_DIR)/bench/*/bench_*; do \
-		[ -f "$$b" ] && [ -x "$$b" ] || continue; \
-		ran=$$((ran + 1)); \
-		"$$b" || failed="$$failed $${b##*/}"; \
-	done; \
-	[ "$$ran" -gt 0 ] || { echo "No benchmark programs in $(BUILD_DIR)/bench." >&2; exit 1; }; \
-	[ -z "$$failed" ] || { echo "Failed:$$failed" >&2; exit 1; }
+	@scripts/run-benchmarks.sh $(BUILD_DIR) $(BENCH_SECONDS)
 
 # Every fuzz target under ASan/UBSan, FUZZ_SECONDS each, FUZZ_PARALLEL at a time.
 fuzz:

@@ -112,7 +112,7 @@ function(velmar_benchmark name)
     elseif(ARG_GUI_APP)
         target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_bench_main_gui)
     else()
-        target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+        target_link_libraries(${name} PRIVATE ${ARG_LIBS} velmar_bench_main)
     endif()
     target_compile_definitions(${name} PRIVATE
         VELMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -11,6 +11,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "platform/aes_crypt.h"
 
+#include "../support/bench_run.h"
 #include "../support/generated_dbc.h"
 
 #include <QFile>
@@ -230,8 +231,5 @@ int main(int argc, char** argv) {
         return velmar::parseOnce(argv[2]);
     if (argc == 3 && std::strcmp(argv[1], velmar::readOption) == 0)
         return velmar::readOnce(argv[2]);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmar::bench::runBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include "busdb/enciphered_json_file.h"
 #include "busdb/flat_table.h"
 
+#include "../support/bench_run.h"
 #include "../support/generated_dbc.h"
 
 #include <QDir>
@@ -46,11 +47,8 @@ void parse(benchmark::State& state, const QString& text, bool isPath, qint64 byt
 const QString largestTestFile = QStringLiteral(VELMAR_TESTDATA_DIR "/dbc/vehicle.dbc");
 
 void BM_LargestTestFile(benchmark::State& state) {
-    if (!QFileInfo::exists(largestTestFile))
-        return state.SkipWithError("the shared test data is absent");
     parse(state, largestTestFile, true, QFileInfo(largestTestFile).size());
 }
-BENCHMARK(BM_LargestTestFile)->Unit(benchmark::kMillisecond);
 
 // The first parse in a fresh process, when the allocator has no memory at hand yet: run each
 // alone, e.g. --benchmark_filter=BM_FirstParseGenerated, so that nothing has parsed before.
@@ -77,11 +75,17 @@ void BM_ManySignals(benchmark::State& state) {
 BENCHMARK(BM_ManySignals)->Args({3000, 25})->Unit(benchmark::kMillisecond);
 
 void BM_FirstParseLargestTestFile(benchmark::State& state) {
-    if (!QFileInfo::exists(largestTestFile))
-        return state.SkipWithError("the shared test data is absent");
     parse(state, largestTestFile, true, QFileInfo(largestTestFile).size());
 }
-BENCHMARK(BM_FirstParseLargestTestFile)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+[[maybe_unused]] const bool overLargestTestFile =
+    bench::registerOverFile(largestTestFile.toStdString(), [] {
+        benchmark::RegisterBenchmark("BM_LargestTestFile", BM_LargestTestFile)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("BM_FirstParseLargestTestFile", BM_FirstParseLargestTestFile)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    });
 
 void BM_GeneratedFile(benchmark::State& state) {
     const QString text = generatedDbc(int(state.range(0)));
@@ -96,7 +100,9 @@ BENCHMARK(BM_GeneratedFile)
     ->Arg(12000)
     ->Unit(benchmark::kMillisecond);
 
-// Releasing the result of a generated database (parser and stored text).
+// Releasing the result of a generated database (parser and stored text). A fixed number of
+// releases: the parse before each is not timed, and would otherwise be repeated until the
+// releases alone add up to the library's minimum time (thousands of parses, minutes).
 void BM_ReleaseResult(benchmark::State& state) {
     const QString text = generatedDbc(int(state.range(0)));
     for (auto _ : state) {
@@ -111,7 +117,7 @@ void BM_ReleaseResult(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * text.size());
 }
-BENCHMARK(BM_ReleaseResult)->Arg(3000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReleaseResult)->Arg(3000)->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Reading the bus model back from the stored text of a generated database, as at start.
 void BM_ModelFromStoredText(benchmark::State& state) {

@@ -3,6 +3,8 @@
 #include "busdb/ldf_parser_class.h"
 #include "shell/pref_service.h"
 
+#include "../support/bench_run.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -32,16 +34,22 @@ void readAndBuild(const LdfLines& prepared, benchmark::State& state) {
 }
 
 // The largest LDF of the test suite.
+constexpr auto largestTestFile = VELMAR_TESTDATA_DIR "/ldf/lin_diagnostics.ldf";
+
 void BM_LdfTestFile(benchmark::State& state) {
     initSettings();
-    QFile file(QStringLiteral(VELMAR_TESTDATA_DIR "/ldf/lin_diagnostics.ldf"));
-    file.open(QIODevice::ReadOnly);
+    QFile file(QString::fromUtf8(largestTestFile));
+    if (!file.open(QIODevice::ReadOnly))
+        return state.SkipWithError("the file does not open");
     const QByteArray content = file.readAll();
     const LdfLines prepared = prepareLdfLines(content);
     readAndBuild(prepared, state);
     state.SetBytesProcessed(state.iterations() * content.size());
 }
-BENCHMARK(BM_LdfTestFile)->Unit(benchmark::kMicrosecond);
+
+[[maybe_unused]] const bool overLargestTestFile = bench::registerOverFile(largestTestFile, [] {
+    benchmark::RegisterBenchmark("BM_LdfTestFile", BM_LdfTestFile)->Unit(benchmark::kMicrosecond);
+});
 
 // A generated LDF: 30 frames (what the box's frame table holds) and `units` signals, each with
 // its own encoding, representation and schedule table. 2400 units are about 1 MB.

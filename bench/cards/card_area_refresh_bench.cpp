@@ -7,6 +7,8 @@
 #include "cards/ui/shared_filter_text.h"
 #include "shell/pref_service.h"
 
+#include "../support/bench_run.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -83,8 +85,5 @@ int main(int argc, char** argv) {
     QTemporaryDir settingsDir;
     QApplication app(argc, argv);
     PrefService::init(settingsDir.filePath(QStringLiteral("settings.json")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmar::bench::runBenchmarks(argc, argv);
 }

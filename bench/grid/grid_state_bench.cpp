@@ -29,7 +29,8 @@ KorvoGridStateManager::Columns traceColumns() {
     return columns;
 }
 
-// One batch of trace-like rows: identifiers cycle over 50 values, data over 256 patterns.
+// One batch of trace-like rows: identifiers cycle over 50 values, data over 256 patterns. As the
+// trace's rows, they share one list of fields.
 KorvoGridStateManager::Rows batch(int first) {
     KorvoGridStateManager::Rows rows;
     rows.reserve(BATCH);
@@ -37,21 +38,20 @@ KorvoGridStateManager::Rows batch(int first) {
         const QString id = QStringLiteral("0x%1(RX0)").arg(0x100 + i % 50, 0, 16).toUpper();
         const QString hex =
             QStringLiteral("%1-00-11-22-33-44-55-66").arg(i % 256, 2, 16, QChar(u'0'));
-        std::vector<std::pair<QString, QVariant>> values{
-            {fields[0], QStringLiteral("00:00:00.010000")},
-            {fields[1], QStringLiteral("12:00:%1.000000").arg(i % 60, 2, 10, QChar(u'0'))},
-            {fields[2], id},
-            {fields[3], QString::number(i % 9)},
-            {fields[4], hex},
-            {fields[5], QStringLiteral("........")},
-            {fields[6], QStringLiteral("%1-0-17-34-51-68-85-102").arg(i % 256)},
-            {fields[7], QStringLiteral("00000000-00000000-00010001-00100010")},
-            {fields[8], QString()},
-            {fields[9], QString()},
-            {fields[10], QString()},
-            {fields[11], QString()},
-            {fields[12], QString()}};
-        rows.push_back(std::make_unique<KorvoRow>(values, false, 30));
+        const QVariantList values{QStringLiteral("00:00:00.010000"),
+                                  QStringLiteral("12:00:%1.000000").arg(i % 60, 2, 10, QChar(u'0')),
+                                  id,
+                                  QString::number(i % 9),
+                                  hex,
+                                  QStringLiteral("........"),
+                                  QStringLiteral("%1-0-17-34-51-68-85-102").arg(i % 256),
+                                  QStringLiteral("00000000-00000000-00010001-00100010"),
+                                  QString(),
+                                  QString(),
+                                  QString(),
+                                  QString(),
+                                  QString()};
+        rows.push_back(std::make_unique<KorvoRow>(fields, values, false, 30));
     }
     return rows;
 }

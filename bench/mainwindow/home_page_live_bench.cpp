@@ -28,6 +28,8 @@
 #include "trace/trace_keys.h"
 #include "visualisation/ui/chart_page.h"
 
+#include "../support/bench_run.h"
+
 #include <QApplication>
 #include <QChartView>
 #include <QElapsedTimer>
@@ -220,9 +222,7 @@ BENCHMARK(BM_HomePageUiThreadWithLiveBuses)
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = bench::runBenchmarks(argc, argv);
     PrefService::resetForTesting();
-    return 0;
+    return status;
 }

@@ -36,7 +36,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -176,15 +175,16 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
     return root;
 }
 
-// The page once it shows its card header and its card area.
+// The page once it has its bus model and shows the model's card header ("<name>: <n> messages")
+// and its card area.
 MyHomePage* shownPage(RestartableRoot& root) {
-    static const QRegularExpression header(QStringLiteral("^\\S+: \\d+ messages$"));
     auto* page = root.findChild<MyHomePage*>();
-    if (!page)
+    if (!page || !page->state().parameter())
         return nullptr;
     auto* database = page->findChild<QLabel*>(QStringLiteral("database"));
     auto* cards = page->findChild<MessagesPageCard*>();
-    if (!database || !header.match(database->text()).hasMatch() || !cards || !cards->isVisible())
+    if (!database || !database->text().endsWith(QLatin1String(" messages")) || !cards ||
+        !cards->isVisible())
         return nullptr;
     return page;
 }

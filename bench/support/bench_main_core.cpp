@@ -1,11 +1,8 @@
 #include <QCoreApplication>
 
-#include <benchmark/benchmark.h>
+#include "bench_run.h"
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return velmar::bench::runBenchmarks(argc, argv);
 }

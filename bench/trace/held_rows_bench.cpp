@@ -95,7 +95,10 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
                 listedAt = clock.nsecsElapsed();
             return listedAt && clock.nsecsElapsed() - *listedAt > 100'000'000;
         };
-        blocks.runUntil(clock, listed);
+        if (!blocks.runUntil(clock, listed)) {
+            state.SkipWithError("the held records were not listed");
+            break;
+        }
         listedAfterMs = double(listedAt.value_or(0)) / 1e6;
         rows = grid.rowList().originalLength();
     }

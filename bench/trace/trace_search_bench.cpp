@@ -105,17 +105,6 @@ void BM_CopyTheNewestFiftyThousandMatches(benchmark::State& state) {
     PrefService::resetForTesting();
 }
 
-// The line says how many records match, and the grid lists them (at most 50,000).
-bool matchesListed(const QLabel& line, KorvoGridStateManager& grid) {
-    const QString text = line.text();
-    const bool counted =
-        line.isVisibleTo(line.parentWidget()) &&
-        (text.endsWith(QStringLiteral("match")) || text.endsWith(QStringLiteral("matches")) ||
-         text.endsWith(QStringLiteral("listed")));
-    return counted && grid.rowList().originalLength() ==
-                          std::min<qint64>(text.section(u' ', 0, 0).toLongLong(), 50'000);
-}
-
 // state.range(0): held records; state.range(1): 0 column filter, 1 identifier filter.
 void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
     bench::useTemporarySettings();
@@ -139,6 +128,11 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
     // The window's first paint (fonts, style) is not the search's: it happens before.
     QCoreApplication::processEvents();
 
+    // The sheet tells when the grid lists every match of the latest search.
+    bool listed = false;
+    QObject::connect(&sheet, &BottomSheetTraceData::filterMatchesShown,
+                     [&listed] { listed = true; });
+
     bench::UiBlocks blocks;
     double listedAfterMs = 0;
     // The column filter is typed one character after the other: the second search replaces the
@@ -151,6 +145,7 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
             QElapsedTimer clock;
             clock.start();
             const qint64 startCpu = bench::threadCpuNanos();
+            listed = false;
             if (byIdentifier) {
                 QStringList flags(64, QStringLiteral("0"));
                 flags.last() = QStringLiteral("1");
@@ -163,15 +158,18 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
             }
             blocks.note(double(clock.nsecsElapsed()) / 1e6,
                         double(bench::threadCpuNanos() - startCpu) / 1e6);
-            blocks.runUntil(clock, [&] {
-                return matchesListed(*sheet.matchCount(), sheet.gridView().stateManager());
-            });
+            if (!blocks.runUntil(clock, [&listed] { return listed; })) {
+                state.SkipWithError("the matches were not listed");
+                break;
+            }
             listedAfterMs = double(clock.nsecsElapsed()) / 1e6;
         }
     }
     state.counters["longest_ui_block_ms"] = blocks.longestMs;
     state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
     state.counters["listed_after_ms"] = listedAfterMs;
+    state.counters["rows_listed"] =
+        double(sheet.gridView().stateManager().rowList().originalLength());
     state.SetLabel(sheet.matchCount()->text().toStdString());
     PrefService::resetForTesting(); // before the application object goes at exit
 }

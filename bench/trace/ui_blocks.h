@@ -23,10 +23,11 @@ struct UiBlocks {
     }
 
     // Turns the event loop until `done` says so, asking it every millisecond, and notes the time
-    // between two of those asks.
-    void runUntil(const QElapsedTimer& clock, const std::function<bool()>& done) {
+    // between two of those asks. Gives up after `limitMs` of the clock: false then.
+    bool runUntil(const QElapsedTimer& clock, const std::function<bool()>& done,
+                  qint64 limitMs = WAIT_LIMIT_MS) {
         if (done())
-            return;
+            return true;
         QEventLoop loop;
         QTimer tick;
         tick.setInterval(1);
@@ -38,12 +39,16 @@ struct UiBlocks {
             note(double(now - lastTick) / 1e6, double(nowCpu - lastTickCpu) / 1e6);
             lastTick = now;
             lastTickCpu = nowCpu;
-            if (done())
+            if (done() || clock.elapsed() > limitMs)
                 loop.quit();
         });
         tick.start();
         loop.exec();
+        return done();
     }
+
+    // Far beyond what any of these waits takes on a slow machine: a wait that long has stopped.
+    static constexpr qint64 WAIT_LIMIT_MS = 120'000;
 };
 
 } // namespace velmar::bench

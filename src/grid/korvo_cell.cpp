@@ -17,28 +17,31 @@ void KorvoCell::setValue(const QVariant& value) {
     if (value == this->value())
         return;
     _value = value;
-    _hasValueForSorting = false;
-    _valueForSorting = QVariant();
+    _hasNumberForSorting = false;
 }
 
-const QVariant& KorvoCell::valueForSorting() const {
-    if (!_hasValueForSorting) {
-        if (!_column) {
-            _valueForSorting = _value;
-        } else {
-            if (_needsFormatOnInit)
-                applyFormatOnInit();
-            _valueForSorting = _column->type.makeCompareValue(_value);
-        }
-        _hasValueForSorting = true;
+bool KorvoCell::sortsByNumber() const {
+    return _column && _column->type.isNumber();
+}
+
+QVariant KorvoCell::valueForSorting() const {
+    // Only a number column compares something other than the value (its number).
+    if (!sortsByNumber())
+        return _value;
+    if (!_hasNumberForSorting) {
+        if (_needsFormatOnInit)
+            applyFormatOnInit();
+        _numberForSorting = _column->type.makeCompareValue(_value).toDouble();
+        _hasNumberForSorting = true;
     }
-    return _valueForSorting;
+    return _numberForSorting;
 }
 
 void KorvoCell::attach(KorvoColumn* column, KorvoRow* row) {
     _column = column;
-    _hasValueForSorting = false;
-    valueForSorting(); // from the raw value: the first formatting is not pending yet
+    _hasNumberForSorting = false;
+    if (sortsByNumber())
+        valueForSorting(); // from the raw value: the first formatting is not pending yet
     _needsFormatOnInit = column && column->type.applyFormatOnInit();
     _row = row;
 }

@@ -84,6 +84,24 @@ TEST_F(ColumnStateTest, NumbersSortNumericallyAndMissingValuesLastWhenDescending
     EXPECT_EQ(shownNames(grid), "ten,nine,none");
 }
 
+TEST_F(ColumnStateTest, NumbersSortByTheValueGivenThoughTheyShowItRounded) {
+    grid.removeAllRows();
+    grid.appendRows([] {
+        KorvoGridStateManager::Rows rows;
+        for (const auto& [name, dlc] : {std::pair{"high", 12.8}, std::pair{"low", 12.6}})
+            rows.push_back(std::make_unique<KorvoRow>(
+                std::vector<std::pair<QString, QVariant>>{{"name", QString(name)}, {"dlc", dlc}}));
+        return rows;
+    }());
+    // Both read back as 13.
+    for (const KorvoRow* row : grid.rowList())
+        EXPECT_EQ(row->cell("dlc")->value(), QVariant(qint64(13)));
+    grid.sortAscending(column("dlc"));
+    EXPECT_EQ(shownNames(grid), "low,high");
+    grid.sortDescending(column("dlc"));
+    EXPECT_EQ(shownNames(grid), "high,low");
+}
+
 TEST_F(ColumnStateTest, SortingClearsOtherMarksHiddenColumnsIncludedAndTheCurrentCell) {
     KorvoColumn* data = column("data");
     data->sort = KorvoColumnSort::ascending;

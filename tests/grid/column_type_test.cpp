@@ -140,6 +140,25 @@ TEST(Row, InitializedAndJson) {
     EXPECT_EQ(toString(row.state()), "KorvoRowState.none");
 }
 
+TEST(Row, RowsMadeFromOneListOfFieldsKeepTheirCellsWhenAnotherChanges) {
+    using Json = std::vector<std::pair<QString, QVariant>>;
+    const QStringList fields{"a", "b", "c"};
+    KorvoRow first(fields, {1, 2, 3});
+    KorvoRow second(fields, {4, 5, 6});
+
+    first.removeCell("b");
+    first.setCell("d", std::make_unique<KorvoCell>(7));
+    second.setCell("c", std::make_unique<KorvoCell>(9));
+
+    EXPECT_EQ(first.toJson(), (Json{{"a", 1}, {"c", 3}, {"d", 7}}));
+    EXPECT_EQ(first.cell("b"), nullptr);
+    EXPECT_EQ(first.cell("d")->value(), 7);
+    EXPECT_EQ(second.toJson(), (Json{{"a", 4}, {"b", 5}, {"c", 9}}));
+    EXPECT_EQ(second.cell("d"), nullptr);
+    EXPECT_EQ(second.cell("b")->value(), 5);
+    EXPECT_EQ(KorvoRow(fields, {4, 5, 6}).toJson(), (Json{{"a", 4}, {"b", 5}, {"c", 6}}));
+}
+
 TEST(Column, Defaults) {
     const KorvoColumn column("Title", "field", KorvoColumnType::text());
     EXPECT_EQ(column.width, 200);

@@ -15,7 +15,7 @@ protected:
         for (std::optional<double> h :
              {std::optional<double>(30), std::optional<double>(50), std::optional<double>(70),
               std::optional<double>(90), std::optional<double>()})
-            owned.push_back(std::make_unique<KorvoRow>(std::vector<KorvoRow::Entry>{}, false, h));
+            owned.push_back(std::make_unique<KorvoRow>(false, h));
         for (auto& row : owned)
             rows.push_back(row.get());
         heights.rebuild(rows, 45);
@@ -69,7 +69,7 @@ TEST_F(RowHeights, ScrollIntoViewMovesByJustWhatTheRowNeeds) {
 }
 
 TEST_F(RowHeights, ExtendTakesOnlyRowsAddedAtTheEnd) {
-    owned.push_back(std::make_unique<KorvoRow>(std::vector<KorvoRow::Entry>{}, false, 20));
+    owned.push_back(std::make_unique<KorvoRow>(false, 20));
     rows.push_back(owned.back().get());
     ASSERT_TRUE(heights.extend(rows, 45));
     EXPECT_EQ(heights.count(), 6);

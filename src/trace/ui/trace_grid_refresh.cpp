@@ -92,11 +92,12 @@ std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& ro
 
 std::unique_ptr<KorvoRow> TraceGridRefresh::toKorvoRow(const trace_grid::Row& row,
                                                        const QStringList& fields) {
-    std::vector<std::pair<QString, QVariant>> values;
-    values.reserve(size_t(fields.size()));
+    // Every row shares the one list of fields.
+    QVariantList values;
+    values.reserve(fields.size());
     for (qsizetype i = 0; i < fields.size(); ++i)
-        values.emplace_back(fields[i], row.cells.value(i));
-    return std::make_unique<KorvoRow>(values, false, double(row.heigth));
+        values.append(row.cells.value(i));
+    return std::make_unique<KorvoRow>(fields, values, false, double(row.heigth));
 }
 
 KorvoGridStateManager::Rows TraceGridRefresh::toKorvoRows(const QList<trace_grid::Row>& rows,

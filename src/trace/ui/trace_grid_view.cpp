@@ -144,13 +144,16 @@ TraceRecordFilter TraceGridView::recordFilter() const {
     if (!filter.passes)
         return {};
     // Only the cells the filter reads are made.
-    return [filter = std::move(filter),
-            fields = trace_grid::columnFields(_options.isLin)](const StoredRecord& record) {
-        std::vector<std::pair<QString, QVariant>> cells;
-        cells.reserve(size_t(filter.readColumns.size()));
+    const QStringList fields = trace_grid::columnFields(_options.isLin);
+    QStringList readFields;
+    for (const qsizetype column : filter.readColumns)
+        readFields.append(fields[column]);
+    return [filter = std::move(filter), readFields](const StoredRecord& record) {
+        QVariantList cells;
+        cells.reserve(filter.readColumns.size());
         for (const qsizetype column : filter.readColumns)
-            cells.emplace_back(fields[column], trace_grid::cell(record, column, false));
-        return filter.passes(KorvoRow(cells));
+            cells.append(trace_grid::cell(record, column, false));
+        return filter.passes(KorvoRow(readFields, cells));
     };
 }
 
