@@ -249,10 +249,8 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
 void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
                                       int deltaMillis, qint64 elapsedMicros) {
     const qint64 loadedBefore = _store.loadedRecordCount();
-    if (_store.append(stored)) {
-        storeChunkChanged();
-        notePushedOut(loadedBefore - _store.loadedRecordCount());
-    }
+    if (_store.append(stored))
+        chunkStored(loadedBefore);
     heldCountsDue();
 
     const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
@@ -454,6 +452,11 @@ void BottomSheetDemoState::storeChunkChanged() {
     emit memoryFillChanged(_store.memoryFill());
 }
 
+void BottomSheetDemoState::chunkStored(qint64 loadedBefore) {
+    storeChunkChanged();
+    notePushedOut(loadedBefore - _store.loadedRecordCount());
+}
+
 // --- silence ---
 
 void BottomSheetDemoState::armSilenceCheck(std::chrono::milliseconds delay) {
@@ -473,8 +476,11 @@ void BottomSheetDemoState::onSilence() {
         return;
     _silenceReported = true;
     if (!_store.fillingChunk().isEmpty()) {
-        _store.storeFillingChunk(false);
-        storeChunkChanged();
+        // A bus that rests between short bursts stores every chunk here: the limit holds as for
+        // full chunks.
+        const qint64 loadedBefore = _store.loadedRecordCount();
+        _store.storeFillingChunk();
+        chunkStored(loadedBefore);
         // While paused the grid shows stored chunks; live rows wait for the run.
         if (!_tracePaused)
             refreshPending();

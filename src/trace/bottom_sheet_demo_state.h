@@ -238,6 +238,9 @@ private:
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
     void dropOldPendingRows() const;
     void storeChunkChanged();
+    // The live intake has stored a chunk; the store held `loadedBefore` records of loaded files
+    // before.
+    void chunkStored(qint64 loadedBefore);
     // Tells the held counts again once HELD_COUNTS_PACE has passed.
     void heldCountsDue();
     // `count` of the shown file's records have just been pushed out by a live chunk.

@@ -29,7 +29,7 @@ bool TraceChunkStore::append(const StoredRecord& record) {
     appendToFillingChunk(record);
     if (_bottomSheetData100.size() < CHUNK_SIZE)
         return false;
-    storeFillingChunk(true);
+    storeFillingChunk();
     return true;
 }
 
@@ -42,14 +42,13 @@ void TraceChunkStore::appendToFillingChunk(const StoredRecord& record) {
     _memoryUsed += bytes;
 }
 
-void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
+void TraceChunkStore::storeFillingChunk() {
     if (_bottomSheetData100.isEmpty())
         return;
     store(PackedChunk(_bottomSheetData100, &_chunkMemory), _fillingBytes);
     _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
-    if (applyLimitNow)
-        applyLimit();
+    applyLimit();
     updateFill();
 }
 

@@ -9,10 +9,11 @@ namespace velmar {
 
 // The trace's in-memory store: the chunk being filled and the full chunks, oldest first, under a
 // limit on the bytes really held. A chunk is packed when it is stored, so that a held record
-// costs little more than its data bytes. When a stored chunk takes the store over the limit, the
-// oldest chunks are dropped until it is under again, so a long trace cannot exhaust the machine.
-// The newest stored chunk always stays, however small the limit: there is always a chunk to pause
-// on and to show of a loaded file, and each full chunk then replaces the one before.
+// costs little more than its data bytes. Whenever a chunk is stored, full or cut short by a
+// silence, and it takes the store over the limit, the oldest chunks are dropped until it is under
+// again, so a long trace cannot exhaust the machine, however its frames come. The newest stored
+// chunk always stays, however small the limit: there is always a chunk to pause on and to show of
+// a loaded file, and each chunk then replaces the one before.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -26,9 +27,9 @@ public:
     // Appends to the chunk being filled; at CHUNK_SIZE records that chunk moves into the store
     // and the limit is applied. True when a chunk was stored.
     bool append(const StoredRecord& record);
-    // Moves the chunk being filled, however short, into the store; applies the limit when asked.
-    // Nothing when the chunk being filled is empty.
-    void storeFillingChunk(bool applyLimit);
+    // Moves the chunk being filled, however short, into the store and applies the limit. Nothing
+    // when the chunk being filled is empty.
+    void storeFillingChunk();
     // Stores `records` after the stored chunks in chunks of CHUNK_SIZE (the last may be shorter),
     // each packed straight from the list, then applies the limit. The chunk being filled must be
     // empty (as after clear()), so that the records stay in order. Returns how many records the

@@ -297,9 +297,12 @@ TEST_F(SheetTest, ALimitOfZeroHoldsTheNewestFullChunkOfTheLiveIntake) {
     EXPECT_EQ(sheet->heldRecordCount(), 150);
     EXPECT_EQ(store.liveRecordCount(), 150);
 
-    // A silence stores the 50 as a chunk of their own; the next full chunk drops both before it.
+    // A silence stores the 50 as a chunk of their own, which replaces the full one; the next full
+    // chunk replaces the 50.
     timers.advance(500ms);
-    ASSERT_EQ(store.chunkCount(), 2);
+    ASSERT_EQ(store.chunkCount(), 1);
+    EXPECT_EQ(store.chunks()[0].first().field(rec::RawTimeStamp), QStringLiteral("200"));
+    EXPECT_EQ(store.liveRecordCount(), 50);
     for (int i = 250; i < 350; ++i)
         deliver(*sheet, test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
     ASSERT_EQ(store.chunkCount(), 1);

@@ -1,0 +1,133 @@
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_format.h"
+#include "trace/trace_keys.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+namespace rec = velmar::trace_record;
+
+namespace {
+
+constexpr qint64 ONE_MB = 1024 * 1024;
+// A rest longer than the silence time-out: each burst ends as a chunk of its own.
+constexpr auto REST = 600ms;
+
+// A sheet over a store kept above it, given live CAN frames of identifier 100 in bursts, a frame a
+// millisecond within a burst. Frame n has time stamp n ms and eight data bytes of n.
+class QuietBusTest : public ::testing::Test {
+protected:
+    QuietBusTest() { startSheet(ONE_MB); }
+
+    // A new sheet over a new store limited to `limit` bytes.
+    void startSheet(qint64 limit) {
+        sheet.reset();
+        store = std::make_shared<TraceChunkStore>();
+        frames = 0;
+        PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
+        sheet = std::make_unique<BottomSheetDemoState>(
+            QStringList{"100"}, timers, [this] { return qint64(timers.elapsed().count()) * 1000; },
+            nullptr, store);
+    }
+
+    void bursts(qint64 count, int framesEach) {
+        for (qint64 b = 0; b < count; ++b) {
+            for (int f = 0; f < framesEach; ++f) {
+                timers.advance(1ms);
+                LiveFrame frame;
+                frame.identifier = 0x100;
+                frame.received = true;
+                frame.messageIndex = 0;
+                frame.timeStamp = frames * 1000;
+                frame.timeOfDayMicros = 43'200'000'000 + frame.timeStamp;
+                frame.deltaMicros = 1000;
+                for (int i = 0; i < 8; ++i)
+                    frame.data.append(quint8(frames >> (8 * i)));
+                sheet->onLiveFrame(frame);
+                ++frames;
+            }
+            timers.advance(REST);
+        }
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    std::shared_ptr<TraceChunkStore> store;
+    std::unique_ptr<BottomSheetDemoState> sheet;
+    qint64 frames = 0;
+};
+
+// The numbers of the held frames (their time stamps in milliseconds), oldest first.
+QList<qint64> heldFrameNumbers(const TraceChunkStore& store) {
+    QList<qint64> numbers;
+    for (const PackedChunk& chunk : store.chunks())
+        for (const StoredRecord& record : chunk)
+            numbers.append(record.field(rec::RawTimeStamp).toLongLong() / 1000);
+    return numbers;
+}
+
+} // namespace
+
+// Periodic messages sent together once a second, one node on a bench, a tester polling: every
+// burst is stored by the silence after it. The limit holds all the same; the newest records stay,
+// and what was dropped is exactly what came before them.
+TEST_F(QuietBusTest, BurstsWithRestsStayWithinTheLimitAndKeepTheNewestRecords) {
+    const struct {
+        qint64 limit;
+        qint64 bursts;
+        int framesEach;
+    } cases[] = {{ONE_MB, 10'000, 99}, {ONE_MB, 20'000, 1}, {ONE_MB / 8, 20'000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.bursts << " bursts of " << c.framesEach << " under " << c.limit);
+        startSheet(c.limit);
+        bursts(c.bursts, c.framesEach);
+
+        ASSERT_GT(store->chunkCount(), 1);
+        EXPECT_TRUE(store->fillingChunk().isEmpty());
+        const qint64 newestChunk = store->chunks().last().heapBytes();
+        EXPECT_LE(store->memoryUsed(), c.limit + newestChunk);
+
+        // The records held are the newest, in order and without a gap: held and dropped add up
+        // to what came.
+        const QList<qint64> held = heldFrameNumbers(*store);
+        ASSERT_FALSE(held.isEmpty());
+        EXPECT_EQ(held.last(), frames - 1);
+        EXPECT_EQ(held.first(), frames - held.size());
+        for (qsizetype i = 1; i < held.size(); ++i)
+            ASSERT_EQ(held[i], held[i - 1] + 1) << i;
+        EXPECT_EQ(store->liveRecordCount(), held.size());
+        EXPECT_EQ(sheet->heldRecordCount(), held.size());
+    }
+}
+
+// A loaded file shown while a quiet bus goes on: the bursts push out the file's oldest records,
+// and the file's records held, left out at loading and pushed out add up to its lines.
+TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
+    constexpr int LINES = 30'000;
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < LINES; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
+    const std::optional<TraceChunk> file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
+    ASSERT_EQ(sheet->heldCounts().leftOutAtLoad, 0);
+    QSignalSpy toldPushedOut(sheet.get(), &BottomSheetDemoState::loadedFilePushedOut);
+
+    bursts(10'000, 1);
+
+    sheet->publishHeldCounts();
+    const HeldRecordCounts& counts = sheet->heldCounts();
+    ASSERT_TRUE(counts.fileShown);
+    EXPECT_GT(counts.pushedOutByLive, 0);
+    EXPECT_EQ(counts.loaded + counts.leftOutAtLoad + counts.pushedOutByLive, LINES);
+    EXPECT_EQ(toldPushedOut.count(), 1);
+    EXPECT_LE(store->memoryUsed(), ONE_MB + store->chunks().last().heapBytes());
+}
