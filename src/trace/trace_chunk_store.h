@@ -5,6 +5,8 @@
 
 #include <QList>
 
+#include <deque>
+
 namespace velmar {
 
 // The trace's in-memory store: the chunk being filled and the full chunks, oldest first, under a
@@ -14,6 +16,11 @@ namespace velmar {
 // again, so a long trace cannot exhaust the machine, however its frames come. The newest stored
 // chunk always stays, however small the limit: there is always a chunk to pause on and to show of
 // a loaded file, and each chunk then replaces the one before.
+//
+// The chunks lie in large blocks, an allocation for many chunks, of a sixteenth of the limit at
+// most; under a small limit each chunk has a block of its own. A large block is held until the
+// last chunk in it is dropped: the store counts its blocks whole, and its list of chunks, so that
+// what it counts is what it holds.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -63,10 +70,12 @@ public:
     // Both counts at once, as the sheet's line and the close question tell them.
     HeldRecordCounts heldCounts() const { return {liveRecordCount(), loadedRecordCount()}; }
 
-    // Bytes of all records held, the chunk being filled included.
-    qint64 memoryUsed() const { return _memoryUsed; }
+    // Bytes held: the blocks of the stored chunks, the list of them, and the records of the chunk
+    // being filled.
+    qint64 memoryUsed() const;
     qint64 memoryLimit() const { return _memoryLimit; }
-    void setMemoryLimit(qint64 bytes) { _memoryLimit = bytes; }
+    // Chunks stored from now on lie in blocks sized for `bytes`; those held stay where they are.
+    void setMemoryLimit(qint64 bytes);
     // memoryUsed / memoryLimit as of the last stored chunk (0 with no limit).
     double memoryFill() const { return _memoryFill; }
 
@@ -75,8 +84,16 @@ public:
     void setChunkIndex(qsizetype index) { _chunkIndex = index; }
 
 private:
+    // A block the stored chunks lie in, a large one or a chunk's own, and how many of them.
+    struct HeldBlock {
+        qint64 bytes;
+        qsizetype chunks;
+    };
+    static constexpr qint64 HELD_BLOCK_ENTRY_BYTES = qint64(sizeof(HeldBlock));
+
     void appendToFillingChunk(const StoredRecord& record);
-    void store(PackedChunk chunk, qint64 bytesCounted);
+    // Packs `records` into the store's blocks and stores them as the newest chunk.
+    void store(std::span<const StoredRecord> records);
     // The records dropped.
     qsizetype applyLimit();
     void dropOldest(qsizetype count);
@@ -86,14 +103,16 @@ private:
     // The stored chunks' blocks, cut from large ones: chunks are dropped oldest first, so a large
     // block is given back soon after its last chunk. A record read from a chunk keeps the whole
     // large block: whoever keeps records while the store moves on keeps ownCopies() of them.
-    SharedBlocks _chunkMemory;
+    SharedBlocks _chunkMemory{0}; // sized by setMemoryLimit()
+    // The blocks of _chunkStore's chunks, oldest first, and their bytes.
+    std::deque<HeldBlock> _heldBlocks;
+    qint64 _heldBlockBytes = 0;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
     // The records of _chunkStore.
     qsizetype _storedRecords = 0;
     TraceChunk _bottomSheetData100;
-    // What the records of _bottomSheetData100 count in _memoryUsed.
+    // What the records of _bottomSheetData100 take.
     qint64 _fillingBytes = 0;
-    qint64 _memoryUsed = 0;
     qint64 _liveRecordsStored = 0; // the live records of _chunkStore
     qint64 _memoryLimit = 0;
     double _memoryFill = 0;

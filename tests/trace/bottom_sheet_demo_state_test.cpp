@@ -154,6 +154,8 @@ TEST_F(SheetTest, RunningTraceHandsTheGridOnlyTheNewestWaitingRowsAndStoresAll) 
 }
 
 TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk) {
+    // A limit small enough for each chunk to have a block of its own, as under the one below.
+    PrefService::setDouble(MEMORY_PREF_TAG, 100'000);
     auto sheet = makeSheet();
     sheet->setTracePaused(true);
     for (int i = 0; i < 300; ++i)
@@ -237,7 +239,13 @@ TEST_F(SheetTest, ALoadedFileIsHeldUnderTheMemoryLimit) {
         const TraceChunkStore& store = sheet->chunkStore();
         ASSERT_EQ(store.chunkCount(), 1) << c.lines;
         EXPECT_EQ(sheet->heldRecordCount(), c.held) << c.lines;
-        EXPECT_EQ(store.memoryUsed(), store.chunks()[0].heapBytes()) << c.lines;
+        // Nothing of the chunks dropped stays counted: as much as a store of the held records
+        // alone.
+        TraceChunkStore held;
+        held.setMemoryLimit(limit);
+        const TraceChunk newest = loadedFile(c.lines).last(c.held);
+        held.storeRecords(std::span(newest.constData(), size_t(newest.size())));
+        EXPECT_EQ(store.memoryUsed(), held.memoryUsed()) << c.lines;
         EXPECT_DOUBLE_EQ(store.memoryFill(), double(store.memoryUsed()) / double(limit)) << c.lines;
     }
 }

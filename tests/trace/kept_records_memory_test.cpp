@@ -42,7 +42,7 @@ public:
 constexpr qint64 FREQUENT = 0x100;
 constexpr qint64 RARE = 0x1FF;
 
-// A sheet over a store limited to 4 MB (two or three of the store's blocks).
+// A sheet over a store limited to 4 MB, whose chunks lie in blocks of 128 KB.
 class KeptRecordsTest : public ::testing::Test {
 protected:
     KeptRecordsTest() { PrefService::setDouble(MEMORY_PREF_TAG, 4e6); }
@@ -215,7 +215,7 @@ TEST_F(KeptRecordsTest, RowsKeptWhileTheStoreMovesOnHoldTheirOwnBytesNotTheStore
     for (const Keeping& keeping : cases) {
         SCOPED_TRACE(keeping.what);
         fillNewStore();
-        // A few hundred records at most: kilobytes, not 2 MB for every block they lay in.
+        // A few hundred records at most: kilobytes, not 128 KB for every block they lay in.
         EXPECT_LT(bytesHeldByRowsKept([&] { keeping.keep(); }), 64 * 1024);
     }
 }

@@ -4,6 +4,8 @@
 #include "trace/trace_file_format.h"
 #include "trace/trace_keys.h"
 
+#include "allocated_bytes.h"
+
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -57,6 +59,14 @@ protected:
         }
     }
 
+    // The bytes the store really holds: what it gives back when it goes, after the sheet.
+    qint64 allocatedByTheStore() {
+        sheet.reset();
+        const qint64 holding = test::allocatedBytes();
+        store.reset();
+        return holding - test::allocatedBytes();
+    }
+
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
     std::shared_ptr<TraceChunkStore> store;
@@ -76,8 +86,10 @@ QList<qint64> heldFrameNumbers(const TraceChunkStore& store) {
 } // namespace
 
 // Periodic messages sent together once a second, one node on a bench, a tester polling: every
-// burst is stored by the silence after it. The limit holds all the same; the newest records stay,
-// and what was dropped is exactly what came before them.
+// burst is stored by the silence after it. The limit holds all the same, also of the memory really
+// allocated (a one-frame chunk's block, tables and entry in the list included, under a limit that
+// gives each chunk a block of its own and one that cuts chunks from larger blocks); the newest
+// records stay, and what was dropped is exactly what came before them.
 TEST_F(QuietBusTest, BurstsWithRestsStayWithinTheLimitAndKeepTheNewestRecords) {
     const struct {
         qint64 limit;
@@ -105,6 +117,8 @@ TEST_F(QuietBusTest, BurstsWithRestsStayWithinTheLimitAndKeepTheNewestRecords) {
             ASSERT_EQ(held[i], held[i - 1] + 1) << i;
         EXPECT_EQ(store->liveRecordCount(), held.size());
         EXPECT_EQ(sheet->heldRecordCount(), held.size());
+
+        EXPECT_LE(allocatedByTheStore(), c.limit + newestChunk);
     }
 }
 
