@@ -9,11 +9,9 @@ namespace {
 
 // What one entry of the chunk being filled costs besides the record's own block.
 constexpr qint64 ENTRY_BYTES = qint64(sizeof(StoredRecord));
-// What a stored chunk's entry in the list costs: the list keeps room for as many again as it
-// holds, since it grows by doubling.
+// What a stored chunk's entry in the list costs, counted twice over for the list's own room: it
+// grows a block of entries at a time, and keeps a map of its blocks.
 constexpr qint64 CHUNK_ENTRY_BYTES = 2 * qint64(sizeof(PackedChunk));
-// Room the list may keep beyond that once chunks have gone.
-constexpr qsizetype SPARE_CHUNK_ENTRIES = 64;
 
 // A large block takes at most this share of the limit: what the store holds of its blocks, but
 // cannot give back before their last chunk goes, stays a small part of it.
@@ -28,7 +26,7 @@ size_t blockSizeFor(qint64 limit) {
     return std::min(std::bit_floor(share), SharedBlocks::DEFAULT_SIZE);
 }
 
-bool isLive(const StoredRecord& record) {
+bool isLive(const StoredRecordView& record) {
     StoredRecord::TextBuffer buffer;
     return record.fieldUtf8(trace_record::Kind, buffer) == QByteArrayView(trace_record::KIND_TRACE);
 }
@@ -49,7 +47,16 @@ void TraceChunkStore::setMemoryLimit(qint64 bytes) {
 
 qint64 TraceChunkStore::memoryUsed() const {
     return _heldBlockBytes + HELD_BLOCK_ENTRY_BYTES * qint64(_heldBlocks.size()) +
-           CHUNK_ENTRY_BYTES * _chunkStore.size() + _fillingBytes;
+           CHUNK_ENTRY_BYTES * chunkCount() + _fillingBytes;
+}
+
+ChunkLease TraceChunkStore::lendChunks(qsizetype first, qsizetype count) const {
+    const qsizetype end = count < 0 ? chunkCount() : std::min(first + count, chunkCount());
+    ChunkLease lease;
+    lease.reserve(std::max<qsizetype>(end - first, 0) + 1); // and a chunk the caller adds
+    for (qsizetype i = first; i < end; ++i)
+        lease.append(_chunkStore[size_t(i)].shared());
+    return lease;
 }
 
 qint64 TraceChunkStore::liveRecordCount() const {
@@ -85,7 +92,6 @@ qsizetype TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
     Q_ASSERT(_bottomSheetData100.isEmpty());
     if (records.empty())
         return 0;
-    _chunkStore.reserve(_chunkStore.size() + qsizetype(records.size() / CHUNK_SIZE) + 1);
     for (size_t at = 0; at < records.size(); at += CHUNK_SIZE)
         store(records.subspan(at, std::min(records.size() - at, size_t(CHUNK_SIZE))));
     const qsizetype dropped = applyLimit();
@@ -114,7 +120,7 @@ qsizetype TraceChunkStore::applyLimit() {
     qint64 used = memoryUsed();
     auto block = _heldBlocks.cbegin();
     qsizetype leftInBlock = block == _heldBlocks.cend() ? 0 : block->chunks;
-    while (used > _memoryLimit && dropped + 1 < _chunkStore.size()) {
+    while (used > _memoryLimit && dropped + 1 < chunkCount()) {
         ++dropped;
         used -= CHUNK_ENTRY_BYTES;
         if (--leftInBlock == 0) {
@@ -135,20 +141,16 @@ void TraceChunkStore::updateFill() {
 
 void TraceChunkStore::dropOldest(qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
-        _storedRecords -= _chunkStore[i].size();
-        _liveRecordsStored -= liveRecordsOf(_chunkStore[i]);
+        _storedRecords -= _chunkStore[size_t(i)].size();
+        _liveRecordsStored -= liveRecordsOf(_chunkStore[size_t(i)]);
         if (--_heldBlocks.front().chunks == 0) {
             _heldBlockBytes -= _heldBlocks.front().bytes;
             _heldBlocks.pop_front();
         }
     }
-    _chunkStore.remove(0, count);
-    // The list keeps its room as chunks go: it gives it back when it has far more than its
-    // entries count (after a save, say).
-    if (_chunkStore.capacity() > 2 * _chunkStore.size() + SPARE_CHUNK_ENTRIES)
-        _chunkStore.squeeze();
+    _chunkStore.erase(_chunkStore.begin(), _chunkStore.begin() + count);
     // With every chunk gone, so goes the block the next one would have been cut from.
-    if (_chunkStore.isEmpty())
+    if (_chunkStore.empty())
         _chunkMemory = SharedBlocks(_chunkMemory.blockSize());
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
@@ -156,13 +158,13 @@ void TraceChunkStore::dropOldest(qsizetype count) {
 
 void TraceChunkStore::removeBefore(quint64 id) {
     const qsizetype count =
-        id > _firstChunkId ? std::min(qsizetype(id - _firstChunkId), _chunkStore.size()) : 0;
+        id > _firstChunkId ? std::min(qsizetype(id - _firstChunkId), chunkCount()) : 0;
     dropOldest(count);
     updateFill();
 }
 
 void TraceChunkStore::clear() {
-    dropOldest(_chunkStore.size());
+    dropOldest(chunkCount());
     _bottomSheetData100.clear();
     _fillingBytes = 0;
     _chunkIndex = 0;

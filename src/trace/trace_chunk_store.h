@@ -3,8 +3,6 @@
 #include "trace/held_record_counts.h"
 #include "trace/packed_chunk.h"
 
-#include <QList>
-
 #include <deque>
 
 namespace velmar {
@@ -25,8 +23,12 @@ namespace velmar {
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
 //
-// Single-threaded: owned by the trace sheet's state. Chunks handed out are copies that may go to
-// a worker thread.
+// What the store holds it hands out to be read in place: its chunks, whose records are read as
+// StoredRecordView, and the records of the chunk being filled, read the same way. Whoever keeps
+// records keeps copies of their own (ownCopies), which hold none of the store's memory. A job on
+// another thread (a save, a search) borrows chunks for as long as it runs (lendChunks).
+//
+// Single-threaded: owned by the trace sheet's state.
 class TraceChunkStore {
 public:
     static constexpr qsizetype CHUNK_SIZE = 100;
@@ -52,9 +54,16 @@ public:
     void removeBefore(quint64 id);
     void clear();
 
-    const QList<PackedChunk>& chunks() const { return _chunkStore; }
-    qsizetype chunkCount() const { return _chunkStore.size(); }
-    const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
+    // The stored chunks, oldest first, to be read in place.
+    const std::deque<PackedChunk>& chunks() const { return _chunkStore; }
+    qsizetype chunkCount() const { return qsizetype(_chunkStore.size()); }
+    // `count` stored chunks from position `first` (all from there when negative), lent to a job:
+    // they stay readable when the store drops them meanwhile.
+    ChunkLease lendChunks(qsizetype first = 0, qsizetype count = -1) const;
+    StoredRecordsView fillingChunk() const {
+        return StoredRecordsView(
+            std::span(_bottomSheetData100.constData(), size_t(_bottomSheetData100.size())));
+    }
     // The records of the stored chunks and of the chunk being filled.
     qsizetype recordCount() const { return _storedRecords + _bottomSheetData100.size(); }
 
@@ -99,10 +108,9 @@ private:
     void dropOldest(qsizetype count);
     void updateFill();
 
-    QList<PackedChunk> _chunkStore;
+    std::deque<PackedChunk> _chunkStore;
     // The stored chunks' blocks, cut from large ones: chunks are dropped oldest first, so a large
-    // block is given back soon after its last chunk. A record read from a chunk keeps the whole
-    // large block: whoever keeps records while the store moves on keeps ownCopies() of them.
+    // block is given back soon after its last chunk.
     SharedBlocks _chunkMemory{0}; // sized by setMemoryLimit()
     // The blocks of _chunkStore's chunks, oldest first, and their bytes.
     std::deque<HeldBlock> _heldBlocks;

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <type_traits>
 
 using namespace velmar;
 using namespace std::chrono_literals;
@@ -78,7 +80,7 @@ protected:
 QList<qint64> heldFrameNumbers(const TraceChunkStore& store) {
     QList<qint64> numbers;
     for (const PackedChunk& chunk : store.chunks())
-        for (const StoredRecord& record : chunk)
+        for (const StoredRecordView& record : chunk)
             numbers.append(record.field(rec::RawTimeStamp).toLongLong() / 1000);
     return numbers;
 }
@@ -104,7 +106,7 @@ TEST_F(QuietBusTest, BurstsWithRestsStayWithinTheLimitAndKeepTheNewestRecords) {
 
         ASSERT_GT(store->chunkCount(), 1);
         EXPECT_TRUE(store->fillingChunk().isEmpty());
-        const qint64 newestChunk = store->chunks().last().heapBytes();
+        const qint64 newestChunk = store->chunks().back().heapBytes();
         EXPECT_LE(store->memoryUsed(), c.limit + newestChunk);
 
         // The records held are the newest, in order and without a gap: held and dropped add up
@@ -143,5 +145,125 @@ TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
     EXPECT_GT(counts.pushedOutByLive, 0);
     EXPECT_EQ(counts.loaded + counts.leftOutAtLoad + counts.pushedOutByLive, LINES);
     EXPECT_EQ(toldPushedOut.count(), 1);
-    EXPECT_LE(store->memoryUsed(), ONE_MB + store->chunks().last().heapBytes());
+    EXPECT_LE(store->memoryUsed(), ONE_MB + store->chunks().back().heapBytes());
+}
+
+// What the store hands out cannot be kept as it is: its records are read in place, as views that
+// can be neither copied nor moved, nor become records but by a copy of their own; its chunks are
+// neither copied nor turned into records; chunks lent to a job are moved to it, not copied.
+static_assert(!std::is_copy_constructible_v<StoredRecordView>);
+static_assert(!std::is_move_constructible_v<StoredRecordView>);
+static_assert(!std::is_copy_assignable_v<StoredRecordView>);
+static_assert(!std::is_constructible_v<StoredRecord, const StoredRecordView&>);
+static_assert(std::is_same_v<decltype(std::declval<const PackedChunk&>().at(0)), StoredRecordView>);
+static_assert(
+    std::is_same_v<decltype(*std::declval<const PackedChunk&>().begin()), StoredRecordView>);
+static_assert(std::is_same_v<decltype(std::declval<const TraceChunkStore&>().fillingChunk().at(0)),
+                             StoredRecordView>);
+static_assert(!std::is_copy_constructible_v<PackedChunk>);
+static_assert(!std::is_constructible_v<TraceChunk, const PackedChunk&>);
+static_assert(!std::is_copy_constructible_v<ChunkLease>);
+
+namespace {
+
+// Live CAN frames of identifier 100, frame n with time stamp n and eight data bytes of n, each in
+// a block of its own: given back once the store has packed it.
+class StoreFeed {
+public:
+    explicit StoreFeed(TraceChunkStore& store) : _store(store) {}
+
+    void frames(qint64 count) {
+        for (const qint64 end = _next + count; _next < end; ++_next) {
+            LiveFrame frame;
+            frame.identifier = 0x100;
+            frame.received = true;
+            frame.timeStamp = _next;
+            frame.timeOfDayMicros = 43'200'000'000 + _next;
+            frame.deltaMicros = 1;
+            for (int i = 0; i < 8; ++i)
+                frame.data.append(quint8(_next >> (8 * i)));
+            _store.append(_builder.frame(frame, quint64(0)));
+        }
+    }
+    // Until the store first drops its oldest chunk.
+    qint64 untilFull() {
+        while (_store.nextChunkId() == quint64(_store.chunkCount()))
+            frames(TraceChunkStore::CHUNK_SIZE);
+        return _next;
+    }
+
+private:
+    TraceChunkStore& _store;
+    StoredRecordBuilder _builder{0};
+    qint64 _next = 0;
+};
+
+qint64 frameNumberOf(const StoredRecordView& record) {
+    return record.field(rec::RawTimeStamp).toLongLong();
+}
+
+} // namespace
+
+// Records read from the store and kept while it moves on at its limit, as the rows a paused sheet
+// lists are: kept the only way they can be, as copies of their own, they hold their own bytes,
+// not the blocks of the chunks they came from (of 512 KB under this limit).
+TEST(StoreReadersTest, RecordsKeptWhileTheStoreMovesOnAtItsLimitHoldOnlyTheirOwnBytes) {
+    constexpr qint64 LIMIT = 8 * ONE_MB;
+    // A chunk, the kept records and their list, the chunk being filled: a few kilobytes.
+    constexpr qint64 MARGIN = 64 * 1024;
+    const qint64 before = test::allocatedBytes();
+    TraceChunkStore store;
+    store.setMemoryLimit(LIMIT);
+    StoreFeed feed(store);
+    const qint64 framesToFill = feed.untilFull();
+
+    // A record of every hundredth chunk, a whole chunk, and the chunk being filled.
+    TraceChunk kept;
+    QList<qint64> keptNumbers;
+    for (qsizetype chunk = 0; chunk < store.chunkCount(); chunk += 100) {
+        kept.append(store.chunks()[size_t(chunk)].first().ownCopy());
+        keptNumbers.append(frameNumberOf(store.chunks()[size_t(chunk)].first()));
+    }
+    for (const StoredRecordView& record : store.chunks().back())
+        keptNumbers.append(frameNumberOf(record));
+    kept.append(ownCopies(store.chunks().back()));
+    feed.frames(50);
+    for (const StoredRecordView& record : store.fillingChunk())
+        keptNumbers.append(frameNumberOf(record));
+    kept.append(ownCopies(store.fillingChunk()));
+    const quint64 chunksRead = store.nextChunkId() + 1;
+
+    // Every chunk read from has gone since.
+    feed.frames(2 * framesToFill);
+    ASSERT_GT(store.nextChunkId() - quint64(store.chunkCount()), chunksRead);
+    QList<qint64> keptNow;
+    for (const StoredRecord& record : kept)
+        keptNow.append(frameNumberOf(record));
+    EXPECT_EQ(keptNow, keptNumbers);
+    EXPECT_LE(test::allocatedBytes() - before, LIMIT + MARGIN);
+    const qint64 whileKept = test::allocatedBytes();
+    kept.clear();
+    EXPECT_LT(whileKept - test::allocatedBytes(), MARGIN);
+}
+
+// Chunks lent to a job stay readable while the store drops them, and go with the lease.
+TEST(StoreReadersTest, ChunksLentToAJobOutliveTheirDropAndGoWithTheLease) {
+    TraceChunkStore store;
+    store.setMemoryLimit(ONE_MB);
+    StoreFeed feed(store);
+    const qint64 framesToFill = feed.untilFull();
+    std::optional<ChunkLease> lease = store.lendChunks();
+    const qsizetype lent = lease->recordCount();
+    const qint64 lendingBlocks = test::allocatedBytes();
+
+    feed.frames(2 * framesToFill);
+    ASSERT_GT(store.nextChunkId() - quint64(store.chunkCount()), quint64(lease->size()));
+    ASSERT_EQ(lease->recordCount(), lent);
+    EXPECT_EQ(frameNumberOf(lease->front().first()), framesToFill - lent);
+    EXPECT_EQ(frameNumberOf(lease->back().last()), framesToFill - 1);
+    const qint64 whileLent = test::allocatedBytes();
+    EXPECT_GT(whileLent - lendingBlocks, ONE_MB / 2); // the store's blocks since, and the lent ones
+    lease.reset();
+    EXPECT_GT(whileLent - test::allocatedBytes(), ONE_MB / 2);
+    EXPECT_LE(store.memoryUsed(), ONE_MB + store.chunks().back().heapBytes());
 }

@@ -299,32 +299,21 @@ TEST(TimeStampLabels, StepWidthFollowsTheMinuteSpan) {
     EXPECT_EQ(TraceChunkBrowser::minuteOf(u""), -1);
 }
 
-namespace {
-
-PackedChunk chunkEndingAt(const QString& timeOfDay) {
-    TraceRecord record = test::liveRecord("0x1A0", "01");
-    record[rec::TimeOfDay] = timeOfDay;
-    return PackedChunk({StoredRecord(record, {})});
-}
-
-} // namespace
-
 TEST(TimeStampLabels, MinuteChangesAreOfferedOnceThereAreTwentyOfThem) {
     // First and last chunk end in the same minute: step 20; every neighbour moves 30 minutes.
-    QList<PackedChunk> chunks;
+    QStringList chunkEnds;
     for (int hour = 0; hour < 21; ++hour)
-        chunks.append(chunkEndingAt(QStringLiteral("%1:%2:00.000")
-                                        .arg(hour, 2, 10, QLatin1Char('0'))
-                                        .arg(hour % 2 * 30, 2, 10, QLatin1Char('0'))));
-    const QStringList labels = TraceChunkBrowser::timeStampLabels(chunks);
+        chunkEnds.append(QStringLiteral("%1:%2:00.000")
+                             .arg(hour, 2, 10, QLatin1Char('0'))
+                             .arg(hour % 2 * 30, 2, 10, QLatin1Char('0')));
+    const QStringList labels = TraceChunkBrowser::timeStampLabels(chunkEnds);
     ASSERT_EQ(labels.size(), 20);
     EXPECT_EQ(labels.first(), QStringLiteral("00:00:00.000"));
     EXPECT_EQ(labels.last(), QStringLiteral("19:30:00.000"));
 
     // Minutes 58 and 3 at the ends: span 55, step 5; one-minute moves give no label, so every
     // chunk end is offered, duplicates included.
-    const QList<PackedChunk> few{chunkEndingAt("10:58:00.000"), chunkEndingAt("10:59:00.000"),
-                                 chunkEndingAt("10:59:00.000"), chunkEndingAt("11:03:00.000")};
+    const QStringList few{"10:58:00.000", "10:59:00.000", "10:59:00.000", "11:03:00.000"};
     EXPECT_EQ(TraceChunkBrowser::timeStampLabels(few),
               QStringList({"10:58:00.000", "10:59:00.000", "10:59:00.000", "11:03:00.000"}));
 }

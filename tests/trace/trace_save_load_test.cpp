@@ -84,9 +84,9 @@ protected:
                                                  QStringLiteral("01-02"), {}, firstTimeStamp + i));
         }
     }
-    static QStringList timeStampsOf(const TraceChunk& chunk) {
+    static QStringList timeStampsOf(const PackedChunk& chunk) {
         QStringList stamps;
-        for (const StoredRecord& record : chunk)
+        for (const StoredRecordView& record : chunk)
             stamps.append(record.field(trace_record::RawTimeStamp));
         return stamps;
     }
