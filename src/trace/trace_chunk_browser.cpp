@@ -86,11 +86,18 @@ void TraceChunkBrowser::filterChunk(Insert where) {
         _listed = _listed ? _listed->including(id) : ListedChunks{id, id};
     }
     TraceChunk& display = _state.displayRows();
-    for (const StoredRecord& record : passing.take()) {
-        if (where == Insert::Front)
+    TraceChunk copies = passing.take();
+    switch (where) {
+    case Insert::Front:
+        for (const StoredRecord& record : copies)
             display.prepend(record);
-        else
-            display.append(record);
+        break;
+    case Insert::End:
+        display.append(std::move(copies));
+        break;
+    case Insert::BeforeInOrder:
+        display = std::move(copies) + display;
+        break;
     }
 }
 
@@ -158,27 +165,25 @@ void TraceChunkBrowser::stepDown() {
     TraceChunk& display = _state.displayRows();
     bool shown = false;
     do {
-        int moves = 0;
         if (chunkIndex() > 0) {
             setChunkIndex(chunkIndex() - 1);
             clearDisplayRows();
         }
-        // Chunk 0 is reached only by the long press.
+        // Chunk 0 is reached only by the long press. The older chunks a step gathers (a bus that
+        // rests between short bursts stores a chunk per burst) go before the rows gathered, so that
+        // all stand in arrival order, as one chunk's do.
         if (chunkIndex() >= 1 && display.isEmpty()) {
             getFiltereMessageIndexDown();
             while (display.size() < STEP_RECORDS) {
                 setChunkIndex(chunkIndex() - 1);
-                ++moves;
                 if (chunkIndex() <= 0)
                     break;
-                getFiltereMessageIndexDown();
+                filterChunk(Insert::BeforeInOrder);
             }
         }
         if (display.isEmpty()) {
             display = kept;
             _listed = keptFrom;
-        } else if (moves > 1) {
-            std::reverse(display.begin(), display.end());
         }
         _view.clearColumnSort();
         shown = _view.showDisplayRows();

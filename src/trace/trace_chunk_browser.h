@@ -74,7 +74,9 @@ public:
     static QStringList timeStampLabels(const QStringList& chunkEnds);
 
 private:
-    enum class Insert { Front, End };
+    // Each passing record at the front or at the end, or the chunk's passing records in their
+    // order before the rows there.
+    enum class Insert { Front, End, BeforeInOrder };
     void filterChunk(Insert where);
     // Empties the display rows, and the chunks they came from.
     void clearDisplayRows();

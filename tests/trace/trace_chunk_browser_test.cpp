@@ -290,6 +290,48 @@ TEST_F(BrowserTest, GoToTimeStampOfAHiddenRecordKeepsTheFirstPassingOneBeforeIt)
     EXPECT_EQ(view->shownTimes().size(), 100);
 }
 
+// A bus that rests between bursts of fewer than 100 frames stores a chunk per burst: a step down
+// gathers several of them, and lists their records in time order as it lists one chunk's, newest
+// on top. Burst b's frame k has time stamp b seconds and k milliseconds.
+TEST(BrowsingShortChunks, AStepDownOverSeveralChunksListsTheirRecordsNewestOnTop) {
+    const struct {
+        int framesEach;
+        int chunksListed; // the fewest that hold 100 records
+    } cases[] = {{99, 2}, {30, 4}, {1, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bursts of " << c.framesEach);
+        test::TemporarySettings settings;
+        test::ManualTimerSource timers;
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        BottomSheetDemoState state({"1A0"}, timers,
+                                   [&] { return qint64(timers.elapsed().count()) * 1000; });
+        const int bursts = c.chunksListed + 3;
+        const auto timeOf = [](int burst, int frame) {
+            return rec::timeOfDayText(qint64(burst) * 1'000'000 + frame * 1000);
+        };
+        for (int b = 0; b < bursts; ++b) {
+            for (int k = 0; k < c.framesEach; ++k) {
+                timers.advance(1ms);
+                state.onLiveRecord(test::liveRecord(
+                    QStringLiteral("0x1A0(RX0)"), QStringLiteral("01"),
+                    QStringLiteral("00:00:00.001"), qint64(b) * 1'000'000 + k * 1000));
+            }
+            timers.advance(600ms); // the silence stores the burst
+        }
+        ASSERT_EQ(state.chunkStore().chunkCount(), bursts);
+        RecordingView view(state);
+        TraceChunkBrowser browser(state, view);
+        browser.runPause(); // on the newest burst
+
+        browser.stepDown();
+        QStringList expected;
+        for (int b = bursts - 2; b > bursts - 2 - c.chunksListed; --b)
+            for (int k = c.framesEach - 1; k >= 0; --k)
+                expected.append(timeOf(b, k));
+        EXPECT_EQ(view.shownTimes(), expected);
+    }
+}
+
 TEST(TimeStampLabels, StepWidthFollowsTheMinuteSpan) {
     const std::pair<int, int> cases[] = {{0, 20}, {1, 20}, {2, 1}, {20, 1},
                                          {21, 5}, {55, 5}, {59, 5}};
