@@ -19,30 +19,23 @@ void check(bool condition) {
         std::abort();
 }
 
-bool sameRecord(const StoredRecord& a, const StoredRecord& b) {
+bool sameRecord(const StoredRecordView& a, const StoredRecordView& b) {
     return a.fields() == b.fields() && a.changeList() == b.changeList();
-}
-
-qsizetype recordsOf(const QList<PackedChunk>& chunks) {
-    qsizetype count = 0;
-    for (const PackedChunk& chunk : chunks)
-        count += chunk.size();
-    return count;
 }
 
 // What the sheet shows and counts of a loaded file: rows of the oldest chunk it holds of the
 // file, and the file's records from the newest back.
 void checkShownFile(const BottomSheetDemoState& sheet, const TraceChunk& file) {
-    const QList<PackedChunk> held = sheet.heldChunks();
-    check(sheet.heldRecordCount() == recordsOf(held));
+    const ChunkLease held = sheet.heldChunks();
+    check(sheet.heldRecordCount() == held.recordCount());
     check(sheet.heldRecordCount() <= file.size());
     if (held.isEmpty())
         return;
     const qsizetype firstHeld = file.size() - sheet.heldRecordCount();
     for (qsizetype i = 0; i < held.size(); ++i)
         check(!held[i].isEmpty());
-    check(sameRecord(held.first().first(), file[firstHeld]));
-    check(sameRecord(held.last().last(), file.last()));
+    check(sameRecord(held.front().first(), file[firstHeld]));
+    check(sameRecord(held.back().last(), file.last()));
 }
 
 } // namespace
@@ -64,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // However small the limit, the file's newest chunk stays and is shown.
     check(sheet.chunkStore().chunkCount() > 0);
     check(sheet.browsableChunkCount() == sheet.chunkStore().chunkCount());
-    const PackedChunk& first = sheet.chunkStore().chunks().first();
+    const PackedChunk& first = sheet.chunkStore().chunks().front();
     check(sheet.displayRows().size() == first.size());
     check(sameRecord(sheet.displayRows().first(), first.first()));
     checkShownFile(sheet, *file);
@@ -86,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Running again, every record held is the recording's.
     sheet.setTracePaused(false);
     check(sheet.heldRecordCount() == sheet.chunkStore().recordCount());
-    check(sheet.heldRecordCount() == recordsOf(sheet.heldChunks()));
+    check(sheet.heldRecordCount() == sheet.heldChunks().recordCount());
     return 0;
 }

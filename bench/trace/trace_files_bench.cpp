@@ -32,10 +32,10 @@ QString filePath() {
     return folder().filePath(QStringLiteral("trace.csv"));
 }
 
-const QList<PackedChunk>& chunks() {
-    static const QList<PackedChunk> all = [] {
+const ChunkLease& chunks() {
+    static const ChunkLease all = [] {
         std::mt19937 random(18);
-        QList<PackedChunk> list;
+        ChunkLease list;
         TraceChunk chunk;
         for (int i = 0; i < RECORDS; ++i) {
             chunk.append(StoredRecord(bench::canRecord(i, random), {}));
@@ -125,7 +125,7 @@ void BM_HeldRecordMemory(benchmark::State& state) {
                 sheet.onLiveFrame(pool[i % pool.size()]);
         }
         qsizetype held = sheet.chunkStore().fillingChunk().size();
-        for (const TraceChunk& chunk : sheet.chunkStore().chunks())
+        for (const PackedChunk& chunk : sheet.chunkStore().chunks())
             held += chunk.size();
         state.counters["records_held"] = double(held);
         malloc_trim(0); // what the load freed is not held
@@ -144,7 +144,7 @@ qint64 peakResidentBytes() {
 void BM_SaveAllHeldLiveFrames(benchmark::State& state) {
     const QList<LiveFrame> pool = bench::framePool(4096);
     StoredRecordBuilder builder;
-    QList<PackedChunk> held;
+    ChunkLease held;
     TraceChunk chunk;
     for (qint64 i = 0; i < 10'000'000; ++i) {
         chunk.append(builder.frame(pool[i % pool.size()], quint64(0)));

@@ -60,7 +60,7 @@ void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
     if (state.range(0) == 1)
         query.identifiers = IdentifierVisibility{{{"13F", true}}};
     else
-        query.filter = [](const StoredRecord& record) {
+        query.filter = [](const StoredRecordView& record) {
             return trace_grid::cell(record, 2, false).contains(QLatin1StringView("13F"));
         };
     query.filterReadsKeyOnly = state.range(0) == 2;
@@ -83,16 +83,20 @@ void BM_SearchTenMillionHeldRecords(benchmark::State& state) {
 void BM_CopyTheNewestFiftyThousandMatches(benchmark::State& state) {
     bench::useTemporarySettings();
     const auto sheet = pausedSheetHolding(10'000'000);
-    const QList<PackedChunk> chunks = sheet->heldChunks();
-    TraceChunk matches;
+    const ChunkLease chunks = sheet->heldChunks();
+    std::vector<std::pair<qsizetype, qsizetype>> matches; // chunk and position
     for (qsizetype chunk = chunks.size() - 1; chunk >= 0 && matches.size() < 50'000; --chunk)
         for (qsizetype i = chunks[chunk].size() - 1; i >= 0 && matches.size() < 50'000; --i)
             if (chunks[chunk].at(i).frameIdentifier() == 0x13F)
-                matches.append(chunks[chunk].at(i));
+                matches.emplace_back(chunk, i);
     std::ranges::reverse(matches);
     TraceChunk copies;
-    for (auto _ : state)
-        copies = ownCopies(matches);
+    for (auto _ : state) {
+        OwnCopies own;
+        for (const auto& [chunk, i] : matches)
+            own.append(chunks[chunk].at(i));
+        copies = own.take();
+    }
     // The copies' blocks (packed as ownCopies packs them) and their list.
     qint64 bytes = copies.size() * qint64(sizeof(StoredRecord));
     for (qsizetype at = 0; at < copies.size(); at += PackedChunk::MAX_RECORDS)

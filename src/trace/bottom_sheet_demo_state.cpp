@@ -249,10 +249,8 @@ void BottomSheetDemoState::takeTraceRecord(const TraceRecord& record, qint64 ela
 void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView recordKey,
                                       int deltaMillis, qint64 elapsedMicros) {
     const qint64 loadedBefore = _store.loadedRecordCount();
-    if (_store.append(stored)) {
-        storeChunkChanged();
-        notePushedOut(loadedBefore - _store.loadedRecordCount());
-    }
+    if (_store.append(stored))
+        chunkStored(loadedBefore);
     heldCountsDue();
 
     const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
@@ -299,12 +297,12 @@ void BottomSheetDemoState::routeFixed(const StoredRecord& stored, QByteArrayView
         _marker.setCountdown(recordKey, *countdown - 1);
 }
 
-void BottomSheetDemoState::putFixedRow(const StoredRecord& stored) {
+void BottomSheetDemoState::putFixedRow(const StoredRecordView& stored) {
     StoredRecord::TextBuffer buffer;
     putFixedRow(stored, stored.fieldUtf8(rec::IdentifierKey, buffer));
 }
 
-void BottomSheetDemoState::putFixedRow(const StoredRecord& stored, QByteArrayView recordKey) {
+void BottomSheetDemoState::putFixedRow(const StoredRecordView& stored, QByteArrayView recordKey) {
     const auto position =
         _fixedRowPositions.constFind(QByteArray::fromRawData(recordKey.data(), recordKey.size()));
     // Fixed rows may stay for the sheet's life: each keeps a block of its own, not the store's.
@@ -335,15 +333,14 @@ void BottomSheetDemoState::showHeldRecords() {
         search->setFuture(QtConcurrent::run(newest_records::newestPerRecordKey, heldChunks()));
         return;
     }
-    TraceChunk newest =
-        newest_records::newest(_store.chunks(), _store.fillingChunk(), HELD_ROWS_SHOWN);
+    TraceChunk newest = newest_records::newest(_store, HELD_ROWS_SHOWN);
     if (newest.isEmpty())
         return;
     StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : newest)
         appendIdentifierIfNew(
             identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
-    _displayRows = ownCopies(newest);
+    _displayRows = std::move(newest);
     emit traceListUpdate(false);
 }
 
@@ -454,6 +451,11 @@ void BottomSheetDemoState::storeChunkChanged() {
     emit memoryFillChanged(_store.memoryFill());
 }
 
+void BottomSheetDemoState::chunkStored(qint64 loadedBefore) {
+    storeChunkChanged();
+    notePushedOut(loadedBefore - _store.loadedRecordCount());
+}
+
 // --- silence ---
 
 void BottomSheetDemoState::armSilenceCheck(std::chrono::milliseconds delay) {
@@ -473,8 +475,11 @@ void BottomSheetDemoState::onSilence() {
         return;
     _silenceReported = true;
     if (!_store.fillingChunk().isEmpty()) {
-        _store.storeFillingChunk(false);
-        storeChunkChanged();
+        // A bus that rests between short bursts stores every chunk here: the limit holds as for
+        // full chunks.
+        const qint64 loadedBefore = _store.loadedRecordCount();
+        _store.storeFillingChunk();
+        chunkStored(loadedBefore);
         // While paused the grid shows stored chunks; live rows wait for the run.
         if (!_tracePaused)
             refreshPending();
@@ -514,7 +519,7 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _store.setChunkIndex(0);
     // However small the limit, the store keeps the file's newest chunk.
     Q_ASSERT(_store.chunkCount() > 0);
-    _displayRows = ownCopies(_store.chunks().first());
+    _displayRows = ownCopies(_store.chunks().front());
     emit traceListUpdate(true);
     emit loadingShown(false);
 }
@@ -529,12 +534,10 @@ qsizetype BottomSheetDemoState::browsableChunkCount() const {
         std::min<quint64>(*_loadedFileEnd - std::min(firstId, *_loadedFileEnd), quint64(count)));
 }
 
-QList<PackedChunk> BottomSheetDemoState::heldChunks() const {
-    QList<PackedChunk> chunks = _store.chunks();
-    if (_loadedFileEnd) {
-        chunks.resize(browsableChunkCount());
-        return chunks;
-    }
+ChunkLease BottomSheetDemoState::heldChunks() const {
+    if (_loadedFileEnd)
+        return _store.lendChunks(0, browsableChunkCount());
+    ChunkLease chunks = _store.lendChunks();
     if (!_store.fillingChunk().isEmpty())
         chunks.append(PackedChunk(_store.fillingChunk()));
     return chunks;
@@ -548,7 +551,7 @@ qsizetype BottomSheetDemoState::heldRecordCount() const {
     // file's.
     count -= _store.fillingChunk().size();
     for (qsizetype i = browsableChunkCount(); i < _store.chunkCount(); ++i)
-        count -= _store.chunks()[i].size();
+        count -= _store.chunks()[size_t(i)].size();
     return count;
 }
 

@@ -95,8 +95,8 @@ public:
     // Clear: empties the rows shown and resets the display (displayReset); stored chunks, pending
     // rows and change marks stay.
     void clearDisplay();
-    // Fixed mode's row for the record's key becomes this record.
-    void putFixedRow(const StoredRecord& stored);
+    // Fixed mode's row for the record's key becomes a copy of this record.
+    void putFixedRow(const StoredRecordView& stored);
     // Lists the records the store held when the sheet was made, so that a rebuilt page shows the
     // recording of the page before it: scroll mode the newest HELD_ROWS_SHOWN at once, fixed mode
     // the newest record of each record key once a worker has found them (millions of records are
@@ -113,9 +113,10 @@ public:
 
     // --- records ---
     const TraceChunkStore& chunkStore() const { return _store; }
-    // The records held: the stored chunks, then the chunk being filled (shared copies). While a
-    // loaded file is shown, only its chunks: live ones stored meanwhile belong to the recording.
-    QList<PackedChunk> heldChunks() const;
+    // The records held, lent to a job: the stored chunks, then a copy of the chunk being filled.
+    // While a loaded file is shown, only its chunks: live ones stored meanwhile belong to the
+    // recording.
+    ChunkLease heldChunks() const;
     // How many records heldChunks() holds.
     qsizetype heldRecordCount() const;
     // The held records as last told (heldCountsChanged): whoever shows them shows the same.
@@ -215,7 +216,7 @@ private:
                     qint64 elapsedMicros);
     void routeFixed(const StoredRecord& stored, QByteArrayView recordKey, int deltaMillis);
     // putFixedRow() for a record whose record key the caller has at hand.
-    void putFixedRow(const StoredRecord& stored, QByteArrayView recordKey);
+    void putFixedRow(const StoredRecordView& stored, QByteArrayView recordKey);
     // The newest held record of each record key becomes its fixed row, unless a live one came.
     void showHeldFixedRows(const TraceChunk& newestPerKey);
     // Drops the answer of showHeldRecords()' worker, if it is still due.
@@ -238,6 +239,9 @@ private:
     // Bounds the pending rows to MAX_PENDING_ROWS, dropping the oldest.
     void dropOldPendingRows() const;
     void storeChunkChanged();
+    // The live intake has stored a chunk; the store held `loadedBefore` records of loaded files
+    // before.
+    void chunkStored(qint64 loadedBefore);
     // Tells the held counts again once HELD_COUNTS_PACE has passed.
     void heldCountsDue();
     // `count` of the shown file's records have just been pushed out by a live chunk.

@@ -16,7 +16,7 @@ IsolateSearchForData::~IsolateSearchForData() {
 }
 
 TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin,
-                                             const QList<PackedChunk>& chunks,
+                                             const ChunkLease& chunks,
                                              const std::atomic_bool* cancelled) {
     TraceWriteResult result{false, filePath, {}};
     QSaveFile file(filePath);
@@ -41,7 +41,7 @@ TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin
     return result;
 }
 
-void IsolateSearchForData::start(const QString& filePath, bool isLin, QList<PackedChunk> chunks) {
+void IsolateSearchForData::start(const QString& filePath, bool isLin, ChunkLease chunks) {
     stop();
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     _cancelled = cancelled;

@@ -19,7 +19,7 @@ struct TraceWriteResult {
     QString error; // for the user when not written
 };
 
-// The trace-file writer: formats copies of the chunks and writes the file on a pool thread, a
+// The trace-file writer: formats the chunks lent to it and writes the file on a pool thread, a
 // block of about a megabyte at a time (the text of a long trace would take as much memory again
 // as its records), to a temporary name in the same folder that is renamed over the target once
 // complete, so a failed write leaves no half file and keeps the file that was there. One result
@@ -30,14 +30,13 @@ public:
     explicit IsolateSearchForData(QObject* parent = nullptr);
     ~IsolateSearchForData() override;
 
-    // Starts a write (stopping any earlier one). The chunks are shared copies.
-    void start(const QString& filePath, bool isLin, QList<PackedChunk> chunks);
+    // Starts a write (stopping any earlier one); the write holds the chunks until it ends.
+    void start(const QString& filePath, bool isLin, ChunkLease chunks);
     void stop();
     bool running() const { return _watcher != nullptr; }
 
     // The work itself, on the calling thread: also what the benchmark measures.
-    static TraceWriteResult write(const QString& filePath, bool isLin,
-                                  const QList<PackedChunk>& chunks,
+    static TraceWriteResult write(const QString& filePath, bool isLin, const ChunkLease& chunks,
                                   const std::atomic_bool* cancelled = nullptr);
 
 signals:

@@ -6,6 +6,8 @@
 #include <QHash>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <vector>
+
 namespace velmar {
 
 namespace rec = trace_record;
@@ -16,7 +18,7 @@ IsolateTraceData::~IsolateTraceData() {
     stop();
 }
 
-TraceFilterReply IsolateTraceData::worker(const TraceChunk& records,
+TraceFilterReply IsolateTraceData::worker(const ChunkLease& chunks,
                                           const QStringList& identifierKeys,
                                           const QStringList& filterList, bool fixedMode,
                                           bool emptyFilter) {
@@ -25,43 +27,53 @@ TraceFilterReply IsolateTraceData::worker(const TraceChunk& records,
     for (qsizetype i = identifierKeys.size() - 1; i >= 0; --i)
         positions.insert(identifierKeys[i].toUtf8(), i);
 
-    TraceFilterReply reply{fixedMode, {}};
+    // Where the passing records lie: the rows are shown while the store may drop the chunks, so
+    // they are copies of their own, made once the rows are known.
+    struct Place {
+        qsizetype chunk;
+        qsizetype position;
+    };
+    std::vector<Place> rows;
     QHash<QByteArray, qsizetype> fixedPositions;
     std::string scratch;
     StoredRecord::TextBuffer keyBuffer, dataBuffer;
-    for (const StoredRecord& record : records) {
-        if (record.isNull())
-            continue;
-        const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, keyBuffer);
-        const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(recordKey, scratch);
-        const qsizetype position =
-            positions.value(QByteArray::fromRawData(key.data(), key.size()), -1);
-        if (position < 0)
-            continue;
-        if (position < filterList.size() && filterList[position] != TraceFilterFlags::SHOWN)
-            continue;
-        if (emptyFilter && !record.fieldUtf8(rec::DataHex, dataBuffer).isEmpty())
-            continue;
-        if (!fixedMode) {
-            reply.rows.append(record);
-            continue;
-        }
-        const QByteArray fixedKey = recordKey.toByteArray();
-        const qsizetype row = fixedPositions.value(fixedKey, -1);
-        if (row >= 0) {
-            reply.rows[row] = record;
-        } else {
-            fixedPositions.insert(fixedKey, reply.rows.size());
-            reply.rows.append(record);
+    for (qsizetype chunk = 0; chunk < chunks.size(); ++chunk) {
+        const PackedChunk& records = chunks[chunk];
+        for (qsizetype position = 0; position < records.size(); ++position) {
+            const StoredRecordView record = records.at(position);
+            if (record.isNull())
+                continue;
+            const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, keyBuffer);
+            const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(recordKey, scratch);
+            const qsizetype flag =
+                positions.value(QByteArray::fromRawData(key.data(), key.size()), -1);
+            if (flag < 0)
+                continue;
+            if (flag < filterList.size() && filterList[flag] != TraceFilterFlags::SHOWN)
+                continue;
+            if (emptyFilter && !record.fieldUtf8(rec::DataHex, dataBuffer).isEmpty())
+                continue;
+            if (!fixedMode) {
+                rows.push_back({chunk, position});
+                continue;
+            }
+            const QByteArray fixedKey = recordKey.toByteArray();
+            const qsizetype row = fixedPositions.value(fixedKey, -1);
+            if (row >= 0) {
+                rows[size_t(row)] = {chunk, position};
+            } else {
+                fixedPositions.insert(fixedKey, qsizetype(rows.size()));
+                rows.push_back({chunk, position});
+            }
         }
     }
-    // The rows are shown while the store may drop the chunk: copies, which keep none of its
-    // memory.
-    reply.rows = ownCopies(reply.rows);
-    return reply;
+    OwnCopies copies;
+    for (const Place& place : rows)
+        copies.append(chunks[place.chunk].at(place.position));
+    return {fixedMode, copies.take()};
 }
 
-void IsolateTraceData::start(TraceChunk records, QStringList identifierKeys, QStringList filterList,
+void IsolateTraceData::start(ChunkLease chunks, QStringList identifierKeys, QStringList filterList,
                              bool fixedMode, bool emptyFilter) {
     stop();
     auto cancelled = std::make_shared<std::atomic_bool>(false);
@@ -76,9 +88,9 @@ void IsolateTraceData::start(TraceChunk records, QStringList identifierKeys, QSt
         emit replied(watcher->result());
     });
     watcher->setFuture(
-        QtConcurrent::run([records = std::move(records), identifierKeys = std::move(identifierKeys),
+        QtConcurrent::run([chunks = std::move(chunks), identifierKeys = std::move(identifierKeys),
                            filterList = std::move(filterList), fixedMode, emptyFilter] {
-            return worker(records, identifierKeys, filterList, fixedMode, emptyFilter);
+            return worker(chunks, identifierKeys, filterList, fixedMode, emptyFilter);
         }));
 }
 

@@ -7,18 +7,26 @@
 
 namespace velmar::newest_records {
 
-TraceChunk newest(const QList<PackedChunk>& chunks, const TraceChunk& filling, qsizetype count) {
-    TraceChunk newestFirst;
-    newestFirst.reserve(std::max<qsizetype>(count, 0));
-    for (auto record = filling.crbegin(); record != filling.crend() && newestFirst.size() < count;
-         ++record)
-        newestFirst.append(*record);
-    for (qsizetype chunk = chunks.size() - 1; chunk >= 0 && newestFirst.size() < count; --chunk)
-        for (qsizetype position = chunks[chunk].size() - 1;
-             position >= 0 && newestFirst.size() < count; --position)
-            newestFirst.append(chunks[chunk].at(position));
-    std::ranges::reverse(newestFirst);
-    return newestFirst;
+TraceChunk newest(const TraceChunkStore& store, qsizetype count) {
+    // Where the newest records lie, newest first: the chunk being filled, then stored chunks.
+    const StoredRecordsView filling = store.fillingChunk();
+    const std::deque<PackedChunk>& chunks = store.chunks();
+    const qsizetype fromFilling = std::clamp<qsizetype>(count, 0, filling.size());
+    qsizetype fromChunks = count - fromFilling;
+    qsizetype firstChunk = qsizetype(chunks.size());
+    while (fromChunks > 0 && firstChunk > 0)
+        fromChunks -= chunks[size_t(--firstChunk)].size();
+    // The oldest of them first: the tail of the first chunk read, then the newer ones.
+    OwnCopies copies;
+    for (qsizetype chunk = firstChunk; chunk < qsizetype(chunks.size()); ++chunk) {
+        const PackedChunk& records = chunks[size_t(chunk)];
+        for (qsizetype position = chunk == firstChunk ? std::max<qsizetype>(-fromChunks, 0) : 0;
+             position < records.size(); ++position)
+            copies.append(records.at(position));
+    }
+    for (qsizetype position = filling.size() - fromFilling; position < filling.size(); ++position)
+        copies.append(filling.at(position));
+    return copies.take();
 }
 
 namespace {
@@ -51,34 +59,36 @@ std::vector<Sighting> sightingsOf(const PackedChunk& chunk) {
 
 } // namespace
 
-TraceChunk newestPerRecordKey(const QList<PackedChunk>& chunks) {
-    // Per record key: its row, and the chunk and position of the record the row holds.
-    struct Row {
-        qsizetype row;
+TraceChunk newestPerRecordKey(const ChunkLease& chunks) {
+    // The record of each row, where it lies.
+    struct Place {
         qsizetype chunk;
         qsizetype position;
+        auto operator<=>(const Place&) const = default;
     };
-    QHash<QByteArray, Row> rowByKey;
-    TraceChunk rows;
+    QHash<QByteArray, qsizetype> rowByKey;
+    std::vector<Place> rows;
     StoredRecord::TextBuffer buffer;
     for (qsizetype chunk = 0; chunk < chunks.size(); ++chunk) {
         const PackedChunk& records = chunks[chunk];
         for (const Sighting& sighting : sightingsOf(records)) {
-            const StoredRecord record = records.at(sighting.newest);
-            const QByteArrayView key = record.fieldUtf8(trace_record::IdentifierKey, buffer);
-            const auto known = rowByKey.find(QByteArray::fromRawData(key.data(), key.size()));
-            if (known == rowByKey.end()) {
-                rowByKey.insert(key.toByteArray(), {rows.size(), chunk, sighting.newest});
-                rows.append(record);
-            } else if (std::pair(chunk, sighting.newest) >
-                       std::pair(known->chunk, known->position)) {
+            const Place place{chunk, sighting.newest};
+            const QByteArrayView key =
+                records.at(place.position).fieldUtf8(trace_record::IdentifierKey, buffer);
+            const auto known = rowByKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
+            if (known == rowByKey.cend()) {
+                rowByKey.insert(key.toByteArray(), qsizetype(rows.size()));
+                rows.push_back(place);
+            } else if (place > rows[size_t(*known)]) {
                 // Keys of the same text apart in the index (another message index, say).
-                *known = {known->row, chunk, sighting.newest};
-                rows[known->row] = record;
+                rows[size_t(*known)] = place;
             }
         }
     }
-    return rows;
+    OwnCopies copies;
+    for (const Place& place : rows)
+        copies.append(chunks[place.chunk].at(place.position));
+    return copies.take();
 }
 
 } // namespace velmar::newest_records

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace velmar {
@@ -186,20 +187,34 @@ size_t packedPayload(const StoredFrame& frame) {
 } // namespace
 
 PackedChunk::PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory) {
-    Q_ASSERT(qsizetype(records.size()) <= MAX_RECORDS);
-    const qsizetype count = std::min(qsizetype(records.size()), MAX_RECORDS);
+    std::vector<StoredRecordSource> sources;
+    sources.reserve(records.size());
+    for (const StoredRecord& record : records)
+        sources.push_back(record.source());
+    *this = PackedChunk(std::span(sources), memory);
+}
+
+PackedChunk::PackedChunk(const StoredRecordsView& records, SharedBlocks* memory) {
+    std::vector<StoredRecordSource> sources;
+    sources.reserve(size_t(records.size()));
+    for (const StoredRecordView& record : records)
+        sources.push_back(record.source());
+    *this = PackedChunk(std::span(sources), memory);
+}
+
+PackedChunk::PackedChunk(std::span<StoredRecordSource> sources, SharedBlocks* memory) {
+    Q_ASSERT(qsizetype(sources.size()) <= MAX_RECORDS);
+    const qsizetype count = std::min(qsizetype(sources.size()), MAX_RECORDS);
     if (count == 0)
         return;
 
     // Which records take the packed form, and their key keySlots.
-    std::vector<StoredRecordSource> sources(static_cast<size_t>(count));
     std::vector<quint8> keySlots(size_t(count), EMBEDDED);
     KeySlots keyTable;
     std::optional<qint64> dayOffset;
     qint64 timeStampBase = std::numeric_limits<qint64>::max();
     for (qsizetype i = 0; i < count; ++i) {
-        StoredRecordSource& source = sources[size_t(i)];
-        source = records[size_t(i)].source();
+        const StoredRecordSource& source = sources[size_t(i)];
         const StoredFrame& frame = source.frame;
         if (source.textBlock || !packable(frame, source.changeMask))
             continue;
@@ -228,7 +243,7 @@ PackedChunk::PackedChunk(std::span<const StoredRecord> records, SharedBlocks* me
         if (slot == EMBEDDED && !source.block) {
             if (!builder)
                 builder.emplace(0);
-            rebuilt.push_back(builder->copy(records[size_t(i)]));
+            rebuilt.push_back(builder->copy(source));
             source = rebuilt.back().source();
         }
         payloads[size_t(i)] = slot == EMBEDDED
@@ -317,12 +332,18 @@ qsizetype PackedChunk::size() const {
     return _block ? headOf(_block.get()).count : 0;
 }
 
-TraceChunk PackedChunk::records() const {
+TraceChunk PackedChunk::recordsHoldingTheBlock() const {
     TraceChunk list;
     list.reserve(size());
     for (qsizetype i = 0; i < size(); ++i)
-        list.append(at(i));
+        list.append(StoredRecord(_block, quint64(i)));
     return list;
+}
+
+PackedChunk PackedChunk::shared() const {
+    PackedChunk chunk;
+    chunk._block = _block;
+    return chunk;
 }
 
 qint64 PackedChunk::heapBytes() const {
@@ -429,33 +450,64 @@ qint64 PackedChunk::recordBytes(const char* block, qsizetype position) {
            layout.payloadEnd(block, position - 1);
 }
 
-TraceChunk ownCopies(std::span<const StoredRecord> records) {
-    TraceChunk copies;
-    copies.reserve(qsizetype(records.size()));
-    for (size_t at = 0; at < records.size();) {
-        if (records[at].isNull()) {
-            copies.append(StoredRecord());
-            ++at;
-            continue;
-        }
-        size_t end = at + 1;
-        while (end < records.size() && end - at < size_t(PackedChunk::MAX_RECORDS) &&
-               !records[end].isNull())
-            ++end;
-        const PackedChunk chunk(records.subspan(at, end - at));
-        for (qsizetype i = 0; i < chunk.size(); ++i)
-            copies.append(chunk.at(i));
-        at = end;
+OwnCopies::OwnCopies() = default;
+OwnCopies::~OwnCopies() = default;
+
+void OwnCopies::append(const StoredRecordView& record) {
+    if (record.isNull()) {
+        pack();
+        _copies.append(StoredRecord());
+        return;
     }
-    return copies;
+    _pending.push_back(record.source());
+    if (qsizetype(_pending.size()) == PackedChunk::MAX_RECORDS)
+        pack();
+}
+
+bool OwnCopies::isEmpty() const {
+    return _pending.empty() && _copies.isEmpty();
+}
+
+void OwnCopies::pack() {
+    if (_pending.empty())
+        return;
+    // The chunk's block is its own and holds these copies alone.
+    _copies.append(PackedChunk(std::span(_pending), nullptr).recordsHoldingTheBlock());
+    _pending.clear();
+}
+
+TraceChunk OwnCopies::take() {
+    pack();
+    return std::exchange(_copies, TraceChunk());
+}
+
+TraceChunk ownCopies(std::span<const StoredRecord> records) {
+    OwnCopies copies;
+    for (const StoredRecord& record : records)
+        copies.append(record);
+    return copies.take();
 }
 
 TraceChunk ownCopies(const TraceChunk& records) {
     return ownCopies(std::span(records.constData(), size_t(records.size())));
 }
 
+TraceChunk ownCopies(const StoredRecordsView& records) {
+    OwnCopies copies;
+    for (const StoredRecordView& record : records)
+        copies.append(record);
+    return copies.take();
+}
+
 TraceChunk ownCopies(const PackedChunk& chunk) {
-    return chunk.copy().records();
+    return chunk.copy().recordsHoldingTheBlock();
+}
+
+qsizetype ChunkLease::recordCount() const {
+    qsizetype count = 0;
+    for (const PackedChunk& chunk : _chunks)
+        count += chunk.size();
+    return count;
 }
 
 } // namespace velmar

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace velmar {
 
@@ -25,8 +26,11 @@ using TraceChunk = QList<StoredRecord>;
 // The block also holds the chunk's index by record key: the positions of each key's records, so
 // that an identifier filter reads the keys of a chunk rather than every record.
 //
-// Immutable and shared: copies are cheap and may cross threads; a record read from the chunk
-// shares its block.
+// Immutable. Its records are handed out to be read in place (StoredRecordView): the chunk's
+// block may be shared with many other chunks (the trace's store cuts its chunks from large
+// blocks), so nothing read from it is kept but as a copy of its own. For the same reason a chunk
+// is not copied: it is moved, or copied into a block of its own (copy()); the trace's store lends
+// its chunks to a job only as a ChunkLease.
 class PackedChunk {
 public:
     static constexpr qsizetype MAX_RECORDS = 255;
@@ -36,16 +40,20 @@ public:
     explicit PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory = nullptr);
     explicit PackedChunk(const TraceChunk& records, SharedBlocks* memory = nullptr)
         : PackedChunk(std::span(records.constData(), size_t(records.size())), memory) {}
+    explicit PackedChunk(const StoredRecordsView& records, SharedBlocks* memory = nullptr);
+    PackedChunk(const PackedChunk&) = delete;
+    PackedChunk& operator=(const PackedChunk&) = delete;
+    PackedChunk(PackedChunk&&) noexcept = default;
+    PackedChunk& operator=(PackedChunk&&) noexcept = default;
 
     qsizetype size() const;
     bool isEmpty() const { return size() == 0; }
-    StoredRecord at(qsizetype position) const { return StoredRecord(_block, quint64(position)); }
-    StoredRecord operator[](qsizetype position) const { return at(position); }
-    StoredRecord first() const { return at(0); }
-    StoredRecord last() const { return at(size() - 1); }
-    // The records as a list; each shares this chunk's block.
-    TraceChunk records() const;
-    operator TraceChunk() const { return records(); }
+    StoredRecordView at(qsizetype position) const {
+        return StoredRecordView(_block.get(), quint64(position));
+    }
+    StoredRecordView operator[](qsizetype position) const { return at(position); }
+    StoredRecordView first() const { return at(0); }
+    StoredRecordView last() const { return at(size() - 1); }
 
     // Bytes of memory the chunk takes: its block and the count that shares it.
     qint64 heapBytes() const;
@@ -77,14 +85,14 @@ public:
     public:
         using iterator_concept = std::forward_iterator_tag;
         using iterator_category = std::input_iterator_tag;
-        using value_type = StoredRecord;
+        using value_type = StoredRecordView;
         using difference_type = qsizetype;
-        using reference = StoredRecord;
+        using reference = StoredRecordView;
 
         const_iterator() = default;
         const_iterator(const PackedChunk* chunk, qsizetype position)
             : _chunk(chunk), _position(position) {}
-        StoredRecord operator*() const { return _chunk->at(_position); }
+        StoredRecordView operator*() const { return _chunk->at(_position); }
         const_iterator& operator++() {
             ++_position;
             return *this;
@@ -104,7 +112,18 @@ public:
     const_iterator end() const { return {this, size()}; }
 
 private:
-    friend class StoredRecord;
+    template <typename> friend class RecordReading;
+    friend class TraceChunkStore;
+    friend class OwnCopies;
+    friend TraceChunk ownCopies(const PackedChunk& chunk);
+
+    // Packs the records `sources` read, of which those this form cannot hold are copied.
+    PackedChunk(std::span<StoredRecordSource> sources, SharedBlocks* memory);
+    // The same chunk, sharing its block: for the store, which lends its chunks.
+    PackedChunk shared() const;
+    // The records as records that hold the chunk's block: of a chunk that shares it with none.
+    TraceChunk recordsHoldingTheBlock() const;
+
     static bool isPackedBlock(const char* block);
     static StoredRecordSource sourceOf(const char* block, qsizetype position);
     static std::optional<qint64> identifierOf(const char* block, qsizetype position);
@@ -114,12 +133,66 @@ private:
     std::shared_ptr<const char> _block;
 };
 
-// Copies of records that are kept while the memory they lie in is to be given back: a record read
-// from a chunk keeps the chunk's whole block, and the chunks of a store share blocks of 2 MB, so
-// that a few records kept from dropped chunks would hold megabytes. The copies are packed anew,
-// MAX_RECORDS to a block of their own; null records stay null.
+// Copies of records read in place, gathered one by one (the records of a chunk that pass a filter,
+// matches found over many chunks) and packed anew, MAX_RECORDS to a block of their own, so that
+// the copies keep none of the memory the records lie in: a record read from a chunk of the
+// trace's store lies in a block the store shares among its chunks. The records appended must stay
+// where they are (their chunks held, their lists unchanged) until take().
+class OwnCopies {
+public:
+    OwnCopies();
+    ~OwnCopies();
+    OwnCopies(const OwnCopies&) = delete;
+    OwnCopies& operator=(const OwnCopies&) = delete;
+
+    // A null record is copied as a null record.
+    void append(const StoredRecordView& record);
+    bool isEmpty() const;
+    // The copies in the order their records were appended; the gatherer is empty again.
+    TraceChunk take();
+
+private:
+    void pack();
+
+    std::vector<StoredRecordSource> _pending;
+    TraceChunk _copies;
+};
+
+// Copies of all the records, as OwnCopies makes them.
 TraceChunk ownCopies(std::span<const StoredRecord> records);
 TraceChunk ownCopies(const TraceChunk& records);
+TraceChunk ownCopies(const StoredRecordsView& records);
 TraceChunk ownCopies(const PackedChunk& chunk);
+
+// Chunks lent to one job for as long as it runs: a save, a search, a re-filter, the rows a rebuilt
+// sheet lists. Chunks lent by the trace's store (TraceChunkStore::lendChunks) share its blocks and
+// keep them while the store moves on and drops them, so that the job reads what it was given; the
+// lease is moved to the job, never copied, and gives the blocks back when the job ends with it. A
+// job may also be given chunks of its own.
+class ChunkLease {
+public:
+    ChunkLease() = default;
+    ChunkLease(const ChunkLease&) = delete;
+    ChunkLease& operator=(const ChunkLease&) = delete;
+    ChunkLease(ChunkLease&&) noexcept = default;
+    ChunkLease& operator=(ChunkLease&&) noexcept = default;
+
+    void reserve(qsizetype count) { _chunks.reserve(size_t(count)); }
+    void append(PackedChunk chunk) { _chunks.push_back(std::move(chunk)); }
+
+    qsizetype size() const { return qsizetype(_chunks.size()); }
+    bool isEmpty() const { return _chunks.empty(); }
+    const PackedChunk& operator[](qsizetype index) const { return _chunks[size_t(index)]; }
+    const PackedChunk& front() const { return _chunks.front(); }
+    const PackedChunk& back() const { return _chunks.back(); }
+    std::span<const PackedChunk> chunks() const { return _chunks; }
+    auto begin() const { return _chunks.cbegin(); }
+    auto end() const { return _chunks.cend(); }
+    // The records of all the chunks.
+    qsizetype recordCount() const;
+
+private:
+    std::vector<PackedChunk> _chunks;
+};
 
 } // namespace velmar

@@ -31,6 +31,7 @@ char* SharedBlocks::allocate(size_t size) {
         _capacity = std::max(_blockSize, size);
         _memory = newBlock(_capacity);
         _used = 0;
+        ++_blocksStarted;
     }
     char* at = _memory.get() + _used;
     _used += size;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 #include <cstddef>
 #include <memory>
 
@@ -14,6 +16,9 @@ namespace velmar {
 class SharedBlocks {
 public:
     static constexpr size_t DEFAULT_SIZE = size_t(2) << 20;
+    // What a large block takes besides its bytes: its count's allocation, and the allocator's
+    // headers and alignment on both.
+    static constexpr size_t BLOCK_OVERHEAD = 64;
 
     // `blockSize` 0: every small block gets a large block of its own size.
     explicit SharedBlocks(size_t blockSize = DEFAULT_SIZE) : _blockSize(blockSize) {}
@@ -27,11 +32,19 @@ public:
     // Shared ownership of `at`, given by the last allocate(): it keeps its large block.
     std::shared_ptr<const char> share(const char* at) const { return {_memory, at}; }
 
+    size_t blockSize() const { return _blockSize; }
+    // How many large blocks allocate() has started, and the bytes the newest takes, its overhead
+    // included: whoever gives the small blocks back in the order they were made can tell which
+    // large blocks they still hold.
+    quint64 blocksStarted() const { return _blocksStarted; }
+    size_t newestBlockBytes() const { return _capacity + BLOCK_OVERHEAD; }
+
 private:
     size_t _blockSize;
     std::shared_ptr<char[]> _memory;
     size_t _used = 0;
     size_t _capacity = 0;
+    quint64 _blocksStarted = 0;
 };
 
 } // namespace velmar

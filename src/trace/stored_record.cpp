@@ -330,12 +330,17 @@ StoredRecord StoredRecordBuilder::withChangeList(const StoredRecord& record,
     const auto mask = StoredRecord::changeMaskOf(changeList);
     if (mask && !record.inPackedChunk() && record.changeListText().isEmpty())
         return StoredRecord(record._block, *mask);
-    return rebuilt(record, mask.value_or(0), mask ? QByteArrayView() : changeList);
+    return rebuilt(record.source(), mask.value_or(0), mask ? QByteArrayView() : changeList);
 }
 
-StoredRecord StoredRecordBuilder::rebuilt(const StoredRecord& record, quint64 changeBits,
+StoredRecord StoredRecordBuilder::withChangeList(const StoredRecordView& record,
+                                                 QByteArrayView changeList) {
+    const auto mask = StoredRecord::changeMaskOf(changeList);
+    return rebuilt(record.source(), mask.value_or(0), mask ? QByteArrayView() : changeList);
+}
+
+StoredRecord StoredRecordBuilder::rebuilt(StoredRecordSource source, quint64 changeBits,
                                           QByteArrayView changeText) {
-    StoredRecordSource source = record.source();
     if (!source.textBlock) {
         source.frame.changeText = changeText;
         return frameWith(source.frame, changeBits);
@@ -346,15 +351,20 @@ StoredRecord StoredRecordBuilder::rebuilt(const StoredRecord& record, quint64 ch
     return finish();
 }
 
-StoredRecord StoredRecordBuilder::copy(const StoredRecord& record) {
+StoredRecord StoredRecordBuilder::copy(const StoredRecordView& record) {
     if (record.isNull())
         return {};
-    if (record.inPackedChunk())
-        return rebuilt(record, record.source().changeMask, record.changeListText());
-    const auto size = size_t(record.heapBytes());
+    return copy(record.source());
+}
+
+StoredRecord StoredRecordBuilder::copy(const StoredRecordSource& source) {
+    // A frame packed into a chunk is written anew; a record in a block of its own is copied.
+    if (!source.block)
+        return frameWith(source.frame, source.changeMask);
+    const auto size = size_t(stored_frame::blockBytes(source.block));
     char* at = _memory.allocate(size);
-    std::memcpy(at, record._block.get(), size);
-    return StoredRecord(_memory.share(at), record._changeMaskOrPosition);
+    std::memcpy(at, source.block, size);
+    return StoredRecord(_memory.share(at), source.changeMask);
 }
 
 StoredRecord StoredRecordBuilder::frame(const LiveFrame& frame, QByteArrayView changeList) {
@@ -443,24 +453,24 @@ std::optional<quint64> StoredRecord::changeMaskOf(QByteArrayView changeList) {
     return mask;
 }
 
-bool StoredRecord::inPackedChunk() const {
-    return PackedChunk::isPackedBlock(_block.get());
+template <typename Record> bool RecordReading<Record>::inPackedChunk() const {
+    return PackedChunk::isPackedBlock(block());
 }
 
-StoredRecordSource StoredRecord::source() const {
+template <typename Record> StoredRecordSource RecordReading<Record>::source() const {
     if (inPackedChunk())
-        return PackedChunk::sourceOf(_block.get(), qsizetype(_changeMaskOrPosition));
-    return stored_frame::sourceOfBlock(_block.get(), _changeMaskOrPosition);
+        return PackedChunk::sourceOf(block(), qsizetype(word()));
+    return stored_frame::sourceOfBlock(block(), word());
 }
 
-QByteArrayView StoredRecord::changeListText() const {
+template <typename Record> QByteArrayView RecordReading<Record>::changeListText() const {
     if (isNull())
         return {};
     const StoredRecordSource source = this->source();
     return source.textBlock ? textField(source.textBlock, CHANGE_LIST) : source.frame.changeText;
 }
 
-QByteArray StoredRecord::changeListUtf8() const {
+template <typename Record> QByteArray RecordReading<Record>::changeListUtf8() const {
     if (isNull())
         return {};
     const StoredRecordSource source = this->source();
@@ -470,7 +480,7 @@ QByteArray StoredRecord::changeListUtf8() const {
         .toByteArray();
 }
 
-bool StoredRecord::hasChanges() const {
+template <typename Record> bool RecordReading<Record>::hasChanges() const {
     if (isNull())
         return false;
     const StoredRecordSource source = this->source();
@@ -479,14 +489,17 @@ bool StoredRecord::hasChanges() const {
                 .isEmpty();
 }
 
-QByteArrayView StoredRecord::fieldUtf8(int position, TextBuffer& buffer) const {
+template <typename Record>
+QByteArrayView RecordReading<Record>::fieldUtf8(int position, TextBuffer& buffer) const {
     QByteArrayView text;
     fieldsUtf8({&position, 1}, {&text, 1}, {&buffer, 1});
     return text;
 }
 
-void StoredRecord::fieldsUtf8(std::span<const int> positions, std::span<QByteArrayView> texts,
-                              std::span<TextBuffer> buffers) const {
+template <typename Record>
+void RecordReading<Record>::fieldsUtf8(std::span<const int> positions,
+                                       std::span<QByteArrayView> texts,
+                                       std::span<TextBuffer> buffers) const {
     const auto outOfRange = [](int position) { return position < 0 || position >= CHANGE_LIST; };
     if (isNull() || std::ranges::all_of(positions, outOfRange)) {
         std::ranges::fill(texts, QByteArrayView());
@@ -501,22 +514,22 @@ void StoredRecord::fieldsUtf8(std::span<const int> positions, std::span<QByteArr
     }
 }
 
-std::optional<qint64> StoredRecord::frameIdentifier() const {
+template <typename Record> std::optional<qint64> RecordReading<Record>::frameIdentifier() const {
     if (isNull())
         return std::nullopt;
     if (inPackedChunk())
-        return PackedChunk::identifierOf(_block.get(), qsizetype(_changeMaskOrPosition));
-    return stored_frame::identifierOfBlock(_block.get());
+        return PackedChunk::identifierOf(block(), qsizetype(word()));
+    return stored_frame::identifierOfBlock(block());
 }
 
-QString StoredRecord::field(int position) const {
+template <typename Record> QString RecordReading<Record>::field(int position) const {
     if (position == CHANGE_LIST)
         return changeList();
     TextBuffer buffer;
     return QString::fromUtf8(fieldUtf8(position, buffer));
 }
 
-TraceRecord StoredRecord::fields() const {
+template <typename Record> TraceRecord RecordReading<Record>::fields() const {
     TraceRecord texts;
     texts.reserve(FIELD_COUNT);
     for (int i = 0; i < FIELD_COUNT; ++i)
@@ -524,27 +537,35 @@ TraceRecord StoredRecord::fields() const {
     return texts;
 }
 
-StoredRecord StoredRecord::withChangeList(QStringView changeList) const {
+template <typename Record>
+StoredRecord RecordReading<Record>::withChangeList(QStringView changeList) const {
     StoredRecordBuilder builder(0);
-    return builder.withChangeList(*this, changeList.toUtf8());
+    return builder.withChangeList(static_cast<const Record&>(*this), changeList.toUtf8());
 }
 
-qint64 StoredRecord::heapBytes() const {
+template <typename Record> qint64 RecordReading<Record>::heapBytes() const {
     if (isNull())
         return 0;
     if (inPackedChunk())
-        return PackedChunk::recordBytes(_block.get(), qsizetype(_changeMaskOrPosition));
-    return stored_frame::blockBytes(_block.get());
+        return PackedChunk::recordBytes(block(), qsizetype(word()));
+    return stored_frame::blockBytes(block());
 }
 
-bool operator==(const StoredRecord& a, const StoredRecord& b) {
+template class RecordReading<StoredRecord>;
+template class RecordReading<StoredRecordView>;
+
+StoredRecord StoredRecordView::ownCopy() const {
+    StoredRecordBuilder builder(0);
+    return builder.copy(*this);
+}
+
+bool operator==(const StoredRecordView& a, const StoredRecordView& b) {
     if (a.isNull() || b.isNull())
         return a.isNull() == b.isNull();
-    if (a.inPackedChunk() || b.inPackedChunk() ||
-        isFrameBlock(a._block.get()) != isFrameBlock(b._block.get()))
+    if (a.inPackedChunk() || b.inPackedChunk() || isFrameBlock(a._block) != isFrameBlock(b._block))
         return a.fields() == b.fields();
     return a._changeMaskOrPosition == b._changeMaskOrPosition && a.heapBytes() == b.heapBytes() &&
-           std::memcmp(a._block.get(), b._block.get(), size_t(a.heapBytes())) == 0;
+           std::memcmp(a._block, b._block, size_t(a.heapBytes())) == 0;
 }
 
 namespace stored_frame {

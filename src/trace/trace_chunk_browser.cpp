@@ -20,10 +20,6 @@ QString lastTimeOfDay(const PackedChunk& chunk) {
     return chunk.isEmpty() ? QString() : chunk.last().field(rec::TimeOfDay);
 }
 
-int lastMinute(const PackedChunk& chunk) {
-    return TraceChunkBrowser::minuteOf(lastTimeOfDay(chunk));
-}
-
 } // namespace
 
 TraceChunkBrowser::TraceChunkBrowser(BottomSheetDemoState& state, TraceBrowsingView& view)
@@ -70,11 +66,13 @@ void TraceChunkBrowser::filterChunk(Insert where) {
         return;
     // Identifiers met after the flags were stored are shown.
     _state.padFilterFlags();
-    const TraceChunk chunk = store().chunks().at(index);
-    TraceChunk passing;
+    const PackedChunk& chunk = store().chunks()[size_t(index)];
+    // The rows stay shown while the store may drop their chunk: copies, which keep none of the
+    // store's memory.
+    OwnCopies passing;
     std::string scratch;
     StoredRecord::TextBuffer buffer;
-    for (const StoredRecord& record : chunk) {
+    for (const StoredRecordView& record : chunk) {
         if (!_state.isShown(BottomSheetDemoState::identifierKeyOf(
                 record.fieldUtf8(rec::IdentifierKey, buffer), scratch)))
             continue;
@@ -87,14 +85,19 @@ void TraceChunkBrowser::filterChunk(Insert where) {
         const quint64 id = chunkIdAt(index);
         _listed = _listed ? _listed->including(id) : ListedChunks{id, id};
     }
-    // The rows stay shown while the store may drop their chunk: copies, which keep none of the
-    // store's memory.
     TraceChunk& display = _state.displayRows();
-    for (const StoredRecord& record : ownCopies(passing)) {
-        if (where == Insert::Front)
+    TraceChunk copies = passing.take();
+    switch (where) {
+    case Insert::Front:
+        for (const StoredRecord& record : copies)
             display.prepend(record);
-        else
-            display.append(record);
+        break;
+    case Insert::End:
+        display.append(std::move(copies));
+        break;
+    case Insert::BeforeInOrder:
+        display = std::move(copies) + display;
+        break;
     }
 }
 
@@ -162,27 +165,25 @@ void TraceChunkBrowser::stepDown() {
     TraceChunk& display = _state.displayRows();
     bool shown = false;
     do {
-        int moves = 0;
         if (chunkIndex() > 0) {
             setChunkIndex(chunkIndex() - 1);
             clearDisplayRows();
         }
-        // Chunk 0 is reached only by the long press.
+        // Chunk 0 is reached only by the long press. The older chunks a step gathers (a bus that
+        // rests between short bursts stores a chunk per burst) go before the rows gathered, so that
+        // all stand in arrival order, as one chunk's do.
         if (chunkIndex() >= 1 && display.isEmpty()) {
             getFiltereMessageIndexDown();
             while (display.size() < STEP_RECORDS) {
                 setChunkIndex(chunkIndex() - 1);
-                ++moves;
                 if (chunkIndex() <= 0)
                     break;
-                getFiltereMessageIndexDown();
+                filterChunk(Insert::BeforeInOrder);
             }
         }
         if (display.isEmpty()) {
             display = kept;
             _listed = keptFrom;
-        } else if (moves > 1) {
-            std::reverse(display.begin(), display.end());
         }
         _view.clearColumnSort();
         shown = _view.showDisplayRows();
@@ -196,7 +197,7 @@ void TraceChunkBrowser::jumpToNewest() {
     const qsizetype count = chunkCount();
     if (count > 0) {
         setChunkIndex(count - 1);
-        _state.setDisplayRows(ownCopies(store().chunks().at(count - 1)));
+        _state.setDisplayRows(ownCopies(store().chunks()[size_t(count - 1)]));
         _listed = ListedChunks{chunkIdAt(count - 1), chunkIdAt(count - 1)};
     } else if (!_state.showsLoadedFile()) {
         _state.setDisplayRows(ownCopies(store().fillingChunk()));
@@ -212,7 +213,7 @@ void TraceChunkBrowser::jumpToOldest() {
     if (chunkCount() == 0)
         return;
     setChunkIndex(0);
-    _state.setDisplayRows(ownCopies(store().chunks().first()));
+    _state.setDisplayRows(ownCopies(store().chunks().front()));
     _listed = ListedChunks{chunkIdAt(0), chunkIdAt(0)};
     _view.clearColumnSort();
     displayStep();
@@ -236,42 +237,42 @@ int TraceChunkBrowser::timeStampStepWidth(int minuteSpan) {
     return 5;
 }
 
-QStringList TraceChunkBrowser::timeStampLabels(const QList<PackedChunk>& chunks) {
-    if (chunks.isEmpty())
+QStringList TraceChunkBrowser::timeStampLabels(const QStringList& chunkEnds) {
+    if (chunkEnds.isEmpty())
         return {};
     const int width =
-        timeStampStepWidth(std::abs(lastMinute(chunks.first()) - lastMinute(chunks.last())));
+        timeStampStepWidth(std::abs(minuteOf(chunkEnds.first()) - minuteOf(chunkEnds.last())));
     QStringList labels;
-    for (qsizetype i = 0; i + 1 < chunks.size(); ++i) {
-        if (std::abs(lastMinute(chunks[i]) - lastMinute(chunks[i + 1])) < width)
+    for (qsizetype i = 0; i + 1 < chunkEnds.size(); ++i) {
+        if (std::abs(minuteOf(chunkEnds[i]) - minuteOf(chunkEnds[i + 1])) < width)
             continue;
-        const QString label = lastTimeOfDay(chunks[i]);
-        if (!labels.contains(label))
-            labels.append(label);
+        if (!labels.contains(chunkEnds[i]))
+            labels.append(chunkEnds[i]);
     }
     if (labels.size() >= MIN_MINUTE_LABELS)
         return labels;
-    labels.clear();
-    for (const PackedChunk& chunk : chunks)
-        labels.append(lastTimeOfDay(chunk));
-    return labels;
+    return chunkEnds;
+}
+
+QStringList TraceChunkBrowser::chunkEnds() const {
+    QStringList ends;
+    for (qsizetype i = 0; i < chunkCount(); ++i)
+        ends.append(lastTimeOfDay(store().chunks()[size_t(i)]));
+    return ends;
 }
 
 void TraceChunkBrowser::goToTimeStamp() {
-    const QStringList labels = timeStampLabels(store().chunks().first(chunkCount()));
+    const QStringList labels = timeStampLabels(chunkEnds());
     if (labels.isEmpty())
         return;
     const QString answer = _view.openTimeStamps(labels);
     if (answer.isEmpty())
         return;
     // The dialog waited: the store may have moved on meanwhile.
-    const QList<PackedChunk> chunks = store().chunks().first(chunkCount());
-    const auto chosen = std::find_if(chunks.cbegin(), chunks.cend(), [&](const PackedChunk& chunk) {
-        return lastTimeOfDay(chunk) == answer;
-    });
-    if (chosen == chunks.cend())
+    const qsizetype chosen = chunkEnds().indexOf(answer);
+    if (chosen < 0)
         return;
-    setChunkIndex(chosen - chunks.cbegin());
+    setChunkIndex(chosen);
 
     const TraceChunk kept = _state.displayRows();
     const std::optional<ListedChunks> keptFrom = _listed;

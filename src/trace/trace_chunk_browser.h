@@ -68,12 +68,15 @@ public:
     // The minutes between neighbouring chunks that make a label: 20 for a span of 0 or 1 minute,
     // 1 up to 20 minutes, 5 beyond.
     static int timeStampStepWidth(int minuteSpan);
-    // The labels offered by go to time stamp: the chunk ends where the minute moves on by the step
-    // width, when there are 20 or more of them; otherwise every chunk's last time of day.
-    static QStringList timeStampLabels(const QList<PackedChunk>& chunks);
+    // The labels offered by go to time stamp, of the chunks that end at `chunkEnds` (the last time
+    // of day of each, oldest first): the chunk ends where the minute moves on by the step width,
+    // when there are 20 or more of them; otherwise every chunk's end.
+    static QStringList timeStampLabels(const QStringList& chunkEnds);
 
 private:
-    enum class Insert { Front, End };
+    // Each passing record at the front or at the end, or the chunk's passing records in their
+    // order before the rows there.
+    enum class Insert { Front, End, BeforeInOrder };
     void filterChunk(Insert where);
     // Empties the display rows, and the chunks they came from.
     void clearDisplayRows();
@@ -82,6 +85,8 @@ private:
     // The chunks browsing reaches: while a loaded file is shown, only the file's.
     qsizetype chunkCount() const;
     qsizetype chunkIndex() const;
+    // The last time of day of each chunk browsing reaches, oldest first.
+    QStringList chunkEnds() const;
     void setChunkIndex(qsizetype index);
 
     BottomSheetDemoState& _state;

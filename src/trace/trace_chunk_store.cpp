@@ -1,6 +1,7 @@
 #include "trace/trace_chunk_store.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace velmar {
 
@@ -8,8 +9,24 @@ namespace {
 
 // What one entry of the chunk being filled costs besides the record's own block.
 constexpr qint64 ENTRY_BYTES = qint64(sizeof(StoredRecord));
+// What a stored chunk's entry in the list costs, counted twice over for the list's own room: it
+// grows a block of entries at a time, and keeps a map of its blocks.
+constexpr qint64 CHUNK_ENTRY_BYTES = 2 * qint64(sizeof(PackedChunk));
 
-bool isLive(const StoredRecord& record) {
+// A large block takes at most this share of the limit: what the store holds of its blocks, but
+// cannot give back before their last chunk goes, stays a small part of it.
+constexpr qint64 BLOCKS_PER_LIMIT = 16;
+// Below this, each chunk has a block of its own.
+constexpr size_t MIN_BLOCK_SIZE = size_t(16) << 10;
+
+size_t blockSizeFor(qint64 limit) {
+    const auto share = size_t(std::max<qint64>(limit, 0) / BLOCKS_PER_LIMIT);
+    if (share < MIN_BLOCK_SIZE)
+        return 0;
+    return std::min(std::bit_floor(share), SharedBlocks::DEFAULT_SIZE);
+}
+
+bool isLive(const StoredRecordView& record) {
     StoredRecord::TextBuffer buffer;
     return record.fieldUtf8(trace_record::Kind, buffer) == QByteArrayView(trace_record::KIND_TRACE);
 }
@@ -21,6 +38,27 @@ qint64 liveRecordsOf(const PackedChunk& chunk) {
 
 } // namespace
 
+void TraceChunkStore::setMemoryLimit(qint64 bytes) {
+    _memoryLimit = bytes;
+    const size_t blockSize = blockSizeFor(bytes);
+    if (blockSize != _chunkMemory.blockSize())
+        _chunkMemory = SharedBlocks(blockSize);
+}
+
+qint64 TraceChunkStore::memoryUsed() const {
+    return _heldBlockBytes + HELD_BLOCK_ENTRY_BYTES * qint64(_heldBlocks.size()) +
+           CHUNK_ENTRY_BYTES * chunkCount() + _fillingBytes;
+}
+
+ChunkLease TraceChunkStore::lendChunks(qsizetype first, qsizetype count) const {
+    const qsizetype end = count < 0 ? chunkCount() : std::min(first + count, chunkCount());
+    ChunkLease lease;
+    lease.reserve(std::max<qsizetype>(end - first, 0) + 1); // and a chunk the caller adds
+    for (qsizetype i = first; i < end; ++i)
+        lease.append(_chunkStore[size_t(i)].shared());
+    return lease;
+}
+
 qint64 TraceChunkStore::liveRecordCount() const {
     return _liveRecordsStored + std::ranges::count_if(_bottomSheetData100, isLive);
 }
@@ -29,7 +67,7 @@ bool TraceChunkStore::append(const StoredRecord& record) {
     appendToFillingChunk(record);
     if (_bottomSheetData100.size() < CHUNK_SIZE)
         return false;
-    storeFillingChunk(true);
+    storeFillingChunk();
     return true;
 }
 
@@ -37,19 +75,16 @@ void TraceChunkStore::appendToFillingChunk(const StoredRecord& record) {
     if (_bottomSheetData100.isEmpty())
         _bottomSheetData100.reserve(CHUNK_SIZE);
     _bottomSheetData100.append(record);
-    const qint64 bytes = record.heapBytes() + ENTRY_BYTES;
-    _fillingBytes += bytes;
-    _memoryUsed += bytes;
+    _fillingBytes += record.heapBytes() + ENTRY_BYTES;
 }
 
-void TraceChunkStore::storeFillingChunk(bool applyLimitNow) {
+void TraceChunkStore::storeFillingChunk() {
     if (_bottomSheetData100.isEmpty())
         return;
-    store(PackedChunk(_bottomSheetData100, &_chunkMemory), _fillingBytes);
+    store(std::span(_bottomSheetData100.constData(), size_t(_bottomSheetData100.size())));
     _fillingBytes = 0;
     _bottomSheetData100 = TraceChunk();
-    if (applyLimitNow)
-        applyLimit();
+    applyLimit();
     updateFill();
 }
 
@@ -57,29 +92,42 @@ qsizetype TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
     Q_ASSERT(_bottomSheetData100.isEmpty());
     if (records.empty())
         return 0;
-    _chunkStore.reserve(_chunkStore.size() + qsizetype(records.size() / CHUNK_SIZE) + 1);
     for (size_t at = 0; at < records.size(); at += CHUNK_SIZE)
-        store(PackedChunk(records.subspan(at, std::min(records.size() - at, size_t(CHUNK_SIZE))),
-                          &_chunkMemory),
-              0);
+        store(records.subspan(at, std::min(records.size() - at, size_t(CHUNK_SIZE))));
     const qsizetype dropped = applyLimit();
     updateFill();
     return dropped;
 }
 
-// `bytesCounted`: what the chunk's records count in _memoryUsed already.
-void TraceChunkStore::store(PackedChunk chunk, qint64 bytesCounted) {
-    const PackedChunk& packed = _chunkStore.emplace_back(std::move(chunk));
+void TraceChunkStore::store(std::span<const StoredRecord> records) {
+    const quint64 blocksBefore = _chunkMemory.blocksStarted();
+    const PackedChunk& packed = _chunkStore.emplace_back(records, &_chunkMemory);
+    if (_chunkMemory.blocksStarted() != blocksBefore) {
+        const auto bytes = qint64(_chunkMemory.newestBlockBytes());
+        _heldBlocks.push_back({bytes, 1});
+        _heldBlockBytes += bytes;
+    } else {
+        ++_heldBlocks.back().chunks;
+    }
     _storedRecords += packed.size();
     _liveRecordsStored += liveRecordsOf(packed);
-    _memoryUsed += packed.heapBytes() - bytesCounted;
 }
 
 qsizetype TraceChunkStore::applyLimit() {
+    // Dropping a chunk gives memory back once the last chunk of its block has gone. The newest
+    // chunk stays, over the limit or not.
     qsizetype dropped = 0;
-    // The newest chunk stays, over the limit or not.
-    while (_memoryUsed > _memoryLimit && dropped + 1 < _chunkStore.size())
-        _memoryUsed -= _chunkStore[dropped++].heapBytes();
+    qint64 used = memoryUsed();
+    auto block = _heldBlocks.cbegin();
+    qsizetype leftInBlock = block == _heldBlocks.cend() ? 0 : block->chunks;
+    while (used > _memoryLimit && dropped + 1 < chunkCount()) {
+        ++dropped;
+        used -= CHUNK_ENTRY_BYTES;
+        if (--leftInBlock == 0) {
+            used -= block->bytes + HELD_BLOCK_ENTRY_BYTES;
+            leftInBlock = (++block)->chunks;
+        }
+    }
     if (dropped == 0)
         return 0;
     const qsizetype recordsBefore = _storedRecords;
@@ -88,36 +136,37 @@ qsizetype TraceChunkStore::applyLimit() {
 }
 
 void TraceChunkStore::updateFill() {
-    _memoryFill = _memoryLimit > 0 ? double(_memoryUsed) / double(_memoryLimit) : 0;
+    _memoryFill = _memoryLimit > 0 ? double(memoryUsed()) / double(_memoryLimit) : 0;
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
-        _storedRecords -= _chunkStore[i].size();
-        _liveRecordsStored -= liveRecordsOf(_chunkStore[i]);
+        _storedRecords -= _chunkStore[size_t(i)].size();
+        _liveRecordsStored -= liveRecordsOf(_chunkStore[size_t(i)]);
+        if (--_heldBlocks.front().chunks == 0) {
+            _heldBlockBytes -= _heldBlocks.front().bytes;
+            _heldBlocks.pop_front();
+        }
     }
-    _chunkStore.remove(0, count);
+    _chunkStore.erase(_chunkStore.begin(), _chunkStore.begin() + count);
+    // With every chunk gone, so goes the block the next one would have been cut from.
+    if (_chunkStore.empty())
+        _chunkMemory = SharedBlocks(_chunkMemory.blockSize());
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
 }
 
 void TraceChunkStore::removeBefore(quint64 id) {
     const qsizetype count =
-        id > _firstChunkId ? std::min(qsizetype(id - _firstChunkId), _chunkStore.size()) : 0;
-    for (qsizetype i = 0; i < count; ++i)
-        _memoryUsed -= _chunkStore[i].heapBytes();
+        id > _firstChunkId ? std::min(qsizetype(id - _firstChunkId), chunkCount()) : 0;
     dropOldest(count);
     updateFill();
 }
 
 void TraceChunkStore::clear() {
-    _firstChunkId = nextChunkId();
-    _chunkStore.clear();
-    _storedRecords = 0;
-    _liveRecordsStored = 0;
+    dropOldest(chunkCount());
     _bottomSheetData100.clear();
     _fillingBytes = 0;
-    _memoryUsed = 0;
     _chunkIndex = 0;
     updateFill();
 }

@@ -3,22 +3,32 @@
 #include "trace/held_record_counts.h"
 #include "trace/packed_chunk.h"
 
-#include <QList>
+#include <deque>
 
 namespace velmar {
 
 // The trace's in-memory store: the chunk being filled and the full chunks, oldest first, under a
 // limit on the bytes really held. A chunk is packed when it is stored, so that a held record
-// costs little more than its data bytes. When a stored chunk takes the store over the limit, the
-// oldest chunks are dropped until it is under again, so a long trace cannot exhaust the machine.
-// The newest stored chunk always stays, however small the limit: there is always a chunk to pause
-// on and to show of a loaded file, and each full chunk then replaces the one before.
+// costs little more than its data bytes. Whenever a chunk is stored, full or cut short by a
+// silence, and it takes the store over the limit, the oldest chunks are dropped until it is under
+// again, so a long trace cannot exhaust the machine, however its frames come. The newest stored
+// chunk always stays, however small the limit: there is always a chunk to pause on and to show of
+// a loaded file, and each chunk then replaces the one before.
+//
+// The chunks lie in large blocks, an allocation for many chunks, of a sixteenth of the limit at
+// most; under a small limit each chunk has a block of its own. A large block is held until the
+// last chunk in it is dropped: the store counts its blocks whole, and its list of chunks, so that
+// what it counts is what it holds.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
 //
-// Single-threaded: owned by the trace sheet's state. Chunks handed out are copies that may go to
-// a worker thread.
+// What the store holds it hands out to be read in place: its chunks, whose records are read as
+// StoredRecordView, and the records of the chunk being filled, read the same way. Whoever keeps
+// records keeps copies of their own (ownCopies), which hold none of the store's memory. A job on
+// another thread (a save, a search) borrows chunks for as long as it runs (lendChunks).
+//
+// Single-threaded: owned by the trace sheet's state.
 class TraceChunkStore {
 public:
     static constexpr qsizetype CHUNK_SIZE = 100;
@@ -26,9 +36,9 @@ public:
     // Appends to the chunk being filled; at CHUNK_SIZE records that chunk moves into the store
     // and the limit is applied. True when a chunk was stored.
     bool append(const StoredRecord& record);
-    // Moves the chunk being filled, however short, into the store; applies the limit when asked.
-    // Nothing when the chunk being filled is empty.
-    void storeFillingChunk(bool applyLimit);
+    // Moves the chunk being filled, however short, into the store and applies the limit. Nothing
+    // when the chunk being filled is empty.
+    void storeFillingChunk();
     // Stores `records` after the stored chunks in chunks of CHUNK_SIZE (the last may be shorter),
     // each packed straight from the list, then applies the limit. The chunk being filled must be
     // empty (as after clear()), so that the records stay in order. Returns how many records the
@@ -44,9 +54,16 @@ public:
     void removeBefore(quint64 id);
     void clear();
 
-    const QList<PackedChunk>& chunks() const { return _chunkStore; }
-    qsizetype chunkCount() const { return _chunkStore.size(); }
-    const TraceChunk& fillingChunk() const { return _bottomSheetData100; }
+    // The stored chunks, oldest first, to be read in place.
+    const std::deque<PackedChunk>& chunks() const { return _chunkStore; }
+    qsizetype chunkCount() const { return qsizetype(_chunkStore.size()); }
+    // `count` stored chunks from position `first` (all from there when negative), lent to a job:
+    // they stay readable when the store drops them meanwhile.
+    ChunkLease lendChunks(qsizetype first = 0, qsizetype count = -1) const;
+    StoredRecordsView fillingChunk() const {
+        return StoredRecordsView(
+            std::span(_bottomSheetData100.constData(), size_t(_bottomSheetData100.size())));
+    }
     // The records of the stored chunks and of the chunk being filled.
     qsizetype recordCount() const { return _storedRecords + _bottomSheetData100.size(); }
 
@@ -62,10 +79,12 @@ public:
     // Both counts at once, as the sheet's line and the close question tell them.
     HeldRecordCounts heldCounts() const { return {liveRecordCount(), loadedRecordCount()}; }
 
-    // Bytes of all records held, the chunk being filled included.
-    qint64 memoryUsed() const { return _memoryUsed; }
+    // Bytes held: the blocks of the stored chunks, the list of them, and the records of the chunk
+    // being filled.
+    qint64 memoryUsed() const;
     qint64 memoryLimit() const { return _memoryLimit; }
-    void setMemoryLimit(qint64 bytes) { _memoryLimit = bytes; }
+    // Chunks stored from now on lie in blocks sized for `bytes`; those held stay where they are.
+    void setMemoryLimit(qint64 bytes);
     // memoryUsed / memoryLimit as of the last stored chunk (0 with no limit).
     double memoryFill() const { return _memoryFill; }
 
@@ -74,25 +93,34 @@ public:
     void setChunkIndex(qsizetype index) { _chunkIndex = index; }
 
 private:
+    // A block the stored chunks lie in, a large one or a chunk's own, and how many of them.
+    struct HeldBlock {
+        qint64 bytes;
+        qsizetype chunks;
+    };
+    static constexpr qint64 HELD_BLOCK_ENTRY_BYTES = qint64(sizeof(HeldBlock));
+
     void appendToFillingChunk(const StoredRecord& record);
-    void store(PackedChunk chunk, qint64 bytesCounted);
+    // Packs `records` into the store's blocks and stores them as the newest chunk.
+    void store(std::span<const StoredRecord> records);
     // The records dropped.
     qsizetype applyLimit();
     void dropOldest(qsizetype count);
     void updateFill();
 
-    QList<PackedChunk> _chunkStore;
+    std::deque<PackedChunk> _chunkStore;
     // The stored chunks' blocks, cut from large ones: chunks are dropped oldest first, so a large
-    // block is given back soon after its last chunk. A record read from a chunk keeps the whole
-    // large block: whoever keeps records while the store moves on keeps ownCopies() of them.
-    SharedBlocks _chunkMemory;
+    // block is given back soon after its last chunk.
+    SharedBlocks _chunkMemory{0}; // sized by setMemoryLimit()
+    // The blocks of _chunkStore's chunks, oldest first, and their bytes.
+    std::deque<HeldBlock> _heldBlocks;
+    qint64 _heldBlockBytes = 0;
     quint64 _firstChunkId = 0; // id of _chunkStore[0]
     // The records of _chunkStore.
     qsizetype _storedRecords = 0;
     TraceChunk _bottomSheetData100;
-    // What the records of _bottomSheetData100 count in _memoryUsed.
+    // What the records of _bottomSheetData100 take.
     qint64 _fillingBytes = 0;
-    qint64 _memoryUsed = 0;
     qint64 _liveRecordsStored = 0; // the live records of _chunkStore
     qint64 _memoryLimit = 0;
     double _memoryFill = 0;

@@ -39,7 +39,7 @@ QByteArray header(bool isLin) {
     return QByteArray(isLin ? LIN_HEADER : CAN_HEADER) + '\n';
 }
 
-void appendLine(QByteArray& out, const StoredRecord& record, bool isLin) {
+void appendLine(QByteArray& out, const StoredRecordView& record, bool isLin) {
     // The fields of a line, read at once: key, time stamp, data, then the LIN fields in the order
     // the line has them.
     static constexpr int CAN_FIELDS[] = {
@@ -108,7 +108,7 @@ FormattedRun formatRun(std::span<const PackedChunk> chunks, bool isLin) {
     FormattedRun run;
     run.chunkEnds.reserve(chunks.size());
     for (const PackedChunk& chunk : chunks) {
-        for (const StoredRecord& record : chunk)
+        for (const StoredRecordView& record : chunk)
             appendLine(run.text, record, isLin);
         run.chunkEnds.push_back(run.text.size());
     }
@@ -146,10 +146,10 @@ private:
 
 } // namespace
 
-bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
+bool writeBlocks(const ChunkLease& chunks, bool isLin,
                  const std::function<bool(QByteArrayView)>& write,
                  const std::atomic_bool* cancelled) {
-    const std::span<const PackedChunk> all(chunks.constData(), size_t(chunks.size()));
+    const std::span<const PackedChunk> all = chunks.chunks();
     const qsizetype runCount = (chunks.size() + CHUNKS_PER_RUN - 1) / CHUNKS_PER_RUN;
     const auto runAt = [&](qsizetype run) {
         const qsizetype begin = run * CHUNKS_PER_RUN;
@@ -190,7 +190,7 @@ bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
     return whole && writer.finish();
 }
 
-std::optional<QByteArray> fileText(const QList<PackedChunk>& chunks, bool isLin,
+std::optional<QByteArray> fileText(const ChunkLease& chunks, bool isLin,
                                    const std::atomic_bool* cancelled) {
     QByteArray text;
     const bool whole = writeBlocks(

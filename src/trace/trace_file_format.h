@@ -32,17 +32,17 @@ QString filePath(const QString& workFolder, const QDateTime& localTime);
 QByteArray header(bool isLin);
 // Appends one record's line and "\n". A record without a box time stamp (a relayed frame) is
 // written with its time of day in microseconds since midnight, so the file always reads back.
-void appendLine(QByteArray& out, const StoredRecord& record, bool isLin);
+void appendLine(QByteArray& out, const StoredRecordView& record, bool isLin);
 // Hands the whole file to `write` in order, in blocks of about BLOCK_SIZE bytes, so that the
 // text of a long trace never stands in memory at once. A long trace is formatted on several
 // threads, a few runs of chunks ahead of the block written. Stops at the first block `write`
 // refuses (false) or when `cancelled` is raised; true when every block was taken.
 inline constexpr qsizetype BLOCK_SIZE = 1 << 20;
-bool writeBlocks(const QList<PackedChunk>& chunks, bool isLin,
+bool writeBlocks(const ChunkLease& chunks, bool isLin,
                  const std::function<bool(QByteArrayView)>& write,
                  const std::atomic_bool* cancelled = nullptr);
 // The whole file; nullopt when `cancelled` was raised on the way.
-std::optional<QByteArray> fileText(const QList<PackedChunk>& chunks, bool isLin,
+std::optional<QByteArray> fileText(const ChunkLease& chunks, bool isLin,
                                    const std::atomic_bool* cancelled = nullptr);
 
 // A damaged line of a trace file: its number (from 1) and what is wrong with it.

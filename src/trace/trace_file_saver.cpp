@@ -51,10 +51,10 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
     // Chunks stored or dropped while the file is written must not count as saved: only the
     // chunks written leave the store, and a save of the view takes none.
     _savedChunksBefore.reset();
-    QList<PackedChunk> chunks;
+    ChunkLease chunks;
     if (saveAll) {
         _savedChunksBefore = store.nextChunkId();
-        chunks = store.chunks();
+        chunks = store.lendChunks();
     } else {
         TraceChunk view;
         for (const auto& cells : viewRows) {

@@ -106,7 +106,7 @@ int rowHeight(int byteCount) {
     return 90;
 }
 
-QString cell(const StoredRecord& record, qsizetype column, bool fixedMode) {
+QString cell(const StoredRecordView& record, qsizetype column, bool fixedMode) {
     // The record fields of the columns, in columnFields() order.
     static constexpr int FIELDS[] = {rec::DeltaTime,   rec::TimeOfDay,     rec::IdentifierKey,
                                      rec::ByteCount,   rec::DataHex,       rec::DataAscii,
@@ -135,7 +135,7 @@ QString cell(const StoredRecord& record, qsizetype column, bool fixedMode) {
     return changes.isEmpty() ? text : markDashedText(text, changes);
 }
 
-Row row(const StoredRecord& record, bool fixedMode, bool isLin) {
+Row row(const StoredRecordView& record, bool fixedMode, bool isLin) {
     Row result;
     const qsizetype count = isLin ? 13 : 8;
     result.cells.reserve(count);

@@ -42,10 +42,10 @@ struct Row {
 
 // The text of column `column` (a position in columnFields()) for a stored record, marked as in
 // row().
-QString cell(const StoredRecord& record, qsizetype column, bool fixedMode);
+QString cell(const StoredRecordView& record, qsizetype column, bool fixedMode);
 // A grid row for a stored record. Marks go on the hex data always, on the decimal and binary data
 // only in fixed mode.
-Row row(const StoredRecord& record, bool fixedMode, bool isLin);
+Row row(const StoredRecordView& record, bool fixedMode, bool isLin);
 
 // "01-02-03-04" with change list "1/3" gives "01-02**-03-04**"; entries beyond the last part
 // mark nothing.

@@ -47,8 +47,8 @@ void TraceIdentifierFilter::getFiltereMessage() {
     _isolate = new IsolateTraceData(this);
     _sheet.setChunkIndex(store.chunkCount() - 1);
     connect(_isolate, &IsolateTraceData::replied, this, &TraceIdentifierFilter::showReply);
-    _isolate->start(store.chunks().last(), _sheet.identifierKeys(), _sheet.filterFlags(),
-                    _sheet.fixedMode());
+    _isolate->start(store.lendChunks(store.chunkCount() - 1), _sheet.identifierKeys(),
+                    _sheet.filterFlags(), _sheet.fixedMode());
 }
 
 void TraceIdentifierFilter::showReply(const TraceFilterReply& reply) {

@@ -42,11 +42,15 @@ private:
     std::atomic<qsizetype> _doneChunks{0};
 };
 
-// The matches among one run of chunks: the newest `limit` newest first, the chunk of each, and
-// their count.
+// Where a match lies among the query's chunks.
+struct Match {
+    qsizetype chunk;
+    qsizetype position;
+};
+
+// The matches among one run of chunks: the newest `limit` newest first, and their count.
 struct PartMatches {
-    TraceChunk newestFirst;
-    QList<qsizetype> chunkOf;
+    std::vector<Match> newestFirst;
     qsizetype count = 0;
 };
 
@@ -57,7 +61,7 @@ public:
     explicit ShownIdentifiers(const IdentifierVisibility& visibility) : _visibility(visibility) {}
 
     // `record`: one of the records of `identifier` (none: a record kept as texts).
-    bool contains(const StoredRecord& record, std::optional<qint64> identifier) {
+    bool contains(const StoredRecordView& record, std::optional<qint64> identifier) {
         if (identifier) {
             const auto known = _byIdentifier.constFind(*identifier);
             if (known != _byIdentifier.cend())
@@ -90,7 +94,7 @@ public:
         bool changed = false;
     };
     // The verdicts on the records of the key of `record`.
-    Verdict of(const StoredRecord& record) {
+    Verdict of(const StoredRecordView& record) {
         const QByteArrayView key = record.fieldUtf8(trace_record::IdentifierKey, _buffer);
         const auto known = _byKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
         if (known != _byKey.cend())
@@ -185,25 +189,22 @@ PartMatches searchPart(const TraceSearchQuery& query, qsizetype begin, qsizetype
         for (qsizetype i = records.size(); i-- > 0;) {
             if (!positions.test(size_t(i)))
                 continue;
-            const StoredRecord record = records.at(i);
             const bool judge = query.filter && unjudged.test(size_t(i));
-            if ((!judge || query.filter(record)) && ++part.count <= query.limit) {
-                part.newestFirst.append(record);
-                part.chunkOf.append(chunk);
-            }
+            if ((!judge || query.filter(records.at(i))) && ++part.count <= query.limit)
+                part.newestFirst.push_back({chunk, i});
         }
     }
     return part;
 }
 
-// Keeps `matches`: copies them out of the blocks they lie in (the store's, which the matches would
-// otherwise keep whole while they are listed) and makes their rows newest first when `makeRow` is
-// given, on as many threads as there are cores: the matches lie scattered over the store, and
-// reading each costs a few cache misses.
-void keepMatches(TraceSearchMatches& matches, const TraceRowMaker& makeRow) {
+// Keeps the matches found (`found`, in arrival order): copies them out of the blocks they lie in
+// (the store's, which the matches would otherwise keep whole while they are listed) and makes
+// their rows newest first when `makeRow` is given, on as many threads as there are cores: the
+// matches lie scattered over the store, and reading each costs a few cache misses.
+void keepMatches(TraceSearchMatches& matches, const std::vector<Match>& found,
+                 const ChunkLease& chunks, const TraceRowMaker& makeRow) {
     using Rows = std::vector<std::unique_ptr<KorvoRow>>;
-    const TraceChunk& found = matches.records;
-    const qsizetype count = found.size();
+    const auto count = qsizetype(found.size());
     const qsizetype parts = std::clamp<qsizetype>(count / MIN_ROWS_PER_PART, 1,
                                                   std::max(QThread::idealThreadCount(), 1));
     std::vector<TraceChunk> copies(static_cast<size_t>(parts));
@@ -211,8 +212,11 @@ void keepMatches(TraceSearchMatches& matches, const TraceRowMaker& makeRow) {
     const auto keep = [&](qsizetype part) {
         const qsizetype begin = count * part / parts;
         const qsizetype end = count * (part + 1) / parts;
+        OwnCopies own;
+        for (qsizetype i = begin; i < end; ++i)
+            own.append(chunks[found[size_t(i)].chunk].at(found[size_t(i)].position));
         TraceChunk& copied = copies[size_t(part)];
-        copied = ownCopies(std::span(found.constData() + begin, size_t(end - begin)));
+        copied = own.take();
         if (rows)
             for (qsizetype i = 0; i < copied.size(); ++i)
                 (*rows)[size_t(count - 1 - begin - i)] = makeRow(copied[i]);
@@ -263,20 +267,20 @@ TraceSearchMatches TraceRecordSearch::search(const TraceSearchQuery& query,
 
     // `parts` runs from the newest chunks to the oldest.
     TraceSearchMatches matches;
+    std::vector<Match> found;
     for (const PartMatches& part : parts) {
         matches.count += part.count;
-        const qsizetype room = std::max<qsizetype>(query.limit - matches.records.size(), 0);
-        const qsizetype kept = std::min(room, part.newestFirst.size());
-        matches.records.append(part.newestFirst.first(kept));
-        if (kept == 0)
-            continue;
-        if (matches.newestChunk < 0)
-            matches.newestChunk = part.chunkOf.first();
-        matches.oldestChunk = part.chunkOf[kept - 1];
+        const auto room = size_t(std::max<qsizetype>(query.limit - qsizetype(found.size()), 0));
+        found.insert(found.end(), part.newestFirst.begin(),
+                     part.newestFirst.begin() + qsizetype(std::min(room, part.newestFirst.size())));
     }
-    std::reverse(matches.records.begin(), matches.records.end());
+    if (!found.empty()) {
+        matches.newestChunk = found.front().chunk;
+        matches.oldestChunk = found.back().chunk;
+    }
+    std::reverse(found.begin(), found.end());
     if (!progress.cancelled())
-        keepMatches(matches, query.makeRow);
+        keepMatches(matches, found, query.chunks, query.makeRow);
     return matches;
 }
 

@@ -18,15 +18,15 @@ namespace velmar {
 
 // Whether a record passes a filter of the trace grid. Called on worker threads, several at once:
 // it must read nothing that another thread changes.
-using TraceRecordFilter = std::function<bool(const StoredRecord&)>;
+using TraceRecordFilter = std::function<bool(const StoredRecordView&)>;
 
 // The grid row of a listed match; called on worker threads like the filter.
-using TraceRowMaker = std::function<std::unique_ptr<KorvoRow>(const StoredRecord&)>;
+using TraceRowMaker = std::function<std::unique_ptr<KorvoRow>(const StoredRecordView&)>;
 
 // What a search of the held records looks for.
 struct TraceSearchQuery {
-    // The held records, oldest chunk first (shared copies: the store may change meanwhile).
-    QList<PackedChunk> chunks;
+    // The held records, oldest chunk first, lent for the search: the store may move on meanwhile.
+    ChunkLease chunks;
     // The identifiers whose records pass; none: every identifier's.
     std::optional<IdentifierVisibility> identifiers;
     // None: every record passes.

@@ -724,8 +724,8 @@ public:
 // The box time stamps of the records a store holds, stored chunks then the chunk being filled.
 QList<qint64> heldTimeStamps(const TraceChunkStore& store) {
     QList<qint64> stamps;
-    const auto take = [&](const TraceChunk& chunk) {
-        for (const StoredRecord& record : chunk)
+    const auto take = [&](const auto& records) {
+        for (const StoredRecordView& record : records)
             stamps << record.field(trace_record::RawTimeStamp).toLongLong();
     };
     for (const PackedChunk& chunk : store.chunks())

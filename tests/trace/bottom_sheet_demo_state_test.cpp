@@ -64,7 +64,7 @@ TEST_F(SheetTest, ChangeListMarksBytesThatDifferFromTheSameKeysLastFrame) {
     deliver(*sheet, frame("AA", "00:00:00.100", "0x1A0(TX0)")); // another record key: first frame
     deliver(*sheet, frame("11-22-44", "00:00:01.000000"));      // 0 ms part: no marks live
 
-    const TraceChunk& rows = sheet->chunkStore().fillingChunk();
+    const StoredRecordsView rows = sheet->chunkStore().fillingChunk();
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].changeList(), QString());
     EXPECT_EQ(rows[1].changeList(), QStringLiteral("1"));
@@ -154,6 +154,8 @@ TEST_F(SheetTest, RunningTraceHandsTheGridOnlyTheNewestWaitingRowsAndStoresAll) 
 }
 
 TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk) {
+    // A limit small enough for each chunk to have a block of its own, as under the one below.
+    PrefService::setDouble(MEMORY_PREF_TAG, 100'000);
     auto sheet = makeSheet();
     sheet->setTracePaused(true);
     for (int i = 0; i < 300; ++i)
@@ -168,7 +170,7 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     for (int i = 0; i < 300; ++i)
         deliver(*limited, frame("01"));
     limited->setChunkIndex(1); // browsing the middle chunk
-    const StoredRecord browsed = limited->chunkStore().chunks()[1].first();
+    const StoredRecord browsed = limited->chunkStore().chunks()[1].first().ownCopy();
     for (int i = 0; i < 100; ++i)
         deliver(*limited, frame("01"));
     EXPECT_EQ(limited->chunkStore().chunkCount(), 3);
@@ -186,7 +188,7 @@ TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
     for (int i = 0; i < 250; ++i)
         deliver(*sheet, frame("01"));
     EXPECT_EQ(unsaved(), 250);
-    const qint64 oneChunk = sheet->chunkStore().chunks().first().heapBytes();
+    const qint64 oneChunk = sheet->chunkStore().chunks().front().heapBytes();
 
     // A save of the first chunk; then a silence stores the 50 being filled.
     sheet->removeSavedChunks(sheet->chunkStore().nextChunkId() - 1);
@@ -237,7 +239,13 @@ TEST_F(SheetTest, ALoadedFileIsHeldUnderTheMemoryLimit) {
         const TraceChunkStore& store = sheet->chunkStore();
         ASSERT_EQ(store.chunkCount(), 1) << c.lines;
         EXPECT_EQ(sheet->heldRecordCount(), c.held) << c.lines;
-        EXPECT_EQ(store.memoryUsed(), store.chunks()[0].heapBytes()) << c.lines;
+        // Nothing of the chunks dropped stays counted: as much as a store of the held records
+        // alone.
+        TraceChunkStore held;
+        held.setMemoryLimit(limit);
+        const TraceChunk newest = loadedFile(c.lines).last(c.held);
+        held.storeRecords(std::span(newest.constData(), size_t(newest.size())));
+        EXPECT_EQ(store.memoryUsed(), held.memoryUsed()) << c.lines;
         EXPECT_DOUBLE_EQ(store.memoryFill(), double(store.memoryUsed()) / double(limit)) << c.lines;
     }
 }
@@ -297,9 +305,12 @@ TEST_F(SheetTest, ALimitOfZeroHoldsTheNewestFullChunkOfTheLiveIntake) {
     EXPECT_EQ(sheet->heldRecordCount(), 150);
     EXPECT_EQ(store.liveRecordCount(), 150);
 
-    // A silence stores the 50 as a chunk of their own; the next full chunk drops both before it.
+    // A silence stores the 50 as a chunk of their own, which replaces the full one; the next full
+    // chunk replaces the 50.
     timers.advance(500ms);
-    ASSERT_EQ(store.chunkCount(), 2);
+    ASSERT_EQ(store.chunkCount(), 1);
+    EXPECT_EQ(store.chunks()[0].first().field(rec::RawTimeStamp), QStringLiteral("200"));
+    EXPECT_EQ(store.liveRecordCount(), 50);
     for (int i = 250; i < 350; ++i)
         deliver(*sheet, test::liveRecord("0x1A0(RX0)", "01", "00:00:00.100", i));
     ASSERT_EQ(store.chunkCount(), 1);
@@ -586,7 +597,7 @@ TEST_F(SheetTest, LiveFramesShowAndSaveTheTextsOfTheirNumbers) {
         EXPECT_EQ(rows[qsizetype(std::size(cases) - 1 - i)].cells, cases[i].cells) << i;
         file += cases[i].line;
     }
-    EXPECT_EQ(trace_file::fileText(sheet->chunkStore().chunks(), false), file);
+    EXPECT_EQ(trace_file::fileText(sheet->chunkStore().lendChunks(), false), file);
 
     // A LIN frame: its five texts in the LIN columns and fields.
     auto linSheet = makeSheet();
@@ -598,7 +609,7 @@ TEST_F(SheetTest, LiveFramesShowAndSaveTheTextsOfTheirNumbers) {
               (QStringList{"00:00:00.010", "01:02:03.008", "0x3C(RX0)", "2", "01-C8",
                            QStringLiteral("\x01-\u00C8"), "1-200", "01-11001000", "08", "750us",
                            "1300us", "500us", "19230.77 (0.31%)"}));
-    EXPECT_EQ(trace_file::fileText(linSheet->chunkStore().chunks(), true),
+    EXPECT_EQ(trace_file::fileText(linSheet->chunkStore().lendChunks(), true),
               QByteArray("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/BreakLength/"
                          "Header_Time/Response_Time/Lin_baud\n"
                          "3C/5000/01 C8/08/750us/1300us/500us/19230.77 (0.31%)\n"));

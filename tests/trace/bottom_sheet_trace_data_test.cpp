@@ -834,11 +834,13 @@ TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
 // the memory limit at once, and the first time live frames stored behind the shown file push out
 // its oldest records; the line then keeps the count.
 TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
-    // A chunk of 100 frames of one key with one data byte takes a block of 1,574 bytes: a head of
-    // 32, 13 a record (100 x 13 = 1,300), 9 for the key and 1, 2 bytes of payload a record (data
-    // and change bits, 200), and 32 beside the block. Under 16 KB (16,384 bytes) 10 such chunks
-    // fit (15,740 bytes) and 11 do not (17,314).
-    PrefService::setDouble(MEMORY_PREF_TAG, 16384);
+    // A chunk of 100 frames of one key with one data byte takes 1,542 bytes: a head of 32, 13 a
+    // record (100 x 13 = 1,300), 9 for the key and 1, 2 bytes of payload a record (data and
+    // change bits, 200). Under a limit this small it has a block of its own: 1,544 bytes (whole
+    // words) and 64 beside it, and the store counts 48 for its entries (1,656 in all; 1,574 for
+    // the chunk with 32 beside its block). Under 17 KB (17,408 bytes) 10 such chunks fit (16,560
+    // bytes) and 11 do not (18,216).
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408);
     makeSheet();
     const int narrowest = sheet->minimumSizeHint().width();
     const auto line = [this] { return lines(); };
@@ -865,7 +867,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     sheet->loader().loadDroppedFile(file.fileName());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20000));
     EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out: the trace "
-                                     "memory limit is 16 KB"});
+                                     "memory limit is 17 KB"});
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading"));
 
     // Live frames of 0x1A0 with one data byte, a millisecond apart.
@@ -893,7 +895,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     frames(1);
     EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out, and live "
                                      "frames now push out its oldest records: the trace memory "
-                                     "limit is 16 KB"});
+                                     "limit is 17 KB"});
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
                              "pushed out by live frames; 100 live records held, not saved\nthe "
@@ -915,11 +917,11 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
 // it can be read: one notice then tells both for its whole time, or, once the first has gone, the
 // push-out is told alone. Neither names a count that goes on while it shows; the line counts.
 TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
-    // 16 KB holds 10 of the file's chunks of 100 records (see the test above): 500 of 1,500 lines
+    // 17 KB holds 10 of the file's chunks of 100 records (see the test above): 500 of 1,500 lines
     // are left out, and every live chunk pushes out one more of the file's chunks.
-    PrefService::setDouble(MEMORY_PREF_TAG, 16384);
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408);
     const QString cut = QStringLiteral(
-        "the oldest 500 records of bench.csv were left out: the trace memory limit is 16 KB");
+        "the oldest 500 records of bench.csv were left out: the trace memory limit is 17 KB");
     struct Case {
         const char* name;
         std::chrono::milliseconds beforeFrames; // after the load
@@ -928,10 +930,10 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
     const Case cases[] = {
         {"frames at once", 0ms,
          QStringLiteral("the oldest 500 records of bench.csv were left out, and live frames now "
-                        "push out its oldest records: the trace memory limit is 16 KB")},
+                        "push out its oldest records: the trace memory limit is 17 KB")},
         {"frames once the first notice has gone", SnackBar::bannerDuration,
          QStringLiteral("live frames push out the oldest records of bench.csv: the trace memory "
-                        "limit is 16 KB")},
+                        "limit is 17 KB")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -964,7 +966,7 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
 // names the file they went to, so that its counts still add up to the file's lines, and that file
 // holds what the line says.
 TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
-    PrefService::setDouble(MEMORY_PREF_TAG, 16384); // 10 chunks of the file (see above)
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
     PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
     makeSheet();
     ASSERT_TRUE(loadBenchFile(1500)); // lines 500 to 1,499 held
@@ -998,7 +1000,7 @@ TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
 // The rows a paused grid lists are copies that stay while live frames push out the records they
 // show, or a save takes them: the sheet says when the store holds none or only some of them.
 TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
-    PrefService::setDouble(MEMORY_PREF_TAG, 16384); // 10 chunks of the file (see above)
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
     PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
     const QString none =
         QStringLiteral("the rows listed are no longer held: Save All does not write them");

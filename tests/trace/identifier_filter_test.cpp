@@ -141,18 +141,19 @@ TEST(IsolateTraceDataTest, WorkerFiltersByFlagInScrollAndFixedMode) {
     const QStringList ids{"1A0", "2B", "3C", "4D"};
     const QStringList flags{"1", "0", "1"}; // 4D has no flag: shown
 
-    const TraceFilterReply scroll = IsolateTraceData::worker(chunk, ids, flags, false, false);
+    const ChunkLease chunks = test::packedChunks(chunk);
+    const TraceFilterReply scroll = IsolateTraceData::worker(chunks, ids, flags, false, false);
     EXPECT_FALSE(scroll.fixedMode);
     EXPECT_EQ(keysOf(scroll.rows), QStringList({"0x1A0(RX0)=01", "0x1A0(TX0)=03", "0x3C(RX0)=04",
                                                 "0x1A0(RX0)=05", "0x4D(RX0)=06"}));
 
-    const TraceFilterReply fixed = IsolateTraceData::worker(chunk, ids, flags, true, false);
+    const TraceFilterReply fixed = IsolateTraceData::worker(chunks, ids, flags, true, false);
     EXPECT_TRUE(fixed.fixedMode);
     EXPECT_EQ(keysOf(fixed.rows),
               QStringList({"0x1A0(RX0)=05", "0x1A0(TX0)=03", "0x3C(RX0)=04", "0x4D(RX0)=06"}));
 
     // unknown identifiers never pass; the empty filter keeps only records without data
-    const TraceChunk other{stored("0x7FF(RX0)"), stored("0x2B(RX0)", "")};
+    const ChunkLease other = test::packedChunks({stored("0x7FF(RX0)"), stored("0x2B(RX0)", "")});
     EXPECT_TRUE(IsolateTraceData::worker(other, ids, {"1", "0"}, false, false).rows.isEmpty());
     EXPECT_EQ(IsolateTraceData::worker(other, ids, {"1", "1"}, false, true).rows.size(), 1);
 }
@@ -160,11 +161,11 @@ TEST(IsolateTraceDataTest, WorkerFiltersByFlagInScrollAndFixedMode) {
 TEST(IsolateTraceDataTest, AnswersOnceAlsoWhenNothingPassesAndStopDropsTheAnswer) {
     IsolateTraceData worker;
     QSignalSpy replied(&worker, &IsolateTraceData::replied);
-    worker.start({stored("0x1A0(RX0)")}, {"1A0"}, {"0"}, false);
+    worker.start(test::packedChunks({stored("0x1A0(RX0)")}), {"1A0"}, {"0"}, false);
     ASSERT_TRUE(replied.wait(5000));
     EXPECT_TRUE(replied.first().first().value<TraceFilterReply>().rows.isEmpty());
 
-    worker.start({stored("0x1A0(RX0)")}, {"1A0"}, {"1"}, false);
+    worker.start(test::packedChunks({stored("0x1A0(RX0)")}), {"1A0"}, {"1"}, false);
     worker.stop();
     // The stopped run has ended and its answer has reached this thread's queue.
     ASSERT_TRUE(QThreadPool::globalInstance()->waitForDone(20000));

@@ -13,6 +13,8 @@
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_toolbar.h"
 
+#include "allocated_bytes.h"
+
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -20,37 +22,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <malloc.h>
 #include <memory>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KEPT_RECORDS_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KEPT_RECORDS_ASAN 1
-#endif
-#endif
-#ifdef KEPT_RECORDS_ASAN
-// The sanitizer's allocator, which stands in for the C library's, counts what it holds here (GCC
-// ships no header for it).
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 using namespace velmar;
 namespace rec = velmar::trace_record;
 
 namespace {
-
-// Bytes the program holds allocated: heap blocks and mapped ones alike, as the store's blocks of
-// 2 MB may be either.
-qint64 allocatedBytes() {
-#ifdef KEPT_RECORDS_ASAN
-    return qint64(__sanitizer_get_current_allocated_bytes());
-#else
-    const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
-#endif
-}
 
 // Browsing without a grid: every batch counts as shown.
 class GridlessView : public TraceBrowsingView {
@@ -65,7 +42,7 @@ public:
 constexpr qint64 FREQUENT = 0x100;
 constexpr qint64 RARE = 0x1FF;
 
-// A sheet over a store limited to 4 MB (two or three of the store's blocks).
+// A sheet over a store limited to 4 MB, whose chunks lie in blocks of 128 KB.
 class KeptRecordsTest : public ::testing::Test {
 protected:
     KeptRecordsTest() { PrefService::setDouble(MEMORY_PREF_TAG, 4e6); }
@@ -133,9 +110,9 @@ protected:
         for (const TraceChunk* rows : {&kept.displayRows(), &kept.fixedRows()})
             for (const StoredRecord& record : *rows)
                 EXPECT_TRUE(record.fieldUtf8(rec::IdentifierKey, buffer).startsWith("0x"));
-        const qint64 whileKept = allocatedBytes();
+        const qint64 whileKept = test::allocatedBytes();
         sheet->clearDisplay();
-        return whileKept - allocatedBytes();
+        return whileKept - test::allocatedBytes();
     }
 
     test::TemporarySettings settings;
@@ -238,7 +215,7 @@ TEST_F(KeptRecordsTest, RowsKeptWhileTheStoreMovesOnHoldTheirOwnBytesNotTheStore
     for (const Keeping& keeping : cases) {
         SCOPED_TRACE(keeping.what);
         fillNewStore();
-        // A few hundred records at most: kilobytes, not 2 MB for every block they lay in.
+        // A few hundred records at most: kilobytes, not 128 KB for every block they lay in.
         EXPECT_LT(bytesHeldByRowsKept([&] { keeping.keep(); }), 64 * 1024);
     }
 }

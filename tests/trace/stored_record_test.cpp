@@ -157,9 +157,12 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
 
     const PackedChunk chunk(records);
     ASSERT_EQ(chunk.size(), records.size());
-    const PackedChunk again(chunk.records());
+    const PackedChunk again(ownCopies(chunk));
     const PackedChunk copied = chunk.copy();
-    const TraceChunk copies = ownCopies(chunk.records());
+    OwnCopies gathered;
+    for (const StoredRecordView& record : chunk)
+        gathered.append(record);
+    const TraceChunk copies = gathered.take();
     ASSERT_EQ(copies.size(), records.size());
     for (qsizetype i = 0; i < records.size(); ++i) {
         EXPECT_EQ(chunk[i].fields(), records[i].fields()) << i;

@@ -290,6 +290,48 @@ TEST_F(BrowserTest, GoToTimeStampOfAHiddenRecordKeepsTheFirstPassingOneBeforeIt)
     EXPECT_EQ(view->shownTimes().size(), 100);
 }
 
+// A bus that rests between bursts of fewer than 100 frames stores a chunk per burst: a step down
+// gathers several of them, and lists their records in time order as it lists one chunk's, newest
+// on top. Burst b's frame k has time stamp b seconds and k milliseconds.
+TEST(BrowsingShortChunks, AStepDownOverSeveralChunksListsTheirRecordsNewestOnTop) {
+    const struct {
+        int framesEach;
+        int chunksListed; // the fewest that hold 100 records
+    } cases[] = {{99, 2}, {30, 4}, {1, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "bursts of " << c.framesEach);
+        test::TemporarySettings settings;
+        test::ManualTimerSource timers;
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        BottomSheetDemoState state({"1A0"}, timers,
+                                   [&] { return qint64(timers.elapsed().count()) * 1000; });
+        const int bursts = c.chunksListed + 3;
+        const auto timeOf = [](int burst, int frame) {
+            return rec::timeOfDayText(qint64(burst) * 1'000'000 + frame * 1000);
+        };
+        for (int b = 0; b < bursts; ++b) {
+            for (int k = 0; k < c.framesEach; ++k) {
+                timers.advance(1ms);
+                state.onLiveRecord(test::liveRecord(
+                    QStringLiteral("0x1A0(RX0)"), QStringLiteral("01"),
+                    QStringLiteral("00:00:00.001"), qint64(b) * 1'000'000 + k * 1000));
+            }
+            timers.advance(600ms); // the silence stores the burst
+        }
+        ASSERT_EQ(state.chunkStore().chunkCount(), bursts);
+        RecordingView view(state);
+        TraceChunkBrowser browser(state, view);
+        browser.runPause(); // on the newest burst
+
+        browser.stepDown();
+        QStringList expected;
+        for (int b = bursts - 2; b > bursts - 2 - c.chunksListed; --b)
+            for (int k = c.framesEach - 1; k >= 0; --k)
+                expected.append(timeOf(b, k));
+        EXPECT_EQ(view.shownTimes(), expected);
+    }
+}
+
 TEST(TimeStampLabels, StepWidthFollowsTheMinuteSpan) {
     const std::pair<int, int> cases[] = {{0, 20}, {1, 20}, {2, 1}, {20, 1},
                                          {21, 5}, {55, 5}, {59, 5}};
@@ -299,32 +341,21 @@ TEST(TimeStampLabels, StepWidthFollowsTheMinuteSpan) {
     EXPECT_EQ(TraceChunkBrowser::minuteOf(u""), -1);
 }
 
-namespace {
-
-PackedChunk chunkEndingAt(const QString& timeOfDay) {
-    TraceRecord record = test::liveRecord("0x1A0", "01");
-    record[rec::TimeOfDay] = timeOfDay;
-    return PackedChunk({StoredRecord(record, {})});
-}
-
-} // namespace
-
 TEST(TimeStampLabels, MinuteChangesAreOfferedOnceThereAreTwentyOfThem) {
     // First and last chunk end in the same minute: step 20; every neighbour moves 30 minutes.
-    QList<PackedChunk> chunks;
+    QStringList chunkEnds;
     for (int hour = 0; hour < 21; ++hour)
-        chunks.append(chunkEndingAt(QStringLiteral("%1:%2:00.000")
-                                        .arg(hour, 2, 10, QLatin1Char('0'))
-                                        .arg(hour % 2 * 30, 2, 10, QLatin1Char('0'))));
-    const QStringList labels = TraceChunkBrowser::timeStampLabels(chunks);
+        chunkEnds.append(QStringLiteral("%1:%2:00.000")
+                             .arg(hour, 2, 10, QLatin1Char('0'))
+                             .arg(hour % 2 * 30, 2, 10, QLatin1Char('0')));
+    const QStringList labels = TraceChunkBrowser::timeStampLabels(chunkEnds);
     ASSERT_EQ(labels.size(), 20);
     EXPECT_EQ(labels.first(), QStringLiteral("00:00:00.000"));
     EXPECT_EQ(labels.last(), QStringLiteral("19:30:00.000"));
 
     // Minutes 58 and 3 at the ends: span 55, step 5; one-minute moves give no label, so every
     // chunk end is offered, duplicates included.
-    const QList<PackedChunk> few{chunkEndingAt("10:58:00.000"), chunkEndingAt("10:59:00.000"),
-                                 chunkEndingAt("10:59:00.000"), chunkEndingAt("11:03:00.000")};
+    const QStringList few{"10:58:00.000", "10:59:00.000", "10:59:00.000", "11:03:00.000"};
     EXPECT_EQ(TraceChunkBrowser::timeStampLabels(few),
               QStringList({"10:58:00.000", "10:59:00.000", "10:59:00.000", "11:03:00.000"}));
 }

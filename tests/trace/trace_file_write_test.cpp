@@ -21,9 +21,9 @@ namespace {
 
 // `count` live frames of identifier 1A0 with the bytes 11 .. 88 and time stamps 1,000,000 on,
 // in chunks of 100. Each is the line "1A0/<time stamp>/11 22 33 44 55 66 77 88/////".
-QList<PackedChunk> frameChunks(qint64 count) {
+ChunkLease frameChunks(qint64 count) {
     StoredRecordBuilder builder;
-    QList<PackedChunk> chunks;
+    ChunkLease chunks;
     TraceChunk chunk;
     LiveFrame frame;
     frame.identifier = 0x1A0;
@@ -74,7 +74,7 @@ QStringList folderEntries(const QString& folder) {
 
 TEST(TraceFileWriteTest, BlocksJoinToTheWholeFileInOrder) {
     // 40,000 lines of 41 bytes: one block of a megabyte and the rest.
-    const QList<PackedChunk> chunks = frameChunks(40'000);
+    const ChunkLease chunks = frameChunks(40'000);
     QList<qsizetype> sizes;
     QByteArray joined;
     ASSERT_TRUE(trace_file::writeBlocks(chunks, false, [&](QByteArrayView block) {
@@ -105,7 +105,7 @@ TEST(TraceFileWriteTest, AFileFormattedOnSeveralThreadsHoldsEveryLineInOrder) {
     constexpr qint64 IDENTIFIERS[] = {0x1A0, 0x7FF, 0x12};
     constexpr const char* IDENTIFIER_TEXTS[] = {"1A0", "7FF", "12"};
     StoredRecordBuilder builder;
-    QList<PackedChunk> chunks;
+    ChunkLease chunks;
     TraceChunk chunk;
     QByteArray expected = trace_file::header(false);
     for (qint64 i = 0; i < COUNT; ++i) {
@@ -151,7 +151,7 @@ TEST(TraceFileWriteTest, SaveAllNeedsLittleMoreMemoryThanTheRecordsHeld) {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("trace.csv"));
     const int exitCode = inChild([&] {
-        const QList<PackedChunk> chunks = frameChunks(500'000);
+        const ChunkLease chunks = frameChunks(500'000);
         const rlimit limit{rlim_t(addressSpaceBytes() + 12 * 1024 * 1024),
                            rlim_t(addressSpaceBytes() + 12 * 1024 * 1024)};
         setrlimit(RLIMIT_AS, &limit);
@@ -199,11 +199,11 @@ TEST(TraceFileWriteTest, AFullDiskGivesTheSystemsReason) {
     // 200,000 frames: 8.2 MB of text in 2,000 chunks, 63 runs of chunks to format on up to four
     // threads. 25,700 frames: a first block of 256 chunks (1,049,648 bytes, 257 pages of 4 kB)
     // and a last one of a single chunk.
-    const QList<PackedChunk> longTrace = frameChunks(200'000);
-    const QList<PackedChunk> shortLastBlock = frameChunks(25'700);
+    const ChunkLease longTrace = frameChunks(200'000);
+    const ChunkLease shortLastBlock = frameChunks(25'700);
     const struct {
         const char* name;
-        const QList<PackedChunk>& chunks;
+        const ChunkLease& chunks;
         qint64 freeBytes;
     } disks[] = {
         {"full before the save", longTrace, 0},
@@ -212,7 +212,7 @@ TEST(TraceFileWriteTest, AFullDiskGivesTheSystemsReason) {
     };
     for (const auto& disk : disks) {
         SCOPED_TRACE(disk.name);
-        const QList<PackedChunk>& chunks = disk.chunks;
+        const ChunkLease& chunks = disk.chunks;
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("trace.csv"));
         QFile old(path);

@@ -14,30 +14,29 @@ using namespace velmar;
 
 namespace {
 
-// `count` records of identifier 1A0 whose time stamp is their position, in chunks of 100.
-QList<PackedChunk> numberedChunks(qint64 count) {
+// `count` records of identifier 1A0 whose time stamp is their position.
+TraceChunk numberedRecords(qint64 count) {
     StoredRecordBuilder builder;
-    QList<PackedChunk> chunks;
-    TraceChunk chunk;
-    for (qint64 i = 0; i < count; ++i) {
-        chunk.append(
+    TraceChunk records;
+    for (qint64 i = 0; i < count; ++i)
+        records.append(
             builder.build(test::liveRecord(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01"),
                                            QStringLiteral("00:00:00.100"), i),
                           {}));
-        if (chunk.size() == TraceChunkStore::CHUNK_SIZE || i + 1 == count) {
-            chunks.append(PackedChunk(chunk));
-            chunk.clear();
-        }
-    }
-    return chunks;
+    return records;
 }
 
-qint64 positionOf(const StoredRecord& record) {
+// The same in chunks of 100.
+ChunkLease numberedChunks(qint64 count) {
+    return test::packedChunks(numberedRecords(count));
+}
+
+qint64 positionOf(const StoredRecordView& record) {
     return record.field(trace_record::RawTimeStamp).toLongLong();
 }
 
 TraceRecordFilter everyThird() {
-    return [](const StoredRecord& record) { return positionOf(record) % 3 == 0; };
+    return [](const StoredRecordView& record) { return positionOf(record) % 3 == 0; };
 }
 
 } // namespace
@@ -93,23 +92,30 @@ TEST(TraceRecordSearchTest, PassesOnlyTheShownIdentifiers) {
 TEST(TraceRecordSearchTest, ANewerSearchCancelsTheOlderWhoseResultNeverComes) {
     TraceRecordSearch search;
     QSignalSpy finished(&search, &TraceRecordSearch::finished);
-    TraceSearchQuery older;
-    older.chunks = numberedChunks(200'000);
-    older.limit = 10;
-    TraceSearchQuery newer = older;
-    newer.filter = everyThird(); // 66,667 matches
-    search.start(older);
-    search.start(newer);
+    const TraceChunk records = numberedRecords(200'000);
+    const auto older = [&] {
+        TraceSearchQuery query;
+        query.chunks = test::packedChunks(records);
+        query.limit = 10;
+        return query;
+    };
+    const auto newer = [&] {
+        TraceSearchQuery query = older();
+        query.filter = everyThird(); // 66,667 matches
+        return query;
+    };
+    search.start(older());
+    search.start(newer());
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_FALSE(search.running());
     ASSERT_EQ(finished.size(), 1);
     EXPECT_EQ(finished.at(0).at(0).value<TraceSearchMatches>().count, 66'667);
 
     // A cancelled search says nothing, also when the next one ends.
-    search.start(older);
+    search.start(older());
     search.cancel();
     EXPECT_FALSE(search.running());
-    search.start(newer);
+    search.start(newer());
     ASSERT_TRUE(finished.wait(10000));
     ASSERT_EQ(finished.size(), 2);
     EXPECT_EQ(finished.at(1).at(0).value<TraceSearchMatches>().count, 66'667);
@@ -126,7 +132,7 @@ TEST(TraceRecordSearchTest, CancelLeavesTheRowsOfAnUnreadResultToAWorkerThread) 
     TraceSearchQuery query;
     query.chunks = numberedChunks(qint64(ROWS_DESTROYED_IN_PLACE));
     query.limit = qsizetype(ROWS_DESTROYED_IN_PLACE);
-    query.makeRow = [&destroyedOn](const StoredRecord& record) {
+    query.makeRow = [&destroyedOn](const StoredRecordView& record) {
         QVariant value = positionOf(record) == 0
                              ? QVariant::fromValue(std::make_shared<DestroyingThread>(&destroyedOn))
                              : QVariant(positionOf(record));
@@ -178,7 +184,7 @@ TEST(TraceRecordSearchTest, AKeyOnlyFilterJudgesEachKeyAndChangeFlagAsThePerReco
     }
     query.limit = 10'000;
     const auto keyCellHas = [](const char* text) -> TraceRecordFilter {
-        return [text](const StoredRecord& record) {
+        return [text](const StoredRecordView& record) {
             return trace_grid::cell(record, 2, false).contains(QLatin1StringView(text));
         };
     };

@@ -84,9 +84,9 @@ protected:
                                                  QStringLiteral("01-02"), {}, firstTimeStamp + i));
         }
     }
-    static QStringList timeStampsOf(const TraceChunk& chunk) {
+    static QStringList timeStampsOf(const PackedChunk& chunk) {
         QStringList stamps;
-        for (const StoredRecord& record : chunk)
+        for (const StoredRecordView& record : chunk)
             stamps.append(record.field(trace_record::RawTimeStamp));
         return stamps;
     }
@@ -179,10 +179,15 @@ TEST_F(SaveLoadTest, SaveViewWritesTheGridRowsAndCancelSavesNothing) {
 }
 
 TEST_F(SaveLoadTest, ChunksStoredWhileTheFileIsWrittenStayInTheStore) {
-    fill(300);
-    ASSERT_EQ(sheet.chunkStore().chunkCount(), 3);
+    // Three chunks as a store counts them under a limit small enough for each chunk to have a
+    // block of its own, as under the one below.
+    PrefService::setDouble(MEMORY_PREF_TAG, 100'000);
+    BottomSheetDemoState measured{
+        {"1A0"}, timers, [this] { return timers.elapsed().count() * 1000; }};
+    fill(measured, 300, 1000);
+    ASSERT_EQ(measured.chunkStore().chunkCount(), 3);
     // A limit of about three chunks: every further chunk drops the oldest one, also mid-save.
-    PrefService::setDouble(MEMORY_PREF_TAG, double(sheet.chunkStore().memoryUsed()) + 10);
+    PrefService::setDouble(MEMORY_PREF_TAG, double(measured.chunkStore().memoryUsed()) + 10);
     BottomSheetDemoState limited{
         {"1A0"}, timers, [this] { return timers.elapsed().count() * 1000; }};
     TraceFileSaver limitedSaver{limited, dialogs, &notifier,
@@ -190,7 +195,8 @@ TEST_F(SaveLoadTest, ChunksStoredWhileTheFileIsWrittenStayInTheStore) {
     fill(limited, 300, 1000);
     QSignalSpy saved(&limitedSaver, &TraceFileSaver::saved);
     limitedSaver.save({});
-    fill(limited, 100, 5000); // arrives while the file is written
+    fill(limited, 100, 5000);                        // arrives while the file is written
+    EXPECT_EQ(limited.chunkStore().chunkCount(), 3); // the oldest, being written, has gone
     ASSERT_TRUE(saved.wait(5000));
 
     const QStringList lines = savedText(saved[0][0].toString()).split(u'\n', Qt::SkipEmptyParts);

@@ -19,9 +19,9 @@ inline TraceRecord liveRecord(const QString& key, const QString& dataHex,
     return record;
 }
 
-// `records` packed in chunks of the store's size.
-inline QList<PackedChunk> packedChunks(const TraceChunk& records) {
-    QList<PackedChunk> chunks;
+// `records` packed in chunks of the store's size, each in a block of its own.
+inline ChunkLease packedChunks(const TraceChunk& records) {
+    ChunkLease chunks;
     for (qsizetype at = 0; at < records.size(); at += TraceChunkStore::CHUNK_SIZE)
         chunks.append(PackedChunk(records.mid(at, TraceChunkStore::CHUNK_SIZE)));
     return chunks;

@@ -148,7 +148,7 @@ TraceRecordFilter TraceGridView::recordFilter() const {
     QStringList readFields;
     for (const qsizetype column : filter.readColumns)
         readFields.append(fields[column]);
-    return [filter = std::move(filter), readFields](const StoredRecord& record) {
+    return [filter = std::move(filter), readFields](const StoredRecordView& record) {
         QVariantList cells;
         cells.reserve(filter.readColumns.size());
         for (const qsizetype column : filter.readColumns)
@@ -164,7 +164,7 @@ bool TraceGridView::recordFilterReadsKeyOnly() const {
 
 TraceRowMaker TraceGridView::rowMaker() const {
     return [fields = trace_grid::columnFields(_options.isLin),
-            isLin = _options.isLin](const StoredRecord& record) {
+            isLin = _options.isLin](const StoredRecordView& record) {
         return TraceGridRefresh::toKorvoRow(trace_grid::row(record, false, isLin), fields);
     };
 }

@@ -1,0 +1,269 @@
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_format.h"
+#include "trace/trace_keys.h"
+
+#include "allocated_bytes.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+using namespace velmar;
+using namespace std::chrono_literals;
+namespace rec = velmar::trace_record;
+
+namespace {
+
+constexpr qint64 ONE_MB = 1024 * 1024;
+// A rest longer than the silence time-out: each burst ends as a chunk of its own.
+constexpr auto REST = 600ms;
+
+// A sheet over a store kept above it, given live CAN frames of identifier 100 in bursts, a frame a
+// millisecond within a burst. Frame n has time stamp n ms and eight data bytes of n.
+class QuietBusTest : public ::testing::Test {
+protected:
+    QuietBusTest() { startSheet(ONE_MB); }
+
+    // A new sheet over a new store limited to `limit` bytes.
+    void startSheet(qint64 limit) {
+        sheet.reset();
+        store = std::make_shared<TraceChunkStore>();
+        frames = 0;
+        PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
+        sheet = std::make_unique<BottomSheetDemoState>(
+            QStringList{"100"}, timers, [this] { return qint64(timers.elapsed().count()) * 1000; },
+            nullptr, store);
+    }
+
+    void bursts(qint64 count, int framesEach) {
+        for (qint64 b = 0; b < count; ++b) {
+            for (int f = 0; f < framesEach; ++f) {
+                timers.advance(1ms);
+                LiveFrame frame;
+                frame.identifier = 0x100;
+                frame.received = true;
+                frame.messageIndex = 0;
+                frame.timeStamp = frames * 1000;
+                frame.timeOfDayMicros = 43'200'000'000 + frame.timeStamp;
+                frame.deltaMicros = 1000;
+                for (int i = 0; i < 8; ++i)
+                    frame.data.append(quint8(frames >> (8 * i)));
+                sheet->onLiveFrame(frame);
+                ++frames;
+            }
+            timers.advance(REST);
+        }
+    }
+
+    // The bytes the store really holds: what it gives back when it goes, after the sheet.
+    qint64 allocatedByTheStore() {
+        sheet.reset();
+        const qint64 holding = test::allocatedBytes();
+        store.reset();
+        return holding - test::allocatedBytes();
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    std::shared_ptr<TraceChunkStore> store;
+    std::unique_ptr<BottomSheetDemoState> sheet;
+    qint64 frames = 0;
+};
+
+// The numbers of the held frames (their time stamps in milliseconds), oldest first.
+QList<qint64> heldFrameNumbers(const TraceChunkStore& store) {
+    QList<qint64> numbers;
+    for (const PackedChunk& chunk : store.chunks())
+        for (const StoredRecordView& record : chunk)
+            numbers.append(record.field(rec::RawTimeStamp).toLongLong() / 1000);
+    return numbers;
+}
+
+} // namespace
+
+// Periodic messages sent together once a second, one node on a bench, a tester polling: every
+// burst is stored by the silence after it. The limit holds all the same, also of the memory really
+// allocated (a one-frame chunk's block, tables and entry in the list included, under a limit that
+// gives each chunk a block of its own and one that cuts chunks from larger blocks); the newest
+// records stay, and what was dropped is exactly what came before them.
+TEST_F(QuietBusTest, BurstsWithRestsStayWithinTheLimitAndKeepTheNewestRecords) {
+    const struct {
+        qint64 limit;
+        qint64 bursts;
+        int framesEach;
+    } cases[] = {{ONE_MB, 10'000, 99}, {ONE_MB, 20'000, 1}, {ONE_MB / 8, 20'000, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.bursts << " bursts of " << c.framesEach << " under " << c.limit);
+        startSheet(c.limit);
+        bursts(c.bursts, c.framesEach);
+
+        ASSERT_GT(store->chunkCount(), 1);
+        EXPECT_TRUE(store->fillingChunk().isEmpty());
+        const qint64 newestChunk = store->chunks().back().heapBytes();
+        EXPECT_LE(store->memoryUsed(), c.limit + newestChunk);
+
+        // The records held are the newest, in order and without a gap: held and dropped add up
+        // to what came.
+        const QList<qint64> held = heldFrameNumbers(*store);
+        ASSERT_FALSE(held.isEmpty());
+        EXPECT_EQ(held.last(), frames - 1);
+        EXPECT_EQ(held.first(), frames - held.size());
+        for (qsizetype i = 1; i < held.size(); ++i)
+            ASSERT_EQ(held[i], held[i - 1] + 1) << i;
+        EXPECT_EQ(store->liveRecordCount(), held.size());
+        EXPECT_EQ(sheet->heldRecordCount(), held.size());
+
+        EXPECT_LE(allocatedByTheStore(), c.limit + newestChunk);
+    }
+}
+
+// A loaded file shown while a quiet bus goes on: the bursts push out the file's oldest records,
+// and the file's records held, left out at loading and pushed out add up to its lines.
+TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
+    constexpr int LINES = 30'000;
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < LINES; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
+    const std::optional<TraceChunk> file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
+    ASSERT_EQ(sheet->heldCounts().leftOutAtLoad, 0);
+    QSignalSpy toldPushedOut(sheet.get(), &BottomSheetDemoState::loadedFilePushedOut);
+
+    bursts(10'000, 1);
+
+    sheet->publishHeldCounts();
+    const HeldRecordCounts& counts = sheet->heldCounts();
+    ASSERT_TRUE(counts.fileShown);
+    EXPECT_GT(counts.pushedOutByLive, 0);
+    EXPECT_EQ(counts.loaded + counts.leftOutAtLoad + counts.pushedOutByLive, LINES);
+    EXPECT_EQ(toldPushedOut.count(), 1);
+    EXPECT_LE(store->memoryUsed(), ONE_MB + store->chunks().back().heapBytes());
+}
+
+// What the store hands out cannot be kept as it is: its records are read in place, as views that
+// can be neither copied nor moved, nor become records but by a copy of their own; its chunks are
+// neither copied nor turned into records; chunks lent to a job are moved to it, not copied.
+static_assert(!std::is_copy_constructible_v<StoredRecordView>);
+static_assert(!std::is_move_constructible_v<StoredRecordView>);
+static_assert(!std::is_copy_assignable_v<StoredRecordView>);
+static_assert(!std::is_constructible_v<StoredRecord, const StoredRecordView&>);
+static_assert(std::is_same_v<decltype(std::declval<const PackedChunk&>().at(0)), StoredRecordView>);
+static_assert(
+    std::is_same_v<decltype(*std::declval<const PackedChunk&>().begin()), StoredRecordView>);
+static_assert(std::is_same_v<decltype(std::declval<const TraceChunkStore&>().fillingChunk().at(0)),
+                             StoredRecordView>);
+static_assert(!std::is_copy_constructible_v<PackedChunk>);
+static_assert(!std::is_constructible_v<TraceChunk, const PackedChunk&>);
+static_assert(!std::is_copy_constructible_v<ChunkLease>);
+
+namespace {
+
+// Live CAN frames of identifier 100, frame n with time stamp n and eight data bytes of n, each in
+// a block of its own: given back once the store has packed it.
+class StoreFeed {
+public:
+    explicit StoreFeed(TraceChunkStore& store) : _store(store) {}
+
+    void frames(qint64 count) {
+        for (const qint64 end = _next + count; _next < end; ++_next) {
+            LiveFrame frame;
+            frame.identifier = 0x100;
+            frame.received = true;
+            frame.timeStamp = _next;
+            frame.timeOfDayMicros = 43'200'000'000 + _next;
+            frame.deltaMicros = 1;
+            for (int i = 0; i < 8; ++i)
+                frame.data.append(quint8(_next >> (8 * i)));
+            _store.append(_builder.frame(frame, quint64(0)));
+        }
+    }
+    // Until the store first drops its oldest chunk.
+    qint64 untilFull() {
+        while (_store.nextChunkId() == quint64(_store.chunkCount()))
+            frames(TraceChunkStore::CHUNK_SIZE);
+        return _next;
+    }
+
+private:
+    TraceChunkStore& _store;
+    StoredRecordBuilder _builder{0};
+    qint64 _next = 0;
+};
+
+qint64 frameNumberOf(const StoredRecordView& record) {
+    return record.field(rec::RawTimeStamp).toLongLong();
+}
+
+} // namespace
+
+// Records read from the store and kept while it moves on at its limit, as the rows a paused sheet
+// lists are: kept the only way they can be, as copies of their own, they hold their own bytes,
+// not the blocks of the chunks they came from (of 512 KB under this limit).
+TEST(StoreReadersTest, RecordsKeptWhileTheStoreMovesOnAtItsLimitHoldOnlyTheirOwnBytes) {
+    constexpr qint64 LIMIT = 8 * ONE_MB;
+    // A chunk, the kept records and their list, the chunk being filled: a few kilobytes.
+    constexpr qint64 MARGIN = 64 * 1024;
+    const qint64 before = test::allocatedBytes();
+    TraceChunkStore store;
+    store.setMemoryLimit(LIMIT);
+    StoreFeed feed(store);
+    const qint64 framesToFill = feed.untilFull();
+
+    // A record of every hundredth chunk, a whole chunk, and the chunk being filled.
+    TraceChunk kept;
+    QList<qint64> keptNumbers;
+    for (qsizetype chunk = 0; chunk < store.chunkCount(); chunk += 100) {
+        kept.append(store.chunks()[size_t(chunk)].first().ownCopy());
+        keptNumbers.append(frameNumberOf(store.chunks()[size_t(chunk)].first()));
+    }
+    for (const StoredRecordView& record : store.chunks().back())
+        keptNumbers.append(frameNumberOf(record));
+    kept.append(ownCopies(store.chunks().back()));
+    feed.frames(50);
+    for (const StoredRecordView& record : store.fillingChunk())
+        keptNumbers.append(frameNumberOf(record));
+    kept.append(ownCopies(store.fillingChunk()));
+    const quint64 chunksRead = store.nextChunkId() + 1;
+
+    // Every chunk read from has gone since.
+    feed.frames(2 * framesToFill);
+    ASSERT_GT(store.nextChunkId() - quint64(store.chunkCount()), chunksRead);
+    QList<qint64> keptNow;
+    for (const StoredRecord& record : kept)
+        keptNow.append(frameNumberOf(record));
+    EXPECT_EQ(keptNow, keptNumbers);
+    EXPECT_LE(test::allocatedBytes() - before, LIMIT + MARGIN);
+    const qint64 whileKept = test::allocatedBytes();
+    kept.clear();
+    EXPECT_LT(whileKept - test::allocatedBytes(), MARGIN);
+}
+
+// Chunks lent to a job stay readable while the store drops them, and go with the lease.
+TEST(StoreReadersTest, ChunksLentToAJobOutliveTheirDropAndGoWithTheLease) {
+    TraceChunkStore store;
+    store.setMemoryLimit(ONE_MB);
+    StoreFeed feed(store);
+    const qint64 framesToFill = feed.untilFull();
+    std::optional<ChunkLease> lease = store.lendChunks();
+    const qsizetype lent = lease->recordCount();
+    const qint64 lendingBlocks = test::allocatedBytes();
+
+    feed.frames(2 * framesToFill);
+    ASSERT_GT(store.nextChunkId() - quint64(store.chunkCount()), quint64(lease->size()));
+    ASSERT_EQ(lease->recordCount(), lent);
+    EXPECT_EQ(frameNumberOf(lease->front().first()), framesToFill - lent);
+    EXPECT_EQ(frameNumberOf(lease->back().last()), framesToFill - 1);
+    const qint64 whileLent = test::allocatedBytes();
+    EXPECT_GT(whileLent - lendingBlocks, ONE_MB / 2); // the store's blocks since, and the lent ones
+    lease.reset();
+    EXPECT_GT(whileLent - test::allocatedBytes(), ONE_MB / 2);
+    EXPECT_LE(store.memoryUsed(), ONE_MB + store.chunks().back().heapBytes());
+}
