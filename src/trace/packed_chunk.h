@@ -81,33 +81,7 @@ public:
     };
     Index index() const;
 
-    class const_iterator {
-    public:
-        using iterator_concept = std::forward_iterator_tag;
-        using iterator_category = std::input_iterator_tag;
-        using value_type = StoredRecordView;
-        using difference_type = qsizetype;
-        using reference = StoredRecordView;
-
-        const_iterator() = default;
-        const_iterator(const PackedChunk* chunk, qsizetype position)
-            : _chunk(chunk), _position(position) {}
-        StoredRecordView operator*() const { return _chunk->at(_position); }
-        const_iterator& operator++() {
-            ++_position;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator before = *this;
-            ++_position;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return _position == other._position; }
-
-    private:
-        const PackedChunk* _chunk = nullptr;
-        qsizetype _position = 0;
-    };
+    using const_iterator = RecordViewIterator<PackedChunk>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <span>
@@ -157,6 +158,36 @@ bool operator==(const StoredRecordView& a, const StoredRecordView& b);
 extern template class RecordReading<StoredRecord>;
 extern template class RecordReading<StoredRecordView>;
 
+// Walks a list of records by position, reading each in place as a StoredRecordView; `Records`
+// gives at(position).
+template <typename Records> class RecordViewIterator {
+public:
+    using iterator_concept = std::forward_iterator_tag;
+    using iterator_category = std::input_iterator_tag;
+    using value_type = StoredRecordView;
+    using difference_type = qsizetype;
+    using reference = StoredRecordView;
+
+    RecordViewIterator() = default;
+    RecordViewIterator(const Records* records, qsizetype position)
+        : _records(records), _position(position) {}
+    StoredRecordView operator*() const { return _records->at(_position); }
+    RecordViewIterator& operator++() {
+        ++_position;
+        return *this;
+    }
+    RecordViewIterator operator++(int) {
+        const RecordViewIterator before = *this;
+        ++_position;
+        return before;
+    }
+    bool operator==(const RecordViewIterator& other) const { return _position == other._position; }
+
+private:
+    const Records* _records = nullptr;
+    qsizetype _position = 0;
+};
+
 // The records of a list read in place (the trace store's chunk being filled): each as a
 // StoredRecordView, so that none is kept from the list but as a copy of its own.
 class StoredRecordsView {
@@ -168,33 +199,9 @@ public:
     StoredRecordView at(qsizetype position) const { return _records[size_t(position)]; }
     StoredRecordView operator[](qsizetype position) const { return at(position); }
 
-    class const_iterator {
-    public:
-        using iterator_concept = std::forward_iterator_tag;
-        using iterator_category = std::input_iterator_tag;
-        using value_type = StoredRecordView;
-        using difference_type = qsizetype;
-        using reference = StoredRecordView;
-
-        const_iterator() = default;
-        explicit const_iterator(const StoredRecord* at) : _at(at) {}
-        StoredRecordView operator*() const { return *_at; }
-        const_iterator& operator++() {
-            ++_at;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator before = *this;
-            ++_at;
-            return before;
-        }
-        bool operator==(const const_iterator& other) const { return _at == other._at; }
-
-    private:
-        const StoredRecord* _at = nullptr;
-    };
-    const_iterator begin() const { return const_iterator(_records.data()); }
-    const_iterator end() const { return const_iterator(_records.data() + _records.size()); }
+    using const_iterator = RecordViewIterator<StoredRecordsView>;
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, size()}; }
 
 private:
     std::span<const StoredRecord> _records;

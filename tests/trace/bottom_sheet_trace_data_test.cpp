@@ -844,12 +844,6 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     makeSheet();
     const int narrowest = sheet->minimumSizeHint().width();
     const auto line = [this] { return lines(); };
-    const auto notices = [this] {
-        QStringList texts;
-        for (const SnackBar* bar : SnackBar::shown(sheet.get()))
-            texts << bar->text();
-        return texts;
-    };
     QByteArray text = trace_file::header(false);
     for (int i = 0; i < 1500; ++i)
         text += "1A0/" + QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n";
@@ -870,29 +864,14 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
                                      "memory limit is 17 KB"});
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading"));
 
-    // Live frames of 0x1A0 with one data byte, a millisecond apart.
-    qint64 sent = 0;
-    const auto frames = [&](int count) {
-        for (int i = 0; i < count; ++i, ++sent) {
-            timers.advance(1ms);
-            LiveFrame frame;
-            frame.identifier = 0x1A0;
-            frame.received = true;
-            frame.timeStamp = frame.timeOfDayMicros = 5'000'000 + 1000 * sent;
-            frame.deltaMicros = 1000;
-            frame.data = {quint8(sent)};
-            state->onLiveFrame(frame);
-        }
-        timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
-    };
-    frames(99); // the chunk being filled takes no room from the file yet
+    liveFrames(99); // the chunk being filled takes no room from the file yet
     EXPECT_EQ(notices().size(), 1);
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading; 99 "
                                      "live records held, not saved"));
 
     // The first live chunk: 11 chunks do not fit, the file's oldest goes, and with it the records
     // the grid lists.
-    frames(1);
+    liveFrames(1);
     EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out, and live "
                                      "frames now push out its oldest records: the trace memory "
                                      "limit is 17 KB"});
@@ -902,7 +881,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
                              "rows listed are no longer held: Save All does not write them"));
 
     // Two chunks more push out two more of the file's, told by the line alone.
-    frames(250);
+    liveFrames(250);
     EXPECT_EQ(notices().size(), 1);
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
