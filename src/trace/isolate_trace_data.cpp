@@ -29,11 +29,7 @@ TraceFilterReply IsolateTraceData::worker(const ChunkLease& chunks,
 
     // Where the passing records lie: the rows are shown while the store may drop the chunks, so
     // they are copies of their own, made once the rows are known.
-    struct Place {
-        qsizetype chunk;
-        qsizetype position;
-    };
-    std::vector<Place> rows;
+    std::vector<ChunkLease::Place> rows;
     QHash<QByteArray, qsizetype> fixedPositions;
     std::string scratch;
     StoredRecord::TextBuffer keyBuffer, dataBuffer;
@@ -67,10 +63,7 @@ TraceFilterReply IsolateTraceData::worker(const ChunkLease& chunks,
             }
         }
     }
-    OwnCopies copies;
-    for (const Place& place : rows)
-        copies.append(chunks[place.chunk].at(place.position));
-    return {fixedMode, copies.take()};
+    return {fixedMode, chunks.ownCopies(rows)};
 }
 
 void IsolateTraceData::start(ChunkLease chunks, QStringList identifierKeys, QStringList filterList,

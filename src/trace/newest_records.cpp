@@ -61,18 +61,13 @@ std::vector<Sighting> sightingsOf(const PackedChunk& chunk) {
 
 TraceChunk newestPerRecordKey(const ChunkLease& chunks) {
     // The record of each row, where it lies.
-    struct Place {
-        qsizetype chunk;
-        qsizetype position;
-        auto operator<=>(const Place&) const = default;
-    };
     QHash<QByteArray, qsizetype> rowByKey;
-    std::vector<Place> rows;
+    std::vector<ChunkLease::Place> rows;
     StoredRecord::TextBuffer buffer;
     for (qsizetype chunk = 0; chunk < chunks.size(); ++chunk) {
         const PackedChunk& records = chunks[chunk];
         for (const Sighting& sighting : sightingsOf(records)) {
-            const Place place{chunk, sighting.newest};
+            const ChunkLease::Place place{chunk, sighting.newest};
             const QByteArrayView key =
                 records.at(place.position).fieldUtf8(trace_record::IdentifierKey, buffer);
             const auto known = rowByKey.constFind(QByteArray::fromRawData(key.data(), key.size()));
@@ -85,10 +80,7 @@ TraceChunk newestPerRecordKey(const ChunkLease& chunks) {
             }
         }
     }
-    OwnCopies copies;
-    for (const Place& place : rows)
-        copies.append(chunks[place.chunk].at(place.position));
-    return copies.take();
+    return chunks.ownCopies(rows);
 }
 
 } // namespace velmar::newest_records

@@ -186,14 +186,6 @@ size_t packedPayload(const StoredFrame& frame) {
 
 } // namespace
 
-PackedChunk::PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory) {
-    std::vector<StoredRecordSource> sources;
-    sources.reserve(records.size());
-    for (const StoredRecord& record : records)
-        sources.push_back(record.source());
-    *this = PackedChunk(std::span(sources), memory);
-}
-
 PackedChunk::PackedChunk(const StoredRecordsView& records, SharedBlocks* memory) {
     std::vector<StoredRecordSource> sources;
     sources.reserve(size_t(records.size()));
@@ -482,10 +474,7 @@ TraceChunk OwnCopies::take() {
 }
 
 TraceChunk ownCopies(std::span<const StoredRecord> records) {
-    OwnCopies copies;
-    for (const StoredRecord& record : records)
-        copies.append(record);
-    return copies.take();
+    return ownCopies(StoredRecordsView(records));
 }
 
 TraceChunk ownCopies(const TraceChunk& records) {
@@ -501,6 +490,13 @@ TraceChunk ownCopies(const StoredRecordsView& records) {
 
 TraceChunk ownCopies(const PackedChunk& chunk) {
     return chunk.copy().recordsHoldingTheBlock();
+}
+
+TraceChunk ChunkLease::ownCopies(std::span<const Place> places) const {
+    OwnCopies copies;
+    for (const Place& place : places)
+        copies.append(at(place));
+    return copies.take();
 }
 
 qsizetype ChunkLease::recordCount() const {

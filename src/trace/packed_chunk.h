@@ -37,7 +37,8 @@ public:
 
     PackedChunk() = default;
     // Packs at most MAX_RECORDS records, into `memory` when given, else into a block of its own.
-    explicit PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory = nullptr);
+    explicit PackedChunk(std::span<const StoredRecord> records, SharedBlocks* memory = nullptr)
+        : PackedChunk(StoredRecordsView(records), memory) {}
     explicit PackedChunk(const TraceChunk& records, SharedBlocks* memory = nullptr)
         : PackedChunk(std::span(records.constData(), size_t(records.size())), memory) {}
     explicit PackedChunk(const StoredRecordsView& records, SharedBlocks* memory = nullptr);
@@ -164,6 +165,19 @@ public:
     auto end() const { return _chunks.cend(); }
     // The records of all the chunks.
     qsizetype recordCount() const;
+
+    // Where a record lies among the chunks: a job notes the places of the records it finds and
+    // copies them once it knows which it keeps.
+    struct Place {
+        qsizetype chunk;
+        qsizetype position;
+        auto operator<=>(const Place&) const = default;
+    };
+    StoredRecordView at(Place place) const {
+        return _chunks[size_t(place.chunk)].at(place.position);
+    }
+    // Copies of their own of the records at `places`, in that order.
+    TraceChunk ownCopies(std::span<const Place> places) const;
 
 private:
     std::vector<PackedChunk> _chunks;

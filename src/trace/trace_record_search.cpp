@@ -42,11 +42,7 @@ private:
     std::atomic<qsizetype> _doneChunks{0};
 };
 
-// Where a match lies among the query's chunks.
-struct Match {
-    qsizetype chunk;
-    qsizetype position;
-};
+using Match = ChunkLease::Place;
 
 // The matches among one run of chunks: the newest `limit` newest first, and their count.
 struct PartMatches {
@@ -212,11 +208,8 @@ void keepMatches(TraceSearchMatches& matches, const std::vector<Match>& found,
     const auto keep = [&](qsizetype part) {
         const qsizetype begin = count * part / parts;
         const qsizetype end = count * (part + 1) / parts;
-        OwnCopies own;
-        for (qsizetype i = begin; i < end; ++i)
-            own.append(chunks[found[size_t(i)].chunk].at(found[size_t(i)].position));
         TraceChunk& copied = copies[size_t(part)];
-        copied = own.take();
+        copied = chunks.ownCopies(std::span(found).subspan(size_t(begin), size_t(end - begin)));
         if (rows)
             for (qsizetype i = 0; i < copied.size(); ++i)
                 (*rows)[size_t(count - 1 - begin - i)] = makeRow(copied[i]);
