@@ -103,7 +103,9 @@ void IndependentProcess::reap() {
     int status = 0;
     if (::waitpid(pid_t(_pid), &status, WNOHANG) == 0)
         return;
-    delete _endNotifier;
+    // Its signal is still being delivered.
+    _endNotifier->setEnabled(false);
+    _endNotifier->deleteLater();
     _endNotifier = nullptr;
     ::close(_endFd);
     _endFd = -1;
