@@ -84,19 +84,15 @@ void BM_CopyTheNewestFiftyThousandMatches(benchmark::State& state) {
     bench::useTemporarySettings();
     const auto sheet = pausedSheetHolding(10'000'000);
     const ChunkLease chunks = sheet->heldChunks();
-    std::vector<std::pair<qsizetype, qsizetype>> matches; // chunk and position
+    std::vector<ChunkLease::Place> matches;
     for (qsizetype chunk = chunks.size() - 1; chunk >= 0 && matches.size() < 50'000; --chunk)
         for (qsizetype i = chunks[chunk].size() - 1; i >= 0 && matches.size() < 50'000; --i)
             if (chunks[chunk].at(i).frameIdentifier() == 0x13F)
-                matches.emplace_back(chunk, i);
+                matches.push_back({chunk, i});
     std::ranges::reverse(matches);
     TraceChunk copies;
-    for (auto _ : state) {
-        OwnCopies own;
-        for (const auto& [chunk, i] : matches)
-            own.append(chunks[chunk].at(i));
-        copies = own.take();
-    }
+    for (auto _ : state)
+        copies = chunks.ownCopies(matches);
     // The copies' blocks (packed as ownCopies packs them) and their list.
     qint64 bytes = copies.size() * qint64(sizeof(StoredRecord));
     for (qsizetype at = 0; at < copies.size(); at += PackedChunk::MAX_RECORDS)
