@@ -345,15 +345,16 @@ qint64 PackedChunk::heapBytes() const {
     return qint64(Layout(head).payload + head.payloadBytes) + BLOCK_OVERHEAD;
 }
 
-PackedChunk PackedChunk::copy() const {
+PackedChunk PackedChunk::copy(SharedBlocks* memory) const {
     PackedChunk copy;
     if (!_block)
         return copy;
     const auto bytes = size_t(heapBytes() - BLOCK_OVERHEAD);
     SharedBlocks ownBlock(0);
-    char* const block = ownBlock.allocate(bytes);
+    SharedBlocks& blocks = memory ? *memory : ownBlock;
+    char* const block = blocks.allocate(bytes);
     std::memcpy(block, _block.get(), bytes);
-    copy._block = ownBlock.share(block);
+    copy._block = blocks.share(block);
     return copy;
 }
 

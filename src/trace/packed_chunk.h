@@ -29,8 +29,8 @@ using TraceChunk = QList<StoredRecord>;
 // Immutable. Its records are handed out to be read in place (StoredRecordView): the chunk's
 // block may be shared with many other chunks (the trace's store cuts its chunks from large
 // blocks), so nothing read from it is kept but as a copy of its own. For the same reason a chunk
-// is not copied: it is moved, or copied into a block of its own (copy()); the trace's store lends
-// its chunks to a job only as a ChunkLease.
+// is not copied: it is moved, or copied into a block of its own or into given blocks (copy()); the
+// trace's store lends its chunks to a job only as a ChunkLease.
 class PackedChunk {
 public:
     static constexpr qsizetype MAX_RECORDS = 255;
@@ -58,9 +58,9 @@ public:
 
     // Bytes of memory the chunk takes: its block and the count that shares it.
     qint64 heapBytes() const;
-    // The same records in a block of their own, which keeps none of the memory this chunk's
-    // block lies in.
-    PackedChunk copy() const;
+    // The same records, into `memory` when given, else into a block of their own; either way the
+    // copy keeps none of the memory this chunk's block lies in.
+    PackedChunk copy(SharedBlocks* memory = nullptr) const;
 
     // The records grouped by record key, read in place (valid while the chunk is held). A group
     // of one key has its identifier; the last group holds the records kept in their own form

@@ -41,8 +41,23 @@ qint64 liveRecordsOf(const PackedChunk& chunk) {
 void TraceChunkStore::setMemoryLimit(qint64 bytes) {
     _memoryLimit = bytes;
     const size_t blockSize = blockSizeFor(bytes);
-    if (blockSize != _chunkMemory.blockSize())
+    if (blockSize != _chunkMemory.blockSize()) {
         _chunkMemory = SharedBlocks(blockSize);
+        // Blocks sized for a higher limit are counted whole and may take more than a lower one
+        // allows, however little of them the records use.
+        repackHeldChunks();
+    }
+    updateFill();
+}
+
+void TraceChunkStore::repackHeldChunks() {
+    _heldBlocks.clear();
+    _heldBlockBytes = 0;
+    for (PackedChunk& chunk : _chunkStore) {
+        const quint64 blocksBefore = _chunkMemory.blocksStarted();
+        chunk = chunk.copy(&_chunkMemory);
+        countBlockOfNewestChunk(blocksBefore);
+    }
 }
 
 qint64 TraceChunkStore::memoryUsed() const {
@@ -102,6 +117,12 @@ qsizetype TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
 void TraceChunkStore::store(std::span<const StoredRecord> records) {
     const quint64 blocksBefore = _chunkMemory.blocksStarted();
     const PackedChunk& packed = _chunkStore.emplace_back(records, &_chunkMemory);
+    countBlockOfNewestChunk(blocksBefore);
+    _storedRecords += packed.size();
+    _liveRecordsStored += liveRecordsOf(packed);
+}
+
+void TraceChunkStore::countBlockOfNewestChunk(quint64 blocksBefore) {
     if (_chunkMemory.blocksStarted() != blocksBefore) {
         const auto bytes = qint64(_chunkMemory.newestBlockBytes());
         _heldBlocks.push_back({bytes, 1});
@@ -109,8 +130,6 @@ void TraceChunkStore::store(std::span<const StoredRecord> records) {
     } else {
         ++_heldBlocks.back().chunks;
     }
-    _storedRecords += packed.size();
-    _liveRecordsStored += liveRecordsOf(packed);
 }
 
 qsizetype TraceChunkStore::applyLimit() {

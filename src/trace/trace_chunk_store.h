@@ -18,7 +18,8 @@ namespace velmar {
 // The chunks lie in large blocks, an allocation for many chunks, of a sixteenth of the limit at
 // most; under a small limit each chunk has a block of its own. A large block is held until the
 // last chunk in it is dropped: the store counts its blocks whole, and its list of chunks, so that
-// what it counts is what it holds.
+// what it counts is what it holds. A new limit that sizes the blocks otherwise moves the chunks
+// held into blocks of the new size, so that a lower one keeps the records that fit under it.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -83,9 +84,10 @@ public:
     // being filled.
     qint64 memoryUsed() const;
     qint64 memoryLimit() const { return _memoryLimit; }
-    // Chunks stored from now on lie in blocks sized for `bytes`; those held stay where they are.
+    // Chunks lie in blocks sized for `bytes` from now on, those held included. The limit itself is
+    // applied when the next chunk is stored.
     void setMemoryLimit(qint64 bytes);
-    // memoryUsed / memoryLimit as of the last stored chunk (0 with no limit).
+    // memoryUsed / memoryLimit as of the last stored chunk or limit set (0 with no limit).
     double memoryFill() const { return _memoryFill; }
 
     // From 0 to chunkCount() (one past the last chunk after stepping up).
@@ -101,6 +103,10 @@ private:
     static constexpr qint64 HELD_BLOCK_ENTRY_BYTES = qint64(sizeof(HeldBlock));
 
     void appendToFillingChunk(const StoredRecord& record);
+    // Counts the block of the chunk packed last: a new one, or the newest one held.
+    void countBlockOfNewestChunk(quint64 blocksBefore);
+    // Moves the chunks held, oldest first, into blocks of the current size.
+    void repackHeldChunks();
     // Packs `records` into the store's blocks and stores them as the newest chunk.
     void store(std::span<const StoredRecord> records);
     // The records dropped.

@@ -35,6 +35,12 @@ protected:
         sheet.reset();
         store = std::make_shared<TraceChunkStore>();
         frames = 0;
+        rebuildPage(limit);
+    }
+    // A new sheet over the same store, as the page rebuilt after the limit was set to `limit`
+    // bytes on the settings page.
+    void rebuildPage(qint64 limit) {
+        sheet.reset();
         PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
         sheet = std::make_unique<BottomSheetDemoState>(
             QStringList{"100"}, timers, [this] { return qint64(timers.elapsed().count()) * 1000; },
@@ -146,6 +152,35 @@ TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
     EXPECT_EQ(counts.loaded + counts.leftOutAtLoad + counts.pushedOutByLive, LINES);
     EXPECT_EQ(toldPushedOut.count(), 1);
     EXPECT_LE(store->memoryUsed(), ONE_MB + store->chunks().back().heapBytes());
+}
+
+// The limit lowered on the settings page while records are held: the page rebuilt over the store
+// keeps every record that fits under the new limit, and holds no more than it allows. (Chunks cut
+// from the large blocks of the higher limit take a whole block each time they are counted.)
+TEST_F(QuietBusTest, ALowerLimitKeepsTheHeldRecordsThatFitUnderIt) {
+    const struct {
+        qint64 from;
+        qint64 to;
+    } cases[] = {{1'000 * ONE_MB, ONE_MB}, {1'000 * ONE_MB, ONE_MB / 8}, {ONE_MB, ONE_MB / 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        startSheet(c.from);
+        // 860 frames of 8 bytes: about 20 KB packed, under each new limit.
+        bursts(1, 860);
+        ASSERT_EQ(store->recordCount(), 860);
+
+        rebuildPage(c.to);
+        bursts(1, 100);
+
+        const QList<qint64> held = heldFrameNumbers(*store);
+        ASSERT_EQ(held.size(), 960);
+        EXPECT_EQ(held.first(), 0);
+        EXPECT_EQ(held.last(), 959);
+        EXPECT_EQ(sheet->heldCounts().live, 960);
+        EXPECT_LE(store->memoryUsed(), c.to);
+        EXPECT_DOUBLE_EQ(store->memoryFill(), double(store->memoryUsed()) / double(c.to));
+        EXPECT_LE(allocatedByTheStore(), c.to);
+    }
 }
 
 // What the store hands out cannot be kept as it is: its records are read in place, as views that
