@@ -91,6 +91,15 @@ protected:
         return listed.wait(120'000);
     }
 
+    // Closes the identifier filter's dialog with `flags` stored. While paused, waits for the
+    // re-filter and for the search it starts to list its matches; false when they do not come.
+    bool closeFilterDialogWith(TraceIdentifierFilter& filter, const QStringList& flags) {
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+        QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
+        filter.dialogClosed();
+        return !state->tracePaused() || (refiltered.wait(5000) && matchesListed());
+    }
+
     // The lines under the toolbar that show, top to bottom, one text a line.
     QString lines() {
         QStringList texts;
@@ -655,17 +664,9 @@ TEST_F(SheetViewTest, AChangedIdentifierFilterNeverDropsFixedModesRows) {
     deliver("0x2B0(RX0)", "02");
     flushRefresh();
     ASSERT_EQ(grid().rowList().originalLength(), 2);
-    const auto closeDialogWith = [&](const QStringList& flags) {
-        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
-        QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
-        filter.dialogClosed();
-        if (state->tracePaused()) {
-            ASSERT_TRUE(refiltered.wait(5000));
-        }
-    };
 
     // Running: 2B0 sends nothing more, and hiding it must not take its row away.
-    closeDialogWith({"1", "0"});
+    ASSERT_TRUE(closeFilterDialogWith(filter, {"1", "0"}));
     deliver("0x1A0(RX0)", "03");
     flushRefresh();
     EXPECT_EQ(state->fixedRows().size(), 2);
@@ -675,10 +676,10 @@ TEST_F(SheetViewTest, AChangedIdentifierFilterNeverDropsFixedModesRows) {
     sheet->toolbar().runPauseButton()->click();
     sheet->toolbar().scrollModeButton()->click();
     ASSERT_TRUE(state->fixedMode());
-    closeDialogWith({"1", "0"});
+    ASSERT_TRUE(closeFilterDialogWith(filter, {"1", "0"}));
     ASSERT_EQ(grid().rowList().originalLength(), 1);
     EXPECT_EQ(grid().rowList()[0]->cell("messageId")->value().toString(), "0x1A0(RX0)**");
-    closeDialogWith({"1", "1"});
+    ASSERT_TRUE(closeFilterDialogWith(filter, {"1", "1"}));
     EXPECT_EQ(grid().rowList().originalLength(), 2);
     EXPECT_EQ(state->fixedRows().size(), 2);
 }
@@ -1055,15 +1056,6 @@ TEST_F(SheetViewTest, UnderTheIdentifierFilterTheSheetTellsWhatIsHeldAndThatTheF
     makeSheet();
     TraceIdentifierFilter filter(*state, 2);
     sheet->followIdentifierFilter(filter);
-    const auto closeDialogWith = [&](const QStringList& flags) {
-        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
-        QSignalSpy refiltered(&filter, &TraceIdentifierFilter::refiltered);
-        filter.dialogClosed();
-        if (state->tracePaused()) {
-            ASSERT_TRUE(refiltered.wait(5000));
-            ASSERT_TRUE(matchesListed());
-        }
-    };
     const QColor activeGreen(0x4C, 0xAF, 0x50); // as the timer's icon in time-stamp mode
     const auto funnelGreen = [&] {
         QCoreApplication::processEvents();
@@ -1076,7 +1068,7 @@ TEST_F(SheetViewTest, UnderTheIdentifierFilterTheSheetTellsWhatIsHeldAndThatTheF
     flushRefresh();
     EXPECT_FALSE(funnelGreen());
 
-    closeDialogWith({"1", "0"}); // running: hides 2B0 from now on
+    ASSERT_TRUE(closeFilterDialogWith(filter, {"1", "0"})); // running: hides 2B0 from now on
     EXPECT_TRUE(funnelGreen());
     EXPECT_EQ(lines(), QString());
     sheet->toolbar().runPauseButton()->click();
@@ -1094,7 +1086,7 @@ TEST_F(SheetViewTest, UnderTheIdentifierFilterTheSheetTellsWhatIsHeldAndThatTheF
                                       "identifiers hidden"));
     EXPECT_TRUE(funnelGreen());
 
-    closeDialogWith({"1", "1"});
+    ASSERT_TRUE(closeFilterDialogWith(filter, {"1", "1"}));
     EXPECT_FALSE(funnelGreen());
     EXPECT_EQ(lines(), QStringLiteral("400 live records held, not saved"));
 }
