@@ -339,17 +339,21 @@ PackedChunk PackedChunk::shared() const {
 }
 
 qint64 PackedChunk::heapBytes() const {
+    return _block ? qint64(blockBytes()) + BLOCK_OVERHEAD : 0;
+}
+
+size_t PackedChunk::blockBytes() const {
     if (!_block)
         return 0;
     const Head head = headOf(_block.get());
-    return qint64(Layout(head).payload + head.payloadBytes) + BLOCK_OVERHEAD;
+    return Layout(head).payload + head.payloadBytes;
 }
 
 PackedChunk PackedChunk::copy(SharedBlocks* memory) const {
     PackedChunk copy;
     if (!_block)
         return copy;
-    const auto bytes = size_t(heapBytes() - BLOCK_OVERHEAD);
+    const size_t bytes = blockBytes();
     SharedBlocks ownBlock(0);
     SharedBlocks& blocks = memory ? *memory : ownBlock;
     char* const block = blocks.allocate(bytes);

@@ -96,6 +96,8 @@ private:
     PackedChunk(std::span<StoredRecordSource> sources, SharedBlocks* memory);
     // The same chunk, sharing its block: for the store, which lends its chunks.
     PackedChunk shared() const;
+    // The bytes of the chunk's block that hold its records: what copy() moves.
+    size_t blockBytes() const;
     // The records as records that hold the chunk's block: of a chunk that shares it with none.
     TraceChunk recordsHoldingTheBlock() const;
 

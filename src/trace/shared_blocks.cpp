@@ -26,7 +26,7 @@ std::shared_ptr<char[]> newBlock(size_t size) {
 
 char* SharedBlocks::allocate(size_t size) {
     // Blocks start on 4-byte boundaries so that offsets can be read in place.
-    size = (size + 3) & ~size_t(3);
+    size = takenBy(size);
     if (_capacity - _used < size) {
         _capacity = std::max(_blockSize, size);
         _memory = newBlock(_capacity);

@@ -29,6 +29,8 @@ public:
 
     // Room for `size` bytes, starting on a 4-byte boundary, in the current large block.
     char* allocate(size_t size);
+    // What allocate(size) takes of a large block.
+    static constexpr size_t takenBy(size_t size) { return (size + 3) & ~size_t(3); }
     // Shared ownership of `at`, given by the last allocate(): it keeps its large block.
     std::shared_ptr<const char> share(const char* at) const { return {_memory, at}; }
 

@@ -1,7 +1,13 @@
 #include "trace/trace_chunk_store.h"
 
+#include <QtConcurrent/QtConcurrentRun>
+
 #include <algorithm>
 #include <bit>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmar {
 
@@ -36,27 +42,76 @@ qint64 liveRecordsOf(const PackedChunk& chunk) {
     return !chunk.isEmpty() && isLive(chunk.first()) ? chunk.size() : 0;
 }
 
+// From this many chunks dropped at once (several large blocks) their memory is given back on a
+// worker thread: freeing a gigabyte of blocks costs the window's thread a noticeable while.
+constexpr qsizetype RELEASED_APART_CHUNKS = 4096;
+
+std::vector<QFuture<void>>& chunksBeingReleased() {
+    static std::vector<QFuture<void>> releases;
+    return releases;
+}
+
+void releaseApart(std::vector<PackedChunk> chunks) {
+    std::erase_if(chunksBeingReleased(),
+                  [](const QFuture<void>& release) { return release.isFinished(); });
+    auto released = std::make_shared<std::vector<PackedChunk>>(std::move(chunks));
+    chunksBeingReleased().push_back(QtConcurrent::run([released] { released->clear(); }));
+}
+
 } // namespace
 
 void TraceChunkStore::setMemoryLimit(qint64 bytes) {
     _memoryLimit = bytes;
+    _lastRepackBytes = 0;
     const size_t blockSize = blockSizeFor(bytes);
     if (blockSize != _chunkMemory.blockSize()) {
         _chunkMemory = SharedBlocks(blockSize);
         // Blocks sized for a higher limit are counted whole and may take more than a lower one
-        // allows, however little of them the records use.
+        // allows, however little of them the records use: the chunks that stay move into blocks
+        // of the new size. Those the new limit drops go first, so that a limit lowered over a
+        // large store moves no more than the new limit's worth.
+        dropOldest(chunkCount() - chunksKeptInBlocksOf(blockSize));
         repackHeldChunks();
     }
+    applyLimit();
     updateFill();
 }
 
+qsizetype TraceChunkStore::chunksKeptInBlocksOf(size_t blockSize) const {
+    // The newest chunks, as they would lie in blocks of `blockSize`, counted the way
+    // memoryUsed() counts them, until they pass the limit by a block: the chunks are moved oldest
+    // first, so where the blocks of those kept begin is known only once they are moved, and the
+    // limit applied afterwards drops what does not fit after all.
+    const qint64 enough = _memoryLimit + qint64(blockSize + SharedBlocks::BLOCK_OVERHEAD);
+    qint64 used = _fillingBytes;
+    size_t roomInBlock = 0;
+    qsizetype kept = 0;
+    for (auto chunk = _chunkStore.crbegin(); chunk != _chunkStore.crend(); ++chunk) {
+        const size_t bytes = SharedBlocks::takenBy(chunk->blockBytes());
+        if (roomInBlock < bytes) {
+            roomInBlock = std::max(blockSize, bytes);
+            used += qint64(roomInBlock + SharedBlocks::BLOCK_OVERHEAD) + HELD_BLOCK_ENTRY_BYTES;
+        }
+        roomInBlock -= bytes;
+        used += CHUNK_ENTRY_BYTES;
+        if (kept > 0 && used > enough)
+            break;
+        ++kept;
+    }
+    return kept;
+}
+
 void TraceChunkStore::repackHeldChunks() {
+    const std::deque<PackedChunk> held = std::exchange(_chunkStore, {});
     _heldBlocks.clear();
     _heldBlockBytes = 0;
-    for (PackedChunk& chunk : _chunkStore) {
+    _storedRecords = 0;
+    _liveRecordsStored = 0;
+    for (const PackedChunk& chunk : held) {
         const quint64 blocksBefore = _chunkMemory.blocksStarted();
-        chunk = chunk.copy(&_chunkMemory);
-        countBlockOfNewestChunk(blocksBefore);
+        const PackedChunk& moved = _chunkStore.emplace_back(chunk.copy(&_chunkMemory));
+        _lastRepackBytes += qint64(moved.blockBytes());
+        countNewestChunk(blocksBefore);
     }
 }
 
@@ -116,20 +171,25 @@ qsizetype TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
 
 void TraceChunkStore::store(std::span<const StoredRecord> records) {
     const quint64 blocksBefore = _chunkMemory.blocksStarted();
-    const PackedChunk& packed = _chunkStore.emplace_back(records, &_chunkMemory);
-    countBlockOfNewestChunk(blocksBefore);
-    _storedRecords += packed.size();
-    _liveRecordsStored += liveRecordsOf(packed);
+    _chunkStore.emplace_back(records, &_chunkMemory);
+    countNewestChunk(blocksBefore);
 }
 
-void TraceChunkStore::countBlockOfNewestChunk(quint64 blocksBefore) {
+void TraceChunkStore::countNewestChunk(quint64 blocksBefore) {
+    const PackedChunk& chunk = _chunkStore.back();
     if (_chunkMemory.blocksStarted() != blocksBefore) {
         const auto bytes = qint64(_chunkMemory.newestBlockBytes());
-        _heldBlocks.push_back({bytes, 1});
+        _heldBlocks.push_back({.bytes = bytes});
         _heldBlockBytes += bytes;
-    } else {
-        ++_heldBlocks.back().chunks;
     }
+    HeldBlock& block = _heldBlocks.back();
+    const qsizetype records = chunk.size();
+    const qint64 live = liveRecordsOf(chunk);
+    ++block.chunks;
+    block.records += records;
+    block.liveRecords += live;
+    _storedRecords += records;
+    _liveRecordsStored += live;
 }
 
 qsizetype TraceChunkStore::applyLimit() {
@@ -159,20 +219,47 @@ void TraceChunkStore::updateFill() {
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {
-    for (qsizetype i = 0; i < count; ++i) {
-        _storedRecords -= _chunkStore[size_t(i)].size();
-        _liveRecordsStored -= liveRecordsOf(_chunkStore[size_t(i)]);
-        if (--_heldBlocks.front().chunks == 0) {
-            _heldBlockBytes -= _heldBlocks.front().bytes;
+    if (count <= 0)
+        return;
+    // Whole blocks are counted off as they were counted in: only the chunks of a block that keeps
+    // some are read, so that dropping a gigabyte reads no chunk of it.
+    for (qsizetype left = count; left > 0;) {
+        HeldBlock& block = _heldBlocks.front();
+        if (block.chunks <= left) {
+            left -= block.chunks;
+            _storedRecords -= block.records;
+            _liveRecordsStored -= block.liveRecords;
+            _heldBlockBytes -= block.bytes;
             _heldBlocks.pop_front();
+            continue;
+        }
+        for (; left > 0; --left) {
+            const PackedChunk& chunk = _chunkStore[size_t(count - left)];
+            const qsizetype records = chunk.size();
+            const qint64 live = liveRecordsOf(chunk);
+            --block.chunks;
+            block.records -= records;
+            block.liveRecords -= live;
+            _storedRecords -= records;
+            _liveRecordsStored -= live;
         }
     }
-    _chunkStore.erase(_chunkStore.begin(), _chunkStore.begin() + count);
+    const auto end = _chunkStore.begin() + count;
+    if (count >= RELEASED_APART_CHUNKS)
+        releaseApart(std::vector(std::make_move_iterator(_chunkStore.begin()),
+                                 std::make_move_iterator(end)));
+    _chunkStore.erase(_chunkStore.begin(), end);
     // With every chunk gone, so goes the block the next one would have been cut from.
     if (_chunkStore.empty())
         _chunkMemory = SharedBlocks(_chunkMemory.blockSize());
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
+}
+
+void TraceChunkStore::awaitReleasedChunks() {
+    for (QFuture<void>& release : chunksBeingReleased())
+        release.waitForFinished();
+    chunksBeingReleased().clear();
 }
 
 void TraceChunkStore::removeBefore(quint64 id) {

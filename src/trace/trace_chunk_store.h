@@ -18,8 +18,10 @@ namespace velmar {
 // The chunks lie in large blocks, an allocation for many chunks, of a sixteenth of the limit at
 // most; under a small limit each chunk has a block of its own. A large block is held until the
 // last chunk in it is dropped: the store counts its blocks whole, and its list of chunks, so that
-// what it counts is what it holds. A new limit that sizes the blocks otherwise moves the chunks
-// held into blocks of the new size, so that a lower one keeps the records that fit under it.
+// what it counts is what it holds. A new limit that sizes the blocks otherwise moves the chunks it
+// keeps into blocks of the new size, so that a lower one keeps the records that fit under it.
+// Chunks are counted in and off by block, and many dropped at once are given back on a worker
+// thread, so that a limit lowered over a gigabyte does not stop the window.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -84,9 +86,16 @@ public:
     // being filled.
     qint64 memoryUsed() const;
     qint64 memoryLimit() const { return _memoryLimit; }
-    // Chunks lie in blocks sized for `bytes` from now on, those held included. The limit itself is
-    // applied when the next chunk is stored.
+    // Applies the limit `bytes` at once, and at every chunk stored from now on. Chunks lie in
+    // blocks sized for it from now on: when that size differs, the oldest chunks the new limit
+    // drops go first, and only the chunks kept move into blocks of the new size, so that
+    // lowering the limit over a large store costs about what is kept, not what was held.
     void setMemoryLimit(qint64 bytes);
+    // The bytes of records the last setMemoryLimit() moved into blocks of a new size.
+    qint64 lastRepackBytes() const { return _lastRepackBytes; }
+    // Many chunks dropped at once are given back on a worker thread. This waits until they are,
+    // for whoever measures the memory held.
+    static void awaitReleasedChunks();
     // memoryUsed / memoryLimit as of the last stored chunk or limit set (0 with no limit).
     double memoryFill() const { return _memoryFill; }
 
@@ -95,16 +104,21 @@ public:
     void setChunkIndex(qsizetype index) { _chunkIndex = index; }
 
 private:
-    // A block the stored chunks lie in, a large one or a chunk's own, and how many of them.
+    // A block the stored chunks lie in, a large one or a chunk's own, and what of them it holds.
     struct HeldBlock {
-        qint64 bytes;
-        qsizetype chunks;
+        qint64 bytes = 0;
+        qsizetype chunks = 0;
+        qsizetype records = 0;
+        qint64 liveRecords = 0;
     };
     static constexpr qint64 HELD_BLOCK_ENTRY_BYTES = qint64(sizeof(HeldBlock));
 
     void appendToFillingChunk(const StoredRecord& record);
-    // Counts the block of the chunk packed last: a new one, or the newest one held.
-    void countBlockOfNewestChunk(quint64 blocksBefore);
+    // Counts the chunk stored last, and its block: a new one, or the newest one held.
+    void countNewestChunk(quint64 blocksBefore);
+    // How many of the newest chunks would fit under the limit in blocks of `blockSize`, give or
+    // take a block; at least one when any is held.
+    qsizetype chunksKeptInBlocksOf(size_t blockSize) const;
     // Moves the chunks held, oldest first, into blocks of the current size.
     void repackHeldChunks();
     // Packs `records` into the store's blocks and stores them as the newest chunk.
@@ -129,6 +143,7 @@ private:
     qint64 _fillingBytes = 0;
     qint64 _liveRecordsStored = 0; // the live records of _chunkStore
     qint64 _memoryLimit = 0;
+    qint64 _lastRepackBytes = 0;
     double _memoryFill = 0;
     qsizetype _chunkIndex = 0;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trace/trace_chunk_store.h"
+
 #include <QtGlobal>
 
 #include <malloc.h>
@@ -20,8 +22,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace velmar::test {
 
 // Bytes the program holds allocated: heap blocks and mapped ones alike, as the trace store's
-// large blocks may be either.
+// large blocks may be either. Chunks the store dropped are given back first.
 inline qint64 allocatedBytes() {
+    TraceChunkStore::awaitReleasedChunks();
 #ifdef VELMAR_TEST_ASAN
     return qint64(__sanitizer_get_current_allocated_bytes());
 #else

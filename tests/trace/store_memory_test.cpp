@@ -302,3 +302,75 @@ TEST(StoreReadersTest, ChunksLentToAJobOutliveTheirDropAndGoWithTheLease) {
     EXPECT_GT(whileLent - test::allocatedBytes(), ONE_MB / 2);
     EXPECT_LE(store.memoryUsed(), ONE_MB + store.chunks().back().heapBytes());
 }
+
+// The limit lowered on the settings page over a full store, as the page rebuilt over it applies
+// it: the store holds within the new limit at once, not once the bus speaks again, and keeps the
+// newest records, as many as fit but for a block of the new size; and the chunks it moves into
+// blocks of the new size are only those it keeps, so that lowering the limit over a gigabyte
+// costs about the new limit's worth of work, not the gigabyte. A limit raised keeps every record.
+TEST_F(QuietBusTest, ALimitSetOverAFullStoreHoldsAtOnceAndMovesOnlyWhatItKeeps) {
+    constexpr qint64 KB = 1024;
+    const struct {
+        qint64 from;
+        qint64 to;
+        // The block size of the new limit (a sixteenth of it, up to 2 MB; none under 16 KB: a
+        // block for each chunk), and whether it differs from the former one.
+        qint64 toBlock;
+        bool otherBlocks;
+    } cases[] = {
+        {32 * ONE_MB, ONE_MB, 64 * KB, true},     {32 * ONE_MB, 64 * KB, 0, true},
+        {4 * ONE_MB, 2 * ONE_MB, 128 * KB, true}, {200 * KB, 100 * KB, 0, false},
+        {ONE_MB, 32 * ONE_MB, 2 * ONE_MB, true}, // raised
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to);
+        startSheet(c.from);
+        StoreFeed feed(*store);
+        const qint64 fed = feed.untilFull() + 50; // and a chunk being filled
+        feed.frames(50);
+        const qint64 heldBefore = store->recordCount();
+        const qint64 chunkBytes = store->chunks().back().heapBytes();
+
+        rebuildPage(c.to);
+
+        const qint64 used = store->memoryUsed();
+        EXPECT_LE(used, c.to);
+        EXPECT_DOUBLE_EQ(store->memoryFill(), double(used) / double(c.to));
+        if (c.to > c.from) {
+            EXPECT_EQ(store->recordCount(), heldBefore);
+        } else {
+            // Full but for a block and a chunk.
+            EXPECT_GT(used, c.to - c.toBlock - 2 * chunkBytes);
+        }
+        // The newest records, without a gap, the chunk being filled included.
+        QList<qint64> held;
+        for (const PackedChunk& chunk : store->chunks())
+            for (const StoredRecordView& record : chunk)
+                held.append(frameNumberOf(record));
+        ASSERT_FALSE(held.isEmpty());
+        EXPECT_EQ(held.last() + 1 + store->fillingChunk().size(), fed);
+        EXPECT_EQ(held.first() + held.size() + store->fillingChunk().size(), fed);
+        EXPECT_EQ(sheet->heldCounts().live, held.size() + store->fillingChunk().size());
+
+        // What moved is what is kept (all of it, into blocks of the new size): the new limit's
+        // worth and a block, whatever was held.
+        if (c.otherBlocks) {
+            qint64 keptBytes = 0;
+            for (const PackedChunk& chunk : store->chunks())
+                keptBytes += chunk.heapBytes();
+            EXPECT_GE(store->lastRepackBytes(), keptBytes - store->chunkCount() * 64);
+            EXPECT_LE(store->lastRepackBytes(), c.to + c.toBlock + chunkBytes);
+        } else {
+            EXPECT_EQ(store->lastRepackBytes(), 0);
+        }
+
+        // And the store goes on under it.
+        feed.frames(3 * store->recordCount() + 300);
+        EXPECT_LE(store->memoryUsed(), c.to + store->chunks().back().heapBytes());
+        // Of the memory really allocated too, but for what the store's lists take at their
+        // smallest beyond what it counts of them (a few KB, which shows under a small limit).
+        constexpr qint64 LISTS = 8 * KB;
+        const qint64 newestChunk = store->chunks().back().heapBytes();
+        EXPECT_LE(allocatedByTheStore(), c.to + newestChunk + c.toBlock + LISTS);
+    }
+}
