@@ -45,12 +45,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort();
     }
 
-    const SettingsTransfer::ExportText exported = SettingsTransfer::exportText();
-    if (!exported.problem.isEmpty())
-        return 0;
+    const QByteArray exported = SettingsTransfer::exportText();
     const QString again = velmar::fuzz::writeInputFile(
-        QStringLiteral("exported.json"), reinterpret_cast<const uint8_t*>(exported.latin1.data()),
-        size_t(exported.latin1.size()));
+        QStringLiteral("exported.json"), reinterpret_cast<const uint8_t*>(exported.data()),
+        size_t(exported.size()));
     PrefService::clear();
     if (!transfer.importFile(again, from) || storedSettings() != imported)
         std::abort();

@@ -180,8 +180,20 @@ bool holdsProtectedText(const QVariant& value) {
     return value.typeId() == QMetaType::QString && isProtected(value.toString());
 }
 
-bool isLatin1(const QString& text) {
-    return std::ranges::all_of(text, [](QChar c) { return c.unicode() <= 0xFF; });
+// JSON text as ISO-8859-1, one byte per character. A character beyond ISO-8859-1 is written as a
+// \u escape of its UTF-16 code unit (one outside the BMP as its surrogate pair), which every JSON
+// reader reads back unchanged. JSON's own syntax is ASCII, so such a character only occurs inside
+// a string, where an escape may stand for any character.
+QByteArray latin1Json(const QString& json) {
+    QByteArray bytes;
+    bytes.reserve(json.size());
+    for (const QChar c : json) {
+        if (c.unicode() <= 0xFF)
+            bytes.append(char(c.unicode()));
+        else
+            bytes.append("\\u").append(QByteArray::number(c.unicode(), 16).rightJustified(4, '0'));
+    }
+    return bytes;
 }
 
 std::string utf8(const QString& text) {
@@ -270,27 +282,16 @@ bool SettingsTransfer::isImportable(const QString& key) {
     return knownKeys().contains(key) || isBuiltKey(key);
 }
 
-SettingsTransfer::ExportText SettingsTransfer::exportText() {
+QByteArray SettingsTransfer::exportText() {
     Json object = Json::object();
     for (const QString& key : PrefService::getKeys()) {
         const QVariant value = PrefService::get(key);
         if (isSecret(key) || holdsProtectedText(value))
             continue;
-        const std::optional<Json> json = jsonOf(value);
-        if (!json)
-            continue;
-        const bool latin1 =
-            isLatin1(key) && (value.typeId() == QMetaType::QStringList
-                                  ? std::ranges::all_of(value.toStringList(), isLatin1)
-                                  : isLatin1(value.toString()));
-        if (!latin1)
-            return {{},
-                    QStringLiteral("The setting \"%1\" holds characters that ISO-8859-1 cannot "
-                                   "encode; the settings file was not written.")
-                        .arg(key)};
-        object[utf8(key)] = *json;
+        if (const std::optional<Json> json = jsonOf(value))
+            object[utf8(key)] = *json;
     }
-    return {QString::fromStdString(object.dump()).toLatin1(), {}};
+    return latin1Json(QString::fromStdString(object.dump()));
 }
 
 bool SettingsTransfer::exportsetting(const QString& path) {
@@ -298,12 +299,7 @@ bool SettingsTransfer::exportsetting(const QString& path) {
         emit toastRequested(QString::fromLatin1(NO_FILE_SELECTED), MESSAGE_MS);
         return false;
     }
-    const ExportText exported = exportText();
-    if (!exported.problem.isEmpty()) {
-        emit messageRequested(QStringLiteral("Settings export"), exported.problem);
-        return false;
-    }
-    const FileReplaceResult written = replaceFileContent(path, exported.latin1);
+    const FileReplaceResult written = replaceFileContent(path, exportText());
     if (!written.written) {
         emit messageRequested(QStringLiteral("Settings export"),
                               QStringLiteral("The settings file %1 cannot be written: %2")

@@ -14,7 +14,8 @@ class BoxCommandSink;
 class ImportDialogs;
 
 // Saving every stored setting to one file and loading such a file again, on this or another
-// machine. The file is one flat JSON object in ISO-8859-1, in the settings store's key order.
+// machine. The file is one flat JSON object in ISO-8859-1, in the settings store's key order;
+// characters beyond ISO-8859-1 (a path in Cyrillic or Chinese) are written as JSON \u escapes.
 //
 // Secrets never leave the machine: the box-link key and vector, the file password and the
 // protected passwords are left out of the export. The import takes only the settings it knows
@@ -46,12 +47,8 @@ public:
     bool importFile(const QString& path, Origin origin);
 
     // The pieces, for the callers above and for tests.
-    // The exported text, or the message why nothing can be written.
-    struct ExportText {
-        QByteArray latin1;
-        QString problem;
-    };
-    static ExportText exportText();
+    // The exported file's content.
+    static QByteArray exportText();
     static bool isSecret(const QString& key);
     static bool isImportable(const QString& key);
     // The members of an exported file that the import takes, in file order; nullopt when the

@@ -11,6 +11,8 @@
 #include "support/temporary_settings.h"
 
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -165,17 +167,65 @@ TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
     EXPECT_EQ(restart.count(), 1);
 }
 
-TEST_F(SettingsFixture, ExportRefusesTextsOutsideLatin1AndKeepsTheOldFile) {
-    writeBytes(path("out.json"), "old content");
-    PrefService::setString("drawerName", u"Motor \u20ac"_s);
-    QSignalSpy messages(&transfer, &SettingsTransfer::messageRequested);
-    EXPECT_FALSE(transfer.exportsetting(path("out.json")));
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.at(0).at(1).toString().contains("drawerName"));
-    EXPECT_EQ(fileBytes(path("out.json")), "old content");
+// A home folder named in Russian, databases in Chinese, a "€" or an emoji in a path: the file
+// stays ISO-8859-1 text, such characters travel as \u escapes, and any JSON reader, the import
+// included, reads the same texts back.
+TEST_F(SettingsFixture, PathsBeyondLatin1AreExportedAsEscapesAndImportedUnchanged) {
+    const struct {
+        const char* key;
+        QVariant value;
+        const char* member; // the member as the file holds it, escapes worked out by hand
+        bool imported;      // false: a setting the import never takes
+    } cases[] = {
+        {"APPL_WORK_LOCAL_PATH", u"/home/\u041f\u0451\u0442\u0440/Velmar"_s,
+         R"("APPL_WORK_LOCAL_PATH":"/home/\u041f\u0451\u0442\u0440/Velmar")", false},
+        {"DBC_FILE_PATH", u"/home/\u7528\u6237/\u6570\u636e\u5e93/body.dbc"_s,
+         R"("DBC_FILE_PATH":"/home/\u7528\u6237/\u6570\u636e\u5e93/body.dbc")", true},
+        {"LDF_FILE_PATH", u"/srv/\u20ac/seats.ldf"_s, R"("LDF_FILE_PATH":"/srv/\u20ac/seats.ldf")",
+         true},
+        {"DBC_REFUSED_FILE", u"/home/u/\U0001F697/broken.dbc"_s,
+         R"("DBC_REFUSED_FILE":"/home/u/\ud83d\ude97/broken.dbc")", false},
+        {"CAN_DATABASES",
+         QStringList{u"\u041a\u0443\u0437\u043e\u0432"_s, u"\u8f66\u8eab"_s, "Motor"},
+         R"("CAN_DATABASES":["\u041a\u0443\u0437\u043e\u0432","\u8f66\u8eab","Motor"])", true},
+        {"drawerName", u"Motor \u00e9tage \\\u20ac"_s,
+         "\"drawerName\":\"Motor \xe9tage \\\\\\u20ac\"", true},
+        {"\u0417\u0430\u043c\u0435\u0442\u043a\u0430", "note",
+         R"("\u0417\u0430\u043c\u0435\u0442\u043a\u0430":"note")", false},
+    };
+    for (const auto& c : cases)
+        PrefService::setDefaultValues({{QString::fromUtf8(c.key), c.value}});
 
+    QSignalSpy messages(&transfer, &SettingsTransfer::messageRequested);
+    ASSERT_TRUE(transfer.exportsetting(path("out.json")));
+    EXPECT_EQ(messages.count(), 0);
+    const QByteArray file = fileBytes(path("out.json"));
+    for (const auto& c : cases)
+        EXPECT_TRUE(file.contains(c.member)) << c.member << "\n" << file.toStdString();
+    // One byte per character: the only byte above ASCII is the one Latin-1 letter, not UTF-8.
+    QByteArray beyondAscii;
+    for (const char byte : file)
+        if (uchar(byte) > 0x7F)
+            beyondAscii.append(byte);
+    EXPECT_EQ(beyondAscii, "\xe9");
+
+    // A JSON reader of its own finds every text as stored.
+    const QJsonObject read = QJsonDocument::fromJson(QString::fromLatin1(file).toUtf8()).object();
+    for (const auto& c : cases)
+        EXPECT_EQ(read.value(QString::fromUtf8(c.key)), QJsonValue::fromVariant(c.value)) << c.key;
+
+    settings.reload();
+    PrefService::clear();
+    ASSERT_TRUE(transfer.importFile(path("out.json"), SettingsTransfer::Origin::Menu));
+    for (const auto& c : cases)
+        EXPECT_EQ(PrefService::get(QString::fromUtf8(c.key)), c.imported ? c.value : QVariant())
+            << c.key;
+}
+
+TEST_F(SettingsFixture, AnExportWithoutAChosenFileSaysSo) {
     QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
     EXPECT_FALSE(transfer.exportsetting(QString()));
+    ASSERT_EQ(toasts.count(), 1);
     EXPECT_EQ(toasts.at(0).at(0).toString(), "no file is selected");
 }
 
