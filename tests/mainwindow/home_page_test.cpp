@@ -1070,6 +1070,77 @@ TEST_F(HomePageTest, TabToYesThenEnterClosesWhileTheHeldCountGoesOn) {
     }
 }
 
+// Opened while nothing is held, the question closes on Enter. Records that arrive behind it make
+// "No" the default, and take the focus there too while it is where the question put it; a focus
+// the user moved stays, then and with every later count.
+TEST_F(HomePageTest, RecordsArrivingBehindTheCloseQuestionTurnEnterToNo) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    askWithDialog = true;
+    importDemo();
+    const struct {
+        const char* keys;
+        QList<Qt::Key> beforeRecords;
+        QList<Qt::Key> afterRecords;
+        QString focusAtEnter;
+        bool closes;
+    } cases[] = {
+        {"Enter", {}, {}, "No", false},
+        {"Tab Tab, records, Enter", {Qt::Key_Tab, Qt::Key_Tab}, {}, "Yes", true},
+        {"records, Tab, Enter", {}, {Qt::Key_Tab}, "Yes", true},
+    };
+    for (const auto& c : cases) {
+        traceRecords = std::make_shared<TraceChunkStore>();
+        showPage();
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+        QStringList told; // at the opening, once records arrived, at the Enter
+        QString focusAtEnter;
+        bool noBecameDefault = false;
+        QTimer::singleShot(0, [&] {
+            auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!question || !test::waitUntil([&] { return question->isActiveWindow(); }))
+                return;
+            // Keys go where the focus is, as the window system sends them.
+            const auto press = [question](const QList<Qt::Key>& keys) {
+                for (const Qt::Key key : keys) {
+                    QWidget* focus = question->focusWidget();
+                    QTest::keyClick(focus ? focus : question, key);
+                }
+            };
+            const auto button = [question](const QString& text) {
+                for (QAbstractButton* button : question->buttons())
+                    if (button->text() == text)
+                        return qobject_cast<QPushButton*>(button);
+                return static_cast<QPushButton*>(nullptr);
+            };
+            told << question->informativeText();
+            press(c.beforeRecords);
+            stream(300ms);
+            told << question->informativeText();
+            noBecameDefault = button(QStringLiteral("No"))->isDefault();
+            press(c.afterRecords);
+            stream(300ms);
+            told << question->informativeText();
+            if (auto* focus = qobject_cast<QAbstractButton*>(question->focusWidget()))
+                focusAtEnter = focus->text();
+            press({Qt::Key_Return});
+            if (question->isVisible())
+                question->reject(); // a question left open would hold the test
+        });
+        EXPECT_EQ(root->close(), c.closes) << c.keys;
+        EXPECT_EQ(focusAtEnter, c.focusAtEnter) << c.keys;
+        EXPECT_TRUE(noBecameDefault) << c.keys;
+        ASSERT_EQ(told.size(), 3) << c.keys;
+        EXPECT_EQ(told[0], QString()) << c.keys;
+        EXPECT_NE(told[1], QString()) << c.keys;
+        EXPECT_NE(told[2], told[1]) << c.keys << ": the count went on while the question was open";
+        if (!c.closes) {
+            EXPECT_TRUE(root->isVisible()) << c.keys;
+            EXPECT_EQ(traceRecords->liveRecordCount(), 60) << c.keys;
+        }
+        root.reset();
+    }
+}
+
 TEST_F(HomePageTest, AChosenDatabaseGoesToTheBoxWithTheChannelAndThePageShowsItsModel) {
     importDemo();
     // A second stored database of two messages; the demo stays selected.

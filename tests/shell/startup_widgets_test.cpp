@@ -8,6 +8,7 @@
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -117,6 +118,38 @@ TEST(CloseQuestion, EnterClosesOnlyWhenNothingWouldBeLost) {
         EXPECT_EQ(confirmClose(nullptr, c.detail), c.closes) << c.detail.toStdString() << c.key;
         EXPECT_EQ(defaultButton, c.defaultButton) << c.detail.toStdString() << c.key;
     }
+}
+
+// Something to discard turns the open question's default to "No" the first time only: after the
+// user moved the focus to "Yes", the detail going away and coming back leaves it there.
+TEST(CloseQuestion, TheDefaultTurnsToNoOnceWhileTheQuestionIsOpen) {
+    test::TemporarySettings settings;
+    const QString records =
+        QStringLiteral("3 trace records are held and not saved: closing discards them.");
+    QMessageBox* asking = nullptr;
+    QStringList focused; // once records came, after the Tab, after they went and came again
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(asking, nullptr);
+        QMessageBox& question = *asking;
+        ASSERT_TRUE(test::waitUntil([&] { return question.isActiveWindow(); }));
+        const auto focus = [&] {
+            auto* button = qobject_cast<QAbstractButton*>(question.focusWidget());
+            focused << (button ? button->text() : QString());
+        };
+        setCloseQuestionDetail(question, records);
+        focus();
+        QTest::keyClick(question.focusWidget(), Qt::Key_Tab);
+        focus();
+        setCloseQuestionDetail(question, QString());
+        setCloseQuestionDetail(question, records);
+        focus();
+        QTest::keyClick(question.focusWidget(), Qt::Key_Return);
+        if (question.isVisible())
+            question.reject();
+    });
+    EXPECT_TRUE(
+        confirmClose(nullptr, QString(), [&](QMessageBox& question) { asking = &question; }));
+    EXPECT_EQ(focused, (QStringList{"No", "Yes", "Yes"}));
 }
 
 // Settings that the settings file could not take are lost when the program ends without a later

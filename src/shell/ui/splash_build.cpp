@@ -2,6 +2,7 @@
 
 #include "shell/pref_service.h"
 #include "shell/ui/circular_progress_indicator.h"
+#include "shell/ui/close_question_keyboard.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
 
@@ -137,11 +138,8 @@ std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& d
     QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     QPushButton* yes = box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box->setEscapeButton(no);
+    new CloseQuestionKeyboard(*box, *no, *yes);
     setCloseQuestionDetail(*box, detail);
-    // Enter gives the answer that keeps what closing would discard; with nothing to lose it
-    // closes. Set once: setting it again while the question is open would also take the focus
-    // from the button the user moved to.
-    box->setDefaultButton(box->informativeText().isEmpty() ? yes : no);
     // A message box sizes itself by its text alone and fixes that size in its show event, so the
     // room for the whole title in the title bar is laid out with it.
     const int titleBarWidth = DialogTitleRoom::widthFor(box.get());
@@ -160,6 +158,8 @@ void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
         discarded << QStringLiteral(
             "Changed settings could not be saved yet: closing may discard them.");
     question.setInformativeText(discarded.join(QStringLiteral("\n\n")));
+    if (auto* keyboard = CloseQuestionKeyboard::of(question))
+        keyboard->discards(!discarded.isEmpty());
 }
 
 bool confirmClose(QWidget* parent, const QString& detail, const CloseQuestionFollower& follow) {

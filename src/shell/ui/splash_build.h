@@ -45,12 +45,13 @@ private:
 // The question "Do you want to close?" as title and text, with the buttons "No" and "Yes" and,
 // when not empty, `detail` under it (what closing would discard), followed by a line on changed
 // settings that the settings file could not take. When closing would discard anything, "No" is
-// the default: Enter and Escape leave the window open. It is wide enough for a window manager to
-// show the whole title beside the window's icon and buttons.
+// the default: Enter and Escape leave the window open (CloseQuestionKeyboard). It is wide enough
+// for a window manager to show the whole title beside the window's icon and buttons.
 std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail = {});
 
-// Shows `detail` as what closing would discard, on a question that may be open. The default
-// answer stays as the question was made with, and the focus where it is.
+// Shows `detail` as what closing would discard, on a question that may be open. The first time
+// the question has something to discard, "No" becomes its default, and takes the focus unless the
+// user has moved it; after that the default and the focus stay where they are.
 void setCloseQuestionDetail(QMessageBox& question, const QString& detail);
 
 // Called with the close question once it is made: connects whatever tells of a new detail to
