@@ -17,7 +17,9 @@ int main(int argc, char* argv[]) {
 
     // One filter text behind every message filter field, for the whole life of the program.
     velmar::SharedFilterText filter;
-    // The diagnostic editors' windows outlive the page's restarts and end with the program.
+    // The diagnostic editors' windows keep their links through the page's restarts. Each is a
+    // program of its own that outlives this one: it then says that the main window has ended,
+    // and its data can still be saved.
     velmar::SecondaryWindows windows;
     velmar::HomePageSetup pageSetup;
     pageSetup.windows = &windows;

@@ -8,10 +8,14 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace velmar {
@@ -63,13 +67,22 @@ int spawn(pid_t& pid, const QString& program, const QStringList& arguments,
     return error;
 }
 
+int openPidFd(qint64 pid) {
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+}
+
+IndependentProcess::ProcessFdOpener processFdOpener = &openPidFd;
+
 } // namespace
+
+IndependentProcess::ProcessFdOpener IndependentProcess::setProcessFdOpener(ProcessFdOpener opener) {
+    return std::exchange(processFdOpener, opener);
+}
 
 IndependentProcess::IndependentProcess(QObject* parent) : QObject(parent) {}
 
 IndependentProcess::~IndependentProcess() {
-    if (_endFd >= 0)
-        ::close(_endFd);
+    stopWatching();
 }
 
 bool IndependentProcess::start(const QString& program, const QStringList& arguments,
@@ -88,29 +101,82 @@ bool IndependentProcess::start(const QString& program, const QStringList& argume
     return true;
 }
 
+// What the object shares with the thread that waits for its child's end: the object, until it
+// goes or has reaped the child.
+struct IndependentProcess::EndWait {
+    std::mutex mutex;
+    IndependentProcess* owner = nullptr;
+};
+
 void IndependentProcess::watchEnd() {
     // A child that has ended already is still there to be watched: only reap() takes it away.
-    _endFd = int(::syscall(SYS_pidfd_open, pid_t(_pid), 0));
+    _endFd = processFdOpener(_pid);
     if (_endFd < 0) {
-        qWarning() << "the end of process" << _pid << "cannot be watched:" << std::strerror(errno);
+        // A kernel before 5.3, a seccomp filter or no free descriptor: a thread needs none.
+        waitForEndInThread();
         return;
     }
     _endNotifier = new QSocketNotifier(_endFd, QSocketNotifier::Read, this);
     connect(_endNotifier, &QSocketNotifier::activated, this, &IndependentProcess::reap);
 }
 
+void IndependentProcess::waitForEndInThread() {
+    auto wait = std::make_shared<EndWait>();
+    wait->owner = this;
+    const auto pid = id_t(_pid);
+    try {
+        std::thread([wait, pid] {
+            // This child alone, and left in place: reap() takes it on the object's thread, as
+            // after a process descriptor has told its end. Other children are their owners'.
+            siginfo_t info{};
+            while (::waitid(P_PID, pid, &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+            }
+            const std::lock_guard lock(wait->mutex);
+            if (IndependentProcess* owner = wait->owner)
+                QMetaObject::invokeMethod(
+                    owner, [owner] { owner->reap(); }, Qt::QueuedConnection);
+        }).detach();
+    } catch (const std::system_error& error) {
+        qWarning() << "the end of process" << _pid << "cannot be watched:" << error.what();
+        return;
+    }
+    _endWait = std::move(wait);
+}
+
+void IndependentProcess::stopWatching() {
+    if (_endNotifier) {
+        // Its signal may still be being delivered.
+        _endNotifier->setEnabled(false);
+        _endNotifier->deleteLater();
+        _endNotifier = nullptr;
+    }
+    if (_endFd >= 0) {
+        ::close(_endFd);
+        _endFd = -1;
+    }
+    if (_endWait) {
+        // The thread, still waiting or about to post its end, no longer reaches this object.
+        {
+            const std::lock_guard lock(_endWait->mutex);
+            _endWait->owner = nullptr;
+        }
+        _endWait.reset();
+    }
+}
+
 void IndependentProcess::reap() {
     int status = 0;
-    if (::waitpid(pid_t(_pid), &status, WNOHANG) == 0)
+    const pid_t reaped = ::waitpid(pid_t(_pid), &status, WNOHANG);
+    if (reaped == 0)
         return;
-    // Its signal is still being delivered.
-    _endNotifier->setEnabled(false);
-    _endNotifier->deleteLater();
-    _endNotifier = nullptr;
-    ::close(_endFd);
-    _endFd = -1;
+    stopWatching();
     _pid = 0;
-    emit finished();
+    if (reaped < 0) // someone else's wait took it: how it ended is not known
+        emit finished(-1, QProcess::CrashExit);
+    else if (WIFEXITED(status))
+        emit finished(WEXITSTATUS(status), QProcess::NormalExit);
+    else
+        emit finished(WTERMSIG(status), QProcess::CrashExit);
 }
 
 } // namespace velmar

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <QObject>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+
+#include <memory>
 
 class QSocketNotifier;
 
@@ -16,11 +19,15 @@ namespace velmar {
 // its parent until this process ends.
 // The child starts in a session of its own (signals to this process's terminal or group do not
 // reach it), with its input from /dev/null, this process's output and error, and no other file
-// descriptor of this process. Linux: the end is watched through a process file descriptor.
-// Single-threaded.
+// descriptor of this process. Linux: the end is watched through a process file descriptor or,
+// where none can be opened, by a thread that waits for this child alone. Used from one thread.
 class IndependentProcess : public QObject {
     Q_OBJECT
 public:
+    // Opens a descriptor that becomes readable once the process `pid` has ended: the descriptor,
+    // or -1 with errno set.
+    using ProcessFdOpener = int (*)(qint64 pid);
+
     explicit IndependentProcess(QObject* parent = nullptr);
     // The child is left running.
     ~IndependentProcess() override;
@@ -33,17 +40,27 @@ public:
     // The child's process id while it runs, 0 before the start and after its end.
     qint64 processId() const { return _pid; }
 
+    // Replaces the opener of the descriptors that watch the children's ends (pidfd_open), for
+    // the starts that follow; returns the one it replaces. For tests of systems without one.
+    static ProcessFdOpener setProcessFdOpener(ProcessFdOpener opener);
+
 signals:
-    // The child has ended and has been reaped.
-    void finished();
+    // The child has ended and has been reaped. As with QProcess: its exit code and NormalExit, or
+    // the number of the signal that ended it and CrashExit.
+    void finished(int exitCode, QProcess::ExitStatus exitStatus);
 
 private:
+    struct EndWait;
+
     void watchEnd();
+    void waitForEndInThread();
+    void stopWatching();
     void reap();
 
     qint64 _pid = 0;
     int _endFd = -1;
     QSocketNotifier* _endNotifier = nullptr;
+    std::shared_ptr<EndWait> _endWait;
     QString _error;
 };
 

@@ -4,6 +4,7 @@
 #include "diagnostics/window_client.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "support/no_process_fds.h"
 #include "support/temporary_settings.h"
 
 #include <QDir>
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -132,6 +136,33 @@ TEST_F(SecondaryWindowsTest, MainWindowMessagesAnswerAsTheWindowsExpect) {
     ASSERT_EQ(active.size(), 1);
     EXPECT_EQ(active.first(), (QList<QVariant>{QStringLiteral("1"), 3}));
     EXPECT_EQ(commands.size(), 1);
+}
+
+// A window that ends before it has linked (it could not reach a display, say) is forgotten and
+// reaped all the same, also where a child's end cannot be watched through a process descriptor.
+TEST(SecondaryWindowsEndTest, AWindowThatEndsWithoutLinkingIsForgottenAndReaped) {
+    for (const int noProcessFdError : {0, ENOSYS, EMFILE}) {
+        SCOPED_TRACE(noProcessFdError);
+        std::optional<test::NoProcessFds> noProcessFds;
+        if (noProcessFdError != 0)
+            noProcessFds.emplace(noProcessFdError);
+        SecondaryWindows windows{QStringLiteral("/bin/false")};
+        QSignalSpy closed(&windows, &SecondaryWindows::windowClosed);
+        const QList<int> earlierChildren = childProcesses();
+        const auto id = windows.openWindow({QStringLiteral("engine"), QStringLiteral("UDS"), -1});
+        ASSERT_TRUE(id);
+        ASSERT_TRUE(closed.wait(waitMs));
+        EXPECT_EQ(closed.first().at(0).toInt(), *id);
+        EXPECT_TRUE(windows.openWindows().isEmpty());
+        EXPECT_FALSE(windows.sendData(*id, {1}));
+        // Nothing is left of it, not even a process waiting for its parent.
+        const auto onlyEarlierChildren = [&] {
+            const QList<int> children = childProcesses();
+            return std::all_of(children.begin(), children.end(),
+                               [&](int child) { return earlierChildren.contains(child); });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(onlyEarlierChildren, waitMs));
+    }
 }
 
 // Reads the report of the editor window program: one line a step of its user.
