@@ -15,11 +15,14 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/ui/toggle_switch.h"
+#include "shell/ui/wheel_guard.h"
 #include "shell/work_folders.h"
 #include "support/box_port_over_tcp.h"
 #include "support/control_contrast.h"
+#include "support/qt_print.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wheel_turn.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -422,6 +425,129 @@ TEST_F(PreferenceApplPageTest, APageClosedWhileTheStepperIsEditedGoesWithoutWrit
 
     page.reset();
     EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), stored);
+}
+
+// The buffer size stepper of a page that reads 8 GiB of free memory: "+" stops at half of it,
+// 4,096 MB.
+class BufferStepperTest : public PreferenceApplPageTest {
+protected:
+    static constexpr double MB = 1048576.0;
+    static constexpr qint64 FREE_MEMORY = 8LL * 1073741824;
+
+    void openPage(double storedMb) {
+        PrefService::setDouble(spk::MEMORY_PREF_TAG, storedMb * MB);
+        page = std::make_unique<PreferenceApplPage>(&link.port, FREE_MEMORY);
+        page->resize(1280, 800);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        QCoreApplication::processEvents();
+    }
+
+    QDoubleSpinBox* stepper() const {
+        return page->findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+    }
+    double storedMb() const {
+        return PrefService::getDouble(spk::MEMORY_PREF_TAG).value_or(-1) / MB;
+    }
+    const QLabel* aboveCapNote() const {
+        return page->findChild<QLabel*>(QStringLiteral("bufferAboveCap"));
+    }
+
+    // Runs a change of the stepper and waits for the list that the change builds anew.
+    void change(const std::function<void(QDoubleSpinBox*)>& act) {
+        const QPointer<QDoubleSpinBox> old = stepper();
+        ASSERT_FALSE(old.isNull());
+        act(old);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 2000)) << "no rebuild";
+        QCoreApplication::processEvents();
+        ASSERT_NE(stepper(), nullptr);
+    }
+
+    static void type(QDoubleSpinBox* stepper, const QString& text, Qt::Key confirm) {
+        stepper->setFocus(Qt::TabFocusReason);
+        stepper->selectAll();
+        QTest::keyClicks(stepper, text);
+        QTest::keyClick(stepper, confirm);
+    }
+
+    static void click(QDoubleSpinBox* stepper, QStyle::SubControl arrow) {
+        QStyleOptionSpinBox option;
+        option.initFrom(stepper);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect rect =
+            stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, stepper);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(stepper, Qt::LeftButton, {}, rect.center());
+    }
+
+    std::unique_ptr<PreferenceApplPage> page;
+};
+
+// After a step or a typed size the stepper keeps the focus, as a dropdown does after a choice:
+// the wheel turned over either to scroll scrolls the page, and changes and stores nothing.
+TEST_F(BufferStepperTest, TheWheelOverAFocusedControlScrollsThePageAndStoresNothing) {
+    WheelGuard guard; // installed before the page is made, as the program does
+    qApp->installEventFilter(&guard);
+    ASSERT_NO_FATAL_FAILURE(openPage(1000));
+    auto* view = page->findChild<StyledScrollView*>();
+    ASSERT_NE(view, nullptr);
+    const auto baudrate = [this] {
+        return row<DropdownPreference<QString>>(*page, QStringLiteral("CAN0 baudrate"))->comboBox();
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> focus;
+        std::function<QString()> shown;
+        std::function<QString()> stored;
+    };
+    const auto stepped = [this](std::function<void(QDoubleSpinBox*)> act) {
+        return [this, act] {
+            change(act);
+            return static_cast<QWidget*>(stepper());
+        };
+    };
+    const auto stepperShows = [this] { return stepper()->text(); };
+    const auto storedSize = [this] { return QString::number(storedMb()); };
+    const QList<Case> cases{
+        {"after \"+\"", stepped([](QDoubleSpinBox* f) { click(f, QStyle::SC_SpinBoxUp); }),
+         stepperShows, storedSize},
+        {"after \"-\"", stepped([](QDoubleSpinBox* f) { click(f, QStyle::SC_SpinBoxDown); }),
+         stepperShows, storedSize},
+        {"after a typed size",
+         stepped([](QDoubleSpinBox* f) { type(f, QStringLiteral("300"), Qt::Key_Return); }),
+         stepperShows, storedSize},
+        {"a dropdown after a choice",
+         [&] {
+             baudrate()->setFocus(Qt::MouseFocusReason);
+             QTest::keyClick(baudrate(), Qt::Key_Down);
+             return static_cast<QWidget*>(baudrate());
+         },
+         [&] { return baudrate()->currentText(); },
+         [] { return PrefService::getString(spk::CAN_BAUDRATE).value_or(QString()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPointer<QWidget> control = c.focus();
+        ASSERT_TRUE(control && control->hasFocus());
+        const QString shown = c.shown();
+        const QString stored = c.stored();
+        // The control halfway down the list, with room below to scroll.
+        view->controller()->jumpTo(control->mapTo(view->child(), QPoint()).y() -
+                                   view->height() / 2);
+        const double offset = view->controller()->offset();
+        ASSERT_LT(offset, view->controller()->maxScrollExtent());
+        for (int notch = 0; notch < 3 && control; ++notch) {
+            ASSERT_TRUE(test::turnWheelOver(control)) << "notch " << notch;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GT(view->controller()->offset(), offset);
+        EXPECT_EQ(c.shown(), shown);
+        EXPECT_EQ(c.stored(), stored);
+        EXPECT_TRUE(control && control->hasFocus()) << "a change built the list anew";
+    }
+    qApp->removeEventFilter(&guard);
 }
 
 TEST_F(PreferenceApplPageTest, TheListFillsThePageAndScrollsToItsLastSections) {

@@ -24,6 +24,7 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/ui/theme_switcher.h"
+#include "shell/ui/wheel_guard.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -35,6 +36,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -138,7 +140,11 @@ QFont sectionFont(const QWidget* context) {
 } // namespace
 
 PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
-    : QWidget(parent), _state(applPort, freePhysicalMemory()) {
+    : PreferenceApplPage(applPort, freePhysicalMemory(), parent) {}
+
+PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, std::optional<qint64> freeMemoryBytes,
+                                       QWidget* parent)
+    : QWidget(parent), _state(applPort, freeMemoryBytes) {
     _choosers.file = [this](const QString& title, const QString& extension) {
         return QFileDialog::getOpenFileName(this, title, _state.workPath(),
                                             QStringLiteral("*") + extension);
@@ -158,6 +164,8 @@ PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
     appBar->addStretch();
     layout->addLayout(appBar);
     _view = new StyledScrollView(buildSections(), this);
+    // Each control stores its change at once: the wheel only ever scrolls the list.
+    WheelGuard::leaveWheelToView(_view->scrollArea());
     // The list takes every pixel the app bar leaves.
     layout->addWidget(_view, 1);
 }
