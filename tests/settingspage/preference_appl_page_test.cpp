@@ -363,7 +363,8 @@ TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator
     auto* stepper = page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
     ASSERT_NE(stepper, nullptr);
     EXPECT_EQ(stepper->text(), QStringLiteral("1,500.0 MB"));
-    EXPECT_NEAR(stepper->maximum(), page.state().bufferCapMb(), 0.05); // one decimal place
+    // "+" stops at the cap; the field's own maximum leaves room for any typed size.
+    EXPECT_DOUBLE_EQ(page.state().bufferStepCeilingMb(), page.state().bufferCapMb());
 }
 
 // "+" and "-" clicked on the buffer size stepper and the page left at once by its back button: a
@@ -484,6 +485,92 @@ protected:
 
     std::unique_ptr<PreferenceApplPage> page;
 };
+
+// A typed size is stored as typed, below, at or above the maximum and above the free memory
+// itself, confirmed by Enter or by the focus moving on; above the maximum the page says that the
+// trace lowers it.
+TEST_F(BufferStepperTest, ATypedSizeIsStoredAsTypedAndOneAboveTheMaximumIsNoted) {
+    struct Case {
+        const char* typed;
+        Qt::Key confirm;
+        double mb;
+        const char* shown;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"700", Qt::Key_Return, 700, "700.0 MB", false},
+        {"4096", Qt::Key_Tab, 4096, "4,096.0 MB", false},
+        {"4096.1", Qt::Key_Return, 4096.1, "4,096.1 MB", true},
+        {"6000", Qt::Key_Tab, 6000, "6,000.0 MB", true},
+        {"9000", Qt::Key_Return, 9000, "9,000.0 MB", true},
+        {"20000", Qt::Key_Tab, 20000, "20,000.0 MB", true},
+        {"12,500.5", Qt::Key_Return, 12500.5, "12,500.5 MB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_NO_FATAL_FAILURE(openPage(64));
+        ASSERT_NO_FATAL_FAILURE(change(
+            [&c](QDoubleSpinBox* field) { type(field, QString::fromLatin1(c.typed), c.confirm); }));
+        EXPECT_EQ(stepper()->text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(storedMb(), c.mb);
+        const QLabel* note = aboveCapNote();
+        EXPECT_EQ(note != nullptr, c.noted);
+        if (note) {
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_TRUE(note->text().contains(QStringLiteral("(4,096.0 MB)")));
+        }
+        QSignalSpy closed(page.get(), &PreferenceApplPage::closed);
+        page->leave();
+        ASSERT_EQ(closed.size(), 1);
+        EXPECT_TRUE(closed.first().first().toBool());
+        EXPECT_DOUBLE_EQ(storedMb(), c.mb) << "leaving keeps it";
+    }
+}
+
+// "+" stops at the maximum, also once a size above it was typed; the page keys take the whole
+// steps that stay within the bounds.
+TEST_F(BufferStepperTest, PlusStopsAtTheMaximumWhateverWasTyped) {
+    const auto up = [](QDoubleSpinBox* field) { click(field, QStyle::SC_SpinBoxUp); };
+    const auto down = [](QDoubleSpinBox* field) { click(field, QStyle::SC_SpinBoxDown); };
+    struct Case {
+        const char* what;
+        double openedMb;
+        std::optional<QString> typed;
+        QList<std::function<void(QDoubleSpinBox*)>> acts;
+        double mb;
+    };
+    const QList<Case> cases{
+        {"a step up to the maximum", 3996, std::nullopt, {up}, 4096},
+        {"a step that would pass the maximum", 4000, std::nullopt, {up}, 4000},
+        {"typed above the maximum", 64, QStringLiteral("20000"), {up}, 20000},
+        {"typed above the maximum, one down", 64, QStringLiteral("4150"), {down, up}, 4050},
+        {"Page Up",
+         3500,
+         std::nullopt,
+         {[](QDoubleSpinBox* field) { QTest::keyClick(field, Qt::Key_PageUp); }},
+         4000},
+        {"Page Down",
+         450,
+         std::nullopt,
+         {[](QDoubleSpinBox* field) { QTest::keyClick(field, Qt::Key_PageDown); }},
+         50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openPage(c.openedMb));
+        if (c.typed) {
+            ASSERT_NO_FATAL_FAILURE(
+                change([&c](QDoubleSpinBox* field) { type(field, *c.typed, Qt::Key_Return); }));
+        }
+        for (const auto& act : c.acts) {
+            act(stepper());
+            // A step builds the list anew once control is back in the event loop.
+            QCoreApplication::processEvents();
+        }
+        EXPECT_DOUBLE_EQ(stepper()->value(), c.mb);
+        EXPECT_DOUBLE_EQ(storedMb(), c.mb);
+    }
+}
 
 // After a step or a typed size the stepper keeps the focus, as a dropdown does after a choice:
 // the wheel turned over either to scroll scrolls the page, and changes and stores nothing.
