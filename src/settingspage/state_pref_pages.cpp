@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QLocale>
 
 namespace velmar {
 
@@ -64,6 +65,7 @@ StatePrefPages::StatePrefPages(ApplPort* applPort, std::optional<qint64> freeMem
     if (buffer.writeBack)
         PrefService::setDouble(key(spk::MEMORY_PREF_TAG), double(buffer.bytes));
     _simpleIntInput = double(buffer.bytes) / BYTES_PER_MB;
+    _bufferStepCeilingMb = _freeMemoryBytes ? bufferCapMb() : _simpleIntInput;
 
     _localServerIp = text(spk::LOCAL_SERVER_IP, "127.0.0.1");
     _localServerPort = text(spk::LOCAL_SERVER_PORT, "4040");
@@ -327,11 +329,17 @@ bool StatePrefPages::applyMemoryBuffer(const QString& text) {
     if (!ok || megabytes < 0)
         return false;
     markChanged();
-    const qint64 bytes =
-        trace_memory_limit::limitFor(megabytes * BYTES_PER_MB, _freeMemoryBytes).bytes;
-    _simpleIntInput = double(bytes) / BYTES_PER_MB;
-    PrefService::setDouble(key(spk::MEMORY_PREF_TAG), double(bytes));
+    _simpleIntInput = megabytes;
+    PrefService::setDouble(key(spk::MEMORY_PREF_TAG), megabytes * BYTES_PER_MB);
     return true;
+}
+
+std::optional<QString> StatePrefPages::bufferAboveCapNote() const {
+    if (!_freeMemoryBytes || _simpleIntInput <= bufferCapMb())
+        return std::nullopt;
+    return QStringLiteral("Stored, but above half of the free memory (%1 MB): the trace lowers it "
+                          "to half of the free memory when it starts.")
+        .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(bufferCapMb(), 'f', 1));
 }
 
 double StatePrefPages::bufferCapMb() const {

@@ -84,8 +84,9 @@ public:
     static bool reachableFromOtherComputers(const QString& ip);
     std::optional<QString> applyMqtt(const MqttFields& fields);
     void applyNotificationId(const QString& typed);
-    // The stepper's text ("1,024.0"); false, nothing stored, for a text that is no number. A size
-    // above the cap is stored, and shown, as the cap.
+    // The stepper's text ("1,024.0"), stored as it stands, also above the cap (the trace lowers
+    // such a size to its cap when it starts, see bufferAboveCapNote); false, nothing stored, for a
+    // text that is no number.
     bool applyMemoryBuffer(const QString& text);
 
     // File fields of the seed/key and UDS sections: typed paths and chosen files.
@@ -104,6 +105,11 @@ public:
     double availableIntInput() const { return _availableIntInput; }
     // The largest trace buffer, in MB; 0 when the free memory cannot be read.
     double bufferCapMb() const;
+    // Where "+" stops, in MB: the cap, or the size loaded at opening where the free memory cannot
+    // be read. A typed size may go beyond it.
+    double bufferStepCeilingMb() const { return _bufferStepCeilingMb; }
+    // The note the page shows while the buffer size is above the cap; none otherwise.
+    std::optional<QString> bufferAboveCapNote() const;
     const QString& boxIp() const { return _boxIp; }
     const IsoTpIds& isoTpIds() const { return _isoTpIds; }
     const QString& workPath() const { return _workPath; }
@@ -141,6 +147,7 @@ private:
     ApplPort* _applPort;
     std::optional<qint64> _freeMemoryBytes;
     double _simpleIntInput = 0;
+    double _bufferStepCeilingMb = 0;
     double _availableIntInput = 0;
     QString _boxIp;
     IsoTpIds _isoTpIds;

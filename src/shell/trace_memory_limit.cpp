@@ -5,13 +5,6 @@
 
 namespace velmar::trace_memory_limit {
 
-namespace {
-
-// Beyond any machine's memory and still within a qint64.
-constexpr double LARGEST_BYTES = 0x1p62;
-
-} // namespace
-
 Limit limitFor(std::optional<double> stored, std::optional<qint64> freeBytes) {
     std::optional<qint64> cap;
     if (freeBytes)

@@ -14,6 +14,8 @@ namespace velmar::trace_memory_limit {
 inline constexpr double FREE_MEMORY_SHARE = 0.5;
 // Limit when the free memory cannot be read and no limit is stored.
 inline constexpr qint64 FALLBACK_BYTES = 256LL * 1024 * 1024;
+// A larger stored limit is taken as this: beyond any machine's memory and still within a qint64.
+inline constexpr double LARGEST_BYTES = 0x1p62;
 
 struct Limit {
     qint64 bytes = 0;

@@ -15,11 +15,14 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/ui/toggle_switch.h"
+#include "shell/ui/wheel_guard.h"
 #include "shell/work_folders.h"
 #include "support/box_port_over_tcp.h"
 #include "support/control_contrast.h"
+#include "support/qt_print.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
+#include "support/wheel_turn.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -360,7 +363,8 @@ TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator
     auto* stepper = page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
     ASSERT_NE(stepper, nullptr);
     EXPECT_EQ(stepper->text(), QStringLiteral("1,500.0 MB"));
-    EXPECT_NEAR(stepper->maximum(), page.state().bufferCapMb(), 0.05); // one decimal place
+    // "+" stops at the cap; the field's own maximum leaves room for any typed size.
+    EXPECT_DOUBLE_EQ(page.state().bufferStepCeilingMb(), page.state().bufferCapMb());
 }
 
 // "+" and "-" clicked on the buffer size stepper and the page left at once by its back button: a
@@ -422,6 +426,215 @@ TEST_F(PreferenceApplPageTest, APageClosedWhileTheStepperIsEditedGoesWithoutWrit
 
     page.reset();
     EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), stored);
+}
+
+// The buffer size stepper of a page that reads 8 GiB of free memory: "+" stops at half of it,
+// 4,096 MB.
+class BufferStepperTest : public PreferenceApplPageTest {
+protected:
+    static constexpr double MB = 1048576.0;
+    static constexpr qint64 FREE_MEMORY = 8LL * 1073741824;
+
+    void openPage(double storedMb) {
+        PrefService::setDouble(spk::MEMORY_PREF_TAG, storedMb * MB);
+        page = std::make_unique<PreferenceApplPage>(&link.port, FREE_MEMORY);
+        page->resize(1280, 800);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        QCoreApplication::processEvents();
+    }
+
+    QDoubleSpinBox* stepper() const {
+        return page->findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
+    }
+    double storedMb() const {
+        return PrefService::getDouble(spk::MEMORY_PREF_TAG).value_or(-1) / MB;
+    }
+    const QLabel* aboveCapNote() const {
+        return page->findChild<QLabel*>(QStringLiteral("bufferAboveCap"));
+    }
+
+    // Runs a change of the stepper and waits for the list that the change builds anew.
+    void change(const std::function<void(QDoubleSpinBox*)>& act) {
+        const QPointer<QDoubleSpinBox> old = stepper();
+        ASSERT_FALSE(old.isNull());
+        act(old);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return old.isNull(); }, 2000)) << "no rebuild";
+        QCoreApplication::processEvents();
+        ASSERT_NE(stepper(), nullptr);
+    }
+
+    static void type(QDoubleSpinBox* stepper, const QString& text, Qt::Key confirm) {
+        stepper->setFocus(Qt::TabFocusReason);
+        stepper->selectAll();
+        QTest::keyClicks(stepper, text);
+        QTest::keyClick(stepper, confirm);
+    }
+
+    static void click(QDoubleSpinBox* stepper, QStyle::SubControl arrow) {
+        QStyleOptionSpinBox option;
+        option.initFrom(stepper);
+        option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+        option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect rect =
+            stepper->style()->subControlRect(QStyle::CC_SpinBox, &option, arrow, stepper);
+        ASSERT_TRUE(rect.isValid());
+        QTest::mouseClick(stepper, Qt::LeftButton, {}, rect.center());
+    }
+
+    std::unique_ptr<PreferenceApplPage> page;
+};
+
+// A typed size is stored as typed, below, at or above the maximum and above the free memory
+// itself, confirmed by Enter or by the focus moving on; above the maximum the page says that the
+// trace lowers it.
+TEST_F(BufferStepperTest, ATypedSizeIsStoredAsTypedAndOneAboveTheMaximumIsNoted) {
+    struct Case {
+        const char* typed;
+        Qt::Key confirm;
+        double mb;
+        const char* shown;
+        bool noted;
+    };
+    const Case cases[] = {
+        {"700", Qt::Key_Return, 700, "700.0 MB", false},
+        {"4096", Qt::Key_Tab, 4096, "4,096.0 MB", false},
+        {"4096.1", Qt::Key_Return, 4096.1, "4,096.1 MB", true},
+        {"6000", Qt::Key_Tab, 6000, "6,000.0 MB", true},
+        {"9000", Qt::Key_Return, 9000, "9,000.0 MB", true},
+        {"20000", Qt::Key_Tab, 20000, "20,000.0 MB", true},
+        {"12,500.5", Qt::Key_Return, 12500.5, "12,500.5 MB", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_NO_FATAL_FAILURE(openPage(64));
+        ASSERT_NO_FATAL_FAILURE(change(
+            [&c](QDoubleSpinBox* field) { type(field, QString::fromLatin1(c.typed), c.confirm); }));
+        EXPECT_EQ(stepper()->text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(storedMb(), c.mb);
+        const QLabel* note = aboveCapNote();
+        EXPECT_EQ(note != nullptr, c.noted);
+        if (note) {
+            EXPECT_TRUE(note->isVisible());
+            EXPECT_TRUE(note->text().contains(QStringLiteral("(4,096.0 MB)")));
+        }
+        QSignalSpy closed(page.get(), &PreferenceApplPage::closed);
+        page->leave();
+        ASSERT_EQ(closed.size(), 1);
+        EXPECT_TRUE(closed.first().first().toBool());
+        EXPECT_DOUBLE_EQ(storedMb(), c.mb) << "leaving keeps it";
+    }
+}
+
+// "+" stops at the maximum, also once a size above it was typed; the page keys take the whole
+// steps that stay within the bounds.
+TEST_F(BufferStepperTest, PlusStopsAtTheMaximumWhateverWasTyped) {
+    const auto up = [](QDoubleSpinBox* field) { click(field, QStyle::SC_SpinBoxUp); };
+    const auto down = [](QDoubleSpinBox* field) { click(field, QStyle::SC_SpinBoxDown); };
+    struct Case {
+        const char* what;
+        double openedMb;
+        std::optional<QString> typed;
+        QList<std::function<void(QDoubleSpinBox*)>> acts;
+        double mb;
+    };
+    const QList<Case> cases{
+        {"a step up to the maximum", 3996, std::nullopt, {up}, 4096},
+        {"a step that would pass the maximum", 4000, std::nullopt, {up}, 4000},
+        {"typed above the maximum", 64, QStringLiteral("20000"), {up}, 20000},
+        {"typed above the maximum, one down", 64, QStringLiteral("4150"), {down, up}, 4050},
+        {"Page Up",
+         3500,
+         std::nullopt,
+         {[](QDoubleSpinBox* field) { QTest::keyClick(field, Qt::Key_PageUp); }},
+         4000},
+        {"Page Down",
+         450,
+         std::nullopt,
+         {[](QDoubleSpinBox* field) { QTest::keyClick(field, Qt::Key_PageDown); }},
+         50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(openPage(c.openedMb));
+        if (c.typed) {
+            ASSERT_NO_FATAL_FAILURE(
+                change([&c](QDoubleSpinBox* field) { type(field, *c.typed, Qt::Key_Return); }));
+        }
+        for (const auto& act : c.acts) {
+            act(stepper());
+            // A step builds the list anew once control is back in the event loop.
+            QCoreApplication::processEvents();
+        }
+        EXPECT_DOUBLE_EQ(stepper()->value(), c.mb);
+        EXPECT_DOUBLE_EQ(storedMb(), c.mb);
+    }
+}
+
+// After a step or a typed size the stepper keeps the focus, as a dropdown does after a choice:
+// the wheel turned over either to scroll scrolls the page, and changes and stores nothing.
+TEST_F(BufferStepperTest, TheWheelOverAFocusedControlScrollsThePageAndStoresNothing) {
+    WheelGuard guard; // installed before the page is made, as the program does
+    qApp->installEventFilter(&guard);
+    ASSERT_NO_FATAL_FAILURE(openPage(1000));
+    auto* view = page->findChild<StyledScrollView*>();
+    ASSERT_NE(view, nullptr);
+    const auto baudrate = [this] {
+        return row<DropdownPreference<QString>>(*page, QStringLiteral("CAN0 baudrate"))->comboBox();
+    };
+    struct Case {
+        const char* what;
+        std::function<QWidget*()> focus;
+        std::function<QString()> shown;
+        std::function<QString()> stored;
+    };
+    const auto stepped = [this](std::function<void(QDoubleSpinBox*)> act) {
+        return [this, act] {
+            change(act);
+            return static_cast<QWidget*>(stepper());
+        };
+    };
+    const auto stepperShows = [this] { return stepper()->text(); };
+    const auto storedSize = [this] { return QString::number(storedMb()); };
+    const QList<Case> cases{
+        {"after \"+\"", stepped([](QDoubleSpinBox* f) { click(f, QStyle::SC_SpinBoxUp); }),
+         stepperShows, storedSize},
+        {"after \"-\"", stepped([](QDoubleSpinBox* f) { click(f, QStyle::SC_SpinBoxDown); }),
+         stepperShows, storedSize},
+        {"after a typed size",
+         stepped([](QDoubleSpinBox* f) { type(f, QStringLiteral("300"), Qt::Key_Return); }),
+         stepperShows, storedSize},
+        {"a dropdown after a choice",
+         [&] {
+             baudrate()->setFocus(Qt::MouseFocusReason);
+             QTest::keyClick(baudrate(), Qt::Key_Down);
+             return static_cast<QWidget*>(baudrate());
+         },
+         [&] { return baudrate()->currentText(); },
+         [] { return PrefService::getString(spk::CAN_BAUDRATE).value_or(QString()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QPointer<QWidget> control = c.focus();
+        ASSERT_TRUE(control && control->hasFocus());
+        const QString shown = c.shown();
+        const QString stored = c.stored();
+        // The control halfway down the list, with room below to scroll.
+        view->controller()->jumpTo(control->mapTo(view->child(), QPoint()).y() -
+                                   view->height() / 2);
+        const double offset = view->controller()->offset();
+        ASSERT_LT(offset, view->controller()->maxScrollExtent());
+        for (int notch = 0; notch < 3 && control; ++notch) {
+            ASSERT_TRUE(test::turnWheelOver(control)) << "notch " << notch;
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GT(view->controller()->offset(), offset);
+        EXPECT_EQ(c.shown(), shown);
+        EXPECT_EQ(c.stored(), stored);
+        EXPECT_TRUE(control && control->hasFocus()) << "a change built the list anew";
+    }
+    qApp->removeEventFilter(&guard);
 }
 
 TEST_F(PreferenceApplPageTest, TheListFillsThePageAndScrollsToItsLastSections) {

@@ -5,6 +5,7 @@
 #include "settingspage/settings_page_keys.h"
 #include "shell/pref_service.h"
 #include "support/box_port_over_tcp.h"
+#include "support/qt_print.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 
@@ -225,17 +226,49 @@ TEST(StatePrefPagesTest, TraceBufferIsCappedToHalfTheFreeMemoryAndStoredInBytes)
         EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), opening.storedAfter);
         EXPECT_DOUBLE_EQ(page.bufferCapMb(), 4096.0);
     }
+}
 
+// A size from the stepper is stored as it stands, also above the cap that "+" stops at: the page
+// then says so, and it is lowered to the cap only at the next opening (or by the trace's start).
+TEST(StatePrefPagesTest, AnEnteredTraceBufferIsStoredAsItStandsAndNotedAboveTheCap) {
+    constexpr double MB = 1048576.0;
     test::TemporarySettings settings;
     StatePrefPages page(nullptr, FREE_MEMORY);
+    EXPECT_DOUBLE_EQ(page.bufferStepCeilingMb(), 4096.0);
     EXPECT_FALSE(page.applyMemoryBuffer(QStringLiteral("lots")));
     EXPECT_FALSE(page.settingsChanged());
-    EXPECT_TRUE(page.applyMemoryBuffer(QStringLiteral("1,024.0")));
-    EXPECT_DOUBLE_EQ(page.simpleIntInput(), 1024.0);
-    EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), 1024.0 * 1048576.0);
-    EXPECT_TRUE(page.applyMemoryBuffer(QStringLiteral("9,000.0")));
-    EXPECT_DOUBLE_EQ(page.simpleIntInput(), 4096.0);
-    EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), CAP_BYTES);
+    struct Entered {
+        const char* text;
+        double mb;
+        bool noted;
+    };
+    for (const Entered& entered :
+         {Entered{"1,024.0", 1024.0, false}, Entered{"4,096.0", 4096.0, false},
+          Entered{"4,096.1", 4096.1, true}, Entered{"9,000.0", 9000.0, true},
+          Entered{"20,000.0", 20000.0, true}}) {
+        SCOPED_TRACE(entered.text);
+        EXPECT_TRUE(page.applyMemoryBuffer(QString::fromLatin1(entered.text)));
+        EXPECT_TRUE(page.settingsChanged());
+        EXPECT_DOUBLE_EQ(page.simpleIntInput(), entered.mb);
+        EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), entered.mb * MB);
+        EXPECT_EQ(page.bufferAboveCapNote().has_value(), entered.noted);
+    }
+    EXPECT_EQ(page.bufferAboveCapNote(),
+              QStringLiteral("Stored, but above half of the free memory (4,096.0 MB): the trace "
+                             "lowers it to half of the free memory when it starts."));
+    EXPECT_DOUBLE_EQ(page.bufferStepCeilingMb(), 4096.0) << "\"+\" still stops at the cap";
+
+    const StatePrefPages reopened(nullptr, FREE_MEMORY);
+    EXPECT_DOUBLE_EQ(reopened.simpleIntInput(), 4096.0);
+    EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), 4096.0 * MB);
+    EXPECT_EQ(reopened.bufferAboveCapNote(), std::nullopt);
+
+    // Free memory unknown: no cap to compare with, and "+" goes up to the size loaded.
+    StatePrefPages unknown(nullptr, std::nullopt);
+    EXPECT_DOUBLE_EQ(unknown.bufferStepCeilingMb(), 4096.0);
+    EXPECT_TRUE(unknown.applyMemoryBuffer(QStringLiteral("20,000.0")));
+    EXPECT_DOUBLE_EQ(*PrefService::getDouble(spk::MEMORY_PREF_TAG), 20000.0 * MB);
+    EXPECT_EQ(unknown.bufferAboveCapNote(), std::nullopt);
 }
 
 TEST(StatePrefPagesTest, OptionTextIsStoredEncipheredAndShownClear) {

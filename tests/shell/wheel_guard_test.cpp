@@ -1,5 +1,7 @@
 #include "shell/ui/wheel_guard.h"
 
+#include "support/wheel_turn.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -7,10 +9,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
-#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -19,18 +19,8 @@
 namespace velmar {
 namespace {
 
-// One notch of the wheel turned towards the user over the middle of control, delivered as the
-// window system delivers it: to the widget under the pointer, travelling on to its parents.
 void turnWheelOver(QWidget* control) {
-    QWidget* window = control->window();
-    const QPoint inWindow = control->mapTo(window, control->rect().center());
-    QWidget* target = window->childAt(inWindow);
-    ASSERT_NE(target, nullptr);
-    const QPoint at = target->mapFrom(window, inWindow);
-    QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&wheel);
-    qApp->notify(target, &wheel);
+    ASSERT_TRUE(test::turnWheelOver(control)) << "the control is not under the pointer";
 }
 
 // A scrolling page with a text field that holds the focus, the three kinds of value control and
@@ -110,6 +100,23 @@ TEST_F(WheelGuardTest, AFocusedControlTakesTheWheelAndThePageStays) {
         turnWheelOver(control.widget);
         EXPECT_NE(control.value(), before);
         EXPECT_EQ(scrolled(), 0);
+    }
+}
+
+// A view whose controls store each change at once: the wheel scrolls it even over the focused
+// control, which keeps its value and its focus.
+TEST_F(WheelGuardTest, InAViewLeftTheWheelAFocusedControlLetsThePageScroll) {
+    WheelGuard::leaveWheelToView(&page);
+    for (const Control& control : controls()) {
+        SCOPED_TRACE(control.name);
+        page.verticalScrollBar()->setValue(0);
+        control.widget->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(control.widget->hasFocus());
+        const double before = control.value();
+        turnWheelOver(control.widget);
+        EXPECT_EQ(control.value(), before);
+        EXPECT_GT(scrolled(), 0);
+        EXPECT_TRUE(control.widget->hasFocus());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
 #include "shell/theme_settings.h"
+#include "shell/trace_memory_limit.h"
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/checkbox_preference.h"
 #include "shell/ui/dropdown_preference.h"
@@ -24,6 +25,7 @@
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/switch_preference.h"
 #include "shell/ui/theme_switcher.h"
+#include "shell/ui/wheel_guard.h"
 
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -35,6 +37,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 
@@ -57,18 +60,38 @@ constexpr auto LIBRARY_EXTENSION = ".so";
 constexpr auto PROGRAM_EXTENSION = "";
 #endif
 
-// The buffer size stepper: "+" only while the sum stays at or below the maximum, "-" only while
+// The buffer size stepper: "+" only while the sum stays at or below its ceiling, "-" only while
 // the difference stays above 0 (a plain spin box would stop at its bounds, down to a limit of 0).
+// A typed size may lie above the ceiling: the spin box's own maximum is the largest limit there
+// is, so that its check of the typed text refuses no digit below that.
 class BufferSizeStepper : public QDoubleSpinBox {
+public:
+    explicit BufferSizeStepper(double ceiling) : _ceiling(ceiling) {
+        setMaximum(trace_memory_limit::LARGEST_BYTES / 1048576.0);
+    }
+
+    // As many whole steps as stay within the bounds (Page Up and Page Down ask for ten).
+    void stepBy(int steps) override {
+        while (steps > 0 && value() + steps * singleStep() > _ceiling)
+            --steps;
+        while (steps < 0 && value() + steps * singleStep() <= 0)
+            ++steps;
+        if (steps != 0)
+            QDoubleSpinBox::stepBy(steps);
+    }
+
 protected:
     StepEnabled stepEnabled() const override {
         StepEnabled enabled = StepNone;
-        if (value() + singleStep() <= maximum())
+        if (value() + singleStep() <= _ceiling)
             enabled |= StepUpEnabled;
         if (value() - singleStep() > 0)
             enabled |= StepDownEnabled;
         return enabled;
     }
+
+private:
+    double _ceiling;
 };
 
 QLabel* heading(const QString& text) {
@@ -138,7 +161,11 @@ QFont sectionFont(const QWidget* context) {
 } // namespace
 
 PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
-    : QWidget(parent), _state(applPort, freePhysicalMemory()) {
+    : PreferenceApplPage(applPort, freePhysicalMemory(), parent) {}
+
+PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, std::optional<qint64> freeMemoryBytes,
+                                       QWidget* parent)
+    : QWidget(parent), _state(applPort, freeMemoryBytes) {
     _choosers.file = [this](const QString& title, const QString& extension) {
         return QFileDialog::getOpenFileName(this, title, _state.workPath(),
                                             QStringLiteral("*") + extension);
@@ -158,6 +185,8 @@ PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, QWidget* parent)
     appBar->addStretch();
     layout->addLayout(appBar);
     _view = new StyledScrollView(buildSections(), this);
+    // Each control stores its change at once: the wheel only ever scrolls the list.
+    WheelGuard::leaveWheelToView(_view->scrollArea());
     // The list takes every pixel the app bar leaves.
     layout->addWidget(_view, 1);
 }
@@ -397,14 +426,13 @@ void PreferenceApplPage::addUtilities(QVBoxLayout* list) {
 }
 
 void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
-    auto* stepper = new BufferSizeStepper;
+    auto* stepper = new BufferSizeStepper(_state.bufferStepCeilingMb());
     stepper->setObjectName(QStringLiteral("bufferSize"));
     // "1,024.0": the C locale would leave the thousands separator out.
     stepper->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     stepper->setGroupSeparatorShown(true);
     stepper->setDecimals(1);
     stepper->setSingleStep(100);
-    stepper->setMaximum(std::max(_state.bufferCapMb(), _state.simpleIntInput()));
     stepper->setValue(_state.simpleIntInput());
     stepper->setSuffix(QStringLiteral(" MB"));
     // A value stepped with "-" or "+" (or the arrow keys) is stored at once, so that leaving the
@@ -426,7 +454,14 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     halves->setContentsMargins(0, 0, 0, 0);
     halves->addWidget(stepper, 1);
     halves->addStretch(1);
-    list->addWidget(card({stepperRow, available}));
+    QList<QWidget*> rows{stepperRow, available};
+    if (const std::optional<QString> note = _state.bufferAboveCapNote()) {
+        auto* aboveCap = new QLabel(*note);
+        aboveCap->setObjectName(QStringLiteral("bufferAboveCap"));
+        aboveCap->setWordWrap(true);
+        rows.append(aboveCap);
+    }
+    list->addWidget(card(rows));
 }
 
 QWidget* PreferenceApplPage::fileField(const QString& label, const QString& hint,

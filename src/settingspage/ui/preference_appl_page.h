@@ -36,6 +36,9 @@ public:
 
     // applPort may be null (no box yet): the commands are then dropped.
     explicit PreferenceApplPage(ApplPort* applPort, QWidget* parent = nullptr);
+    // With the machine's free physical memory given (none: it cannot be read) rather than read.
+    PreferenceApplPage(ApplPort* applPort, std::optional<qint64> freeMemoryBytes,
+                       QWidget* parent = nullptr);
     ~PreferenceApplPage() override;
 
     void setChoosers(Choosers choosers) { _choosers = std::move(choosers); }

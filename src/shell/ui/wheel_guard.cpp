@@ -11,13 +11,22 @@ namespace velmar {
 
 namespace {
 
-// Whether widget sits in the scrolled content of a scroll area.
-bool insideScrollingView(const QWidget* widget) {
+constexpr auto WHEEL_LEFT_TO_VIEW = "velmarWheelLeftToView";
+
+enum class Surroundings { NoScrollingView, ScrollingView, ViewKeepingTheWheel };
+
+// Whether widget sits in the scrolled content of a scroll area, and whether one of those areas
+// keeps the wheel from its controls.
+Surroundings surroundings(const QWidget* widget) {
+    Surroundings found = Surroundings::NoScrollingView;
     for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(w->parentWidget()))
-            if (w == area->viewport())
-                return true;
-    return false;
+            if (w == area->viewport()) {
+                if (area->property(WHEEL_LEFT_TO_VIEW).toBool())
+                    return Surroundings::ViewKeepingTheWheel;
+                found = Surroundings::ScrollingView;
+            }
+    return found;
 }
 
 } // namespace
@@ -27,6 +36,10 @@ bool WheelGuard::guards(const QWidget* widget) {
         return false; // a scroll bar's wheel is the scrolling itself
     return qobject_cast<const QAbstractSpinBox*>(widget) ||
            qobject_cast<const QAbstractSlider*>(widget) || qobject_cast<const QComboBox*>(widget);
+}
+
+void WheelGuard::leaveWheelToView(QAbstractScrollArea* view) {
+    view->setProperty(WHEEL_LEFT_TO_VIEW, true);
 }
 
 bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
@@ -42,7 +55,9 @@ bool WheelGuard::eventFilter(QObject* watched, QEvent* event) {
             widget->setFocusPolicy(Qt::StrongFocus);
         return false;
     }
-    if (widget->hasFocus() || !insideScrollingView(widget))
+    const Surroundings around = surroundings(widget);
+    if (around == Surroundings::NoScrollingView ||
+        (around == Surroundings::ScrollingView && widget->hasFocus()))
         return false;
     // Unhandled here, the wheel travels on to the parents and reaches the scrolling view.
     event->ignore();
