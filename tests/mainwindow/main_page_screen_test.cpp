@@ -73,6 +73,7 @@
 #include "support/free_port.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
+#include "support/restored_application_look.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -432,6 +433,8 @@ protected:
         return current;
     }
 
+    // First, so that it goes last, after the page and its theme switcher.
+    test::RestoredApplicationLook look;
     test::TemporarySettings settings;
     QTemporaryDir work;
     test::FakeBoxLinkContext context;
@@ -1075,6 +1078,63 @@ TEST_F(MainPageScreenTest, TheKeyboardFocusAndTheCurrentMenuEntryStandOutInBothT
                   3.0);
         root.reset();
     }
+}
+
+// The trace sheet's bar spans the window at the sheet's top edge and acts on Enter and Space
+// whenever it has the focus, a click's focus too: while it has it, the bar draws a mark along its
+// four sides, standing out 3:1 from its look without the focus, in both themes. The application's
+// ring leaves it to that mark, and the mark goes with the focus.
+TEST_F(MainPageScreenTest, TheTraceSheetsBarMarksItselfWhileItHasTheFocus) {
+    importDemo();
+    themed = true;
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
+        MyHomePage* current = start(800);
+        ASSERT_NE(current, nullptr);
+        root->resize(800, 760);
+        timers.advance(1s); // the theme's cross-fade
+        QCoreApplication::processEvents();
+        BottomSheetHandle* handle = current->bottomSheet()->handle();
+        QWidget* elsewhere = current->traceSheet()->toolbar().filterButton();
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage unfocused = handle->grab().toImage();
+        const int w = unfocused.width();
+        const int h = unfocused.height();
+        const auto expectMarked = [&](const char* how) {
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(handle->hasFocus()) << how;
+            const QImage focused = handle->grab().toImage();
+            struct Side {
+                const char* name;
+                QRect band; // 2 px wide along the side
+                int length;
+            };
+            for (const Side& side :
+                 {Side{"top", QRect(0, 0, w, 2), w}, Side{"bottom", QRect(0, h - 2, w, 2), w},
+                  Side{"left", QRect(0, 0, 2, h), h}, Side{"right", QRect(w - 2, 0, 2, h), h}})
+                EXPECT_GE(pixelsStandingOut(unfocused.copy(side.band), focused.copy(side.band)),
+                          0.9 * side.length)
+                    << how << ", " << side.name;
+            EXPECT_EQ(ring.markedWidget(), nullptr) << how << ": one mark, not two";
+        };
+
+        handle->setFocus(Qt::TabFocusReason);
+        expectMarked("reached by Tab");
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(handle->grab().toImage() == unfocused) << "the mark goes with the focus";
+        // A click opens the sheet and takes the focus: Enter then closes it again.
+        QTest::mouseClick(handle, Qt::LeftButton, {}, handle->rect().center());
+        QTest::keyClick(handle, Qt::Key_Return);
+        ASSERT_FALSE(handle->isOpen());
+        expectMarked("clicked");
+        root.reset();
+    }
+    qApp->removeEventFilter(&ring);
 }
 
 TEST_F(MainPageScreenTest, DraggingTheDividerStoresTheWeightAndTheSize) {

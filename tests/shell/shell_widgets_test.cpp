@@ -427,6 +427,44 @@ TEST(KeyboardFocusRingTest, TheRingFollowsItsControlAndGoesWithIt) {
     qApp->removeEventFilter(&ring);
 }
 
+// A control that draws its own mark is never ringed, however the focus reaches it (the keyboard,
+// or the program passing it on from a marked control deleted); the ring leaves the control before.
+TEST(KeyboardFocusRingTest, AControlThatMarksItselfIsLeftToItsOwnMark) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* other = new QPushButton(QStringLiteral("other"), &window);
+    auto* own = new QPushButton(QStringLiteral("own"), &window);
+    KeyboardFocusRing::leaveToItsOwnMark(own);
+    row->addWidget(other);
+    row->addWidget(own);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    own->setFocus(Qt::MouseFocusReason); // the window gave the first control the focus
+
+    for (const Qt::FocusReason reason :
+         {Qt::TabFocusReason, Qt::BacktabFocusReason, Qt::ShortcutFocusReason}) {
+        other->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(ring.markedWidget(), other);
+        own->setFocus(reason);
+        EXPECT_EQ(ring.markedWidget(), nullptr) << reason;
+    }
+    auto* marked = new QPushButton(QStringLiteral("marked"), &window);
+    row->addWidget(marked);
+    marked->show();
+    marked->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(ring.markedWidget(), marked);
+    marked->clearFocus();
+    delete marked;
+    own->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(ring.markedWidget(), nullptr);
+    other->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(ring.markedWidget(), other) << "the others are still ringed";
+    qApp->removeEventFilter(&ring);
+}
+
 // A control that fills its parent (as the trace grid fills its view) has no room around it, where
 // the ring would be cut away: it shows the ring on its own edge.
 TEST(KeyboardFocusRingTest, AControlThatFillsItsParentShowsTheRingOnItsOwnEdge) {

@@ -12,6 +12,7 @@
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/control_contrast.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
@@ -1089,6 +1090,55 @@ TEST_F(SheetViewTest, UnderTheIdentifierFilterTheSheetTellsWhatIsHeldAndThatTheF
     ASSERT_TRUE(closeFilterDialogWith(filter, {"1", "1"}));
     EXPECT_FALSE(funnelGreen());
     EXPECT_EQ(lines(), QStringLiteral("400 live records held, not saved"));
+}
+
+// The green of an active mode (the identifier filter on, time-stamp mode) is a state the user must
+// see: it stands out 3:1 from the toolbar in both themes, on the window's background and on the
+// fields' surface, and stays green, apart from the icons of the modes that are off.
+TEST(TraceToolbarLook, TheGreenOfAnActiveModeStandsOutInBothThemes) {
+    const auto greenInk = [](const QImage& image) {
+        const test::InkMeasure ink = test::measureInk(image);
+        QColor strongest = ink.background;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (ColorUtils::contrastRatio(pixel, ink.background) >
+                    ColorUtils::contrastRatio(strongest, ink.background))
+                    strongest = pixel;
+            }
+        return std::pair{ink, strongest};
+    };
+    const auto isGreen = [](const QColor& colour) {
+        return colour.hslHue() >= 100 && colour.hslHue() <= 145 && colour.hslSaturationF() >= 0.35;
+    };
+    for (const ThemeType type : {ThemeType::FlockGreen, ThemeType::FlockGreen_Dark}) {
+        const QPalette palette = AppTheme::fromType(type).palette();
+        for (const QPalette::ColorRole under : {QPalette::Window, QPalette::Base}) {
+            SCOPED_TRACE(themeTypeName(type).toStdString() +
+                         (under == QPalette::Window ? " on the window" : " on a field's surface"));
+            QWidget window;
+            QPalette shown = palette;
+            shown.setColor(QPalette::Window, palette.color(under));
+            window.setPalette(shown);
+            TraceToolbar toolbar(TimerSource::system(), &window);
+            toolbar.resize(1100, 80);
+            window.show();
+            toolbar.showState({.identifierFilterOn = true, .timeStampMode = true});
+            QCoreApplication::processEvents();
+            for (QToolButton* button : {toolbar.filterButton(), toolbar.timeStampModeButton()}) {
+                const auto [ink, strongest] = greenInk(button->grab().toImage());
+                EXPECT_EQ(ink.background, palette.color(under)) << button->toolTip().toStdString();
+                EXPECT_GE(ink.ratio, ColorUtils::READABLE) << button->toolTip().toStdString();
+                EXPECT_TRUE(isGreen(strongest))
+                    << button->toolTip().toStdString() << ": " << strongest.name().toStdString();
+            }
+            toolbar.showState({});
+            QCoreApplication::processEvents();
+            for (QToolButton* button : {toolbar.filterButton(), toolbar.timeStampModeButton()})
+                EXPECT_FALSE(isGreen(greenInk(button->grab().toImage()).second))
+                    << button->toolTip().toStdString() << " while off";
+        }
+    }
 }
 
 // The counts and the limit as every message of the trace writes them.

@@ -1,6 +1,7 @@
 #include "mainwindow/ui/bottom_sheet_handle.h"
 
 #include "shell/app_theme.h"
+#include "shell/ui/keyboard_focus_ring.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -25,6 +26,9 @@ BottomSheetHandle::BottomSheetHandle(QString title, QWidget* parent)
     setObjectName(QStringLiteral("bottomSheetHandle"));
     setAccessibleName(_title);
     setFocusPolicy(Qt::StrongFocus);
+    // A ring around the bar would lie half over the sheet's content, and a click's focus, which
+    // the ring leaves unmarked, also takes Enter and Space: the bar marks its focus itself.
+    KeyboardFocusRing::leaveToItsOwnMark(this);
     setFixedHeight(HEIGHT);
     QFont titleFont = font();
     titleFont.setPixelSize(TITLE_PIXELS);
@@ -115,6 +119,13 @@ void BottomSheetHandle::paintEvent(QPaintEvent*) {
     painter.drawPath(arrow);
     painter.drawText(QRect(left + ARROW_WIDTH + ARROW_GAP, line.top(), titleWidth, line.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, _title);
+
+    if (hasFocus()) {
+        // Along the bar's own edges: it spans its sheet, which leaves no room around it.
+        painter.setPen(QPen(FocusMark::colour(palette()), KeyboardFocusRing::WIDTH));
+        const qreal inset = KeyboardFocusRing::WIDTH / 2.0;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 2, 2);
+    }
 }
 
 } // namespace velmar

@@ -92,6 +92,9 @@ private:
 
 namespace {
 
+// The dynamic property by which a control says that it marks its focus itself.
+constexpr char OWN_MARK[] = "velmarOwnFocusMark";
+
 bool fromTheKeyboard(Qt::FocusReason reason) {
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
            reason == Qt::ShortcutFocusReason;
@@ -115,13 +118,19 @@ QWidget* KeyboardFocusRing::markedWidget() const {
     return _ring && _ring->isVisible() ? _ring->target() : nullptr;
 }
 
+void KeyboardFocusRing::leaveToItsOwnMark(QWidget* control) {
+    control->setProperty(OWN_MARK, true);
+}
+
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
         const bool passedOn = reason == Qt::OtherFocusReason && _markedGone;
         _markedGone = false;
-        if (fromTheKeyboard(reason) || (comingBack(reason) && widget == _lastMarked) || passedOn)
+        const bool marksItself = widget->property(OWN_MARK).toBool();
+        if (!marksItself &&
+            (fromTheKeyboard(reason) || (comingBack(reason) && widget == _lastMarked) || passedOn))
             mark(widget);
         else
             unmark();

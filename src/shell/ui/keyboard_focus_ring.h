@@ -27,6 +27,10 @@ public:
     // The control the ring marks now, or nullptr.
     QWidget* markedWidget() const;
 
+    // `control` draws its own mark while it has the focus, in the focus colour: the ring leaves it
+    // alone rather than mark it twice.
+    static void leaveToItsOwnMark(QWidget* control);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -1,5 +1,6 @@
 #include "trace/ui/trace_toolbar.h"
 
+#include "shell/app_theme.h"
 #include "shell/ui/long_press_button.h"
 #include "trace/trace_sheet_columns.h"
 #include "trace/ui/trace_icons.h"
@@ -18,6 +19,7 @@ namespace velmar {
 namespace {
 
 constexpr int ICON_SIZE = 30;
+// The green of an active mode.
 const QColor ACTIVE_GREEN(0x4C, 0xAF, 0x50);
 
 QLabel* titleLabel(const QString& text, QWidget* parent) {
@@ -132,16 +134,18 @@ void TraceToolbar::showState(const ShownState& state) {
 
 void TraceToolbar::paintIcons() {
     const QColor text = palette().color(QPalette::WindowText);
+    // An active mode is a state the user must see: 3:1 against the toolbar, in either theme.
+    const QColor active = ColorUtils::standingOutOf(ACTIVE_GREEN, palette());
     const IconLook look{_shown.noIdSelected, _shown.identifierFilterOn, _shown.timeStampMode,
-                        _shown.fixedMode,    _shown.runPauseIndex,      text.rgba()};
+                        _shown.fixedMode,    _shown.runPauseIndex,      text.rgba(),
+                        active.rgba()};
     if (look == _paintedLook)
         return;
     _paintedLook = look;
     _filter->setIcon(
         traceIcon(_shown.noIdSelected ? TraceIcon::FunnelOutlined : TraceIcon::FunnelWithLines,
-                  _shown.identifierFilterOn ? ACTIVE_GREEN : text));
-    _timeStampMode->setIcon(
-        traceIcon(TraceIcon::Timer, _shown.timeStampMode ? ACTIVE_GREEN : text));
+                  _shown.identifierFilterOn ? active : text));
+    _timeStampMode->setIcon(traceIcon(TraceIcon::Timer, _shown.timeStampMode ? active : text));
     _scrollMode->setIcon(
         traceIcon(_shown.fixedMode ? TraceIcon::ArrowsOpposed : TraceIcon::ArrowDown, text));
     _load->setIcon(traceIcon(TraceIcon::Upload, text));

@@ -121,6 +121,7 @@ private:
         bool fixedMode = false;
         int runPauseIndex = 0;
         QRgb text = 0;
+        QRgb active = 0;
         friend bool operator==(const IconLook&, const IconLook&) = default;
     };
     std::optional<IconLook> _paintedLook;
