@@ -109,10 +109,12 @@ QString identifierFilterText(qsizetype hidden, qsizetype known) {
 }
 
 QString listedNotHeldText(bool allLost) {
-    return allLost ? QStringLiteral("the rows listed are no longer held: Save All does not write "
-                                    "them")
-                   : QStringLiteral("some of the rows listed are no longer held: Save All does "
-                                    "not write them");
+    // The held line beside it counts what the file or the recording still holds: this line names
+    // the rows it speaks of.
+    return allLost ? QStringLiteral("the rows listed below were pushed out by the trace memory "
+                                    "limit: Save All does not write them")
+                   : QStringLiteral("some of the rows listed below were pushed out by the trace "
+                                    "memory limit: Save All does not write them");
 }
 
 } // namespace velmar::held_records

@@ -879,7 +879,8 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
                              "pushed out by live frames; 100 live records held, not saved\nthe "
-                             "rows listed are no longer held: Save All does not write them"));
+                             "rows listed below were pushed out by the trace memory limit: Save "
+                             "All does not write them"));
 
     // Two chunks more push out two more of the file's, told by the line alone.
     liveFrames(250);
@@ -887,7 +888,8 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
                              "pushed out by live frames; 350 live records held, not saved\nthe "
-                             "rows listed are no longer held: Save All does not write them"));
+                             "rows listed below were pushed out by the trace memory limit: Save "
+                             "All does not write them"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
 }
@@ -931,8 +933,8 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
         EXPECT_EQ(lines(),
                   QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
                                  "pushed out by live frames; 350 live records held, not saved\n"
-                                 "the rows listed are no longer held: Save All does not write "
-                                 "them"));
+                                 "the rows listed below were pushed out by the trace memory "
+                                 "limit: Save All does not write them"));
 
         // The notice shows its whole time from the push-out on.
         timers.advance(pushedOutAt + SnackBar::bannerDuration - 1ms - timers.elapsed());
@@ -985,8 +987,8 @@ TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
 // the rows listed are not said to be left out of it.
 TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWritten) {
     PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
-    const QString lost =
-        QStringLiteral("the rows listed are no longer held: Save All does not write them");
+    const QString lost = QStringLiteral("the rows listed below were pushed out by the trace memory "
+                                        "limit: Save All does not write them");
     for (const bool written : {true, false}) {
         SCOPED_TRACE(written ? "written" : "not written");
         QTemporaryDir work;
@@ -1050,10 +1052,10 @@ TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWri
 TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
     PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
     PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
-    const QString none =
-        QStringLiteral("the rows listed are no longer held: Save All does not write them");
-    const QString some =
-        QStringLiteral("some of the rows listed are no longer held: Save All does not write them");
+    const QString none = QStringLiteral("the rows listed below were pushed out by the trace memory "
+                                        "limit: Save All does not write them");
+    const QString some = QStringLiteral("some of the rows listed below were pushed out by the "
+                                        "trace memory limit: Save All does not write them");
     makeSheet();
     // Held: the file's chunks f0 to f9 (lines 500 to 1,499); the grid lists f0.
     ASSERT_TRUE(loadBenchFile(1500));
