@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace velmar {
 
@@ -127,8 +128,11 @@ void BottomSheetDemoState::padFilterFlags() {
 }
 
 void BottomSheetDemoState::setTracePaused(bool paused) {
-    if (!paused)
+    if (!paused) {
         _loadedFileEnd.reset();
+        _liveSaved = 0;
+        _liveSavedTo.clear();
+    }
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
     resetDisplay();
@@ -512,6 +516,11 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _pushedOutByLive = 0;
     _savedFromFile = 0;
     _fileSavedTo.clear();
+    _liveSaved = 0;
+    _liveSavedTo.clear();
+    // A save still being written has none of this file's records.
+    if (_saveInFlight)
+        _saveInFlight->fileRecords = _saveInFlight->filePushedOut = 0;
     publishHeldCounts();
     if (_leftOutAtLoad > 0)
         emit loadedFileCut(_leftOutAtLoad);
@@ -572,15 +581,46 @@ bool BottomSheetDemoState::holdsUnsavedRecords() const {
     return _store.liveRecordCount() > 0;
 }
 
-void BottomSheetDemoState::removeSavedChunks(quint64 firstUnsavedId, const QString& savedTo) {
-    const qint64 loadedBefore = _store.loadedRecordCount();
-    _store.removeBefore(firstUnsavedId);
-    if (showsLoadedFile() && _store.loadedRecordCount() < loadedBefore) {
-        _savedFromFile += loadedBefore - _store.loadedRecordCount();
+ChunkLease BottomSheetDemoState::lendChunksToSave() {
+    ChunkLease chunks = _store.lendChunks();
+    const qint64 loaded = _store.loadedRecordCount();
+    SaveInFlight save;
+    save.endId = _store.nextChunkId();
+    save.firstId = save.endId - quint64(_store.chunkCount());
+    save.fileRecords = showsLoadedFile() ? loaded : 0;
+    save.liveRecords = chunks.recordCount() - loaded;
+    _saveInFlight = save;
+    return chunks;
+}
+
+void BottomSheetDemoState::saveWritten(const QString& savedTo) {
+    if (!_saveInFlight)
+        return;
+    const SaveInFlight save = *std::exchange(_saveInFlight, std::nullopt);
+    _store.removeBefore(save.endId);
+    _writtenChunks.add(save.firstId, save.endId);
+    if (showsLoadedFile() && save.fileRecords > 0) {
+        _savedFromFile += save.fileRecords;
+        _pushedOutByLive -= save.filePushedOut;
         _fileSavedTo = savedTo;
     }
+    _liveSaved = save.liveRecords;
+    _liveSavedTo = savedTo;
     storeChunkChanged();
     publishHeldCounts();
+}
+
+void BottomSheetDemoState::saveNotWritten() {
+    _saveInFlight.reset();
+    // The rows of chunks pushed out meanwhile are lost now.
+    publishHeldCounts();
+}
+
+ListedChunks::Lost BottomSheetDemoState::lostOf(const ListedChunks& listed) const {
+    WrittenChunks written = _writtenChunks;
+    if (_saveInFlight)
+        written.add(_saveInFlight->firstId, _saveInFlight->endId);
+    return listed.lostFrom(_store.nextChunkId() - quint64(_store.chunkCount()), written);
 }
 
 void BottomSheetDemoState::publishHeldCounts() {
@@ -593,6 +633,8 @@ void BottomSheetDemoState::publishHeldCounts() {
         _heldCounts.savedFromFile = _savedFromFile;
         _heldCounts.savedTo = _fileSavedTo;
     }
+    _heldCounts.liveSaved = _liveSaved;
+    _heldCounts.liveSavedTo = _liveSavedTo;
     emit heldCountsChanged();
 }
 
@@ -601,6 +643,9 @@ void BottomSheetDemoState::notePushedOut(qint64 count) {
         return;
     const bool first = _pushedOutByLive == 0;
     _pushedOutByLive += count;
+    // Lent to the save being written: in its file once it is.
+    if (_saveInFlight && _saveInFlight->fileRecords > 0)
+        _saveInFlight->filePushedOut += count;
     if (!first)
         return;
     publishHeldCounts();

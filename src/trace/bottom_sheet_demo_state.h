@@ -3,6 +3,7 @@
 #include "shell/timer_source.h"
 #include "trace/change_marker.h"
 #include "trace/identifier_visibility.h"
+#include "trace/listed_chunks.h"
 #include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
@@ -135,9 +136,19 @@ public:
     // Whether the store holds live records (a loaded file's records are on disk already); saved
     // chunks have left the store.
     bool holdsUnsavedRecords() const;
-    // After a save to the file named `savedTo`: the chunks stored before the one with id
-    // `firstUnsavedId` are on disk.
-    void removeSavedChunks(quint64 firstUnsavedId, const QString& savedTo = {});
+    // Save All: lends every stored chunk to the save. What the memory limit pushes out of them
+    // while the file is written is in the file once it is: the counts move it from pushed out to
+    // saved then.
+    ChunkLease lendChunksToSave();
+    // The save's file, named `savedTo`, is written: the chunks lent to it leave the store, and
+    // the held counts tell what it wrote.
+    void saveWritten(const QString& savedTo);
+    // The save's file is not written: its chunks stay held, and those the limit pushed out
+    // meanwhile are lost.
+    void saveNotWritten();
+    // Whether the records of the rows listed are lost: held neither by the store nor in a file
+    // that a save wrote or is writing.
+    ListedChunks::Lost lostOf(const ListedChunks& listed) const;
     // The clock of the pacing, which the sheet's views use too.
     TimerSource& timers() const { return _timers; }
     // The position a save starts from (browsing stands after the saved chunks).
@@ -285,6 +296,22 @@ private:
     // Of the shown file's records: those a save took, and the name of the file it wrote.
     qint64 _savedFromFile = 0;
     QString _fileSavedTo;
+    // The live records the latest Save All wrote, and the name of its file; until the trace runs
+    // again or a file is loaded.
+    qint64 _liveSaved = 0;
+    QString _liveSavedTo;
+    // The Save All whose file is being written: the ids of the chunks lent to it (from `firstId`
+    // up to `endId`), their records of the shown file and live ones, and how many of the file's
+    // the limit has pushed out since.
+    struct SaveInFlight {
+        quint64 firstId = 0;
+        quint64 endId = 0;
+        qint64 fileRecords = 0;
+        qint64 liveRecords = 0;
+        qint64 filePushedOut = 0;
+    };
+    std::optional<SaveInFlight> _saveInFlight;
+    WrittenChunks _writtenChunks;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;

@@ -14,6 +14,11 @@ QString records(qint64 count) {
                       : QStringLiteral("%1 records").arg(countText(count));
 }
 
+QString liveRecords(qint64 count) {
+    return count == 1 ? QStringLiteral("1 live record")
+                      : QStringLiteral("%1 live records").arg(countText(count));
+}
+
 QString nameOrLoadedFile(const QString& fileName) {
     return fileName.isEmpty() ? QStringLiteral("the loaded file") : fileName;
 }
@@ -65,10 +70,11 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
                         .arg(countText(counts.savedFromFile), counts.savedTo);
         parts << file;
     }
+    if (counts.liveSaved > 0)
+        parts << QStringLiteral("%1 saved to %2")
+                     .arg(liveRecords(counts.liveSaved), counts.liveSavedTo);
     if (counts.live > 0)
-        parts << (counts.live == 1 ? QStringLiteral("1 live record held, not saved")
-                                   : QStringLiteral("%1 live records held, not saved")
-                                         .arg(countText(counts.live)));
+        parts << liveRecords(counts.live) + QStringLiteral(" held, not saved");
     return parts.isEmpty() ? QStringLiteral("no records held") : parts.join(QStringLiteral("; "));
 }
 
@@ -102,11 +108,13 @@ QString identifierFilterText(qsizetype hidden, qsizetype known) {
         .arg(countText(hidden), countText(known));
 }
 
-QString listedNotHeldText(bool noneHeld) {
-    return noneHeld ? QStringLiteral("the rows listed are no longer held: Save All does not write "
-                                     "them")
-                    : QStringLiteral("some of the rows listed are no longer held: Save All does "
-                                     "not write them");
+QString listedNotHeldText(bool allLost) {
+    // The held line beside it counts what the file or the recording still holds: this line names
+    // the rows it speaks of.
+    return allLost ? QStringLiteral("the rows listed below were pushed out by the trace memory "
+                                    "limit: Save All does not write them")
+                   : QStringLiteral("some of the rows listed below were pushed out by the trace "
+                                    "memory limit: Save All does not write them");
 }
 
 } // namespace velmar::held_records

@@ -16,10 +16,14 @@ struct HeldRecordCounts {
     bool fileShown = false;
     qint64 leftOutAtLoad = 0;
     qint64 pushedOutByLive = 0;
-    // Of the shown file's records, those a Save All wrote to `savedTo` (a file name) and took out
-    // of the store.
+    // Of the shown file's records, those a Save All wrote to `savedTo` (a file name): those it
+    // took out of the store, and those live frames pushed out while it wrote them.
     qint64 savedFromFile = 0;
     QString savedTo{};
+    // The live records the latest Save All wrote, to `liveSavedTo` (a file name): those it took
+    // out of the store, and those the memory limit pushed out while it wrote them.
+    qint64 liveSaved = 0;
+    QString liveSavedTo{};
 
     bool operator==(const HeldRecordCounts&) const = default;
 };
@@ -34,7 +38,8 @@ QString limitText(qint64 bytes);
 
 // The line under the toolbar while paused: the loaded file's records (`fileName`; empty: a file
 // whose name is not known), what the memory limit took from it and what a save took, so that the
-// counts add up to the file's records, and the live records held.
+// counts add up to the file's records; the live records the latest save wrote, so that what the
+// line says a save wrote adds up to what its file holds; and the live records held.
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
 // What closing the window discards: the live records no save has written; empty when none.
 QString closeDetail(const HeldRecordCounts& counts);
@@ -49,9 +54,9 @@ QString leftOutAndPushedOutNotice(qint64 leftOut, const QString& fileName, qint6
 
 // The identifier filter hides the records of `hidden` of the `known` identifiers.
 QString identifierFilterText(qsizetype hidden, qsizetype known);
-// The rows a paused grid lists are copies: the store may have dropped (or a save taken) all or
-// some of the records they show.
-QString listedNotHeldText(bool noneHeld);
+// The rows a paused grid lists are copies: the memory limit may have pushed out all or some of
+// the records they show, which then no save writes.
+QString listedNotHeldText(bool allLost);
 
 } // namespace held_records
 

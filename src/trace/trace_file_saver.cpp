@@ -48,13 +48,12 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
     QDir().mkpath(QFileInfo(filePath).absolutePath()); // a failure shows as a failed write
 
     const bool isLin = PrefService::getString(CAN_LIN) == QLatin1String(LIN_VARIANT);
-    // Chunks stored or dropped while the file is written must not count as saved: only the
-    // chunks written leave the store, and a save of the view takes none.
-    _savedChunksBefore.reset();
+    // Chunks stored while the file is written must not count as saved: only the chunks written
+    // leave the store, and a save of the view takes none.
+    _savingAll = saveAll;
     ChunkLease chunks;
     if (saveAll) {
-        _savedChunksBefore = store.nextChunkId();
-        chunks = store.lendChunks();
+        chunks = _sheet.lendChunksToSave();
     } else {
         TraceChunk view;
         for (const auto& cells : viewRows) {
@@ -75,14 +74,16 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
 void TraceFileSaver::onWritten(const TraceWriteResult& result) {
     _writer.stop();
     if (!result.written) {
+        if (_savingAll)
+            _sheet.saveNotWritten();
         _dialogs.showErrorNotice(QStringLiteral("trace data not saved to %1: %2")
                                      .arg(QDir::toNativeSeparators(result.filePath), result.error));
         emit loadingShown(false);
         emit saveFailed(result.filePath, result.error);
         return;
     }
-    if (_savedChunksBefore)
-        _sheet.removeSavedChunks(*_savedChunksBefore, QFileInfo(result.filePath).fileName());
+    if (_savingAll)
+        _sheet.saveWritten(QFileInfo(result.filePath).fileName());
     // Where the file went is told in the window when no desktop notification tells it.
     const auto showInWindow = [saver = QPointer<TraceFileSaver>(this), path = result.filePath] {
         if (saver)

@@ -8,7 +8,6 @@
 #include <QObject>
 
 #include <functional>
-#include <optional>
 
 namespace velmar {
 
@@ -47,8 +46,8 @@ private:
     DesktopNotifier* _notifier;
     Clock _localNow;
     IsolateSearchForData _writer;
-    // Save all: the id of the first chunk stored after those written.
-    std::optional<quint64> _savedChunksBefore;
+    // The save being written is a Save All: its chunks were lent by the sheet.
+    bool _savingAll = false;
 };
 
 } // namespace velmar

@@ -185,13 +185,17 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
 TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
     auto sheet = makeSheet();
     const auto unsaved = [&] { return sheet->chunkStore().liveRecordCount(); };
-    for (int i = 0; i < 250; ++i)
+    for (int i = 0; i < 100; ++i)
+        deliver(*sheet, frame("01"));
+    // A save of the first chunk, written while further records come; then a silence stores the
+    // 50 being filled.
+    const ChunkLease saved = sheet->lendChunksToSave();
+    ASSERT_EQ(saved.recordCount(), 100);
+    for (int i = 0; i < 150; ++i)
         deliver(*sheet, frame("01"));
     EXPECT_EQ(unsaved(), 250);
     const qint64 oneChunk = sheet->chunkStore().chunks().front().heapBytes();
-
-    // A save of the first chunk; then a silence stores the 50 being filled.
-    sheet->removeSavedChunks(sheet->chunkStore().nextChunkId() - 1);
+    sheet->saveWritten(QStringLiteral("saved.csv"));
     EXPECT_EQ(unsaved(), 150);
     timers.advance(500ms);
     ASSERT_EQ(sheet->chunkStore().chunkCount(), 2);

@@ -880,7 +880,8 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 900 records held, 500 left out at loading, 100 "
                              "pushed out by live frames; 100 live records held, not saved\nthe "
-                             "rows listed are no longer held: Save All does not write them"));
+                             "rows listed below were pushed out by the trace memory limit: Save "
+                             "All does not write them"));
 
     // Two chunks more push out two more of the file's, told by the line alone.
     liveFrames(250);
@@ -888,7 +889,8 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     EXPECT_EQ(line(),
               QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
                              "pushed out by live frames; 350 live records held, not saved\nthe "
-                             "rows listed are no longer held: Save All does not write them"));
+                             "rows listed below were pushed out by the trace memory limit: Save "
+                             "All does not write them"));
     // A long line wraps: the sheet, beside the main column, gets no wider for it.
     EXPECT_LE(sheet->minimumSizeHint().width(), narrowest);
 }
@@ -932,8 +934,8 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
         EXPECT_EQ(lines(),
                   QStringLiteral("bench.csv: 700 records held, 500 left out at loading, 300 "
                                  "pushed out by live frames; 350 live records held, not saved\n"
-                                 "the rows listed are no longer held: Save All does not write "
-                                 "them"));
+                                 "the rows listed below were pushed out by the trace memory "
+                                 "limit: Save All does not write them"));
 
         // The notice shows its whole time from the push-out on.
         timers.advance(pushedOutAt + SnackBar::bannerDuration - 1ms - timers.elapsed());
@@ -945,7 +947,7 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
 
 // A Save All while a loaded file is shown takes the file's records held out of the store: the line
 // names the file they went to, so that its counts still add up to the file's lines, and that file
-// holds what the line says.
+// holds what the line says: the file's records and the live ones it wrote.
 TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
     PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
     PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
@@ -961,10 +963,11 @@ TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
     sheet->toolbar().saveButton()->click();
     ASSERT_TRUE(saved.wait(20'000));
     const QString savedPath = saved.first().first().toString();
-    // 0 + 500 + 300 + 700 = 1,500.
+    // 0 + 500 + 300 + 700 = 1,500 lines of bench.csv; 700 + 300 records written.
     EXPECT_EQ(sheet->heldLine()->text(),
               QStringLiteral("bench.csv: 0 records held, 500 left out at loading, 300 pushed out "
-                             "by live frames, 700 saved to %1; 50 live records held, not saved")
+                             "by live frames, 700 saved to %1; 300 live records saved to %1; 50 "
+                             "live records held, not saved")
                   .arg(QFileInfo(savedPath).fileName()));
 
     // The file: the header, lines 800 to 1,499 of bench.csv, then the 300 live records stored.
@@ -978,15 +981,82 @@ TEST_F(SheetViewTest, ASaveAllOfAShownFileNamesWhereItsRecordsWent) {
     EXPECT_EQ(written[1000], QByteArray("1A0/5299000/2B/////")); // frame 299: data 0x12B cut to 2B
 }
 
+// Live frames go on while a Save All writes the shown file: they push out records lent to the save,
+// which its file holds once written. Written, the line counts them as saved, so that it adds up to
+// the file's lines and to what the saved file holds, and the rows listed from them are not lost;
+// not written, they are lost: pushed out, and the rows listed say so. While the file is written,
+// the rows listed are not said to be left out of it.
+TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWritten) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
+    const QString lost = QStringLiteral("the rows listed below were pushed out by the trace memory "
+                                        "limit: Save All does not write them");
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written" : "not written");
+        QTemporaryDir work;
+        PrefService::setString(APPL_WORK_LOCAL_PATH, work.path());
+        if (!written) { // a file where the folder of the saves should be: the write fails
+            QFile blocker(work.filePath(QStringLiteral("DataRocorded")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        makeSheet();
+        // Held: the file's chunks f5 to f14 (lines 500 to 1,499). Three live chunks push out f5 to
+        // f7; 50 frames are being filled. The grid lists f9.
+        ASSERT_TRUE(loadBenchFile(1500));
+        liveFrames(350);
+        QTest::mouseClick(sheet->toolbar().stepUpButton(), Qt::LeftButton);
+        ASSERT_EQ(lines(), QStringLiteral("bench.csv: 700 records held, 500 left out at loading, "
+                                          "300 pushed out by live frames; 350 live records held, "
+                                          "not saved"));
+
+        // Save All is lent f8 to f14 and the three live chunks. While it writes them, three more
+        // live chunks push out f8 to f10, the rows listed among them.
+        QSignalSpy saved(&sheet->saver(), &TraceFileSaver::saved);
+        QSignalSpy failed(&sheet->saver(), &TraceFileSaver::saveFailed);
+        answerNextQuestion(QStringLiteral("Save All"));
+        sheet->toolbar().saveButton()->click();
+        ASSERT_TRUE(sheet->saver().saving());
+        liveFrames(250);
+        EXPECT_EQ(lines(), QStringLiteral("bench.csv: 400 records held, 500 left out at loading, "
+                                          "600 pushed out by live frames; 600 live records held, "
+                                          "not saved"));
+
+        if (!written) {
+            ASSERT_TRUE(failed.wait(20'000));
+            // 400 + 500 + 600 = 1,500.
+            EXPECT_EQ(lines(), QStringLiteral("bench.csv: 400 records held, 500 left out at "
+                                              "loading, 600 pushed out by live frames; 600 live "
+                                              "records held, not saved\n") +
+                                   lost);
+            continue;
+        }
+        ASSERT_TRUE(saved.wait(20'000));
+        const QString savedPath = saved.first().first().toString();
+        // 0 + 500 + 300 + 700 = 1,500 lines of bench.csv; 700 + 300 records written.
+        EXPECT_EQ(lines(), QStringLiteral("bench.csv: 0 records held, 500 left out at loading, 300 "
+                                          "pushed out by live frames, 700 saved to %1; 300 live "
+                                          "records saved to %1; 300 live records held, not saved")
+                               .arg(QFileInfo(savedPath).fileName()));
+        QFile file(savedPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> savedLines = file.readAll().split('\n');
+        ASSERT_EQ(savedLines.size(), 1 + 700 + 300 + 1); // the last line ends the file
+        EXPECT_EQ(savedLines[1], QByteArray("1A0/1800000/01/////"));
+        EXPECT_EQ(savedLines[700], QByteArray("1A0/2499000/01/////"));
+        EXPECT_EQ(savedLines[701], QByteArray("1A0/5000000/00/////"));
+    }
+}
+
 // The rows a paused grid lists are copies that stay while live frames push out the records they
-// show, or a save takes them: the sheet says when the store holds none or only some of them.
+// show, or a save takes them: the sheet says when the memory limit has pushed out all or some of
+// them, and names them as the rows listed, beside the records of the file still held. Rows a save
+// has written are not lost.
 TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
     PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
     PrefService::setString(APPL_WORK_LOCAL_PATH, settings.folder());
-    const QString none =
-        QStringLiteral("the rows listed are no longer held: Save All does not write them");
-    const QString some =
-        QStringLiteral("some of the rows listed are no longer held: Save All does not write them");
+    const QString none = QStringLiteral("the rows listed below were pushed out by the trace memory "
+                                        "limit: Save All does not write them");
+    const QString some = QStringLiteral("some of the rows listed below were pushed out by the "
+                                        "trace memory limit: Save All does not write them");
     makeSheet();
     // Held: the file's chunks f0 to f9 (lines 500 to 1,499); the grid lists f0.
     ASSERT_TRUE(loadBenchFile(1500));
@@ -1019,7 +1089,8 @@ TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
                                       "saved\n900 records match\n") +
                            none);
 
-    // A live recording paused on its newest chunk, which Save All then takes.
+    // A live recording paused on its newest chunk, which Save All then writes: the line names
+    // what it wrote, and the rows listed are in that file, not lost.
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     makeSheet();
     deliver("0x1A0(RX0)", "01", 250);
@@ -1029,7 +1100,24 @@ TEST_F(SheetViewTest, TheSheetSaysWhenTheRowsItListsAreNoLongerHeld) {
     answerNextQuestion(QStringLiteral("Save All"));
     sheet->toolbar().saveButton()->click();
     ASSERT_TRUE(saved.wait(20'000));
-    EXPECT_EQ(lines(), QStringLiteral("50 live records held, not saved\n") + none);
+    const QString savedName = QFileInfo(saved.last().first().toString()).fileName();
+    EXPECT_EQ(lines(),
+              QStringLiteral("200 live records saved to %1; 50 live records held, not saved")
+                  .arg(savedName));
+
+    // A second save writes the 50 and the 100 stored since; the rows listed stay written.
+    deliver("0x1A0(RX0)", "01", 100);
+    timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT); // the 150 stored as a chunk
+    answerNextQuestion(QStringLiteral("Save All"));
+    sheet->toolbar().saveButton()->click();
+    ASSERT_TRUE(saved.wait(20'000));
+    EXPECT_EQ(lines(), QStringLiteral("150 live records saved to %1")
+                           .arg(QFileInfo(saved.last().first().toString()).fileName()));
+    // Running again, the saves are past: paused later, the line tells what is held.
+    sheet->toolbar().runPauseButton()->click();
+    deliver("0x1A0(RX0)", "01", 100);
+    sheet->toolbar().runPauseButton()->click();
+    EXPECT_EQ(lines(), QStringLiteral("100 live records held, not saved"));
 }
 
 namespace {
@@ -1162,6 +1250,12 @@ TEST(HeldRecordTexts, CountsAndLimitsHaveOneFormat) {
               QStringLiteral("1 live record held, not saved"));
     EXPECT_EQ(held_records::closeDetail(one),
               QStringLiteral("1 trace record is held and not saved: closing discards it."));
+    HeldRecordCounts savedOne;
+    savedOne.liveSaved = 1;
+    savedOne.liveSavedTo = QStringLiteral("messageData_14_03_22_123.csv");
+    EXPECT_EQ(held_records::heldLine(savedOne, QString()),
+              QStringLiteral("1 live record saved to messageData_14_03_22_123.csv"));
+    EXPECT_EQ(held_records::closeDetail(savedOne), QString());
 }
 
 // Stepped past a loaded file's last chunk, with live chunks stored after it: a cleared filter

@@ -154,6 +154,51 @@ TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
     EXPECT_LE(store->memoryUsed(), ONE_MB + store->chunks().back().heapBytes());
 }
 
+// A quiet bus goes on while a Save All writes a shown file and the live records stored behind it:
+// the bursts push out records lent to the save. Once the file is written they count as saved, so
+// that the file's counts add up to its lines and the saved counts to what the save was lent; when
+// it is not, they stay pushed out.
+TEST_F(QuietBusTest, RecordsPushedOutWhileASaveAllWritesThemCountAsSavedOnceItIsWritten) {
+    constexpr int LINES = 30'000;
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < LINES; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
+    const std::optional<TraceChunk> file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written" : "not written");
+        startSheet(ONE_MB);
+        sheet->onBulkRecords(*file);
+        bursts(2'000, 1);
+        sheet->publishHeldCounts();
+        const HeldRecordCounts before = sheet->heldCounts();
+        ASSERT_GT(before.loaded, 0);
+        ASSERT_GT(before.live, 0);
+
+        ASSERT_TRUE(store->fillingChunk().isEmpty()); // each burst is stored by its rest
+        const quint64 lentEnd = store->nextChunkId();
+        const ChunkLease lent = sheet->lendChunksToSave();
+        ASSERT_EQ(lent.recordCount(), before.loaded + before.live);
+        // Until every chunk lent has been pushed out.
+        for (int round = 0;
+             round < 100 && store->nextChunkId() - quint64(store->chunkCount()) < lentEnd; ++round)
+            bursts(1'000, 1);
+        ASSERT_GE(store->nextChunkId() - quint64(store->chunkCount()), lentEnd);
+        if (written)
+            sheet->saveWritten(QStringLiteral("saved.csv"));
+        else
+            sheet->saveNotWritten();
+
+        const HeldRecordCounts& after = sheet->heldCounts();
+        EXPECT_EQ(after.loaded, 0);
+        EXPECT_EQ(after.leftOutAtLoad + after.pushedOutByLive + after.savedFromFile, LINES);
+        EXPECT_EQ(after.savedFromFile, written ? before.loaded : 0);
+        EXPECT_EQ(after.pushedOutByLive,
+                  written ? before.pushedOutByLive : before.pushedOutByLive + before.loaded);
+        EXPECT_EQ(after.liveSaved, written ? before.live : 0);
+    }
+}
+
 // The limit lowered on the settings page while records are held: the page rebuilt over the store
 // keeps every record that fits under the new limit, and holds no more than it allows. (Chunks cut
 // from the large blocks of the higher limit take a whole block each time they are counted.)

@@ -359,3 +359,32 @@ TEST(TimeStampLabels, MinuteChangesAreOfferedOnceThereAreTwentyOfThem) {
     EXPECT_EQ(TraceChunkBrowser::timeStampLabels(few),
               QStringList({"10:58:00.000", "10:59:00.000", "10:59:00.000", "11:03:00.000"}));
 }
+
+// The rows listed came from the chunks from `oldest` to `newest`; the store holds the chunks from
+// its first id on, and saves wrote spans of ids: a listed chunk neither held nor written is lost.
+TEST(ListedChunksTest, AListedChunkIsLostWhenNeitherHeldNorWritten) {
+    WrittenChunks written;
+    written.add(10, 14); // a save of chunks 10 to 13
+    written.add(14, 16); // the next save, right after: 14 and 15
+    written.add(20, 22); // a save once the limit had pushed out 16 to 19
+    using Lost = ListedChunks::Lost;
+    const struct {
+        quint64 oldest;
+        quint64 newest;
+        quint64 firstHeld;
+        Lost lost;
+    } cases[] = {
+        {5, 5, 5, Lost::None},    // held
+        {5, 5, 6, Lost::All},     // pushed out, no save before
+        {4, 6, 6, Lost::Some},    // 4 and 5 pushed out, 6 held
+        {10, 15, 30, Lost::None}, // written by two saves in a row
+        {9, 10, 30, Lost::Some},  // 9 pushed out before the first save
+        {13, 17, 30, Lost::Some}, // 16 and 17 pushed out between two saves
+        {16, 19, 30, Lost::All},
+        {18, 25, 22, Lost::Some}, // 18 and 19 lost, 20 and 21 written, 22 on held
+        {20, 23, 22, Lost::None},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListedChunks({c.oldest, c.newest}).lostFrom(c.firstHeld, written), c.lost)
+            << c.oldest << " to " << c.newest << ", held from " << c.firstHeld;
+}

@@ -348,12 +348,11 @@ void BottomSheetTraceData::showLines() {
 
     // Fixed mode's rows are the newest of each key, whenever they came.
     const std::optional<ListedChunks>& listed = _browser.listedChunks();
-    const ListedChunks::Held held = paused && !_state.fixedMode() && listed
-                                        ? listed->heldFrom(_browser.chunkIdAt(0))
-                                        : ListedChunks::Held::All;
-    if (held != ListedChunks::Held::All)
-        _listedNotHeld->setText(held_records::listedNotHeldText(held == ListedChunks::Held::None));
-    _listedNotHeld->setVisible(held != ListedChunks::Held::All);
+    const ListedChunks::Lost lost =
+        paused && !_state.fixedMode() && listed ? _state.lostOf(*listed) : ListedChunks::Lost::None;
+    if (lost != ListedChunks::Lost::None)
+        _listedNotHeld->setText(held_records::listedNotHeldText(lost == ListedChunks::Lost::All));
+    _listedNotHeld->setVisible(lost != ListedChunks::Lost::None);
 }
 
 void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {

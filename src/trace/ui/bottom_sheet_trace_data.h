@@ -75,8 +75,8 @@ public:
     // The filter in force: the identifiers the identifier filter hides, and "N records match" (or
     // the search's progress while it runs) while the grid lists a search's matches.
     QLabel* matchCount() const { return _matchCount; }
-    // Whether the store still holds the records of the rows listed (it may have dropped them, or a
-    // save taken them, since they were listed).
+    // Whether the memory limit has pushed out the records of the rows listed since they were
+    // listed, before a save wrote them.
     QLabel* listedNotHeldLine() const { return _listedNotHeld; }
     // Whether a search of the held records runs (a filter changed while paused).
     bool searching() const;
@@ -126,7 +126,8 @@ private:
     // Whether the grid's column filter or the identifier filter hides records.
     bool filtered();
     // The lines under the toolbar, while paused: the held counts as the state last counted them,
-    // the filter in force, and whether the rows listed are still held. Hidden while running.
+    // the filter in force, and whether the records of the rows listed are lost. Hidden while
+    // running.
     void showLines();
     // In the log and in the notice card at the top of the window.
     void tellDroppedRecords(const QString& notice);
