@@ -88,11 +88,14 @@ inline qint64 residentBytes() {
     return fields.size() > 1 ? fields[1].toLongLong() * 4096 : 0;
 }
 
-// Settings in a folder of their own, with a memory limit that holds every record.
+// New settings in a folder of their own, with a memory limit that holds every record: each
+// benchmark case starts from a clean sheet, with nothing an earlier case set (its identifier
+// filter, its grid filter).
 inline void useTemporarySettings() {
     static QTemporaryDir folder;
+    static int made = 0;
     PrefService::resetForTesting();
-    PrefService::init(folder.filePath(QStringLiteral("settings.json")));
+    PrefService::init(folder.filePath(QStringLiteral("settings_%1.json").arg(++made)));
     PrefService::setDouble(MEMORY_PREF_TAG, 8e9); // capped at half of the free memory
 }
 

@@ -5,7 +5,9 @@
 // newest 50,000 matches. Reported: the longest time the user-interface thread did not answer (the
 // call that sets the filter, and every gap between two turns of a 1 ms timer until the matches are
 // listed) as time of the clock and as the thread's own CPU time (on a loaded machine the clock also
-// counts the time the thread waited for a core), and the time until they are listed.
+// counts the time the thread waited for a core), and the time until they are listed. Each case
+// starts from a clean sheet (settings of its own) and checks that it measured what it is named
+// for: only its own filter in force, and every held record of the identifier found.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_filter_helper.h"
@@ -119,14 +121,27 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
     sheet.resize(1280, 800);
     sheet.show();
 
+    const qint64 held = state.range(0);
     const QList<LiveFrame> pool = bench::framePool(4096);
     for (int i = 0; i < 100; ++i)
         sheetState.onLiveFrame(pool[i]);
     sheet.toolbar().runPauseButton()->click();
-    for (qint64 i = 100; i < state.range(0); ++i)
+    for (qint64 i = 100; i < held; ++i)
         sheetState.onLiveFrame(pool[i % pool.size()]);
     // The window's first paint (fonts, style) is not the search's: it happens before.
     QCoreApplication::processEvents();
+    KorvoGridStateManager& grid = sheet.gridView().stateManager();
+    if (sheetState.identifierFilterHidesAny() || grid.hasFilter())
+        state.SkipWithError("a filter is in force before the case sets its own");
+
+    // The held records of identifier 13F, which the search is to find, and those it found.
+    qint64 recordsOf13F = 0;
+    for (qsizetype i = 0; i < pool.size(); ++i)
+        if (pool[i].identifier == 0x13F)
+            recordsOf13F += held / pool.size() + (i < held % pool.size() ? 1 : 0);
+    qint64 matches = -1;
+    QObject::connect(sheet.findChild<TraceRecordSearch*>(), &TraceRecordSearch::finished,
+                     [&matches](const TraceSearchMatches& found) { matches = found.count; });
 
     // The sheet tells when the grid lists every match of the latest search.
     bool listed = false;
@@ -152,9 +167,8 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
                 PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
                 identifierFilter.dialogClosed();
             } else {
-                sheet.gridView().stateManager().setFilterWithFilterRows(
-                    {FilterHelper::createFilterRow(QStringLiteral("messageId"),
-                                                   KorvoFilterTypes::contains(), text)});
+                grid.setFilterWithFilterRows({FilterHelper::createFilterRow(
+                    QStringLiteral("messageId"), KorvoFilterTypes::contains(), text)});
             }
             blocks.note(double(clock.nsecsElapsed()) / 1e6,
                         double(bench::threadCpuNanos() - startCpu) / 1e6);
@@ -165,11 +179,15 @@ void BM_PausedSearchKeepsTheWindowAnswering(benchmark::State& state) {
             listedAfterMs = double(clock.nsecsElapsed()) / 1e6;
         }
     }
+    if (byIdentifier != sheetState.identifierFilterHidesAny() || byIdentifier == grid.hasFilter())
+        state.SkipWithError("the search ran under another filter than the case's");
+    else if (matches != recordsOf13F)
+        state.SkipWithError("the search did not find every held record of 13F");
     state.counters["longest_ui_block_ms"] = blocks.longestMs;
     state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
     state.counters["listed_after_ms"] = listedAfterMs;
-    state.counters["rows_listed"] =
-        double(sheet.gridView().stateManager().rowList().originalLength());
+    state.counters["matches"] = double(matches);
+    state.counters["rows_listed"] = double(grid.rowList().originalLength());
     state.SetLabel(sheet.matchCount()->text().toStdString());
     PrefService::resetForTesting(); // before the application object goes at exit
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trace/lent_blocks.h"
 #include "trace/shared_blocks.h"
 #include "trace/stored_record.h"
 
@@ -144,15 +145,21 @@ TraceChunk ownCopies(const PackedChunk& chunk);
 // Chunks lent to one job for as long as it runs: a save, a search, a re-filter, the rows a rebuilt
 // sheet lists. Chunks lent by the trace's store (TraceChunkStore::lendChunks) share its blocks and
 // keep them while the store moves on and drops them, so that the job reads what it was given; the
-// lease is moved to the job, never copied, and gives the blocks back when the job ends with it. A
-// job may also be given chunks of its own.
+// lease is moved to the job, never copied, and gives the blocks back when the job ends with it
+// (the store's ledger of them, LentBlocks, learns it then). A job may also be given chunks of its
+// own.
 class ChunkLease {
 public:
     ChunkLease() = default;
     ChunkLease(const ChunkLease&) = delete;
     ChunkLease& operator=(const ChunkLease&) = delete;
     ChunkLease(ChunkLease&&) noexcept = default;
-    ChunkLease& operator=(ChunkLease&&) noexcept = default;
+    ChunkLease& operator=(ChunkLease&& other) noexcept {
+        // The chunks given up go before their loan, as in the destructor.
+        _chunks = std::move(other._chunks);
+        _loan = std::move(other._loan);
+        return *this;
+    }
 
     void reserve(qsizetype count) { _chunks.reserve(size_t(count)); }
     void append(PackedChunk chunk) { _chunks.push_back(std::move(chunk)); }
@@ -182,6 +189,10 @@ public:
     TraceChunk ownCopies(std::span<const Place> places) const;
 
 private:
+    friend class TraceChunkStore;
+
+    // Given back after the chunks, so that the blocks have gone when the store learns it.
+    std::unique_ptr<LentBlocks::Loan> _loan;
     std::vector<PackedChunk> _chunks;
 };
 

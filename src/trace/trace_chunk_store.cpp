@@ -126,7 +126,30 @@ ChunkLease TraceChunkStore::lendChunks(qsizetype first, qsizetype count) const {
     lease.reserve(std::max<qsizetype>(end - first, 0) + 1); // and a chunk the caller adds
     for (qsizetype i = first; i < end; ++i)
         lease.append(_chunkStore[size_t(i)].shared());
+    if (!lease.isEmpty())
+        lease._loan = _lent.lend(blocksOf(first, end));
     return lease;
+}
+
+std::vector<LentBlocks::Block> TraceChunkStore::blocksOf(qsizetype first, qsizetype end) const {
+    std::vector<LentBlocks::Block> blocks;
+    qsizetype blockStart = 0;
+    for (const HeldBlock& block : _heldBlocks) {
+        const qsizetype blockEnd = blockStart + block.chunks;
+        if (blockEnd > first)
+            blocks.push_back({_chunkStore[size_t(std::max(blockStart, first))]._block,
+                              block.bytes + HELD_BLOCK_ENTRY_BYTES});
+        if (blockEnd >= end)
+            break;
+        blockStart = blockEnd;
+    }
+    return blocks;
+}
+
+LentBlocks::Kept TraceChunkStore::keptByJobs() const {
+    if (_lent.loanCount() == 0)
+        return {};
+    return _lent.kept(blocksOf(0, chunkCount()));
 }
 
 qint64 TraceChunkStore::liveRecordCount() const {

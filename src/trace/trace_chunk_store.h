@@ -29,7 +29,9 @@ namespace velmar {
 // What the store holds it hands out to be read in place: its chunks, whose records are read as
 // StoredRecordView, and the records of the chunk being filled, read the same way. Whoever keeps
 // records keeps copies of their own (ownCopies), which hold none of the store's memory. A job on
-// another thread (a save, a search) borrows chunks for as long as it runs (lendChunks).
+// another thread (a save, a search) borrows chunks for as long as it runs (lendChunks): their
+// blocks stay until it ends, also those the store drops or moves meanwhile, which memoryUsed() does
+// not count; keptByJobs() tells them.
 //
 // Single-threaded: owned by the trace sheet's state.
 class TraceChunkStore {
@@ -63,6 +65,11 @@ public:
     // `count` stored chunks from position `first` (all from there when negative), lent to a job:
     // they stay readable when the store drops them meanwhile.
     ChunkLease lendChunks(qsizetype first = 0, qsizetype count = -1) const;
+    // The jobs holding chunks lent to them, and the bytes of the blocks they keep that the store
+    // no longer holds.
+    LentBlocks::Kept keptByJobs() const;
+    // The ledger of the blocks lent, which tells when a job gives its chunks back.
+    const LentBlocks& lentBlocks() const { return _lent; }
     StoredRecordsView fillingChunk() const {
         return StoredRecordsView(
             std::span(_bottomSheetData100.constData(), size_t(_bottomSheetData100.size())));
@@ -127,6 +134,8 @@ private:
     qsizetype applyLimit();
     void dropOldest(qsizetype count);
     void updateFill();
+    // The blocks of the chunks from position `first` up to `end`, oldest first, each once.
+    std::vector<LentBlocks::Block> blocksOf(qsizetype first, qsizetype end) const;
 
     std::deque<PackedChunk> _chunkStore;
     // The stored chunks' blocks, cut from large ones: chunks are dropped oldest first, so a large
@@ -146,6 +155,7 @@ private:
     qint64 _lastRepackBytes = 0;
     double _memoryFill = 0;
     qsizetype _chunkIndex = 0;
+    LentBlocks _lent;
 };
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "grid/korvo_grid_state_manager.h"
 #include "shell/pref_service.h"
+#include "trace/held_record_counts.h"
 #include "trace/trace_keys.h"
 
 namespace velmar::trace_sheet_columns {
@@ -87,6 +88,18 @@ std::optional<double> firstDataColumnWidth(const KorvoGridStateManager& grid) {
 
 QString memoryBufferText(double fill) {
     return QStringLiteral("Memory Buffer %1%").arg(fill * 100, 0, 'f', 2);
+}
+
+QString memoryBarToolTip(double fill, const LentBlocks::Kept& keptByJobs) {
+    QString text = memoryBufferText(fill);
+    if (keptByJobs.loans == 0)
+        return text;
+    text +=
+        QStringLiteral("\nA save or search under way keeps the records it was given until it ends");
+    if (keptByJobs.bytesBeyondHeld > 0)
+        text += QStringLiteral(", %1 of them no longer in the buffer")
+                    .arg(held_records::limitText(keptByJobs.bytesBeyondHeld));
+    return text + u'.';
 }
 
 } // namespace velmar::trace_sheet_columns

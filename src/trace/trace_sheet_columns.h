@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trace/lent_blocks.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +42,9 @@ std::optional<double> firstDataColumnWidth(const KorvoGridStateManager& grid);
 
 // "Memory Buffer 12.50%" for a fill of 0.125.
 QString memoryBufferText(double fill);
+// The memory bar's tooltip: memoryBufferText(), and while jobs keep chunks the store lent them (a
+// save, a search) that they keep them until they end, with the bytes of them it no longer holds.
+QString memoryBarToolTip(double fill, const LentBlocks::Kept& keptByJobs);
 
 } // namespace trace_sheet_columns
 } // namespace velmar

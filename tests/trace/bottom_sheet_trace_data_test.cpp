@@ -1,5 +1,6 @@
 #include "trace/ui/bottom_sheet_trace_data.h"
 
+#include "allocated_bytes.h"
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_cell.h"
@@ -47,6 +48,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
@@ -56,6 +58,9 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <thread>
 
 using namespace velmar;
 using namespace std::chrono_literals;
@@ -244,6 +249,54 @@ TEST_F(SheetViewTest, MemoryBarTellsTheFillInItsTooltip) {
                            "save trace data to disc", "clear trace data", "run/pause",
                            "step down /long press to oldest list",
                            "step up /long press to newest list", "go to Timestamp"}));
+}
+
+// A job (a save, a search) keeps the chunks lent to it until it ends, also once the store has
+// dropped them: the memory bar's tooltip says so from the job's start, and then how much of them
+// the buffer no longer holds, as much as goes when the job ends; it says only the fill again once
+// the job has ended, on its own thread.
+TEST_F(SheetViewTest, MemoryBarTellsWhatARunningJobKeepsUntilItEnds) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 64 * 1024);
+    makeSheet();
+    deliver(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01-02"), 300);
+    const TraceChunkStore& store = state->chunkStore();
+    const QProgressBar* bar = sheet->toolbar().memoryBar();
+    const auto fill = [&store] {
+        return trace_sheet_columns::memoryBufferText(store.memoryFill());
+    };
+    const QString keeps =
+        QStringLiteral("\nA save or search under way keeps the records it was given until it ends");
+    ASSERT_EQ(bar->toolTip(), fill());
+
+    std::optional<ChunkLease> job = state->heldChunks(); // what a Save All is given
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->toolTip(), fill() + keeps + u'.');
+
+    const quint64 lentUpTo = store.nextChunkId();
+    while (store.nextChunkId() - quint64(store.chunkCount()) < lentUpTo)
+        deliver(QStringLiteral("0x1A0(RX0)"), QStringLiteral("03-04"), 100);
+    QCoreApplication::processEvents();
+    const QString whileKept = bar->toolTip();
+    const QRegularExpressionMatch beyond =
+        QRegularExpression(QRegularExpression::escape(fill() + keeps) +
+                           QStringLiteral(", ([0-9.]+) KB of them no longer in the buffer\\.$"))
+            .match(whileKept);
+    ASSERT_TRUE(beyond.hasMatch()) << whileKept.toStdString();
+
+    const qint64 whileLent = test::allocatedBytes();
+    job.reset();
+    const double givenKb = double(whileLent - test::allocatedBytes()) / 1024;
+    EXPECT_NEAR(beyond.captured(1).toDouble(), givenKb, 0.02 * givenKb);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->toolTip(), fill());
+
+    // A job ends on a thread of its own.
+    job = state->heldChunks();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->toolTip(), fill() + keeps + u'.');
+    std::thread([&job] { job.reset(); }).join();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->toolTip(), fill());
 }
 
 // A state arrives with every stored chunk: a new fill moves the memory bar alone, a mode change

@@ -419,3 +419,44 @@ TEST_F(QuietBusTest, ALimitSetOverAFullStoreHoldsAtOnceAndMovesOnlyWhatItKeeps) 
         EXPECT_LE(allocatedByTheStore(), c.to + newestChunk + c.toBlock + LISTS);
     }
 }
+
+// What jobs keep of the chunks lent to them is told while they run: none while the store holds
+// them all; once it has dropped them, or moved them into the blocks of a lower limit, as much as
+// goes when the jobs end (their lists of chunks and the allocator's rounding aside), each block
+// once however many jobs hold it.
+TEST(StoreReadersTest, WhatJobsKeepBeyondTheStoreIsAsMuchAsGoesWhenTheyEnd) {
+    const struct {
+        qint64 limit;
+        qint64 lowerLimitWhileLent; // 0: none
+    } cases[] = {{ONE_MB, 0}, {8 * ONE_MB, ONE_MB}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.limit << " lowered to " << c.lowerLimitWhileLent);
+        TraceChunkStore store;
+        store.setMemoryLimit(c.limit);
+        StoreFeed feed(store);
+        const qint64 framesToFill = feed.untilFull();
+        EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});
+
+        // A Save All and a re-filter of the newest chunk: that chunk's block is lent twice.
+        std::optional<ChunkLease> saveAll = store.lendChunks();
+        std::optional<ChunkLease> refilter = store.lendChunks(store.chunkCount() - 1);
+        const quint64 lentUpTo = store.nextChunkId();
+        EXPECT_EQ(store.keptByJobs(), (LentBlocks::Kept{2, 0}));
+
+        if (c.lowerLimitWhileLent > 0)
+            store.setMemoryLimit(c.lowerLimitWhileLent);
+        feed.frames(framesToFill);
+        ASSERT_GT(store.nextChunkId() - quint64(store.chunkCount()), lentUpTo);
+        const LentBlocks::Kept kept = store.keptByJobs();
+        EXPECT_EQ(kept.loans, 2);
+
+        const qint64 whileLent = test::allocatedBytes();
+        refilter.reset();
+        EXPECT_EQ(store.keptByJobs(), (LentBlocks::Kept{1, kept.bytesBeyondHeld}));
+        const qint64 listBytes = saveAll->size() * qint64(sizeof(PackedChunk));
+        saveAll.reset();
+        const qint64 given = whileLent - test::allocatedBytes();
+        EXPECT_NEAR(double(kept.bytesBeyondHeld), double(given - listBytes), 0.02 * double(given));
+        EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});
+    }
+}

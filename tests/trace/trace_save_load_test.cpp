@@ -4,16 +4,22 @@
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
 
+#include "allocated_bytes.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace_test_records.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
 
 using namespace velmar;
 using namespace std::chrono_literals;
@@ -67,6 +73,28 @@ public:
     QStringList titles, bodies;
     QList<Action> actions;
     ActionHandler handler;
+};
+
+// Holds every thread of the pool that runs the jobs until released: a job started meanwhile
+// waits with what it was given, as a long one does. No window may paint meanwhile: Qt's raster
+// engine fills large areas on the same pool and would wait for it.
+class HeldJobThreads {
+public:
+    HeldJobThreads() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
+        for (int i = 0; i < _threads; ++i)
+            QThreadPool::globalInstance()->start([held = _held, release = _release] {
+                held->release();
+                release->acquire();
+            });
+        _held->acquire(_threads);
+    }
+    ~HeldJobThreads() { release(); }
+    void release() { _release->release(std::exchange(_threads, 0)); }
+
+private:
+    int _threads;
+    std::shared_ptr<QSemaphore> _held = std::make_shared<QSemaphore>();
+    std::shared_ptr<QSemaphore> _release = std::make_shared<QSemaphore>();
 };
 
 class SaveLoadTest : public ::testing::Test {
@@ -207,6 +235,41 @@ TEST_F(SaveLoadTest, ChunksStoredWhileTheFileIsWrittenStayInTheStore) {
     const QStringList kept = timeStampsOf(limited.chunkStore().chunks()[0]);
     EXPECT_EQ(kept.first(), QStringLiteral("5000"));
     EXPECT_EQ(kept.last(), QStringLiteral("5099"));
+}
+
+// A Save All keeps the chunks it was given until the file is written, also those the store drops
+// meanwhile, and says so; it gives them back when it ends.
+TEST_F(SaveLoadTest, ASaveAllKeepsItsChunksUntilItEndsAndGivesThemBackThen) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 256 * 1024);
+    BottomSheetDemoState limited{
+        {"1A0"}, timers, [this] { return timers.elapsed().count() * 1000; }};
+    TraceFileSaver limitedSaver{limited, dialogs, &notifier,
+                                [] { return QDateTime(QDate(2024, 3, 8), QTime(9, 0)); }};
+    const TraceChunkStore& store = limited.chunkStore();
+    fill(limited, 1000, 1000);
+    ASSERT_EQ(store.nextChunkId(), quint64(store.chunkCount())); // nothing dropped yet
+    ASSERT_TRUE(store.fillingChunk().isEmpty());
+    const qint64 lentBytes = store.memoryUsed();
+
+    HeldJobThreads threads; // the file waits to be written
+    QSignalSpy saved(&limitedSaver, &TraceFileSaver::saved);
+    limitedSaver.save({});
+    EXPECT_EQ(store.keptByJobs(), (LentBlocks::Kept{1, 0}));
+    const quint64 lentUpTo = store.nextChunkId();
+    for (qint64 first = 100'000; store.nextChunkId() - quint64(store.chunkCount()) < lentUpTo;
+         first += 100)
+        fill(limited, 100, first);
+    const LentBlocks::Kept kept = store.keptByJobs();
+    EXPECT_EQ(kept.loans, 1);
+    EXPECT_NEAR(double(kept.bytesBeyondHeld), double(lentBytes), 0.05 * double(lentBytes));
+    const qint64 whileSaving = test::allocatedBytes();
+
+    threads.release();
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(savedText(saved[0][0].toString()).count(u'\n'), 1001);
+    EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});
+    EXPECT_NEAR(double(whileSaving - test::allocatedBytes()), double(lentBytes),
+                0.05 * double(lentBytes));
 }
 
 TEST_F(SaveLoadTest, NothingToSaveAndNoWorkFolder) {

@@ -119,7 +119,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                                            DesktopNotifier* notifier, QWidget* parent)
     : QWidget(parent), _state(state), _port(port),
       _dialogs(std::make_unique<TraceSheetDialogs>(this, state.timers())), _browser(state, *this),
-      _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)) {
+      _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)),
+      _lentBlocks(state.chunkStore().lentBlocks()) {
     _toolbar = new TraceToolbar(state.timers(), this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
     _loader = new TraceFileLoader(
@@ -189,6 +190,11 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
             &BottomSheetTraceData::updateHeader);
     connect(&_state, &BottomSheetDemoState::boxInformationArrived, this, [this] { pageAnim(1); });
     _gridView->grid().installEventFilter(this);
+    // The memory bar's tooltip tells what jobs keep of the chunks lent to them, from the start of
+    // a job until it gives them back, on its own thread, when it ends.
+    _lentBlocks.watch(this, [this] {
+        QMetaObject::invokeMethod(this, &BottomSheetTraceData::updateToolbar, Qt::QueuedConnection);
+    });
 
     _toolbar->setWrapped(PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH) <=
                          TraceToolbar::WRAP_WIDTH);
@@ -197,6 +203,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
 }
 
 BottomSheetTraceData::~BottomSheetTraceData() {
+    _lentBlocks.stopWatching(this);
     // The children go after this object's own members: cut them off from it first.
     _gridView->grid().removeEventFilter(this);
     grid().disconnect(this);
@@ -311,6 +318,7 @@ void BottomSheetTraceData::resizeEvent(QResizeEvent* event) {
 void BottomSheetTraceData::updateToolbar() {
     TraceToolbar::ShownState shown;
     shown.memoryFill = _state.chunkStore().memoryFill();
+    shown.keptByJobs = _state.chunkStore().keptByJobs();
     shown.numberType = columns::storedNumberType();
     shown.noIdSelected = _state.noIdSelected();
     shown.timeStampMode = _state.timeStampMode();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/korvo_filter_helper.h"
+#include "trace/lent_blocks.h"
 #include "trace/trace_chunk_browser.h"
 
 #include <QWidget>
@@ -189,6 +190,8 @@ private:
     std::optional<double> _storedDataWidth;
     // The name of the file whose rows were loaded last.
     QString _shownFileName;
+    // The ledger of the chunks the store lends to jobs, watched for loans and returns.
+    LentBlocks _lentBlocks;
 };
 
 } // namespace velmar

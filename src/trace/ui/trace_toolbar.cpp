@@ -112,7 +112,8 @@ QStringList TraceToolbar::getToolTips() const {
 void TraceToolbar::showState(const ShownState& state) {
     _shown = state;
     _memoryBar->setValue(int(std::clamp(state.memoryFill, 0.0, 1.0) * 10000));
-    _memoryBar->setToolTip(trace_sheet_columns::memoryBufferText(state.memoryFill));
+    _memoryBar->setToolTip(
+        trace_sheet_columns::memoryBarToolTip(state.memoryFill, state.keptByJobs));
     const qsizetype typeIndex = trace_sheet_columns::numberTypes().indexOf(state.numberType);
     _numberType->setCurrentIndex(int(typeIndex));
     // The state arrives with every stored chunk, mostly with only the fill changed: the controls

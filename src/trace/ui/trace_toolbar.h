@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/timer_source.h"
+#include "trace/lent_blocks.h"
 
 #include <QColor>
 #include <QWidget>
@@ -32,6 +33,8 @@ public:
 
     struct ShownState {
         double memoryFill = 0;
+        // What jobs keep of the chunks lent to them: the memory bar's tooltip tells it.
+        LentBlocks::Kept keptByJobs;
         QString numberType;
         bool noIdSelected = false;
         // The identifier filter hides some identifier: the funnel is drawn in the colour of an
