@@ -73,7 +73,6 @@
 #include "support/free_port.h"
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
-#include "support/restored_application_look.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -433,8 +432,6 @@ protected:
         return current;
     }
 
-    // First, so that it goes last, after the page and its theme switcher.
-    test::RestoredApplicationLook look;
     test::TemporarySettings settings;
     QTemporaryDir work;
     test::FakeBoxLinkContext context;

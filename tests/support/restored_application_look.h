@@ -8,7 +8,7 @@ namespace velmar::test {
 
 // The application's palette and style sheet as they were, brought back at the end of the object's
 // life. A theme switcher sets both for the whole application and leaves them when it goes, as the
-// program's next one sets its own; a test that builds one leaves its theme to the next test.
+// program's next one sets its own; the test programs' main brings them back after each test.
 class RestoredApplicationLook {
 public:
     RestoredApplicationLook()
