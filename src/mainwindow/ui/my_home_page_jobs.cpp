@@ -51,9 +51,9 @@ void MyHomePage::startJobs() {
         questions.saveSettingsFile = [self](const QString& suggestedName) {
             const QString folder =
                 PrefService::getString(key(APPL_WORK_LOCAL_PATH)).value_or(QString());
-            return QFileDialog::getSaveFileName(self, QStringLiteral("Export Settings"),
-                                                QDir(folder).filePath(suggestedName),
-                                                QStringLiteral("Settings (*.json)"));
+            return QFileDialog::getSaveFileName(
+                self, QStringLiteral("Please select an output file"),
+                QDir(folder).filePath(suggestedName), QStringLiteral("Settings (*.json)"));
         };
     _jobs = new HomePageJobs(*_state, *_setup.dialogs, std::move(questions), this);
     connect(_jobs, &HomePageJobs::progressChanged, this, &MyHomePage::showProgress);
