@@ -7,6 +7,12 @@
 // (on a loaded machine the clock also counts the time the thread waited for a core), the CPU time
 // of making the sheet and of listing the held records apart, and the time until they are listed;
 // also the CPU time of counting the held records no save has written (the close question).
+//
+// The same rebuild after the trace memory limit was lowered on the settings page: with 256 MB and
+// 1 GB of live frames held, the new sheet starts under 8 MB or 1 MB. Reported: the CPU time of
+// making the sheet and the longest time the user-interface thread did not answer until the rows
+// are listed, the megabytes the store counts before and after, and its fill when the sheet is
+// made.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_grid_state_manager.h"
@@ -25,6 +31,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +51,52 @@ std::shared_ptr<TraceChunkStore> heldRecords(qint64 count) {
     return held;
 }
 
+// What the trace sheet of a page is made with, and a first sheet made and gone: the fonts and
+// style it loads are the process's, not a rebuild's.
+struct PageParts {
+    PageParts() {
+        BottomSheetDemoState warmState(bench::identifierKeys());
+        BottomSheetTraceData warm(warmState, port, busModel);
+        warm.resize(1280, 800);
+        warm.show();
+        QCoreApplication::processEvents();
+    }
+
+    test::FakeBoxLinkContext context;
+    ApplPort port{context, 1};
+    ParameterCanObj busModel;
+};
+
+// A trace sheet made over the records `held` as the page makes it: state, view, identifier filter.
+struct RebuiltSheet {
+    RebuiltSheet(PageParts& page, std::shared_ptr<TraceChunkStore> held)
+        : state(bench::identifierKeys(), TimerSource::system(), {}, nullptr, std::move(held)),
+          view(state, page.port, page.busModel), identifierFilter(state, 64) {
+        view.followIdentifierFilter(identifierFilter);
+        view.resize(1280, 800);
+        view.show();
+    }
+
+    // Turns the event loop, noting its blocks, until the grid lists `rows` rows and has had
+    // 100 ms to draw them; the time of the clock they were listed at, or nothing.
+    std::optional<qint64> listedAt(bench::UiBlocks& blocks, const QElapsedTimer& clock,
+                                   const std::function<bool(qint64)>& rows) {
+        KorvoGridStateManager& grid = view.gridView().stateManager();
+        std::optional<qint64> listed;
+        const auto drawn = [&] {
+            if (!listed && rows(grid.rowList().originalLength()))
+                listed = clock.nsecsElapsed();
+            return listed && clock.nsecsElapsed() - *listed > 100'000'000;
+        };
+        return blocks.runUntil(clock, drawn) ? listed : std::nullopt;
+    }
+    qint64 rowsListed() { return view.gridView().stateManager().rowList().originalLength(); }
+
+    BottomSheetDemoState state;
+    BottomSheetTraceData view;
+    TraceIdentifierFilter identifierFilter;
+};
+
 // state.range(0): held records; state.range(1): 0 scroll mode, 1 fixed mode.
 void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     bench::useTemporarySettings();
@@ -51,18 +104,7 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     PrefService::setBool(TOOGLE_SCROLL_MODE, fixedMode);
     const std::shared_ptr<TraceChunkStore> held = heldRecords(state.range(0));
     const qint64 rowsListed = fixedMode ? 64 : BottomSheetDemoState::HELD_ROWS_SHOWN;
-    test::FakeBoxLinkContext context;
-    ApplPort port(context, 1);
-    ParameterCanObj busModel;
-
-    {
-        // The first sheet's fonts and style are the process's, not the rebuild's.
-        BottomSheetDemoState warmState(bench::identifierKeys());
-        BottomSheetTraceData warm(warmState, port, busModel);
-        warm.resize(1280, 800);
-        warm.show();
-        QCoreApplication::processEvents();
-    }
+    PageParts page;
 
     bench::UiBlocks blocks;
     double listedAfterMs = 0;
@@ -73,34 +115,22 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         const qint64 startCpu = bench::threadCpuNanos();
-        BottomSheetDemoState sheetState(bench::identifierKeys(), TimerSource::system(), {}, nullptr,
-                                        held);
-        BottomSheetTraceData sheet(sheetState, port, busModel);
-        TraceIdentifierFilter identifierFilter(sheetState, 64);
-        sheet.followIdentifierFilter(identifierFilter);
-        sheet.resize(1280, 800);
-        sheet.show();
+        RebuiltSheet sheet(page, held);
         const qint64 madeCpu = bench::threadCpuNanos();
         sheetMadeCpuMs = double(madeCpu - startCpu) / 1e6;
-        sheetState.showHeldRecords();
+        sheet.state.showHeldRecords();
         heldShownCpuMs = double(bench::threadCpuNanos() - madeCpu) / 1e6;
         blocks.note(double(clock.nsecsElapsed()) / 1e6,
                     double(bench::threadCpuNanos() - startCpu) / 1e6);
 
-        // Until the rows are listed and drawn: 100 ms after they are there.
-        KorvoGridStateManager& grid = sheet.gridView().stateManager();
-        std::optional<qint64> listedAt;
-        const auto listed = [&] {
-            if (!listedAt && grid.rowList().originalLength() == rowsListed)
-                listedAt = clock.nsecsElapsed();
-            return listedAt && clock.nsecsElapsed() - *listedAt > 100'000'000;
-        };
-        if (!blocks.runUntil(clock, listed)) {
+        const std::optional<qint64> listedAt =
+            sheet.listedAt(blocks, clock, [&](qint64 listed) { return listed == rowsListed; });
+        if (!listedAt) {
             state.SkipWithError("the held records were not listed");
             break;
         }
-        listedAfterMs = double(listedAt.value_or(0)) / 1e6;
-        rows = grid.rowList().originalLength();
+        listedAfterMs = double(*listedAt) / 1e6;
+        rows = sheet.rowsListed();
     }
     state.counters["longest_ui_block_ms"] = blocks.longestMs;
     state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
@@ -115,6 +145,62 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     PrefService::resetForTesting(); // before the application object goes at exit
 }
 
+// A store of live frames filled under `limit` until it first drops its oldest chunk.
+std::shared_ptr<TraceChunkStore> fullStore(qint64 limit) {
+    auto held = std::make_shared<TraceChunkStore>();
+    held->setMemoryLimit(limit);
+    const QList<LiveFrame> pool = bench::framePool(4096);
+    StoredRecordBuilder builder;
+    for (qint64 i = 0; held->nextChunkId() == quint64(held->chunkCount()); ++i)
+        held->append(builder.frame(pool[i % pool.size()], quint64(0)));
+    return held;
+}
+
+// state.range(0): MB held; state.range(1): the new limit in KB.
+void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
+    constexpr qint64 MB = 1024 * 1024;
+    bench::useTemporarySettings();
+    PageParts page;
+    bench::UiBlocks blocks;
+    double sheetMadeCpuMs = 0;
+    double heldBeforeMb = 0;
+    double heldAfterMb = 0;
+    double fillWhenMade = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<TraceChunkStore> held = fullStore(state.range(0) * MB);
+        heldBeforeMb = double(held->memoryUsed()) / double(MB);
+        PrefService::setDouble(MEMORY_PREF_TAG, double(state.range(1) * 1024));
+        state.ResumeTiming();
+
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 startCpu = bench::threadCpuNanos();
+        {
+            RebuiltSheet sheet(page, held);
+            sheet.state.showHeldRecords();
+            sheetMadeCpuMs = double(bench::threadCpuNanos() - startCpu) / 1e6;
+            blocks.note(double(clock.nsecsElapsed()) / 1e6, sheetMadeCpuMs);
+            fillWhenMade = held->memoryFill();
+            if (!sheet.listedAt(blocks, clock, [](qint64 listed) { return listed > 0; })) {
+                state.SkipWithError("the held records were not listed");
+                break;
+            }
+            heldAfterMb = double(held->memoryUsed()) / double(MB);
+        }
+        state.PauseTiming();
+        held.reset();
+        state.ResumeTiming();
+    }
+    state.counters["sheet_made_cpu_ms"] = sheetMadeCpuMs;
+    state.counters["longest_ui_block_ms"] = blocks.longestMs;
+    state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
+    state.counters["held_before_mb"] = heldBeforeMb;
+    state.counters["held_after_mb"] = heldAfterMb;
+    state.counters["fill_when_made"] = fillWhenMade;
+    PrefService::resetForTesting();
+}
+
 } // namespace
 
 BENCHMARK(BM_RebuiltSheetShowsHeldRecords)
@@ -122,5 +208,13 @@ BENCHMARK(BM_RebuiltSheetShowsHeldRecords)
     ->Args({3'000'000, 1})
     ->Args({10'000'000, 0})
     ->Args({10'000'000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+BENCHMARK(BM_LimitLoweredOverAFullStore)
+    ->Args({256, 8 * 1024})
+    ->Args({256, 1024})
+    ->Args({1024, 8 * 1024})
+    ->Args({1024, 1024})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
