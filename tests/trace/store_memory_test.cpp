@@ -82,6 +82,14 @@ protected:
     qint64 frames = 0;
 };
 
+// A trace file's records: `lines` frames of identifier 1A0, a millisecond apart.
+std::optional<TraceChunk> traceFileOf(int lines) {
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < lines; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
+    return trace_file::read(text, {});
+}
+
 // The numbers of the held frames (their time stamps in milliseconds), oldest first.
 QList<qint64> heldFrameNumbers(const TraceChunkStore& store) {
     QList<qint64> numbers;
@@ -134,10 +142,7 @@ TEST_F(QuietBusTest, BurstsWithRestsStayWithinTheLimitAndKeepTheNewestRecords) {
 // and the file's records held, left out at loading and pushed out add up to its lines.
 TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
     constexpr int LINES = 30'000;
-    QByteArray text = trace_file::header(false);
-    for (int i = 0; i < LINES; ++i)
-        text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
-    const std::optional<TraceChunk> file = trace_file::read(text, {});
+    const std::optional<TraceChunk> file = traceFileOf(LINES);
     ASSERT_TRUE(file.has_value());
     sheet->onBulkRecords(*file);
     ASSERT_EQ(sheet->heldCounts().leftOutAtLoad, 0);
@@ -160,10 +165,7 @@ TEST_F(QuietBusTest, BurstsWithRestsPushOutALoadedFilesRecordsAndCountThem) {
 // it is not, they stay pushed out.
 TEST_F(QuietBusTest, RecordsPushedOutWhileASaveAllWritesThemCountAsSavedOnceItIsWritten) {
     constexpr int LINES = 30'000;
-    QByteArray text = trace_file::header(false);
-    for (int i = 0; i < LINES; ++i)
-        text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
-    const std::optional<TraceChunk> file = trace_file::read(text, {});
+    const std::optional<TraceChunk> file = traceFileOf(LINES);
     ASSERT_TRUE(file.has_value());
     for (const bool written : {true, false}) {
         SCOPED_TRACE(written ? "written" : "not written");
