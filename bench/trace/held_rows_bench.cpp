@@ -40,8 +40,8 @@ using namespace velmar;
 namespace {
 
 // The records a sheet of the page before held when its life ended.
-std::shared_ptr<TraceChunkStore> heldRecords(qint64 count) {
-    auto held = std::make_shared<TraceChunkStore>();
+std::shared_ptr<TraceRecording> heldRecords(qint64 count) {
+    auto held = std::make_shared<TraceRecording>();
     BottomSheetDemoState recording(bench::identifierKeys(), TimerSource::system(), {}, nullptr,
                                    held);
     const QList<LiveFrame> pool = bench::framePool(4096);
@@ -69,7 +69,7 @@ struct PageParts {
 
 // A trace sheet made over the records `held` as the page makes it: state, view, identifier filter.
 struct RebuiltSheet {
-    RebuiltSheet(PageParts& page, std::shared_ptr<TraceChunkStore> held)
+    RebuiltSheet(PageParts& page, std::shared_ptr<TraceRecording> held)
         : state(bench::identifierKeys(), TimerSource::system(), {}, nullptr, std::move(held)),
           view(state, page.port, page.busModel), identifierFilter(state, 64) {
         view.followIdentifierFilter(identifierFilter);
@@ -102,7 +102,7 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     bench::useTemporarySettings();
     const bool fixedMode = state.range(1) == 1;
     PrefService::setBool(TOOGLE_SCROLL_MODE, fixedMode);
-    const std::shared_ptr<TraceChunkStore> held = heldRecords(state.range(0));
+    const std::shared_ptr<TraceRecording> held = heldRecords(state.range(0));
     const qint64 rowsListed = fixedMode ? 64 : BottomSheetDemoState::HELD_ROWS_SHOWN;
     PageParts page;
 
@@ -140,19 +140,20 @@ void BM_RebuiltSheetShowsHeldRecords(benchmark::State& state) {
     state.counters["rows"] = double(rows);
     // What the close question counts: the held records no save has written.
     const qint64 countCpu = bench::threadCpuNanos();
-    benchmark::DoNotOptimize(held->liveRecordCount());
+    benchmark::DoNotOptimize(held->store().liveRecordCount());
     state.counters["unsaved_count_cpu_ms"] = double(bench::threadCpuNanos() - countCpu) / 1e6;
     PrefService::resetForTesting(); // before the application object goes at exit
 }
 
 // A store of live frames filled under `limit` until it first drops its oldest chunk.
-std::shared_ptr<TraceChunkStore> fullStore(qint64 limit) {
-    auto held = std::make_shared<TraceChunkStore>();
-    held->setMemoryLimit(limit);
+std::shared_ptr<TraceRecording> fullStore(qint64 limit) {
+    auto held = std::make_shared<TraceRecording>();
+    TraceChunkStore& store = held->store();
+    store.setMemoryLimit(limit);
     const QList<LiveFrame> pool = bench::framePool(4096);
     StoredRecordBuilder builder;
-    for (qint64 i = 0; held->nextChunkId() == quint64(held->chunkCount()); ++i)
-        held->append(builder.frame(pool[i % pool.size()], quint64(0)));
+    for (qint64 i = 0; store.nextChunkId() == quint64(store.chunkCount()); ++i)
+        store.append(builder.frame(pool[i % pool.size()], quint64(0)));
     return held;
 }
 
@@ -168,8 +169,8 @@ void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
     double fillWhenMade = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::shared_ptr<TraceChunkStore> held = fullStore(state.range(0) * MB);
-        heldBeforeMb = double(held->memoryUsed()) / double(MB);
+        std::shared_ptr<TraceRecording> held = fullStore(state.range(0) * MB);
+        heldBeforeMb = double(held->store().memoryUsed()) / double(MB);
         PrefService::setDouble(MEMORY_PREF_TAG, double(state.range(1) * 1024));
         state.ResumeTiming();
 
@@ -181,12 +182,12 @@ void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
             sheet.state.showHeldRecords();
             sheetMadeCpuMs = double(bench::threadCpuNanos() - startCpu) / 1e6;
             blocks.note(double(clock.nsecsElapsed()) / 1e6, sheetMadeCpuMs);
-            fillWhenMade = held->memoryFill();
+            fillWhenMade = held->store().memoryFill();
             if (!sheet.listedAt(blocks, clock, [](qint64 listed) { return listed > 0; })) {
                 state.SkipWithError("the held records were not listed");
                 break;
             }
-            heldAfterMb = double(held->memoryUsed()) / double(MB);
+            heldAfterMb = double(held->store().memoryUsed()) / double(MB);
         }
         state.PauseTiming();
         held.reset();

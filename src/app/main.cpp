@@ -6,7 +6,7 @@
 #include "mainwindow/ui/my_home_page.h"
 #include "settingspage/ui/startup_hooks.h"
 #include "shell/ui/program.h"
-#include "trace/trace_chunk_store.h"
+#include "trace/trace_recording.h"
 
 #include <QApplication>
 
@@ -28,8 +28,9 @@ int main(int argc, char* argv[]) {
         return velmar::makeApplicationCardArea(state, filter, parent);
     };
     pageSetup.preparedCards = std::make_shared<velmar::PreparedCardModel>();
-    // What the trace recorded survives the page's rebuilds.
-    pageSetup.traceRecords = std::make_shared<velmar::TraceChunkStore>();
+    // What the trace recorded, and the trace file being saved, survive the page's rebuilds; the
+    // window's close waits for that file.
+    pageSetup.traceRecording = std::make_shared<velmar::TraceRecording>();
     auto startup = velmar::StartupServices::standard(
         [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {
             velmar::HomePageSetup setup = pageSetup;
@@ -37,9 +38,10 @@ int main(int argc, char* argv[]) {
             return new velmar::MyHomePage(std::move(setup), parent);
         });
     velmar::addStartupHooks(startup);
-    startup.closeQuestionDetail = [records = pageSetup.traceRecords] {
-        return velmar::MyHomePage::unsavedRecordsText(*records);
+    startup.closeQuestionDetail = [recording = pageSetup.traceRecording] {
+        return velmar::MyHomePage::unsavedRecordsText(*recording);
     };
+    startup.jobBeforeClose = pageSetup.traceRecording.get();
     startup.preloadBusModel =
         velmar::preloadWithCardModel(std::move(startup.preloadBusModel), pageSetup.preparedCards);
     return velmar::runProgram(QApplication::arguments().mid(1), std::move(startup),

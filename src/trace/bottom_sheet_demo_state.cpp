@@ -50,14 +50,22 @@ private:
 
 BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
                                            TimerSource& timers, MicrosClock clock, QObject* parent,
-                                           std::shared_ptr<TraceChunkStore> heldRecords)
+                                           std::shared_ptr<TraceRecording> recording)
     : QObject(parent), _timers(timers),
       _clock(clock ? std::move(clock) : [&timers] { return timers.monotonicMicros(); }),
       _dictionaryMessageIdsIdsStringApp(std::move(dictionaryMessageIdsIdsString)),
-      _recordsHeldAbove(heldRecords != nullptr),
-      _heldRecords(heldRecords ? std::move(heldRecords) : std::make_shared<TraceChunkStore>()),
-      _store(*_heldRecords) {
+      _recordsHeldAbove(recording != nullptr),
+      _recording(recording ? std::move(recording) : std::make_shared<TraceRecording>()),
+      _store(_recording->store()) {
     initState();
+    // A save goes on whatever happens to the sheet; when it ends, the store and the counts tell
+    // what it did.
+    connect(_recording.get(), &TraceRecording::saveEnded, this, [this] {
+        storeChunkChanged();
+        publishHeldCounts();
+    });
+    connect(_recording.get(), &TraceRecording::saveStarted, this,
+            &BottomSheetDemoState::publishHeldCounts);
 }
 
 void BottomSheetDemoState::initState() {
@@ -65,9 +73,15 @@ void BottomSheetDemoState::initState() {
         trace_memory_limit::limitFor(PrefService::getDouble(MEMORY_PREF_TAG), freePhysicalMemory());
     if (limit.writeBack)
         PrefService::setDouble(MEMORY_PREF_TAG, double(limit.bytes));
-    _store.setMemoryLimit(limit.bytes);
+    _droppedByNewLimit = _recording->setMemoryLimit(limit.bytes);
 
     _fixedMode = _savedFixedMode = PrefService::getBool(TOOGLE_SCROLL_MODE).value_or(false);
+    // The file the page before this one showed is still shown: paused, as its load left it.
+    if (_recording->showsLoadedFile()) {
+        _fixedMode = false;
+        _tracePaused = true;
+        _runPauseIndex = 1;
+    }
     _timeStampMode = PrefService::getBool(TOOGLE_TIME_MODE).value_or(false);
     _sheetCollapsed = PrefService::getBool(OPACITY_BOTTOM_SHEET).value_or(false);
 
@@ -128,11 +142,8 @@ void BottomSheetDemoState::padFilterFlags() {
 }
 
 void BottomSheetDemoState::setTracePaused(bool paused) {
-    if (!paused) {
-        _loadedFileEnd.reset();
-        _liveSaved = 0;
-        _liveSavedTo.clear();
-    }
+    if (!paused)
+        _recording->traceRuns();
     _tracePaused = paused;
     _runPauseIndex = paused ? 1 : 0;
     resetDisplay();
@@ -493,7 +504,8 @@ void BottomSheetDemoState::onSilence() {
 
 // --- loaded files ---
 
-void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
+void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records,
+                                         const QString& fileName) {
     StoredRecord::TextBuffer keyBuffer;
     if (!records.isEmpty() && records.first().fieldUtf8(rec::Kind, keyBuffer) == KIND_STOP) {
         emit loadingShown(false);
@@ -509,21 +521,13 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
 
     // The reader has marked the changed bytes, line after line of the file.
     const std::span<const StoredRecord> loaded(records.constData(), size_t(records.size()));
-    _leftOutAtLoad = _store.storeRecords(loaded);
+    const qint64 leftOut = _store.storeRecords(loaded);
     listIdentifiersOf(loaded);
     storeChunkChanged();
-    _loadedFileEnd = _store.nextChunkId();
-    _pushedOutByLive = 0;
-    _savedFromFile = 0;
-    _fileSavedTo.clear();
-    _liveSaved = 0;
-    _liveSavedTo.clear();
-    // A save still being written has none of this file's records.
-    if (_saveInFlight)
-        _saveInFlight->fileRecords = _saveInFlight->filePushedOut = 0;
+    _recording->fileLoaded(fileName, leftOut);
     publishHeldCounts();
-    if (_leftOutAtLoad > 0)
-        emit loadedFileCut(_leftOutAtLoad);
+    if (leftOut > 0)
+        emit loadedFileCut(leftOut);
 
     _store.setChunkIndex(0);
     // However small the limit, the store keeps the file's newest chunk.
@@ -531,37 +535,6 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records) {
     _displayRows = ownCopies(_store.chunks().front());
     emit traceListUpdate(true);
     emit loadingShown(false);
-}
-
-qsizetype BottomSheetDemoState::browsableChunkCount() const {
-    const qsizetype count = _store.chunkCount();
-    if (!_loadedFileEnd)
-        return count;
-    // The file's chunks come first; the oldest of them may have been dropped since.
-    const quint64 firstId = _store.nextChunkId() - quint64(count);
-    return qsizetype(
-        std::min<quint64>(*_loadedFileEnd - std::min(firstId, *_loadedFileEnd), quint64(count)));
-}
-
-ChunkLease BottomSheetDemoState::heldChunks() const {
-    if (_loadedFileEnd)
-        return _store.lendChunks(0, browsableChunkCount());
-    ChunkLease chunks = _store.lendChunks();
-    if (!_store.fillingChunk().isEmpty())
-        chunks.append(PackedChunk(_store.fillingChunk()));
-    return chunks;
-}
-
-qsizetype BottomSheetDemoState::heldRecordCount() const {
-    qsizetype count = _store.recordCount();
-    if (!_loadedFileEnd)
-        return count;
-    // The live records stored since the file's: the chunk being filled and the chunks after the
-    // file's.
-    count -= _store.fillingChunk().size();
-    for (qsizetype i = browsableChunkCount(); i < _store.chunkCount(); ++i)
-        count -= _store.chunks()[size_t(i)].size();
-    return count;
 }
 
 IdentifierVisibility BottomSheetDemoState::identifierVisibility() {
@@ -577,79 +550,17 @@ bool BottomSheetDemoState::identifierFilterHidesAny() const {
     return std::ranges::any_of(_filterFlags, [](const QString& flag) { return flag != SHOWN; });
 }
 
-bool BottomSheetDemoState::holdsUnsavedRecords() const {
-    return _store.liveRecordCount() > 0;
-}
-
-ChunkLease BottomSheetDemoState::lendChunksToSave() {
-    ChunkLease chunks = _store.lendChunks();
-    const qint64 loaded = _store.loadedRecordCount();
-    SaveInFlight save;
-    save.endId = _store.nextChunkId();
-    save.firstId = save.endId - quint64(_store.chunkCount());
-    save.fileRecords = showsLoadedFile() ? loaded : 0;
-    save.liveRecords = chunks.recordCount() - loaded;
-    _saveInFlight = save;
-    return chunks;
-}
-
-void BottomSheetDemoState::saveWritten(const QString& savedTo) {
-    if (!_saveInFlight)
-        return;
-    const SaveInFlight save = *std::exchange(_saveInFlight, std::nullopt);
-    _store.removeBefore(save.endId);
-    _writtenChunks.add(save.firstId, save.endId);
-    if (showsLoadedFile() && save.fileRecords > 0) {
-        _savedFromFile += save.fileRecords;
-        _pushedOutByLive -= save.filePushedOut;
-        _fileSavedTo = savedTo;
-    }
-    _liveSaved = save.liveRecords;
-    _liveSavedTo = savedTo;
-    storeChunkChanged();
-    publishHeldCounts();
-}
-
-void BottomSheetDemoState::saveNotWritten() {
-    _saveInFlight.reset();
-    // The rows of chunks pushed out meanwhile are lost now.
-    publishHeldCounts();
-}
-
-ListedChunks::Lost BottomSheetDemoState::lostOf(const ListedChunks& listed) const {
-    WrittenChunks written = _writtenChunks;
-    if (_saveInFlight)
-        written.add(_saveInFlight->firstId, _saveInFlight->endId);
-    return listed.lostFrom(_store.nextChunkId() - quint64(_store.chunkCount()), written);
-}
-
 void BottomSheetDemoState::publishHeldCounts() {
     _heldCountsDue = false;
-    _heldCounts = _store.heldCounts();
-    _heldCounts.fileShown = showsLoadedFile();
-    if (_heldCounts.fileShown) {
-        _heldCounts.leftOutAtLoad = _leftOutAtLoad;
-        _heldCounts.pushedOutByLive = _pushedOutByLive;
-        _heldCounts.savedFromFile = _savedFromFile;
-        _heldCounts.savedTo = _fileSavedTo;
-    }
-    _heldCounts.liveSaved = _liveSaved;
-    _heldCounts.liveSavedTo = _liveSavedTo;
+    _heldCounts = _recording->heldCounts();
     emit heldCountsChanged();
 }
 
 void BottomSheetDemoState::notePushedOut(qint64 count) {
-    if (count <= 0 || !showsLoadedFile())
-        return;
-    const bool first = _pushedOutByLive == 0;
-    _pushedOutByLive += count;
-    // Lent to the save being written: in its file once it is.
-    if (_saveInFlight && _saveInFlight->fileRecords > 0)
-        _saveInFlight->filePushedOut += count;
-    if (!first)
+    if (!_recording->notePushedOut(count))
         return;
     publishHeldCounts();
-    emit loadedFilePushedOut(_pushedOutByLive);
+    emit loadedFilePushedOut(_heldCounts.pushedOutByLive);
 }
 
 void BottomSheetDemoState::heldCountsDue() {

@@ -7,6 +7,7 @@
 #include "trace/live_frame.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
+#include "trace/trace_recording.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -52,12 +53,13 @@ public:
     static constexpr std::chrono::milliseconds HELD_COUNTS_PACE{100};
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier keys in message-index order.
-    // `heldRecords`: the store of the records, kept by whoever outlives the sheet, so that a
-    // rebuilt page goes on with what was recorded (null: a store of the sheet's own).
+    // `recording`: the records and what became of them, kept by whoever outlives the sheet, so
+    // that a rebuilt page goes on with what was recorded, and with the file shown, paused (null:
+    // a recording of the sheet's own).
     explicit BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
                                   TimerSource& timers = TimerSource::system(),
                                   MicrosClock clock = {}, QObject* parent = nullptr,
-                                  std::shared_ptr<TraceChunkStore> heldRecords = nullptr);
+                                  std::shared_ptr<TraceRecording> recording = nullptr);
 
     // --- what the grid view renders ---
     bool fixedMode() const { return _fixedMode; }
@@ -113,21 +115,26 @@ public:
     const TraceChunk& fixedRows() const { return _fixedRows; }
 
     // --- records ---
+    TraceRecording& recording() { return *_recording; }
     const TraceChunkStore& chunkStore() const { return _store; }
     // The records held, lent to a job: the stored chunks, then a copy of the chunk being filled.
     // While a loaded file is shown, only its chunks: live ones stored meanwhile belong to the
     // recording.
-    ChunkLease heldChunks() const;
+    ChunkLease heldChunks() const { return _recording->heldChunks(); }
     // How many records heldChunks() holds.
-    qsizetype heldRecordCount() const;
+    qsizetype heldRecordCount() const { return _recording->heldRecordCount(); }
     // The held records as last told (heldCountsChanged): whoever shows them shows the same.
     const HeldRecordCounts& heldCounts() const { return _heldCounts; }
     // Counts the held records now and tells so, e.g. before a question shows them.
     void publishHeldCounts();
     // How many stored chunks, from the oldest, browsing reaches: every one, or only the file's
     // while a loaded file is shown (until the trace runs again).
-    qsizetype browsableChunkCount() const;
-    bool showsLoadedFile() const { return _loadedFileEnd.has_value(); }
+    qsizetype browsableChunkCount() const { return _recording->browsableChunkCount(); }
+    bool showsLoadedFile() const { return _recording->showsLoadedFile(); }
+    const QString& loadedFileName() const { return _recording->loadedFileName(); }
+    // What the limit set when the sheet was made dropped of the shown file and of the live
+    // records no save has written, told once: the sheet says so when it is shown.
+    TraceRecording::Dropped takeDroppedByNewLimit() { return std::exchange(_droppedByNewLimit, {}); }
     // Whose records the identifier filter shows, as isShown() judges them; identifiers without a
     // flag yet count as shown.
     IdentifierVisibility identifierVisibility();
@@ -135,20 +142,12 @@ public:
     bool identifierFilterHidesAny() const;
     // Whether the store holds live records (a loaded file's records are on disk already); saved
     // chunks have left the store.
-    bool holdsUnsavedRecords() const;
-    // Save All: lends every stored chunk to the save. What the memory limit pushes out of them
-    // while the file is written is in the file once it is: the counts move it from pushed out to
-    // saved then.
-    ChunkLease lendChunksToSave();
-    // The save's file, named `savedTo`, is written: the chunks lent to it leave the store, and
-    // the held counts tell what it wrote.
-    void saveWritten(const QString& savedTo);
-    // The save's file is not written: its chunks stay held, and those the limit pushed out
-    // meanwhile are lost.
-    void saveNotWritten();
+    bool holdsUnsavedRecords() const { return _recording->holdsUnsavedRecords(); }
     // Whether the records of the rows listed are lost: held neither by the store nor in a file
     // that a save wrote or is writing.
-    ListedChunks::Lost lostOf(const ListedChunks& listed) const;
+    ListedChunks::Lost lostOf(const ListedChunks& listed) const {
+        return _recording->lostOf(listed);
+    }
     // The clock of the pacing, which the sheet's views use too.
     TimerSource& timers() const { return _timers; }
     // The position a save starts from (browsing stands after the saved chunks).
@@ -180,8 +179,9 @@ public slots:
     // One list of the bulk record stream: empty when a load starts (the loading overlay shows),
     // a single record of kind "stop" for a damaged file (the overlay goes, the records stay),
     // else the rows of a file, which replace the stored records. The rows come marked by the
-    // reader (TraceFileReader), whose marks depend on the file alone.
-    void onBulkRecords(const QList<velmar::StoredRecord>& records);
+    // reader (TraceFileReader), whose marks depend on the file alone. `fileName`: the file's
+    // name, as the sheet tells it (empty: "loaded file").
+    void onBulkRecords(const QList<velmar::StoredRecord>& records, const QString& fileName = {});
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);
     // The sheet's end: the records of a store of its own go with it; a store kept above the
@@ -273,8 +273,9 @@ private:
     StoredRecordBuilder _recordBuilder;
     StoredRecordBuilder _fixedRowBuilder{0};
     bool _recordsHeldAbove;
-    std::shared_ptr<TraceChunkStore> _heldRecords;
+    std::shared_ptr<TraceRecording> _recording;
     TraceChunkStore& _store;
+    TraceRecording::Dropped _droppedByNewLimit;
     TraceChunk _fixedRows;
     QHash<QByteArray, qsizetype> _fixedRowPositions;
     // Parallel to _fixedRows: when each row was last updated, on a counter of updates.
@@ -288,30 +289,6 @@ private:
     TraceChunk _displayRows;
     // The worker finding fixed mode's held rows, while its answer is due.
     QPointer<QFutureWatcher<TraceChunk>> _heldRowsSearch;
-    // While a loaded file is shown (paused since its load): the id of the chunk after its records.
-    std::optional<quint64> _loadedFileEnd;
-    // Of the shown file's records: those the limit left out at its load, those pushed out since.
-    qint64 _leftOutAtLoad = 0;
-    qint64 _pushedOutByLive = 0;
-    // Of the shown file's records: those a save took, and the name of the file it wrote.
-    qint64 _savedFromFile = 0;
-    QString _fileSavedTo;
-    // The live records the latest Save All wrote, and the name of its file; until the trace runs
-    // again or a file is loaded.
-    qint64 _liveSaved = 0;
-    QString _liveSavedTo;
-    // The Save All whose file is being written: the ids of the chunks lent to it (from `firstId`
-    // up to `endId`), their records of the shown file and live ones, and how many of the file's
-    // the limit has pushed out since.
-    struct SaveInFlight {
-        quint64 firstId = 0;
-        quint64 endId = 0;
-        qint64 fileRecords = 0;
-        qint64 liveRecords = 0;
-        qint64 filePushedOut = 0;
-    };
-    std::optional<SaveInFlight> _saveInFlight;
-    WrittenChunks _writtenChunks;
 
     qint64 _microsSinceRefresh = -1000;
     qint64 _lastDeliveryMicros = 0;

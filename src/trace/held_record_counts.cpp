@@ -65,6 +65,9 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
         if (counts.fileShown && counts.pushedOutByLive > 0)
             file += QStringLiteral(", %1 pushed out by live frames")
                         .arg(countText(counts.pushedOutByLive));
+        if (counts.fileShown && counts.droppedByLimit > 0)
+            file += QStringLiteral(", %1 dropped by a lowered memory limit")
+                        .arg(countText(counts.droppedByLimit));
         if (counts.fileShown && counts.savedFromFile > 0)
             file += QStringLiteral(", %1 saved to %2")
                         .arg(countText(counts.savedFromFile), counts.savedTo);
@@ -73,22 +76,47 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
     if (counts.liveSaved > 0)
         parts << QStringLiteral("%1 saved to %2")
                      .arg(liveRecords(counts.liveSaved), counts.liveSavedTo);
+    if (counts.beingSaved > 0)
+        parts << QStringLiteral("%1 being saved to %2")
+                     .arg(records(counts.beingSaved), counts.beingSavedTo);
     if (counts.live > 0)
         parts << liveRecords(counts.live) + QStringLiteral(" held, not saved");
     return parts.isEmpty() ? QStringLiteral("no records held") : parts.join(QStringLiteral("; "));
 }
 
 QString closeDetail(const HeldRecordCounts& counts) {
-    if (counts.live == 0)
-        return {};
-    return counts.live == 1
-               ? QStringLiteral("1 trace record is held and not saved: closing discards it.")
-               : QStringLiteral("%1 trace records are held and not saved: closing discards them.")
-                     .arg(countText(counts.live));
+    QStringList detail;
+    if (counts.beingSaved > 0)
+        detail << QStringLiteral("%1 being saved to %2: the window closes once the file is written.")
+                      .arg(records(counts.beingSaved), counts.beingSavedTo);
+    if (counts.live == 1)
+        detail << QStringLiteral("1 trace record is held and not saved: closing discards it.");
+    else if (counts.live > 1)
+        detail << QStringLiteral("%1 trace records are held and not saved: closing discards them.")
+                      .arg(countText(counts.live));
+    return detail.join(u'\n');
 }
 
 QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes) {
     return leftOutText(leftOut, fileName) + limitClause(limitBytes);
+}
+
+QString droppedByLimitNotice(qint64 fileRecords, qint64 unsavedLive, const QString& fileName,
+                             qint64 limitBytes) {
+    QStringList dropped;
+    if (fileRecords > 0)
+        dropped << (fileRecords == 1 ? QStringLiteral("the oldest record of %1").arg(nameOrLoadedFile(fileName))
+                                     : QStringLiteral("the oldest %1 records of %2")
+                                           .arg(countText(fileRecords), nameOrLoadedFile(fileName)));
+    if (unsavedLive > 0)
+        dropped << (unsavedLive == 1
+                        ? QStringLiteral("the oldest live record, which no save had written")
+                        : QStringLiteral("the oldest %1 live records, which no save had written")
+                              .arg(countText(unsavedLive)));
+    if (dropped.isEmpty())
+        return {};
+    return QStringLiteral("The lowered trace memory limit (%1) dropped %2.")
+        .arg(limitText(limitBytes), dropped.join(QStringLiteral(" and ")));
 }
 
 QString pushedOutNotice(const QString& fileName, qint64 limitBytes) {

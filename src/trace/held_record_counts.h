@@ -7,15 +7,18 @@ namespace velmar {
 // How many records the trace holds, split by what they are: the one count that the sheet's line
 // and the close question both show, so that they never tell two figures at once.
 struct HeldRecordCounts {
-    // Live records held; none of them saved (a save takes its records out of the store).
+    // Live records held that no save has written or is writing (a save takes the records it
+    // wrote out of the store).
     qint64 live = 0;
     // Records of a loaded trace file held.
     qint64 loaded = 0;
     // While a loaded file is shown: the records it had that the memory limit left out at once,
-    // and those that live frames stored behind it have pushed out since.
+    // those that live frames stored behind it have pushed out since, and those a lowered limit
+    // dropped.
     bool fileShown = false;
     qint64 leftOutAtLoad = 0;
     qint64 pushedOutByLive = 0;
+    qint64 droppedByLimit = 0;
     // Of the shown file's records, those a Save All wrote to `savedTo` (a file name): those it
     // took out of the store, and those live frames pushed out while it wrote them.
     qint64 savedFromFile = 0;
@@ -24,6 +27,10 @@ struct HeldRecordCounts {
     // out of the store, and those the memory limit pushed out while it wrote them.
     qint64 liveSaved = 0;
     QString liveSavedTo{};
+    // The records of the save being written, and its file's name: live records among them are
+    // not counted in `live`, as the save writes them.
+    qint64 beingSaved = 0;
+    QString beingSavedTo{};
 
     bool operator==(const HeldRecordCounts&) const = default;
 };
@@ -41,11 +48,16 @@ QString limitText(qint64 bytes);
 // counts add up to the file's records; the live records the latest save wrote, so that what the
 // line says a save wrote adds up to what its file holds; and the live records held.
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
-// What closing the window discards: the live records no save has written; empty when none.
+// What closing the window does: wait for the save being written, and discard the live records no
+// save has written or is writing; empty when neither.
 QString closeDetail(const HeldRecordCounts& counts);
 
 // The load of `fileName` kept only its newest records: `leftOut` went under `limitBytes`.
 QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limitBytes);
+// A lowered limit (`limitBytes`) dropped `fileRecords` of `fileName`'s records and `unsavedLive`
+// live records that no save had written; empty when it dropped neither.
+QString droppedByLimitNotice(qint64 fileRecords, qint64 unsavedLive, const QString& fileName,
+                             qint64 limitBytes);
 // Live frames stored behind the shown file began to push out its oldest records. The notice names
 // no count: the count goes on while the notice shows, and the line tells it.
 QString pushedOutNotice(const QString& fileName, qint64 limitBytes);

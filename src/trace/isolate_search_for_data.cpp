@@ -59,6 +59,11 @@ void IsolateSearchForData::start(const QString& filePath, bool isLin, ChunkLease
     }));
 }
 
+void IsolateSearchForData::waitForWrite() {
+    if (_watcher)
+        _watcher->waitForFinished();
+}
+
 void IsolateSearchForData::stop() {
     if (_cancelled)
         *_cancelled = true;

@@ -34,6 +34,8 @@ public:
     void start(const QString& filePath, bool isLin, ChunkLease chunks);
     void stop();
     bool running() const { return _watcher != nullptr; }
+    // Blocks until the write under way, if any, has ended; its result is not delivered.
+    void waitForWrite();
 
     // The work itself, on the calling thread: also what the benchmark measures.
     static TraceWriteResult write(const QString& filePath, bool isLin, const ChunkLease& chunks,

@@ -252,6 +252,7 @@ void TraceChunkStore::dropOldest(qsizetype count) {
             left -= block.chunks;
             _storedRecords -= block.records;
             _liveRecordsStored -= block.liveRecords;
+            _liveRecordsDropped += block.liveRecords;
             _heldBlockBytes -= block.bytes;
             _heldBlocks.pop_front();
             continue;
@@ -265,6 +266,7 @@ void TraceChunkStore::dropOldest(qsizetype count) {
             block.liveRecords -= live;
             _storedRecords -= records;
             _liveRecordsStored -= live;
+            _liveRecordsDropped += live;
         }
     }
     const auto end = _chunkStore.begin() + count;

@@ -86,6 +86,9 @@ public:
     // The records of loaded files held: the stored chunks that are not live (the chunk being
     // filled takes live records only).
     qint64 loadedRecordCount() const { return _storedRecords - _liveRecordsStored; }
+    // The live records of stored chunks dropped so far, by the limit, a save or a clear: the
+    // chunks go oldest first, so whoever lent chunks tells from it how many of those are gone.
+    qint64 liveRecordsDropped() const { return _liveRecordsDropped; }
     // Both counts at once, as the sheet's line and the close question tell them.
     HeldRecordCounts heldCounts() const { return {liveRecordCount(), loadedRecordCount()}; }
 
@@ -151,6 +154,7 @@ private:
     // What the records of _bottomSheetData100 take.
     qint64 _fillingBytes = 0;
     qint64 _liveRecordsStored = 0; // the live records of _chunkStore
+    qint64 _liveRecordsDropped = 0;
     qint64 _memoryLimit = 0;
     qint64 _lastRepackBytes = 0;
     double _memoryFill = 0;

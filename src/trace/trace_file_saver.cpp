@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QTimer>
 
 namespace velmar {
 
@@ -23,12 +24,32 @@ TraceFileSaver::TraceFileSaver(BottomSheetDemoState& sheet, TraceDialogs& dialog
                                DesktopNotifier* notifier, Clock localNow, QObject* parent)
     : QObject(parent), _sheet(sheet), _dialogs(dialogs), _notifier(notifier),
       _localNow(localNow ? std::move(localNow) : [] { return QDateTime::currentDateTime(); }) {
-    connect(&_writer, &IsolateSearchForData::finished, this, &TraceFileSaver::onWritten);
+    connect(&_sheet.recording(), &TraceRecording::saveEnded, this, [this] {
+        emit loadingShown(false);
+        reportEndedSave();
+    });
+    // A save that the sheet of the page before this one started: this sheet shows it under way,
+    // or tells how it ended meanwhile, once the sheet has its place in the window.
+    QTimer::singleShot(0, this, [this] {
+        if (saving())
+            emit loadingShown(true);
+        reportEndedSave();
+    });
+}
+
+bool TraceFileSaver::saving() const {
+    return _sheet.recording().saving();
 }
 
 void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
-    if (_writer.running())
+    TraceRecording& recording = _sheet.recording();
+    if (recording.saving()) {
+        // Two files written at once would both take the chunks of the first.
+        _dialogs.showToast(QStringLiteral("%1 is still being saved: save again once it is written")
+                               .arg(recording.fileBeingSaved()),
+                           SAVED_NOTICE_SECONDS);
         return;
+    }
     const TraceChunkStore& store = _sheet.chunkStore();
     bool saveAll = false;
     if (store.chunkCount() > 0) {
@@ -48,42 +69,40 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
     QDir().mkpath(QFileInfo(filePath).absolutePath()); // a failure shows as a failed write
 
     const bool isLin = PrefService::getString(CAN_LIN) == QLatin1String(LIN_VARIANT);
-    // Chunks stored while the file is written must not count as saved: only the chunks written
-    // leave the store, and a save of the view takes none.
-    _savingAll = saveAll;
-    ChunkLease chunks;
-    if (saveAll) {
-        chunks = _sheet.lendChunksToSave();
-    } else {
-        TraceChunk view;
-        for (const auto& cells : viewRows) {
-            view.append(trace_file::recordFromViewRow(cells, isLin));
-            if (view.size() == TraceChunkStore::CHUNK_SIZE) {
-                chunks.append(PackedChunk(view));
-                view.clear();
-            }
-        }
-        if (!view.isEmpty())
-            chunks.append(PackedChunk(view));
-    }
     emit loadingShown(true);
     _sheet.setChunkIndex(store.chunkCount());
-    _writer.start(filePath, isLin, std::move(chunks));
+    // Chunks stored while the file is written must not count as saved: only the chunks written
+    // leave the store, and a save of the view takes none.
+    if (saveAll) {
+        recording.saveAll(filePath, isLin, this);
+        return;
+    }
+    ChunkLease rows;
+    TraceChunk view;
+    for (const auto& cells : viewRows) {
+        view.append(trace_file::recordFromViewRow(cells, isLin));
+        if (view.size() == TraceChunkStore::CHUNK_SIZE) {
+            rows.append(PackedChunk(view));
+            view.clear();
+        }
+    }
+    if (!view.isEmpty())
+        rows.append(PackedChunk(view));
+    recording.saveRows(filePath, isLin, std::move(rows), this);
 }
 
-void TraceFileSaver::onWritten(const TraceWriteResult& result) {
-    _writer.stop();
+void TraceFileSaver::reportEndedSave() {
+    if (const std::optional<TraceWriteResult> result = _sheet.recording().takeEndedSave(this))
+        report(*result);
+}
+
+void TraceFileSaver::report(const TraceWriteResult& result) {
     if (!result.written) {
-        if (_savingAll)
-            _sheet.saveNotWritten();
         _dialogs.showErrorNotice(QStringLiteral("trace data not saved to %1: %2")
                                      .arg(QDir::toNativeSeparators(result.filePath), result.error));
-        emit loadingShown(false);
         emit saveFailed(result.filePath, result.error);
         return;
     }
-    if (_savingAll)
-        _sheet.saveWritten(QFileInfo(result.filePath).fileName());
     // Where the file went is told in the window when no desktop notification tells it.
     const auto showInWindow = [saver = QPointer<TraceFileSaver>(this), path = result.filePath] {
         if (saver)
@@ -93,7 +112,6 @@ void TraceFileSaver::onWritten(const TraceWriteResult& result) {
         addNotification(*_notifier, result.filePath, {}, showInWindow);
     else
         showInWindow();
-    emit loadingShown(false);
     emit saved(result.filePath);
 }
 

@@ -16,11 +16,13 @@ class DesktopNotifier;
 
 // Saves the trace sheet's records to a trace file ("save trace data to disc"): every stored chunk
 // ("Save All") or the rows the grid lists ("Save only Trace Data"). The file goes to
-// "<work folder>/DataRocorded/Data_<date>/messageData_<time>.csv", written on a pool thread.
-// When the file is written the chunks it holds leave the store (a save of the view removes
-// nothing) and the notification offers to open it, or, without a notification service, a toast
-// in the window names the file and its folder; when the write fails, the chunks stay and the
-// error notice says so.
+// "<work folder>/DataRocorded/Data_<date>/messageData_<time>.csv", written on a pool thread by the
+// sheet's recording, which outlives the sheet: a save goes on when the page is rebuilt, and the
+// sheet of the rebuilt page tells how it ended. When the file is written the chunks it holds leave
+// the store (a save of the view removes nothing) and the notification offers to open it, or,
+// without a notification service, a toast in the window names the file and its folder; when the
+// write fails, the chunks stay and the error notice says so. One save at a time: a save asked for
+// while one is written is refused with a toast.
 class TraceFileSaver : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +33,7 @@ public:
 
     // `viewRows`: the grid's rows after its filter, each as its cells by column field.
     void save(const QList<QHash<QString, QString>>& viewRows);
-    bool saving() const { return _writer.running(); }
+    bool saving() const;
 
 signals:
     void loadingShown(bool shown);
@@ -39,15 +41,15 @@ signals:
     void saveFailed(const QString& filePath, const QString& error);
 
 private:
-    void onWritten(const TraceWriteResult& result);
+    // Tells how the save that ended went, if this saver is the one to tell it: the one that
+    // started it, or, once that one is gone, this one.
+    void reportEndedSave();
+    void report(const TraceWriteResult& result);
 
     BottomSheetDemoState& _sheet;
     TraceDialogs& _dialogs;
     DesktopNotifier* _notifier;
     Clock _localNow;
-    IsolateSearchForData _writer;
-    // The save being written is a Save All: its chunks were lent by the sheet.
-    bool _savingAll = false;
 };
 
 } // namespace velmar

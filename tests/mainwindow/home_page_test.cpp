@@ -60,7 +60,7 @@
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
-#include "trace/trace_chunk_store.h"
+#include "trace/trace_recording.h"
 #include "trace/trace_dialogs.h"
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
@@ -115,7 +115,7 @@ protected:
                 closeDetails.append(detail);
                 return closeAnswer;
             };
-        result.traceRecords = traceRecords;
+        result.traceRecording = traceRecording;
         return result;
     }
 
@@ -226,7 +226,7 @@ protected:
     // What each close question added about the held records.
     QStringList closeDetails;
     // The trace records kept above the pages (none: each page's own).
-    std::shared_ptr<TraceChunkStore> traceRecords;
+    std::shared_ptr<TraceRecording> traceRecording;
     std::unique_ptr<RestartableRoot> root;
 };
 
@@ -738,7 +738,7 @@ QList<qint64> heldTimeStamps(const TraceChunkStore& store) {
 // restart, a soft restart, an import), and a "Save All" afterwards writes them.
 TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterThem) {
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
-    traceRecords = std::make_shared<TraceChunkStore>();
+    traceRecording = std::make_shared<TraceRecording>();
     startShownPage();
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     QList<qint64> recorded;
@@ -800,7 +800,7 @@ TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterT
     EXPECT_EQ(written.first(450), recorded.first(450));
     root.reset();
     // What the save did not take stays held after the page's end.
-    EXPECT_EQ(heldTimeStamps(*traceRecords), recorded.mid(written.size()));
+    EXPECT_EQ(heldTimeStamps(traceRecording->store()), recorded.mid(written.size()));
 }
 
 // The time-of-day and record-key cells of the trace grid's rows, top to bottom.
@@ -821,7 +821,7 @@ QStringList traceGridRows(MyHomePage* page) {
 TEST_F(HomePageTest, EveryRebuildShowsTheHeldRecordsInTheUsersMode) {
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     PrefService::setInt(keys::CONNECTION_TYPE, 1); // each new page asks for the box's address
-    traceRecords = std::make_shared<TraceChunkStore>();
+    traceRecording = std::make_shared<TraceRecording>();
     startShownPage();
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     qint64 recorded = 0;
@@ -904,7 +904,7 @@ TEST_F(HomePageTest, EveryRebuildShowsTheHeldRecordsInTheUsersMode) {
 }
 
 TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
-    traceRecords = std::make_shared<TraceChunkStore>();
+    traceRecording = std::make_shared<TraceRecording>();
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     startShownPage();
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
@@ -933,7 +933,7 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
     ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
     // The new sheet's silence stores the chunk being filled: "Save All" writes stored chunks.
     timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT);
-    ASSERT_TRUE(traceRecords->fillingChunk().isEmpty());
+    ASSERT_TRUE(traceRecording->store().fillingChunk().isEmpty());
 
     SaveAllDialogs answers;
     TraceFileSaver saver(*page()->traceSheetState(), answers, nullptr);
@@ -956,7 +956,7 @@ TEST_F(HomePageTest, TheCloseQuestionTellsHowManyHeldRecordsNoSaveHasWritten) {
 // The close question and the trace sheet's line tell the held live records with one count, at the
 // moment the question opens and while frames go on arriving behind it.
 TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArrive) {
-    traceRecords = std::make_shared<TraceChunkStore>();
+    traceRecording = std::make_shared<TraceRecording>();
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     askWithDialog = true;
     startShownPage();
@@ -995,7 +995,7 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
 // With records held that no save has written, Enter on the close question keeps the window open
 // and the records held; "Yes" still closes.
 TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
-    traceRecords = std::make_shared<TraceChunkStore>();
+    traceRecording = std::make_shared<TraceRecording>();
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     askWithDialog = true;
     startShownPage();
@@ -1012,7 +1012,7 @@ TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
         answer([key](QMessageBox& question) { QTest::keyClick(&question, key); });
         EXPECT_FALSE(root->close()) << key;
         EXPECT_TRUE(root->isVisible()) << key;
-        EXPECT_EQ(traceRecords->liveRecordCount(), 150) << key;
+        EXPECT_EQ(traceRecording->store().liveRecordCount(), 150) << key;
     }
     answer([](QMessageBox& question) {
         for (QAbstractButton* button : question.buttons())
@@ -1027,7 +1027,7 @@ TEST_F(HomePageTest, EnterOnTheCloseQuestionKeepsTheHeldRecords) {
 // user moved it: Tab to "Yes" and Enter close the window, however long the user takes between
 // the two.
 TEST_F(HomePageTest, TabToYesThenEnterClosesWhileTheHeldCountGoesOn) {
-    traceRecords = std::make_shared<TraceChunkStore>();
+    traceRecording = std::make_shared<TraceRecording>();
     PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
     askWithDialog = true;
     importDemo();
@@ -1089,7 +1089,7 @@ TEST_F(HomePageTest, RecordsArrivingBehindTheCloseQuestionTurnEnterToNo) {
         {"records, Tab, Enter", {}, {Qt::Key_Tab}, "Yes", true},
     };
     for (const auto& c : cases) {
-        traceRecords = std::make_shared<TraceChunkStore>();
+        traceRecording = std::make_shared<TraceRecording>();
         showPage();
         ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
         QStringList told; // at the opening, once records arrived, at the Enter
@@ -1135,7 +1135,7 @@ TEST_F(HomePageTest, RecordsArrivingBehindTheCloseQuestionTurnEnterToNo) {
         EXPECT_NE(told[2], told[1]) << c.keys << ": the count went on while the question was open";
         if (!c.closes) {
             EXPECT_TRUE(root->isVisible()) << c.keys;
-            EXPECT_EQ(traceRecords->liveRecordCount(), 60) << c.keys;
+            EXPECT_EQ(traceRecording->store().liveRecordCount(), 60) << c.keys;
         }
         root.reset();
     }

@@ -189,13 +189,13 @@ TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
         deliver(*sheet, frame("01"));
     // A save of the first chunk, written while further records come; then a silence stores the
     // 50 being filled.
-    const ChunkLease saved = sheet->lendChunksToSave();
+    const ChunkLease saved = sheet->recording().lendChunksToSave(QStringLiteral("saved.csv"));
     ASSERT_EQ(saved.recordCount(), 100);
     for (int i = 0; i < 150; ++i)
         deliver(*sheet, frame("01"));
     EXPECT_EQ(unsaved(), 250);
     const qint64 oneChunk = sheet->chunkStore().chunks().front().heapBytes();
-    sheet->saveWritten(QStringLiteral("saved.csv"));
+    sheet->recording().saveWritten();
     EXPECT_EQ(unsaved(), 150);
     timers.advance(500ms);
     ASSERT_EQ(sheet->chunkStore().chunkCount(), 2);
@@ -630,7 +630,7 @@ protected:
     void record(int count, const QStringList& keys, bool asFrames) {
         auto first = std::make_unique<BottomSheetDemoState>(
             QStringList{"1A0", "2B0"}, timers, [this] { return timers.elapsed().count() * 1000; },
-            nullptr, held);
+            nullptr, recording);
         for (int i = 0; i < count; ++i) {
             timers.advance(1ms);
             const QString& key = keys[i % keys.size()];
@@ -653,7 +653,7 @@ protected:
     std::unique_ptr<BottomSheetDemoState> rebuiltSheet() {
         return std::make_unique<BottomSheetDemoState>(
             QStringList{"1A0", "2B0"}, timers, [this] { return timers.elapsed().count() * 1000; },
-            nullptr, held);
+            nullptr, recording);
     }
     static QStringList keysAndTimesOf(const TraceChunk& records) {
         QStringList shown;
@@ -662,7 +662,8 @@ protected:
         return shown;
     }
 
-    std::shared_ptr<TraceChunkStore> held = std::make_shared<TraceChunkStore>();
+    std::shared_ptr<TraceRecording> recording = std::make_shared<TraceRecording>();
+    TraceChunkStore* held = &recording->store();
 };
 
 } // namespace

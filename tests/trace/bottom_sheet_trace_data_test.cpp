@@ -1069,9 +1069,11 @@ TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWri
         sheet->toolbar().saveButton()->click();
         ASSERT_TRUE(sheet->saver().saving());
         liveFrames(250);
+        // The 300 live records lent are being saved, not held unsaved.
         EXPECT_EQ(lines(), QStringLiteral("bench.csv: 400 records held, 500 left out at loading, "
-                                          "600 pushed out by live frames; 600 live records held, "
-                                          "not saved"));
+                                          "600 pushed out by live frames; 1,000 records being "
+                                          "saved to %1; 300 live records held, not saved")
+                               .arg(state->recording().fileBeingSaved()));
 
         if (!written) {
             ASSERT_TRUE(failed.wait(20'000));

@@ -52,7 +52,8 @@ protected:
     // block of the store.
     void fillNewStore() {
         traceSheet.reset();
-        store = std::make_shared<TraceChunkStore>();
+        recording = std::make_shared<TraceRecording>();
+        store = &recording->store();
         sheet = newSheet();
         frames = 0;
         while (store->nextChunkId() == quint64(store->chunkCount()))
@@ -62,7 +63,7 @@ protected:
 
     std::unique_ptr<BottomSheetDemoState> newSheet() {
         return std::make_unique<BottomSheetDemoState>(
-            QStringList{"100", "1FF"}, timers, [] { return qint64(0); }, nullptr, store);
+            QStringList{"100", "1FF"}, timers, [] { return qint64(0); }, nullptr, recording);
     }
 
     // The sheet's view, paused as the user pauses it.
@@ -117,7 +118,8 @@ protected:
 
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
-    std::shared_ptr<TraceChunkStore> store;
+    std::shared_ptr<TraceRecording> recording;
+    TraceChunkStore* store = nullptr;
     std::unique_ptr<BottomSheetDemoState> sheet;
     test::FakeBoxLinkContext context;
     ApplPort port{context, 1};

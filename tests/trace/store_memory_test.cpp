@@ -33,7 +33,8 @@ protected:
     // A new sheet over a new store limited to `limit` bytes.
     void startSheet(qint64 limit) {
         sheet.reset();
-        store = std::make_shared<TraceChunkStore>();
+        recording = std::make_shared<TraceRecording>();
+        store = &recording->store();
         frames = 0;
         rebuildPage(limit);
     }
@@ -44,7 +45,7 @@ protected:
         PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
         sheet = std::make_unique<BottomSheetDemoState>(
             QStringList{"100"}, timers, [this] { return qint64(timers.elapsed().count()) * 1000; },
-            nullptr, store);
+            nullptr, recording);
     }
 
     void bursts(qint64 count, int framesEach) {
@@ -71,13 +72,15 @@ protected:
     qint64 allocatedByTheStore() {
         sheet.reset();
         const qint64 holding = test::allocatedBytes();
-        store.reset();
+        store = nullptr;
+        recording.reset();
         return holding - test::allocatedBytes();
     }
 
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
-    std::shared_ptr<TraceChunkStore> store;
+    std::shared_ptr<TraceRecording> recording;
+    TraceChunkStore* store = nullptr;
     std::unique_ptr<BottomSheetDemoState> sheet;
     qint64 frames = 0;
 };
@@ -179,7 +182,7 @@ TEST_F(QuietBusTest, RecordsPushedOutWhileASaveAllWritesThemCountAsSavedOnceItIs
 
         ASSERT_TRUE(store->fillingChunk().isEmpty()); // each burst is stored by its rest
         const quint64 lentEnd = store->nextChunkId();
-        const ChunkLease lent = sheet->lendChunksToSave();
+        const ChunkLease lent = recording->lendChunksToSave(QStringLiteral("saved.csv"));
         ASSERT_EQ(lent.recordCount(), before.loaded + before.live);
         // Until every chunk lent has been pushed out.
         for (int round = 0;
@@ -187,9 +190,10 @@ TEST_F(QuietBusTest, RecordsPushedOutWhileASaveAllWritesThemCountAsSavedOnceItIs
             bursts(1'000, 1);
         ASSERT_GE(store->nextChunkId() - quint64(store->chunkCount()), lentEnd);
         if (written)
-            sheet->saveWritten(QStringLiteral("saved.csv"));
+            recording->saveWritten();
         else
-            sheet->saveNotWritten();
+            recording->saveNotWritten();
+        sheet->publishHeldCounts();
 
         const HeldRecordCounts& after = sheet->heldCounts();
         EXPECT_EQ(after.loaded, 0);

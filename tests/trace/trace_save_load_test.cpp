@@ -313,7 +313,7 @@ TEST_F(SaveLoadTest, SavedFileLoadsBackIntoTheSheet) {
 
     TraceFileLoader loader(dialogs, {"1A0"});
     QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
-                     &BottomSheetDemoState::onBulkRecords);
+                     [this](const QList<StoredRecord>& records) { sheet.onBulkRecords(records); });
     dialogs.pickedPath = saved[0][0].toString();
     loader.loadFromToolbar(true); // a serial reader runs: nothing
     EXPECT_TRUE(dialogs.pickerTitle.isEmpty());
@@ -375,7 +375,7 @@ TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThe
     const QString damaged = writeFile("damaged.csv", "1A0/abc/11\n");
     TraceFileLoader loader(dialogs, {"1A0"}, [this] { return sheet.holdsUnsavedRecords(); });
     QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
-                     &BottomSheetDemoState::onBulkRecords);
+                     [this](const QList<StoredRecord>& records) { sheet.onBulkRecords(records); });
     QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
     const auto expectLiveRecordsKept = [&] {
         EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);

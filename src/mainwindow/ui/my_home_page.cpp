@@ -26,7 +26,7 @@
 #include "shell/window_size.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/held_record_counts.h"
-#include "trace/trace_chunk_store.h"
+#include "trace/trace_recording.h"
 #include "trace/ui/velmar_box_info_page.h"
 
 #include <QGraphicsColorizeEffect>
@@ -200,10 +200,10 @@ void MyHomePage::installCloseHandler() {
     if (!root)
         return;
     root->setCloseRequestHandler(
-        [page = QPointer<MyHomePage>(this), root, records = _setup.traceRecords] {
+        [page = QPointer<MyHomePage>(this), root, recording = _setup.traceRecording] {
             // Between a rebuild and the next page's show the records are still held.
             if (!page)
-                return confirmClose(root, records ? unsavedRecordsText(*records) : QString());
+                return confirmClose(root, recording ? unsavedRecordsText(*recording) : QString());
             const QString detail = page->closeQuestionDetail();
             const bool yes =
                 page->_setup.confirmClose
@@ -217,8 +217,8 @@ void MyHomePage::installCloseHandler() {
         });
 }
 
-QString MyHomePage::unsavedRecordsText(const TraceChunkStore& records) {
-    return held_records::closeDetail(records.heldCounts());
+QString MyHomePage::unsavedRecordsText(const TraceRecording& recording) {
+    return held_records::closeDetail(recording.heldCounts());
 }
 
 QString MyHomePage::closeQuestionDetail() const {
@@ -227,7 +227,7 @@ QString MyHomePage::closeQuestionDetail() const {
         _traceState->publishHeldCounts();
         return held_records::closeDetail(_traceState->heldCounts());
     }
-    return _setup.traceRecords ? unsavedRecordsText(*_setup.traceRecords) : QString();
+    return _setup.traceRecording ? unsavedRecordsText(*_setup.traceRecording) : QString();
 }
 
 QWidget* MyHomePage::makeWelcome() {

@@ -51,7 +51,7 @@ class PageRefreshTicker;
 class ProgressArea;
 class SharedFilterText;
 class StyledScrollView;
-class TraceChunkStore;
+class TraceRecording;
 class TraceIdentifierFilter;
 class TracePane;
 class TransmitPanel;
@@ -92,9 +92,10 @@ struct HomePageSetup {
     SharedFilterText* filterText = nullptr;
     // The card model the start built ahead beside the splash; null: the page builds its own.
     std::shared_ptr<PreparedCardModel> preparedCards;
-    // The trace records held, kept across restarts: only the user's clear, load or drop replaces
-    // them; null: the trace sheet's own, which end with the page.
-    std::shared_ptr<TraceChunkStore> traceRecords;
+    // The trace records held and the trace file being saved, kept across restarts: only the
+    // user's clear, load or drop replaces the records, and a save ends in a file or a told
+    // failure; null: the trace sheet's own, which end with the page.
+    std::shared_ptr<TraceRecording> traceRecording;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs
@@ -120,9 +121,9 @@ public:
 
     MyHomePageState& state() { return *_state; }
 
-    // What the close question adds about the trace's records that no save has written: closing
-    // discards them. Empty when there are none.
-    static QString unsavedRecordsText(const TraceChunkStore& records);
+    // What the close question adds about the trace: the file being saved, which the window waits
+    // for, and the records that no save has written, which closing discards. Empty when neither.
+    static QString unsavedRecordsText(const TraceRecording& recording);
     // The same, counted now, with the count the trace sheet's line shows.
     QString closeQuestionDetail() const;
 

@@ -28,7 +28,7 @@ void MyHomePage::ensureTracePane() {
 void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     _traceState = std::make_unique<BottomSheetDemoState>(
         model.dictionaryMessageIdsIdsString(), *_setup.timers,
-        BottomSheetDemoState::MicrosClock(), nullptr, _setup.traceRecords);
+        BottomSheetDemoState::MicrosClock(), nullptr, _setup.traceRecording);
     BottomSheetDemoState* traceState = _traceState.get();
     connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
     connect(_state, &MyHomePageState::liveFrame, traceState, &BottomSheetDemoState::onLiveFrame);
@@ -71,7 +71,7 @@ void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
             &MyHomePage::openTraceFilter);
     _traceSheet->updateToolbar();
     // What the page before this one recorded is still held: the sheet goes on with it.
-    traceState->showHeldRecords();
+    _traceSheet->showHeldRecords();
     // The grid selects rows and moves columns by dragging.
     _tracePane->setSheet(_traceSheet, &_traceSheet->gridView());
 }

@@ -15,6 +15,8 @@
 
 namespace velmar {
 
+class JobBeforeClose;
+
 // What the start-up sequence needs from the desktop; tests replace each piece.
 struct StartupServices {
     // Lets the user pick a work folder; nothing when the user refused to choose one.
@@ -39,6 +41,9 @@ struct StartupServices {
     // What the splash's close question adds: what closing would discard (a restart shows the
     // splash while records are held).
     std::function<QString()> closeQuestionDetail;
+    // The jobs that closing the window waits for (a trace file being saved); they outlive the
+    // window. Null: a close never waits.
+    JobBeforeClose* jobBeforeClose = nullptr;
 
     static StartupServices standard(HomePageFactory makeHomePage);
 };

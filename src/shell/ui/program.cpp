@@ -72,7 +72,9 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     WheelGuard wheelGuard;
     qApp->installEventFilter(&wheelGuard);
 
+    JobBeforeClose* jobBeforeClose = startup.jobBeforeClose;
     RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
+    root.setJobBeforeClose(jobBeforeClose);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect workArea = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
     root.setMinimumSize(WindowSize::minimum(workArea));

@@ -1,8 +1,13 @@
 #include "shell/ui/restartable_root.h"
 
+#include "shell/job_before_close.h"
+#include "shell/ui/show_toast.h"
+
 #include <QCloseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace velmar {
 
@@ -21,16 +26,48 @@ void RestartableRoot::setCloseRequestHandler(CloseRequestHandler handler) {
     _closeRequestHandler = std::move(handler);
 }
 
+namespace {
+
+// Long enough to read a file's name; a further close request shows it again.
+constexpr int CLOSING_TOAST_SECONDS = 8;
+
+} // namespace
+
 void RestartableRoot::closeEvent(QCloseEvent* event) {
-    // A copy: while its question is open a new content may install its own handler, and the
-    // asking one must live until it has answered.
-    const CloseRequestHandler handler = _closeRequestHandler;
-    if (handler && !handler()) {
+    if (_waitingForJob) {
+        // Agreed already: the window goes once the job has ended.
+        ShowToast::showToast(_jobBeforeClose->closingText(), this, CLOSING_TOAST_SECONDS);
         event->ignore();
         return;
     }
+    if (!std::exchange(_closeAgreed, false)) {
+        // A copy: while its question is open a new content may install its own handler, and the
+        // asking one must live until it has answered.
+        const CloseRequestHandler handler = _closeRequestHandler;
+        if (handler && !handler()) {
+            event->ignore();
+            return;
+        }
+        if (_jobBeforeClose && _jobBeforeClose->jobRunning()) {
+            waitForJobThenClose();
+            event->ignore();
+            return;
+        }
+    }
     emit closing();
     event->accept();
+}
+
+void RestartableRoot::waitForJobThenClose() {
+    _waitingForJob = true;
+    ShowToast::showToast(_jobBeforeClose->closingText(), this, CLOSING_TOAST_SECONDS);
+    _jobBeforeClose->whenJobEnded(this, [this](bool succeeded) {
+        _waitingForJob = false;
+        // After a failure, which whoever started the job tells, the question is asked again:
+        // closing now may discard what the job did not write.
+        _closeAgreed = succeeded;
+        QTimer::singleShot(0, this, &QWidget::close);
+    });
 }
 
 void RestartableRoot::restart() {

@@ -8,6 +8,8 @@
 
 namespace velmar {
 
+class JobBeforeClose;
+
 // The top-level window whose whole content can be thrown away and built again, for a restart of
 // the application without a new process. The window itself (size, position) stays.
 class RestartableRoot : public QWidget {
@@ -26,6 +28,12 @@ public:
     // wins; without one the window closes.
     using CloseRequestHandler = std::function<bool()>;
     void setCloseRequestHandler(CloseRequestHandler handler);
+    // The jobs that a close the user agreed to waits for: while one runs, the window says so and
+    // stays until it has ended; after a failed one the close request handler asks again. `jobs`
+    // outlives the window; null: a close never waits.
+    void setJobBeforeClose(JobBeforeClose* jobs) { _jobBeforeClose = jobs; }
+    // Whether an agreed close waits for a job to end.
+    bool closeWaitsForJob() const { return _waitingForJob; }
 
 public slots:
     // Rebuilds the content once control is back in the event loop, so that a widget may ask for a
@@ -43,10 +51,15 @@ protected:
 
 private:
     void rebuild();
+    void waitForJobThenClose();
 
     Builder _builder;
     QPointer<QWidget> _content;
     CloseRequestHandler _closeRequestHandler;
+    JobBeforeClose* _jobBeforeClose = nullptr;
+    bool _waitingForJob = false;
+    // The user agreed to close and the job the close waited for has ended.
+    bool _closeAgreed = false;
     bool _restartPending = false;
 };
 

@@ -154,21 +154,17 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     connect(_loader, &TraceFileLoader::bulkRecords, this,
             [this](const QList<StoredRecord>& records) {
                 dropSearch(); // the records searched so far are gone
-                if (fileRows(records))
-                    _shownFileName = QFileInfo(_loader->path()).fileName();
+                _state.onBulkRecords(records, QFileInfo(_loader->path()).fileName());
+                if (!fileRows(records))
+                    return;
+                // The grid lists the file's first chunk; a file loaded under a filter is searched
+                // whole, as the filter would be when set now.
+                _browser.setListedChunks(
+                    ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
+                if (filtered())
+                    showFilterMatches();
+                showLines();
             });
-    connect(_loader, &TraceFileLoader::bulkRecords, &_state, &BottomSheetDemoState::onBulkRecords);
-    // The grid lists the file's first chunk; a file loaded under a filter is searched whole, as
-    // the filter would be when set now.
-    connect(
-        _loader, &TraceFileLoader::bulkRecords, this, [this](const QList<StoredRecord>& records) {
-            if (!fileRows(records))
-                return;
-            _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
-            if (filtered())
-                showFilterMatches();
-            showLines();
-        });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -181,8 +177,17 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
             &BottomSheetTraceData::showLines);
     // Records the user did not ask to drop are told when they go.
     connect(&_state, &BottomSheetDemoState::loadedFileCut, this, [this](qint64 leftOut) {
-        tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _shownFileName,
+        tellDroppedRecords(held_records::leftOutAtLoadNotice(leftOut, _state.loadedFileName(),
                                                              _state.chunkStore().memoryLimit()));
+    });
+    // What a limit lowered since the page before this one dropped, once the sheet has its place
+    // in the window.
+    QTimer::singleShot(0, this, [this] {
+        const TraceRecording::Dropped dropped = _state.takeDroppedByNewLimit();
+        if (dropped.any())
+            tellDroppedRecords(held_records::droppedByLimitNotice(
+                dropped.fileRecords, dropped.unsavedLive, _state.loadedFileName(),
+                _state.chunkStore().memoryLimit()));
     });
     connect(&_state, &BottomSheetDemoState::loadedFilePushedOut, this,
             &BottomSheetTraceData::tellPushedOut);
@@ -341,7 +346,7 @@ void BottomSheetTraceData::showLines() {
     const bool paused = _state.tracePaused();
     _heldLine->setVisible(paused);
     if (paused)
-        _heldLine->setText(held_records::heldLine(_state.heldCounts(), _shownFileName));
+        _heldLine->setText(held_records::heldLine(_state.heldCounts(), _state.loadedFileName()));
 
     QStringList filter;
     if (paused && _state.identifierFilterHidesAny()) {
@@ -371,12 +376,11 @@ void BottomSheetTraceData::tellDroppedRecords(const QString& notice) {
 void BottomSheetTraceData::tellPushedOut() {
     const qint64 limit = _state.chunkStore().memoryLimit();
     const qint64 leftOut = _state.heldCounts().leftOutAtLoad;
-    const bool cutShows =
-        leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
-                           held_records::leftOutAtLoadNotice(leftOut, _shownFileName, limit);
-    tellDroppedRecords(cutShows
-                           ? held_records::leftOutAndPushedOutNotice(leftOut, _shownFileName, limit)
-                           : held_records::pushedOutNotice(_shownFileName, limit));
+    const QString fileName = _state.loadedFileName();
+    const bool cutShows = leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
+                                             held_records::leftOutAtLoadNotice(leftOut, fileName, limit);
+    tellDroppedRecords(cutShows ? held_records::leftOutAndPushedOutNotice(leftOut, fileName, limit)
+                                : held_records::pushedOutNotice(fileName, limit));
 }
 
 bool BottomSheetTraceData::searching() const {
@@ -530,6 +534,15 @@ void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
     if (bracket >= 0)
         key.truncate(bracket);
     emit identifierKeyOut(key.remove(QStringLiteral("0x")));
+}
+
+void BottomSheetTraceData::showHeldRecords() {
+    if (!_state.showsLoadedFile()) {
+        _state.showHeldRecords();
+        return;
+    }
+    setColumnFilterShown(true);
+    showFilterMatches();
 }
 
 void BottomSheetTraceData::followIdentifierFilter(TraceIdentifierFilter& filter) {

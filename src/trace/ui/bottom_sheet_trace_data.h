@@ -59,6 +59,11 @@ public:
     void pageAnim(int page);
     int currentPage() const;
 
+    // Lists what the recording holds, as a new sheet over it shows it: a shown file paused on
+    // its browsed chunk (or what the filters find of it), else the held records in the user's
+    // mode (BottomSheetDemoState::showHeldRecords). Call it once the identifier filter is loaded.
+    void showHeldRecords();
+
     // The toolbar follows the identifier filter. A changed filter never empties the rows held:
     // running, it acts on the records that arrive later; paused, the refresh shows only the held
     // rows it passes.
@@ -188,8 +193,6 @@ private:
     // The data width the settings hold. Only a changed width is written: every write of the
     // settings file waits for the disk, and a sheet made over the stored width has none to make.
     std::optional<double> _storedDataWidth;
-    // The name of the file whose rows were loaded last.
-    QString _shownFileName;
     // The ledger of the chunks the store lends to jobs, watched for loans and returns.
     LentBlocks _lentBlocks;
 };

@@ -1,0 +1,173 @@
+#pragma once
+
+#include "shell/job_before_close.h"
+#include "trace/held_record_counts.h"
+#include "trace/isolate_search_for_data.h"
+#include "trace/listed_chunks.h"
+#include "trace/trace_chunk_store.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace velmar {
+
+// What the trace has recorded and what became of it, for as long as the program runs: the store
+// of the records, the loaded file shown (its name, and where its records went), and the trace file
+// being saved. It is kept above the page, so that a rebuilt page goes on with it: a save the user
+// started ends in a written file or a told failure whatever happens to the page or the window (the
+// window's close waits for it: JobBeforeClose), and a shown file is still shown, and counted.
+//
+// One save at a time: Save All lends the stored chunks to the writer, and once the file is written
+// they leave the store; a save of the view writes copies and leaves the store as it is. The result
+// waits until the sheet that started the save takes it (takeEndedSave), or, once that sheet is gone,
+// the next one.
+//
+// Single-threaded: lives on the user-interface thread; the writer gets its chunks lent.
+class TraceRecording : public QObject, public JobBeforeClose {
+    Q_OBJECT
+public:
+    explicit TraceRecording(QObject* parent = nullptr);
+    // Waits for a file being written: the program does not end in the middle of it.
+    ~TraceRecording() override;
+
+    TraceChunkStore& store() { return _store; }
+    const TraceChunkStore& store() const { return _store; }
+
+    // --- the loaded file shown ---
+
+    // While a loaded file is shown (paused since its load, until the trace runs again).
+    bool showsLoadedFile() const { return _shownFile.has_value(); }
+    // The name of the file loaded last, whose records the store may still hold after it was
+    // shown; empty for a file whose name is not known.
+    const QString& loadedFileName() const { return _loadedFileName; }
+    // The store now holds the file `fileName`, of whose records the limit left out `leftOut`: it
+    // is shown, and the latest save is no longer named.
+    void fileLoaded(const QString& fileName, qint64 leftOut);
+    // The trace runs again: no file is shown, and the latest save is no longer named.
+    void traceRuns();
+    // Live chunks stored behind the shown file have pushed out `count` of its records: true when
+    // they are its first.
+    bool notePushedOut(qint64 count);
+
+    // What a new memory limit dropped that is not on disk: records of the shown file, and live
+    // records that no save has written or is writing.
+    struct Dropped {
+        qint64 fileRecords = 0;
+        qint64 unsavedLive = 0;
+        bool any() const { return fileRecords > 0 || unsavedLive > 0; }
+    };
+    // Applies the limit `bytes` to the store; the shown file's counts tell what it dropped.
+    Dropped setMemoryLimit(qint64 bytes);
+
+    // How many stored chunks, from the oldest, belong to what is browsed: every one, or only the
+    // shown file's.
+    qsizetype browsableChunkCount() const;
+    // The records held, lent to a job: the stored chunks, then a copy of the chunk being filled;
+    // while a file is shown, only its chunks.
+    ChunkLease heldChunks() const;
+    // How many records heldChunks() holds.
+    qsizetype heldRecordCount() const;
+    // Whether the store holds live records that no save has written (loaded files are on disk).
+    bool holdsUnsavedRecords() const { return _store.liveRecordCount() > 0; }
+    // The held records by kind, with the shown file's counts and the saves'.
+    HeldRecordCounts heldCounts() const;
+    // Whether the records of the rows listed are lost: held neither by the store nor in a file
+    // that a save wrote or is writing.
+    ListedChunks::Lost lostOf(const ListedChunks& listed) const;
+
+    // --- saving ---
+
+    bool saving() const { return _writer.running(); }
+    // The name of the file being written; empty when none is.
+    QString fileBeingSaved() const { return _saveInFlight ? _saveInFlight->fileName : QString(); }
+    // Save All to `filePath`: the stored chunks are lent to the writer, and leave the store once
+    // the file is written. `starter`: the sheet that reports the result.
+    void saveAll(const QString& filePath, bool isLin, const QObject* starter);
+    // A save of `rows` (copies of their own) to `filePath`: the store keeps its records.
+    void saveRows(const QString& filePath, bool isLin, ChunkLease rows, const QObject* starter);
+    // The result of the save that ended, for `claimant`: the sheet that started it, or, once that
+    // one is gone, any. Given once.
+    std::optional<TraceWriteResult> takeEndedSave(const QObject* claimant);
+
+    // The bookkeeping of a Save All, apart from its writer. Lends every stored chunk to the save
+    // of `fileName`; what the memory limit drops of them while the file is written is in the file
+    // once it is, and is counted as saved then.
+    ChunkLease lendChunksToSave(const QString& fileName);
+    // The save's file is written: the chunks lent to it leave the store.
+    void saveWritten();
+    // The save's file is not written: its chunks stay held, and those dropped meanwhile are lost.
+    void saveNotWritten();
+
+    // JobBeforeClose: the save being written.
+    bool jobRunning() const override { return saving(); }
+    QString closingText() const override;
+    void whenJobEnded(QObject* context, std::function<void(bool succeeded)> ended) override;
+
+signals:
+    void saveStarted();
+    // The save ended, written or not; the store and the counts tell what it did.
+    void saveEnded(bool written);
+
+private:
+    void startWriting(const QString& filePath, bool isLin, ChunkLease chunks,
+                      const QObject* starter);
+    void onWritten(const TraceWriteResult& result);
+    // The live records lent to the save being written that the store still holds.
+    qint64 liveBeingSaved() const;
+
+    TraceChunkStore _store;
+
+    QString _loadedFileName;
+    struct ShownFile {
+        // The id of the chunk after its records.
+        quint64 end = 0;
+        // Of its records: those the limit left out at its load, those live frames pushed out
+        // since, those a lowered limit dropped, and those a Save All wrote (to `savedTo`).
+        qint64 leftOutAtLoad = 0;
+        qint64 pushedOutByLive = 0;
+        qint64 droppedByLimit = 0;
+        qint64 savedFromFile = 0;
+        QString savedTo;
+    };
+    std::optional<ShownFile> _shownFile;
+    // The live records the latest Save All wrote, and the name of its file; until the trace runs
+    // again or a file is loaded.
+    qint64 _liveSaved = 0;
+    QString _liveSavedTo;
+
+    // The save being written.
+    struct SaveInFlight {
+        QString fileName;
+        qint64 records = 0;
+        // A Save All: the ids of the chunks lent to it (from `firstId` up to `endId`), their
+        // records of the shown file and live ones, and, of the file's, how many the limit has
+        // pushed out or dropped since.
+        bool all = false;
+        quint64 firstId = 0;
+        quint64 endId = 0;
+        qint64 fileRecords = 0;
+        qint64 liveRecords = 0;
+        qint64 filePushedOut = 0;
+        qint64 fileDropped = 0;
+        // The store's count of live records dropped when the chunks were lent.
+        qint64 liveDroppedBefore = 0;
+        // Whether the line names the save once it is written: not after a load or a run.
+        bool named = true;
+        QPointer<const QObject> starter;
+    };
+    std::optional<SaveInFlight> _saveInFlight;
+    WrittenChunks _writtenChunks;
+    IsolateSearchForData _writer;
+
+    struct EndedSave {
+        TraceWriteResult result;
+        QPointer<const QObject> starter;
+    };
+    std::optional<EndedSave> _endedSave;
+};
+
+} // namespace velmar
