@@ -134,7 +134,9 @@ public:
     const QString& loadedFileName() const { return _recording->loadedFileName(); }
     // What the limit set when the sheet was made dropped of the shown file and of the live
     // records no save has written, told once: the sheet says so when it is shown.
-    TraceRecording::Dropped takeDroppedByNewLimit() { return std::exchange(_droppedByNewLimit, {}); }
+    TraceRecording::Dropped takeDroppedByNewLimit() {
+        return std::exchange(_droppedByNewLimit, {});
+    }
     // Whose records the identifier filter shows, as isShown() judges them; identifiers without a
     // flag yet count as shown.
     IdentifierVisibility identifierVisibility();

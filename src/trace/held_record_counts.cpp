@@ -87,7 +87,8 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
 QString closeDetail(const HeldRecordCounts& counts) {
     QStringList detail;
     if (counts.beingSaved > 0)
-        detail << QStringLiteral("%1 being saved to %2: the window closes once the file is written.")
+        detail << QStringLiteral(
+                      "%1 being saved to %2: the window closes once the file is written.")
                       .arg(records(counts.beingSaved), counts.beingSavedTo);
     if (counts.live == 1)
         detail << QStringLiteral("1 trace record is held and not saved: closing discards it.");
@@ -105,9 +106,10 @@ QString droppedByLimitNotice(qint64 fileRecords, qint64 unsavedLive, const QStri
                              qint64 limitBytes) {
     QStringList dropped;
     if (fileRecords > 0)
-        dropped << (fileRecords == 1 ? QStringLiteral("the oldest record of %1").arg(nameOrLoadedFile(fileName))
-                                     : QStringLiteral("the oldest %1 records of %2")
-                                           .arg(countText(fileRecords), nameOrLoadedFile(fileName)));
+        dropped << (fileRecords == 1
+                        ? QStringLiteral("the oldest record of %1").arg(nameOrLoadedFile(fileName))
+                        : QStringLiteral("the oldest %1 records of %2")
+                              .arg(countText(fileRecords), nameOrLoadedFile(fileName)));
     if (unsavedLive > 0)
         dropped << (unsavedLive == 1
                         ? QStringLiteral("the oldest live record, which no save had written")

@@ -5,6 +5,7 @@
 
 #include <QDebug>
 #include <QSaveFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velmar {
@@ -13,6 +14,15 @@ IsolateSearchForData::IsolateSearchForData(QObject* parent) : QObject(parent) {}
 
 IsolateSearchForData::~IsolateSearchForData() {
     stop();
+}
+
+QThreadPool& IsolateSearchForData::writerThread() {
+    static QThreadPool* const thread = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *thread;
 }
 
 TraceWriteResult IsolateSearchForData::write(const QString& filePath, bool isLin,
@@ -54,7 +64,7 @@ void IsolateSearchForData::start(const QString& filePath, bool isLin, ChunkLease
         _watcher = nullptr;
         emit finished(watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run([=, chunks = std::move(chunks)] {
+    watcher->setFuture(QtConcurrent::run(&writerThread(), [=, chunks = std::move(chunks)] {
         return write(filePath, isLin, chunks, cancelled.get());
     }));
 }

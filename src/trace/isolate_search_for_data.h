@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+class QThreadPool;
+
 #include <atomic>
 #include <memory>
 
@@ -19,8 +21,8 @@ struct TraceWriteResult {
     QString error; // for the user when not written
 };
 
-// The trace-file writer: formats the chunks lent to it and writes the file on a pool thread, a
-// block of about a megabyte at a time (the text of a long trace would take as much memory again
+// The trace-file writer: formats the chunks lent to it and writes the file on a thread of its own,
+// a block of about a megabyte at a time (the text of a long trace would take as much memory again
 // as its records), to a temporary name in the same folder that is renamed over the target once
 // complete, so a failed write leaves no half file and keeps the file that was there. One result
 // comes back through `finished`; stop() raises the cancel flag and drops the result.
@@ -36,6 +38,10 @@ public:
     bool running() const { return _watcher != nullptr; }
     // Blocks until the write under way, if any, has ended; its result is not delivered.
     void waitForWrite();
+
+    // The thread the files are written on: a long save holds none of the threads that the
+    // searches and loads share.
+    static QThreadPool& writerThread();
 
     // The work itself, on the calling thread: also what the benchmark measures.
     static TraceWriteResult write(const QString& filePath, bool isLin, const ChunkLease& chunks,

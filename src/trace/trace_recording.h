@@ -23,8 +23,8 @@ namespace velmar {
 //
 // One save at a time: Save All lends the stored chunks to the writer, and once the file is written
 // they leave the store; a save of the view writes copies and leaves the store as it is. The result
-// waits until the sheet that started the save takes it (takeEndedSave), or, once that sheet is gone,
-// the next one.
+// waits until the sheet that started the save takes it (takeEndedSave), or, once that sheet is
+// gone, the next one.
 //
 // Single-threaded: lives on the user-interface thread; the writer gets its chunks lent.
 class TraceRecording : public QObject, public JobBeforeClose {

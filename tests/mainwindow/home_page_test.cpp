@@ -53,6 +53,7 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/free_port.h"
+#include "support/held_pool_threads.h"
 #include "support/manual_timer_source.h"
 #include "support/mosquitto_broker.h"
 #include "support/scripted_import_dialogs.h"
@@ -60,11 +61,12 @@
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
-#include "trace/trace_recording.h"
+#include "trace/isolate_search_for_data.h"
 #include "trace/trace_dialogs.h"
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_record.h"
+#include "trace/trace_recording.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_toolbar.h"
@@ -801,6 +803,194 @@ TEST_F(HomePageTest, TheTracesRecordsSurviveRestartsAndAnImportAndAreSavedAfterT
     root.reset();
     // What the save did not take stays held after the page's end.
     EXPECT_EQ(heldTimeStamps(traceRecording->store()), recorded.mid(written.size()));
+}
+
+// Live frames of 1A0 with the box time stamps `first` onwards, as the box's link hands them over.
+void recordStampedFrames(MyHomePage& page, int count, qint64 first) {
+    for (int i = 0; i < count; ++i) {
+        TraceRecord frame = trace_record::emptyTraceRecord();
+        frame[trace_record::IdentifierKey] = QStringLiteral("0x1A0(RX0)");
+        frame[trace_record::DataHex] = QStringLiteral("01");
+        frame[trace_record::ByteCount] = QStringLiteral("1");
+        frame[trace_record::TimeOfDay] = trace_record::timeOfDayText(first + i);
+        frame[trace_record::RawTimeStamp] = QString::number(first + i);
+        emit page.state().liveRecord(frame);
+    }
+}
+
+// "Save All" from the trace sheet's toolbar, answering its question as the user does.
+void saveAllFromTheToolbar(MyHomePage& page) {
+    QTimer::singleShot(0, [] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(question, nullptr);
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QLatin1String("Save All"))
+                return button->click();
+    });
+    page.traceSheet()->toolbar().saveButton()->click();
+}
+
+// The box time stamps of a trace file's lines, header left out.
+QList<qint64> savedTimeStamps(const QString& path) {
+    QFile file(path);
+    QList<qint64> stamps;
+    if (!file.open(QIODevice::ReadOnly))
+        return stamps;
+    for (const QByteArray& line : file.readAll().split('\n').mid(1))
+        if (!line.isEmpty())
+            stamps << line.split('/').value(1).toLongLong();
+    return stamps;
+}
+
+// A Save All goes on whatever rebuilds the page while its file is written (a hard or a soft
+// restart, the settings page's restart after the memory limit was lowered below what the save was
+// given): the file holds exactly the records it was given, and the rebuilt page shows the save
+// under way, then names the file in its toast and, paused, in its line. A write that fails is told
+// by the rebuilt page, and the records stay held.
+TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowItEnded) {
+    const struct {
+        const char* name;
+        bool writable;
+        qint64 limitAfter;
+        bool hard;
+    } cases[] = {{"soft restart", true, qint64(1e9), false},
+                 {"hard restart", true, qint64(1e9), true},
+                 {"limit lowered to 64 KB", true, 64 * 1024, false},
+                 {"write fails", false, qint64(1e9), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        traceRecording = std::make_shared<TraceRecording>();
+        root.reset();
+        startShownPage();
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+        QTemporaryDir saves;
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), saves.path());
+        if (!c.writable) { // a file where the folder of the saves should be
+            QFile blocker(saves.filePath(QStringLiteral("DataRocorded")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        // Ten chunks stored and 50 records being filled: the save takes the ten.
+        recordStampedFrames(*page(), 1050, 1'000'000);
+
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        {
+            test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+            saveAllFromTheToolbar(*page());
+            ASSERT_TRUE(traceRecording->saving());
+            PrefService::setDouble(MEMORY_PREF_TAG, double(c.limitAfter));
+            page()->state().restartAppl(c.hard);
+            if (c.hard)
+                timers.advance(3000ms);
+            ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+            ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheet() != nullptr; }));
+            EXPECT_TRUE(traceRecording->saving());
+            EXPECT_TRUE(page()->traceSheet()->gridView().stateManager().showLoading());
+        } // the file is written now
+        TraceFileSaver& saver = page()->traceSheet()->saver();
+        QSignalSpy saved(&saver, &TraceFileSaver::saved);
+        QSignalSpy failed(&saver, &TraceFileSaver::saveFailed);
+        ASSERT_TRUE(test::waitUntil([&] { return !saved.isEmpty() || !failed.isEmpty(); }));
+        EXPECT_FALSE(page()->traceSheet()->gridView().stateManager().showLoading());
+
+        if (!c.writable) {
+            ASSERT_EQ(failed.count(), 1);
+            QStringList notices;
+            for (const SnackBar* bar : SnackBar::shown(root.get()))
+                notices << bar->text();
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_TRUE(notices[0].startsWith(QStringLiteral("trace data not saved to ")))
+                << notices[0].toStdString();
+            EXPECT_EQ(traceRecording->store().liveRecordCount(), 1050); // nothing lost
+            continue;
+        }
+        const QString path = saved.first().first().toString();
+        QList<qint64> given;
+        for (qint64 i = 0; i < 1000; ++i)
+            given << 1'000'000 + i;
+        EXPECT_EQ(savedTimeStamps(path), given);
+        const QString fileName = QFileInfo(path).fileName();
+        ASSERT_NE(ShowToast::current(root.get()), nullptr);
+        EXPECT_TRUE(ShowToast::current(root.get())->text().startsWith(fileName + "  is saved in"))
+            << ShowToast::current(root.get())->text().toStdString();
+        timers.advance(600ms); // a silence stores the 50 being filled: there is a chunk to pause on
+        page()->traceSheet()->toolbar().runPauseButton()->click();
+        EXPECT_EQ(page()->traceSheet()->heldLine()->text(),
+                  QStringLiteral("1,000 live records saved to %1; 50 live records held, not saved")
+                      .arg(fileName));
+    }
+    root.reset();
+}
+
+// Closing the window while a Save All writes its file: the question names the file and its
+// records, and counts the live records the save writes as being saved, not as discarded; "Yes"
+// keeps the window until the file is written and closes it then, without asking again. A write
+// that fails is told, and the question asked again, now counting what it did not write.
+TEST_F(HomePageTest, AWindowClosedWhileASaveWritesClosesOnceTheFileIsWritten) {
+    for (const bool writable : {true, false}) {
+        SCOPED_TRACE(writable ? "written" : "write fails");
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        traceRecording = std::make_shared<TraceRecording>();
+        root.reset();
+        closeDetails.clear();
+        closeAnswer = true;
+        startShownPage();
+        root->setJobBeforeClose(traceRecording.get());
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+        QTemporaryDir saves;
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), saves.path());
+        if (!writable) {
+            QFile blocker(saves.filePath(QStringLiteral("DataRocorded")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+        }
+        recordStampedFrames(*page(), 1050, 1'000'000);
+
+        QString fileName;
+        {
+            test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+            saveAllFromTheToolbar(*page());
+            fileName = traceRecording->fileBeingSaved();
+            ASSERT_FALSE(fileName.isEmpty());
+            recordStampedFrames(*page(), 30, 2'000'000); // 80 live records the save does not take
+            EXPECT_FALSE(root->close());
+            EXPECT_TRUE(root->isVisible());
+            ASSERT_EQ(closeDetails.size(), 1);
+            EXPECT_EQ(closeDetails[0],
+                      QStringLiteral("1,000 records being saved to %1: the window closes once the "
+                                     "file is written.\n80 trace records are held and not saved: "
+                                     "closing discards them.")
+                          .arg(fileName));
+            EXPECT_FALSE(root->close()); // asked once: the window waits
+            EXPECT_EQ(closeDetails.size(), 1);
+            closeAnswer = false; // the answer to a question asked again
+        }                        // the file is written now, or fails
+
+        if (writable) {
+            ASSERT_TRUE(test::waitUntil([&] { return !root->isVisible(); }));
+            EXPECT_EQ(closeDetails.size(), 1);
+            const QString path =
+                QDir(saves.path())
+                    .filePath(
+                        QStringLiteral("DataRocorded/%1/%2")
+                            .arg(QDate::currentDate().toString(QStringLiteral("'Data_'yyyy_M_d")),
+                                 fileName));
+            QList<qint64> given;
+            for (qint64 i = 0; i < 1000; ++i)
+                given << 1'000'000 + i;
+            EXPECT_EQ(savedTimeStamps(path), given);
+            continue;
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return closeDetails.size() == 2; }));
+        EXPECT_TRUE(root->isVisible());
+        EXPECT_EQ(closeDetails[1], QStringLiteral("1,080 trace records are held and not saved: "
+                                                  "closing discards them."));
+        QStringList notices;
+        for (const SnackBar* bar : SnackBar::shown(root.get()))
+            notices << bar->text();
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_TRUE(notices[0].startsWith(QStringLiteral("trace data not saved to ")));
+    }
+    root.reset();
 }
 
 // The time-of-day and record-key cells of the trace grid's rows, top to bottom.

@@ -1,10 +1,12 @@
 // The start-up's own widgets: the splash's title, the spinner, the about dialog's logo and its
 // licence page.
+#include "shell/job_before_close.h"
 #include "shell/licence_registry.h"
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/application_logo.h"
 #include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -211,6 +214,58 @@ TEST(CloseQuestion, AQuestionReplacedWhileItAsksStillAnswers) {
     });
     EXPECT_FALSE(root.close());
     EXPECT_TRUE(root.close()); // the new page's question is asked next
+}
+
+// A job that closing waits for, ended by the test.
+class ScriptedJob : public QObject, public JobBeforeClose {
+public:
+    bool jobRunning() const override { return running; }
+    QString closingText() const override {
+        return QStringLiteral("closes once saved.csv is written");
+    }
+    void whenJobEnded(QObject* context, std::function<void(bool)> ended) override {
+        waiting.append({context, std::move(ended)});
+    }
+    void end(bool succeeded) {
+        running = false;
+        for (const auto& [context, ended] : std::exchange(waiting, {}))
+            if (context)
+                ended(succeeded);
+    }
+
+    bool running = true;
+    QList<std::pair<QPointer<QObject>, std::function<void(bool)>>> waiting;
+};
+
+// A close the user agreed to while a job runs keeps the window until the job has ended: then it
+// closes without asking again; after a failed job it asks again. A further close meanwhile only
+// says what the window waits for.
+TEST(CloseQuestion, AnAgreedCloseWaitsForTheRunningJob) {
+    const test::TemporarySettings settings; // the toast takes the theme's colours
+    for (const bool succeeded : {true, false}) {
+        SCOPED_TRACE(succeeded ? "written" : "failed");
+        RestartableRoot root([] { return std::make_unique<QWidget>(); });
+        ScriptedJob job;
+        root.setJobBeforeClose(&job);
+        // "Yes", then "No" to a question asked again.
+        int asked = 0;
+        root.setCloseRequestHandler([&asked] { return ++asked == 1; });
+        root.show();
+        EXPECT_FALSE(root.close());
+        EXPECT_TRUE(root.isVisible());
+        EXPECT_TRUE(root.closeWaitsForJob());
+        ASSERT_NE(ShowToast::current(&root), nullptr);
+        EXPECT_EQ(ShowToast::current(&root)->text(), job.closingText());
+        EXPECT_FALSE(root.close()); // agreed already: not asked again
+        EXPECT_EQ(asked, 1);
+        ASSERT_EQ(job.waiting.size(), 1);
+
+        job.end(succeeded);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(root.closeWaitsForJob());
+        EXPECT_EQ(root.isVisible(), !succeeded);
+        EXPECT_EQ(asked, succeeded ? 1 : 2);
+    }
 }
 
 // A window manager draws the title in its own font, commonly bold, in a title bar that also holds

@@ -181,6 +181,37 @@ TEST_F(SheetTest, MemoryLimitDropsOldestChunksAndKeepsTheBrowsingIndexOnItsChunk
     EXPECT_GT(limited->chunkStore().memoryFill(), 0.9);
 }
 
+// The line names the live records the latest Save All wrote until the trace runs again or a file
+// is loaded: a save that ends after either is no longer named. Its file is written all the same,
+// and its chunks leave the store.
+TEST_F(SheetTest, ASaveThatEndsAfterALoadOrARunIsNotNamed) {
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 120; ++i)
+        text += "1A0/" + QByteArray::number(i * 1000) + "/01/////\n";
+    const std::optional<TraceChunk> file = trace_file::read(text, {});
+    ASSERT_TRUE(file.has_value());
+    const std::pair<const char*, std::function<void(BottomSheetDemoState&)>> meanwhile[] = {
+        {"nothing", [](BottomSheetDemoState&) {}},
+        {"a run", [](BottomSheetDemoState& s) { s.setTracePaused(false); }},
+        {"a load", [&](BottomSheetDemoState& s) { s.onBulkRecords(*file, "bench.csv"); }}};
+    for (const auto& [name, action] : meanwhile) {
+        SCOPED_TRACE(name);
+        auto sheet = makeSheet();
+        for (int i = 0; i < 300; ++i)
+            deliver(*sheet, frame("01"));
+        sheet->setTracePaused(true);
+        const ChunkLease lent = sheet->recording().lendChunksToSave(QStringLiteral("saved.csv"));
+        ASSERT_EQ(lent.recordCount(), 300);
+        action(*sheet);
+        sheet->recording().saveWritten();
+        sheet->publishHeldCounts();
+        const bool named = std::string_view(name) == "nothing";
+        EXPECT_EQ(sheet->heldCounts().liveSaved, named ? 300 : 0);
+        EXPECT_EQ(sheet->heldCounts().liveSavedTo, named ? QStringLiteral("saved.csv") : QString());
+        EXPECT_EQ(sheet->chunkStore().liveRecordCount(), 0);
+    }
+}
+
 // The live records held are those no save has written: what closing the window would discard.
 TEST_F(SheetTest, TheUnsavedCountFollowsStoringDroppingSavingAndLoading) {
     auto sheet = makeSheet();

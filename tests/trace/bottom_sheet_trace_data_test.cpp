@@ -56,6 +56,7 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -71,11 +72,13 @@ class SheetViewTest : public ::testing::Test {
 protected:
     SheetViewTest() { PrefService::setDouble(MEMORY_PREF_TAG, 1e9); }
 
+    // A sheet over `recording`, as a page makes it (none: a recording of the sheet's own).
     void makeSheet() {
         sheet.reset();
-        state = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B0"}, timers, [this] {
-            return qint64(timers.elapsed().count()) * 1000;
-        });
+        state.reset();
+        state = std::make_unique<BottomSheetDemoState>(
+            QStringList{"1A0", "2B0"}, timers,
+            [this] { return qint64(timers.elapsed().count()) * 1000; }, nullptr, recording);
         sheet = std::make_unique<BottomSheetTraceData>(*state, port, busModel);
         sheet->resize(1100, 800);
         sheet->show();
@@ -179,6 +182,7 @@ protected:
     test::FakeBoxLinkContext context;
     ApplPort port{context, 1};
     ParameterCanObj busModel;
+    std::shared_ptr<TraceRecording> recording;
     std::unique_ptr<BottomSheetDemoState> state;
     std::unique_ptr<BottomSheetTraceData> sheet;
 };
@@ -249,6 +253,27 @@ TEST_F(SheetViewTest, MemoryBarTellsTheFillInItsTooltip) {
                            "save trace data to disc", "clear trace data", "run/pause",
                            "step down /long press to oldest list",
                            "step up /long press to newest list", "go to Timestamp"}));
+}
+
+// The memory bar's tooltip showing while a job ends says at once that no job keeps records any
+// more: it is not left telling of a save that has ended until it is hovered again.
+TEST_F(SheetViewTest, TheMemoryBarsTooltipOnShowFollowsTheEndOfAJob) {
+    makeSheet();
+    deliver(QStringLiteral("0x1A0(RX0)"), QStringLiteral("01-02"), 300);
+    QProgressBar* bar = sheet->toolbar().memoryBar();
+    std::optional<ChunkLease> job = state->heldChunks();
+    QCoreApplication::processEvents();
+    const QString whileKept = bar->toolTip();
+    ASSERT_TRUE(whileKept.contains(QStringLiteral("under way"))) << whileKept.toStdString();
+    QToolTip::showText(bar->mapToGlobal(bar->rect().center()), whileKept, bar);
+    ASSERT_TRUE(QToolTip::isVisible());
+
+    job.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(),
+              trace_sheet_columns::memoryBufferText(state->chunkStore().memoryFill()));
+    QToolTip::hideText();
 }
 
 // A job (a save, a search) keeps the chunks lent to it until it ends, also once the store has
@@ -996,6 +1021,41 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
         timers.advance(1ms);
         EXPECT_EQ(notices(), QStringList());
     }
+}
+
+// The page rebuilt after the memory limit was lowered while a loaded file is shown: its sheet
+// still shows the file, paused on the chunk browsed (now the oldest held), names it in its line
+// with what the new limit dropped of it, so that the line adds up to the file's lines, and tells
+// the drop once.
+TEST_F(SheetViewTest, ASheetRebuiltUnderALowerLimitStillShowsTheFileAndTellsWhatWasDropped) {
+    recording = std::make_shared<TraceRecording>();
+    makeSheet();
+    ASSERT_TRUE(loadBenchFile(1500));
+    ASSERT_EQ(lines(), QStringLiteral("bench.csv: 1,500 records held"));
+
+    // 17 KB holds 10 of the file's chunks (see above): the oldest 500 lines go.
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408);
+    makeSheet();
+    sheet->showHeldRecords();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(state->tracePaused());
+    EXPECT_EQ(state->runPauseIndex(), 1);
+    EXPECT_EQ(lines(), QStringLiteral(
+                           "bench.csv: 1,000 records held, 500 dropped by a lowered memory limit"));
+    EXPECT_EQ(notices(),
+              QStringList{"The lowered trace memory limit (17 KB) dropped the oldest 500 "
+                          "records of bench.csv."});
+    ASSERT_EQ(state->displayRows().size(), 100);
+    EXPECT_EQ(state->displayRows().first().field(trace_record::RawTimeStamp),
+              QStringLiteral("1500000")); // line 500
+    EXPECT_EQ(grid().rowList().originalLength(), 100);
+
+    // Rebuilt again under the same limit: nothing more is dropped, nothing told again.
+    makeSheet();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(notices(), QStringList());
+    EXPECT_EQ(lines(), QStringLiteral(
+                           "bench.csv: 1,000 records held, 500 dropped by a lowered memory limit"));
 }
 
 // A Save All while a loaded file is shown takes the file's records held out of the store: the line

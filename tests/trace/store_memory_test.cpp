@@ -205,6 +205,56 @@ TEST_F(QuietBusTest, RecordsPushedOutWhileASaveAllWritesThemCountAsSavedOnceItIs
     }
 }
 
+// The limit lowered on the settings page while a loaded file is shown with live records behind
+// it: the rebuilt sheet still shows the file, paused and named, and its counts add up to the
+// file's lines, what the new limit dropped of it counted. The drop is told once, with the live
+// records that no save had written. A save under way was given what the limit drops: it drops no
+// unsaved record, and once the file is written the dropped records count as saved.
+TEST_F(QuietBusTest, ALowerLimitCountsWhatItDropsOfTheShownFileAndOfTheUnsavedRecords) {
+    constexpr int LINES = 30'000;
+    const std::optional<TraceChunk> file = traceFileOf(LINES);
+    ASSERT_TRUE(file.has_value());
+    for (const bool saving : {false, true}) {
+        SCOPED_TRACE(saving ? "a save under way" : "no save");
+        startSheet(100 * ONE_MB);
+        sheet->onBulkRecords(*file, QStringLiteral("t30k.csv"));
+        bursts(1'000, 1);
+        ASSERT_EQ(store->loadedRecordCount(), LINES);
+        const qint64 live = store->liveRecordCount();
+        ASSERT_EQ(live, 1'000);
+        std::optional<ChunkLease> lent;
+        if (saving)
+            lent = recording->lendChunksToSave(QStringLiteral("saved.csv"));
+
+        rebuildPage(ONE_MB / 8);
+        EXPECT_TRUE(sheet->tracePaused());
+        EXPECT_TRUE(sheet->showsLoadedFile());
+        EXPECT_EQ(sheet->loadedFileName(), QStringLiteral("t30k.csv"));
+        const HeldRecordCounts counts = sheet->heldCounts();
+        EXPECT_GT(counts.droppedByLimit, 0);
+        EXPECT_EQ(counts.loaded + counts.droppedByLimit, LINES);
+        const TraceRecording::Dropped dropped = sheet->takeDroppedByNewLimit();
+        EXPECT_EQ(dropped.fileRecords, counts.droppedByLimit);
+        const qint64 liveDropped = live - store->liveRecordCount();
+        EXPECT_GT(liveDropped, 0);
+        EXPECT_EQ(dropped.unsavedLive, saving ? 0 : liveDropped);
+        EXPECT_FALSE(sheet->takeDroppedByNewLimit().any()); // told once
+        rebuildPage(ONE_MB / 8);
+        EXPECT_FALSE(sheet->takeDroppedByNewLimit().any()); // and nothing more dropped
+        if (!saving)
+            continue;
+
+        recording->saveWritten();
+        sheet->publishHeldCounts();
+        const HeldRecordCounts after = sheet->heldCounts();
+        EXPECT_EQ(after.loaded, 0);
+        EXPECT_EQ(after.droppedByLimit, 0);
+        EXPECT_EQ(after.savedFromFile, LINES);
+        EXPECT_EQ(after.liveSaved, live);
+        EXPECT_EQ(after.live, 0);
+    }
+}
+
 // The limit lowered on the settings page while records are held: the page rebuilt over the store
 // keeps every record that fits under the new limit, and holds no more than it allows. (Chunks cut
 // from the large blocks of the higher limit take a whole block each time they are counted.)

@@ -5,16 +5,15 @@
 #include "trace/trace_keys.h"
 
 #include "allocated_bytes.h"
+#include "support/held_pool_threads.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace_test_records.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -73,28 +72,6 @@ public:
     QStringList titles, bodies;
     QList<Action> actions;
     ActionHandler handler;
-};
-
-// Holds every thread of the pool that runs the jobs until released: a job started meanwhile
-// waits with what it was given, as a long one does. No window may paint meanwhile: Qt's raster
-// engine fills large areas on the same pool and would wait for it.
-class HeldJobThreads {
-public:
-    HeldJobThreads() : _threads(QThreadPool::globalInstance()->maxThreadCount()) {
-        for (int i = 0; i < _threads; ++i)
-            QThreadPool::globalInstance()->start([held = _held, release = _release] {
-                held->release();
-                release->acquire();
-            });
-        _held->acquire(_threads);
-    }
-    ~HeldJobThreads() { release(); }
-    void release() { _release->release(std::exchange(_threads, 0)); }
-
-private:
-    int _threads;
-    std::shared_ptr<QSemaphore> _held = std::make_shared<QSemaphore>();
-    std::shared_ptr<QSemaphore> _release = std::make_shared<QSemaphore>();
 };
 
 class SaveLoadTest : public ::testing::Test {
@@ -251,7 +228,7 @@ TEST_F(SaveLoadTest, ASaveAllKeepsItsChunksUntilItEndsAndGivesThemBackThen) {
     ASSERT_TRUE(store.fillingChunk().isEmpty());
     const qint64 lentBytes = store.memoryUsed();
 
-    HeldJobThreads threads; // the file waits to be written
+    test::HeldPoolThreads writer(IsolateSearchForData::writerThread()); // the file waits
     QSignalSpy saved(&limitedSaver, &TraceFileSaver::saved);
     limitedSaver.save({});
     EXPECT_EQ(store.keptByJobs(), (LentBlocks::Kept{1, 0}));
@@ -264,7 +241,7 @@ TEST_F(SaveLoadTest, ASaveAllKeepsItsChunksUntilItEndsAndGivesThemBackThen) {
     EXPECT_NEAR(double(kept.bytesBeyondHeld), double(lentBytes), 0.05 * double(lentBytes));
     const qint64 whileSaving = test::allocatedBytes();
 
-    threads.release();
+    writer.release();
     ASSERT_TRUE(saved.wait(5000));
     EXPECT_EQ(savedText(saved[0][0].toString()).count(u'\n'), 1001);
     EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});

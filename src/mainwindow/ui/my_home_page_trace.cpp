@@ -27,8 +27,8 @@ void MyHomePage::ensureTracePane() {
 
 void MyHomePage::buildTraceSheet(const ParameterCanObj& model) {
     _traceState = std::make_unique<BottomSheetDemoState>(
-        model.dictionaryMessageIdsIdsString(), *_setup.timers,
-        BottomSheetDemoState::MicrosClock(), nullptr, _setup.traceRecording);
+        model.dictionaryMessageIdsIdsString(), *_setup.timers, BottomSheetDemoState::MicrosClock(),
+        nullptr, _setup.traceRecording);
     BottomSheetDemoState* traceState = _traceState.get();
     connect(_state, &MyHomePageState::liveRecord, traceState, &BottomSheetDemoState::onLiveRecord);
     connect(_state, &MyHomePageState::liveFrame, traceState, &BottomSheetDemoState::onLiveFrame);

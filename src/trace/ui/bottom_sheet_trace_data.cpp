@@ -151,20 +151,19 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     connect(_search, &TraceRecordSearch::progressed, this,
             &BottomSheetTraceData::showSearchProgress);
     connect(_search, &TraceRecordSearch::finished, this, &BottomSheetTraceData::listMatches);
-    connect(_loader, &TraceFileLoader::bulkRecords, this,
-            [this](const QList<StoredRecord>& records) {
-                dropSearch(); // the records searched so far are gone
-                _state.onBulkRecords(records, QFileInfo(_loader->path()).fileName());
-                if (!fileRows(records))
-                    return;
-                // The grid lists the file's first chunk; a file loaded under a filter is searched
-                // whole, as the filter would be when set now.
-                _browser.setListedChunks(
-                    ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
-                if (filtered())
-                    showFilterMatches();
-                showLines();
-            });
+    connect(
+        _loader, &TraceFileLoader::bulkRecords, this, [this](const QList<StoredRecord>& records) {
+            dropSearch(); // the records searched so far are gone
+            _state.onBulkRecords(records, QFileInfo(_loader->path()).fileName());
+            if (!fileRows(records))
+                return;
+            // The grid lists the file's first chunk; a file loaded under a filter is searched
+            // whole, as the filter would be when set now.
+            _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
+            if (filtered())
+                showFilterMatches();
+            showLines();
+        });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -377,8 +376,9 @@ void BottomSheetTraceData::tellPushedOut() {
     const qint64 limit = _state.chunkStore().memoryLimit();
     const qint64 leftOut = _state.heldCounts().leftOutAtLoad;
     const QString fileName = _state.loadedFileName();
-    const bool cutShows = leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
-                                             held_records::leftOutAtLoadNotice(leftOut, fileName, limit);
+    const bool cutShows =
+        leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
+                           held_records::leftOutAtLoadNotice(leftOut, fileName, limit);
     tellDroppedRecords(cutShows ? held_records::leftOutAndPushedOutNotice(leftOut, fileName, limit)
                                 : held_records::pushedOutNotice(fileName, limit));
 }

@@ -6,10 +6,12 @@
 #include "trace/ui/trace_icons.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -109,11 +111,21 @@ QStringList TraceToolbar::getToolTips() const {
     return toolTips;
 }
 
+void TraceToolbar::showMemoryBarToolTip(const QString& toolTip) {
+    if (toolTip == _memoryBar->toolTip())
+        return;
+    // A tooltip on show keeps its text until it is hovered again: it would go on telling of a save
+    // that has ended.
+    const bool onShow = QToolTip::isVisible() && QToolTip::text() == _memoryBar->toolTip();
+    _memoryBar->setToolTip(toolTip);
+    if (onShow)
+        QToolTip::showText(QCursor::pos(), toolTip, _memoryBar);
+}
+
 void TraceToolbar::showState(const ShownState& state) {
     _shown = state;
     _memoryBar->setValue(int(std::clamp(state.memoryFill, 0.0, 1.0) * 10000));
-    _memoryBar->setToolTip(
-        trace_sheet_columns::memoryBarToolTip(state.memoryFill, state.keptByJobs));
+    showMemoryBarToolTip(trace_sheet_columns::memoryBarToolTip(state.memoryFill, state.keptByJobs));
     const qsizetype typeIndex = trace_sheet_columns::numberTypes().indexOf(state.numberType);
     _numberType->setCurrentIndex(int(typeIndex));
     // The state arrives with every stored chunk, mostly with only the fill changed: the controls

@@ -94,6 +94,8 @@ protected:
 
 private:
     void updateWrap();
+    // Also on the tooltip showing, if it is the memory bar's.
+    void showMemoryBarToolTip(const QString& toolTip);
     int oneLineWidth() const;
     QToolButton* addButton(const QString& toolTip);
     void placeControls();
