@@ -1,4 +1,5 @@
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/isolate_search_for_data.h"
 #include "trace/saved_file_notice.h"
 #include "trace/trace_file_loader.h"
 #include "trace/trace_file_saver.h"
@@ -247,6 +248,31 @@ TEST_F(SaveLoadTest, ASaveAllKeepsItsChunksUntilItEndsAndGivesThemBackThen) {
     EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});
     EXPECT_NEAR(double(whileSaving - test::allocatedBytes()), double(lentBytes),
                 0.05 * double(lentBytes));
+}
+
+// One save at a time, also from the sheet of a rebuilt page: a save asked for while a file is
+// written asks nothing and is refused with a toast that names that file, which holds what its own
+// save was given.
+TEST_F(SaveLoadTest, ASaveAskedForWhileAFileIsWrittenIsRefused) {
+    fill(200);
+    test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(saver.saving());
+    ASSERT_EQ(dialogs.questions, 1);
+
+    TraceFileSaver rebuilt(sheet, dialogs, &notifier,
+                           [] { return QDateTime(QDate(2024, 3, 7), QTime(14, 5)); });
+    fill(100);
+    rebuilt.save({});
+    EXPECT_EQ(dialogs.questions, 1);
+    EXPECT_EQ(dialogs.toasts, QStringList{"messageData_14_03_22_123.csv is still being saved: save "
+                                          "again once it is written"});
+
+    writer.release();
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(savedText(saved[0][0].toString()).count(u'\n'), 201); // its two chunks only
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 1); // the chunk stored meanwhile
 }
 
 TEST_F(SaveLoadTest, NothingToSaveAndNoWorkFolder) {
