@@ -13,12 +13,15 @@ using velmar::trace_file::Damage;
 
 std::optional<TraceChunk> readInPieces(QByteArrayView text, qsizetype pieceSize,
                                        std::optional<Damage>& damage) {
-    TraceFileReader reader({{QStringLiteral("1A0"), 0}, {QStringLiteral("21"), 1}});
+    velmar::TraceRecordList list;
+    TraceFileReader reader(list, {{QStringLiteral("1A0"), 0}, {QStringLiteral("21"), 1}});
     for (qsizetype at = 0; at < text.size(); at += pieceSize) {
         if (!reader.read(text.sliced(at, std::min(pieceSize, text.size() - at))))
             break;
     }
-    return reader.finish(&damage);
+    if (!reader.finish(&damage))
+        return std::nullopt;
+    return std::move(list.records);
 }
 
 bool sameRecords(const std::optional<TraceChunk>& a, const std::optional<TraceChunk>& b) {

@@ -1,6 +1,6 @@
 // 1,000,000 records through the trace-file writer and reader, and the load of a 1,000,000-line
-// trace file into the trace sheet (reader and bulk handler): its CPU time on every thread, and the
-// memory a loaded record holds beside a live one.
+// trace file into the trace sheet (reader, packer and the sheet taking the packed chunks): its CPU
+// time on every thread, and the memory a loaded record holds beside a live one.
 #include "shell/pref_service.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/isolate_load_data.h"
@@ -22,6 +22,8 @@ using namespace velmar;
 namespace {
 
 constexpr int RECORDS = 1'000'000;
+// A memory limit that holds every record.
+constexpr qint64 ALL_RECORDS = qint64(8) << 30;
 
 QTemporaryDir& folder() {
     static QTemporaryDir dir;
@@ -72,8 +74,8 @@ void BM_WriteTraceFile(benchmark::State& state) {
 void BM_ReadTraceFile(benchmark::State& state) {
     IsolateSearchForData::write(filePath(), false, chunks());
     for (auto _ : state) {
-        const auto records = IsolateLoadData::load(filePath(), {});
-        if (!records || records->size() != RECORDS)
+        const auto file = IsolateLoadData::load(filePath(), {}, ALL_RECORDS);
+        if (!file || file->chunks.recordCount() != RECORDS)
             state.SkipWithError("read failed");
     }
     state.SetItemsProcessed(state.iterations() * RECORDS);
@@ -90,8 +92,8 @@ void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
     const rusage before = processUsage();
     for (auto _ : state) {
         BottomSheetDemoState sheet({});
-        const auto records = IsolateLoadData::load(filePath(), {});
-        sheet.onBulkRecords(*records);
+        const auto file = IsolateLoadData::load(filePath(), {}, sheet.chunkStore().memoryLimit());
+        sheet.onLoadedFile(*file, {});
         benchmark::DoNotOptimize(sheet.chunkStore().chunkCount());
     }
     const rusage after = processUsage();
@@ -118,7 +120,8 @@ void BM_HeldRecordMemory(benchmark::State& state) {
         const qint64 before = bench::residentBytes();
         BottomSheetDemoState sheet({});
         if (loaded) {
-            sheet.onBulkRecords(*IsolateLoadData::load(filePath(), {}));
+            sheet.onLoadedFile(
+                *IsolateLoadData::load(filePath(), {}, sheet.chunkStore().memoryLimit()), {});
         } else {
             sheet.setTracePaused(true);
             for (int i = 0; i < RECORDS; ++i)

@@ -1,6 +1,6 @@
 // The peak memory of a trace file load, per line: 1,000,000 lines of 8-byte CAN frames all of one
-// identifier (state.range(0) 0), or each of an identifier of its own (1), read alone
-// (state.range(1) 0) or read and taken by the trace sheet (1). Reported: how far the process's
+// identifier (state.range(0) 0), or each of an identifier of its own (1), read and packed alone
+// (state.range(1) 0) or then taken by the trace sheet (1). Reported: how far the process's
 // peak resident memory rose above what it held before the load, divided by the lines.
 #include "shell/pref_service.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -77,14 +77,14 @@ void BM_TraceLoadPeakMemory(benchmark::State& state) {
         }
         const qint64 before = statusBytes("VmRSS:");
         {
-            const auto records = IsolateLoadData::load(path, {});
-            if (!records || records->size() != LINES) {
+            const auto file = IsolateLoadData::load(path, {}, qint64(8e9));
+            if (!file || file->chunks.recordCount() != LINES) {
                 state.SkipWithError("load failed");
                 break;
             }
             if (intoSheet) {
                 BottomSheetDemoState sheet({});
-                sheet.onBulkRecords(*records);
+                sheet.onLoadedFile(*file, {});
             }
         }
         state.counters["peak_B_per_line"] = double(statusBytes("VmHWM:") - before) / LINES;

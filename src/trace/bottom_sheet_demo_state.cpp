@@ -30,22 +30,6 @@ const QLatin1StringView KIND_NFC("ODHINFODATANFCUID");
 const QLatin1StringView KIND_STOP("stop");
 const QString SHOWN = QStringLiteral("1");
 
-// Frame identifiers met lately, in a table of fixed size where a newer identifier takes the
-// place of an older one: most trace files repeat a few identifiers over and over, and a frame's
-// key text depends on its identifier only once the direction and channel are left off.
-class MetIdentifiers {
-public:
-    MetIdentifiers() { _slots.fill(-1); }
-    bool contains(qint64 identifier) const { return _slots[slotOf(identifier)] == identifier; }
-    void insert(qint64 identifier) { _slots[slotOf(identifier)] = identifier; }
-
-private:
-    static size_t slotOf(qint64 identifier) {
-        return size_t(quint64(identifier) * 0x9E3779B97F4A7C15ull >> 54); // the top 10 bits
-    }
-    std::array<qint64, 1024> _slots;
-};
-
 } // namespace
 
 BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsString,
@@ -93,24 +77,6 @@ void BottomSheetDemoState::initState() {
     _lastDeliveryMicros = _lastRecordMicros = _clock();
     armSilenceCheck(SILENCE_TIMEOUT);
     publishHeldCounts();
-}
-
-QByteArrayView BottomSheetDemoState::identifierKeyOf(QByteArrayView recordKey, std::string& out) {
-    const qsizetype bracket = recordKey.indexOf('(');
-    if (bracket >= 0)
-        recordKey = recordKey.first(bracket);
-    // Runs for every frame: a plain scan, as a general substring search costs more than the
-    // few characters of a key.
-    out.resize(size_t(recordKey.size()));
-    char* end = out.data();
-    for (qsizetype at = 0; at < recordKey.size(); ++at) {
-        if (recordKey[at] == '0' && at + 1 < recordKey.size() && recordKey[at + 1] == 'x')
-            ++at;
-        else
-            *end++ = recordKey[at];
-    }
-    out.resize(size_t(end - out.data()));
-    return QByteArrayView(out.data(), qsizetype(out.size()));
 }
 
 qsizetype BottomSheetDemoState::positionOf(QByteArrayView identifierKey) const {
@@ -268,7 +234,7 @@ void BottomSheetDemoState::takeRecord(const StoredRecord& stored, QByteArrayView
         chunkStored(loadedBefore);
     heldCountsDue();
 
-    const QByteArrayView identifierKey = identifierKeyOf(recordKey, _identifierScratch);
+    const QByteArrayView identifierKey = rec::identifierKeyOf(recordKey, _identifierScratch);
     const qsizetype identifierPosition = appendIdentifierIfNew(identifierKey);
 
     if (_tracePaused) {
@@ -354,7 +320,7 @@ void BottomSheetDemoState::showHeldRecords() {
     StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : newest)
         appendIdentifierIfNew(
-            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
+            rec::identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
     _displayRows = std::move(newest);
     emit traceListUpdate(false);
 }
@@ -365,7 +331,7 @@ void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
     for (const StoredRecord& record : newestPerKey) {
         const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, buffer);
         const qsizetype position =
-            appendIdentifierIfNew(identifierKeyOf(recordKey, _identifierScratch));
+            appendIdentifierIfNew(rec::identifierKeyOf(recordKey, _identifierScratch));
         const bool liveRowCame = _fixedRowPositions.contains(
             QByteArray::fromRawData(recordKey.data(), recordKey.size()));
         if ((position < 0 || isShownAt(position)) && !liveRowCame)
@@ -426,20 +392,6 @@ qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierK
     _noIdSelected = false;
     emit identifierKeysChanged();
     return position;
-}
-
-void BottomSheetDemoState::listIdentifiersOf(std::span<const StoredRecord> records) {
-    StoredRecord::TextBuffer buffer;
-    MetIdentifiers met;
-    for (const StoredRecord& record : records) {
-        const std::optional<qint64> identifier = record.frameIdentifier();
-        if (identifier && met.contains(*identifier))
-            continue;
-        appendIdentifierIfNew(
-            identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
-        if (identifier)
-            met.insert(*identifier);
-    }
 }
 
 void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {
@@ -511,18 +463,30 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records,
         emit loadingShown(false);
         return;
     }
+    if (records.isEmpty()) {
+        emit loadingShown(true); // announced: the records stay until the file's rows are there
+        return;
+    }
+    // The reader has marked the changed bytes, line after line of the file.
+    LoadedTraceFilePacker packer(_store.memoryLimit());
+    for (const StoredRecord& record : records)
+        packer.add(record);
+    LoadedTraceFile file = packer.finish();
+    onLoadedFile(file, fileName);
+}
+
+void BottomSheetDemoState::onLoadedFile(LoadedTraceFile& file, const QString& fileName) {
     emit loadingShown(true);
-    if (records.isEmpty())
-        return; // announced: the records stay until the file's rows are there
     _fixedMode = false;
     setTracePaused(true);
     emit columnFilterShown(true);
     _store.clear();
 
-    // The reader has marked the changed bytes, line after line of the file.
-    const std::span<const StoredRecord> loaded(records.constData(), size_t(records.size()));
-    const qint64 leftOut = _store.storeRecords(loaded);
-    listIdentifiersOf(loaded);
+    // The chunks were packed where the file was read: taking them costs this thread about one
+    // step per chunk.
+    const qint64 leftOut = file.leftOut + _store.adoptChunks(std::move(file.chunks));
+    for (const QString& key : std::as_const(file.identifierKeys))
+        appendIdentifierIfNew(key.toUtf8());
     storeChunkChanged();
     _recording->fileLoaded(fileName, leftOut);
     publishHeldCounts();
@@ -588,8 +552,8 @@ QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool i
         rows.reserve(_fixedRows.size());
         for (const StoredRecord& record : _fixedRows) {
             if (!_tracePaused ||
-                isShown(identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
-                                        _identifierScratch)))
+                isShown(rec::identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
+                                             _identifierScratch)))
                 rows.append(trace_grid::row(record, true, isLin));
         }
         return rows;
@@ -598,8 +562,8 @@ QList<trace_grid::Row> BottomSheetDemoState::rowsForRefresh(bool restart, bool i
     for (auto it = _displayRows.crbegin(); it != _displayRows.crend(); ++it) {
         if (it->isNull())
             continue;
-        if (restart ||
-            isShown(identifierKeyOf(it->fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch)))
+        if (restart || isShown(rec::identifierKeyOf(it->fieldUtf8(rec::IdentifierKey, buffer),
+                                                    _identifierScratch)))
             rows.append(trace_grid::row(*it, false, isLin));
     }
     return rows;

@@ -5,6 +5,7 @@
 #include "trace/identifier_visibility.h"
 #include "trace/listed_chunks.h"
 #include "trace/live_frame.h"
+#include "trace/loaded_trace_file.h"
 #include "trace/trace_chunk_store.h"
 #include "trace/trace_grid_rows.h"
 #include "trace/trace_recording.h"
@@ -170,9 +171,6 @@ public:
     // Shows the rows that the identifier filter has re-filtered: a refresh with the restart flag.
     void updateFiltereMessage() { emit traceListUpdate(true); }
 
-    // Field 2 cut at the first "(" with every "0x" removed, into `out`.
-    static QByteArrayView identifierKeyOf(QByteArrayView recordKey, std::string& out);
-
 public slots:
     // One record of the live record stream.
     void onLiveRecord(const velmar::TraceRecord& record);
@@ -184,6 +182,9 @@ public slots:
     // reader (TraceFileReader), whose marks depend on the file alone. `fileName`: the file's
     // name, as the sheet tells it (empty: "loaded file").
     void onBulkRecords(const QList<velmar::StoredRecord>& records, const QString& fileName = {});
+    // A file read and packed apart from this thread (TraceFileLoader): its chunks replace the
+    // stored records, as the rows of a file on the bulk record stream do.
+    void onLoadedFile(velmar::LoadedTraceFile& file, const QString& fileName);
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);
     // The sheet's end: the records of a store of its own go with it; a store kept above the
@@ -239,8 +240,6 @@ private:
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
-    // Lists the identifiers of `records` not listed yet, in order of first appearance.
-    void listIdentifiersOf(std::span<const StoredRecord> records);
     // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows updated longest ago make room, so
     // a flood of new keys cannot push out the keys that keep sending.
     void dropLeastRecentFixedRows();

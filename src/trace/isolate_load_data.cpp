@@ -13,31 +13,35 @@ IsolateLoadData::~IsolateLoadData() {
     stop();
 }
 
-std::optional<TraceChunk> IsolateLoadData::load(const QString& path,
-                                                const QStringList& dictionaryMessageIdsIdsString,
-                                                const std::atomic_bool* cancelled,
-                                                std::optional<trace_file::Damage>* damage) {
+std::shared_ptr<LoadedTraceFile>
+IsolateLoadData::load(const QString& path, const QStringList& dictionaryMessageIdsIdsString,
+                      qint64 memoryLimit, const std::atomic_bool* cancelled,
+                      std::optional<trace_file::Damage>* damage) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
+        return nullptr;
     QHash<QString, int> indexes;
     for (qsizetype i = 0; i < dictionaryMessageIdsIdsString.size(); ++i)
         indexes.insert(dictionaryMessageIdsIdsString[i], int(i));
-    TraceFileReader reader(indexes, file.size());
+    LoadedTraceFilePacker packer(memoryLimit);
+    TraceFileReader reader(packer, indexes);
     QByteArray piece(TraceFileReader::PIECE_SIZE, Qt::Uninitialized);
     for (;;) {
         if (cancelled && *cancelled)
-            return std::nullopt;
+            return nullptr;
         const qint64 size = file.read(piece.data(), piece.size());
         if (size < 0)
-            return std::nullopt;
+            return nullptr;
         if (size == 0 || !reader.read(QByteArrayView(piece.constData(), size)))
             break;
     }
-    return reader.finish(damage);
+    if (!reader.finish(damage))
+        return nullptr;
+    return std::make_shared<LoadedTraceFile>(packer.finish());
 }
 
-void IsolateLoadData::start(const QString& path, const QStringList& dictionaryMessageIdsIdsString) {
+void IsolateLoadData::start(const QString& path, const QStringList& dictionaryMessageIdsIdsString,
+                            qint64 memoryLimit) {
     stop();
     auto cancelled = std::make_shared<std::atomic_bool>(false);
     _cancelled = cancelled;
@@ -52,8 +56,10 @@ void IsolateLoadData::start(const QString& path, const QStringList& dictionaryMe
         _watcher = nullptr;
         emit finished(watcher->result(), *damage ? (*damage)->text() : QString());
     });
-    watcher->setFuture(QtConcurrent::run(
-        [=] { return load(path, dictionaryMessageIdsIdsString, cancelled.get(), damage.get()); }));
+    watcher->setFuture(QtConcurrent::run([=] {
+        return load(path, dictionaryMessageIdsIdsString, memoryLimit, cancelled.get(),
+                    damage.get());
+    }));
 }
 
 void IsolateLoadData::stop() {

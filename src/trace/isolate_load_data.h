@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trace/trace_chunk_store.h"
+#include "trace/loaded_trace_file.h"
 #include "trace/trace_file_format.h"
 
 #include <QFutureWatcher>
@@ -15,11 +15,12 @@
 
 namespace velmar {
 
-// The trace-file reader: reads and parses one trace file on a pool thread. One answer comes back
-// through `finished`: the records, or nullopt for a file that is unreadable, empty or damaged,
-// with the damaged line for the user ("line 7: ..."; empty when none is to blame), which for
-// records is a last line that was cut off and left out. stop() raises the cancel flag and drops
-// the answer.
+// The trace-file reader: reads, parses and packs one trace file on a pool thread, under the
+// memory limit of the store that will take it, so that whoever shows it only takes the finished
+// chunks. One answer comes back through `finished`: the file, or null for a file that is
+// unreadable, empty or damaged, with the damaged line for the user ("line 7: ..."; empty when none
+// is to blame), which for a file is a last line that was cut off and left out. stop() raises the
+// cancel flag and drops the answer.
 class IsolateLoadData : public QObject {
     Q_OBJECT
 public:
@@ -27,21 +28,23 @@ public:
     ~IsolateLoadData() override;
 
     // `dictionaryMessageIdsIdsString`: the bus model's identifier texts, for the message index.
-    void start(const QString& path, const QStringList& dictionaryMessageIdsIdsString);
+    // `memoryLimit`: the bytes the file's records may take, the newest kept.
+    void start(const QString& path, const QStringList& dictionaryMessageIdsIdsString,
+               qint64 memoryLimit);
     void stop();
     bool running() const { return _watcher != nullptr; }
 
     // The work itself, on the calling thread.
-    static std::optional<TraceChunk> load(const QString& path,
-                                          const QStringList& dictionaryMessageIdsIdsString,
-                                          const std::atomic_bool* cancelled = nullptr,
-                                          std::optional<trace_file::Damage>* damage = nullptr);
+    static std::shared_ptr<LoadedTraceFile>
+    load(const QString& path, const QStringList& dictionaryMessageIdsIdsString, qint64 memoryLimit,
+         const std::atomic_bool* cancelled = nullptr,
+         std::optional<trace_file::Damage>* damage = nullptr);
 
 signals:
-    void finished(const std::optional<velmar::TraceChunk>& records, const QString& damagedLine);
+    void finished(const std::shared_ptr<velmar::LoadedTraceFile>& file, const QString& damagedLine);
 
 private:
-    using Watcher = QFutureWatcher<std::optional<TraceChunk>>;
+    using Watcher = QFutureWatcher<std::shared_ptr<LoadedTraceFile>>;
     QPointer<Watcher> _watcher;
     std::shared_ptr<std::atomic_bool> _cancelled;
 };

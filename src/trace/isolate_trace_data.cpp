@@ -40,7 +40,7 @@ TraceFilterReply IsolateTraceData::worker(const ChunkLease& chunks,
             if (record.isNull())
                 continue;
             const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, keyBuffer);
-            const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(recordKey, scratch);
+            const QByteArrayView key = trace_record::identifierKeyOf(recordKey, scratch);
             const qsizetype flag =
                 positions.value(QByteArray::fromRawData(key.data(), key.size()), -1);
             if (flag < 0)

@@ -73,7 +73,7 @@ void TraceChunkBrowser::filterChunk(Insert where) {
     std::string scratch;
     StoredRecord::TextBuffer buffer;
     for (const StoredRecordView& record : chunk) {
-        if (!_state.isShown(BottomSheetDemoState::identifierKeyOf(
+        if (!_state.isShown(trace_record::identifierKeyOf(
                 record.fieldUtf8(rec::IdentifierKey, buffer), scratch)))
             continue;
         if (_state.fixedMode())

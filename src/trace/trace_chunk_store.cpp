@@ -192,6 +192,19 @@ qsizetype TraceChunkStore::storeRecords(std::span<const StoredRecord> records) {
     return dropped;
 }
 
+qsizetype TraceChunkStore::adoptChunks(TraceChunkStore&& loaded) {
+    Q_ASSERT(_chunkStore.empty() && _bottomSheetData100.isEmpty());
+    _chunkStore = std::move(loaded._chunkStore);
+    _heldBlocks = std::move(loaded._heldBlocks);
+    _heldBlockBytes = loaded._heldBlockBytes;
+    _storedRecords = loaded._storedRecords;
+    _liveRecordsStored = loaded._liveRecordsStored;
+    _chunkMemory = std::move(loaded._chunkMemory);
+    const qsizetype recordsBefore = _storedRecords;
+    setMemoryLimit(_memoryLimit);
+    return recordsBefore - _storedRecords;
+}
+
 void TraceChunkStore::store(std::span<const StoredRecord> records) {
     const quint64 blocksBefore = _chunkMemory.blocksStarted();
     _chunkStore.emplace_back(records, &_chunkMemory);

@@ -50,6 +50,13 @@ public:
     // limit dropped.
     qsizetype storeRecords(std::span<const StoredRecord> records);
 
+    // Takes the chunks another store holds (a file packed where it was read) as the stored
+    // chunks, with the blocks they lie in, counting them on from this store's ids; then applies
+    // this store's limit, moving them into blocks of its size where `loaded` sized them for
+    // another. This store must hold nothing (as after clear()). Returns how many records the limit
+    // dropped.
+    qsizetype adoptChunks(TraceChunkStore&& loaded);
+
     // Every stored chunk has an id, counting up in storing order and never reused, so the chunks
     // handed out can be told apart from those stored or dropped since. This is the id the next
     // stored chunk gets.

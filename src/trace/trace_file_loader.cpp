@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace velmar {
 
 namespace {
@@ -12,22 +14,23 @@ constexpr int DAMAGED_LINE_SECONDS = 6;
 } // namespace
 
 TraceFileLoader::TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMessageIdsIdsString,
-                                 UnsavedCheck holdsUnsavedRecords, QObject* parent)
+                                 UnsavedCheck holdsUnsavedRecords, MemoryLimit memoryLimit,
+                                 QObject* parent)
     : QObject(parent), _dialogs(dialogs),
       _dictionaryMessageIdsIdsString(std::move(dictionaryMessageIdsIdsString)),
-      _holdsUnsavedRecords(std::move(holdsUnsavedRecords)) {
+      _holdsUnsavedRecords(std::move(holdsUnsavedRecords)), _memoryLimit(std::move(memoryLimit)) {
     connect(
         &_reader, &IsolateLoadData::finished, this,
-        [this](const std::optional<TraceChunk>& records, const QString& damagedLine) {
+        [this](const std::shared_ptr<LoadedTraceFile>& file, const QString& damagedLine) {
             _reader.stop();
-            if (!records) {
+            if (!file) {
                 _dialogs.showErrorNotice(damagedLine.isEmpty()
                                              ? _failureText
                                              : _failureText + QStringLiteral(": ") + damagedLine);
                 emit bulkRecords({stopRecord()});
                 return;
             }
-            emit bulkRecords(*records);
+            emit fileLoaded(file);
             if (damagedLine.isEmpty())
                 return;
             const QString fileName = QFileInfo(_path).fileName();
@@ -64,7 +67,8 @@ bool TraceFileLoader::replacingAllowed() {
 void TraceFileLoader::load(const QString& path, const QString& failureText) {
     _failureText = failureText;
     _path = path;
-    _reader.start(path, _dictionaryMessageIdsIdsString);
+    _reader.start(path, _dictionaryMessageIdsIdsString,
+                  _memoryLimit ? _memoryLimit() : std::numeric_limits<qint64>::max());
 }
 
 } // namespace velmar

@@ -157,12 +157,8 @@ QByteArray hexOf(const QVarLengthArray<quint8, 64>& bytes) {
 
 } // namespace
 
-TraceFileReader::TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize) {
-    // The list is filled once and handed on: huge pages save most of its page faults.
-    const size_t expected = size_t(std::min(fileSize, MAX_RESERVED_BYTES) / SHORTEST_USUAL_LINE);
-    _records.reserve(
-        qsizetype(hugePageBufferCapacity(expected * sizeof(StoredRecord)) / sizeof(StoredRecord)));
-    adviseHugePages(_records.data(), size_t(_records.capacity()) * sizeof(StoredRecord));
+TraceFileReader::TraceFileReader(TraceRecordSink& sink, const QHash<QString, int>& messageIndexes)
+    : _sink(sink) {
     for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it) {
         const QByteArray text = it.key().toUtf8();
         _indexesByText.insert(text, it.value());
@@ -197,7 +193,7 @@ bool TraceFileReader::read(QByteArrayView piece) {
     return !_failed;
 }
 
-std::optional<TraceChunk> TraceFileReader::finish(std::optional<trace_file::Damage>* damage) {
+bool TraceFileReader::finish(std::optional<trace_file::Damage>* damage) {
     if (!_failed && !_partialLine.isEmpty())
         readLine(_partialLine, true);
     _partialLine.clear();
@@ -206,9 +202,7 @@ std::optional<TraceChunk> TraceFileReader::finish(std::optional<trace_file::Dama
         if (damage)
             *damage = _damage;
     }
-    if (_failed || _records.isEmpty())
-        return std::nullopt;
-    return std::move(_records);
+    return !_failed && _recordCount > 0;
 }
 
 void TraceFileReader::fail(const char* problem) {
@@ -327,8 +321,9 @@ void TraceFileReader::storeFrame() {
     last.held = true;
     last.asBytes = true;
     last.bytes = _frame.data;
-    _records.append(changeText.isEmpty() ? _builder.frame(_frame, changeBits)
-                                         : _builder.frame(_frame, changeText));
+    _sink.add(changeText.isEmpty() ? _builder.frame(_frame, changeBits)
+                                   : _builder.frame(_frame, changeText));
+    ++_recordCount;
 }
 
 TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool& first) {
@@ -438,7 +433,8 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
         _builder.add(_marker.markLoaded(_builder.pending(rec::IdentifierKey), hex,
                                         _builder.pending(rec::DeltaTime)));
     }
-    _records.append(_builder.finish());
+    _sink.add(_builder.finish());
+    ++_recordCount;
     return true;
 }
 
@@ -450,15 +446,22 @@ QString Damage::text() const {
 
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled, std::optional<Damage>* damage) {
-    TraceFileReader reader(messageIndexes, text.size());
+    // The list is filled once and handed on: huge pages save most of its page faults.
+    TraceRecordList list;
+    const size_t expected =
+        size_t(std::min(qint64(text.size()), MAX_RESERVED_BYTES) / SHORTEST_USUAL_LINE);
+    list.records.reserve(
+        qsizetype(hugePageBufferCapacity(expected * sizeof(StoredRecord)) / sizeof(StoredRecord)));
+    adviseHugePages(list.records.data(), size_t(list.records.capacity()) * sizeof(StoredRecord));
+    TraceFileReader reader(list, messageIndexes);
     for (qsizetype at = 0; at < text.size(); at += TraceFileReader::PIECE_SIZE) {
         const qsizetype size = std::min(TraceFileReader::PIECE_SIZE, text.size() - at);
         if ((cancelled && *cancelled) || !reader.read(text.sliced(at, size)))
             break;
     }
-    if (cancelled && *cancelled)
+    if ((cancelled && *cancelled) || !reader.finish(damage))
         return std::nullopt;
-    return reader.finish(damage);
+    return std::move(list.records);
 }
 
 } // namespace trace_file

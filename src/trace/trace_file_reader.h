@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trace/change_marker.h"
+#include "trace/loaded_trace_file.h"
 #include "trace/recent_key_map.h"
 #include "trace/trace_file_format.h"
 
@@ -14,7 +15,8 @@
 
 namespace velmar {
 
-// Reads a trace file piece by piece, in order, into the records the trace holds: kind
+// Reads a trace file piece by piece, in order, into the records the trace holds, which it hands to
+// a sink one at a time (a list, or the packer of a file to be shown): kind
 // "TRACEDATALOCAL", and the change list of the bytes that differ from the previous line of the
 // same identifier text, every data change marked (trace_file::read() reads a whole text at once).
 //
@@ -37,16 +39,17 @@ public:
     static constexpr qsizetype PIECE_SIZE = 1 << 20;
 
     // `messageIndexes`: the bus model's identifier texts (dictionaryMessageIdsIdsString) with
-    // their message index. `fileSize`: the bytes to come, to make room for their records at once.
-    explicit TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize = 0);
+    // their message index.
+    TraceFileReader(TraceRecordSink& sink, const QHash<QString, int>& messageIndexes);
 
     // Reads the next piece of the file; a line may go on in the next piece. False once a damaged
     // line refused the file.
     bool read(QByteArrayView piece);
-    // The records once the last piece is read, or nullopt when the file is empty, refused or
-    // holds no frame. `damage`, when given, receives the damaged line that refused the file, or
-    // a last line cut off while the file was written or copied, which is left out.
-    std::optional<TraceChunk> finish(std::optional<trace_file::Damage>* damage = nullptr);
+    // Reads what is left once the last piece is read: true when the sink has the file's records,
+    // false when the file is empty, refused or holds no frame. `damage`, when given, receives the
+    // damaged line that refused the file, or a last line cut off while the file was written or
+    // copied, which is left out.
+    bool finish(std::optional<trace_file::Damage>* damage = nullptr);
 
 private:
     // The data of the last line of a record key, for its change marks: the bytes of a line read
@@ -83,7 +86,8 @@ private:
     // their own.
     ChangeMarker _marker;
     StoredRecordBuilder _builder;
-    TraceChunk _records;
+    TraceRecordSink& _sink;
+    qsizetype _recordCount = 0;
     LiveFrame _frame;
     QByteArray _partialLine; // a line that goes on in the next piece
     qsizetype _lineCount = 0;

@@ -164,4 +164,22 @@ QString linBaudRateText(qint64 w2, qint64 linBaudRate) {
            QString::number(deviation, 'f', 2) + QStringLiteral("%)");
 }
 
+QByteArrayView identifierKeyOf(QByteArrayView recordKey, std::string& out) {
+    const qsizetype bracket = recordKey.indexOf('(');
+    if (bracket >= 0)
+        recordKey = recordKey.first(bracket);
+    // Runs for every frame: a plain scan, as a general substring search costs more than the
+    // few characters of a key.
+    out.resize(size_t(recordKey.size()));
+    char* end = out.data();
+    for (qsizetype at = 0; at < recordKey.size(); ++at) {
+        if (recordKey[at] == '0' && at + 1 < recordKey.size() && recordKey[at + 1] == 'x')
+            ++at;
+        else
+            *end++ = recordKey[at];
+    }
+    out.resize(size_t(end - out.data()));
+    return QByteArrayView(out.data(), qsizetype(out.size()));
+}
+
 } // namespace velmar::trace_record

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <span>
+#include <string>
 
 namespace velmar {
 
@@ -73,6 +75,10 @@ char* writeDataDecimal(char* out, std::span<const quint8> bytes);
 // Binary bytes have at least `digits` digits: 2 for a live frame (0 gives 00), 1 for a frame read
 // from a trace file (0 gives 0).
 char* writeDataBinary(char* out, std::span<const quint8> bytes, int digits = 2);
+
+// The identifier key of a record key (field 2): cut at the first "(" with every "0x" removed, into
+// `out`.
+QByteArrayView identifierKeyOf(QByteArrayView recordKey, std::string& out);
 
 // The LIN baud-rate text "b (d%)" for the timing word w2 and the configured baud rate; empty
 // when w2 or the baud rate is not above 0.

@@ -63,7 +63,7 @@ public:
             if (known != _byIdentifier.cend())
                 return *known;
         }
-        const QByteArrayView key = BottomSheetDemoState::identifierKeyOf(
+        const QByteArrayView key = trace_record::identifierKeyOf(
             record.fieldUtf8(trace_record::IdentifierKey, _buffer), _scratch);
         const bool shown = _visibility.shows(key);
         if (identifier)

@@ -82,8 +82,7 @@ TEST(SheetIdentifierKey, IsTheRecordKeyBeforeItsBracketWithEveryHexPrefixRemoved
     };
     std::string scratch;
     for (const auto& [recordKey, identifierKey] : cases)
-        EXPECT_EQ(BottomSheetDemoState::identifierKeyOf(recordKey, scratch),
-                  QByteArrayView(identifierKey))
+        EXPECT_EQ(trace_record::identifierKeyOf(recordKey, scratch), QByteArrayView(identifierKey))
             << recordKey;
 }
 

@@ -135,9 +135,9 @@ protected:
         for (int i = 0; i < count; ++i)
             file.write("1A0/" + QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n");
         file.close();
-        QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+        QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
         sheet->loader().loadDroppedFile(file.fileName());
-        return QTest::qWaitFor([&] { return loaded.count() == 2; }, 20'000);
+        return QTest::qWaitFor([&] { return loaded.count() == 1; }, 20'000);
     }
     // `count` live frames of 0x1A0 with one data byte, a millisecond apart; then the held counts
     // are told.
@@ -888,9 +888,9 @@ TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
     for (int i = 0; i < 1250; ++i)
         file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
     file.close();
-    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
     sheet->loader().loadDroppedFile(file.fileName());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,250 records held"));
 
     deliver("0x1A0(RX0)", "02", 150); // a chunk stored and 50 being filled
@@ -937,9 +937,9 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
     file.close();
-    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
     sheet->loader().loadDroppedFile(file.fileName());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out: the trace "
                                      "memory limit is 17 KB"});
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,000 records held, 500 left out at loading"));
@@ -1716,9 +1716,9 @@ TEST_F(SheetViewTest, AFileLoadedUnderALimitBelowOneChunkShowsItsNewestChunk) {
         file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
     file.close();
 
-    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::bulkRecords);
+    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
     sheet->loader().loadDroppedFile(path);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 20'000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20'000));
     ASSERT_TRUE(state->tracePaused());
     const auto timeStamps = [&] {
         QStringList stamps;

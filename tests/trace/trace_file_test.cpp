@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 using namespace velmar;
@@ -279,16 +280,21 @@ TEST(TraceFileRoundTrip, TenThousandMixedRecordsComeBackFieldForField) {
 
     IsolateLoadData reader;
     QSignalSpy read(&reader, &IsolateLoadData::finished);
-    reader.start(path, {});
+    reader.start(path, {}, std::numeric_limits<qint64>::max());
     ASSERT_TRUE(read.wait(10'000));
-    const auto records = read[0][0].value<std::optional<TraceChunk>>();
-    ASSERT_TRUE(records.has_value());
-    ASSERT_EQ(records->size(), originals.size());
+    const auto file = read[0][0].value<std::shared_ptr<LoadedTraceFile>>();
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->leftOut, 0);
+    QList<TraceRecord> records;
+    for (const PackedChunk& packed : file->chunks.chunks())
+        for (const StoredRecordView& record : packed)
+            records.append(record.fields());
+    ASSERT_EQ(records.size(), originals.size());
 
     QSet<QString> keysSeen;
     for (qsizetype i = 0; i < originals.size(); ++i) {
         const TraceRecord& o = originals[i];
-        const TraceRecord back = records->at(i).fields();
+        const TraceRecord& back = records[i];
         const QString key = o[rec::IdentifierKey].section(u'(', 0, 0);
         ASSERT_EQ(back[rec::IdentifierKey], key) << i;
         ASSERT_EQ(back[rec::TimeOfDay], o[rec::TimeOfDay]) << i;
@@ -521,12 +527,15 @@ QByteArray bytesText(int count, int shift, char separator) {
 
 // The records of `text` read by one reader in pieces of `pieceSize` bytes.
 std::optional<TraceChunk> readInPieces(QByteArrayView text, qsizetype pieceSize) {
-    TraceFileReader reader({});
+    TraceRecordList list;
+    TraceFileReader reader(list, {});
     for (qsizetype at = 0; at < text.size(); at += pieceSize) {
         if (!reader.read(text.sliced(at, std::min(pieceSize, text.size() - at))))
             break;
     }
-    return reader.finish();
+    if (!reader.finish())
+        return std::nullopt;
+    return std::move(list.records);
 }
 
 } // namespace
@@ -594,4 +603,76 @@ TEST(TraceFileFormat, TheStateOfTheLeastRecentIdentifierIsForgottenBeyondTheBoun
             EXPECT_EQ(records->last().changeList(), QString::fromLatin1(changes));
         }
     }
+}
+
+namespace {
+
+// A file's text of `lines` lines of one data byte, a millisecond apart, cycling through
+// `identifiers`.
+QByteArray fileOf(int lines, const QList<QByteArray>& identifiers) {
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < lines; ++i)
+        text += identifiers[i % identifiers.size()] + '/' +
+                QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n";
+    return text;
+}
+
+// The records of a file read and packed under `limit` bytes, as a load does where it reads.
+LoadedTraceFile packed(const QByteArray& text, qint64 limit) {
+    LoadedTraceFilePacker packer(limit);
+    TraceFileReader reader(packer, {});
+    EXPECT_TRUE(reader.read(text));
+    EXPECT_TRUE(reader.finish());
+    return packer.finish();
+}
+
+} // namespace
+
+// A file is packed where it is read, a chunk at a time under the memory limit: the newest chunks
+// that fit are kept and the oldest counted as left out, so that held and left out add up to the
+// file's lines; every identifier is listed in the order it first comes, also those of the records
+// left out. (10 chunks of 100 one-byte frames of one identifier fit under 17 KB, 17,408 bytes, and
+// 11 do not: see the sheet's tests. Under 1 KB only the newest is kept.)
+TEST(LoadedTraceFile, IsPackedUnderTheLimitWhereItIsRead) {
+    const QByteArray text = fileOf(1500, {"1A0"});
+    const struct {
+        qint64 limit;
+        qint64 held;
+    } cases[] = {{qint64(1) << 30, 1500}, {17408, 1000}, {1024, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        const LoadedTraceFile file = packed(text, c.limit);
+        EXPECT_EQ(file.chunks.recordCount(), c.held);
+        EXPECT_EQ(file.leftOut, 1500 - c.held);
+        if (file.chunks.chunkCount() > 1) // else the newest chunk, kept however small the limit
+            EXPECT_LE(file.chunks.memoryUsed(), c.limit);
+        // The newest records, in order.
+        EXPECT_EQ(file.chunks.chunks().front().first().field(rec::RawTimeStamp),
+                  QString::number(1'000'000 + 1000 * (1500 - c.held)));
+        EXPECT_EQ(file.chunks.chunks().back().last().field(rec::RawTimeStamp),
+                  QString::number(1'000'000 + 1000 * 1499));
+    }
+
+    const LoadedTraceFile mixed = packed(fileOf(1500, {"2B0", "1A0", "2B0", "03C0", "1a0"}), 1024);
+    EXPECT_EQ(mixed.identifierKeys, (QStringList{"2B0", "1A0", "03C0", "1a0"}));
+}
+
+// A store takes a file packed under another limit, as when the limit changed while the file was
+// read: it holds the file's newest records under its own limit, in blocks of its own size, and
+// tells how many more it dropped; its chunks' ids go on from its own.
+TEST(LoadedTraceFile, AStoreTakesAFilePackedUnderAnotherLimit) {
+    LoadedTraceFile file = packed(fileOf(1500, {"1A0"}), qint64(1) << 30);
+    TraceChunkStore store;
+    store.setMemoryLimit(17408);
+    const std::optional<TraceChunk> before = trace_file::read(fileOf(300, {"2B0"}), {});
+    ASSERT_TRUE(before.has_value());
+    store.storeRecords(std::span(before->constData(), size_t(before->size())));
+    store.clear(); // as a load empties the store: ids 0 to 2 went before the file
+    const quint64 firstId = store.nextChunkId();
+    ASSERT_EQ(firstId, 3u);
+    EXPECT_EQ(store.adoptChunks(std::move(file.chunks)), 500);
+    EXPECT_EQ(store.recordCount(), 1000);
+    EXPECT_LE(store.memoryUsed(), 17408);
+    EXPECT_EQ(store.nextChunkId(), firstId + 15); // 5 dropped, 10 held
+    EXPECT_EQ(store.chunks().front().first().field(rec::RawTimeStamp), QStringLiteral("1500000"));
 }

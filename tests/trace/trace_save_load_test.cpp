@@ -272,7 +272,7 @@ TEST_F(SaveLoadTest, ASaveAskedForWhileAFileIsWrittenIsRefused) {
     writer.release();
     ASSERT_TRUE(saved.wait(5000));
     EXPECT_EQ(savedText(saved[0][0].toString()).count(u'\n'), 201); // its two chunks only
-    EXPECT_EQ(sheet.chunkStore().chunkCount(), 1); // the chunk stored meanwhile
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);                  // the chunk stored meanwhile
 }
 
 TEST_F(SaveLoadTest, NothingToSaveAndNoWorkFolder) {
@@ -315,18 +315,20 @@ TEST_F(SaveLoadTest, SavedFileLoadsBackIntoTheSheet) {
     ASSERT_TRUE(saved.wait(5000));
 
     TraceFileLoader loader(dialogs, {"1A0"});
-    QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
-                     [this](const QList<StoredRecord>& records) { sheet.onBulkRecords(records); });
+    QObject::connect(
+        &loader, &TraceFileLoader::fileLoaded, &sheet,
+        [this](const std::shared_ptr<LoadedTraceFile>& file) { sheet.onLoadedFile(*file, {}); });
     dialogs.pickedPath = saved[0][0].toString();
     loader.loadFromToolbar(true); // a serial reader runs: nothing
     EXPECT_TRUE(dialogs.pickerTitle.isEmpty());
 
     QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    QSignalSpy loaded(&loader, &TraceFileLoader::fileLoaded);
     loader.loadFromToolbar(false);
     EXPECT_EQ(dialogs.pickerTitle, QStringLiteral("select a csv File"));
     EXPECT_EQ(dialogs.pickerExtensions, QStringList{".csv"});
-    ASSERT_TRUE(bulk.wait(5000));
-    EXPECT_EQ(bulk.count(), 1); // the toolbar announces nothing before the rows
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(bulk.count(), 0); // the toolbar announces nothing before the rows
     EXPECT_TRUE(sheet.tracePaused());
     EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);
     EXPECT_EQ(sheet.displayRows().first().field(trace_record::IdentifierKey),
@@ -360,13 +362,14 @@ TEST_F(SaveLoadTest, AFileCutInItsLastLineLoadsItsGoodLinesAndNamesTheCutOne) {
                                              "2B0/1000/11 22 33 44 55 66 77 88/////\n"
                                              "2B0/2000/11 22 33 44 5");
     TraceFileLoader loader(dialogs, {"2B0"});
-    QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    QSignalSpy loaded(&loader, &TraceFileLoader::fileLoaded);
     dialogs.pickedPath = cut;
     loader.loadFromToolbar(false);
-    ASSERT_TRUE(bulk.wait(5000));
-    const auto records = bulk[0][0].value<QList<StoredRecord>>();
-    ASSERT_EQ(records.size(), 1);
-    EXPECT_EQ(records[0].field(trace_record::DataHex), QStringLiteral("11-22-33-44-55-66-77-88"));
+    ASSERT_TRUE(loaded.wait(5000));
+    const TraceChunkStore& chunks = loaded[0][0].value<std::shared_ptr<LoadedTraceFile>>()->chunks;
+    ASSERT_EQ(chunks.recordCount(), 1);
+    EXPECT_EQ(chunks.chunks().front().first().field(trace_record::DataHex),
+              QStringLiteral("11-22-33-44-55-66-77-88"));
     EXPECT_EQ(dialogs.toasts, QStringList{"cut.csv, line 3: the line is cut off and was not read"});
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }
@@ -379,7 +382,11 @@ TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThe
     TraceFileLoader loader(dialogs, {"1A0"}, [this] { return sheet.holdsUnsavedRecords(); });
     QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
                      [this](const QList<StoredRecord>& records) { sheet.onBulkRecords(records); });
+    QObject::connect(
+        &loader, &TraceFileLoader::fileLoaded, &sheet,
+        [this](const std::shared_ptr<LoadedTraceFile>& file) { sheet.onLoadedFile(*file, {}); });
     QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
+    QSignalSpy loaded(&loader, &TraceFileLoader::fileLoaded);
     const auto expectLiveRecordsKept = [&] {
         EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);
         EXPECT_EQ(sheet.chunkStore().fillingChunk().size(), 50);
@@ -403,7 +410,8 @@ TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThe
     expectLiveRecordsKept();
 
     loader.loadDroppedFile(good);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bulk.count() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 5000));
+    EXPECT_EQ(bulk.count(), 3); // the announcement
     EXPECT_EQ(dialogs.replaceQuestions, 4);
     EXPECT_TRUE(sheet.tracePaused());
     ASSERT_EQ(sheet.chunkStore().chunkCount(), 1);
@@ -412,7 +420,7 @@ TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThe
     EXPECT_FALSE(sheet.holdsUnsavedRecords());
     loader.loadDroppedFile(good);
     EXPECT_EQ(dialogs.replaceQuestions, 4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bulk.count() == 6; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 5000));
 }
 
 TEST(SavedFileNotice, ButtonsOpenTheFolderOrTheFile) {

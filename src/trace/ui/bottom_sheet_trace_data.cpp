@@ -125,7 +125,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     _gridView = new TraceGridView(_state, gridOptions(), this);
     _loader = new TraceFileLoader(
         *_dialogs, busModel.dictionaryMessageIdsIdsString(),
-        [&state] { return state.holdsUnsavedRecords(); }, this);
+        [&state] { return state.holdsUnsavedRecords(); },
+        [&state] { return state.chunkStore().memoryLimit(); }, this);
     _saver = new TraceFileSaver(_state, *_dialogs, notifier, {}, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -151,19 +152,19 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     connect(_search, &TraceRecordSearch::progressed, this,
             &BottomSheetTraceData::showSearchProgress);
     connect(_search, &TraceRecordSearch::finished, this, &BottomSheetTraceData::listMatches);
-    connect(
-        _loader, &TraceFileLoader::bulkRecords, this, [this](const QList<StoredRecord>& records) {
-            dropSearch(); // the records searched so far are gone
-            _state.onBulkRecords(records, QFileInfo(_loader->path()).fileName());
-            if (!fileRows(records))
-                return;
-            // The grid lists the file's first chunk; a file loaded under a filter is searched
-            // whole, as the filter would be when set now.
-            _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
-            if (filtered())
-                showFilterMatches();
-            showLines();
-        });
+    connect(_loader, &TraceFileLoader::bulkRecords, this,
+            [this](const QList<StoredRecord>& records) {
+                dropSearch(); // the records searched so far are gone
+                _state.onBulkRecords(records, QFileInfo(_loader->path()).fileName());
+                if (fileRows(records))
+                    showLoadedFile();
+            });
+    connect(_loader, &TraceFileLoader::fileLoaded, this,
+            [this](const std::shared_ptr<LoadedTraceFile>& file) {
+                dropSearch();
+                _state.onLoadedFile(*file, QFileInfo(_loader->path()).fileName());
+                showLoadedFile();
+            });
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -534,6 +535,15 @@ void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
     if (bracket >= 0)
         key.truncate(bracket);
     emit identifierKeyOut(key.remove(QStringLiteral("0x")));
+}
+
+void BottomSheetTraceData::showLoadedFile() {
+    // The grid lists the file's first chunk; a file loaded under a filter is searched whole, as
+    // the filter would be when set now.
+    _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
+    if (filtered())
+        showFilterMatches();
+    showLines();
 }
 
 void BottomSheetTraceData::showHeldRecords() {

@@ -125,6 +125,8 @@ private:
     void startGrid();
     void connectToolbar();
     void onGridChanged();
+    // A file has just replaced the records held: the grid lists its first chunk.
+    void showLoadedFile();
     // While paused: a filter searches every record held, off this thread, and the grid lists the
     // matches when it ends; without one the grid lists the browsed chunk again.
     void showFilterMatches();
