@@ -205,16 +205,19 @@ void MyHomePage::installCloseHandler() {
             if (!page)
                 return confirmClose(root, recording ? unsavedRecordsText(*recording) : QString());
             const QString detail = page->closeQuestionDetail();
-            const bool yes =
-                page->_setup.confirmClose
-                    ? page->_setup.confirmClose(root, detail)
-                    : confirmClose(root, detail, followHeldCounts(page->_traceState.get()));
-            if (yes && page) {
-                page->_state->closeConfirmed();
-                WindowSize::storeOpening(root->size());
-            }
-            return yes;
+            return page->_setup.confirmClose
+                       ? page->_setup.confirmClose(root, detail)
+                       : confirmClose(root, detail, followHeldCounts(page->_traceState.get()));
         });
+    // Once the window really closes: an agreed close may wait for a save, and the layout may
+    // change meanwhile.
+    connect(root, &RestartableRoot::closing, this, &MyHomePage::onWindowClosing,
+            Qt::UniqueConnection);
+}
+
+void MyHomePage::onWindowClosing() {
+    _state->closeConfirmed();
+    WindowSize::storeOpening(window()->size());
 }
 
 QString MyHomePage::unsavedRecordsText(const TraceRecording& recording) {

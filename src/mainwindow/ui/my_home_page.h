@@ -189,6 +189,7 @@ protected:
 
 private:
     void installCloseHandler();
+    void onWindowClosing();
     QWidget* makeMainColumn();
     void connectState();
     void connectNotices();
