@@ -58,11 +58,14 @@ TraceRecording::Dropped TraceRecording::setMemoryLimit(qint64 bytes) {
     dropped.unsavedLive =
         std::max<qint64>(0, unsavedBefore - (_store.liveRecordCount() - liveBeingSaved()));
     if (_shownFile) {
-        // While a file is shown every loaded record held is one of its.
-        dropped.fileRecords = loadedBefore - _store.loadedRecordCount();
-        _shownFile->droppedByLimit += dropped.fileRecords;
+        // While a file is shown every loaded record held is one of its; a Save All under way was
+        // lent every one of them, and writes those dropped.
+        const qint64 fileDropped = loadedBefore - _store.loadedRecordCount();
+        _shownFile->droppedByLimit += fileDropped;
         if (_saveInFlight && _saveInFlight->fileRecords > 0)
-            _saveInFlight->fileDropped += dropped.fileRecords;
+            _saveInFlight->fileDropped += fileDropped;
+        else
+            dropped.fileRecords = fileDropped;
     }
     return dropped;
 }

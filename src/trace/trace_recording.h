@@ -53,8 +53,8 @@ public:
     // they are its first.
     bool notePushedOut(qint64 count);
 
-    // What a new memory limit dropped that is not on disk: records of the shown file, and live
-    // records that no save has written or is writing.
+    // What a new memory limit dropped that no save is writing: records of the shown file, and
+    // live records that no save has written either.
     struct Dropped {
         qint64 fileRecords = 0;
         qint64 unsavedLive = 0;

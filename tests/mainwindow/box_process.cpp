@@ -1,11 +1,14 @@
 // The box as a process of its own, for tests that start, kill and start it again under a running
 // application. Like the real box it waits for the application's greeting and answers it; once
-// asked for frames ("START_SENDING" and the channel) it sends an EngineData record every 50 ms.
-// "STOP_ALL_TASKS" stops the frames until the next "START_SENDING". It reports on stdout, one word
-// a line: "listening" when the application may connect, "greeted", "sending" and "stopped".
+// asked for frames ("START_SENDING" and the channel) it sends an EngineData record every 50 ms, or
+// as many a second as asked for, in batches every 10 ms (a loaded bus). "STOP_ALL_TASKS" stops the
+// frames until the next "START_SENDING". It reports on stdout, one word a line: "listening" when
+// the application may connect, "greeted", "sending" and "stopped".
 //
-// Usage: box_process tcp <port>          listens on 127.0.0.1:<port>
-//        box_process pty <link path>     opens a pseudo-terminal and points <link path> at it
+// Usage: box_process tcp [<address>:]<port> [frames a second]   listens on <address> (127.0.0.1
+//                                                                by default) and <port>
+//        box_process pty <link path> [frames a second]    opens a pseudo-terminal and points
+//                                                          <link path> at it
 #include "boxlink/box_link_cipher.h"
 #include "support/fake_box.h"
 #include "support/temporary_settings.h"
@@ -15,6 +18,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace velmar;
@@ -30,14 +34,22 @@ void say(const char* word) {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 3 || (arguments[1] != "tcp" && arguments[1] != "pty")) {
-        std::fputs("usage: box_process tcp <port> | pty <link path>\n", stderr);
+    const int framesPerSecond = arguments.size() == 4 ? arguments[3].toInt() : 20;
+    if (arguments.size() < 3 || arguments.size() > 4 ||
+        (arguments[1] != "tcp" && arguments[1] != "pty") || framesPerSecond <= 0) {
+        std::fputs("usage: box_process tcp <port> | pty <link path> [frames a second]\n", stderr);
         return 2;
     }
+    // One tick every 50 ms for the default rate, else every 10 ms with a batch of frames.
+    const int tickMs = framesPerSecond <= 20 ? 1000 / framesPerSecond : 10;
+    const int framesPerTick = std::max(1, framesPerSecond * tickMs / 1000);
     test::TemporarySettings settings; // the box-link key and vector at their defaults
     test::FakeBox box(boxLinkCipher());
     if (arguments[1] == "tcp") {
-        if (box.listenTcp(arguments[2].toUShort()) == 0)
+        // Another address of the loopback network lets two boxes take the box's port at once.
+        const QStringList where = arguments[2].split(u':');
+        const QHostAddress address(where.size() == 2 ? where[0] : QStringLiteral("127.0.0.1"));
+        if (box.listenTcp(where.last().toUShort(), address) == 0)
             return 3;
     } else {
         const QString slave = box.openPty();
@@ -49,18 +61,20 @@ int main(int argc, char* argv[]) {
     quint64 timeStampUs = 0;
     QTimer frames;
     QObject::connect(&frames, &QTimer::timeout, [&] {
-        timeStampUs += 50'000;
-        // EngineSpeed 2500 rpm, CoolantTemp 50 degC, ThrottlePosition 51.2 %, EngineTorque
-        // -100 Nm, EngineAliveCounter 5.
-        box.send(test::FakeBox::record(0x100, timeStampUs, QByteArray::fromHex("10275a80ff380500"),
-                                       0x88));
+        for (int i = 0; i < framesPerTick; ++i) {
+            timeStampUs += 1'000'000 / framesPerSecond;
+            // EngineSpeed 2500 rpm, CoolantTemp 50 degC, ThrottlePosition 51.2 %, EngineTorque
+            // -100 Nm, EngineAliveCounter 5.
+            box.send(test::FakeBox::record(0x100, timeStampUs,
+                                           QByteArray::fromHex("10275a80ff380500"), 0x88));
+        }
     });
     QObject::connect(&box, &test::FakeBox::commandReceived, [&](const QByteArray& command) {
         if (command.startsWith("REDAVIRAVUDEDUV"))
             say("greeted");
         if (command.startsWith("START_SENDING") && !frames.isActive()) {
             say("sending");
-            frames.start(50);
+            frames.start(tickMs);
         }
         // An import stops the box; the next greeting's answer then comes before any frame.
         if (command.startsWith("STOP_ALL_TASKS")) {

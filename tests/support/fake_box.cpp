@@ -25,9 +25,9 @@ FakeBox::~FakeBox() {
         ::close(_ptySlave);
 }
 
-quint16 FakeBox::listenTcp(quint16 port) {
+quint16 FakeBox::listenTcp(quint16 port, const QHostAddress& address) {
     _server = new QTcpServer(this);
-    if (!_server->listen(QHostAddress::LocalHost, port))
+    if (!_server->listen(address, port))
         return 0;
     connect(_server, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = _server->nextPendingConnection()) {

@@ -3,6 +3,7 @@
 #include "platform/aes_cbc.h"
 
 #include <QByteArray>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,8 +28,9 @@ public:
     explicit FakeBox(AesCbc cipher, QObject* parent = nullptr);
     ~FakeBox() override;
 
-    // Listens on 127.0.0.1 on `port` (a free one when 0) and returns it (0 on failure).
-    quint16 listenTcp(quint16 port = 0);
+    // Listens on `address` (127.0.0.1 by default) on `port` (a free one when 0) and returns it (0
+    // on failure).
+    quint16 listenTcp(quint16 port = 0, const QHostAddress& address = QHostAddress::LocalHost);
     // Opens a pseudo-terminal pair and returns the slave's device path (empty on failure).
     QString openPty();
 

@@ -208,8 +208,8 @@ TEST_F(QuietBusTest, RecordsPushedOutWhileASaveAllWritesThemCountAsSavedOnceItIs
 // The limit lowered on the settings page while a loaded file is shown with live records behind
 // it: the rebuilt sheet still shows the file, paused and named, and its counts add up to the
 // file's lines, what the new limit dropped of it counted. The drop is told once, with the live
-// records that no save had written. A save under way was given what the limit drops: it drops no
-// unsaved record, and once the file is written the dropped records count as saved.
+// records that no save had written. A save under way was given what the limit drops: nothing is
+// told, and once the file is written the dropped records count as saved.
 TEST_F(QuietBusTest, ALowerLimitCountsWhatItDropsOfTheShownFileAndOfTheUnsavedRecords) {
     constexpr int LINES = 30'000;
     const std::optional<TraceChunk> file = traceFileOf(LINES);
@@ -234,7 +234,7 @@ TEST_F(QuietBusTest, ALowerLimitCountsWhatItDropsOfTheShownFileAndOfTheUnsavedRe
         EXPECT_GT(counts.droppedByLimit, 0);
         EXPECT_EQ(counts.loaded + counts.droppedByLimit, LINES);
         const TraceRecording::Dropped dropped = sheet->takeDroppedByNewLimit();
-        EXPECT_EQ(dropped.fileRecords, counts.droppedByLimit);
+        EXPECT_EQ(dropped.fileRecords, saving ? 0 : counts.droppedByLimit);
         const qint64 liveDropped = live - store->liveRecordCount();
         EXPECT_GT(liveDropped, 0);
         EXPECT_EQ(dropped.unsavedLive, saving ? 0 : liveDropped);
