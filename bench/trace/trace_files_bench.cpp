@@ -93,7 +93,7 @@ void BM_LoadTraceFileIntoSheet(benchmark::State& state) {
     for (auto _ : state) {
         BottomSheetDemoState sheet({});
         const auto file = IsolateLoadData::load(filePath(), {}, sheet.chunkStore().memoryLimit());
-        sheet.onLoadedFile(*file, {});
+        sheet.recording().takeFile(*file, {});
         benchmark::DoNotOptimize(sheet.chunkStore().chunkCount());
     }
     const rusage after = processUsage();
@@ -120,7 +120,7 @@ void BM_HeldRecordMemory(benchmark::State& state) {
         const qint64 before = bench::residentBytes();
         BottomSheetDemoState sheet({});
         if (loaded) {
-            sheet.onLoadedFile(
+            sheet.recording().takeFile(
                 *IsolateLoadData::load(filePath(), {}, sheet.chunkStore().memoryLimit()), {});
         } else {
             sheet.setTracePaused(true);

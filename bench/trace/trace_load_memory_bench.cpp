@@ -84,7 +84,7 @@ void BM_TraceLoadPeakMemory(benchmark::State& state) {
             }
             if (intoSheet) {
                 BottomSheetDemoState sheet({});
-                sheet.onLoadedFile(*file, {});
+                sheet.recording().takeFile(*file, {});
             }
         }
         state.counters["peak_B_per_line"] = double(statusBytes("VmHWM:") - before) / LINES;

@@ -50,6 +50,8 @@ BottomSheetDemoState::BottomSheetDemoState(QStringList dictionaryMessageIdsIdsSt
     });
     connect(_recording.get(), &TraceRecording::saveStarted, this,
             &BottomSheetDemoState::publishHeldCounts);
+    connect(_recording.get(), &TraceRecording::fileLoaded, this,
+            &BottomSheetDemoState::showLoadedFile);
 }
 
 void BottomSheetDemoState::initState() {
@@ -73,6 +75,8 @@ void BottomSheetDemoState::initState() {
         _identifierPositions.insert(_dictionaryMessageIdsIdsStringApp[i].toUtf8(), i);
     // Until the identifier filter is loaded every known identifier is shown.
     setFilterFlags(QStringList(_dictionaryMessageIdsIdsStringApp.size(), SHOWN));
+    if (_recording->showsLoadedFile())
+        listLoadedIdentifiers();
 
     _lastDeliveryMicros = _lastRecordMicros = _clock();
     armSilenceCheck(SILENCE_TIMEOUT);
@@ -472,33 +476,28 @@ void BottomSheetDemoState::onBulkRecords(const QList<StoredRecord>& records,
     for (const StoredRecord& record : records)
         packer.add(record);
     LoadedTraceFile file = packer.finish();
-    onLoadedFile(file, fileName);
+    _recording->takeFile(file, fileName);
 }
 
-void BottomSheetDemoState::onLoadedFile(LoadedTraceFile& file, const QString& fileName) {
-    emit loadingShown(true);
+void BottomSheetDemoState::showLoadedFile(qint64 leftOut) {
     _fixedMode = false;
     setTracePaused(true);
     emit columnFilterShown(true);
-    _store.clear();
-
-    // The chunks were packed where the file was read: taking them costs this thread about one
-    // step per chunk.
-    const qint64 leftOut = file.leftOut + _store.adoptChunks(std::move(file.chunks));
-    for (const QString& key : std::as_const(file.identifierKeys))
-        appendIdentifierIfNew(key.toUtf8());
+    listLoadedIdentifiers();
     storeChunkChanged();
-    _recording->fileLoaded(fileName, leftOut);
     publishHeldCounts();
     if (leftOut > 0)
         emit loadedFileCut(leftOut);
-
-    _store.setChunkIndex(0);
     // However small the limit, the store keeps the file's newest chunk.
     Q_ASSERT(_store.chunkCount() > 0);
     _displayRows = ownCopies(_store.chunks().front());
     emit traceListUpdate(true);
     emit loadingShown(false);
+}
+
+void BottomSheetDemoState::listLoadedIdentifiers() {
+    for (const QString& key : _recording->loadedIdentifierKeys())
+        appendIdentifierIfNew(key.toUtf8());
 }
 
 IdentifierVisibility BottomSheetDemoState::identifierVisibility() {

@@ -182,9 +182,6 @@ public slots:
     // reader (TraceFileReader), whose marks depend on the file alone. `fileName`: the file's
     // name, as the sheet tells it (empty: "loaded file").
     void onBulkRecords(const QList<velmar::StoredRecord>& records, const QString& fileName = {});
-    // A file read and packed apart from this thread (TraceFileLoader): its chunks replace the
-    // stored records, as the rows of a file on the bulk record stream do.
-    void onLoadedFile(velmar::LoadedTraceFile& file, const QString& fileName);
     // The sheet-size stream: a value above 0 opens the information area.
     void onSheetSize(const QVariant& size);
     // The sheet's end: the records of a store of its own go with it; a store kept above the
@@ -220,6 +217,11 @@ signals:
 private:
     void initState();
     void onSilence();
+    // The recording's store holds a file now (a load, or the bulk record stream): paused on its
+    // first chunk, scroll mode.
+    void showLoadedFile(qint64 leftOut);
+    // The identifiers of the file the recording holds join the known ones.
+    void listLoadedIdentifiers();
     void armSilenceCheck(std::chrono::milliseconds delay);
     // The microseconds since the previous live record or frame, which now arrives.
     qint64 noteArrival();

@@ -3,6 +3,7 @@
 #include "trace/trace_file_reader.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace velmar {
@@ -11,6 +12,15 @@ IsolateLoadData::IsolateLoadData(QObject* parent) : QObject(parent) {}
 
 IsolateLoadData::~IsolateLoadData() {
     stop();
+}
+
+QThreadPool& IsolateLoadData::readerThread() {
+    static QThreadPool* const thread = [] {
+        auto* pool = new QThreadPool;
+        pool->setMaxThreadCount(1);
+        return pool;
+    }();
+    return *thread;
 }
 
 std::shared_ptr<LoadedTraceFile>
@@ -56,7 +66,7 @@ void IsolateLoadData::start(const QString& path, const QStringList& dictionaryMe
         _watcher = nullptr;
         emit finished(watcher->result(), *damage ? (*damage)->text() : QString());
     });
-    watcher->setFuture(QtConcurrent::run([=] {
+    watcher->setFuture(QtConcurrent::run(&readerThread(), [=] {
         return load(path, dictionaryMessageIdsIdsString, memoryLimit, cancelled.get(),
                     damage.get());
     }));

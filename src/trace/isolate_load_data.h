@@ -9,13 +9,15 @@
 #include <QPointer>
 #include <QString>
 
+class QThreadPool;
+
 #include <atomic>
 #include <memory>
 #include <optional>
 
 namespace velmar {
 
-// The trace-file reader: reads, parses and packs one trace file on a pool thread, under the
+// The trace-file reader: reads, parses and packs one trace file on a thread of its own, under the
 // memory limit of the store that will take it, so that whoever shows it only takes the finished
 // chunks. One answer comes back through `finished`: the file, or null for a file that is
 // unreadable, empty or damaged, with the damaged line for the user ("line 7: ..."; empty when none
@@ -33,6 +35,10 @@ public:
                qint64 memoryLimit);
     void stop();
     bool running() const { return _watcher != nullptr; }
+
+    // The thread the files are read on: a long load holds none of the threads that the searches
+    // share.
+    static QThreadPool& readerThread();
 
     // The work itself, on the calling thread.
     static std::shared_ptr<LoadedTraceFile>

@@ -1,8 +1,7 @@
 #include "trace/trace_file_loader.h"
 
 #include <QFileInfo>
-
-#include <limits>
+#include <QTimer>
 
 namespace velmar {
 
@@ -13,29 +12,16 @@ constexpr int DAMAGED_LINE_SECONDS = 6;
 
 } // namespace
 
-TraceFileLoader::TraceFileLoader(TraceDialogs& dialogs, QStringList dictionaryMessageIdsIdsString,
-                                 UnsavedCheck holdsUnsavedRecords, MemoryLimit memoryLimit,
-                                 QObject* parent)
-    : QObject(parent), _dialogs(dialogs),
+TraceFileLoader::TraceFileLoader(TraceRecording& recording, TraceDialogs& dialogs,
+                                 QStringList dictionaryMessageIdsIdsString,
+                                 UnsavedCheck holdsUnsavedRecords, QObject* parent)
+    : QObject(parent), _recording(recording), _dialogs(dialogs),
       _dictionaryMessageIdsIdsString(std::move(dictionaryMessageIdsIdsString)),
-      _holdsUnsavedRecords(std::move(holdsUnsavedRecords)), _memoryLimit(std::move(memoryLimit)) {
-    connect(
-        &_reader, &IsolateLoadData::finished, this,
-        [this](const std::shared_ptr<LoadedTraceFile>& file, const QString& damagedLine) {
-            _reader.stop();
-            if (!file) {
-                _dialogs.showErrorNotice(damagedLine.isEmpty()
-                                             ? _failureText
-                                             : _failureText + QStringLiteral(": ") + damagedLine);
-                emit bulkRecords({stopRecord()});
-                return;
-            }
-            emit fileLoaded(file);
-            if (damagedLine.isEmpty())
-                return;
-            const QString fileName = QFileInfo(_path).fileName();
-            _dialogs.showToast(fileName + QStringLiteral(", ") + damagedLine, DAMAGED_LINE_SECONDS);
-        });
+      _holdsUnsavedRecords(std::move(holdsUnsavedRecords)) {
+    connect(&_recording, &TraceRecording::loadEnded, this, &TraceFileLoader::reportEndedLoad);
+    // A load that the sheet of the page before this one started and that ended meanwhile: told
+    // once this sheet has its place in the window.
+    QTimer::singleShot(0, this, &TraceFileLoader::reportEndedLoad);
 }
 
 StoredRecord TraceFileLoader::stopRecord() {
@@ -65,10 +51,25 @@ bool TraceFileLoader::replacingAllowed() {
 }
 
 void TraceFileLoader::load(const QString& path, const QString& failureText) {
-    _failureText = failureText;
-    _path = path;
-    _reader.start(path, _dictionaryMessageIdsIdsString,
-                  _memoryLimit ? _memoryLimit() : std::numeric_limits<qint64>::max());
+    _recording.loadFile(path, _dictionaryMessageIdsIdsString, failureText, this);
+}
+
+void TraceFileLoader::reportEndedLoad() {
+    const std::optional<TraceRecording::EndedLoad> load = _recording.takeEndedLoad(this);
+    if (!load)
+        return;
+    if (!load->read) {
+        _dialogs.showErrorNotice(load->damagedLine.isEmpty()
+                                     ? load->failureText
+                                     : load->failureText + QStringLiteral(": ") +
+                                           load->damagedLine);
+        emit bulkRecords({stopRecord()});
+        return;
+    }
+    if (!load->damagedLine.isEmpty())
+        _dialogs.showToast(QFileInfo(load->path).fileName() + QStringLiteral(", ") +
+                               load->damagedLine,
+                           DAMAGED_LINE_SECONDS);
 }
 
 } // namespace velmar

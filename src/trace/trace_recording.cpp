@@ -11,16 +11,46 @@ namespace velmar {
 
 TraceRecording::TraceRecording(QObject* parent) : QObject(parent) {
     connect(&_writer, &IsolateSearchForData::finished, this, &TraceRecording::onWritten);
+    connect(&_reader, &IsolateLoadData::finished, this, &TraceRecording::onRead);
 }
 
 TraceRecording::~TraceRecording() {
     _writer.waitForWrite();
 }
 
-// --- the loaded file shown ---
+// --- loading ---
 
-void TraceRecording::fileLoaded(const QString& fileName, qint64 leftOut) {
+void TraceRecording::loadFile(const QString& path, const QStringList& dictionaryMessageIdsIdsString,
+                              const QString& failureText, const QObject* starter) {
+    _loadInFlight = LoadInFlight{path, failureText, starter};
+    _reader.start(path, dictionaryMessageIdsIdsString, _store.memoryLimit());
+}
+
+void TraceRecording::onRead(const std::shared_ptr<LoadedTraceFile>& file,
+                            const QString& damagedLine) {
+    _reader.stop();
+    const LoadInFlight load = *std::exchange(_loadInFlight, std::nullopt);
+    if (file)
+        takeFile(*file, QFileInfo(load.path).fileName());
+    _endedLoad = EndedLoad{load.path, file != nullptr, damagedLine, load.failureText};
+    _endedLoadStarter = load.starter;
+    emit loadEnded();
+}
+
+std::optional<TraceRecording::EndedLoad> TraceRecording::takeEndedLoad(const QObject* claimant) {
+    if (!_endedLoad || (_endedLoadStarter && _endedLoadStarter != claimant))
+        return std::nullopt;
+    return std::exchange(_endedLoad, std::nullopt);
+}
+
+void TraceRecording::takeFile(LoadedTraceFile& file, const QString& fileName) {
+    _store.clear();
+    // The chunks were packed where the file was read: taking them costs this thread about one
+    // step per chunk.
+    const qint64 leftOut = file.leftOut + _store.adoptChunks(std::move(file.chunks));
+    _store.setChunkIndex(0);
     _loadedFileName = fileName;
+    _loadedIdentifierKeys = std::move(file.identifierKeys);
     _shownFile = ShownFile{.end = _store.nextChunkId(), .leftOutAtLoad = leftOut};
     _liveSaved = 0;
     _liveSavedTo.clear();
@@ -29,6 +59,7 @@ void TraceRecording::fileLoaded(const QString& fileName, qint64 leftOut) {
         _saveInFlight->fileRecords = _saveInFlight->filePushedOut = _saveInFlight->fileDropped = 0;
         _saveInFlight->named = false;
     }
+    emit fileLoaded(leftOut);
 }
 
 void TraceRecording::traceRuns() {

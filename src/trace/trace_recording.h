@@ -2,6 +2,7 @@
 
 #include "shell/job_before_close.h"
 #include "trace/held_record_counts.h"
+#include "trace/isolate_load_data.h"
 #include "trace/isolate_search_for_data.h"
 #include "trace/listed_chunks.h"
 #include "trace/trace_chunk_store.h"
@@ -16,17 +17,21 @@
 namespace velmar {
 
 // What the trace has recorded and what became of it, for as long as the program runs: the store
-// of the records, the loaded file shown (its name, and where its records went), and the trace file
-// being saved. It is kept above the page, so that a rebuilt page goes on with it: a save the user
-// started ends in a written file or a told failure whatever happens to the page or the window (the
-// window's close waits for it: JobBeforeClose), and a shown file is still shown, and counted.
+// of the records, the loaded file shown (its name, and where its records went), the trace file
+// being saved and the one being loaded. It is kept above the page, so that a rebuilt page goes on
+// with it: a save or a load the user started ends in a written file, a shown file or a told
+// failure whatever happens to the page or the window (the window's close waits for a save:
+// JobBeforeClose), and a shown file is still shown, and counted.
 //
 // One save at a time: Save All lends the stored chunks to the writer, and once the file is written
-// they leave the store; a save of the view writes copies and leaves the store as it is. The result
-// waits until the sheet that started the save takes it (takeEndedSave), or, once that sheet is
-// gone, the next one.
+// they leave the store; a save of the view writes copies and leaves the store as it is. One load at
+// a time: the file is read and packed apart from the window, under the store's limit, and its
+// chunks replace the records held once it is read. What a job that ended has to tell waits until
+// the sheet that started it takes it (takeEndedSave, takeEndedLoad), or, once that sheet is gone,
+// the next one.
 //
-// Single-threaded: lives on the user-interface thread; the writer gets its chunks lent.
+// Single-threaded: lives on the user-interface thread; the writer gets its chunks lent, the reader
+// a path.
 class TraceRecording : public QObject, public JobBeforeClose {
     Q_OBJECT
 public:
@@ -37,6 +42,28 @@ public:
     TraceChunkStore& store() { return _store; }
     const TraceChunkStore& store() const { return _store; }
 
+    // --- loading ---
+
+    bool loading() const { return _reader.running(); }
+    // Reads the trace file at `path` apart from the window; once it is read, its records replace
+    // those held (fileLoaded). `dictionaryMessageIdsIdsString`: the bus model's identifier texts,
+    // for the message index. `failureText`: what the notice of a file that cannot be read says.
+    // `starter`: the sheet that tells how the load ended. A load started meanwhile replaces it.
+    void loadFile(const QString& path, const QStringList& dictionaryMessageIdsIdsString,
+                  const QString& failureText, const QObject* starter);
+    // The records of `file`, named `fileName`, replace those held, and it is shown (fileLoaded).
+    void takeFile(LoadedTraceFile& file, const QString& fileName);
+    // How the load that ended went: read or not, and the line that refused the file or was left
+    // out, for the user.
+    struct EndedLoad {
+        QString path;
+        bool read = false;
+        QString damagedLine;
+        QString failureText;
+    };
+    // For `claimant`: the sheet that started the load, or, once that one is gone, any. Given once.
+    std::optional<EndedLoad> takeEndedLoad(const QObject* claimant);
+
     // --- the loaded file shown ---
 
     // While a loaded file is shown (paused since its load, until the trace runs again).
@@ -44,9 +71,8 @@ public:
     // The name of the file loaded last, whose records the store may still hold after it was
     // shown; empty for a file whose name is not known.
     const QString& loadedFileName() const { return _loadedFileName; }
-    // The store now holds the file `fileName`, of whose records the limit left out `leftOut`: it
-    // is shown, and the latest save is no longer named.
-    void fileLoaded(const QString& fileName, qint64 leftOut);
+    // Its identifier keys in the order they first come (at most IDENTIFIERS_KEPT + 1).
+    const QStringList& loadedIdentifierKeys() const { return _loadedIdentifierKeys; }
     // The trace runs again: no file is shown, and the latest save is no longer named.
     void traceRuns();
     // Live chunks stored behind the shown file have pushed out `count` of its records: true when
@@ -111,17 +137,23 @@ signals:
     void saveStarted();
     // The save ended, written or not; the store and the counts tell what it did.
     void saveEnded(bool written);
+    // A file's records replace those held: it is shown, and the limit left out `leftOut` of them.
+    void fileLoaded(qint64 leftOut);
+    // The load ended, the file read (after fileLoaded) or not.
+    void loadEnded();
 
 private:
     void startWriting(const QString& filePath, bool isLin, ChunkLease chunks,
                       const QObject* starter);
     void onWritten(const TraceWriteResult& result);
+    void onRead(const std::shared_ptr<LoadedTraceFile>& file, const QString& damagedLine);
     // The live records lent to the save being written that the store still holds.
     qint64 liveBeingSaved() const;
 
     TraceChunkStore _store;
 
     QString _loadedFileName;
+    QStringList _loadedIdentifierKeys;
     struct ShownFile {
         // The id of the chunk after its records.
         quint64 end = 0;
@@ -168,6 +200,17 @@ private:
         QPointer<const QObject> starter;
     };
     std::optional<EndedSave> _endedSave;
+
+    IsolateLoadData _reader;
+    // The load being read.
+    struct LoadInFlight {
+        QString path;
+        QString failureText;
+        QPointer<const QObject> starter;
+    };
+    std::optional<LoadInFlight> _loadInFlight;
+    std::optional<EndedLoad> _endedLoad;
+    QPointer<const QObject> _endedLoadStarter;
 };
 
 } // namespace velmar

@@ -61,8 +61,10 @@
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/isolate_load_data.h"
 #include "trace/isolate_search_for_data.h"
 #include "trace/trace_dialogs.h"
+#include "trace/trace_file_loader.h"
 #include "trace/trace_file_saver.h"
 #include "trace/trace_keys.h"
 #include "trace/trace_record.h"
@@ -918,6 +920,72 @@ TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowI
         EXPECT_EQ(page()->traceSheet()->heldLine()->text(),
                   QStringLiteral("1,000 live records saved to %1; 50 live records held, not saved")
                       .arg(fileName));
+    }
+    root.reset();
+}
+
+// A trace file load goes on whatever rebuilds the page while the file is read: the rebuilt page
+// shows the file, paused on its first chunk and named in its line, with the identifiers the bus
+// model does not know listed and shown; a file that cannot be read is told by the rebuilt page.
+TEST_F(HomePageTest, ALoadOutlivesARebuildOfThePageAndTheRebuiltPageShowsTheFile) {
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "read" : "damaged");
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        traceRecording = std::make_shared<TraceRecording>();
+        root.reset();
+        startShownPage();
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+        QTemporaryDir files;
+        // 7A5 is no identifier of the demo database.
+        QByteArray text = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n";
+        for (int i = 0; i < 1000; ++i)
+            text += "7A5/" + QByteArray::number(1'000'000 + 1000 * i) + "/01 02/////\n";
+        if (!readable)
+            text += "7A5/not a time/01/////\n";
+        const QString path = files.filePath(QStringLiteral("bench.csv"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+        file.close();
+
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        {
+            test::HeldPoolThreads reader(IsolateLoadData::readerThread());
+            page()->traceSheet()->loader().loadDroppedFile(path);
+            ASSERT_TRUE(traceRecording->loading());
+            page()->state().restartAppl(false);
+            ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+            ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheet() != nullptr; }));
+        } // the file is read now
+        ASSERT_TRUE(test::waitUntil([&] { return !traceRecording->loading(); }));
+        QCoreApplication::processEvents(); // the rebuilt page's loader tells how it ended
+        BottomSheetDemoState& state = *page()->traceSheetState();
+        if (!readable) {
+            EXPECT_FALSE(state.showsLoadedFile());
+            QStringList notices;
+            for (const SnackBar* bar : SnackBar::shown(root.get()))
+                notices << bar->text();
+            EXPECT_EQ(notices, QStringList{"file is corrupted: line 1002: the time stamp is not a "
+                                           "decimal number"});
+            continue;
+        }
+        EXPECT_TRUE(state.showsLoadedFile());
+        EXPECT_TRUE(state.tracePaused());
+        EXPECT_EQ(state.chunkStore().recordCount(), 1000);
+        EXPECT_EQ(page()->traceSheet()->heldLine()->text(),
+                  QStringLiteral("bench.csv: 1,000 records held"));
+        EXPECT_TRUE(state.identifierKeys().contains(QStringLiteral("7A5")));
+        // The first chunk's rows are listed, 7A5 unknown to the database or not.
+        EXPECT_EQ(page()->traceSheet()->gridView().stateManager().rowList().originalLength(), 100);
+
+        // And a page rebuilt while the file is shown shows it again, its identifiers listed.
+        page()->state().restartAppl(false);
+        ASSERT_TRUE(waitForRebuilds(rebuilt, 2));
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheet() != nullptr; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(page()->traceSheetState()->tracePaused());
+        EXPECT_TRUE(page()->traceSheetState()->identifierKeys().contains(QStringLiteral("7A5")));
+        EXPECT_EQ(page()->traceSheet()->gridView().stateManager().rowList().originalLength(), 100);
     }
     root.reset();
 }

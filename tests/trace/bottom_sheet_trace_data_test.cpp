@@ -135,7 +135,7 @@ protected:
         for (int i = 0; i < count; ++i)
             file.write("1A0/" + QByteArray::number(1'000'000 + 1000 * i) + "/01/////\n");
         file.close();
-        QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
+        QSignalSpy loaded(&state->recording(), &TraceRecording::fileLoaded);
         sheet->loader().loadDroppedFile(file.fileName());
         return QTest::qWaitFor([&] { return loaded.count() == 1; }, 20'000);
     }
@@ -888,7 +888,7 @@ TEST_F(SheetViewTest, TheHeldLineTellsTheLoadedFilesRecordsAndTheLiveOnes) {
     for (int i = 0; i < 1250; ++i)
         file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
     file.close();
-    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
+    QSignalSpy loaded(&state->recording(), &TraceRecording::fileLoaded);
     sheet->loader().loadDroppedFile(file.fileName());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(line(), QStringLiteral("bench.csv: 1,250 records held"));
@@ -937,7 +937,7 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(text);
     file.close();
-    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
+    QSignalSpy loaded(&state->recording(), &TraceRecording::fileLoaded);
     sheet->loader().loadDroppedFile(file.fileName());
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20000));
     EXPECT_EQ(notices(), QStringList{"the oldest 500 records of bench.csv were left out: the trace "
@@ -1716,7 +1716,7 @@ TEST_F(SheetViewTest, AFileLoadedUnderALimitBelowOneChunkShowsItsNewestChunk) {
         file.write("1A0/" + QByteArray::number(1000 * i) + "/01/////\n");
     file.close();
 
-    QSignalSpy loaded(&sheet->loader(), &TraceFileLoader::fileLoaded);
+    QSignalSpy loaded(&state->recording(), &TraceRecording::fileLoaded);
     sheet->loader().loadDroppedFile(path);
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, 20'000));
     ASSERT_TRUE(state->tracePaused());

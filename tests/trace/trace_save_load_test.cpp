@@ -314,16 +314,13 @@ TEST_F(SaveLoadTest, SavedFileLoadsBackIntoTheSheet) {
     saver.save({});
     ASSERT_TRUE(saved.wait(5000));
 
-    TraceFileLoader loader(dialogs, {"1A0"});
-    QObject::connect(
-        &loader, &TraceFileLoader::fileLoaded, &sheet,
-        [this](const std::shared_ptr<LoadedTraceFile>& file) { sheet.onLoadedFile(*file, {}); });
+    TraceFileLoader loader(sheet.recording(), dialogs, {"1A0"});
     dialogs.pickedPath = saved[0][0].toString();
     loader.loadFromToolbar(true); // a serial reader runs: nothing
     EXPECT_TRUE(dialogs.pickerTitle.isEmpty());
 
     QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
-    QSignalSpy loaded(&loader, &TraceFileLoader::fileLoaded);
+    QSignalSpy loaded(&sheet.recording(), &TraceRecording::fileLoaded);
     loader.loadFromToolbar(false);
     EXPECT_EQ(dialogs.pickerTitle, QStringLiteral("select a csv File"));
     EXPECT_EQ(dialogs.pickerExtensions, QStringList{".csv"});
@@ -342,7 +339,7 @@ TEST_F(SaveLoadTest, DroppedDamagedFileAnnouncesThenStops) {
     file.write("1A0/abc/11\n");
     file.close();
 
-    TraceFileLoader loader(dialogs, {});
+    TraceFileLoader loader(sheet.recording(), dialogs, {});
     QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
     loader.loadDroppedFile(path);
     ASSERT_TRUE(bulk.wait(5000));
@@ -361,12 +358,12 @@ TEST_F(SaveLoadTest, AFileCutInItsLastLineLoadsItsGoodLinesAndNamesTheCutOne) {
     const QString cut = writeFile("cut.csv", "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
                                              "2B0/1000/11 22 33 44 55 66 77 88/////\n"
                                              "2B0/2000/11 22 33 44 5");
-    TraceFileLoader loader(dialogs, {"2B0"});
-    QSignalSpy loaded(&loader, &TraceFileLoader::fileLoaded);
+    TraceFileLoader loader(sheet.recording(), dialogs, {"2B0"});
+    QSignalSpy loaded(&sheet.recording(), &TraceRecording::fileLoaded);
     dialogs.pickedPath = cut;
     loader.loadFromToolbar(false);
     ASSERT_TRUE(loaded.wait(5000));
-    const TraceChunkStore& chunks = loaded[0][0].value<std::shared_ptr<LoadedTraceFile>>()->chunks;
+    const TraceChunkStore& chunks = sheet.chunkStore();
     ASSERT_EQ(chunks.recordCount(), 1);
     EXPECT_EQ(chunks.chunks().front().first().field(trace_record::DataHex),
               QStringLiteral("11-22-33-44-55-66-77-88"));
@@ -379,14 +376,12 @@ TEST_F(SaveLoadTest, ALoadAsksBeforeReplacingUnsavedRecordsAndAFailedOneKeepsThe
     const QString good = writeFile("good.csv", "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n"
                                                "2B0/1000/11/////\n2B0/2000/12/////\n");
     const QString damaged = writeFile("damaged.csv", "1A0/abc/11\n");
-    TraceFileLoader loader(dialogs, {"1A0"}, [this] { return sheet.holdsUnsavedRecords(); });
+    TraceFileLoader loader(sheet.recording(), dialogs, {"1A0"},
+                           [this] { return sheet.holdsUnsavedRecords(); });
     QObject::connect(&loader, &TraceFileLoader::bulkRecords, &sheet,
                      [this](const QList<StoredRecord>& records) { sheet.onBulkRecords(records); });
-    QObject::connect(
-        &loader, &TraceFileLoader::fileLoaded, &sheet,
-        [this](const std::shared_ptr<LoadedTraceFile>& file) { sheet.onLoadedFile(*file, {}); });
     QSignalSpy bulk(&loader, &TraceFileLoader::bulkRecords);
-    QSignalSpy loaded(&loader, &TraceFileLoader::fileLoaded);
+    QSignalSpy loaded(&sheet.recording(), &TraceRecording::fileLoaded);
     const auto expectLiveRecordsKept = [&] {
         EXPECT_EQ(sheet.chunkStore().chunkCount(), 1);
         EXPECT_EQ(sheet.chunkStore().fillingChunk().size(), 50);

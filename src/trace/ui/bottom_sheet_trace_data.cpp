@@ -23,7 +23,6 @@
 
 #include <QDebug>
 #include <QEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -88,12 +87,6 @@ QString matchCountText(qsizetype count, qsizetype listed) {
     return text;
 }
 
-// The rows of a file, not the announcement of a load nor the end of a failed one.
-bool fileRows(const QList<StoredRecord>& records) {
-    return !records.isEmpty() && records.first().field(trace_record::Kind) !=
-                                     TraceFileLoader::stopRecord().field(trace_record::Kind);
-}
-
 // A line under the toolbar, hidden until it has something to tell.
 QLabel* addLine(QVBoxLayout* layout) {
     auto* line = new QLabel(layout->parentWidget());
@@ -124,9 +117,8 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     _toolbar = new TraceToolbar(state.timers(), this);
     _gridView = new TraceGridView(_state, gridOptions(), this);
     _loader = new TraceFileLoader(
-        *_dialogs, busModel.dictionaryMessageIdsIdsString(),
-        [&state] { return state.holdsUnsavedRecords(); },
-        [&state] { return state.chunkStore().memoryLimit(); }, this);
+        state.recording(), *_dialogs, busModel.dictionaryMessageIdsIdsString(),
+        [&state] { return state.holdsUnsavedRecords(); }, this);
     _saver = new TraceFileSaver(_state, *_dialogs, notifier, {}, this);
 
     auto* layout = new QVBoxLayout(this);
@@ -152,19 +144,11 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
     connect(_search, &TraceRecordSearch::progressed, this,
             &BottomSheetTraceData::showSearchProgress);
     connect(_search, &TraceRecordSearch::finished, this, &BottomSheetTraceData::listMatches);
-    connect(_loader, &TraceFileLoader::bulkRecords, this,
-            [this](const QList<StoredRecord>& records) {
-                dropSearch(); // the records searched so far are gone
-                _state.onBulkRecords(records, QFileInfo(_loader->path()).fileName());
-                if (fileRows(records))
-                    showLoadedFile();
-            });
-    connect(_loader, &TraceFileLoader::fileLoaded, this,
-            [this](const std::shared_ptr<LoadedTraceFile>& file) {
-                dropSearch();
-                _state.onLoadedFile(*file, QFileInfo(_loader->path()).fileName());
-                showLoadedFile();
-            });
+    connect(_loader, &TraceFileLoader::bulkRecords, &_state,
+            [this](const QList<StoredRecord>& records) { _state.onBulkRecords(records); });
+    // A file's records replace those held, whichever page's load read them.
+    connect(&state.recording(), &TraceRecording::fileLoaded, this,
+            &BottomSheetTraceData::showLoadedFile);
     connect(_saver, &TraceFileSaver::loadingShown, this,
             [this](bool shown) { grid().setShowLoading(shown); });
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
@@ -538,6 +522,7 @@ void BottomSheetTraceData::onRowSecondaryTap(QPoint position) {
 }
 
 void BottomSheetTraceData::showLoadedFile() {
+    dropSearch(); // the records searched so far are gone
     // The grid lists the file's first chunk; a file loaded under a filter is searched whole, as
     // the filter would be when set now.
     _browser.setListedChunks(ListedChunks{_browser.chunkIdAt(0), _browser.chunkIdAt(0)});
