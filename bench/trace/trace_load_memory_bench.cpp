@@ -3,7 +3,9 @@
 // (state.range(1) 0) or read and taken by the trace sheet (1), in one of the line forms the reader
 // accepts (state.range(2), see LineForm). Reported: how far the process's peak resident memory rose
 // above what it held before the load, divided by the lines, and for the sheet the bytes its store
-// counts a record.
+// counts a record. The peak of a case depends on the heap the cases before it left (once a large
+// block was freed, the allocator serves later large blocks from the heap): to compare cases, run
+// each in a process of its own (--benchmark_filter).
 #include "shell/pref_service.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/isolate_load_data.h"
