@@ -53,6 +53,19 @@ int hexValue(char c) {
     return HEX_VALUES[quint8(c)];
 }
 
+// The case of a hexadecimal letter: UPPER_CASE_LETTER for "A" to "F", LOWER_CASE_LETTER for "a" to
+// "f", 0 for any other character.
+constexpr quint8 UPPER_CASE_LETTER = 1;
+constexpr quint8 LOWER_CASE_LETTER = 2;
+constexpr std::array<quint8, 256> LETTER_CASES = [] {
+    std::array<quint8, 256> cases{};
+    for (int c = 0; c < 6; ++c) {
+        cases['A' + c] = UPPER_CASE_LETTER;
+        cases['a' + c] = LOWER_CASE_LETTER;
+    }
+    return cases;
+}();
+
 // A hexadecimal number of at most 15 digits (so it fits a qint64), upper or lower case.
 std::optional<qint64> parseHex(QByteArrayView text) {
     if (text.isEmpty() || text.size() > 15)
@@ -150,18 +163,22 @@ QByteArray hexOf(const QVarLengthArray<quint8, 64>& bytes) {
 } // namespace
 
 TraceFileReader::Spelling TraceFileReader::spellingOf(QByteArrayView identifier) {
-    const qsizetype size = identifier.size();
-    if (size < 2 || size > 8 || (size > 2 && identifier.front() == '0'))
-        return OTHER;
-    bool upper = false;
-    bool lower = false;
+    quint8 letterCases = 0;
     for (const char c : identifier) {
         if (hexValue(c) < 0)
             return OTHER;
-        upper |= c >= 'A' && c <= 'F';
-        lower |= c >= 'a' && c <= 'f';
+        letterCases |= LETTER_CASES[quint8(c)];
     }
-    return upper && lower ? OTHER : lower ? LOWER_CASE : WRITTEN;
+    return spellingOfHex(identifier.size(), identifier.isEmpty() ? '\0' : identifier.front(),
+                         letterCases);
+}
+
+TraceFileReader::Spelling TraceFileReader::spellingOfHex(qsizetype digits, char first,
+                                                         quint8 letterCases) {
+    if (digits < 2 || digits > 8 || (digits > 2 && first == '0') ||
+        letterCases == (UPPER_CASE_LETTER | LOWER_CASE_LETTER))
+        return OTHER;
+    return letterCases == LOWER_CASE_LETTER ? LOWER_CASE : WRITTEN;
 }
 
 TraceFileReader::TraceFileReader(const QHash<QString, int>& messageIndexes, qint64 fileSize) {
@@ -240,14 +257,18 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
 
     const char* const idStart = p;
     quint32 identifier = 0;
+    quint8 letterCases = 0;
     for (; p != end && *p != '/'; ++p) {
         const int digit = hexValue(*p);
         if (digit < 0 || p - idStart == 8)
             return false;
         identifier = identifier << 4 | quint32(digit);
+        letterCases |= LETTER_CASES[quint8(*p)];
     }
-    const Spelling spelling = spellingOf(QByteArrayView(idStart, p - idStart));
-    if (p == end || spelling == OTHER)
+    if (p == end)
+        return false;
+    const Spelling spelling = spellingOfHex(p - idStart, *idStart, letterCases);
+    if (spelling == OTHER)
         return false;
     ++p;
 
@@ -276,14 +297,16 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
         if (++p != end && hexValue(*p) >= 0)
             byte = byte << 4 | hexValue(*p++);
         _frame.data.append(quint8(byte));
-        if (p == end || (*p == '\r' && p + 1 == end)) {
-            lineEndsAfterData = true;
-            break;
+        if (p != end && *p == ' ') {
+            ++p;
+            continue;
         }
-        if (*p == '/')
+        if (p != end && *p == '/')
             break;
-        if (*p++ != ' ')
+        if (p != end && !(*p == '\r' && p + 1 == end))
             return false;
+        lineEndsAfterData = true;
+        break;
     }
     if (lineEndsAfterData && unterminated)
         return false;

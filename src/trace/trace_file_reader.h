@@ -65,6 +65,9 @@ private:
     // Each spelling is a record key of its own.
     enum Spelling { WRITTEN, LOWER_CASE, OTHER };
     static Spelling spellingOf(QByteArrayView identifier);
+    // The same for hexadecimal digits known: their count, the first, and the cases of their
+    // letters (LETTER_CASES of each, joined by "|").
+    static Spelling spellingOfHex(qsizetype digits, char first, quint8 letterCases);
     // What the reader keeps per record key of an identifier spelled WRITTEN or LOWER_CASE.
     struct KeyState {
         int messageIndex = -1;
