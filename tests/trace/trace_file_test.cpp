@@ -395,6 +395,7 @@ TEST(TraceFileRoundTrip, LinesLoadedAndSavedAgain) {
         {can + "1A0/500/11 22\r\n", can + "1A0/500/11 22/////\n"},
         {can + "1a0/500/11 22\n", can + "1a0/500/11 22/////\n"},
         {lin + "21/6/01\n", lin + "21/6/01/////\n", true},
+        {lin + "3c/5/01/C/B/H/R/19200\n", {}, true},
         {can + "1A0/500/11/a/b/c/d/e/f\n", can + "1A0/500/11/////\n"},
         {can + "1A0/500/11/////\n" + can + "\n1A0/600/12/////\n",
          can + "1A0/500/11/////\n1A0/600/12/////\n"}, // a header between the lines
