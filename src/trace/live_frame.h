@@ -27,6 +27,9 @@ struct LiveFrame {
     // Read from a trace file, which keeps neither direction nor channel: the record's kind is
     // "TRACEDATALOCAL" and its key the identifier alone ("0x1A0").
     bool fromFile = false;
+    // Read from a line that wrote the identifier in lower-case hex: its key keeps that case
+    // ("0x1a0"), a key apart from the upper-case one's.
+    bool lowerCaseIdentifier = false;
 };
 
 namespace live_frame {

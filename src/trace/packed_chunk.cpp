@@ -21,8 +21,9 @@ namespace velmar {
 //               record in its own form), byte count with bit 7 set when the data are not shown
 //               (quint8), and the index: positions grouped by key, ascending in each (quint8);
 //   per key:    identifier (quint32), message index (qint16), channel (quint8), direction
-//               (quint8: bit 0 received, bit 1 read from a file), and where its positions start in
-//               the index (quint8; one more entry for the records in their own form);
+//               (quint8: bit 0 received, bit 1 read from a file, bit 2 identifier in lower case),
+//               and where its positions start in the index (quint8; one more entry for the records
+//               in their own form);
 //   payload:    a frame's data bytes, its change bits (a byte per 8 data bytes), then, for a LIN
 //               frame, the lengths of its five texts (quint8 each) and the texts; a record in its
 //               own form: its change bits (quint64) and its block.
@@ -110,13 +111,20 @@ size_t maskBytes(size_t byteCount) {
 namespace direction {
 constexpr quint8 RECEIVED = 1;
 constexpr quint8 FROM_FILE = 2;
+constexpr quint8 LOWER_CASE = 4;
 } // namespace direction
+
+// A key's identifier as frameIdentifier() gives it.
+qint64 identifierOfKey(quint32 identifier, quint8 keyDirection) {
+    return qint64(identifier) + (keyDirection & direction::LOWER_CASE ? LOWER_CASE_IDENTIFIER : 0);
+}
 
 // A frame's record key as one number: identifier, message index, channel, direction.
 quint64 keyOf(const StoredFrame& frame) {
     return quint64(frame.identifier) << 32 | quint64(quint16(qint16(frame.messageIndex))) << 16 |
            quint64(frame.channel) << 8 | (frame.received ? direction::RECEIVED : 0) |
-           (frame.fromFile ? direction::FROM_FILE : 0);
+           (frame.fromFile ? direction::FROM_FILE : 0) |
+           (frame.lowerCaseIdentifier ? direction::LOWER_CASE : 0);
 }
 
 bool inRange(qint64 value, qint64 low, qint64 end) {
@@ -369,6 +377,7 @@ PackedChunk::Index PackedChunk::index() const {
     const Head head = headOf(_block.get());
     const Layout layout(head);
     index._identifiers = _block.get() + layout.identifiers;
+    index._directions = _block.get() + layout.received;
     index._starts = reinterpret_cast<const quint8*>(_block.get() + layout.groupStarts);
     index._positions = reinterpret_cast<const quint8*>(_block.get() + layout.index);
     index._keyCount = head.keyCount;
@@ -379,7 +388,7 @@ PackedChunk::Index PackedChunk::index() const {
 std::optional<qint64> PackedChunk::Index::groupIdentifier(qsizetype group) const {
     if (group >= _keyCount)
         return std::nullopt;
-    return read<quint32>(_identifiers, group);
+    return identifierOfKey(read<quint32>(_identifiers, group), read<quint8>(_directions, group));
 }
 
 std::span<const quint8> PackedChunk::Index::groupPositions(qsizetype group) const {
@@ -411,6 +420,7 @@ StoredRecordSource PackedChunk::sourceOf(const char* block, qsizetype position) 
     const quint8 keyDirection = read<quint8>(block + layout.received, slot);
     frame.received = keyDirection & direction::RECEIVED;
     frame.fromFile = keyDirection & direction::FROM_FILE;
+    frame.lowerCaseIdentifier = keyDirection & direction::LOWER_CASE;
     const quint8 length = read<quint8>(block + layout.lengths, position);
     frame.dataShown = !(length & DATA_HIDDEN);
     const size_t byteCount = length & ~DATA_HIDDEN;
@@ -436,7 +446,8 @@ std::optional<qint64> PackedChunk::identifierOf(const char* block, qsizetype pos
     const Layout layout(headOf(block));
     const quint8 slot = read<quint8>(block + layout.keySlots, position);
     if (slot != EMBEDDED)
-        return read<quint32>(block + layout.identifiers, slot);
+        return identifierOfKey(read<quint32>(block + layout.identifiers, slot),
+                               read<quint8>(block + layout.received, slot));
     const char* payload = block + layout.payload + layout.payloadEnd(block, position - 1);
     return stored_frame::identifierOfBlock(payload + sizeof(quint64));
 }

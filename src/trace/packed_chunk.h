@@ -64,8 +64,9 @@ public:
     PackedChunk copy(SharedBlocks* memory = nullptr) const;
 
     // The records grouped by record key, read in place (valid while the chunk is held). A group
-    // of one key has its identifier; the last group holds the records kept in their own form
-    // (records of texts), whose keys are read from their texts, and has none.
+    // of one key has its identifier, as frameIdentifier() gives it; the last group holds the
+    // records kept in their own form (records of texts), whose keys are read from their texts, and
+    // has none.
     class Index {
     public:
         qsizetype groupCount() const { return _count == 0 ? 0 : _keyCount + 1; }
@@ -76,6 +77,7 @@ public:
     private:
         friend class PackedChunk;
         const char* _identifiers = nullptr;
+        const char* _directions = nullptr;
         const quint8* _starts = nullptr;
         const quint8* _positions = nullptr;
         qsizetype _keyCount = 0;

@@ -26,6 +26,8 @@ struct StoredFrame {
     bool dataShown = true;
     // Read from a trace file: kind "TRACEDATALOCAL", key without direction and channel.
     bool fromFile = false;
+    // Its key's identifier in lower-case hex, as the file's line had it.
+    bool lowerCaseIdentifier = false;
     std::span<const quint8> data;
     // Break, baud rate, header time, response time, checksum (UTF-8); empty for CAN.
     std::array<QByteArrayView, LIN_TEXT_COUNT> linTexts;
@@ -56,7 +58,8 @@ char* copyBytes(char* out, const void* from, size_t size);
 QByteArrayView fieldUtf8(const StoredFrame& frame, int position, StoredRecord::TextBuffer& buffer);
 // A record in a block of its own (of texts or a frame's head), with its change list as bits.
 StoredRecordSource sourceOfBlock(const char* block, quint64 changeMask);
-// The identifier of a frame in a block of its own; nullopt for a block of texts.
+// The identifier of a frame in a block of its own, as frameIdentifier() gives it; nullopt for a
+// block of texts.
 std::optional<qint64> identifierOfBlock(const char* block);
 // The bytes of that record.
 qint64 blockBytes(const char* block);

@@ -36,13 +36,20 @@ struct FrameHead {
     bool received;
     bool dataShown;
     bool fromFile;
+    bool lowerCaseIdentifier;
 };
 
 // In the block the head lies packed, field after field, and a CAN frame's head leaves out the
 // text ends, all 0: 45 bytes in place of 80 for most records held.
 constexpr size_t PACKED_HEAD_SIZE = 45;
 constexpr size_t TEXT_ENDS_SIZE = sizeof(FrameHead::textEnds);
-enum HeadFlag : quint8 { RECEIVED = 1, DATA_SHOWN = 2, HAS_TEXTS = 4, FROM_FILE = 8 };
+enum HeadFlag : quint8 {
+    RECEIVED = 1,
+    DATA_SHOWN = 2,
+    HAS_TEXTS = 4,
+    FROM_FILE = 8,
+    LOWER_CASE = 16
+};
 
 template <typename T> void put(char*& out, T value) {
     std::memcpy(out, &value, sizeof value);
@@ -76,7 +83,8 @@ char* storeHead(char* out, const FrameHead& head) {
     put(out, head.channel);
     put(out, head.dataCount);
     put(out, quint8((head.received ? RECEIVED : 0) | (head.dataShown ? DATA_SHOWN : 0) |
-                    (hasTexts(head) ? HAS_TEXTS : 0) | (head.fromFile ? FROM_FILE : 0)));
+                    (hasTexts(head) ? HAS_TEXTS : 0) | (head.fromFile ? FROM_FILE : 0) |
+                    (head.lowerCaseIdentifier ? LOWER_CASE : 0)));
     if (hasTexts(head)) {
         std::memcpy(out, head.textEnds.data(), TEXT_ENDS_SIZE);
         out += TEXT_ENDS_SIZE;
@@ -98,6 +106,7 @@ FrameHead frameHeadOf(const char* block) {
     head.received = flags & RECEIVED;
     head.dataShown = flags & DATA_SHOWN;
     head.fromFile = flags & FROM_FILE;
+    head.lowerCaseIdentifier = flags & LOWER_CASE;
     if (flags & HAS_TEXTS)
         std::memcpy(head.textEnds.data(), block, TEXT_ENDS_SIZE);
     return head;
@@ -134,6 +143,7 @@ template <typename To, typename From> void copyNumbers(To& to, const From& from)
     to.received = from.received;
     to.dataShown = from.dataShown;
     to.fromFile = from.fromFile;
+    to.lowerCaseIdentifier = from.lowerCaseIdentifier;
 }
 
 // The live frame in `block`, read from its head.
@@ -212,9 +222,10 @@ QByteArrayView frameFieldAt(const StoredFrame& frame, int position, char* out) {
     case rec::TimeOfDay:
         return written(rec::writeTimeOfDay(out, frame.timeOfDayMicros));
     case rec::IdentifierKey:
-        return written(frame.fromFile ? rec::writeIdentifier(out, frame.identifier)
-                                      : rec::writeIdentifierKey(out, frame.identifier,
-                                                                frame.received, frame.channel));
+        return written(
+            frame.fromFile
+                ? rec::writeIdentifier(out, frame.identifier, frame.lowerCaseIdentifier)
+                : rec::writeIdentifierKey(out, frame.identifier, frame.received, frame.channel));
     case rec::DataHex:
         return written(rec::writeDataHex(out, shown));
     case rec::MessageIndex:
@@ -597,8 +608,8 @@ StoredRecordSource sourceOfBlock(const char* block, quint64 changeMask) {
 std::optional<qint64> identifierOfBlock(const char* block) {
     if (!isFrameBlock(block))
         return std::nullopt;
-    const char* identifier = block + sizeof(FRAME_TAG); // see storeHead()
-    return take<quint32>(identifier);
+    const FrameHead head = frameHeadOf(block);
+    return qint64(head.identifier) + (head.lowerCaseIdentifier ? LOWER_CASE_IDENTIFIER : 0);
 }
 
 qint64 blockBytes(const char* block) {

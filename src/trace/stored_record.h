@@ -20,6 +20,11 @@ struct StoredRecordSource;
 class StoredRecord;
 class StoredRecordView;
 
+// Added to the identifier that RecordReading::frameIdentifier() gives for a frame read from a
+// trace file line that wrote it in lower-case hex: above any identifier of 32 bits, so that the
+// number tells the key's text.
+inline constexpr qint64 LOWER_CASE_IDENTIFIER = qint64(1) << 32;
+
 // Room for the longest text a live frame writes (the binary text of 64 bytes).
 struct RecordTextBuffer {
     char text[640];
@@ -46,9 +51,9 @@ public:
     void fieldsUtf8(std::span<const int> positions, std::span<QByteArrayView> texts,
                     std::span<TextBuffer> buffers) const;
     QByteArray changeListUtf8() const;
-    // A frame's identifier (live or read from a file), read without writing its key's text;
-    // nullopt for a record of texts. Its key's text is this identifier's (plus the direction and
-    // channel of a live frame).
+    // A frame's identifier (live or read from a file), read without writing its key's text, plus
+    // LOWER_CASE_IDENTIFIER for one read in lower case; nullopt for a record of texts. Its key's
+    // text is this number's (plus the direction and channel of a live frame).
     std::optional<qint64> frameIdentifier() const;
     QString changeList() const { return QString::fromLatin1(changeListUtf8()); }
     bool hasChanges() const;

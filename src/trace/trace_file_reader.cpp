@@ -53,6 +53,19 @@ int hexValue(char c) {
     return HEX_VALUES[quint8(c)];
 }
 
+// The case of a hexadecimal letter: UPPER_CASE_LETTER for "A" to "F", LOWER_CASE_LETTER for "a" to
+// "f", 0 for any other character.
+constexpr quint8 UPPER_CASE_LETTER = 1;
+constexpr quint8 LOWER_CASE_LETTER = 2;
+constexpr std::array<quint8, 256> LETTER_CASES = [] {
+    std::array<quint8, 256> cases{};
+    for (int c = 0; c < 6; ++c) {
+        cases['A' + c] = UPPER_CASE_LETTER;
+        cases['a' + c] = LOWER_CASE_LETTER;
+    }
+    return cases;
+}();
+
 // A hexadecimal number of at most 15 digits (so it fits a qint64), upper or lower case.
 std::optional<qint64> parseHex(QByteArrayView text) {
     if (text.isEmpty() || text.size() > 15)
@@ -131,14 +144,6 @@ QByteArrayView timeOfDay(std::string& out, qint64 micros) {
     return QByteArrayView(out.data(), end - out.data());
 }
 
-// The form in which the writer writes an identifier: upper-case hex of 2 to 8 digits, no leading
-// zero beyond the first two.
-bool writtenByTheWriter(QByteArrayView identifier) {
-    const qsizetype size = identifier.size();
-    return size >= 2 && size <= 8 && (size == 2 || identifier.front() != '0') &&
-           std::ranges::all_of(identifier, [](char c) { return hexValue(c) >= 0 && c < 'a'; });
-}
-
 // The position of the line feed that ends the line starting at `from`, or -1. memchr() itself: on
 // a line of a few dozen bytes, the way through Qt's search costs more than the search.
 qsizetype lineEnd(QByteArrayView piece, qsizetype from) {
@@ -157,13 +162,32 @@ QByteArray hexOf(const QVarLengthArray<quint8, 64>& bytes) {
 
 } // namespace
 
+TraceFileReader::Spelling TraceFileReader::spellingOf(QByteArrayView identifier) {
+    quint8 letterCases = 0;
+    for (const char c : identifier) {
+        if (hexValue(c) < 0)
+            return OTHER;
+        letterCases |= LETTER_CASES[quint8(c)];
+    }
+    return spellingOfHex(identifier.size(), identifier.isEmpty() ? '\0' : identifier.front(),
+                         letterCases);
+}
+
+TraceFileReader::Spelling TraceFileReader::spellingOfHex(qsizetype digits, char first,
+                                                         quint8 letterCases) {
+    if (digits < 2 || digits > 8 || (digits > 2 && first == '0') ||
+        letterCases == (UPPER_CASE_LETTER | LOWER_CASE_LETTER))
+        return OTHER;
+    return letterCases == LOWER_CASE_LETTER ? LOWER_CASE : WRITTEN;
+}
+
 TraceFileReader::TraceFileReader(TraceRecordSink& sink, const QHash<QString, int>& messageIndexes)
     : _sink(sink) {
     for (auto it = messageIndexes.cbegin(); it != messageIndexes.cend(); ++it) {
         const QByteArray text = it.key().toUtf8();
         _indexesByText.insert(text, it.value());
-        if (writtenByTheWriter(text))
-            _indexesByValue.insert(text.toLongLong(nullptr, 16), it.value());
+        if (const Spelling spelling = spellingOf(text); spelling != OTHER)
+            _indexesByValue[spelling].insert(text.toLongLong(nullptr, 16), it.value());
     }
     _frame.fromFile = true;
 }
@@ -215,25 +239,30 @@ void TraceFileReader::readLine(QByteArrayView line, bool unterminated) {
         _isLin = line.contains(trace_file::LIN_MARKER);
     if (line.isEmpty())
         return;
-    if (parseWriterLine(line))
+    if (parseFrameLine(line, unterminated))
         storeFrame();
     else if (!readTextLine(line, unterminated))
         _failed = true;
 }
 
-bool TraceFileReader::parseWriterLine(QByteArrayView line) {
+bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
     const char* p = line.data();
     const char* const end = p + line.size();
 
     const char* const idStart = p;
     quint32 identifier = 0;
+    quint8 letterCases = 0;
     for (; p != end && *p != '/'; ++p) {
         const int digit = hexValue(*p);
         if (digit < 0 || p - idStart == 8)
             return false;
         identifier = identifier << 4 | quint32(digit);
+        letterCases |= LETTER_CASES[quint8(*p)];
     }
-    if (p == end || !writtenByTheWriter(QByteArrayView(idStart, p - idStart)))
+    if (p == end)
+        return false;
+    const Spelling spelling = spellingOfHex(p - idStart, *idStart, letterCases);
+    if (spelling == OTHER)
         return false;
     ++p;
 
@@ -249,8 +278,11 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
         return false;
     ++p;
 
-    // Data: bytes of one or two hex digits, one blank between them, closed by "/".
+    // Data: bytes of one or two hex digits, one blank between them, closed by "/" or by the end of
+    // the line (and the "\r" of a CR LF line end before it). The file's last line ends so without
+    // its line feed only when it was cut off: that line is left to readTextLine().
     _frame.data.clear();
+    bool lineEndsAfterData = false;
     for (;;) {
         const int high = p != end ? hexValue(*p) : -1;
         if (high < 0 || _frame.data.size() == FRAME_BYTES_MAX)
@@ -259,14 +291,20 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
         if (++p != end && hexValue(*p) >= 0)
             byte = byte << 4 | hexValue(*p++);
         _frame.data.append(quint8(byte));
-        if (p == end)
-            return false;
-        if (*p == '/')
+        if (p != end && *p == ' ') {
+            ++p;
+            continue;
+        }
+        if (p != end && *p == '/')
             break;
-        if (*p++ != ' ')
+        if (p != end && !(*p == '\r' && p + 1 == end))
             return false;
+        lineEndsAfterData = true;
+        break;
     }
-    ++p;
+    if (lineEndsAfterData && unterminated)
+        return false;
+    p = lineEndsAfterData ? end : p + 1;
     // The bytes of "NOANSWER" read as a frame without answer.
     if (QByteArrayView(reinterpret_cast<const char*>(_frame.data.constData()),
                        _frame.data.size()) == NOANSWER)
@@ -294,6 +332,7 @@ bool TraceFileReader::parseWriterLine(QByteArrayView line) {
             _frame.linTexts.append(QString::fromLatin1(texts[size_t(at)]));
     }
     _frame.identifier = identifier;
+    _frame.lowerCaseIdentifier = spelling == LOWER_CASE;
     _frame.timeStamp = timeStamp;
     _frame.timeOfDayMicros = timeStamp;
     return true;
@@ -303,11 +342,12 @@ void TraceFileReader::storeFrame() {
     bool first = false;
     IdentifierState& state = identifier(_frame.identifier, first);
     _frame.deltaMicros = first ? _frame.timeStamp : _frame.timeStamp - state.lastTimeStamp;
-    _frame.messageIndex = state.messageIndex;
     state.lastTimeStamp = _frame.timeStamp;
+    KeyState& key = state.keys[_frame.lowerCaseIdentifier ? LOWER_CASE : WRITTEN];
+    _frame.messageIndex = key.messageIndex;
 
     // Every data change is marked: the bytes that differ, as far as both lines have bytes.
-    LastData& last = state.lastData;
+    LastData& last = key.lastData;
     quint64 changeBits = 0;
     QByteArray changeText; // when the last line of the key was kept as texts
     if (last.held && last.asBytes) {
@@ -329,8 +369,12 @@ void TraceFileReader::storeFrame() {
 TraceFileReader::IdentifierState& TraceFileReader::identifier(qint64 value, bool& first) {
     IdentifierState* state = _identifiers.find(value);
     first = state == nullptr;
-    if (first)
-        state = &_identifiers.insert(value, {0, _indexesByValue.value(value, -1), {}});
+    if (first) {
+        IdentifierState added;
+        for (const Spelling spelling : {WRITTEN, LOWER_CASE})
+            added.keys[spelling].messageIndex = _indexesByValue[spelling].value(value, -1);
+        state = &_identifiers.insert(value, std::move(added));
+    }
     return *state;
 }
 
@@ -418,9 +462,9 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
     _builder.add(joinValues(_decimal, _bytes, putDecimal));
     _builder.add(joinValues(_binary, _bytes, putBinary));
     const QByteArrayView hex = _builder.pending(rec::DataHex);
-    if (writtenByTheWriter(_parts[0])) {
+    if (const Spelling spelling = spellingOf(_parts[0]); spelling != OTHER) {
         // Both uses of `hex` come before the change list is added, which may move the texts.
-        LastData& last = state.lastData;
+        LastData& last = state.keys[spelling].lastData;
         const QByteArray changes =
             last.held
                 ? ChangeMarker::changedPositions(hex, last.asBytes ? hexOf(last.bytes) : last.hex)

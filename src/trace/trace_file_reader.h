@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QVarLengthArray>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ namespace velmar {
 //
 // A line as the writer writes it (upper-case identifier, time stamp, bytes in hex one blank apart,
 // at most 64 of them) is held as numbers and bytes (StoredRecordBuilder::frame), in the memory of
-// a live frame; any other line (written by hand, odd blanks, a frame without answer, values beyond
-// a byte) as its 16 texts. Both read back the texts that the file format gives the line.
+// a live frame; so is the same line with its identifier in lower case, or ended right after its
+// bytes (no "/" follows them, a CR LF line end included), as other tools write them. Any other
+// line (written by hand, odd blanks, a frame without answer, values beyond a byte) is held as its
+// 16 texts. Both read back the texts that the file format gives the line.
 //
 // Like the live trace, it keeps what delta times and change marks need (the last time stamp and
 // data) for IDENTIFIERS_KEPT identifier values at most, so that a file of ever new identifiers
@@ -60,17 +63,30 @@ private:
         QVarLengthArray<quint8, 64> bytes;
         QByteArray hex;
     };
-    // What the reader keeps per identifier value.
+    // How a line spells its identifier: as the writer writes it (upper-case hex of 2 to 8 digits,
+    // no leading zero beyond the first two), the same in lower case, or otherwise ("01A0", "1aB").
+    // Each spelling is a record key of its own.
+    enum Spelling { WRITTEN, LOWER_CASE, OTHER };
+    static Spelling spellingOf(QByteArrayView identifier);
+    // The same for hexadecimal digits known: their count, the first, and the cases of their
+    // letters (LETTER_CASES of each, joined by "|").
+    static Spelling spellingOfHex(qsizetype digits, char first, quint8 letterCases);
+    // What the reader keeps per record key of an identifier spelled WRITTEN or LOWER_CASE.
+    struct KeyState {
+        int messageIndex = -1;
+        LastData lastData;
+    };
+    // What the reader keeps per identifier value: the last time stamp, whatever the spelling, and
+    // the state of its record keys by spelling.
     struct IdentifierState {
         qint64 lastTimeStamp = 0;
-        int messageIndex = -1; // of the identifier written as the writer writes it
-        LastData lastData;     // of the identifier written as the writer writes it
+        std::array<KeyState, 2> keys;
     };
 
     void readLine(QByteArrayView line, bool unterminated);
-    // Reads a line as the writer writes it into `_frame`, but its delta time and message index;
+    // Reads a line in a form held as numbers into `_frame`, but its delta time and message index;
     // false for any other line.
-    bool parseWriterLine(QByteArrayView line);
+    bool parseFrameLine(QByteArrayView line, bool unterminated);
     void storeFrame();
     // The line kept as texts; false when it refuses the file.
     bool readTextLine(QByteArrayView line, bool unterminated);
@@ -78,12 +94,11 @@ private:
     void fail(const char* problem);
 
     QHash<QByteArray, int> _indexesByText;
-    // The message indexes of the texts the writer writes, by value: a line in that form needs no
-    // text looked up.
-    QHash<qint64, int> _indexesByValue;
+    // The message indexes of the texts spelled WRITTEN and LOWER_CASE, by value: a line of such
+    // an identifier needs no text looked up.
+    std::array<QHash<qint64, int>, 2> _indexesByValue;
     RecentKeyMap<qint64, IdentifierState> _identifiers{IDENTIFIERS_KEPT};
-    // Marks the lines of identifiers written otherwise ("1a0", "01A0"), which are record keys of
-    // their own.
+    // Marks the lines of identifiers spelled OTHER.
     ChangeMarker _marker;
     StoredRecordBuilder _builder;
     TraceRecordSink& _sink;

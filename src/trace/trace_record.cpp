@@ -8,6 +8,7 @@ namespace {
 
 constexpr qint64 MICROS_PER_DAY = 86'400'000'000;
 constexpr char HEX_DIGITS[] = "0123456789ABCDEF";
+constexpr char LOWER_CASE_HEX_DIGITS[] = "0123456789abcdef";
 
 void putTwoDigits(char*& out, int value) {
     *out++ = char('0' + value / 10);
@@ -65,15 +66,16 @@ char* writeTimeOfDay(char* out, qint64 micros) {
     return out;
 }
 
-char* writeIdentifier(char* out, qint64 identifier) {
+char* writeIdentifier(char* out, qint64 identifier, bool lowerCase) {
     const quint32 id = quint32(identifier);
     int digits = 2;
     while (digits < 8 && (id >> (4 * digits)) != 0)
         ++digits;
     *out++ = '0';
     *out++ = 'x';
+    const char* hexDigits = lowerCase ? LOWER_CASE_HEX_DIGITS : HEX_DIGITS;
     for (int digit = digits - 1; digit >= 0; --digit)
-        *out++ = HEX_DIGITS[id >> (4 * digit) & 0x0F];
+        *out++ = hexDigits[id >> (4 * digit) & 0x0F];
     return out;
 }
 

@@ -68,8 +68,9 @@ inline constexpr int TIME_TEXT_MAX = 15;
 inline constexpr int KEY_TEXT_MAX = 17;
 char* writeTimeOfDay(char* out, qint64 micros);
 char* writeIdentifierKey(char* out, qint64 identifier, bool received, int channel);
-// The record key of a frame read from a trace file: "0x" + the identifier as the writer writes it.
-char* writeIdentifier(char* out, qint64 identifier);
+// The record key of a frame read from a trace file: "0x" + the identifier as the writer writes it,
+// or the same in lower case for a line that had it so ("0x1a0").
+char* writeIdentifier(char* out, qint64 identifier, bool lowerCase = false);
 char* writeDataHex(char* out, std::span<const quint8> bytes, char separator = '-');
 char* writeDataDecimal(char* out, std::span<const quint8> bytes);
 // Binary bytes have at least `digits` digits: 2 for a live frame (0 gives 00), 1 for a frame read

@@ -501,6 +501,19 @@ TEST_F(SheetTest, ALoadedFilesFirstLinesAreNotMarkedAgainstTheFileBefore) {
     }
 }
 
+// A file may spell one identifier in upper and in lower case: the identifier filter lists each
+// spelling.
+TEST_F(SheetTest, ALoadedFileListsEachSpellingOfAnIdentifier) {
+    auto sheet = makeSheet();
+    const auto file = trace_file::read(trace_file::header(false) +
+                                           "1A0/1000/01/////\n1a0/2000/01/////\n2b0/3000/01/////\n"
+                                           "1a0/4000/01/////\n1A0/5000/01/////\n",
+                                       {});
+    ASSERT_TRUE(file.has_value());
+    sheet->onBulkRecords(*file);
+    EXPECT_EQ(sheet->identifierKeys(), (QStringList{"1A0", "2B0", "1a0", "2b0"}));
+}
+
 TEST_F(SheetTest, SheetSizeOpensAndCollapsesTheInformationArea) {
     auto sheet = makeSheet();
     const std::pair<QVariant, bool> cases[] = {

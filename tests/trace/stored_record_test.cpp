@@ -150,6 +150,9 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
     loaded.fromFile = true;
     const qsizetype loadedAt = records.size();
     records << builder.frame(loaded, "");
+    LiveFrame lowerCase = loaded; // from a line that wrote its identifier "1a0"
+    lowerCase.lowerCaseIdentifier = true;
+    records << builder.frame(lowerCase, "");
     TraceRecord texts = trace_record::emptyTraceRecord();
     texts[trace_record::IdentifierKey] = QStringLiteral("0x1A0");
     texts[trace_record::DataHex] = QStringLiteral("01-02");
@@ -175,7 +178,37 @@ TEST(PackedChunk, EveryRecordReadsBackItsTexts) {
     }
     EXPECT_EQ(chunk[loadedAt].field(trace_record::Kind), QStringLiteral("TRACEDATALOCAL"));
     EXPECT_EQ(chunk[loadedAt].field(trace_record::IdentifierKey), QStringLiteral("0x1A0"));
+    EXPECT_EQ(chunk[loadedAt + 1].field(trace_record::IdentifierKey), QStringLiteral("0x1a0"));
     EXPECT_EQ(chunk[loadedAt - 1].field(trace_record::IdentifierKey), QStringLiteral("0x1A0(RX0)"));
+}
+
+// A frame's identifier number tells its key's text: a frame read with its identifier in lower case
+// ("0x1a0") is counted apart from the upper-case one, in a block of its own and packed alike.
+TEST(PackedChunk, AnIdentifierReadInLowerCaseIsAKeyOfItsOwn) {
+    StoredRecordBuilder builder;
+    LiveFrame upper = canFrame(0x1A0, 1'000, 8);
+    upper.fromFile = true;
+    upper.received = false;
+    LiveFrame lower = upper;
+    lower.lowerCaseIdentifier = true;
+    lower.timeStamp += 50;
+    lower.timeOfDayMicros += 50;
+    const TraceChunk records{builder.frame(upper, quint64(0)), builder.frame(lower, quint64(0)),
+                             builder.frame(upper, quint64(0))};
+    EXPECT_EQ(records[0].frameIdentifier(), 0x1A0);
+    EXPECT_EQ(records[1].frameIdentifier(), 0x1A0 + LOWER_CASE_IDENTIFIER);
+
+    const PackedChunk chunk(records);
+    EXPECT_EQ(chunk[0].frameIdentifier(), 0x1A0);
+    EXPECT_EQ(chunk[1].frameIdentifier(), 0x1A0 + LOWER_CASE_IDENTIFIER);
+    EXPECT_EQ(chunk[1].field(trace_record::IdentifierKey), QStringLiteral("0x1a0"));
+    EXPECT_EQ(chunk[1].heapBytes(), chunk[0].heapBytes());
+    const PackedChunk::Index index = chunk.index();
+    ASSERT_EQ(index.groupCount(), 3);
+    EXPECT_EQ(index.groupIdentifier(0), 0x1A0);
+    EXPECT_EQ(index.groupIdentifier(1), 0x1A0 + LOWER_CASE_IDENTIFIER);
+    ASSERT_EQ(index.groupPositions(1).size(), 1u);
+    EXPECT_EQ(index.groupPositions(1)[0], 1);
 }
 
 // 100 CAN frames of 8 bytes on four record keys, by hand: a head of 32 bytes; per record its time

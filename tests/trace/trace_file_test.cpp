@@ -127,6 +127,8 @@ TEST(TraceFileFormat, ACutLastLineIsLeftOutAndADamagedLineIsNamed) {
         {"1A0/2000/", 1, "line 3: the line is cut off and was not read"},
         {"1A0/20", 1, "line 3: the line is cut off and was not read"},
         {"1", 1, "line 3: the line is cut off and was not read"},
+        {"1a0/2000/11 22 33 44 5", 1, "line 3: the line is cut off and was not read"},
+        {"1A0/2000/11 22\r", 1, "line 3: the line is cut off and was not read"},
         {"1A0/2000/11 22/", 2, ""},     // the data is whole
         {"1A0/2000/11 22/////", 2, ""}, // only the line feed is missing
         {"1A0/2000/11 22\n", 2, ""},    // a whole line, written by hand
@@ -396,6 +398,10 @@ TEST(TraceFileRoundTrip, LinesLoadedAndSavedAgain) {
         {can + "1A0/500/ 11  22 /////\n", can + "1A0/500/11 22/////\n"},
         {can + "1A0/500/11 22\n", can + "1A0/500/11 22/////\n"},
         {can + "1A0/500/11 22/////\r\n", can + "1A0/500/11 22/////\n"},
+        {can + "1A0/500/11 22\r\n", can + "1A0/500/11 22/////\n"},
+        {can + "1a0/500/11 22\n", can + "1a0/500/11 22/////\n"},
+        {lin + "21/6/01\n", lin + "21/6/01/////\n", true},
+        {lin + "3c/5/01/C/B/H/R/19200\n", {}, true},
         {can + "1A0/500/11/a/b/c/d/e/f\n", can + "1A0/500/11/////\n"},
         {can + "1A0/500/11/////\n" + can + "\n1A0/600/12/////\n",
          can + "1A0/500/11/////\n1A0/600/12/////\n"}, // a header between the lines
@@ -626,6 +632,38 @@ LoadedTraceFile packed(const QByteArray& text, qint64 limit) {
     return packer.finish();
 }
 
+// A CAN file of `lines` frames with each line ended by `lineEnd`: frame i has the identifier 1A0,
+// 2B0 or 120 in turn (in lower case when `lowerCase`), time stamp 1000 + 250 i us and eight data
+// bytes, byte 0 being i / 3 and byte 5 i / 6 (modulo 256), the others 11.
+QByteArray framesFile(int lines, QByteArrayView lineEnd, bool lowerCase) {
+    const QByteArray identifiers[] = {"1A0", "2B0", "120"};
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < lines; ++i) {
+        const QByteArray& identifier = identifiers[i % 3];
+        QByteArray data(8, char(0x11));
+        data[0] = char(i / 3);
+        data[5] = char(i / 6);
+        text += (lowerCase ? identifier.toLower() : identifier) + '/' +
+                QByteArray::number(1000 + 250 * i) + '/' + data.toHex(' ').toUpper();
+        text += lineEnd;
+    }
+    return text;
+}
+
+qint64 heapBytesOf(const TraceChunk& records) {
+    qint64 bytes = 0;
+    for (const StoredRecord& record : records)
+        bytes += record.heapBytes();
+    return bytes;
+}
+
+qint64 heapBytesOf(const ChunkLease& chunks) {
+    qint64 bytes = 0;
+    for (const PackedChunk& chunk : chunks)
+        bytes += chunk.heapBytes();
+    return bytes;
+}
+
 } // namespace
 
 // A file is packed where it is read, a chunk at a time under the memory limit: the newest chunks
@@ -675,4 +713,67 @@ TEST(LoadedTraceFile, AStoreTakesAFilePackedUnderAnotherLimit) {
     EXPECT_LE(store.memoryUsed(), 17408);
     EXPECT_EQ(store.nextChunkId(), firstId + 15); // 5 dropped, 10 held
     EXPECT_EQ(store.chunks().front().first().field(rec::RawTimeStamp), QStringLiteral("1500000"));
+}
+
+// Tools write the lines of a trace file in other forms than the writer: ended right after the data
+// bytes, with CR LF, or with the identifier in lower case. The same frames in any of these forms
+// read back as the same records (a lower-case identifier keeps its case in the record key and takes
+// the message index of its own spelling), are saved again in the writer's form (with the
+// identifier as read), and take as little memory as the writer's lines, read and held alike.
+TEST(TraceFileFormat, EveryLineFormReadsSavesAndIsHeldAsTheWrittenLines) {
+    constexpr int LINES = 3000;
+    const QHash<QString, int> model{{"1A0", 3}, {"2b0", 7}, {"120", 5}};
+    const QByteArray writtenText = framesFile(LINES, "/////\n", false);
+    const auto written = readText(writtenText, model);
+    ASSERT_TRUE(written.has_value());
+    ASSERT_EQ(written->size(), LINES);
+    // The writer's lines, by hand: 1A0 every third line, 750 us apart; its byte 0 changes on each
+    // of its lines, its byte 5 on every second one.
+    const TraceRecord third = written->at(3).fields();
+    EXPECT_EQ(third[rec::IdentifierKey], QStringLiteral("0x1A0"));
+    EXPECT_EQ(third[rec::MessageIndex], QStringLiteral("3"));
+    EXPECT_EQ(third[rec::DataHex], QStringLiteral("01-11-11-11-11-00-11-11"));
+    EXPECT_EQ(third[rec::DeltaTime], QStringLiteral("00:00:00.000750"));
+    EXPECT_EQ(third[StoredRecord::CHANGE_LIST], QStringLiteral("0"));
+    EXPECT_EQ(written->at(6).changeList(), QStringLiteral("0/5"));
+    EXPECT_EQ(written->at(4).field(rec::MessageIndex), QStringLiteral("-1"));
+    EXPECT_EQ(written->at(5).field(rec::MessageIndex), QStringLiteral("5"));
+    const ChunkLease writtenHeld = test::packedChunks(*written);
+    const double writtenReadBytes = double(heapBytesOf(*written));
+    const double writtenHeldBytes = double(heapBytesOf(writtenHeld));
+
+    const struct {
+        const char* form;
+        QByteArrayView lineEnd;
+        bool lowerCase;
+    } forms[] = {
+        {"ended after the data", "\n", false},
+        {"CR LF", "/////\r\n", false},
+        {"ended after the data, CR LF", "\r\n", false},
+        {"a lower-case identifier", "/////\n", true},
+        {"a lower-case identifier, ended after the data", "\n", true},
+    };
+    for (const auto& [form, lineEnd, lowerCase] : forms) {
+        SCOPED_TRACE(form);
+        const auto records = readText(framesFile(LINES, lineEnd, lowerCase), model);
+        ASSERT_TRUE(records.has_value());
+        ASSERT_EQ(records->size(), LINES);
+        const ChunkLease held = test::packedChunks(*records);
+        for (qsizetype i = 0; i < LINES; ++i) {
+            TraceRecord expected = written->at(i).fields();
+            if (lowerCase) {
+                expected[rec::IdentifierKey] = expected[rec::IdentifierKey].toLower();
+                expected[rec::MessageIndex] = QStringList{"-1", "7", "5"}[i % 3];
+            }
+            ASSERT_EQ(records->at(i).fields(), expected) << i;
+            ASSERT_EQ(held.at({i / TraceChunkStore::CHUNK_SIZE, i % TraceChunkStore::CHUNK_SIZE})
+                          .fields(),
+                      expected)
+                << i;
+        }
+        EXPECT_EQ(trace_file::fileText(held, false),
+                  lowerCase ? framesFile(LINES, "/////\n", true) : writtenText);
+        EXPECT_NEAR(double(heapBytesOf(*records)), writtenReadBytes, 0.02 * writtenReadBytes);
+        EXPECT_NEAR(double(heapBytesOf(held)), writtenHeldBytes, 0.02 * writtenHeldBytes);
+    }
 }

@@ -1,9 +1,11 @@
 #include "trace/trace_record_search.h"
 
 #include "grid/korvo_row_disposal.h"
+#include "trace/trace_file_format.h"
 #include "trace/trace_grid_rows.h"
 #include "trace_test_records.h"
 
+#include <QSet>
 #include <QSignalSpy>
 #include <QThread>
 #include <QThreadPool>
@@ -87,6 +89,29 @@ TEST(TraceRecordSearchTest, PassesOnlyTheShownIdentifiers) {
     for (const StoredRecord& record : matches.records)
         keys.append(record.field(trace_record::IdentifierKey));
     EXPECT_EQ(keys, QStringList({"0x1A0(RX0)", "0x1A0", "0x3C0(RX0)"}));
+}
+
+// A file may spell one identifier in upper and in lower case: two identifier keys, each passing by
+// its own flag.
+TEST(TraceRecordSearchTest, EachSpellingOfAnIdentifierPassesByItsOwnFlag) {
+    QByteArray text = trace_file::header(false);
+    for (int i = 0; i < 300; ++i)
+        text += (i % 2 ? "1a0/" : "1A0/") + QByteArray::number(i * 1000) + "/01/////\n";
+    const auto records = trace_file::read(text, {});
+    ASSERT_TRUE(records.has_value());
+    for (const bool upperCaseShown : {false, true}) {
+        TraceSearchQuery query;
+        query.chunks = test::packedChunks(*records);
+        query.identifiers =
+            IdentifierVisibility{{{"1A0", upperCaseShown}, {"1a0", !upperCaseShown}}};
+        query.limit = 1000;
+        const TraceSearchMatches matches = TraceRecordSearch::search(query);
+        EXPECT_EQ(matches.count, 150) << upperCaseShown;
+        QSet<QString> keys;
+        for (const StoredRecord& record : matches.records)
+            keys.insert(record.field(trace_record::IdentifierKey));
+        EXPECT_EQ(keys, QSet<QString>{upperCaseShown ? "0x1A0" : "0x1a0"}) << upperCaseShown;
+    }
 }
 
 TEST(TraceRecordSearchTest, ANewerSearchCancelsTheOlderWhoseResultNeverComes) {
