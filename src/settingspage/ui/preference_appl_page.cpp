@@ -584,8 +584,8 @@ void PreferenceApplPage::addNotifications(QVBoxLayout* list) {
 }
 
 void PreferenceApplPage::addTools(QVBoxLayout* list) {
-    auto link = [this](const QString& title, const QString& desc,
-                       PreferenceDialogLink::DialogFactory factory) {
+    auto link = [](const QString& title, const QString& desc,
+                   PreferenceDialogLink::DialogFactory factory) {
         return new PreferenceDialogLink(title, desc, std::move(factory));
     };
     list->addWidget(new PreferenceTitle(QStringLiteral("Tools :"), sectionFont(this)));
