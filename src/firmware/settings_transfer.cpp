@@ -55,9 +55,10 @@ const std::set<QString>& secretKeys() {
 // what the application runs, where it connects or writes, nor switch on what acts without asking.
 const std::map<QString, QString>& refusedKeys() {
     static const std::map<QString, QString> keys = [] {
-        const QString program = QStringLiteral("it names a program or library to run");
+        const QString program =
+            QStringLiteral("it names a program or library to run, or a file that one reads");
         const QString address = QStringLiteral("it names a network address");
-        const QString folder = QStringLiteral("it names a folder or file the application writes");
+        const QString folder = QStringLiteral("it names a folder the application writes to");
         const QString acting = QStringLiteral("it switches on what acts without asking");
         const QString record = QStringLiteral("it records the state of this machine");
         const std::pair<const char*, const QString&> refused[] = {
@@ -181,6 +182,66 @@ const std::set<QString>& knownKeys() {
         return known;
     }();
     return keys;
+}
+
+// The settings whose readers take one type of value only, and that type: a member of another
+// type would stop its reader, so the import leaves it out.
+const std::map<QString, QMetaType::Type>& readTypes() {
+    static const std::map<QString, QMetaType::Type> types = [] {
+        constexpr QMetaType::Type Bool = QMetaType::Bool;
+        constexpr QMetaType::Type Int = QMetaType::LongLong;
+        constexpr QMetaType::Type Double = QMetaType::Double;
+        constexpr QMetaType::Type Text = QMetaType::QString;
+        constexpr QMetaType::Type TextList = QMetaType::QStringList;
+        const std::pair<const char*, QMetaType::Type> read[] = {
+            {CAN_LIN, Text},
+            {CAN_CHANNEL, Text},
+            {LOCAL_SERVER_PORT, Text},
+            {sk::NUMBER_TYPE, Text},
+            {sk::ISOTP_TAG, Text},
+            {VALIDE_IP_SSID_TAG, Text},
+            {WLAN_INTERFACE, Text},
+            {DBC_FILE_PATH, Text},
+            {LDF_FILE_PATH, Text},
+            {APPL_THEME, Text},
+            {firmware_keys::HW_VERSION, Text},
+            {keys::CONNECTION_TYPE, Int},
+            {COLOR_PAR, Int},
+            {sk::NUMBER_OF_ICON_BAR, Int},
+            {sk::FILTER_PREF_COUNTER, Int},
+            {CONFIG_CHANGER, Bool},
+            {STATION_MODE, Bool},
+            {sk::NOTIFICATION_PREF_TAG, Bool},
+            {sk::HEX_INTEGER, Bool},
+            {sk::TOOGLE_SCROLL_MODE, Bool},
+            {sk::TOOGLE_TIME_MODE, Bool},
+            {sk::OPACITY_BOTTOM_SHEET, Bool},
+            {sk::MEMORY_PREF_TAG, Double},
+            {sk::MESSAGE_ID_DATA_WIDTH, Double},
+            {sk::ON_WEIGHT_CHANGED, Double},
+            {WINDOW_WIDTH, Double},
+            {sk::FILTER_PREF, TextList},
+            {sk::FILTER_PREF_IDS, TextList},
+            {sk::DRAWER_NAME, TextList},
+            {sk::DRAWER_TYPE, TextList},
+        };
+        std::map<QString, QMetaType::Type> byKey;
+        for (const auto& [key, type] : read)
+            byKey.emplace(QString::fromLatin1(key), type);
+        return byKey;
+    }();
+    return types;
+}
+
+// The member's value as the setting's reader takes it, a whole number also as a real one;
+// nullopt when it is of another type.
+std::optional<QVariant> asRead(const QString& key, const QVariant& value) {
+    const std::optional<QMetaType::Type> type = SettingsTransfer::readType(key);
+    if (!type || value.typeId() == *type)
+        return value;
+    if (*type == QMetaType::Double && value.typeId() == QMetaType::LongLong)
+        return QVariant(double(value.toLongLong()));
+    return std::nullopt;
 }
 
 // Keys built from parts: the layout of each variant and channel, and the UDS service groups.
@@ -316,6 +377,13 @@ bool SettingsTransfer::isImportable(const QString& key) {
     return knownKeys().contains(key) || isBuiltKey(key);
 }
 
+std::optional<QMetaType::Type> SettingsTransfer::readType(const QString& key) {
+    const auto found = readTypes().find(key);
+    if (found == readTypes().end())
+        return std::nullopt;
+    return found->second;
+}
+
 std::optional<QString> SettingsTransfer::refusalReason(const QString& key) {
     if (isSecret(key))
         return QStringLiteral("it is a secret, never written to a settings file");
@@ -369,9 +437,16 @@ std::optional<SettingsTransfer::Entries> SettingsTransfer::readImportFile(const 
         }
         if (!isImportable(key))
             continue;
-        const std::optional<QVariant> setting = settingOf(value);
+        std::optional<QVariant> setting = settingOf(value);
         if (!setting)
             continue;
+        setting = asRead(key, *setting);
+        if (!setting) {
+            qInfo().noquote() << "settings import: " + key +
+                                     " left out, its value is not of the type the application "
+                                     "reads it as";
+            continue;
+        }
         if (holdsDatabaseNames(key) &&
             !std::ranges::all_of(setting->typeId() == QMetaType::QStringList
                                      ? setting->toStringList()

@@ -54,6 +54,9 @@ public:
     static bool isImportable(const QString& key);
     // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
     static std::optional<QString> refusalReason(const QString& key);
+    // The type the setting is read as, where its reader takes no other (a member of another type
+    // is left out; a whole number is taken for a real one); nullopt for any type.
+    static std::optional<QMetaType::Type> readType(const QString& key);
     // The members of an exported file that the import takes, in file order; nullopt when the
     // file cannot be read or is not a JSON object.
     static std::optional<Entries> readImportFile(const QString& path);

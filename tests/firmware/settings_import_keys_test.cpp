@@ -271,8 +271,23 @@ TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
         if (!SettingsTransfer::refusalReason(key))
             imported.append(key);
     ASSERT_FALSE(imported.isEmpty());
+    // Each a value of its own, of the type it is read as (text where any type is read).
+    const auto valueFor = [](const QString& key, qsizetype i) {
+        switch (SettingsTransfer::readType(key).value_or(QMetaType::QString)) {
+        case QMetaType::Bool:
+            return QVariant(i % 2 == 0);
+        case QMetaType::LongLong:
+            return QVariant(qlonglong(i));
+        case QMetaType::Double:
+            return QVariant(i + 0.5);
+        case QMetaType::QStringList:
+            return QVariant(QStringList{QStringLiteral("value%1").arg(i), QStringLiteral("b")});
+        default:
+            return QVariant(QStringLiteral("value%1").arg(i));
+        }
+    };
     for (qsizetype i = 0; i < imported.size(); ++i)
-        PrefService::setString(imported[i], QStringLiteral("value%1").arg(i));
+        PrefService::setDefaultValues({{imported[i], valueFor(imported[i], i)}});
     RecordingBoxSink box;
     SettingsTransfer transfer(&box);
     const QString path = folder.filePath(QStringLiteral("out.json"));
@@ -280,6 +295,6 @@ TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
     PrefService::clear();
     ASSERT_TRUE(transfer.importFile(path, SettingsTransfer::Origin::Menu));
     for (qsizetype i = 0; i < imported.size(); ++i)
-        EXPECT_EQ(PrefService::getString(imported[i]), QStringLiteral("value%1").arg(i))
+        EXPECT_EQ(PrefService::get(imported[i]), valueFor(imported[i], i))
             << imported[i].toStdString();
 }
