@@ -5,6 +5,10 @@ BENCH_SECONDS ?= 600
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 2
+# Every build here uses clang, the compiler that the fuzz build needs for libFuzzer, so that a
+# source clang cannot compile fails make test (and CI), not only make fuzz. g++ builds too:
+# make CXX_COMPILER=g++ (or cmake's default, as without the Makefile).
+CXX_COMPILER ?= clang++
 
 .PHONY: all deps configure build run test bench fuzz clean
 
@@ -13,12 +17,16 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
-# Configures once per build folder and build type; after that the build itself runs CMake again
-# when a CMake file changes.
+# Configures once per build folder, build type and compiler; after that the build itself runs
+# CMake again when a CMake file changes. CMake makes a folder configured for another compiler anew.
 configure: deps
-	@grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD_DIR)/CMakeCache.txt 2>/dev/null \
+	@compiler=$$(command -v $(CXX_COMPILER)) || { echo "$(CXX_COMPILER) not found" >&2; exit 1; }; \
+	cache=$(BUILD_DIR)/CMakeCache.txt; \
+	grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $$cache 2>/dev/null \
+		&& grep -qE "^CMAKE_CXX_COMPILER:[A-Z]+=$$compiler\$$" $$cache \
 		&& [ -f $(BUILD_DIR)/build.ninja ] \
-		|| cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) >/dev/null
+		|| cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) \
+			-DCMAKE_CXX_COMPILER=$$compiler >/dev/null
 
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
@@ -36,11 +44,10 @@ bench: build
 	@scripts/run-benchmarks.sh $(BUILD_DIR) $(BENCH_SECONDS)
 
 # Every fuzz target under ASan/UBSan, FUZZ_SECONDS each, FUZZ_PARALLEL at a time.
-fuzz:
-	@scripts/install-deps.sh --fuzz
+fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE= \
 		"-DCMAKE_CXX_FLAGS=-O1 -gline-tables-only" -DCMAKE_CXX_COMPILER=clang++ \
-		-DCMAKE_C_COMPILER=clang -DVELMAR_FUZZ=ON >/dev/null
+		-DVELMAR_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_targets
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 

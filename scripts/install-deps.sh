@@ -1,21 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests and the application need, but only those
-# that are missing, so that a second run is quick and needs no network. With --fuzz, also clang
-# for the libFuzzer builds of the fuzz targets; their FuzzedDataProvider.h (libclang-rt-dev) is
-# needed by every build.
+# that are missing, so that a second run is quick and needs no network. The Makefile builds with
+# clang, the compiler of the libFuzzer builds of the fuzz targets as well; their
+# FuzzedDataProvider.h (libclang-rt-dev) is needed by every build.
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ lld make pkg-config
+    cmake ninja-build clang g++ lld make pkg-config
     qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6opengl6-dev
     libxkbcommon-dev libgl-dev libegl-dev
     libssl-dev openssl libmosquitto-dev mosquitto nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev libclang-rt-dev
     canmatrix-utils python3-lxml dbus-daemon xvfb xauth
 )
-if [ "${1:-}" = "--fuzz" ]; then
-    packages+=(clang)
-fi
 
 # One query for all packages: each dpkg-query reads the whole status database.
 declare -A status

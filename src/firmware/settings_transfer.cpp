@@ -29,6 +29,7 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <map>
 #include <set>
 
 namespace velmar {
@@ -50,35 +51,54 @@ const std::set<QString>& secretKeys() {
     return keys;
 }
 
-// Settings that name a program or library the application runs, a network address it connects
-// to or serves on, or a folder it writes to or deletes, and the switches that act without asking
-// (the serial port opened at the start, publishing the bus traffic, flashing the watched firmware
-// file): never taken from a file.
-const std::set<QString>& forbiddenImportKeys() {
-    static const std::set<QString> keys{
-        QString::fromLatin1(keys::SERIAL_PORT),
-        QString::fromLatin1(sk::LOCAL_SERVER_ENABLE),
-        QString::fromLatin1(sk::LOCAL_SERVER_VARIANT),
-        QString::fromLatin1(sk::MQTT_SERVER_ENABLE),
-        QString::fromLatin1(sk::MQTT_SERVER_VARIANT),
-        QString::fromLatin1(firmware_keys::FIRMWARE_PREF_TAG),
-        QString::fromLatin1(sk::APPL_DLL_LOCAL_PATH),
-        QString::fromLatin1(sk::APPL_SEED_OPTION_PATH),
-        QString::fromLatin1(seed_key_program::SEED_KEY_PROGRAM),
-        QStringLiteral("UDS_APPL_DLL_CONFIG_LOCAL_PATH"),
-        QString::fromLatin1(ARXML_CONVERTER_PATH),
-        QString::fromLatin1(firmware_signing_tool::FIRMWARE_SIGNING_TOOL),
-        QString::fromLatin1(firmware_keys::BIN_WATCHFILE),
-        QString::fromLatin1(self_update_keys::UPDATE_DOCUMENT_URL),
-        QString::fromLatin1(self_update_keys::UPDATE_PUBLIC_KEY),
-        QString::fromLatin1(LOCAL_SERVER_IP),
-        QString::fromLatin1(MQTT_SERVER_TAG),
-        QString::fromLatin1(MQTT_DEFAULT_BROKER),
-        QString::fromLatin1(keys::VALIDE_IP_PREF_TAG),
-        QString::fromLatin1(BOX_DEFAULT_ADDRESS),
-        QString::fromLatin1(APPL_WORK_LOCAL_PATH),
-        QString::fromLatin1(APPL_LOCALPATH),
-    };
+// The settings the import never takes, with the reason: a file from elsewhere must not redirect
+// what the application runs, where it connects or writes, nor switch on what acts without asking.
+const std::map<QString, QString>& refusedKeys() {
+    static const std::map<QString, QString> keys = [] {
+        const QString program =
+            QStringLiteral("it names a program or library to run, or a file that one reads");
+        const QString address = QStringLiteral("it names a network address");
+        const QString folder = QStringLiteral("it names a folder the application writes to");
+        const QString acting = QStringLiteral("it switches on what acts without asking");
+        const QString record = QStringLiteral("it records the state of this machine");
+        const std::pair<const char*, const QString&> refused[] = {
+            {keys::SERIAL_PORT, acting}, // the serial port opened at the start
+            {sk::LOCAL_SERVER_ENABLE, acting},
+            {sk::LOCAL_SERVER_VARIANT, acting},
+            {sk::MQTT_SERVER_ENABLE, acting},
+            {sk::MQTT_SERVER_VARIANT, acting},
+            {firmware_keys::FIRMWARE_PREF_TAG, acting},
+            {firmware_keys::BIN_WATCHFILE, acting}, // the image flashed when it changes
+            {sk::APPL_DLL_LOCAL_PATH, program},
+            {sk::APPL_SEED_OPTION_PATH, program},
+            {seed_key_program::SEED_KEY_PROGRAM, program},
+            {sk::UDS_APPL_DLL_LOCAL_PATH, program},
+            {sk::UDS_APPL_DLL_CONFIG_LOCAL_PATH, program},
+            {ARXML_CONVERTER_PATH, program},
+            {firmware_signing_tool::FIRMWARE_SIGNING_TOOL, program},
+            {sk::VISUALIZER_PROGRAM, program},
+            {self_update_keys::UPDATE_PUBLIC_KEY, program}, // decides which update may run
+            {self_update_keys::UPDATE_DOCUMENT_URL, address},
+            {sk::HELP_ADDRESS, address},
+            {LOCAL_SERVER_IP, address},
+            {MQTT_SERVER_TAG, address},
+            {MQTT_DEFAULT_BROKER, address},
+            {keys::VALIDE_IP_PREF_TAG, address},
+            {BOX_DEFAULT_ADDRESS, address},
+            {APPL_WORK_LOCAL_PATH, folder},
+            {APPL_LOCALPATH, folder},
+            // The database file a failed layout save is still to write, and the failure.
+            {LAYOUT_NOT_SAVED, record},
+            {sk::SW_VERSION_STR, record},
+            // The database files this machine could not read.
+            {DBC_REFUSED_FILE, record},
+            {LDF_REFUSED_FILE, record},
+        };
+        std::map<QString, QString> reasons;
+        for (const auto& [key, reason] : refused)
+            reasons.emplace(QString::fromLatin1(key), reason);
+        return reasons;
+    }();
     return keys;
 }
 
@@ -124,8 +144,13 @@ const std::set<QString>& knownKeys() {
                                 LIN_NAD,
                                 NAD_LIST,
                                 NAD_SELECTED,
-                                "NAD_SELECTED_EDITED",
+                                sk::NAD_SELECTED_EDITED,
+                                sk::NAD_SELECTED_BO,
                                 SCHEDULER_LIST,
+                                sk::MODE_LIST,
+                                sk::MODE_CONNECTION_LIST,
+                                sk::START_ACTION,
+                                sk::ACTIONS_SELECTED,
                                 CONFIG_CHANGER,
                                 APPL_THEME,
                                 COLOR_PAR,
@@ -133,12 +158,22 @@ const std::set<QString>& knownKeys() {
                                 sk::NOTIFICATION_ID,
                                 firmware_keys::HW_VERSION,
                                 sk::FILTER_PREF,
-                                "FILTER_PREF_LENGTH",
-                                "FILTER_PREF_IDS",
-                                "UDS_SERVICES",
-                                "numberOfIconBar",
-                                "drawerName",
-                                "drawerType",
+                                sk::FILTER_PREF_LENGTH,
+                                sk::FILTER_PREF_IDS,
+                                sk::FILTER_PREF_COUNTER,
+                                sk::MEMORY_PREF_TAG,
+                                sk::TOOGLE_SCROLL_MODE,
+                                sk::TOOGLE_TIME_MODE,
+                                sk::OPACITY_BOTTOM_SHEET,
+                                sk::MESSAGE_ID_DATA_WIDTH,
+                                sk::TRACE_ON_OFF,
+                                sk::UDS_DIAG_SETT_TAG,
+                                sk::HEX_INTEGER,
+                                sk::UDS_SERVICES,
+                                sk::NUMBER_OF_ICON_BAR,
+                                sk::DRAWER_NAME,
+                                sk::DRAWER_TYPE,
+                                sk::ON_WEIGHT_CHANGED,
                                 WINDOW_WIDTH,
                                 WINDOW_HEIGHT,
                                 WINDOW_OPENING_WIDTH,
@@ -147,6 +182,66 @@ const std::set<QString>& knownKeys() {
         return known;
     }();
     return keys;
+}
+
+// The settings whose readers take one type of value only, and that type: a member of another
+// type would stop its reader, so the import leaves it out.
+const std::map<QString, QMetaType::Type>& readTypes() {
+    static const std::map<QString, QMetaType::Type> types = [] {
+        constexpr QMetaType::Type Bool = QMetaType::Bool;
+        constexpr QMetaType::Type Int = QMetaType::LongLong;
+        constexpr QMetaType::Type Double = QMetaType::Double;
+        constexpr QMetaType::Type Text = QMetaType::QString;
+        constexpr QMetaType::Type TextList = QMetaType::QStringList;
+        const std::pair<const char*, QMetaType::Type> read[] = {
+            {CAN_LIN, Text},
+            {CAN_CHANNEL, Text},
+            {LOCAL_SERVER_PORT, Text},
+            {sk::NUMBER_TYPE, Text},
+            {sk::ISOTP_TAG, Text},
+            {VALIDE_IP_SSID_TAG, Text},
+            {WLAN_INTERFACE, Text},
+            {DBC_FILE_PATH, Text},
+            {LDF_FILE_PATH, Text},
+            {APPL_THEME, Text},
+            {firmware_keys::HW_VERSION, Text},
+            {keys::CONNECTION_TYPE, Int},
+            {COLOR_PAR, Int},
+            {sk::NUMBER_OF_ICON_BAR, Int},
+            {sk::FILTER_PREF_COUNTER, Int},
+            {CONFIG_CHANGER, Bool},
+            {STATION_MODE, Bool},
+            {sk::NOTIFICATION_PREF_TAG, Bool},
+            {sk::HEX_INTEGER, Bool},
+            {sk::TOOGLE_SCROLL_MODE, Bool},
+            {sk::TOOGLE_TIME_MODE, Bool},
+            {sk::OPACITY_BOTTOM_SHEET, Bool},
+            {sk::MEMORY_PREF_TAG, Double},
+            {sk::MESSAGE_ID_DATA_WIDTH, Double},
+            {sk::ON_WEIGHT_CHANGED, Double},
+            {WINDOW_WIDTH, Double},
+            {sk::FILTER_PREF, TextList},
+            {sk::FILTER_PREF_IDS, TextList},
+            {sk::DRAWER_NAME, TextList},
+            {sk::DRAWER_TYPE, TextList},
+        };
+        std::map<QString, QMetaType::Type> byKey;
+        for (const auto& [key, type] : read)
+            byKey.emplace(QString::fromLatin1(key), type);
+        return byKey;
+    }();
+    return types;
+}
+
+// The member's value as the setting's reader takes it, a whole number also as a real one;
+// nullopt when it is of another type.
+std::optional<QVariant> asRead(const QString& key, const QVariant& value) {
+    const std::optional<QMetaType::Type> type = SettingsTransfer::readType(key);
+    if (!type || value.typeId() == *type)
+        return value;
+    if (*type == QMetaType::Double && value.typeId() == QMetaType::LongLong)
+        return QVariant(double(value.toLongLong()));
+    return std::nullopt;
 }
 
 // Keys built from parts: the layout of each variant and channel, and the UDS service groups.
@@ -277,9 +372,25 @@ bool SettingsTransfer::isSecret(const QString& key) {
 }
 
 bool SettingsTransfer::isImportable(const QString& key) {
-    if (isSecret(key) || forbiddenImportKeys().contains(key))
+    if (refusalReason(key))
         return false;
     return knownKeys().contains(key) || isBuiltKey(key);
+}
+
+std::optional<QMetaType::Type> SettingsTransfer::readType(const QString& key) {
+    const auto found = readTypes().find(key);
+    if (found == readTypes().end())
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<QString> SettingsTransfer::refusalReason(const QString& key) {
+    if (isSecret(key))
+        return QStringLiteral("it is a secret, never written to a settings file");
+    const auto refused = refusedKeys().find(key);
+    if (refused == refusedKeys().end())
+        return std::nullopt;
+    return refused->second;
 }
 
 QByteArray SettingsTransfer::exportText() {
@@ -320,11 +431,22 @@ std::optional<SettingsTransfer::Entries> SettingsTransfer::readImportFile(const 
     Entries entries;
     for (const auto& [name, value] : object.items()) {
         const QString key = QString::fromStdString(name);
+        if (const std::optional<QString> reason = refusalReason(key)) {
+            qInfo().noquote() << "settings import: " + key + " left out, " + *reason;
+            continue;
+        }
         if (!isImportable(key))
             continue;
-        const std::optional<QVariant> setting = settingOf(value);
+        std::optional<QVariant> setting = settingOf(value);
         if (!setting)
             continue;
+        setting = asRead(key, *setting);
+        if (!setting) {
+            qInfo().noquote() << "settings import: " + key +
+                                     " left out, its value is not of the type the application "
+                                     "reads it as";
+            continue;
+        }
         if (holdsDatabaseNames(key) &&
             !std::ranges::all_of(setting->typeId() == QMetaType::QStringList
                                      ? setting->toStringList()

@@ -20,7 +20,8 @@ class ImportDialogs;
 // Secrets never leave the machine: the box-link key and vector, the file password and the
 // protected passwords are left out of the export. The import takes only the settings it knows
 // and never those that name a program or library to run, a network address, or a folder the
-// application writes to or deletes, so that a file from elsewhere cannot redirect any of them.
+// application writes to or deletes, so that a file from elsewhere cannot redirect any of them,
+// nor the switches that act without asking and the records of this machine's own state.
 // After an import the box gets the whole set of bus parameters in one "WRITE_ALL_PARAMETERS".
 class SettingsTransfer : public QObject {
     Q_OBJECT
@@ -51,6 +52,11 @@ public:
     static QByteArray exportText();
     static bool isSecret(const QString& key);
     static bool isImportable(const QString& key);
+    // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
+    static std::optional<QString> refusalReason(const QString& key);
+    // The type the setting is read as, where its reader takes no other (a member of another type
+    // is left out; a whole number is taken for a real one); nullopt for any type.
+    static std::optional<QMetaType::Type> readType(const QString& key);
     // The members of an exported file that the import takes, in file order; nullopt when the
     // file cannot be read or is not a JSON object.
     static std::optional<Entries> readImportFile(const QString& path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settingspage/settings_page_keys.h"
+
 #include <QStringList>
 
 namespace velmar {
@@ -12,7 +14,7 @@ namespace velmar {
 // those that cannot.
 class FirstStartInstallation {
 public:
-    static constexpr auto SW_VERSION_STR = "swVersionStr";
+    static constexpr auto SW_VERSION_STR = settings_page_keys::SW_VERSION_STR;
 
     // True when swVersionStr is absent, unreadable or an older version than the running one.
     static bool isDue();

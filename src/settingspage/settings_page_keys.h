@@ -47,6 +47,9 @@ inline constexpr auto NOTIFICATION_ID = "NOTIFICATION_ID";
 // The address of the update document; the update check reads it.
 inline constexpr auto UPDATE_DOCUMENT_URL = "UPDATE_DOCUMENT_URL";
 
+// The version whose first start last looked for the external programs.
+inline constexpr auto SW_VERSION_STR = "swVersionStr";
+
 // Values.
 inline constexpr auto CAN_VARIANT = "CAN Variant";
 inline constexpr auto LIN_VARIANT = "LIN Variant";

@@ -342,6 +342,13 @@ std::optional<QString> StatePrefPages::bufferAboveCapNote() const {
         .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(bufferCapMb(), 'f', 1));
 }
 
+std::optional<QString> StatePrefPages::bufferZeroNote() const {
+    if (_simpleIntInput > 0)
+        return std::nullopt;
+    return QStringLiteral("Stored: at 0 MB the trace keeps only its newest records (the last 100 "
+                          "or so), and its memory bar reads full.");
+}
+
 double StatePrefPages::bufferCapMb() const {
     if (!_freeMemoryBytes)
         return 0;

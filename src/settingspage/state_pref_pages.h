@@ -110,6 +110,9 @@ public:
     double bufferStepCeilingMb() const { return _bufferStepCeilingMb; }
     // The note the page shows while the buffer size is above the cap; none otherwise.
     std::optional<QString> bufferAboveCapNote() const;
+    // The note the page shows while the buffer size is 0, which keeps only the newest records;
+    // none otherwise.
+    std::optional<QString> bufferZeroNote() const;
     const QString& boxIp() const { return _boxIp; }
     const IsoTpIds& isoTpIds() const { return _isoTpIds; }
     const QString& workPath() const { return _workPath; }

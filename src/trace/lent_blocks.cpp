@@ -60,7 +60,7 @@ LentBlocks::Kept LentBlocks::kept(std::vector<Block> held) const {
     const auto same = [&before](const Block& a, const Block& b) {
         return !before(a, b) && !before(b, a);
     };
-    lent.erase(std::ranges::unique(lent, same).begin(), lent.end());
+    lent.erase(std::unique(lent.begin(), lent.end(), same), lent.end());
     for (const Block& block : lent)
         if (!std::ranges::binary_search(held, block, before))
             kept.bytesBeyondHeld += block.bytes;

@@ -251,7 +251,10 @@ qsizetype TraceChunkStore::applyLimit() {
 }
 
 void TraceChunkStore::updateFill() {
-    _memoryFill = _memoryLimit > 0 ? double(memoryUsed()) / double(_memoryLimit) : 0;
+    if (_memoryLimit > 0)
+        _memoryFill = double(memoryUsed()) / double(_memoryLimit);
+    else // no room at all: whatever is held fills it
+        _memoryFill = recordCount() > 0 ? 1 : 0;
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {

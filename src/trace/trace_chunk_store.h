@@ -113,7 +113,8 @@ public:
     // Many chunks dropped at once are given back on a worker thread. This waits until they are,
     // for whoever measures the memory held.
     static void awaitReleasedChunks();
-    // memoryUsed / memoryLimit as of the last stored chunk or limit set (0 with no limit).
+    // memoryUsed / memoryLimit as of the last stored chunk or limit set; under a limit of 0, 1
+    // while any record is held (the newest chunk stays, however small the limit) and 0 when empty.
     double memoryFill() const { return _memoryFill; }
 
     // From 0 to chunkCount() (one past the last chunk after stepping up).

@@ -55,7 +55,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     PrefService::setInt("PREF_CAN_NUMBER", 42);
     PrefService::setDouble("contextwidth", 0.75);
     PrefService::setDouble("WINDOW_OPENING_HEIGHT", 900);
-    PrefService::setString("drawerName", u"Motor \u00e9tage"_s); // a Latin-1 letter
+    PrefService::setString("NAD_SELECTED_EDITED", u"Motor \u00e9tage"_s); // a Latin-1 letter
     PrefService::setStringList("NAD_LIST", {"node1: 1", "node2: 2"});
     PrefService::setString("CAN Variantchannel0ICON_ELEMENTS3", "4/1;2");
     // Secrets stay on this machine.
@@ -78,7 +78,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     EXPECT_EQ(PrefService::getInt("PREF_CAN_NUMBER"), 42);
     EXPECT_EQ(PrefService::getDouble("contextwidth"), 0.75);
     EXPECT_EQ(PrefService::getDouble("WINDOW_OPENING_HEIGHT"), 900);
-    EXPECT_EQ(PrefService::getString("drawerName"), u"Motor \u00e9tage"_s);
+    EXPECT_EQ(PrefService::getString("NAD_SELECTED_EDITED"), u"Motor \u00e9tage"_s);
     EXPECT_EQ(PrefService::getStringList("NAD_LIST"), (QStringList{"node1: 1", "node2: 2"}));
     EXPECT_EQ(PrefService::getString("CAN Variantchannel0ICON_ELEMENTS3"), "4/1;2");
     ASSERT_EQ(box.commands.size(), 1);
@@ -132,6 +132,25 @@ TEST_F(SettingsFixture, ImportLeavesOutSilentSwitchesAndDatabaseNamesThatAreNoPl
         EXPECT_FALSE(PrefService::get(key).isValid()) << key;
     EXPECT_EQ(PrefService::getStringList("CAN_DATABASES"), QStringList{"Fleet"});
     EXPECT_EQ(PrefService::getStringList("LIN_DATABASES"), (QStringList{"Seats", "Doors"}));
+}
+
+// A member of another type than the one its setting is read as would stop the reader (the
+// trace's, the page's, the drawer's) at its next start: it is left out, and what is stored stays.
+// A whole number is taken for a real one.
+TEST_F(SettingsFixture, AMemberOfAnotherTypeThanItsSettingIsReadAsIsLeftOut) {
+    PrefService::setString("CAN/LIN", "LIN Variant");
+    PrefService::setStringList("drawerName", {"default_diagnose"});
+    writeBytes(path("in.json"),
+               R"({"CAN/LIN":5,"drawerName":"one","toogleScrollMode":1,"numberOfIconBar":"six",)"
+               R"("MEMORY_PREF_TAG":0,"messageIdData":250.5,"CAN_BAUDRATE":"250KBITS"})");
+    ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
+    EXPECT_EQ(PrefService::getString("CAN/LIN"), "LIN Variant");
+    EXPECT_EQ(PrefService::getStringList("drawerName"), QStringList{"default_diagnose"});
+    EXPECT_EQ(PrefService::getBool("toogleScrollMode"), std::nullopt);
+    EXPECT_EQ(PrefService::getInt("numberOfIconBar"), std::nullopt);
+    EXPECT_EQ(PrefService::getDouble("MEMORY_PREF_TAG"), 0.0);
+    EXPECT_EQ(PrefService::getDouble("messageIdData"), 250.5);
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
 }
 
 TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
@@ -188,8 +207,8 @@ TEST_F(SettingsFixture, PathsBeyondLatin1AreExportedAsEscapesAndImportedUnchange
         {"CAN_DATABASES",
          QStringList{u"\u041a\u0443\u0437\u043e\u0432"_s, u"\u8f66\u8eab"_s, "Motor"},
          R"("CAN_DATABASES":["\u041a\u0443\u0437\u043e\u0432","\u8f66\u8eab","Motor"])", true},
-        {"drawerName", u"Motor \u00e9tage \\\u20ac"_s,
-         "\"drawerName\":\"Motor \xe9tage \\\\\\u20ac\"", true},
+        {"NAD_SELECTED_EDITED", u"Motor \u00e9tage \\\u20ac"_s,
+         "\"NAD_SELECTED_EDITED\":\"Motor \xe9tage \\\\\\u20ac\"", true},
         {"\u0417\u0430\u043c\u0435\u0442\u043a\u0430", "note",
          R"("\u0417\u0430\u043c\u0435\u0442\u043a\u0430":"note")", false},
     };

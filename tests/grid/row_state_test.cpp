@@ -202,6 +202,7 @@ TEST(RowState, RemoveAllRowsOnEmptyGridPublishesNothing) {
 
 // Records the thread that destroys the last reference to it.
 struct DestroyingThread {
+    explicit DestroyingThread(QThread** on) : destroyedOn(on) {}
     QThread** destroyedOn;
     ~DestroyingThread() { *destroyedOn = QThread::currentThread(); }
 };

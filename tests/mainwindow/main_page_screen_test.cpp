@@ -108,6 +108,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
+#include <QStyleHints>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1081,6 +1082,68 @@ TEST_F(MainPageScreenTest, TheKeyboardFocusAndTheCurrentMenuEntryStandOutInBothT
 // whenever it has the focus, a click's focus too: while it has it, the bar draws a mark along its
 // four sides, standing out 3:1 from its look without the focus, in both themes. The application's
 // ring leaves it to that mark, and the mark goes with the focus.
+// At 800 x 800 the trace sheet lies collapsed, only the top of what it holds in sight: Tab and
+// Shift+Tab go round the window past it, stopping on its bar, and focus given to what it holds
+// goes to the bar. Opened, Tab goes on into the trace's grid, which keeps Tab for its cells and
+// says so; Control + Tab leaves it. Closed again, the focus left in the grid goes to the bar.
+TEST_F(MainPageScreenTest, TheCollapsedTraceSheetTakesNoKeyboardFocusAndTheOpenOneLetsTabIn) {
+    importDemo();
+    // Tab reaches buttons too, as on the desktops the program runs on.
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* current = start(800);
+    ASSERT_NE(current, nullptr);
+    root->resize(800, 800);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    QCoreApplication::processEvents();
+    BottomSheetFrame* sheet = current->bottomSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    BottomSheetHandle* handle = sheet->handle();
+    ASSERT_FALSE(handle->isOpen());
+    const QWidget* pane = current->tracePane();
+    KorvoGrid& grid = current->traceSheet()->gridView().grid();
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QCoreApplication::processEvents();
+    };
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        handle->setFocus(Qt::TabFocusReason);
+        int presses = 0;
+        do {
+            press(key);
+            const QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            ASSERT_FALSE(pane->isAncestorOf(focused))
+                << "press " << presses << ": " << focused->metaObject()->className();
+        } while (QApplication::focusWidget() != handle && ++presses < 500);
+        EXPECT_LT(presses, 500) << "the bar is reached again";
+        EXPECT_GT(presses, 1) << "the window's other controls are reached";
+    }
+    grid.setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), handle);
+
+    QTest::keyClick(handle, Qt::Key_Return);
+    ASSERT_TRUE(handle->isOpen());
+    for (int presses = 0; presses < 50 && QApplication::focusWidget() != &grid; ++presses)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &grid);
+    EXPECT_TRUE(grid.toolTip().contains(QStringLiteral("Ctrl+Tab leaves the grid")));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), &grid) << "Tab moves between the cells";
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_NE(QApplication::focusWidget(), &grid);
+
+    grid.setFocus(Qt::TabFocusReason);
+    sheet->toggle();
+    ASSERT_FALSE(handle->isOpen());
+    EXPECT_EQ(QApplication::focusWidget(), handle);
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
 TEST_F(MainPageScreenTest, TheTraceSheetsBarMarksItselfWhileItHasTheFocus) {
     importDemo();
     themed = true;

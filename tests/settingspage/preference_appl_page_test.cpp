@@ -527,6 +527,25 @@ TEST_F(BufferStepperTest, ATypedSizeIsStoredAsTypedAndOneAboveTheMaximumIsNoted)
     }
 }
 
+// A typed 0 is stored, and the page says what the trace then keeps; a size above 0 says nothing.
+TEST_F(BufferStepperTest, ATypedZeroIsNotedWithWhatTheTraceKeeps) {
+    const auto zeroNote = [this] { return page->findChild<QLabel*>(QStringLiteral("bufferZero")); };
+    ASSERT_NO_FATAL_FAILURE(openPage(64));
+    EXPECT_EQ(zeroNote(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        change([](QDoubleSpinBox* field) { type(field, QStringLiteral("0"), Qt::Key_Return); }));
+    EXPECT_DOUBLE_EQ(storedMb(), 0);
+    const QLabel* note = zeroNote();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(note->text().contains(QStringLiteral("newest records")));
+    EXPECT_EQ(aboveCapNote(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        change([](QDoubleSpinBox* field) { type(field, QStringLiteral("5"), Qt::Key_Tab); }));
+    EXPECT_DOUBLE_EQ(storedMb(), 5);
+    EXPECT_EQ(zeroNote(), nullptr);
+}
+
 // "+" stops at the maximum, also once a size above it was typed; the page keys take the whole
 // steps that stay within the bounds.
 TEST_F(BufferStepperTest, PlusStopsAtTheMaximumWhateverWasTyped) {

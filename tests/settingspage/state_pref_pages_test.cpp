@@ -271,6 +271,22 @@ TEST(StatePrefPagesTest, AnEnteredTraceBufferIsStoredAsItStandsAndNotedAboveTheC
     EXPECT_EQ(unknown.bufferAboveCapNote(), std::nullopt);
 }
 
+// 0 MB is a size like any other, but keeps only the trace's newest records: the page says so.
+TEST(StatePrefPagesTest, ATraceBufferOfZeroIsStoredAndNoted) {
+    test::TemporarySettings settings;
+    StatePrefPages page(nullptr, FREE_MEMORY);
+    EXPECT_EQ(page.bufferZeroNote(), std::nullopt);
+    ASSERT_TRUE(page.applyMemoryBuffer(QStringLiteral("0.0")));
+    EXPECT_EQ(PrefService::getDouble(spk::MEMORY_PREF_TAG), 0.0);
+    EXPECT_EQ(page.bufferZeroNote(),
+              QStringLiteral("Stored: at 0 MB the trace keeps only its newest records (the last "
+                             "100 or so), and its memory bar reads full."));
+    EXPECT_EQ(page.bufferAboveCapNote(), std::nullopt);
+    EXPECT_NE(StatePrefPages(nullptr, FREE_MEMORY).bufferZeroNote(), std::nullopt) << "reopened";
+    ASSERT_TRUE(page.applyMemoryBuffer(QStringLiteral("0.1")));
+    EXPECT_EQ(page.bufferZeroNote(), std::nullopt);
+}
+
 TEST(StatePrefPagesTest, OptionTextIsStoredEncipheredAndShownClear) {
     test::TemporarySettings settings;
     QTemporaryDir folder;

@@ -15,6 +15,8 @@ public:
     ManualAnimationDriver() { install(); }
     ~ManualAnimationDriver() override { uninstall(); }
 
+    using QAnimationDriver::advance;
+
     // Moves the animations started so far on by `step`.
     void advance(std::chrono::milliseconds step) {
         // Qt takes a started animation in through two queued calls, the second posted by the

@@ -1702,6 +1702,26 @@ TEST_F(SheetViewTest, APausedTraceKeepsItsRunButtonAfterSaveAllAndWithALoadedFil
     EXPECT_TRUE(inReach());
 }
 
+// Under a limit of 0 MB nothing fits, yet the newest chunk stays: the memory bar reads full
+// while records are held, live ones or a loaded file's.
+TEST_F(SheetViewTest, UnderALimitOfZeroTheMemoryBarReadsFullWhileRecordsAreHeld) {
+    PrefService::setDouble(MEMORY_PREF_TAG, 0);
+    makeSheet();
+    const QProgressBar* bar = sheet->toolbar().memoryBar();
+    EXPECT_EQ(bar->value(), bar->minimum());
+    ASSERT_TRUE(loadBenchFile(50));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->chunkStore().recordCount(), 50);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("Memory Buffer 100.00%"));
+
+    liveFrames(250); // recorded behind the file: two chunks stored, half of the next filled
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->chunkStore().recordCount(), 150);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(bar->toolTip(), QStringLiteral("Memory Buffer 100.00%"));
+}
+
 // A file dropped on the sheet under a limit below one chunk (the settings page takes 0 MB): the
 // grid lists the file's newest chunk, the line counts what is held, and the paused trace browses
 // and runs again.

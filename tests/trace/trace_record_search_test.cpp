@@ -150,6 +150,7 @@ TEST(TraceRecordSearchTest, ANewerSearchCancelsTheOlderWhoseResultNeverComes) {
 // 50,000 matches are destroyed on a worker thread, not on the thread that cancels.
 TEST(TraceRecordSearchTest, CancelLeavesTheRowsOfAnUnreadResultToAWorkerThread) {
     struct DestroyingThread {
+        explicit DestroyingThread(QThread** on) : destroyedOn(on) {}
         QThread** destroyedOn;
         ~DestroyingThread() { *destroyedOn = QThread::currentThread(); }
     };

@@ -12,8 +12,8 @@ namespace {
 void draw(QPainter& p, Figure figure) {
     switch (figure) {
     case Figure::Chart:
-        p.drawPolyline(QPolygonF({{3, 21}, {3, 3}}));
-        p.drawPolyline(QPolygonF({{3, 21}, {21, 21}}));
+        p.drawLine(QPointF(3, 21), QPointF(3, 3));
+        p.drawLine(QPointF(3, 21), QPointF(21, 21));
         p.drawPolyline(QPolygonF({{6, 16}, {10, 10}, {14, 13}, {20, 5}}));
         break;
     case Figure::Bell: {

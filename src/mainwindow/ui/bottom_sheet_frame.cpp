@@ -3,6 +3,8 @@
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -28,10 +30,16 @@ BottomSheetFrame::BottomSheetFrame(QWidget* parent)
     });
 }
 
+BottomSheetFrame::~BottomSheetFrame() {
+    if (_watchingFocus)
+        qApp->removeEventFilter(this);
+}
+
 void BottomSheetFrame::setContent(QWidget* content) {
     _content = content;
     _column->addWidget(content);
     content->show();
+    updateFocusWatch();
 }
 
 QWidget* BottomSheetFrame::takeContent() {
@@ -39,12 +47,14 @@ QWidget* BottomSheetFrame::takeContent() {
     if (content)
         _column->removeWidget(content);
     _content = nullptr;
+    updateFocusWatch();
     return content;
 }
 
 void BottomSheetFrame::setShare(double share) {
     _share = std::clamp(share, MainPageSplit::SHEET_MIN_SHARE, 1.0);
     _handle->setOpen(!isSmallest());
+    updateFocusWatch();
     place();
 }
 
@@ -54,6 +64,65 @@ void BottomSheetFrame::toggle() {
 
 bool BottomSheetFrame::isSmallest() const {
     return _share <= MainPageSplit::SHEET_MIN_SHARE;
+}
+
+bool BottomSheetFrame::holdsInContent(const QWidget* widget) const {
+    return _content && widget && (widget == _content || _content->isAncestorOf(widget));
+}
+
+void BottomSheetFrame::updateFocusWatch() {
+    const bool closed = _content && isSmallest();
+    if (closed == _watchingFocus)
+        return;
+    _watchingFocus = closed;
+    // Focus changes reach only the widget that takes the focus: the application's filter sees
+    // those of every widget the content holds, also of those it makes later.
+    if (!closed) {
+        qApp->removeEventFilter(this);
+        return;
+    }
+    qApp->installEventFilter(this);
+    if (holdsInContent(QApplication::focusWidget()))
+        _handle->setFocus(Qt::OtherFocusReason);
+}
+
+bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::FocusIn || !_watchingFocus || !watched->isWidgetType() ||
+        !holdsInContent(static_cast<QWidget*>(watched)))
+        return QWidget::eventFilter(watched, event);
+    auto* widget = static_cast<QWidget*>(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    switch (reason) {
+    case Qt::MouseFocusReason:
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        return false; // what the user clicked, or the focus given back as it was
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+        if (QWidget* next = nextOutsideContent(widget, reason == Qt::TabFocusReason)) {
+            next->setFocus(reason);
+            break;
+        }
+        [[fallthrough]];
+    default:
+        _handle->setFocus(reason);
+        break;
+    }
+    // The focus has moved on before the widget heard that it came.
+    return true;
+}
+
+QWidget* BottomSheetFrame::nextOutsideContent(QWidget* from, bool forward) const {
+    for (QWidget* candidate = forward ? from->nextInFocusChain() : from->previousInFocusChain();
+         candidate && candidate != from;
+         candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain()) {
+        if (!holdsInContent(candidate) && candidate->window() == from->window() &&
+            candidate->isVisible() && candidate->isEnabled() &&
+            (candidate->focusPolicy() & Qt::TabFocus))
+            return candidate;
+    }
+    return nullptr;
 }
 
 void BottomSheetFrame::place() {

@@ -13,10 +13,15 @@ class BottomSheetHandle;
 // it holds the trace; dragging the handle moves the sheet's top edge, and a click on it (or Enter
 // or Space while it has the focus) opens the smallest sheet to the whole parent and brings any
 // other back to the smallest.
+//
+// At its smallest the sheet shows only the top of its content, so the content takes no keyboard
+// focus: Tab and Shift+Tab pass over it, focus set from the program goes to the handle, and so
+// does the focus the content had when the sheet closed. A click still focuses what it hits.
 class BottomSheetFrame : public QWidget {
     Q_OBJECT
 public:
     explicit BottomSheetFrame(QWidget* parent);
+    ~BottomSheetFrame() override;
 
     BottomSheetHandle* handle() const { return _handle; }
     void setContent(QWidget* content);
@@ -29,14 +34,23 @@ public:
     // Places the sheet in its parent again (after the parent was resized).
     void place();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     bool isSmallest() const;
+    bool holdsInContent(const QWidget* widget) const;
+    // Watches the focus while the content is closed, and moves it out of the content then.
+    void updateFocusWatch();
+    // The widget that Tab (or Shift+Tab) reaches from `from` once the content is passed over.
+    QWidget* nextOutsideContent(QWidget* from, bool forward) const;
 
     QVBoxLayout* _column;
     BottomSheetHandle* _handle;
     QWidget* _content = nullptr;
     double _share;
     int _topAtDragStart = 0;
+    bool _watchingFocus = false;
 };
 
 } // namespace velmar

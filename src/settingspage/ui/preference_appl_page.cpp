@@ -455,12 +455,16 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     halves->addWidget(stepper, 1);
     halves->addStretch(1);
     QList<QWidget*> rows{stepperRow, available};
-    if (const std::optional<QString> note = _state.bufferAboveCapNote()) {
-        auto* aboveCap = new QLabel(*note);
-        aboveCap->setObjectName(QStringLiteral("bufferAboveCap"));
-        aboveCap->setWordWrap(true);
-        rows.append(aboveCap);
-    }
+    const auto addNote = [&rows](const std::optional<QString>& note, const QString& name) {
+        if (!note)
+            return;
+        auto* label = new QLabel(*note);
+        label->setObjectName(name);
+        label->setWordWrap(true);
+        rows.append(label);
+    };
+    addNote(_state.bufferAboveCapNote(), QStringLiteral("bufferAboveCap"));
+    addNote(_state.bufferZeroNote(), QStringLiteral("bufferZero"));
     list->addWidget(card(rows));
 }
 
@@ -584,8 +588,8 @@ void PreferenceApplPage::addNotifications(QVBoxLayout* list) {
 }
 
 void PreferenceApplPage::addTools(QVBoxLayout* list) {
-    auto link = [this](const QString& title, const QString& desc,
-                       PreferenceDialogLink::DialogFactory factory) {
+    auto link = [](const QString& title, const QString& desc,
+                   PreferenceDialogLink::DialogFactory factory) {
         return new PreferenceDialogLink(title, desc, std::move(factory));
     };
     list->addWidget(new PreferenceTitle(QStringLiteral("Tools :"), sectionFont(this)));

@@ -50,6 +50,8 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
+    _grid->setToolTip(QLatin1String(KEYS_TOOL_TIP));
+    _grid->setAccessibleDescription(QLatin1String(KEYS_TOOL_TIP));
     applyMarkColor();
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
             [this](bool restart) { refresh(restart); });

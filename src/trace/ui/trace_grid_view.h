@@ -43,6 +43,10 @@ public:
     // A cell's menu: its text as shown, or every cell of the grid selected (as Control + A).
     static constexpr auto COPY_ENTRY = "Copy";
     static constexpr auto SELECT_ALL_ENTRY = "Select all";
+    // The grid keeps Tab for its cells: its tooltip says how the keyboard leaves it.
+    static constexpr auto KEYS_TOOL_TIP =
+        "Tab and Shift+Tab move between the cells; Ctrl+Tab leaves the grid, Ctrl+Shift+Tab "
+        "backwards";
 
     TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent = nullptr);
     ~TraceGridView() override;

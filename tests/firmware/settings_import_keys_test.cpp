@@ -1,0 +1,300 @@
+// Every key the application stores is either taken by a settings import or refused with a
+// reason, so that a setting added later cannot be dropped by the import without a word. The keys
+// come from the sources: every constant of a key header (a file named *_keys.h), and every
+// constant or literal that a PrefService call names as its key.
+#include "firmware/settings_transfer.h"
+
+#include "recording_box_sink.h"
+#include "shell/pref_service.h"
+#include "support/qt_print.h"
+#include "support/temporary_settings.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace velmar;
+using namespace velmar::test;
+
+namespace {
+
+// Constants of the key headers that are no stored setting: box commands and texts, values and
+// defaults of settings, members of stored files, and the names the signal chooser is handed.
+const QSet<QString> NOT_SETTINGS{
+    // Box commands and the texts of the box link.
+    "ACTIONS_TASKS",
+    "APPL_GREETING",
+    "BIG_SEND_MESSAGE",
+    "BOX_GREETING",
+    "CONFIG_START_SCHEDULER",
+    "CONFIG_STATION",
+    "INIT_NAD_CHAR",
+    "KEY_SEED_COMMAND",
+    "LISTEN_ONLY_BUS",
+    "MQTT_GREETING",
+    "RESET_BOX_VARIANT",
+    "RESET_COMMAND",
+    "SEND_LIN_MESSAGE",
+    "SEND_MESSAGE",
+    "SEND_VELMAR_CONFIG",
+    "SET_CHANNEL",
+    "SLEEP_MESSAGE",
+    "SOCKET_SEND_BIG_LIN_MESSAGE",
+    "START_SENDING",
+    "STOP_ALL_TASKS",
+    "WIFI_FIELD_SEPARATOR",
+    // Values and defaults.
+    "ARXML_CONVERTER_DEFAULT",
+    "BOX_AP_DEFAULT_PASSWORD_VALUE",
+    "BOX_DEFAULT_ADDRESS_VALUE",
+    "BOX_DEFAULT_SSID",
+    "CAN_VARIANT",
+    "CHANNEL0",
+    "CHANNEL1",
+    "CHANNEL_CHOICE_DEFAULT",
+    "HW_VERSION_DEFAULT",
+    "LIGHT_THEME",
+    "LIN_VARIANT",
+    "LOCAL_SERVER_DEFAULT_IP",
+    "LOCAL_SERVER_DEFAULT_PORT",
+    "MQTT_DEFAULT_BROKER_ADDRESS",
+    "MQTT_DEFAULT_TOPIC",
+    "MQTT_VARIANT_PUBLISH",
+    "PUBLISH",
+    "SECOND_GENERATION_HW_VERSION",
+    "SUBSCRIBE",
+    "UPDATE_PUBLIC_KEY_DEFAULT",
+    "WAS_NOT_OK",
+    "WAS_OK",
+    // Files, their members and the service protocols.
+    "DEMO_CAN_ASSET",
+    "DEMO_LIN_ASSET",
+    "NAD_DATA_POS_FILE",
+    "NAD_LIST_FILE",
+    "OBJ_DLC",
+    "RAW_BYTES_PROTOCOL",
+    "SCHEDULER_LIST_FILE",
+    "UDS_PROTOCOL",
+    "UDS_SERVICES_FILE",
+    "VELMAR_BOX_DATA",
+    // The signal chooser's names.
+    "SET_GAUGE_ELEMENTS_NAME",
+    "SET_PLOT_ELEMENTS_NAME",
+};
+
+// Constants that are parts of keys built at run time: the layout keys (variant, channel, element,
+// slot) and the UDS service groups ("DIAG_LIST" and the group's digit), checked below.
+const QStringList LAYOUT_ELEMENTS{"ICON_ELEMENTS", "GAUGE_ELEMENTS", "SET_PLOT_ELEMENTS",
+                                  "SET_GRID_STAT_ELEMENTS", "BottomNavigationBar"};
+const QSet<QString> KEY_PARTS{"BOTTOM_NAVIGATION_BAR",  "DIAG_LIST",
+                              "GAUGE_ELEMENTS",         "ICON_ELEMENTS",
+                              "SET_GRID_STAT_ELEMENTS", "SET_PLOT_ELEMENTS"};
+
+struct Constant {
+    QString name;
+    QString value;
+    QString file;
+};
+
+QString readSource(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The C++ sources under src/, relative path to text.
+const std::map<QString, QString>& sources() {
+    static const std::map<QString, QString> files = [] {
+        std::map<QString, QString> read;
+        const QDir root(QStringLiteral(VELMAR_SOURCE_DIR "/src"));
+        QDirIterator it(root.path(), {QStringLiteral("*.h"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            read[root.relativeFilePath(path)] = readSource(path);
+        }
+        return read;
+    }();
+    return files;
+}
+
+// The text of a run of adjacent string literals ("a" "b"), escapes read.
+QString literalText(const QString& literals) {
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    QString text;
+    for (const QRegularExpressionMatch& match : piece.globalMatch(literals))
+        text += match.captured(1).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// Every string constant defined in `text`: `constexpr auto NAME = "..."` or
+// `constexpr char NAME[] = "..."`.
+QList<Constant> stringConstants(const QString& text, const QString& file) {
+    static const QRegularExpression definition(QStringLiteral(
+        R"re(constexpr\s+(?:auto|char)\s+(\w+)\s*(?:\[\s*\])?\s*=\s*((?:"(?:[^"\\]|\\.)*"\s*)+);)re"));
+    QList<Constant> constants;
+    for (const QRegularExpressionMatch& match : definition.globalMatch(text))
+        constants.append({match.captured(1), literalText(match.captured(2)), file});
+    return constants;
+}
+
+// The first argument of the call whose "(" is at `open`.
+QString firstArgument(const QString& text, qsizetype open) {
+    int depth = 0;
+    bool inString = false;
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (inString) {
+            if (c == u'\\')
+                ++i;
+            else if (c == u'"')
+                inString = false;
+        } else if (c == u'"') {
+            inString = true;
+        } else if (c == u'(' || c == u'{' || c == u'[') {
+            ++depth;
+        } else if (c == u')' || c == u'}' || c == u']') {
+            if (depth-- == 0)
+                return text.mid(open + 1, i - open - 1);
+        } else if (c == u',' && depth == 0) {
+            return text.mid(open + 1, i - open - 1);
+        }
+    }
+    return {};
+}
+
+// Key -> where it was found, for the failure messages.
+using Keys = std::map<QString, QString>;
+
+// The constants of the key headers, but those that are no setting or a part of a built key.
+Keys keyHeaderConstants() {
+    Keys keys;
+    for (const auto& [file, text] : sources()) {
+        if (!file.endsWith(QLatin1String("_keys.h")))
+            continue;
+        for (const Constant& constant : stringConstants(text, file))
+            if (!NOT_SETTINGS.contains(constant.name) && !KEY_PARTS.contains(constant.name))
+                keys.emplace(constant.value, constant.file + u' ' + constant.name);
+    }
+    return keys;
+}
+
+// The keys that a PrefService call names as its first argument: the string literals in it and
+// the string constants (of any source) it names. A key built with "+" is one of the families
+// checked on their own.
+Keys keysNamedAtPrefServiceCalls() {
+    std::multimap<QString, QString> constants;
+    for (const auto& [file, text] : sources())
+        for (const Constant& constant : stringConstants(text, file))
+            constants.emplace(constant.name, constant.value);
+    static const QRegularExpression call(QStringLiteral(
+        R"re(PrefService::(?:get\w*|setString|setBool|setInt|setDouble|setStringList|remove)\s*\()re"));
+    static const QRegularExpression token(QStringLiteral(R"re("(?:[^"\\]|\\.)*"|[A-Za-z_]\w*)re"));
+    Keys keys;
+    for (const auto& [file, text] : sources()) {
+        for (const QRegularExpressionMatch& match : call.globalMatch(text)) {
+            const QString argument = firstArgument(text, match.capturedEnd() - 1);
+            if (argument.contains(u'+'))
+                continue;
+            const QString where = file + QStringLiteral(": ") + argument.simplified();
+            for (const QRegularExpressionMatch& word : token.globalMatch(argument)) {
+                const QString found = word.captured();
+                if (found.startsWith(u'"')) {
+                    keys.emplace(literalText(found), where);
+                    continue;
+                }
+                if (NOT_SETTINGS.contains(found) || KEY_PARTS.contains(found))
+                    continue;
+                const auto [first, last] = constants.equal_range(found);
+                for (auto it = first; it != last; ++it)
+                    keys.emplace(it->second, where);
+            }
+        }
+    }
+    return keys;
+}
+
+Keys storedKeys() {
+    Keys keys = keyHeaderConstants();
+    keys.merge(keysNamedAtPrefServiceCalls());
+    return keys;
+}
+
+} // namespace
+
+// A key that is neither taken nor refused is lost by an export and import without a word; one
+// that is both is a contradiction in the import's lists.
+TEST(SettingsImportKeys, EveryStoredKeyIsImportedOrRefusedWithAReason) {
+    const Keys keys = storedKeys();
+    // The scan reads the sources: a few keys of every kind show that it found them.
+    for (const char* known : {"MEMORY_PREF_TAG", "CAN_BAUDRATE", "SEED_KEY_PROGRAM",
+                              "VISUALIZER_PROGRAM", "CAN_DATABASES_SELECTED ", "swVersionStr"})
+        EXPECT_TRUE(keys.contains(QString::fromLatin1(known))) << known;
+    for (const auto& [key, where] : keys) {
+        const bool imported = SettingsTransfer::isImportable(key);
+        const std::optional<QString> refused = SettingsTransfer::refusalReason(key);
+        EXPECT_TRUE(imported != refused.has_value())
+            << "\"" << key.toStdString() << "\" (" << where.toStdString() << ") is "
+            << (imported ? "both imported and refused" : "neither imported nor refused")
+            << " by the settings import. Take it in the import's known keys, refuse it with a "
+               "reason, or, when it is no setting, name it in NOT_SETTINGS here.";
+        if (refused)
+            EXPECT_FALSE(refused->isEmpty()) << key.toStdString();
+    }
+}
+
+TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImported) {
+    for (const char* variant : {"CAN Variant", "LIN Variant"})
+        for (const char* channel : {"", "channel0", "channel1"})
+            for (const QString& element : LAYOUT_ELEMENTS)
+                for (const int slot : {0, 7, 15}) {
+                    const QString key = QLatin1String(variant) + QLatin1String(channel) + element +
+                                        QString::number(slot);
+                    EXPECT_TRUE(SettingsTransfer::isImportable(key)) << key.toStdString();
+                }
+    for (int group = 0; group <= 3; ++group)
+        EXPECT_TRUE(SettingsTransfer::isImportable(QStringLiteral("DIAG_LIST%1").arg(group)));
+}
+
+// Exported and imported on the same machine, every setting but the refused ones comes back as it
+// was.
+TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
+    TemporarySettings settings;
+    QTemporaryDir folder;
+    QStringList imported;
+    for (const auto& [key, where] : storedKeys())
+        if (!SettingsTransfer::refusalReason(key))
+            imported.append(key);
+    ASSERT_FALSE(imported.isEmpty());
+    // Each a value of its own, of the type it is read as (text where any type is read).
+    const auto valueFor = [](const QString& key, qsizetype i) {
+        switch (SettingsTransfer::readType(key).value_or(QMetaType::QString)) {
+        case QMetaType::Bool:
+            return QVariant(i % 2 == 0);
+        case QMetaType::LongLong:
+            return QVariant(qlonglong(i));
+        case QMetaType::Double:
+            return QVariant(i + 0.5);
+        case QMetaType::QStringList:
+            return QVariant(QStringList{QStringLiteral("value%1").arg(i), QStringLiteral("b")});
+        default:
+            return QVariant(QStringLiteral("value%1").arg(i));
+        }
+    };
+    for (qsizetype i = 0; i < imported.size(); ++i)
+        PrefService::setDefaultValues({{imported[i], valueFor(imported[i], i)}});
+    RecordingBoxSink box;
+    SettingsTransfer transfer(&box);
+    const QString path = folder.filePath(QStringLiteral("out.json"));
+    ASSERT_TRUE(transfer.exportsetting(path));
+    PrefService::clear();
+    ASSERT_TRUE(transfer.importFile(path, SettingsTransfer::Origin::Menu));
+    for (qsizetype i = 0; i < imported.size(); ++i)
+        EXPECT_EQ(PrefService::get(imported[i]), valueFor(imported[i], i))
+            << imported[i].toStdString();
+}
