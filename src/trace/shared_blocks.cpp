@@ -3,26 +3,36 @@
 #include "platform/huge_pages.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <atomic>
 #include <new>
 
 namespace velmar {
 
 namespace {
 
-// A block of whole huge pages is asked to be backed by them: filling it then costs one page fault
-// instead of 512.
+std::atomic<qint64> bytesMapped{0};
+
+// A block of whole huge pages is a mapping of its own, backed by huge pages: filling it costs one
+// page fault instead of 512, and its memory leaves the process the moment it is freed, on whichever
+// thread. From the heap, a freed block would stay resident in the middle of it.
 std::shared_ptr<char[]> newBlock(size_t size) {
     if (size % HUGE_PAGE_SIZE != 0)
         return std::shared_ptr<char[]>(new char[size]);
-    char* block = static_cast<char*>(std::aligned_alloc(HUGE_PAGE_SIZE, size));
+    char* block = static_cast<char*>(mapHugePageAligned(size));
     if (!block)
         throw std::bad_alloc();
-    adviseHugePages(block, size);
-    return std::shared_ptr<char[]>(block, [](char* b) { std::free(b); });
+    bytesMapped += qint64(size);
+    return std::shared_ptr<char[]>(block, [size](char* b) {
+        unmapHugePageAligned(b, size);
+        bytesMapped -= qint64(size);
+    });
 }
 
 } // namespace
+
+qint64 SharedBlocks::mappedBytes() {
+    return bytesMapped;
+}
 
 char* SharedBlocks::allocate(size_t size) {
     // Blocks start on 4-byte boundaries so that offsets can be read in place.

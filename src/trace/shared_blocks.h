@@ -7,10 +7,11 @@
 
 namespace velmar {
 
-// Memory for many small immutable blocks, cut from large shared ones (2 MB by default, backed by
-// huge pages where the system has them): an allocation and a page fault per large block instead of
-// per small one. A large block is freed once none of the small blocks in it is held, which suits
-// blocks given up about in the order they were made (a trace's records and chunks).
+// Memory for many small immutable blocks, cut from large shared ones (2 MB by default, each a
+// mapping of its own backed by huge pages where the system has them): an allocation and a page
+// fault per large block instead of per small one. A large block is freed once none of the small
+// blocks in it is held, which suits blocks given up about in the order they were made (a trace's
+// records and chunks); a mapped one then leaves the process's memory at once.
 //
 // Not copyable: two copies would hand out the same bytes.
 class SharedBlocks {
@@ -40,6 +41,10 @@ public:
     // large blocks they still hold.
     quint64 blocksStarted() const { return _blocksStarted; }
     size_t newestBlockBytes() const { return _capacity + BLOCK_OVERHEAD; }
+
+    // The bytes of the large blocks that are mappings of their own (those of whole huge pages),
+    // held now by the whole process: the heap's figures do not count them.
+    static qint64 mappedBytes();
 
 private:
     size_t _blockSize;
