@@ -16,8 +16,12 @@ std::atomic<qint64> bytesMapped{0};
 // page fault instead of 512, and its memory leaves the process the moment it is freed, on whichever
 // thread. From the heap, a freed block would stay resident in the middle of it.
 std::shared_ptr<char[]> newBlock(size_t size) {
-    if (size % HUGE_PAGE_SIZE != 0)
-        return std::shared_ptr<char[]>(new char[size]);
+    if (size % HUGE_PAGE_SIZE != 0) {
+        // From the heap, and mapped at once: it is about to be filled.
+        std::shared_ptr<char[]> block(new char[size]);
+        populateSmallBuffer(block.get(), size);
+        return block;
+    }
     char* block = static_cast<char*>(mapHugePageAligned(size));
     if (!block)
         throw std::bad_alloc();

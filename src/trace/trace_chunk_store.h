@@ -133,6 +133,8 @@ private:
     // The records dropped.
     qsizetype applyLimit();
     void dropOldest(qsizetype count);
+    // Counts off the `count` oldest chunks and takes them out of the store.
+    std::deque<PackedChunk> takeOldest(qsizetype count);
     void updateFill();
     // The blocks of the chunks from position `first` up to `end`, oldest first, each once.
     std::vector<LentBlocks::Block> blocksOf(qsizetype first, qsizetype end) const;
