@@ -11,6 +11,12 @@ namespace velmar {
 namespace {
 
 std::atomic<qint64> bytesMapped{0};
+thread_local SharedBlocks::ReleaseBatch* releaseBatch = nullptr;
+
+void unmapBlock(char* block, size_t size) {
+    unmapHugePageAligned(block, size);
+    bytesMapped -= qint64(size);
+}
 
 // A block of whole huge pages is a mapping of its own, backed by huge pages: filling it costs one
 // page fault instead of 512, and its memory leaves the process the moment it is freed, on whichever
@@ -27,8 +33,8 @@ std::shared_ptr<char[]> newBlock(size_t size) {
         throw std::bad_alloc();
     bytesMapped += qint64(size);
     return std::shared_ptr<char[]>(block, [size](char* b) {
-        unmapHugePageAligned(b, size);
-        bytesMapped -= qint64(size);
+        if (!SharedBlocks::ReleaseBatch::defer(b, size))
+            unmapBlock(b, size);
     });
 }
 
@@ -36,6 +42,27 @@ std::shared_ptr<char[]> newBlock(size_t size) {
 
 qint64 SharedBlocks::mappedBytes() {
     return bytesMapped;
+}
+
+SharedBlocks::ReleaseBatch::ReleaseBatch() : _outer(std::exchange(releaseBatch, this)) {}
+
+SharedBlocks::ReleaseBatch::~ReleaseBatch() {
+    releaseBatch = _outer;
+    std::ranges::sort(_blocks);
+    for (size_t first = 0, end = 0; first < _blocks.size(); first = end) {
+        char* const start = _blocks[first].first;
+        size_t size = 0;
+        for (end = first; end < _blocks.size() && _blocks[end].first == start + size; ++end)
+            size += _blocks[end].second;
+        unmapBlock(start, size);
+    }
+}
+
+bool SharedBlocks::ReleaseBatch::defer(char* block, size_t size) {
+    if (!releaseBatch)
+        return false;
+    releaseBatch->_blocks.emplace_back(block, size);
+    return true;
 }
 
 char* SharedBlocks::allocate(size_t size) {

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace velmar {
 
@@ -45,6 +47,25 @@ public:
     // The bytes of the large blocks that are mappings of their own (those of whole huge pages),
     // held now by the whole process: the heap's figures do not count them.
     static qint64 mappedBytes();
+
+    // While one is alive on a thread, the mapped blocks freed on that thread are given back when
+    // it ends, adjacent ones together: each mapping removed makes every processor that runs the
+    // process forget its address cache, which for a gigabyte of blocks one by one costs more than
+    // the rest of their freeing, and slows the other threads meanwhile.
+    class ReleaseBatch {
+    public:
+        ReleaseBatch();
+        ~ReleaseBatch();
+        ReleaseBatch(const ReleaseBatch&) = delete;
+        ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+
+        // Gives `block` back with the batch; false when no batch is alive on this thread.
+        static bool defer(char* block, size_t size);
+
+    private:
+        std::vector<std::pair<char*, size_t>> _blocks;
+        ReleaseBatch* _outer;
+    };
 
 private:
     size_t _blockSize;

@@ -43,7 +43,8 @@ qint64 liveRecordsOf(const PackedChunk& chunk) {
 }
 
 // From this many chunks dropped at once (several large blocks) their memory is given back on a
-// worker thread: freeing a gigabyte of blocks costs the window's thread a noticeable while.
+// worker thread, in one batch: giving back gigabytes of blocks takes tens of milliseconds, which
+// the window's thread does not pay (the held-rows benchmark's other_threads_cpu_ms).
 constexpr qsizetype RELEASED_APART_CHUNKS = 4096;
 
 std::vector<QFuture<void>>& chunksBeingReleased() {
@@ -58,7 +59,10 @@ void giveBack(std::deque<PackedChunk> chunks) {
     std::erase_if(chunksBeingReleased(),
                   [](const QFuture<void>& release) { return release.isFinished(); });
     auto released = std::make_shared<std::deque<PackedChunk>>(std::move(chunks));
-    chunksBeingReleased().push_back(QtConcurrent::run([released] { released->clear(); }));
+    chunksBeingReleased().push_back(QtConcurrent::run([released] {
+        const SharedBlocks::ReleaseBatch batch;
+        released->clear();
+    }));
 }
 
 // Takes the `count` first chunks out of `chunks`, at the cost of the fewer of those taken and
