@@ -37,6 +37,14 @@ inline qint64 allocatedBytes() {
     return heap + SharedBlocks::mappedBytes();
 }
 
+// The sanitizer keeps freed memory aside for a while and maps memory of its own for every byte
+// the program touches: what the process holds resident then tells nothing of the program's own.
+#ifdef VELMAR_TEST_ASAN
+inline constexpr bool RESIDENT_MEMORY_TELLS = false;
+#else
+inline constexpr bool RESIDENT_MEMORY_TELLS = true;
+#endif
+
 // Bytes of this process resident in memory, as the system counts them (the second field of
 // /proc/self/statm, in pages); -1 where it cannot be read.
 inline qint64 residentBytes() {

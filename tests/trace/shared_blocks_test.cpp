@@ -46,5 +46,6 @@ TEST(SharedBlocksTest, LargeBlocksLeaveTheProcessWhenFreedOrWhenTheirBatchEnds) 
         EXPECT_EQ(SharedBlocks::mappedBytes() - mappedBefore, 48 * BLOCK);
     }
     EXPECT_EQ(SharedBlocks::mappedBytes(), mappedBefore);
-    EXPECT_LT(test::residentBytes() - residentBefore, 4 * BLOCK);
+    if (test::RESIDENT_MEMORY_TELLS)
+        EXPECT_LT(test::residentBytes() - residentBefore, 4 * BLOCK);
 }

@@ -118,6 +118,8 @@ TEST_P(StoreResidentMemoryTest, MemoryDroppedByTheStoreLeavesTheProcess) {
 
     const qint64 counted = store->memoryUsed();
     EXPECT_LE(counted, 8 * MB);
+    if (!test::RESIDENT_MEMORY_TELLS)
+        GTEST_SKIP() << "the resident memory tells nothing under the sanitizer";
     EXPECT_LE(test::residentBytes() - before, counted + MARGIN)
         << "counted " << counted / MB << " MB";
 }
