@@ -8,11 +8,15 @@
 // of making the sheet and of listing the held records apart, and the time until they are listed;
 // also the CPU time of counting the held records no save has written (the close question).
 //
-// The same rebuild after the trace memory limit was lowered on the settings page: with 256 MB and
-// 1 GB of live frames held, the new sheet starts under 8 MB or 1 MB. Reported: the CPU time of
-// making the sheet and the longest time the user-interface thread did not answer until the rows
-// are listed, the megabytes the store counts before and after, and its fill when the sheet is
-// made.
+// The same rebuild after the trace memory limit was lowered on the settings page: with 256 MB to
+// 4 GB of live frames held, the new sheet starts under 8 MB or 1 MB. The program has read a large
+// file before, as the application has when a file filled the store: the C library then serves
+// large blocks from its heap. Reported: the CPU time of making the sheet and the longest time the
+// user-interface thread did not answer until the rows are listed (by the clock and in its own CPU
+// time), the megabytes the store counts before and after, and its fill when the sheet is made;
+// 3 s after the rebuild, what the process holds resident beyond what it did before the store was
+// filled, and the CPU time the other threads took meanwhile, nearly all of it the release of the
+// dropped chunks, which the window's thread would otherwise pay.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "grid/korvo_grid_state_manager.h"
@@ -28,9 +32,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -157,9 +163,19 @@ std::shared_ptr<TraceRecording> fullStore(qint64 limit) {
     return held;
 }
 
+// Frees a buffer written through, of the size a large file's reading takes at a time.
+void freeALargeBuffer() {
+    constexpr size_t SIZE = size_t(24) << 20;
+    const auto buffer = std::make_unique<char[]>(SIZE);
+    volatile char* bytes = buffer.get();
+    for (size_t at = 0; at < SIZE; at += 4096)
+        bytes[at] = char(at);
+}
+
 // state.range(0): MB held; state.range(1): the new limit in KB.
 void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
     constexpr qint64 MB = 1024 * 1024;
+    constexpr qint64 RESIDENT_AFTER_MS = 3000;
     bench::useTemporarySettings();
     PageParts page;
     bench::UiBlocks blocks;
@@ -167,8 +183,12 @@ void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
     double heldBeforeMb = 0;
     double heldAfterMb = 0;
     double fillWhenMade = 0;
+    double residentGrowthMb = 0;
+    double otherThreadsCpuMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        freeALargeBuffer();
+        const qint64 residentBefore = bench::residentBytes();
         std::shared_ptr<TraceRecording> held = fullStore(state.range(0) * MB);
         heldBeforeMb = double(held->store().memoryUsed()) / double(MB);
         PrefService::setDouble(MEMORY_PREF_TAG, double(state.range(1) * 1024));
@@ -177,6 +197,7 @@ void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         const qint64 startCpu = bench::threadCpuNanos();
+        const qint64 startProcessCpu = bench::processCpuNanos();
         {
             RebuiltSheet sheet(page, held);
             sheet.state.showHeldRecords();
@@ -188,6 +209,13 @@ void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
                 break;
             }
             heldAfterMb = double(held->store().memoryUsed()) / double(MB);
+            state.PauseTiming();
+            QThread::msleep(quint64(std::max<qint64>(0, RESIDENT_AFTER_MS - clock.elapsed())));
+            residentGrowthMb = double(bench::residentBytes() - residentBefore) / double(MB);
+            otherThreadsCpuMs = double(bench::processCpuNanos() - startProcessCpu -
+                                       (bench::threadCpuNanos() - startCpu)) /
+                                1e6;
+            state.ResumeTiming();
         }
         state.PauseTiming();
         held.reset();
@@ -199,6 +227,8 @@ void BM_LimitLoweredOverAFullStore(benchmark::State& state) {
     state.counters["held_before_mb"] = heldBeforeMb;
     state.counters["held_after_mb"] = heldAfterMb;
     state.counters["fill_when_made"] = fillWhenMade;
+    state.counters["resident_growth_3s_mb"] = residentGrowthMb;
+    state.counters["other_threads_cpu_ms"] = otherThreadsCpuMs;
     PrefService::resetForTesting();
 }
 
@@ -217,5 +247,9 @@ BENCHMARK(BM_LimitLoweredOverAFullStore)
     ->Args({256, 1024})
     ->Args({1024, 8 * 1024})
     ->Args({1024, 1024})
+    ->Args({2048, 8 * 1024})
+    ->Args({2048, 1024})
+    ->Args({4096, 8 * 1024})
+    ->Args({4096, 1024})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);

@@ -72,7 +72,18 @@ void reserveHugePages(QByteArray& bytes, qint64 size) {
 
 void* mapHugePageAligned(std::size_t size) {
     const std::size_t length = roundUp(size, SMALL_PAGE_SIZE);
-    // Map a huge page more than needed, then cut off what lies before the first huge page
+    // The system places a new mapping right below the last one when there is room: after a block
+    // that starts on a huge page, the next one of whole huge pages does too, and the two are
+    // adjacent.
+    void* exact = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (exact == MAP_FAILED)
+        return nullptr;
+    if (reinterpret_cast<std::uintptr_t>(exact) % HUGE_PAGE_SIZE == 0) {
+        adviseHugePages(exact, size);
+        return exact;
+    }
+    munmap(exact, length);
+    // Else map a huge page more than needed, then cut off what lies before the first huge page
     // boundary and after the block.
     const std::size_t spare = length + HUGE_PAGE_SIZE;
     void* mapped = mmap(nullptr, spare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

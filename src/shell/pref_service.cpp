@@ -5,8 +5,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFuture>
+#include <QFutureWatcher>
+#include <QPromise>
 #include <QStandardPaths>
+#include <QThreadPool>
 
+#include <utility>
 #include <vector>
 
 namespace velmar {
@@ -14,6 +19,14 @@ namespace velmar {
 namespace {
 
 using Json = PrefStore::Json;
+
+// A write of the settings file running on the writer's thread.
+struct WriteUnderWay {
+    std::shared_ptr<const PrefStore::Changes> changes;
+    QFuture<PrefStore::WriteResult> result;
+    // Tells the end of the write on the user-interface thread.
+    std::unique_ptr<QFutureWatcher<PrefStore::WriteResult>> watcher;
+};
 
 struct ServiceState {
     std::unique_ptr<PrefStore> store;
@@ -23,6 +36,12 @@ struct ServiceState {
     // The context of the pending write and of the exit hook: deleting it cancels both.
     std::unique_ptr<QObject> writeContext;
     bool writeScheduled = false;
+    // The file is written on a thread of its own, one write at a time: waiting for the disk
+    // (each write reaches it before it replaces the file) never stops the window.
+    std::unique_ptr<QThreadPool> writer;
+    std::optional<WriteUnderWay> underWay;
+    // The delay of changes made while a write was under way has passed.
+    bool writeAgain = false;
     // The last write failed; the listener has been told of this run of failures.
     bool writeFailing = false;
     std::function<void(const QString&)> writeFailureListener;
@@ -89,6 +108,61 @@ Json toJson(const QStringList& list) {
     return array;
 }
 
+// Tells the listener of the first failure of a run of failures.
+void noteWrite(bool written) {
+    ServiceState& service = state();
+    const bool firstFailure = !written && !service.writeFailing;
+    service.writeFailing = !written;
+    if (firstFailure && service.writeFailureListener)
+        service.writeFailureListener(
+            QStringLiteral("The settings could not be saved to %1 (%2). Changes are kept in "
+                           "memory until the file can be written.")
+                .arg(QDir::toNativeSeparators(service.store->filePath()),
+                     service.store->writeError()));
+}
+
+// Takes the result of the write under way, waiting for it to end: what it could not write is
+// pending again.
+void finishWriteUnderWay() {
+    ServiceState& service = state();
+    if (!service.underWay)
+        return;
+    WriteUnderWay write = std::move(*std::exchange(service.underWay, std::nullopt));
+    // The watcher may be telling the end of this very write.
+    write.watcher->disconnect();
+    write.watcher.release()->deleteLater();
+    noteWrite(service.store->finishWrite(*write.changes, write.result.result()));
+}
+
+// Writes the changes on the writer's thread, after the write under way.
+void startWrite() {
+    ServiceState& service = state();
+    service.writeScheduled = false;
+    if (service.underWay) {
+        service.writeAgain = true;
+        return;
+    }
+    std::optional<PrefStore::Changes> changes = service.store->takeChanges();
+    if (!changes)
+        return;
+    auto taken = std::make_shared<const PrefStore::Changes>(std::move(*changes));
+    auto promise = std::make_shared<QPromise<PrefStore::WriteResult>>();
+    promise->start(); // from now on a wait for its result waits
+    WriteUnderWay write{taken, promise->future(),
+                        std::make_unique<QFutureWatcher<PrefStore::WriteResult>>()};
+    QObject::connect(write.watcher.get(), &QFutureWatcherBase::finished, [] {
+        finishWriteUnderWay();
+        if (std::exchange(state().writeAgain, false))
+            startWrite();
+    });
+    write.watcher->setFuture(write.result);
+    service.writer->start([store = service.store.get(), taken, promise] {
+        promise->addResult(store->writeChanges(*taken));
+        promise->finish();
+    });
+    service.underWay = std::move(write);
+}
+
 // A failed write leaves the file as it was and only logs: the values stay in memory and the next
 // write retries.
 void scheduleWrite() {
@@ -101,8 +175,7 @@ void scheduleWrite() {
     if (service.writeScheduled)
         return;
     service.writeScheduled = true;
-    service.timers->singleShot(PrefService::writeDelay, service.writeContext.get(),
-                               [] { PrefService::flush(); });
+    service.timers->singleShot(PrefService::writeDelay, service.writeContext.get(), startWrite);
 }
 
 void write(const QString& key, Json value) {
@@ -113,8 +186,9 @@ void write(const QString& key, Json value) {
 void flushAtExit() {
     if (state().store)
         PrefService::flush();
-    // Timers must not outlive the application.
+    // Timers and threads must not outlive the application.
     state().writeContext.reset();
+    state().writer.reset();
 }
 
 void installExitHooks(QObject* context) {
@@ -158,6 +232,8 @@ bool PrefService::init(const QString& filePath, TimerSource& timers) {
     service.store = std::move(store);
     service.timers = &timers;
     service.writeContext = std::make_unique<QObject>();
+    service.writer = std::make_unique<QThreadPool>();
+    service.writer->setMaxThreadCount(1);
     installExitHooks(service.writeContext.get());
     return true;
 }
@@ -168,16 +244,23 @@ bool PrefService::flush() {
     if (!service.store)
         return true;
     service.writeScheduled = false;
+    // After the write under way, so that the file takes the changes in order.
+    finishWriteUnderWay();
+    service.writeAgain = false;
     const bool written = service.store->flush();
-    const bool firstFailure = !written && !service.writeFailing;
-    service.writeFailing = !written;
-    if (firstFailure && service.writeFailureListener)
-        service.writeFailureListener(
-            QStringLiteral("The settings could not be saved to %1 (%2). Changes are kept in "
-                           "memory until the file can be written.")
-                .arg(QDir::toNativeSeparators(service.store->filePath()),
-                     service.store->writeError()));
+    noteWrite(written);
     return written;
+}
+
+void PrefService::awaitWrite() {
+    ServiceState& service = state();
+    if (!service.store)
+        return;
+    while (service.underWay) {
+        finishWriteUnderWay();
+        if (std::exchange(service.writeAgain, false))
+            startWrite();
+    }
 }
 
 void PrefService::setWriteFailureListener(std::function<void(const QString&)> listener) {

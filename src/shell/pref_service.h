@@ -32,9 +32,10 @@ public:
 // in memory and mirrored in one JSON file. Every subsystem reads and writes its keys through it.
 //
 // A setter changes memory at once and returns; the file is written by one write for a whole burst
-// of changes, at most writeDelay after the first of them, and at exit. Code that starts another
-// program instance on the same file (a secondary window) calls flush() first, so that the new
-// instance reads every value. Single-threaded: use it from the user-interface thread only.
+// of changes, started writeDelay after the first of them on a thread of its own (the writes keep
+// their order, and waiting for the disk never stops the window), and at exit. Code that starts
+// another program instance on the same file (a secondary window) calls flush() first, so that the
+// new instance reads every value. Single-threaded: use it from the user-interface thread only.
 class PrefService {
 public:
     static constexpr std::chrono::milliseconds writeDelay{100};
@@ -46,9 +47,13 @@ public:
     static bool init(const QString& filePath, TimerSource& timers);
     static QString defaultFilePath();
 
-    // Writes the pending changes now; false when the file could not be written (they stay
-    // pending). Runs by itself when the application quits; does nothing before init().
+    // Writes the pending changes now, after a write under way; false when the file could not be
+    // written (they stay pending). Runs by itself when the application quits; does nothing before
+    // init().
     static bool flush();
+    // Waits for the writes under way, if any, and takes their results as the event loop does
+    // when they end: whoever reads the file next finds what they wrote.
+    static void awaitWrite();
 
     // Tells `listener` of a failed write once per run of failures: at the first failure after
     // init() or after a write that succeeded, with a text for the user that names the file and

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace velmar {
 
@@ -207,7 +208,7 @@ void PrefStore::clear() {
     _cleared = true;
 }
 
-PrefValues PrefStore::currentFileValues() {
+PrefValues PrefStore::currentFileValues(const PrefValues& held) {
     const FileStamp onDisk = stampOfPath(_filePath);
     // Unchanged since this instance read or wrote it; or removed, and what was last written
     // holds everything this instance had.
@@ -221,21 +222,40 @@ PrefValues PrefStore::currentFileValues() {
     // Another instance wrote it, or it was replaced: keep what it holds now, and every key this
     // instance holds that it lacks.
     PrefValues merged = std::move(*content.values);
-    merged.addMissing(_values);
+    merged.addMissing(held);
     return merged;
 }
 
 bool PrefStore::flush() {
+    const std::optional<Changes> changes = takeChanges();
+    return !changes || finishWrite(*changes, writeChanges(*changes));
+}
+
+std::optional<PrefStore::Changes> PrefStore::takeChanges() {
     if (!hasPendingChanges())
-        return true;
+        return std::nullopt;
+    Changes changes;
+    changes.cleared = std::exchange(_cleared, false);
+    changes.keys.reserve(_changedKeys.size());
+    for (std::string& key : _changedKeys) {
+        const Json* value = _values.find(key);
+        changes.keys.emplace_back(std::move(key), value ? std::optional(*value) : std::nullopt);
+    }
+    _changedKeys.clear();
+    _changedKeySet.clear();
+    changes.held = _values;
+    return changes;
+}
+
+PrefStore::WriteResult PrefStore::writeChanges(const Changes& changes) {
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QLockFile lock(_filePath + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs))
-        return failed(lockProblem(lock));
+        return {false, lockProblem(lock)};
 
-    PrefValues next = _cleared ? PrefValues() : currentFileValues();
-    for (const std::string& key : _changedKeys) {
-        if (const Json* value = _values.find(key))
+    PrefValues next = changes.cleared ? PrefValues() : currentFileValues(changes.held);
+    for (const auto& [key, value] : changes.keys) {
+        if (value)
             next.set(key, *value);
         else
             next.erase(key);
@@ -246,14 +266,30 @@ bool PrefStore::flush() {
         replaceFileContent(_filePath, QByteArrayView(text.data(), qsizetype(text.size())),
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!result.written)
-        return failed(result.error);
+        return {false, result.error};
     _fileValues = std::move(next);
     _fileStamp = stampOfPath(_filePath);
-    _changedKeys.clear();
+    return {true, {}};
+}
+
+bool PrefStore::finishWrite(const Changes& changes, const WriteResult& result) {
+    if (result.written) {
+        _writeError.clear();
+        return true;
+    }
+    // The file keeps what it held and the values stay in memory for the next write, the keys of
+    // this one first.
+    std::vector<std::string> changedSince = std::exchange(_changedKeys, {});
     _changedKeySet.clear();
-    _cleared = false;
-    _writeError.clear();
-    return true;
+    for (const auto& change : changes.keys)
+        markChanged(change.first);
+    for (std::string& key : changedSince)
+        markChanged(std::move(key));
+    _cleared = _cleared || changes.cleared;
+    _writeError = result.error;
+    qWarning().noquote() << "settings not saved to" << _filePath + QStringLiteral(":")
+                         << result.error;
+    return false;
 }
 
 QString PrefStore::lockProblem(const QLockFile& lock) const {
@@ -273,13 +309,6 @@ QString PrefStore::lockProblem(const QLockFile& lock) const {
         return problem;
     }
     }
-}
-
-bool PrefStore::failed(const QString& error) {
-    // The file keeps what it held and the values stay in memory for the next write.
-    _writeError = error;
-    qWarning().noquote() << "settings not saved to" << _filePath + QStringLiteral(":") << error;
-    return false;
 }
 
 } // namespace velmar

@@ -65,7 +65,12 @@ struct FileStamp {
 // keys another instance wrote reach the file but never this instance's memory. A flush re-reads
 // the file only when it changed on disk since this instance last read or wrote it, and applies
 // just the keys this instance changed, so another instance's newer values survive. A file removed
-// or replaced meanwhile never takes away a key this instance holds. Not thread-safe.
+// or replaced meanwhile never takes away a key this instance holds.
+//
+// A flush can also run in three steps, so that the file is written on another thread while the
+// values go on changing: takeChanges() and finishWrite() on the store's thread, writeChanges()
+// in between on any thread. Not thread-safe otherwise: while writeChanges() runs, the store's
+// thread calls neither load(), flush() nor another writeChanges().
 class PrefStore {
 public:
     using Json = nlohmann::ordered_json;
@@ -97,6 +102,27 @@ public:
     // Why the last flush failed; empty after one that succeeded.
     const QString& writeError() const { return _writeError; }
 
+    // What a flush writes, taken out of the store: its changes count as written until
+    // finishWrite() learns otherwise.
+    struct Changes {
+        bool cleared = false;
+        // In the order of their first change; a key without a value was removed.
+        std::vector<std::pair<std::string, std::optional<Json>>> keys;
+        // All the values held, for the keys a file replaced meanwhile lacks.
+        PrefValues held;
+    };
+    struct WriteResult {
+        bool written = false;
+        QString error; // why not
+    };
+    // The changes since the last flush; nullopt when there are none.
+    std::optional<Changes> takeChanges();
+    // Writes `changes` as flush() would.
+    WriteResult writeChanges(const Changes& changes);
+    // Takes the result of writing `changes`: when they were not written they are pending again,
+    // before those made since. The result's `written`.
+    bool finishWrite(const Changes& changes, const WriteResult& result);
+
     const QString& filePath() const { return _filePath; }
 
 private:
@@ -108,25 +134,27 @@ private:
     FileContent readFile() const;
     // Renames an unreadable file to "<name>.corrupt"; the text for the user.
     QString keepAside(const QString& error) const;
-    // What the file holds now, merged with what this instance holds and wrote before.
-    PrefValues currentFileValues();
+    // What the file holds now, merged with `held`, what this instance holds, and what it wrote
+    // before.
+    PrefValues currentFileValues(const PrefValues& held);
     QString lockProblem(const QLockFile& lock) const;
-    // Logs and keeps the reason of a failed flush; false.
-    bool failed(const QString& error);
-
-    QString _filePath;
-    PrefValues _values;
-    // The file as this instance last read or wrote it, and that version's stamp.
-    PrefValues _fileValues;
-    FileStamp _fileStamp;
     void markChanged(std::string key);
 
+    const QString _filePath;
+
+    // Of the store's thread.
+    PrefValues _values;
     // Keys set or removed since the last flush, in the order of their first change (new keys
     // reach the file in that order); the value is in _values, or absent there.
     std::vector<std::string> _changedKeys;
     std::unordered_set<std::string> _changedKeySet;
     bool _cleared = false;
     QString _writeError;
+
+    // Of the thread that writes: the file as this instance last read or wrote it, and that
+    // version's stamp.
+    PrefValues _fileValues;
+    FileStamp _fileStamp;
 };
 
 } // namespace velmar

@@ -43,7 +43,8 @@ qint64 liveRecordsOf(const PackedChunk& chunk) {
 }
 
 // From this many chunks dropped at once (several large blocks) their memory is given back on a
-// worker thread: freeing a gigabyte of blocks costs the window's thread a noticeable while.
+// worker thread, in one batch: giving back gigabytes of blocks takes tens of milliseconds, which
+// the window's thread does not pay (the held-rows benchmark's other_threads_cpu_ms).
 constexpr qsizetype RELEASED_APART_CHUNKS = 4096;
 
 std::vector<QFuture<void>>& chunksBeingReleased() {
@@ -51,11 +52,36 @@ std::vector<QFuture<void>>& chunksBeingReleased() {
     return releases;
 }
 
-void releaseApart(std::vector<PackedChunk> chunks) {
+// Gives dropped chunks back: here when they are few, else on a worker thread.
+void giveBack(std::deque<PackedChunk> chunks) {
+    if (qsizetype(chunks.size()) < RELEASED_APART_CHUNKS)
+        return;
     std::erase_if(chunksBeingReleased(),
                   [](const QFuture<void>& release) { return release.isFinished(); });
-    auto released = std::make_shared<std::vector<PackedChunk>>(std::move(chunks));
-    chunksBeingReleased().push_back(QtConcurrent::run([released] { released->clear(); }));
+    auto released = std::make_shared<std::deque<PackedChunk>>(std::move(chunks));
+    chunksBeingReleased().push_back(QtConcurrent::run([released] {
+        const SharedBlocks::ReleaseBatch batch;
+        released->clear();
+    }));
+}
+
+// Takes the `count` first chunks out of `chunks`, at the cost of the fewer of those taken and
+// those left: dropping all but the newest chunks of a gigabyte moves only the newest. (Moving
+// the others would write a new list as large as theirs, page by page.)
+std::deque<PackedChunk> takeFirst(std::deque<PackedChunk>& chunks, qsizetype count) {
+    const auto left = qsizetype(chunks.size()) - count;
+    std::deque<PackedChunk> taken;
+    if (left <= count) {
+        taken.swap(chunks);
+        const auto firstLeft = taken.end() - left;
+        chunks.assign(std::make_move_iterator(firstLeft), std::make_move_iterator(taken.end()));
+        taken.erase(firstLeft, taken.end());
+    } else {
+        const auto end = chunks.begin() + count;
+        taken.assign(std::make_move_iterator(chunks.begin()), std::make_move_iterator(end));
+        chunks.erase(chunks.begin(), end);
+    }
+    return taken;
 }
 
 } // namespace
@@ -69,9 +95,12 @@ void TraceChunkStore::setMemoryLimit(qint64 bytes) {
         // Blocks sized for a higher limit are counted whole and may take more than a lower one
         // allows, however little of them the records use: the chunks that stay move into blocks
         // of the new size. Those the new limit drops go first, so that a limit lowered over a
-        // large store moves no more than the new limit's worth.
-        dropOldest(chunkCount() - chunksKeptInBlocksOf(blockSize));
+        // large store moves no more than the new limit's worth, and are given back once the
+        // others have moved: giving back a gigabyte slows whatever runs meanwhile.
+        std::deque<PackedChunk> dropped =
+            takeOldest(chunkCount() - chunksKeptInBlocksOf(blockSize));
         repackHeldChunks();
+        giveBack(std::move(dropped));
     }
     applyLimit();
     updateFill();
@@ -258,8 +287,12 @@ void TraceChunkStore::updateFill() {
 }
 
 void TraceChunkStore::dropOldest(qsizetype count) {
+    giveBack(takeOldest(count));
+}
+
+std::deque<PackedChunk> TraceChunkStore::takeOldest(qsizetype count) {
     if (count <= 0)
-        return;
+        return {};
     // Whole blocks are counted off as they were counted in: only the chunks of a block that keeps
     // some are read, so that dropping a gigabyte reads no chunk of it.
     for (qsizetype left = count; left > 0;) {
@@ -285,16 +318,13 @@ void TraceChunkStore::dropOldest(qsizetype count) {
             _liveRecordsDropped += live;
         }
     }
-    const auto end = _chunkStore.begin() + count;
-    if (count >= RELEASED_APART_CHUNKS)
-        releaseApart(std::vector(std::make_move_iterator(_chunkStore.begin()),
-                                 std::make_move_iterator(end)));
-    _chunkStore.erase(_chunkStore.begin(), end);
+    std::deque<PackedChunk> taken = takeFirst(_chunkStore, count);
     // With every chunk gone, so goes the block the next one would have been cut from.
     if (_chunkStore.empty())
         _chunkMemory = SharedBlocks(_chunkMemory.blockSize());
     _firstChunkId += quint64(count);
     _chunkIndex = std::max<qsizetype>(0, _chunkIndex - count);
+    return taken;
 }
 
 void TraceChunkStore::awaitReleasedChunks() {

@@ -21,7 +21,10 @@ namespace velmar {
 // what it counts is what it holds. A new limit that sizes the blocks otherwise moves the chunks it
 // keeps into blocks of the new size, so that a lower one keeps the records that fit under it.
 // Chunks are counted in and off by block, and many dropped at once are given back on a worker
-// thread, so that a limit lowered over a gigabyte does not stop the window.
+// thread, so that a limit lowered over a gigabyte does not stop the window. The 2 MB blocks of a
+// limit of 32 MB and more leave the process's memory once their last chunk has gone (smaller ones
+// go back to the heap): what the process holds follows what the store counts, within moments of a
+// lowered limit, a clear, a Save All's removal or a file loaded in place of the held records.
 //
 // It also keeps the browsing position (`chunkIndex`): dropping old chunks moves it along with the
 // chunk it stood on, so browsing a paused trace never reads past the store.
@@ -144,6 +147,8 @@ private:
     // The records dropped.
     qsizetype applyLimit();
     void dropOldest(qsizetype count);
+    // Counts off the `count` oldest chunks and takes them out of the store.
+    std::deque<PackedChunk> takeOldest(qsizetype count);
     void updateFill();
     // The blocks of the chunks from position `first` up to `end`, oldest first, each once.
     std::vector<LentBlocks::Block> blocksOf(qsizetype first, qsizetype end) const;

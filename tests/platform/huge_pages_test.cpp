@@ -18,15 +18,17 @@ namespace {
 constexpr std::size_t MiB = std::size_t(1) << 20;
 constexpr std::size_t KiB = std::size_t(1) << 10;
 
+// Also one after another, as the system places each mapping on a huge page boundary or not.
 TEST(HugePagesTest, AMappingStartsOnAHugePageAndHoldsItsWholeSize) {
-    const std::size_t size = 3 * MiB + 100;
-    auto* block = static_cast<unsigned char*>(mapHugePageAligned(size));
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % HUGE_PAGE_SIZE, 0u);
-    std::memset(block, 0x5a, size);
-    EXPECT_EQ(block[0], 0x5a);
-    EXPECT_EQ(block[size - 1], 0x5a);
-    unmapHugePageAligned(block, size);
+    for (const std::size_t size : {3 * MiB + 100, 2 * MiB, 2 * MiB, 4 * MiB, 2 * MiB + 4 * KiB}) {
+        auto* block = static_cast<unsigned char*>(mapHugePageAligned(size));
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % HUGE_PAGE_SIZE, 0u);
+        std::memset(block, 0x5a, size);
+        EXPECT_EQ(block[0], 0x5a);
+        EXPECT_EQ(block[size - 1], 0x5a);
+        unmapHugePageAligned(block, size);
+    }
 }
 
 // Whole huge pages while the offset lies among them, whole small pages after them, and the whole

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QProcess>
 
@@ -316,8 +317,10 @@ TEST(PrefService, ABurstOfWritesReachesTheFileOnceAfterTheDelay) {
     EXPECT_EQ(PrefService::getInt(QStringLiteral("K9")), 999) << "visible before any write";
     EXPECT_EQ(timers.pendingCount(), 1u);
     timers.advance(PrefService::writeDelay - std::chrono::milliseconds(1));
+    PrefService::awaitWrite();
     EXPECT_FALSE(QFileInfo::exists(settings.filePath()));
     timers.advance(std::chrono::milliseconds(1));
+    PrefService::awaitWrite();
     ASSERT_TRUE(QFileInfo::exists(settings.filePath()));
     EXPECT_EQ(fileTexts(settings.filePath()).value(QStringLiteral("K9")), QStringLiteral("999"));
     EXPECT_EQ(fileTexts(settings.filePath()).size(), 10);
@@ -326,7 +329,72 @@ TEST(PrefService, ABurstOfWritesReachesTheFileOnceAfterTheDelay) {
     PrefService::remove(QStringLiteral("K0"));
     EXPECT_EQ(timers.pendingCount(), 1u);
     timers.advance(PrefService::writeDelay);
+    PrefService::awaitWrite();
     EXPECT_FALSE(fileTexts(settings.filePath()).contains(QStringLiteral("K0")));
+}
+
+// The file is written on a thread of its own: a write that waits, here for another instance's
+// lock on the file, keeps neither the caller waiting nor the changes made meanwhile, which follow
+// in a write of their own once it has ended; whatever is still pending then is written at exit.
+TEST(PrefService, AWriteThatWaitsKeepsNobodyWaitingAndTheWritesInOrder) {
+    test::TemporarySettings settings;
+    PrefService::resetForTesting();
+    test::ManualTimerSource timers;
+    PrefService::init(settings.filePath(), timers);
+    QStringList told;
+    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+    QLockFile otherInstance(settings.filePath() + QStringLiteral(".lock"));
+    ASSERT_TRUE(otherInstance.tryLock(0));
+
+    PrefService::setString(QStringLiteral("A"), QStringLiteral("1"));
+    timers.advance(PrefService::writeDelay); // writes, once the lock is given up
+    PrefService::setString(QStringLiteral("A"), QStringLiteral("2"));
+    PrefService::setString(QStringLiteral("B"), QStringLiteral("2"));
+    timers.advance(PrefService::writeDelay); // after that write
+    EXPECT_EQ(PrefService::getString(QStringLiteral("A")), QStringLiteral("2"));
+    EXPECT_FALSE(QFileInfo::exists(settings.filePath()));
+
+    otherInstance.unlock();
+    PrefService::awaitWrite();
+    EXPECT_TRUE(told.isEmpty()) << told.value(0).toStdString();
+    const QMap<QString, QString> written = fileTexts(settings.filePath());
+    EXPECT_EQ(written.value(QStringLiteral("A")), QStringLiteral("\"2\""));
+    EXPECT_EQ(written.value(QStringLiteral("B")), QStringLiteral("\"2\""));
+
+    PrefService::setString(QStringLiteral("C"), QStringLiteral("3"));
+    PrefService::resetForTesting(); // as at exit
+    EXPECT_EQ(fileTexts(settings.filePath()).value(QStringLiteral("C")), QStringLiteral("\"3\""));
+}
+
+// A write on the writer's thread that fails is told as one the caller waited for: once per run of
+// failures, its changes pending until a write succeeds, before those made since.
+TEST(PrefService, AFailedWriteOnTheWritersThreadIsToldAndItsChangesKept) {
+    test::TemporarySettings settings;
+    PrefService::resetForTesting();
+    test::ManualTimerSource timers;
+    PrefService::init(settings.filePath(), timers);
+    QStringList told;
+    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+    ASSERT_TRUE(settings.blockWrites());
+    const test::WarningCollector log;
+
+    PrefService::setString(QStringLiteral("A"), QStringLiteral("1"));
+    timers.advance(PrefService::writeDelay);
+    PrefService::setString(QStringLiteral("B"), QStringLiteral("2"));
+    PrefService::awaitWrite();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].contains(settings.filePath())) << told[0].toStdString();
+    EXPECT_EQ(log.warnings().size(), 1);
+    EXPECT_TRUE(PrefService::unwrittenNotice().has_value());
+
+    ASSERT_TRUE(settings.unblockWrites());
+    timers.advance(PrefService::writeDelay);
+    PrefService::awaitWrite();
+    EXPECT_FALSE(PrefService::unwrittenNotice().has_value());
+    EXPECT_EQ(told.size(), 1);
+    const QString text = QString::fromUtf8(readAll(settings.filePath()));
+    EXPECT_LT(text.indexOf(QStringLiteral("\"A\"")), text.indexOf(QStringLiteral("\"B\"")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\"B\": \"2\""))) << text.toStdString();
 }
 
 TEST(PrefService, AFileRemovedOrReplacedKeepsTheKeysThisInstanceHolds) {

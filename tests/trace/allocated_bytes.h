@@ -2,9 +2,11 @@
 
 #include "trace/trace_chunk_store.h"
 
+#include <QFile>
 #include <QtGlobal>
 
 #include <malloc.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMAR_TEST_ASAN 1
@@ -21,16 +23,36 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 
 namespace velmar::test {
 
-// Bytes the program holds allocated: heap blocks and mapped ones alike, as the trace store's
-// large blocks may be either. Chunks the store dropped are given back first.
+// Bytes the program holds allocated: heap blocks, the allocator's mapped ones, and the large
+// blocks of records and chunks that are mappings of their own. Chunks the store dropped are given
+// back first.
 inline qint64 allocatedBytes() {
     TraceChunkStore::awaitReleasedChunks();
 #ifdef VELMAR_TEST_ASAN
-    return qint64(__sanitizer_get_current_allocated_bytes());
+    const auto heap = qint64(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();
-    return qint64(info.uordblks + info.hblkhd);
+    const auto heap = qint64(info.uordblks + info.hblkhd);
 #endif
+    return heap + SharedBlocks::mappedBytes();
+}
+
+// The sanitizer keeps freed memory aside for a while and maps memory of its own for every byte
+// the program touches: what the process holds resident then tells nothing of the program's own.
+#ifdef VELMAR_TEST_ASAN
+inline constexpr bool RESIDENT_MEMORY_TELLS = false;
+#else
+inline constexpr bool RESIDENT_MEMORY_TELLS = true;
+#endif
+
+// Bytes of this process resident in memory, as the system counts them (the second field of
+// /proc/self/statm, in pages); -1 where it cannot be read.
+inline qint64 residentBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
 }
 
 } // namespace velmar::test

@@ -1,0 +1,142 @@
+#include "support/manual_timer_source.h"
+#include "support/temporary_settings.h"
+#include "trace/bottom_sheet_demo_state.h"
+#include "trace/trace_file_format.h"
+#include "trace/trace_keys.h"
+
+#include "allocated_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+using namespace velmar;
+
+namespace {
+
+constexpr qint64 MB = 1024 * 1024;
+// What the store holds before it drops much: hundreds of megabytes, in blocks of 2 MB.
+constexpr qint64 HELD_LIMIT = 256 * MB;
+// What the process may keep resident beyond what the store counts once it has dropped much: the
+// sheet, the records it was fed from, the allocator's own rounding.
+constexpr qint64 MARGIN = 32 * MB;
+
+// Live CAN FD frames of 64 data bytes, each frame's bytes its number.
+TraceChunk liveFrames(int count) {
+    StoredRecordBuilder builder;
+    TraceChunk frames;
+    frames.reserve(count);
+    for (int n = 0; n < count; ++n) {
+        LiveFrame frame;
+        frame.identifier = 0x100 + n % 64;
+        frame.received = true;
+        frame.timeStamp = n * 100;
+        frame.timeOfDayMicros = 43'200'000'000 + frame.timeStamp;
+        frame.deltaMicros = 6400;
+        for (int i = 0; i < 64; ++i)
+            frame.data.append(quint8(n >> (i % 4 * 8)));
+        frames.append(builder.frame(frame, ~quint64(0)));
+    }
+    return frames;
+}
+
+// How the store comes to drop most of what it holds.
+enum class Drop {
+    LimitLowered, // the page rebuilt after the limit was lowered on the settings page
+    Cleared,
+    SaveAllRemoved, // a Save All written, which removes the records it saved
+    FileLoaded,     // a trace file loaded in place of the held records
+};
+
+// A sheet over a store kept above it, as the page makes them, the store filled to its limit of
+// HELD_LIMIT and then made to drop nearly all of it. The process was reading a large file before:
+// a large allocation it has freed moves the allocator to serve later large blocks from its heap.
+class StoreResidentMemoryTest : public ::testing::TestWithParam<Drop> {
+protected:
+    void makeSheet(qint64 limit) {
+        sheet.reset();
+        PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
+        sheet = std::make_unique<BottomSheetDemoState>(QStringList{"100"}, timers, nullptr, nullptr,
+                                                       store);
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    std::shared_ptr<TraceChunkStore> store = std::make_shared<TraceChunkStore>();
+    std::unique_ptr<BottomSheetDemoState> sheet;
+};
+
+// Frees a buffer of the size a large file's reading uses, written through.
+void freeALargeBuffer() {
+    constexpr size_t SIZE = 24 * MB;
+    const auto buffer = std::make_unique<char[]>(SIZE);
+    volatile char* bytes = buffer.get();
+    for (size_t at = 0; at < SIZE; at += 4096)
+        bytes[at] = char(at);
+}
+
+} // namespace
+
+TEST_P(StoreResidentMemoryTest, MemoryDroppedByTheStoreLeavesTheProcess) {
+    const TraceChunk frames = liveFrames(255 * int(TraceChunkStore::CHUNK_SIZE));
+    const std::optional<TraceChunk> file = [] {
+        QByteArray text = trace_file::header(false);
+        for (int i = 0; i < 30'000; ++i)
+            text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
+        return trace_file::read(text, {});
+    }();
+    ASSERT_TRUE(file.has_value());
+    freeALargeBuffer();
+    const qint64 before = test::residentBytes();
+    ASSERT_GT(before, 0);
+
+    makeSheet(HELD_LIMIT);
+    const std::span<const StoredRecord> pool(frames.constData(), size_t(frames.size()));
+    while (store->nextChunkId() == quint64(store->chunkCount()))
+        store->storeRecords(pool);
+    ASSERT_GT(store->memoryUsed(), HELD_LIMIT - 4 * MB);
+    ASSERT_GT(test::residentBytes() - before, HELD_LIMIT / 2);
+
+    switch (GetParam()) {
+    case Drop::LimitLowered:
+        makeSheet(8 * MB);
+        break;
+    case Drop::Cleared:
+        store->clear();
+        break;
+    case Drop::SaveAllRemoved: {
+        ChunkLease saved = sheet->lendChunksToSave();
+        sheet->saveWritten(QStringLiteral("saved.csv"));
+        break; // the save ends with its chunks
+    }
+    case Drop::FileLoaded:
+        sheet->onBulkRecords(*file);
+        break;
+    }
+    TraceChunkStore::awaitReleasedChunks();
+
+    const qint64 counted = store->memoryUsed();
+    EXPECT_LE(counted, 8 * MB);
+    if (!test::RESIDENT_MEMORY_TELLS)
+        GTEST_SKIP() << "the resident memory tells nothing under the sanitizer";
+    EXPECT_LE(test::residentBytes() - before, counted + MARGIN)
+        << "counted " << counted / MB << " MB";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drops, StoreResidentMemoryTest,
+                         ::testing::Values(Drop::LimitLowered, Drop::Cleared, Drop::SaveAllRemoved,
+                                           Drop::FileLoaded),
+                         [](const ::testing::TestParamInfo<Drop>& drop) {
+                             switch (drop.param) {
+                             case Drop::LimitLowered:
+                                 return "LimitLowered";
+                             case Drop::Cleared:
+                                 return "Cleared";
+                             case Drop::SaveAllRemoved:
+                                 return "SaveAllRemoved";
+                             case Drop::FileLoaded:
+                                 return "FileLoaded";
+                             }
+                             return "";
+                         });
