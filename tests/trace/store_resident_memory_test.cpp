@@ -1,8 +1,11 @@
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
+#include "trace/loaded_trace_file.h"
 #include "trace/trace_file_format.h"
+#include "trace/trace_file_reader.h"
 #include "trace/trace_keys.h"
+#include "trace/trace_recording.h"
 
 #include "allocated_bytes.h"
 
@@ -58,12 +61,13 @@ protected:
         sheet.reset();
         PrefService::setDouble(MEMORY_PREF_TAG, double(limit));
         sheet = std::make_unique<BottomSheetDemoState>(QStringList{"100"}, timers, nullptr, nullptr,
-                                                       store);
+                                                       recording);
     }
 
     test::TemporarySettings settings;
     test::ManualTimerSource timers;
-    std::shared_ptr<TraceChunkStore> store = std::make_shared<TraceChunkStore>();
+    std::shared_ptr<TraceRecording> recording = std::make_shared<TraceRecording>();
+    TraceChunkStore* store = &recording->store();
     std::unique_ptr<BottomSheetDemoState> sheet;
 };
 
@@ -80,13 +84,16 @@ void freeALargeBuffer() {
 
 TEST_P(StoreResidentMemoryTest, MemoryDroppedByTheStoreLeavesTheProcess) {
     const TraceChunk frames = liveFrames(255 * int(TraceChunkStore::CHUNK_SIZE));
-    const std::optional<TraceChunk> file = [] {
+    LoadedTraceFile file = [] {
         QByteArray text = trace_file::header(false);
         for (int i = 0; i < 30'000; ++i)
             text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
-        return trace_file::read(text, {});
+        LoadedTraceFilePacker packer(HELD_LIMIT);
+        TraceFileReader reader(packer, {});
+        EXPECT_TRUE(reader.read(text) && reader.finish());
+        return packer.finish();
     }();
-    ASSERT_TRUE(file.has_value());
+    ASSERT_EQ(file.chunks.recordCount(), 30'000);
     freeALargeBuffer();
     const qint64 before = test::residentBytes();
     ASSERT_GT(before, 0);
@@ -106,12 +113,12 @@ TEST_P(StoreResidentMemoryTest, MemoryDroppedByTheStoreLeavesTheProcess) {
         store->clear();
         break;
     case Drop::SaveAllRemoved: {
-        ChunkLease saved = sheet->lendChunksToSave();
-        sheet->saveWritten(QStringLiteral("saved.csv"));
+        ChunkLease saved = recording->lendChunksToSave(QStringLiteral("saved.csv"));
+        recording->saveWritten();
         break; // the save ends with its chunks
     }
     case Drop::FileLoaded:
-        sheet->onBulkRecords(*file);
+        recording->takeFile(file, QStringLiteral("file.csv"));
         break;
     }
     TraceChunkStore::awaitReleasedChunks();
