@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -111,7 +112,11 @@ qsizetype TraceChunkStore::chunksKeptInBlocksOf(size_t blockSize) const {
     // memoryUsed() counts them, until they pass the limit by a block: the chunks are moved oldest
     // first, so where the blocks of those kept begin is known only once they are moved, and the
     // limit applied afterwards drops what does not fit after all.
-    const qint64 enough = _memoryLimit + qint64(blockSize + SharedBlocks::BLOCK_OVERHEAD);
+    const auto block = qint64(blockSize + SharedBlocks::BLOCK_OVERHEAD);
+    // A limit near the largest number (no limit at all) keeps every chunk.
+    const qint64 enough = _memoryLimit > std::numeric_limits<qint64>::max() - block
+                              ? std::numeric_limits<qint64>::max()
+                              : _memoryLimit + block;
     qint64 used = _fillingBytes;
     size_t roomInBlock = 0;
     qsizetype kept = 0;

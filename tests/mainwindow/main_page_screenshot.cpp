@@ -18,6 +18,7 @@
 #include "shell/theme_settings.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/address_sanitizer.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -43,7 +44,7 @@ int fail(const QString& text) {
 
 } // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#ifdef VELMAR_TEST_ASAN
 // The system's D-Bus library keeps a buffer until the process ends: not a leak of ours.
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/address_sanitizer.h"
 #include "trace/trace_chunk_store.h"
 
 #include <QFile>
@@ -8,13 +9,6 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define VELMAR_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELMAR_TEST_ASAN 1
-#endif
-#endif
 #ifdef VELMAR_TEST_ASAN
 // The sanitizer's allocator, which stands in for the C library's, counts what it holds here (GCC
 // ships no header for it).
@@ -43,6 +37,14 @@ inline qint64 allocatedBytes() {
 inline constexpr bool RESIDENT_MEMORY_TELLS = false;
 #else
 inline constexpr bool RESIDENT_MEMORY_TELLS = true;
+#endif
+
+// The sanitizer's allocator counts only the bytes asked for, where the trace's own figures count
+// the C library's headers too (SharedBlocks::BLOCK_OVERHEAD): some tens of bytes a block more.
+#ifdef VELMAR_TEST_ASAN
+inline constexpr bool ALLOCATOR_COUNTS_HEADERS = false;
+#else
+inline constexpr bool ALLOCATOR_COUNTS_HEADERS = true;
 #endif
 
 // Bytes of this process resident in memory, as the system counts them (the second field of

@@ -311,7 +311,8 @@ TEST_F(SheetViewTest, MemoryBarTellsWhatARunningJobKeepsUntilItEnds) {
     const qint64 whileLent = test::allocatedBytes();
     job.reset();
     const double givenKb = double(whileLent - test::allocatedBytes()) / 1024;
-    EXPECT_NEAR(beyond.captured(1).toDouble(), givenKb, 0.02 * givenKb);
+    EXPECT_NEAR(beyond.captured(1).toDouble(), givenKb,
+                (test::ALLOCATOR_COUNTS_HEADERS ? 0.02 : 0.1) * givenKb);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->toolTip(), fill());
 

@@ -2,6 +2,7 @@
 #include "trace/live_frame.h"
 #include "trace/trace_file_format.h"
 
+#include "support/address_sanitizer.h"
 #include "support/full_disk.h"
 
 #include <QDir>
@@ -46,6 +47,7 @@ qint64 frameFileSize(qint64 count) {
     return 48 + count * 41;
 }
 
+#ifndef VELMAR_TEST_ASAN
 qint64 addressSpaceBytes() {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
@@ -55,6 +57,7 @@ qint64 addressSpaceBytes() {
             return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
     return 0;
 }
+#endif
 
 // Runs `body` in a child process and gives its exit code (-1 when it died of a signal).
 template <typename Body> int inChild(Body body) {
@@ -144,7 +147,7 @@ TEST(TraceFileWriteTest, AFileFormattedOnSeveralThreadsHoldsEveryLineInOrder) {
     EXPECT_EQ(calls, 2);
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#ifndef VELMAR_TEST_ASAN // the sanitizer reserves address space far beyond the limit
 TEST(TraceFileWriteTest, SaveAllNeedsLittleMoreMemoryThanTheRecordsHeld) {
     // 500,000 records make a 20.5 MB file; the writer gets 12 MB of address space beyond what
     // the records take, so the file's text must never stand in memory whole.
