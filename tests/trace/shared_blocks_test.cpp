@@ -46,6 +46,7 @@ TEST(SharedBlocksTest, LargeBlocksLeaveTheProcessWhenFreedOrWhenTheirBatchEnds) 
         EXPECT_EQ(SharedBlocks::mappedBytes() - mappedBefore, 48 * BLOCK);
     }
     EXPECT_EQ(SharedBlocks::mappedBytes(), mappedBefore);
-    if (test::RESIDENT_MEMORY_TELLS)
+    if (test::RESIDENT_MEMORY_TELLS) {
         EXPECT_LT(test::residentBytes() - residentBefore, 4 * BLOCK);
+    }
 }
