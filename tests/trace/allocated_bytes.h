@@ -39,12 +39,14 @@ inline constexpr bool RESIDENT_MEMORY_TELLS = false;
 inline constexpr bool RESIDENT_MEMORY_TELLS = true;
 #endif
 
-// The sanitizer's allocator counts only the bytes asked for, where the trace's own figures count
-// the C library's headers too (SharedBlocks::BLOCK_OVERHEAD): some tens of bytes a block more.
+// Whether allocatedBytes() counts as the trace's own figures do. The sanitizer's allocator counts
+// only the bytes asked for, not the C library's headers that the trace counts too
+// (SharedBlocks::BLOCK_OVERHEAD, some tens of bytes a block), and every thread's allocations, the
+// writer's and Qt's own among them: its figures follow the trace's more loosely.
 #ifdef VELMAR_TEST_ASAN
-inline constexpr bool ALLOCATOR_COUNTS_HEADERS = false;
+inline constexpr bool COUNTED_AS_THE_TRACE_COUNTS = false;
 #else
-inline constexpr bool ALLOCATOR_COUNTS_HEADERS = true;
+inline constexpr bool COUNTED_AS_THE_TRACE_COUNTS = true;
 #endif
 
 // Bytes of this process resident in memory, as the system counts them (the second field of

@@ -312,7 +312,7 @@ TEST_F(SheetViewTest, MemoryBarTellsWhatARunningJobKeepsUntilItEnds) {
     job.reset();
     const double givenKb = double(whileLent - test::allocatedBytes()) / 1024;
     EXPECT_NEAR(beyond.captured(1).toDouble(), givenKb,
-                (test::ALLOCATOR_COUNTS_HEADERS ? 0.02 : 0.1) * givenKb);
+                (test::COUNTED_AS_THE_TRACE_COUNTS ? 0.02 : 0.1) * givenKb);
     QCoreApplication::processEvents();
     EXPECT_EQ(bar->toolTip(), fill());
 

@@ -9,6 +9,7 @@
 #include "support/held_pool_threads.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 #include "trace_test_records.h"
 
 #include <QDir>
@@ -246,8 +247,12 @@ TEST_F(SaveLoadTest, ASaveAllKeepsItsChunksUntilItEndsAndGivesThemBackThen) {
     ASSERT_TRUE(saved.wait(5000));
     EXPECT_EQ(savedText(saved[0][0].toString()).count(u'\n'), 1001);
     EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});
-    EXPECT_NEAR(double(whileSaving - test::allocatedBytes()), double(lentBytes),
-                0.05 * double(lentBytes));
+    // The writer's job lets go of its copy of the chunks as it ends, which may be just after it
+    // has told its result.
+    const auto given = [&] { return double(whileSaving - test::allocatedBytes()); };
+    const double within = (test::COUNTED_AS_THE_TRACE_COUNTS ? 0.05 : 0.1) * double(lentBytes);
+    EXPECT_TRUE(test::waitUntil([&] { return given() > double(lentBytes) - within; }));
+    EXPECT_NEAR(given(), double(lentBytes), within);
 }
 
 // One save at a time, also from the sheet of a rebuilt page: a save asked for while a file is
