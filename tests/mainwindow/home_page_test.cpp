@@ -153,6 +153,14 @@ protected:
         showPage();
     }
 
+    // The page started again over a recording of its own, which holds up to a gigabyte.
+    void startOverANewRecording() {
+        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+        traceRecording = std::make_shared<TraceRecording>();
+        root.reset();
+        startShownPage();
+    }
+
     // A shown page without a relay server, on the database stored already.
     void showPage() {
         PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -861,10 +869,7 @@ TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowI
                  {"write fails", false, qint64(1e9), false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
-        traceRecording = std::make_shared<TraceRecording>();
-        root.reset();
-        startShownPage();
+        startOverANewRecording();
         ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
         QTemporaryDir saves;
         PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), saves.path());
@@ -930,10 +935,7 @@ TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowI
 TEST_F(HomePageTest, ALoadOutlivesARebuildOfThePageAndTheRebuiltPageShowsTheFile) {
     for (const bool readable : {true, false}) {
         SCOPED_TRACE(readable ? "read" : "damaged");
-        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
-        traceRecording = std::make_shared<TraceRecording>();
-        root.reset();
-        startShownPage();
+        startOverANewRecording();
         ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
         QTemporaryDir files;
         // 7A5 is no identifier of the demo database.
@@ -997,12 +999,9 @@ TEST_F(HomePageTest, ALoadOutlivesARebuildOfThePageAndTheRebuiltPageShowsTheFile
 TEST_F(HomePageTest, AWindowClosedWhileASaveWritesClosesOnceTheFileIsWritten) {
     for (const bool writable : {true, false}) {
         SCOPED_TRACE(writable ? "written" : "write fails");
-        PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
-        traceRecording = std::make_shared<TraceRecording>();
-        root.reset();
         closeDetails.clear();
         closeAnswer = true;
-        startShownPage();
+        startOverANewRecording();
         root->setJobBeforeClose(traceRecording.get());
         ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
         QTemporaryDir saves;

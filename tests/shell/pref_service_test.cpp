@@ -333,16 +333,25 @@ TEST(PrefService, ABurstOfWritesReachesTheFileOnceAfterTheDelay) {
     EXPECT_FALSE(fileTexts(settings.filePath()).contains(QStringLiteral("K0")));
 }
 
+// The service over a file of its own, with its write delays on a manual clock and the failures it
+// tells listed in `told`.
+class PrefServiceWrites : public ::testing::Test {
+protected:
+    PrefServiceWrites() {
+        PrefService::resetForTesting();
+        PrefService::init(settings.filePath(), timers);
+        PrefService::setWriteFailureListener([this](const QString& notice) { told.append(notice); });
+    }
+
+    test::TemporarySettings settings;
+    test::ManualTimerSource timers;
+    QStringList told;
+};
+
 // The file is written on a thread of its own: a write that waits, here for another instance's
 // lock on the file, keeps neither the caller waiting nor the changes made meanwhile, which follow
 // in a write of their own once it has ended; whatever is still pending then is written at exit.
-TEST(PrefService, AWriteThatWaitsKeepsNobodyWaitingAndTheWritesInOrder) {
-    test::TemporarySettings settings;
-    PrefService::resetForTesting();
-    test::ManualTimerSource timers;
-    PrefService::init(settings.filePath(), timers);
-    QStringList told;
-    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+TEST_F(PrefServiceWrites, AWriteThatWaitsKeepsNobodyWaitingAndTheWritesInOrder) {
     QLockFile otherInstance(settings.filePath() + QStringLiteral(".lock"));
     ASSERT_TRUE(otherInstance.tryLock(0));
 
@@ -368,13 +377,7 @@ TEST(PrefService, AWriteThatWaitsKeepsNobodyWaitingAndTheWritesInOrder) {
 
 // A write on the writer's thread that fails is told as one the caller waited for: once per run of
 // failures, its changes pending until a write succeeds, before those made since.
-TEST(PrefService, AFailedWriteOnTheWritersThreadIsToldAndItsChangesKept) {
-    test::TemporarySettings settings;
-    PrefService::resetForTesting();
-    test::ManualTimerSource timers;
-    PrefService::init(settings.filePath(), timers);
-    QStringList told;
-    PrefService::setWriteFailureListener([&](const QString& notice) { told.append(notice); });
+TEST_F(PrefServiceWrites, AFailedWriteOnTheWritersThreadIsToldAndItsChangesKept) {
     ASSERT_TRUE(settings.blockWrites());
     const test::WarningCollector log;
 
