@@ -14,14 +14,16 @@
 
 namespace velmar::fuzz {
 
-// What every target needs once per process: a core application, a settings store on a file of
-// its own, and quiet logging (the readers report bad input on the console, which would bury
-// libFuzzer's own output). A fatal message still ends the run.
+// What every target needs once per process: a core application (unless the target made an
+// application of its own), a settings store on a file of its own, and quiet logging (the readers
+// report bad input on the console, which would bury libFuzzer's own output). A fatal message
+// still ends the run.
 inline void initialise() {
     static int argc = 1;
     static char name[] = "velmar_fuzz";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    if (!QCoreApplication::instance())
+        static QCoreApplication application(argc, argv);
     static QTemporaryDir folder;
     PrefService::init(folder.filePath(QStringLiteral("settings.json")));
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {

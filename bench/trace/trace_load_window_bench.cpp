@@ -1,8 +1,9 @@
 // A long trace file loaded as the user loads it (dropped on the window) into the trace sheet: 1, 5
-// and 12 million lines (a day's trace) of 8-byte CAN frames on 64 identifiers under a 2 GB limit,
+// and 12 million lines (a day's trace) of 8-byte CAN frames on 64 identifiers, and 1 million lines
+// on 8,192 extended identifiers (as many as the identifier filter lists), under a 2 GB limit,
 // which holds them all. Reported: the longest time the window's thread did not answer meanwhile,
 // by the clock and in its own CPU time, the CPU time of the whole load on every thread, the time
-// until the file was shown, and the records held.
+// until the file was shown, the records held and the identifiers the identifier filter lists.
 #include "boxlink/appl_port.h"
 #include "busdb/parameter_can_obj.h"
 #include "shell/pref_service.h"
@@ -32,19 +33,22 @@ QTemporaryDir& folder() {
     return dir;
 }
 
-// A trace file of `lines` lines as the writer writes them, made once.
-QString traceFile(qint64 lines) {
-    const QString path = folder().filePath(QStringLiteral("lines_%1.csv").arg(lines));
+// A trace file of `lines` lines as the writer writes them on `identifiers` identifiers, from 0x100
+// up or, beyond 64 of them, extended ones, made once.
+QString traceFile(qint64 lines, qint64 identifiers) {
+    const QString path =
+        folder().filePath(QStringLiteral("lines_%1_ids_%2.csv").arg(lines).arg(identifiers));
     if (QFile::exists(path))
         return path;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return {};
+    const qint64 firstIdentifier = identifiers > 64 ? 0x18DA0000 : 0x100;
     std::mt19937 random(18);
     QByteArray text = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n";
     for (qint64 i = 0; i < lines; ++i) {
-        text += QByteArray::number(0x100 + qint64(random() % 64), 16).toUpper() + '/' +
-                QByteArray::number(1'000'000 + i * 50) + '/';
+        text += QByteArray::number(firstIdentifier + qint64(random() % identifiers), 16).toUpper() +
+                '/' + QByteArray::number(1'000'000 + i * 50) + '/';
         for (int b = 0; b < 8; ++b) {
             const int byte = random() % 4 == 0 ? int(random() & 0xFF) : 0x11;
             text += QByteArray::number(byte, 16).toUpper().rightJustified(2, '0');
@@ -60,12 +64,12 @@ QString traceFile(qint64 lines) {
     return path;
 }
 
-// state.range(0): millions of lines.
+// state.range(0): millions of lines; state.range(1): distinct identifiers.
 void BM_LoadLongTraceFileIntoTheSheet(benchmark::State& state) {
     bench::useTemporarySettings();
     PrefService::setDouble(MEMORY_PREF_TAG, double(LIMIT));
     const qint64 lines = state.range(0) * 1'000'000;
-    const QString path = traceFile(lines);
+    const QString path = traceFile(lines, state.range(1));
     test::FakeBoxLinkContext context;
     ApplPort port{context, 1};
     ParameterCanObj busModel;
@@ -73,6 +77,7 @@ void BM_LoadLongTraceFileIntoTheSheet(benchmark::State& state) {
     double loadCpuMs = 0;
     double shownAfterMs = 0;
     qint64 held = 0;
+    qsizetype listed = 0;
     for (auto _ : state) {
         BottomSheetDemoState sheetState(bench::identifierKeys());
         BottomSheetTraceData sheet(sheetState, port, busModel);
@@ -95,21 +100,24 @@ void BM_LoadLongTraceFileIntoTheSheet(benchmark::State& state) {
         shownAfterMs = double(clock.nsecsElapsed()) / 1e6;
         loadCpuMs = double(bench::processCpuNanos() - startCpu) / 1e6;
         held = sheetState.chunkStore().recordCount();
+        listed = sheetState.identifierKeys().size();
     }
     state.counters["longest_ui_block_ms"] = blocks.longestMs;
     state.counters["longest_ui_block_cpu_ms"] = blocks.longestCpuMs;
     state.counters["load_cpu_ms_all_threads"] = loadCpuMs;
     state.counters["shown_after_ms"] = shownAfterMs;
     state.counters["records_held"] = double(held);
+    state.counters["identifiers_listed"] = double(listed);
     PrefService::resetForTesting(); // before the application object goes at exit
 }
 
 } // namespace
 
 BENCHMARK(BM_LoadLongTraceFileIntoTheSheet)
-    ->Arg(1)
-    ->Arg(5)
-    ->Arg(12)
+    ->Args({1, 64})
+    ->Args({5, 64})
+    ->Args({12, 64})
+    ->Args({1, 8192})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);

@@ -22,19 +22,11 @@ const QString SerialFailure = QStringLiteral("can't open the serial communicatio
 
 // Settings of the link; a value of another type counts as absent.
 bool boolSetting(const char* key) {
-    try {
-        return PrefService::getBool(key).value_or(false);
-    } catch (const PrefTypeError&) {
-        return false;
-    }
+    return PrefService::getBool(key).value_or(false);
 }
 
 QString textSetting(const char* key) {
-    try {
-        return PrefService::getString(key).value_or(QString());
-    } catch (const PrefTypeError&) {
-        return {};
-    }
+    return PrefService::getString(key).value_or(QString());
 }
 
 } // namespace

@@ -12,15 +12,10 @@ namespace {
 constexpr auto DefaultKey = "gu62B969QGCVUemp";
 constexpr auto DefaultIv = "A5DBCB2D932C2A8376BF47D14D713F99";
 
-// The setting's text, with its default written when the key is absent. A value of another type
-// is left as it is and rejected by the caller's check of the form.
+// The setting's text, with its default written when the key is absent or of another type.
 QString readWithDefault(const char* key, const char* defaultValue) {
-    try {
-        if (const auto value = PrefService::getString(key))
-            return *value;
-    } catch (const PrefTypeError&) {
-        return {};
-    }
+    if (const auto value = PrefService::getString(key))
+        return *value;
     PrefService::setString(key, defaultValue);
     return defaultValue;
 }

@@ -85,12 +85,8 @@ OrderedMap<QString, QStringList> ClassIdsObj::fnGetListDataDiagnostic() {
     }};
     OrderedMap<QString, QStringList> lists;
     for (int digit = 0; digit < int(groups.size()); ++digit) {
-        std::optional<QStringList> stored;
-        try {
-            stored = PrefService::getStringList(QLatin1String(DIAG_LIST) + QString::number(digit));
-        } catch (const PrefTypeError&) {
-            // A value of another type counts as no list: the default applies.
-        }
+        const std::optional<QStringList> stored =
+            PrefService::getStringList(QLatin1String(DIAG_LIST) + QString::number(digit));
         lists.insert(QString::fromLatin1(groups[digit].name),
                      stored.value_or(groups[digit].defaults));
     }

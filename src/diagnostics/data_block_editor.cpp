@@ -16,11 +16,7 @@ namespace velmar {
 namespace {
 
 bool hexSetting() {
-    try {
-        return PrefService::getBool(QLatin1String(diagnostics_keys::HEX_INTEGER)).value_or(false);
-    } catch (const PrefTypeError&) {
-        return false;
-    }
+    return PrefService::getBool(QLatin1String(diagnostics_keys::HEX_INTEGER)).value_or(false);
 }
 
 qint64 largestValue(int size) {

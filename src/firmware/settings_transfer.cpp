@@ -19,12 +19,15 @@
 #include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
+#include "shell/setting_types.h"
 #include "shell/shell_keys.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <nlohmann/json.hpp>
 
@@ -57,6 +60,8 @@ const std::map<QString, QString>& refusedKeys() {
     static const std::map<QString, QString> keys = [] {
         const QString program =
             QStringLiteral("it names a program or library to run, or a file that one reads");
+        const QString options =
+            QStringLiteral("it holds the options handed to the seed/key program");
         const QString address = QStringLiteral("it names a network address");
         const QString folder = QStringLiteral("it names a folder the application writes to");
         const QString acting = QStringLiteral("it switches on what acts without asking");
@@ -70,7 +75,7 @@ const std::map<QString, QString>& refusedKeys() {
             {firmware_keys::FIRMWARE_PREF_TAG, acting},
             {firmware_keys::BIN_WATCHFILE, acting}, // the image flashed when it changes
             {sk::APPL_DLL_LOCAL_PATH, program},
-            {sk::APPL_SEED_OPTION_PATH, program},
+            {sk::APPL_SEED_OPTION_PATH, options},
             {seed_key_program::SEED_KEY_PROGRAM, program},
             {sk::UDS_APPL_DLL_LOCAL_PATH, program},
             {sk::UDS_APPL_DLL_CONFIG_LOCAL_PATH, program},
@@ -184,64 +189,26 @@ const std::set<QString>& knownKeys() {
     return keys;
 }
 
-// The settings whose readers take one type of value only, and that type: a member of another
-// type would stop its reader, so the import leaves it out.
-const std::map<QString, QMetaType::Type>& readTypes() {
-    static const std::map<QString, QMetaType::Type> types = [] {
-        constexpr QMetaType::Type Bool = QMetaType::Bool;
-        constexpr QMetaType::Type Int = QMetaType::LongLong;
-        constexpr QMetaType::Type Double = QMetaType::Double;
-        constexpr QMetaType::Type Text = QMetaType::QString;
-        constexpr QMetaType::Type TextList = QMetaType::QStringList;
-        const std::pair<const char*, QMetaType::Type> read[] = {
-            {CAN_LIN, Text},
-            {CAN_CHANNEL, Text},
-            {LOCAL_SERVER_PORT, Text},
-            {sk::NUMBER_TYPE, Text},
-            {sk::ISOTP_TAG, Text},
-            {VALIDE_IP_SSID_TAG, Text},
-            {WLAN_INTERFACE, Text},
-            {DBC_FILE_PATH, Text},
-            {LDF_FILE_PATH, Text},
-            {APPL_THEME, Text},
-            {firmware_keys::HW_VERSION, Text},
-            {keys::CONNECTION_TYPE, Int},
-            {COLOR_PAR, Int},
-            {sk::NUMBER_OF_ICON_BAR, Int},
-            {sk::FILTER_PREF_COUNTER, Int},
-            {CONFIG_CHANGER, Bool},
-            {STATION_MODE, Bool},
-            {sk::NOTIFICATION_PREF_TAG, Bool},
-            {sk::HEX_INTEGER, Bool},
-            {sk::TOOGLE_SCROLL_MODE, Bool},
-            {sk::TOOGLE_TIME_MODE, Bool},
-            {sk::OPACITY_BOTTOM_SHEET, Bool},
-            {sk::MEMORY_PREF_TAG, Double},
-            {sk::MESSAGE_ID_DATA_WIDTH, Double},
-            {sk::ON_WEIGHT_CHANGED, Double},
-            {WINDOW_WIDTH, Double},
-            {sk::FILTER_PREF, TextList},
-            {sk::FILTER_PREF_IDS, TextList},
-            {sk::DRAWER_NAME, TextList},
-            {sk::DRAWER_TYPE, TextList},
-        };
-        std::map<QString, QMetaType::Type> byKey;
-        for (const auto& [key, type] : read)
-            byKey.emplace(QString::fromLatin1(key), type);
-        return byKey;
-    }();
-    return types;
-}
-
-// The member's value as the setting's reader takes it, a whole number also as a real one;
-// nullopt when it is of another type.
-std::optional<QVariant> asRead(const QString& key, const QVariant& value) {
-    const std::optional<QMetaType::Type> type = SettingsTransfer::readType(key);
-    if (!type || value.typeId() == *type)
-        return value;
-    if (*type == QMetaType::Double && value.typeId() == QMetaType::LongLong)
-        return QVariant(double(value.toLongLong()));
-    return std::nullopt;
+// The member's value as its setting is read (a whole number as a real one where a real one is
+// read); nullopt when the setting is read as another type.
+std::optional<QVariant> asRead(const QString& key, const Json& value) {
+    const std::optional<SettingType> type = setting_types::of(key);
+    if (!type || !type->accepts(value))
+        return std::nullopt;
+    if (value.is_number_integer() && !type->includes(SettingKind::Int))
+        return QVariant(value.get<double>());
+    if (value.is_boolean())
+        return QVariant(value.get<bool>());
+    if (value.is_number_integer())
+        return QVariant(qlonglong(value.get<qint64>()));
+    if (value.is_number_float())
+        return QVariant(value.get<double>());
+    if (value.is_string())
+        return QVariant(QString::fromStdString(value.get<std::string>()));
+    QStringList list;
+    for (const Json& item : value)
+        list.append(QString::fromStdString(item.get<std::string>()));
+    return QVariant(list);
 }
 
 // Keys built from parts: the layout of each variant and channel, and the UDS service groups.
@@ -318,25 +285,77 @@ std::optional<Json> jsonOf(const QVariant& value) {
     }
 }
 
-std::optional<QVariant> settingOf(const Json& value) {
-    if (value.is_boolean())
-        return QVariant(value.get<bool>());
-    if (value.is_number_integer())
-        return QVariant(qlonglong(value.get<qint64>()));
-    if (value.is_number_float())
-        return QVariant(value.get<double>());
-    if (value.is_string())
-        return QVariant(QString::fromStdString(value.get<std::string>()));
-    if (value.is_array()) {
-        QStringList list;
-        for (const Json& item : value) {
-            if (!item.is_string())
-                return std::nullopt;
-            list.append(QString::fromStdString(item.get<std::string>()));
-        }
-        return QVariant(list);
-    }
-    return std::nullopt;
+// An exported file is a few kilobytes; a larger one is no settings file.
+constexpr qint64 MAX_IMPORT_FILE_BYTES = 16 * 1024 * 1024;
+// The names a summary lists of one kind before it counts the rest.
+constexpr qsizetype LISTED_NAMES = 10;
+
+// The file's JSON object, read as ISO-8859-1; nullopt when it is none.
+std::optional<Json> parseObject(const QByteArray& bytes) {
+    Json object = Json::parse(QString::fromLatin1(bytes).toStdString(), nullptr, false);
+    if (!object.is_object())
+        return std::nullopt;
+    return object;
+}
+
+// "A, B, C and 4 more".
+QString listed(const QStringList& names) {
+    if (names.size() <= LISTED_NAMES)
+        return names.join(QStringLiteral(", "));
+    return QStringList(names.mid(0, LISTED_NAMES)).join(QStringLiteral(", ")) +
+           QStringLiteral(" and %1 more").arg(names.size() - LISTED_NAMES);
+}
+
+// The keys whose imported value differs from the one stored.
+QStringList changedSettings(const SettingsTransfer::Entries& entries) {
+    QStringList changed;
+    for (const auto& [key, value] : entries)
+        if (PrefService::get(key) != value)
+            changed.append(key);
+    return changed;
+}
+
+// The settings the page applies with the bus parameters it sends the box: those of
+// "WRITE_ALL_PARAMETERS" (which the settings page reads when it opens) and the connection type.
+const QSet<QString>& appliedWithTheBusParameters() {
+    static const QSet<QString> settings = [] {
+        QSet<QString> applied;
+        for (const char* key :
+             {keys::CONNECTION_TYPE, sk::ISOTP_TAG, sk::CAN_FD_BAUDRATE, sk::CAN_BAUDRATE,
+              sk::LIN_BAUDRATE, sk::CANFD_PREF_TAG, sk::CAN1_FD_PAYLOAD, sk::ISOTP_PAYLOAD,
+              sk::CAN_FD_NOMINAL_BAUDRATE})
+            applied.insert(QString::fromLatin1(key));
+        return applied;
+    }();
+    return settings;
+}
+
+// How many settings came back from `fileName` and what was left out, by why.
+QString takenAndLeftOut(const QString& fileName, const SettingsTransfer::ImportReading& reading) {
+    const qsizetype taken = reading.entries.size();
+    QString summary =
+        taken == 0   ? QStringLiteral("No setting came back from %1.").arg(fileName)
+        : taken == 1 ? QStringLiteral("1 setting came back from %1.").arg(fileName)
+                     : QStringLiteral("%1 settings came back from %2.").arg(taken).arg(fileName);
+    if (reading.leftOut.isEmpty())
+        return summary;
+    summary += QStringLiteral("\n\nLeft out:");
+    for (const auto& [why, keys] : reading.leftOut)
+        summary += QStringLiteral("\n- %1: %2").arg(listed(keys), why);
+    return summary;
+}
+
+// The changed settings that the page reads only when it is built, but for `applied`.
+QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
+    QStringList later;
+    for (const QString& key : changed)
+        if (!applied.contains(key))
+            later.append(key);
+    if (later.isEmpty())
+        return {};
+    return QStringLiteral(" These take effect after a restart (\"restart application\" in the app "
+                          "bar): %1.")
+        .arg(listed(later));
 }
 
 QString text(const char* key, const char* fallback) {
@@ -377,13 +396,6 @@ bool SettingsTransfer::isImportable(const QString& key) {
     return knownKeys().contains(key) || isBuiltKey(key);
 }
 
-std::optional<QMetaType::Type> SettingsTransfer::readType(const QString& key) {
-    const auto found = readTypes().find(key);
-    if (found == readTypes().end())
-        return std::nullopt;
-    return found->second;
-}
-
 std::optional<QString> SettingsTransfer::refusalReason(const QString& key) {
     if (isSecret(key))
         return QStringLiteral("it is a secret, never written to a settings file");
@@ -420,31 +432,38 @@ bool SettingsTransfer::exportsetting(const QString& path) {
     return true;
 }
 
-std::optional<SettingsTransfer::Entries> SettingsTransfer::readImportFile(const QString& path) {
+std::optional<SettingsTransfer::ImportReading>
+SettingsTransfer::readImportFile(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_IMPORT_FILE_BYTES)
         return std::nullopt;
-    const Json object =
-        Json::parse(QString::fromLatin1(file.readAll()).toStdString(), nullptr, false);
-    if (!object.is_object())
+    const std::optional<Json> object = parseObject(file.read(MAX_IMPORT_FILE_BYTES));
+    if (!object)
         return std::nullopt;
-    Entries entries;
-    for (const auto& [name, value] : object.items()) {
+    ImportReading reading;
+    const auto leaveOut = [&reading](const QString& key, const QString& why) {
+        qInfo().noquote() << QStringLiteral("settings import: %1 left out, %2").arg(key, why);
+        const auto group = std::ranges::find_if(
+            reading.leftOut, [&why](const auto& known) { return known.first == why; });
+        if (group == reading.leftOut.end())
+            reading.leftOut.append({why, {key}});
+        else
+            group->second.append(key);
+    };
+    for (const auto& [name, value] : object->items()) {
         const QString key = QString::fromStdString(name);
         if (const std::optional<QString> reason = refusalReason(key)) {
-            qInfo().noquote() << "settings import: " + key + " left out, " + *reason;
+            leaveOut(key, *reason);
             continue;
         }
-        if (!isImportable(key))
+        if (!isImportable(key)) {
+            leaveOut(key, QStringLiteral("it is not a setting of this application"));
             continue;
-        std::optional<QVariant> setting = settingOf(value);
-        if (!setting)
-            continue;
-        setting = asRead(key, *setting);
+        }
+        const std::optional<QVariant> setting = asRead(key, value);
         if (!setting) {
-            qInfo().noquote() << "settings import: " + key +
-                                     " left out, its value is not of the type the application "
-                                     "reads it as";
+            leaveOut(key,
+                     QStringLiteral("its value is of another type than the setting is read as"));
             continue;
         }
         if (holdsDatabaseNames(key) &&
@@ -452,14 +471,12 @@ std::optional<SettingsTransfer::Entries> SettingsTransfer::readImportFile(const 
                                      ? setting->toStringList()
                                      : QStringList{setting->toString()},
                                  isPlainFileName)) {
-            qWarning().noquote() << "settings import: " + key +
-                                        " left out, it holds a database name that is not a "
-                                        "plain file name";
+            leaveOut(key, QStringLiteral("it holds a database name that is not a plain file name"));
             continue;
         }
-        entries.append({key, *setting});
+        reading.entries.append({key, *setting});
     }
-    return entries;
+    return reading;
 }
 
 void SettingsTransfer::importsetting(ImportDialogs& dialogs) {
@@ -470,20 +487,31 @@ void SettingsTransfer::importsetting(ImportDialogs& dialogs) {
 }
 
 bool SettingsTransfer::importFile(const QString& path, Origin origin) {
-    const std::optional<Entries> entries = readImportFile(path);
-    if (!entries)
+    const std::optional<ImportReading> reading = readImportFile(path);
+    if (!reading)
         return false;
-    PrefService::setDefaultValues(*entries);
+    const QStringList changed = changedSettings(reading->entries);
+    PrefService::setDefaultValues(reading->entries);
+    const QString taken = takenAndLeftOut(QFileInfo(path).fileName(), *reading);
     if (!_box) {
+        emit imported(taken + QStringLiteral("\n\nThe page is built again with them."));
         emit softRestartRequested();
         return true;
     }
     const std::optional<QString> command = writeAllParameters(origin);
-    if (!command)
+    if (!command) {
+        emit imported(taken +
+                      QStringLiteral("\n\nThe box did not get the bus parameters: %1 \"%2\" "
+                                     "holds fewer than four identifiers.")
+                          .arg(QLatin1String(sk::ISOTP_TAG), text(sk::ISOTP_TAG, "")) +
+                      afterRestart(changed, {}));
         return false;
+    }
     emit connectionTypeChanged(
         PrefService::get(QString::fromLatin1(keys::CONNECTION_TYPE)).toLongLong());
     _box->sendList(command->toLatin1());
+    emit imported(taken + QStringLiteral("\n\nThe box got the bus parameters.") +
+                  afterRestart(changed, appliedWithTheBusParameters()));
     return true;
 }
 

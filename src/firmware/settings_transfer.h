@@ -21,7 +21,8 @@ class ImportDialogs;
 // protected passwords are left out of the export. The import takes only the settings it knows
 // and never those that name a program or library to run, a network address, or a folder the
 // application writes to or deletes, so that a file from elsewhere cannot redirect any of them,
-// nor the switches that act without asking and the records of this machine's own state.
+// nor the switches that act without asking and the records of this machine's own state; nor a
+// member of another type than its setting is read as (setting_types.h).
 // After an import the box gets the whole set of bus parameters in one "WRITE_ALL_PARAMETERS".
 class SettingsTransfer : public QObject {
     Q_OBJECT
@@ -45,6 +46,7 @@ public:
     void importsetting(ImportDialogs& dialogs);
     // Imports a file; false when it was refused (unreadable, not a JSON object, or a parameter
     // set that cannot be built). The menu shows "no file is selected" then; a drop says nothing.
+    // A file that was applied is told with imported().
     bool importFile(const QString& path, Origin origin);
 
     // The pieces, for the callers above and for tests.
@@ -54,18 +56,25 @@ public:
     static bool isImportable(const QString& key);
     // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
     static std::optional<QString> refusalReason(const QString& key);
-    // The type the setting is read as, where its reader takes no other (a member of another type
-    // is left out; a whole number is taken for a real one); nullopt for any type.
-    static std::optional<QMetaType::Type> readType(const QString& key);
-    // The members of an exported file that the import takes, in file order; nullopt when the
-    // file cannot be read or is not a JSON object.
-    static std::optional<Entries> readImportFile(const QString& path);
+    // What the import takes of a file, and what it leaves out.
+    struct ImportReading {
+        // The members taken, in file order, each of the type its setting is read as (a whole
+        // number as a real one where a real one is read).
+        Entries entries;
+        // The members left out, grouped by why (a text for the user), in file order.
+        QList<std::pair<QString, QStringList>> leftOut;
+    };
+    // Reads an exported file; nullopt when it cannot be read or is not a JSON object.
+    static std::optional<ImportReading> readImportFile(const QString& path);
     // The "WRITE_ALL_PARAMETERS" text from the stored settings; nullopt when ISOTP_TAG holds "/"
     // but fewer than four parts.
     static std::optional<QString> writeAllParameters(Origin origin);
 
 signals:
     void toastRequested(const QString& text, int milliseconds);
+    // What an applied import did, for the user once: how many settings came back, what was left
+    // out and why, and which settings take effect only after a restart.
+    void imported(const QString& summary);
     // A message the user must acknowledge.
     void messageRequested(const QString& title, const QString& text);
     // restartAppl(false): the import was applied while no box port exists.

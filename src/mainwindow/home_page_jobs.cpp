@@ -32,6 +32,7 @@ HomePageJobs::HomePageJobs(MyHomePageState& state, ImportDialogs& dialogs, Quest
     connect(&_update, &SelfUpdate::errorBanner, this, &HomePageJobs::errorBanner);
     connect(&_settings, &SettingsTransfer::toastRequested, this, &HomePageJobs::toastRequested);
     connect(&_settings, &SettingsTransfer::messageRequested, this, &HomePageJobs::messageRequested);
+    connect(&_settings, &SettingsTransfer::imported, this, &HomePageJobs::settingsImported);
     connect(&_settings, &SettingsTransfer::softRestartRequested, &_state,
             [this] { _state.restartAppl(false); });
     connect(&_settings, &SettingsTransfer::connectionTypeChanged, &_state,

@@ -67,6 +67,8 @@ signals:
     void progressChanged(bool scrollIntoView);
     void toastRequested(const QString& text, int milliseconds);
     void messageRequested(const QString& title, const QString& text);
+    // What a settings import did, to be shown once (it may be followed by a rebuild of the page).
+    void settingsImported(const QString& summary);
     void infoBanner(const QString& text);
     void successBanner(const QString& text);
     void errorBanner(const QString& text);

@@ -23,6 +23,11 @@ public:
     // ended: `succeeded` false when it failed (whoever started it tells the failure). Nothing once
     // `context` has gone.
     virtual void whenJobEnded(QObject* context, std::function<void(bool succeeded)> ended) = 0;
+    // Gives the running job up now, when the program must end before it can: it leaves nothing
+    // half done behind and ends (as whenJobEnded tells; failed unless it was done meanwhile).
+    // Returns what was given up, for the user (e.g. "trace data not saved to
+    // /home/me/Velmar_data/DataRocorded/messageData_14_03_22_123.csv"); empty when nothing was.
+    virtual QString abandonJob() = 0;
 };
 
 } // namespace velmar

@@ -1,6 +1,7 @@
 #include "shell/pref_service.h"
 
 #include "shell/pref_store.h"
+#include "shell/setting_types.h"
 #include "shell/timer_source.h"
 
 #include <QCoreApplication>
@@ -10,7 +11,9 @@
 #include <QPromise>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QtDebug>
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -45,6 +48,10 @@ struct ServiceState {
     // The last write failed; the listener has been told of this run of failures.
     bool writeFailing = false;
     std::function<void(const QString&)> writeFailureListener;
+    // Keys whose value of another type has been logged, and the listener of readers and writers
+    // that disagree with the settings table.
+    std::set<QString> mistypedKeysSaid;
+    std::function<void(const QString&)> typeCheckListener;
 };
 
 ServiceState& state() {
@@ -52,42 +59,71 @@ ServiceState& state() {
     return instance;
 }
 
-QString typeName(const Json& value) {
-    if (value.is_boolean())
-        return QStringLiteral("bool");
-    if (value.is_number_integer())
-        return QStringLiteral("int");
-    if (value.is_number_float())
-        return QStringLiteral("double");
-    if (value.is_string())
-        return QStringLiteral("String");
-    if (value.is_array())
-        return QStringLiteral("List");
-    return QString::fromLatin1(value.type_name());
+void tellTypeCheck(const QString& problem) {
+    if (const auto& listener = state().typeCheckListener)
+        listener(problem);
 }
 
-bool isStringList(const Json& value) {
-    if (!value.is_array())
-        return false;
-    for (const Json& element : value)
-        if (!element.is_string())
-            return false;
-    return true;
+// A typed reader of `key` as `kind` that the settings table does not give it.
+void checkRead(const QString& key, SettingKind kind) {
+    if (!state().typeCheckListener)
+        return;
+    const std::optional<SettingType> type = setting_types::of(key);
+    if (!type)
+        tellTypeCheck(QStringLiteral("The setting \"%1\" is read as %2 but is not in the settings "
+                                     "table")
+                          .arg(key, SettingType(kind).description()));
+    else if (!type->includes(kind))
+        tellTypeCheck(QStringLiteral("The setting \"%1\" is read as %2 but the settings table "
+                                     "gives it as %3")
+                          .arg(key, SettingType(kind).description(), type->description()));
 }
 
-[[noreturn]] void throwTypeError(const QString& key, const Json& value, const char* wanted) {
-    throw PrefTypeError(QStringLiteral("The setting \"%1\" holds a %2, not a %3")
-                            .arg(key, typeName(value), QLatin1String(wanted))
-                            .toStdString());
+// A write of `value` under `key` that the settings table does not take.
+void checkWrite(const QString& key, const Json& value) {
+    if (!state().typeCheckListener)
+        return;
+    const std::optional<SettingType> type = setting_types::of(key);
+    if (!type)
+        tellTypeCheck(QStringLiteral("The setting \"%1\" is written but is not in the settings "
+                                     "table")
+                          .arg(key));
+    else if (!type->accepts(value))
+        tellTypeCheck(QStringLiteral("The setting \"%1\" is written as %2 but the settings table "
+                                     "gives it as %3")
+                          .arg(key, setting_types::describe(value), type->description()));
 }
 
-// Looks a key up for a typed getter: null when absent, a type error when of another type.
-template <typename Check>
-const Json* typed(const QString& key, Check isWanted, const char* wanted, PrefStore& store) {
+// Looks a key up for a typed getter: null when absent or of another type than `kind`, which is
+// logged once per key.
+const Json* typed(const QString& key, SettingKind kind, PrefStore& store) {
+    checkRead(key, kind);
     const Json* value = store.find(key);
-    if (value && !isWanted(*value))
-        throwTypeError(key, *value, wanted);
-    return value;
+    if (!value || SettingType(kind).accepts(*value))
+        return value;
+    if (state().mistypedKeysSaid.insert(key).second)
+        qWarning().noquote() << QStringLiteral("The setting \"%1\" holds %2, not %3: it is read "
+                                               "as unset.")
+                                    .arg(key, setting_types::describe(*value),
+                                         SettingType(kind).description());
+    return nullptr;
+}
+
+// Sets aside the loaded values of another type than the settings table gives their key, each
+// said once.
+void setAsideMistypedValues(PrefStore& store) {
+    for (const QString& key : store.keys()) {
+        const std::optional<SettingType> type = setting_types::of(key);
+        const Json* value = store.find(key);
+        if (!type || type->accepts(*value))
+            continue;
+        qWarning().noquote() << QStringLiteral("The setting \"%1\" in %2 holds %3, not %4: it is "
+                                               "read as unset until it is set again.")
+                                    .arg(key, QDir::toNativeSeparators(store.filePath()),
+                                         setting_types::describe(*value), type->description());
+        state().mistypedKeysSaid.insert(key);
+        store.setAside(key);
+    }
 }
 
 QString toQString(const Json& value) {
@@ -179,6 +215,7 @@ void scheduleWrite() {
 }
 
 void write(const QString& key, Json value) {
+    checkWrite(key, value);
     state().store->set(key, std::move(value));
     scheduleWrite();
 }
@@ -229,6 +266,7 @@ bool PrefService::init(const QString& filePath, TimerSource& timers) {
         return false;
     auto store = std::make_unique<PrefStore>(filePath);
     service.startupProblem = store->load();
+    setAsideMistypedValues(*store);
     service.store = std::move(store);
     service.timers = &timers;
     service.writeContext = std::make_unique<QObject>();
@@ -263,6 +301,10 @@ void PrefService::awaitWrite() {
     }
 }
 
+void PrefService::setTypeCheckListener(std::function<void(const QString&)> listener) {
+    state().typeCheckListener = std::move(listener);
+}
+
 void PrefService::setWriteFailureListener(std::function<void(const QString&)> listener) {
     state().writeFailureListener = std::move(listener);
 }
@@ -290,35 +332,31 @@ std::optional<QString> PrefService::startupProblem() {
 }
 
 std::optional<QString> PrefService::getString(const QString& key) {
-    const Json* value = typed(
-        key, [](const Json& v) { return v.is_string(); }, "String", store());
+    const Json* value = typed(key, SettingKind::Text, store());
     return value ? std::optional(toQString(*value)) : std::nullopt;
 }
 
 std::optional<qint64> PrefService::getInt(const QString& key) {
-    const Json* value = typed(
-        key, [](const Json& v) { return v.is_number_integer(); }, "int", store());
+    const Json* value = typed(key, SettingKind::Int, store());
     return value ? std::optional(value->get<qint64>()) : std::nullopt;
 }
 
 std::optional<double> PrefService::getDouble(const QString& key) {
-    const Json* value = typed(
-        key, [](const Json& v) { return v.is_number_float(); }, "double", store());
+    const Json* value = typed(key, SettingKind::Real, store());
     return value ? std::optional(value->get<double>()) : std::nullopt;
 }
 
 std::optional<bool> PrefService::getBool(const QString& key) {
     const bool negated = key.startsWith(QLatin1Char('!'));
     const QString storedKey = negated ? key.mid(1) : key;
-    const Json* value = typed(
-        storedKey, [](const Json& v) { return v.is_boolean(); }, "bool", store());
+    const Json* value = typed(storedKey, SettingKind::Bool, store());
     if (!value)
         return std::nullopt;
     return value->get<bool>() != negated;
 }
 
 std::optional<QStringList> PrefService::getStringList(const QString& key) {
-    const Json* value = typed(key, isStringList, "List<String>", store());
+    const Json* value = typed(key, SettingKind::TextList, store());
     return value ? std::optional(toStringList(*value)) : std::nullopt;
 }
 
@@ -334,7 +372,7 @@ QVariant PrefService::get(const QString& key) {
         return value->get<double>();
     if (value->is_string())
         return toQString(*value);
-    if (isStringList(*value))
+    if (SettingType(SettingKind::TextList).accepts(*value))
         return toStringList(*value);
     return {};
 }
@@ -393,8 +431,9 @@ void PrefService::setDefaultValues(const QList<std::pair<QString, QVariant>>& va
             break;
         default:
             // Maps, null and lists of variants (as decoded from JSON text) are not written.
-            break;
+            continue;
         }
+        checkWrite(key, *target.find(key));
     }
     scheduleWrite();
 }

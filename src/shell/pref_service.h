@@ -15,13 +15,6 @@ namespace velmar {
 class PrefStore;
 class TimerSource;
 
-// Thrown by a typed getter when the key holds a value of another type. Callers may catch it and
-// read the key again with the getter of the type it really holds.
-class PrefTypeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // Thrown by every operation but init() before the store has been initialised.
 class PrefNotInitializedError : public std::logic_error {
 public:
@@ -30,6 +23,11 @@ public:
 
 // The one settings store of a program instance: typed getters and setters by key over values kept
 // in memory and mirrored in one JSON file. Every subsystem reads and writes its keys through it.
+//
+// Every stored setting is read as the type the settings table gives it (setting_types.h). A
+// value of another type reads as unset, so that its reader falls back to its default: init() sets
+// aside such values found in the file (the file keeps them until the setting is written again), and
+// a typed getter that meets one anyway returns nothing. Each is logged once. No read throws.
 //
 // A setter changes memory at once and returns; the file is written by one write for a whole burst
 // of changes, started writeDelay after the first of them on a thread of its own (the writes keep
@@ -67,8 +65,11 @@ public:
     // program runs with defaults. The text is meant for the user.
     static std::optional<QString> startupProblem();
 
+    // The typed getters: the stored value, or nothing when the key is unset or holds a value of
+    // another type.
     static std::optional<QString> getString(const QString& key);
     static std::optional<qint64> getInt(const QString& key);
+    // A whole number is read as a real one.
     static std::optional<double> getDouble(const QString& key);
     // A key starting with "!" reads the bool stored under the rest of the key and negates it.
     static std::optional<bool> getBool(const QString& key);
@@ -89,6 +90,12 @@ public:
     // Removal of one key and clearing of all keys, for the application reset.
     static void remove(const QString& key);
     static void clear();
+
+    // Tells `listener` of each typed read or write of a key by another type than the settings
+    // table gives it, and of a key the table does not know: such a reader would read every value
+    // the import and the start let through as unset. One listener at a time; an empty one removes
+    // it. Tests and fuzz targets fail on it.
+    static void setTypeCheckListener(std::function<void(const QString& problem)> listener);
 
     // Subscribers to theme changes, run by notify() in order of registration.
     static void onNotify(std::function<void()> callback);

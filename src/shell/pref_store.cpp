@@ -201,6 +201,10 @@ void PrefStore::remove(const QString& key) {
     markChanged(std::move(name));
 }
 
+void PrefStore::setAside(const QString& key) {
+    _values.erase(utf8(key));
+}
+
 void PrefStore::clear() {
     _values = PrefValues();
     _changedKeys.clear();

@@ -90,6 +90,9 @@ public:
 
     void set(const QString& key, Json value);
     void remove(const QString& key);
+    // Drops the value from memory without a change to write: the file keeps it until the key is
+    // set or removed (a value this version cannot read, which another version may have written).
+    void setAside(const QString& key);
     // Drops every value; the next flush writes only what is set after it (the application reset).
     void clear();
 

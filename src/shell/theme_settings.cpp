@@ -34,20 +34,11 @@ QString themeName() {
 }
 
 QString currentThemeName() {
-    try {
-        return PrefService::getString(APPL_THEME).value_or(QLatin1String(lightTheme));
-    } catch (const PrefTypeError&) {
-        return QLatin1String(lightTheme);
-    }
+    return PrefService::getString(APPL_THEME).value_or(QLatin1String(lightTheme));
 }
 
 int accentIndex() {
-    std::optional<qint64> stored;
-    try {
-        stored = PrefService::getInt(COLOR_PAR);
-    } catch (const PrefTypeError&) {
-        // Only an imported or hand-edited settings file holds another type: use the own accent.
-    }
+    const std::optional<qint64> stored = PrefService::getInt(COLOR_PAR);
     return stored && isAccentIndex(*stored) ? static_cast<int>(*stored) : ownAccent;
 }
 

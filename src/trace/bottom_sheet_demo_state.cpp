@@ -321,26 +321,30 @@ void BottomSheetDemoState::showHeldRecords() {
     TraceChunk newest = newest_records::newest(_store, HELD_ROWS_SHOWN);
     if (newest.isEmpty())
         return;
+    const qsizetype listedBefore = _dictionaryMessageIdsIdsStringApp.size();
     StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : newest)
-        appendIdentifierIfNew(
+        listIdentifier(
             rec::identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer), _identifierScratch));
+    tellIdentifiersListedSince(listedBefore);
     _displayRows = std::move(newest);
     emit traceListUpdate(false);
 }
 
 void BottomSheetDemoState::showHeldFixedRows(const TraceChunk& newestPerKey) {
     _heldRowsSearch = nullptr;
+    const qsizetype listedBefore = _dictionaryMessageIdsIdsStringApp.size();
     StoredRecord::TextBuffer buffer;
     for (const StoredRecord& record : newestPerKey) {
         const QByteArrayView recordKey = record.fieldUtf8(rec::IdentifierKey, buffer);
         const qsizetype position =
-            appendIdentifierIfNew(rec::identifierKeyOf(recordKey, _identifierScratch));
+            listIdentifier(rec::identifierKeyOf(recordKey, _identifierScratch));
         const bool liveRowCame = _fixedRowPositions.contains(
             QByteArray::fromRawData(recordKey.data(), recordKey.size()));
         if ((position < 0 || isShownAt(position)) && !liveRowCame)
             putFixedRow(record, recordKey);
     }
+    tellIdentifiersListedSince(listedBefore);
     emit traceListUpdate(false);
 }
 
@@ -379,6 +383,13 @@ void BottomSheetDemoState::dropLeastRecentFixedRows() {
 }
 
 qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierKey) {
+    const qsizetype listedBefore = _dictionaryMessageIdsIdsStringApp.size();
+    const qsizetype position = listIdentifier(identifierKey);
+    tellIdentifiersListedSince(listedBefore);
+    return position;
+}
+
+qsizetype BottomSheetDemoState::listIdentifier(QByteArrayView identifierKey) {
     const qsizetype known = positionOf(identifierKey);
     if (known >= 0 || _identifierListFull)
         return known;
@@ -394,8 +405,12 @@ qsizetype BottomSheetDemoState::appendIdentifierIfNew(QByteArrayView identifierK
     _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));
     _filterFlags.append(SHOWN);
     _noIdSelected = false;
-    emit identifierKeysChanged();
     return position;
+}
+
+void BottomSheetDemoState::tellIdentifiersListedSince(qsizetype listedBefore) {
+    if (_dictionaryMessageIdsIdsStringApp.size() != listedBefore)
+        emit identifierKeysChanged();
 }
 
 void BottomSheetDemoState::appendPendingRow(const StoredRecord& stored) {
@@ -496,8 +511,10 @@ void BottomSheetDemoState::showLoadedFile(qint64 leftOut) {
 }
 
 void BottomSheetDemoState::listLoadedIdentifiers() {
+    const qsizetype listedBefore = _dictionaryMessageIdsIdsStringApp.size();
     for (const QString& key : _recording->loadedIdentifierKeys())
-        appendIdentifierIfNew(key.toUtf8());
+        listIdentifier(key.toUtf8());
+    tellIdentifiersListedSince(listedBefore);
 }
 
 IdentifierVisibility BottomSheetDemoState::identifierVisibility() {

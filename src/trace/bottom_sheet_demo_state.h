@@ -196,7 +196,8 @@ signals:
     void displayReset();
     void loadingShown(bool shown);
     void columnFilterShown(bool shown);
-    // A new identifier key was appended with a "1" flag.
+    // New identifier keys were appended with a "1" flag: once for all the keys of a loaded file or
+    // of the held records shown.
     void identifierKeysChanged();
     void memoryFillChanged(double fill);
     // heldCounts() are told anew: at once after a load, a save, a pause or a run, and every
@@ -242,6 +243,11 @@ private:
     // The identifier key's position among the known ones, appended with a "1" flag if new; -1
     // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
+    // The same without telling: whoever lists many keys tells once, as each telling costs the
+    // toolbar a pass over every flag.
+    qsizetype listIdentifier(QByteArrayView identifierKey);
+    // Tells of the keys listed since the list held `listedBefore`, if any.
+    void tellIdentifiersListedSince(qsizetype listedBefore);
     // Fixed mode keeps IDENTIFIERS_KEPT rows at most: the rows updated longest ago make room, so
     // a flood of new keys cannot push out the keys that keep sending.
     void dropLeastRecentFixedRows();

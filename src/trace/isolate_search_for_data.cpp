@@ -74,6 +74,16 @@ void IsolateSearchForData::waitForWrite() {
         _watcher->waitForFinished();
 }
 
+std::optional<TraceWriteResult> IsolateSearchForData::cancel() {
+    if (!_watcher)
+        return std::nullopt;
+    *_cancelled = true;
+    _watcher->waitForFinished();
+    const TraceWriteResult result = _watcher->result();
+    stop();
+    return result;
+}
+
 void IsolateSearchForData::stop() {
     if (_cancelled)
         *_cancelled = true;

@@ -11,6 +11,7 @@ class QThreadPool;
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 namespace velmar {
 
@@ -38,6 +39,10 @@ public:
     bool running() const { return _watcher != nullptr; }
     // Blocks until the write under way, if any, has ended; its result is not delivered.
     void waitForWrite();
+    // Raises the cancel flag and blocks until the write under way, if any, has let go of its
+    // file: none is left under the target's name unless the write was complete before it saw the
+    // flag. Returns its result, which `finished` does not deliver; nothing when no write ran.
+    std::optional<TraceWriteResult> cancel();
 
     // The thread the files are written on: a long save holds none of the threads that the
     // searches and loads share.

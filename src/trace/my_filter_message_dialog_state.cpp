@@ -41,8 +41,9 @@ void MyFilterMessageDialogState::setSearchText(const QString& text) {
     _dynPositions.clear();
     if (!text.isEmpty()) {
         const QString needle = needleOf(text);
+        // A file may spell an identifier in lower case: each spelling is listed, and found.
         for (qsizetype i = 0; i < _argIdSt.size(); ++i)
-            if (_argIdSt[i].contains(needle))
+            if (_argIdSt[i].contains(needle, Qt::CaseInsensitive))
                 _dynPositions.append(i);
     }
     if (_dynPositions.isEmpty())

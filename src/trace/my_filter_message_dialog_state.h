@@ -31,8 +31,9 @@ public:
     const QList<bool>& booldynValue() const { return _booldynValue; }
     const QList<bool>& boolValue() const { return _boolValue; }
 
-    // Lists the entries whose shown text contains the search: "1a" and "0x1a" both list those
-    // containing "0x1A"; an empty search, or one that matches nothing, lists everything.
+    // Lists the entries whose shown text contains the search, in upper or lower case: "1a" and
+    // "0x1a" both list those containing "0x1A" or "0x1a"; an empty search, or one that matches
+    // nothing, lists everything.
     void setSearchText(const QString& text);
 
     // Checkbox of listed row `row` set to `checked`.

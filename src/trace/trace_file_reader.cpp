@@ -23,8 +23,8 @@ constexpr QByteArrayView NOANSWER = "NOANSWER";
 constexpr qint64 MAX_TIME_STAMP = 10'000'000'000'000'000;
 constexpr int TIME_STAMP_DIGITS_MAX = 17;
 
-// A line of a file being written ends in a line feed; the data field is whole once a "/" follows.
-constexpr qsizetype FIELDS_OF_A_WHOLE_DATA_FIELD = 4;
+// The position of the data field among the fields of a line.
+constexpr size_t DATA_FIELD = 2;
 
 // Room for the records of a file is made at once for lines of about this many bytes (an 8-byte CAN
 // frame), up to files of a few gigabytes.
@@ -279,8 +279,9 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
     ++p;
 
     // Data: bytes of one or two hex digits, one blank between them, closed by "/" or by the end of
-    // the line (and the "\r" of a CR LF line end before it). The file's last line ends so without
-    // its line feed only when it was cut off: that line is left to readTextLine().
+    // the line (and the "\r" of a CR LF line end before it). A last line without its line feed
+    // that ends so in a file whose lines close their data was cut off: it is left to
+    // readTextLine().
     _frame.data.clear();
     bool lineEndsAfterData = false;
     for (;;) {
@@ -302,7 +303,7 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
         lineEndsAfterData = true;
         break;
     }
-    if (lineEndsAfterData && unterminated)
+    if (lineEndsAfterData && unterminated && !linesEndAfterData())
         return false;
     p = lineEndsAfterData ? end : p + 1;
     // The bytes of "NOANSWER" read as a frame without answer.
@@ -331,6 +332,7 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
         for (const int at : {1, 4, 2, 3, 0}) // break, baud rate, header, response, checksum
             _frame.linTexts.append(QString::fromLatin1(texts[size_t(at)]));
     }
+    noteLineForm(lineEndsAfterData);
     _frame.identifier = identifier;
     _frame.lowerCaseIdentifier = spelling == LOWER_CASE;
     _frame.timeStamp = timeStamp;
@@ -391,7 +393,7 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
         _parts.push_back(line.sliced(from, slash - from));
         from = slash + 1;
     }
-    if (unterminated && qsizetype(_parts.size()) < FIELDS_OF_A_WHOLE_DATA_FIELD) {
+    if (unterminated && cutOffTextLine()) {
         _damage =
             trace_file::Damage{_lineCount, QStringLiteral("the line is cut off and was not read")};
         return true;
@@ -439,6 +441,7 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
     const QByteArrayView delta =
         first ? time : timeOfDay(_deltaText, *timeStamp - state.lastTimeStamp);
     state.lastTimeStamp = *timeStamp;
+    noteLineForm(_parts.size() == DATA_FIELD + 1);
     _key.assign("0x");
     _key.append(_parts[0].data(), size_t(_parts[0].size()));
     const QByteArray identifierText = QByteArray::fromRawData(_parts[0].data(), _parts[0].size());
@@ -480,6 +483,13 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
     _sink.add(_builder.finish());
     ++_recordCount;
     return true;
+}
+
+bool TraceFileReader::cutOffTextLine() const {
+    if (_parts.size() > DATA_FIELD + 1)
+        return false; // a "/" closes the data
+    return _parts.size() <= DATA_FIELD || !linesEndAfterData() ||
+           _parts[DATA_FIELD].trimmed().isEmpty();
 }
 
 namespace trace_file {

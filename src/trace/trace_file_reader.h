@@ -28,6 +28,10 @@ namespace velmar {
 // line (written by hand, odd blanks, a frame without answer, values beyond a byte) is held as its
 // 16 texts. Both read back the texts that the file format gives the line.
 //
+// A last line without its line feed was cut off while the file was written or copied when no "/"
+// follows its data and the file's lines close their data with one, as the writer's do: it is left
+// out and named. In a file whose lines all end right after their data such a line is whole.
+//
 // Like the live trace, it keeps what delta times and change marks need (the last time stamp and
 // data) for IDENTIFIERS_KEPT identifier values at most, so that a file of ever new identifiers
 // takes no more memory than its records. A file of no more identifiers reads exactly; beyond them
@@ -90,6 +94,17 @@ private:
     void storeFrame();
     // The line kept as texts; false when it refuses the file.
     bool readTextLine(QByteArrayView line, bool unterminated);
+    // Whether the last line, split into `_parts` and without its line feed, was cut off while the
+    // file was written or copied: its data field has no "/" after it, and the file's lines close
+    // theirs with one, or it holds no byte yet. Lines that end right after their data, as other
+    // tools write them, hold it whole.
+    bool cutOffTextLine() const;
+    // A record line ended right after its data, or closed it with a "/".
+    void noteLineForm(bool endsAfterData) {
+        (endsAfterData ? _linesEndedAfterData : _linesClosedData) = true;
+    }
+    // Whether the file's record lines so far all ended right after their data.
+    bool linesEndAfterData() const { return _linesEndedAfterData && !_linesClosedData; }
     IdentifierState& identifier(qint64 value, bool& first);
     void fail(const char* problem);
 
@@ -107,6 +122,8 @@ private:
     QByteArray _partialLine; // a line that goes on in the next piece
     qsizetype _lineCount = 0;
     bool _isLin = false;
+    bool _linesEndedAfterData = false;
+    bool _linesClosedData = false;
     bool _failed = false;
     std::optional<trace_file::Damage> _damage;
 

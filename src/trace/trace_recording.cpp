@@ -1,5 +1,6 @@
 #include "trace/trace_recording.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
@@ -251,6 +252,16 @@ std::optional<TraceWriteResult> TraceRecording::takeEndedSave(const QObject* cla
 
 QString TraceRecording::closingText() const {
     return QStringLiteral("The window closes once %1 is written.").arg(fileBeingSaved());
+}
+
+QString TraceRecording::abandonJob() {
+    const std::optional<TraceWriteResult> result = _writer.cancel();
+    if (!result)
+        return {};
+    onWritten(*result);
+    return result->written ? QString()
+                           : QStringLiteral("trace data not saved to %1")
+                                 .arg(QDir::toNativeSeparators(result->filePath));
 }
 
 void TraceRecording::whenJobEnded(QObject* context, std::function<void(bool succeeded)> ended) {

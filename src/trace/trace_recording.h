@@ -132,6 +132,8 @@ public:
     bool jobRunning() const override { return saving(); }
     QString closingText() const override;
     void whenJobEnded(QObject* context, std::function<void(bool succeeded)> ended) override;
+    // The save ends as a failed one (no file under its name), unless it was written meanwhile.
+    QString abandonJob() override;
 
 signals:
     void saveStarted();

@@ -49,11 +49,7 @@ int decimalOrZero(const QString& text) {
 }
 
 QString readLayoutValue(const QString& key, const QString& fallback) {
-    try {
-        return PrefService::getString(key).value_or(fallback);
-    } catch (const PrefTypeError&) {
-        return fallback;
-    }
+    return PrefService::getString(key).value_or(fallback);
 }
 
 } // namespace velmar

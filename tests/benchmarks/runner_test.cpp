@@ -3,11 +3,14 @@
 // stopped together with the processes it started.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
+#include <chrono>
 #include <csignal>
 
 namespace {
@@ -17,7 +20,7 @@ constexpr auto SECONDS_PER_PROGRAM = "5";
 class BenchmarkRunner : public ::testing::Test {
 protected:
     void TearDown() override {
-        if (const qint64 pid = childOfHangingProgram(); pid > 0)
+        if (const qint64 pid = childOfHangingProgram(); pid > 0 && sleeps(pid))
             ::kill(pid_t(pid), SIGKILL);
     }
 
@@ -78,14 +81,32 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed().toLongLong() : 0;
     }
 
-    // Whether the process runs (a zombie that nobody collected has ended).
-    static bool running(qint64 pid) {
+    // Whether the hanging program's child still sleeps after up to `bound`: a process stopped by
+    // a signal ends when the system next runs it, which on a loaded machine may come a while after
+    // the signal.
+    static bool sleepsAfter(qint64 pid, std::chrono::milliseconds bound) {
+        QDeadlineTimer deadline(bound);
+        while (sleeps(pid)) {
+            if (deadline.hasExpired())
+                return true;
+            QThread::msleep(10);
+        }
+        return false;
+    }
+
+    // Whether the process of that number is a `sleep` that runs. A zombie that nobody collected
+    // has ended; and once the child has ended, the system may give its number to another process
+    // (soon where numbers go up to 32768 only), which is neither checked nor stopped here.
+    static bool sleeps(qint64 pid) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!stat.open(QIODevice::ReadOnly))
             return false;
         const QByteArray text = stat.readAll();
+        const qsizetype nameStart = text.indexOf('(');
         const qsizetype nameEnd = text.lastIndexOf(')');
-        return nameEnd >= 0 && text.mid(nameEnd + 2, 1) != "Z";
+        return nameStart >= 0 && nameEnd > nameStart &&
+               text.mid(nameStart + 1, nameEnd - nameStart - 1) == "sleep" &&
+               text.mid(nameEnd + 2, 1) != "Z";
     }
 
 private:
@@ -118,7 +139,7 @@ TEST_F(BenchmarkRunner, NamesEachProgramThatFailedOrDidNotEndAndFailsTheRun) {
     // The program's own child was stopped with it.
     const qint64 child = childOfHangingProgram();
     ASSERT_GT(child, 0);
-    EXPECT_FALSE(running(child));
+    EXPECT_FALSE(sleepsAfter(child, std::chrono::seconds(30)));
 }
 
 TEST_F(BenchmarkRunner, SucceedsWhenEveryProgramEnded) {

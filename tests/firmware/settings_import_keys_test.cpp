@@ -6,6 +6,7 @@
 
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
+#include "shell/setting_types.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 
@@ -248,6 +249,15 @@ TEST(SettingsImportKeys, EveryStoredKeyIsImportedOrRefusedWithAReason) {
     }
 }
 
+// The settings table gives every stored key the type its readers take, so that a value of another
+// type reads as unset, is set aside at the start and left out of an import.
+TEST(SettingsImportKeys, EveryStoredKeyHasItsTypeInTheSettingsTable) {
+    for (const auto& [key, where] : storedKeys())
+        EXPECT_TRUE(setting_types::of(key).has_value())
+            << "\"" << key.toStdString() << "\" (" << where.toStdString()
+            << ") has no type in the settings table (src/shell/setting_types.cpp)";
+}
+
 TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImported) {
     for (const char* variant : {"CAN Variant", "LIN Variant"})
         for (const char* channel : {"", "channel0", "channel1"})
@@ -271,20 +281,20 @@ TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
         if (!SettingsTransfer::refusalReason(key))
             imported.append(key);
     ASSERT_FALSE(imported.isEmpty());
-    // Each a value of its own, of the type it is read as (text where any type is read).
+    // Each a value of its own, of the type it is read as.
     const auto valueFor = [](const QString& key, qsizetype i) {
-        switch (SettingsTransfer::readType(key).value_or(QMetaType::QString)) {
-        case QMetaType::Bool:
+        const std::optional<SettingType> type = setting_types::of(key);
+        if (!type)
+            return QVariant();
+        if (type->includes(SettingKind::Bool))
             return QVariant(i % 2 == 0);
-        case QMetaType::LongLong:
+        if (type->includes(SettingKind::Int))
             return QVariant(qlonglong(i));
-        case QMetaType::Double:
+        if (type->includes(SettingKind::Real))
             return QVariant(i + 0.5);
-        case QMetaType::QStringList:
-            return QVariant(QStringList{QStringLiteral("value%1").arg(i), QStringLiteral("b")});
-        default:
+        if (type->includes(SettingKind::Text))
             return QVariant(QStringLiteral("value%1").arg(i));
-        }
+        return QVariant(QStringList{QStringLiteral("value%1").arg(i), QStringLiteral("b")});
     };
     for (qsizetype i = 0; i < imported.size(); ++i)
         PrefService::setDefaultValues({{imported[i], valueFor(imported[i], i)}});

@@ -52,7 +52,7 @@ struct SettingsFixture : ::testing::Test {
 
 TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters) {
     PrefService::setBool("autoconnectBo", true);
-    PrefService::setInt("PREF_CAN_NUMBER", 42);
+    PrefService::setInt("numberOfIconBar", 42);
     PrefService::setDouble("contextwidth", 0.75);
     PrefService::setDouble("WINDOW_OPENING_HEIGHT", 900);
     PrefService::setString("NAD_SELECTED_EDITED", u"Motor \u00e9tage"_s); // a Latin-1 letter
@@ -64,7 +64,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     PrefService::setString("MQTT_SERVER_TAG", "127.0.0.1/1883/user/vsec1:abc/Room0");
     ASSERT_TRUE(transfer.exportsetting(path("out.json")));
     const QByteArray file = fileBytes(path("out.json"));
-    EXPECT_TRUE(file.startsWith("{\"autoconnectBo\":true,\"PREF_CAN_NUMBER\":42,"))
+    EXPECT_TRUE(file.startsWith("{\"autoconnectBo\":true,\"numberOfIconBar\":42,"))
         << file.toStdString();
     EXPECT_TRUE(file.contains("Motor \xe9tage")); // one byte per character
     EXPECT_FALSE(file.contains('\n'));
@@ -75,7 +75,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
     PrefService::clear();
     ASSERT_TRUE(transfer.importFile(path("out.json"), SettingsTransfer::Origin::Menu));
     EXPECT_EQ(PrefService::getBool("autoconnectBo"), true);
-    EXPECT_EQ(PrefService::getInt("PREF_CAN_NUMBER"), 42);
+    EXPECT_EQ(PrefService::getInt("numberOfIconBar"), 42);
     EXPECT_EQ(PrefService::getDouble("contextwidth"), 0.75);
     EXPECT_EQ(PrefService::getDouble("WINDOW_OPENING_HEIGHT"), 900);
     EXPECT_EQ(PrefService::getString("NAD_SELECTED_EDITED"), u"Motor \u00e9tage"_s);
@@ -171,19 +171,84 @@ TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
     EXPECT_TRUE(box.commands.isEmpty());
 
-    // An ISOTP_TAG of fewer than four parts stops the command; the settings stay applied.
+    // A file larger than a settings file can be is none.
+    QByteArray large = R"({"CAN_BAUDRATE":"1MBITS"})";
+    large += QByteArray(16 * 1024 * 1024, ' ');
+    writeBytes(path("in.json"), large);
+    EXPECT_FALSE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
+
+    // An ISOTP_TAG of fewer than four parts stops the command; the settings stay applied, and
+    // the summary says what the box did not get.
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
     writeBytes(path("in.json"), R"({"ISOTP_TAG":"0x7E0/0x7E8","CAN_BAUDRATE":"1MBITS"})");
     EXPECT_FALSE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "1MBITS");
     EXPECT_TRUE(box.commands.isEmpty());
+    ASSERT_EQ(imported.count(), 1);
+    EXPECT_EQ(imported.at(0).at(0).toString(),
+              "2 settings came back from in.json.\n\n"
+              "The box did not get the bus parameters: ISOTP_TAG \"0x7E0/0x7E8\" holds fewer than "
+              "four identifiers. These take effect after a restart (\"restart application\" in "
+              "the app bar): ISOTP_TAG, CAN_BAUDRATE.");
 }
 
 TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
     SettingsTransfer withoutBox(nullptr);
-    QSignalSpy restart(&withoutBox, &SettingsTransfer::softRestartRequested);
+    QStringList told;
+    QObject::connect(&withoutBox, &SettingsTransfer::imported,
+                     [&told](const QString& summary) { told.append(summary); });
+    QObject::connect(&withoutBox, &SettingsTransfer::softRestartRequested,
+                     [&told] { told.append("restart"); });
     writeBytes(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
     EXPECT_TRUE(withoutBox.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
-    EXPECT_EQ(restart.count(), 1);
+    EXPECT_EQ(told, QStringList({"1 setting came back from in.json.\n\n"
+                                 "The page is built again with them.",
+                                 "restart"}));
+}
+
+// Said once on screen: how many came back, what was left out and why, and which of the changed
+// settings the page reads only when it is built (those the box gets apply at once).
+TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffectAfterARestart) {
+    PrefService::setString("CAN_BAUDRATE", "125KBITS");
+    PrefService::setDouble("MEMORY_PREF_TAG", 8388608.0);
+    PrefService::setBool("toogleScrollMode", false);
+    PrefService::setString("NUMBER_TYPE", "Hex");
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    writeBytes(path("preferences_v9.json"),
+               R"({"CAN_BAUDRATE":"250KBITS","MEMORY_PREF_TAG":16777216,"toogleScrollMode":true,)"
+               R"("NOTIFICATION_ID":170,"messageIdData":250.5,"CAN_FD_BAUDRATE":["x"],)"
+               R"("SEED_KEY_PROGRAM":"/tmp/x","APPL_SEED_OPTION_PATH":"abc",)"
+               R"("someUnknownKey":1,"CAN_DATABASES":["../x"],"NUMBER_TYPE":"Hex",)"
+               R"("numberOfIconBar":2})");
+    ASSERT_TRUE(transfer.importFile(path("preferences_v9.json"), SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(imported.count(), 1);
+    EXPECT_EQ(imported.at(0).at(0).toString(),
+              "6 settings came back from preferences_v9.json.\n\n"
+              "Left out:\n"
+              "- NOTIFICATION_ID, CAN_FD_BAUDRATE: its value is of another type than the setting "
+              "is read as\n"
+              "- SEED_KEY_PROGRAM: it names a program or library to run, or a file that one reads\n"
+              "- APPL_SEED_OPTION_PATH: it holds the options handed to the seed/key program\n"
+              "- someUnknownKey: it is not a setting of this application\n"
+              "- CAN_DATABASES: it holds a database name that is not a plain file name\n\n"
+              "The box got the bus parameters. These take effect after a restart (\"restart "
+              "application\" in the app bar): MEMORY_PREF_TAG, toogleScrollMode, messageIdData, "
+              "numberOfIconBar.");
+
+    // Long lists name the first ten.
+    QByteArray many = "{";
+    for (int i = 0; i < 12; ++i)
+        many += "\"unknown" + QByteArray::number(i) + "\":1,";
+    many += "\"CAN_BAUDRATE\":\"250KBITS\"}";
+    writeBytes(path("many.json"), many);
+    ASSERT_TRUE(transfer.importFile(path("many.json"), SettingsTransfer::Origin::Menu));
+    EXPECT_EQ(imported.at(1).at(0).toString(),
+              "1 setting came back from many.json.\n\n"
+              "Left out:\n"
+              "- unknown0, unknown1, unknown2, unknown3, unknown4, unknown5, unknown6, unknown7, "
+              "unknown8, unknown9 and 2 more: it is not a setting of this application\n\n"
+              "The box got the bus parameters.");
 }
 
 // A home folder named in Russian, databases in Chinese, a "€" or an emoji in a path: the file

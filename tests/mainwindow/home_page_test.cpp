@@ -78,6 +78,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -1246,6 +1247,60 @@ TEST_F(HomePageTest, TheCloseQuestionAndTheSheetsLineTellOneCountWhileFramesArri
                            "1,317 trace records are held and not saved: closing discards them."}));
     EXPECT_EQ(lines, (QStringList{"1,087 live records held, not saved",
                                   "1,317 live records held, not saved"}));
+    root.reset();
+}
+
+// The close question open while a Save All ends behind it: its paragraph on the save goes, and the
+// question keeps its size and its buttons where they are, so that a click aimed at "Yes" while the
+// file was being written still lands on "Yes".
+TEST_F(HomePageTest, TheCloseQuestionKeepsItsButtonsWhereTheyAreWhileASaveEnds) {
+    traceRecording = std::make_shared<TraceRecording>();
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    askWithDialog = true;
+    startShownPage();
+    ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+    recordLiveFrames(1050); // "Save All" writes the ten stored chunks
+    // The one thread that writes trace files takes the save once the test lets it.
+    test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+    SaveAllDialogs answers;
+    TraceFileSaver saver(*page()->traceSheetState(), answers, nullptr);
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(traceRecording->saving());
+
+    QStringList asked;
+    QTimer::singleShot(0, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(question, nullptr);
+        QAbstractButton* yes = nullptr;
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QLatin1String("Yes"))
+                yes = button;
+        ASSERT_NE(yes, nullptr);
+        const QPoint yesAt = yes->mapToGlobal(yes->rect().center());
+        const QSize size = question->size();
+        asked << question->informativeText();
+
+        writer.release();
+        ASSERT_TRUE(saved.wait(20'000));
+        timers.advance(BottomSheetDemoState::HELD_COUNTS_PACE);
+        QCoreApplication::processEvents();
+        asked << question->informativeText();
+        EXPECT_EQ(question->size(), size);
+        EXPECT_EQ(yes->mapToGlobal(yes->rect().center()), yesAt);
+        EXPECT_EQ(QApplication::widgetAt(yesAt), yes);
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QLatin1String("No"))
+                return button->click();
+    });
+    EXPECT_FALSE(root->close());
+    writer.release();
+    EXPECT_EQ(asked,
+              (QStringList{QStringLiteral("1,000 records being saved to %1: the window closes "
+                                          "once the file is written.\n50 trace records are held "
+                                          "and not saved: closing discards them.")
+                               .arg(QFileInfo(saved.value(0).value(0).toString()).fileName()),
+                           "50 trace records are held and not saved: closing discards them."}));
     root.reset();
 }
 

@@ -1078,22 +1078,20 @@ TEST_F(MainPageScreenTest, TheKeyboardFocusAndTheCurrentMenuEntryStandOutInBothT
     }
 }
 
-// The trace sheet's bar spans the window at the sheet's top edge and acts on Enter and Space
-// whenever it has the focus, a click's focus too: while it has it, the bar draws a mark along its
-// four sides, standing out 3:1 from its look without the focus, in both themes. The application's
-// ring leaves it to that mark, and the mark goes with the focus.
-// At 800 x 800 the trace sheet lies collapsed, only the top of what it holds in sight: Tab and
-// Shift+Tab go round the window past it, stopping on its bar, and focus given to what it holds
-// goes to the bar. Opened, Tab goes on into the trace's grid, which keeps Tab for its cells and
-// says so; Control + Tab leaves it. Closed again, the focus left in the grid goes to the bar.
-TEST_F(MainPageScreenTest, TheCollapsedTraceSheetTakesNoKeyboardFocusAndTheOpenOneLetsTabIn) {
+// At 900 x 900 the collapsed trace sheet shows its bar and, under it, the bottom switch row:
+// Tab and Shift+Tab go round the window through the bar, the pane and the five switch tabs, and
+// pass over what the sheet hides (the trace's toolbar and grid) without scrolling it into sight.
+// Focus given to a hidden control goes to the bar, and so does a switch tab's when a lower window
+// hides the row. Opened, Tab goes on into the trace's grid, which keeps Tab for its cells;
+// Control + Tab leaves it. Closed again, the focus left in the grid goes to the bar.
+TEST_F(MainPageScreenTest, TheCollapsedTraceSheetLetsTabReachWhatItShowsAndNothingItHides) {
     importDemo();
     // Tab reaches buttons too, as on the desktops the program runs on.
     const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
     QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    MyHomePage* current = start(800);
+    MyHomePage* current = start(900);
     ASSERT_NE(current, nullptr);
-    root->resize(800, 800);
+    root->resize(900, 900);
     root->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     QCoreApplication::processEvents();
@@ -1101,8 +1099,16 @@ TEST_F(MainPageScreenTest, TheCollapsedTraceSheetTakesNoKeyboardFocusAndTheOpenO
     ASSERT_TRUE(sheet->isVisible());
     BottomSheetHandle* handle = sheet->handle();
     ASSERT_FALSE(handle->isOpen());
-    const QWidget* pane = current->tracePane();
+    const TracePane* pane = current->tracePane();
     KorvoGrid& grid = current->traceSheet()->gridView().grid();
+    QList<QWidget*> switchTabs;
+    for (int index = 0; index < 5; ++index) {
+        auto* tab = pane->findChild<QWidget*>(QStringLiteral("bottomTab%1").arg(index));
+        ASSERT_NE(tab, nullptr);
+        const QRect onSheet(tab->mapTo(sheet, QPoint(0, 0)), tab->size());
+        ASSERT_TRUE(sheet->rect().contains(onSheet)) << "tab " << index << " is in sight";
+        switchTabs.append(tab);
+    }
     const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
         QTest::keyClick(QApplication::focusWidget(), key, modifiers);
         QCoreApplication::processEvents();
@@ -1111,26 +1117,41 @@ TEST_F(MainPageScreenTest, TheCollapsedTraceSheetTakesNoKeyboardFocusAndTheOpenO
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         handle->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reachedInSheet;
         int presses = 0;
         do {
             press(key);
-            const QWidget* focused = QApplication::focusWidget();
+            QWidget* focused = QApplication::focusWidget();
             ASSERT_NE(focused, nullptr);
-            ASSERT_FALSE(pane->isAncestorOf(focused))
-                << "press " << presses << ": " << focused->metaObject()->className();
+            if (pane->isAncestorOf(focused))
+                reachedInSheet.append(focused);
         } while (QApplication::focusWidget() != handle && ++presses < 500);
         EXPECT_LT(presses, 500) << "the bar is reached again";
-        EXPECT_GT(presses, 1) << "the window's other controls are reached";
+        EXPECT_GT(presses, 5) << "the window's other controls are reached";
+        // The pane's scroll area too, which scrolls it from the keyboard as the wheel does.
+        QList<QWidget*> expected = switchTabs;
+        expected.prepend(pane->scrollArea());
+        if (key == Qt::Key_Backtab)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(reachedInSheet, expected);
+        EXPECT_EQ(pane->controller()->offset(), 0.0) << "the sheet shows what it showed";
     }
     grid.setFocus(Qt::OtherFocusReason);
     EXPECT_EQ(QApplication::focusWidget(), handle);
+    switchTabs[2]->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), switchTabs[2]);
+    // The sheet's 12 % of a lower window leaves less than half a tab in sight under the bar.
+    root->resize(900, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), handle);
+    root->resize(900, 900);
+    QCoreApplication::processEvents();
 
     QTest::keyClick(handle, Qt::Key_Return);
     ASSERT_TRUE(handle->isOpen());
     for (int presses = 0; presses < 50 && QApplication::focusWidget() != &grid; ++presses)
         press(Qt::Key_Tab);
     ASSERT_EQ(QApplication::focusWidget(), &grid);
-    EXPECT_TRUE(grid.toolTip().contains(QStringLiteral("Ctrl+Tab leaves the grid")));
     press(Qt::Key_Tab);
     press(Qt::Key_Backtab);
     EXPECT_EQ(QApplication::focusWidget(), &grid) << "Tab moves between the cells";
@@ -1144,6 +1165,10 @@ TEST_F(MainPageScreenTest, TheCollapsedTraceSheetTakesNoKeyboardFocusAndTheOpenO
     QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
+// The trace sheet's bar spans the window at the sheet's top edge and acts on Enter and Space
+// whenever it has the focus, a click's focus too: while it has it, the bar draws a mark along its
+// four sides, standing out 3:1 from its look without the focus, in both themes. The application's
+// ring leaves it to that mark, and the mark goes with the focus.
 TEST_F(MainPageScreenTest, TheTraceSheetsBarMarksItselfWhileItHasTheFocus) {
     importDemo();
     themed = true;

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -135,10 +136,11 @@ TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
     const QPoint insideItsFrame = notice->geometry().topLeft() + QPoint(8, 3);
     EXPECT_EQ(root.grab().toImage().pixelColor(insideItsFrame), QColor(SnackBar::infoColour));
 
-    // It stays long enough to be read, and the next start of the same version installs nothing.
-    timers.advance(std::chrono::seconds(13));
+    // It stays until its "ok" is pressed, and the next start of the same version installs
+    // nothing.
+    timers.advance(std::chrono::minutes(10));
     EXPECT_EQ(SnackBar::current(&root), notice);
-    timers.advance(std::chrono::seconds(1));
+    notice->actionButton()->click();
     EXPECT_EQ(SnackBar::current(&root), nullptr);
     root.restart();
     ASSERT_TRUE(rebuilt.wait(2000));

@@ -50,7 +50,7 @@ struct ScriptedStartup {
             hooks << QStringLiteral("preload");
             return QtFuture::makeReadyFuture();
         };
-        services.installFirstStart = [this](QWidget*, TimerSource&) {
+        services.installFirstStart = [this](QWidget*) {
             const bool foldersReady =
                 QFileInfo(
                     PrefService::getString(QString::fromLatin1(APPL_LOCALPATH)).value_or(QString()))

@@ -40,6 +40,15 @@ QMap<QString, QString> fileTexts(const QString& path) {
     return texts;
 }
 
+// The keys of the settings file in the order the file holds them.
+QStringList fileKeys(const QString& path) {
+    QStringList keys;
+    const auto object = nlohmann::ordered_json::parse(readAll(path).toStdString());
+    for (const auto& [key, value] : object.items())
+        keys.append(QString::fromStdString(key));
+    return keys;
+}
+
 // Runs the second program instance; its output.
 QString runWriter(const QStringList& arguments) {
     QProcess secondary;
@@ -105,9 +114,9 @@ TEST(PrefService, TypesSurviveAReloadExactly) {
 
     settings.reload();
     EXPECT_EQ(PrefService::getInt(QStringLiteral("int")), 1);
-    EXPECT_THROW(PrefService::getDouble(QStringLiteral("int")), PrefTypeError);
+    EXPECT_EQ(PrefService::getDouble(QStringLiteral("int")), 1.0); // a whole number is a real one
     EXPECT_EQ(PrefService::getDouble(QStringLiteral("real")), 1.0);
-    EXPECT_THROW(PrefService::getInt(QStringLiteral("real")), PrefTypeError);
+    EXPECT_EQ(PrefService::getInt(QStringLiteral("real")), std::nullopt);
     EXPECT_EQ(PrefService::getBool(QStringLiteral("flag")), true);
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_DATABASES_SELECTED ")),
               QStringLiteral("ä/b"));
@@ -127,15 +136,6 @@ TEST(PrefService, NegatedBoolReadsTheKeyWithoutTheMark) {
     EXPECT_EQ(PrefService::getBool(QStringLiteral("!Trace on/off")), false);
     EXPECT_EQ(PrefService::getBool(QStringLiteral("!K")), true);
     EXPECT_EQ(PrefService::getBool(QStringLiteral("!absent")), std::nullopt);
-}
-
-TEST(PrefService, TypedGetterOnAnotherTypeThrowsAndChangesNothing) {
-    test::TemporarySettings settings;
-    PrefService::setStringList(QStringLiteral("icon"), {QStringLiteral("3/1;2")});
-    EXPECT_THROW(PrefService::getString(QStringLiteral("icon")), PrefTypeError);
-    EXPECT_EQ(PrefService::getStringList(QStringLiteral("icon")),
-              QStringList{QStringLiteral("3/1;2")});
-    EXPECT_EQ(PrefService::getString(QStringLiteral("absent")), std::nullopt);
 }
 
 TEST(PrefService, StringListIsACopy) {
@@ -340,7 +340,8 @@ protected:
     PrefServiceWrites() {
         PrefService::resetForTesting();
         PrefService::init(settings.filePath(), timers);
-        PrefService::setWriteFailureListener([this](const QString& notice) { told.append(notice); });
+        PrefService::setWriteFailureListener(
+            [this](const QString& notice) { told.append(notice); });
     }
 
     test::TemporarySettings settings;
@@ -395,9 +396,44 @@ TEST_F(PrefServiceWrites, AFailedWriteOnTheWritersThreadIsToldAndItsChangesKept)
     PrefService::awaitWrite();
     EXPECT_FALSE(PrefService::unwrittenNotice().has_value());
     EXPECT_EQ(told.size(), 1);
-    const QString text = QString::fromUtf8(readAll(settings.filePath()));
-    EXPECT_LT(text.indexOf(QStringLiteral("\"A\"")), text.indexOf(QStringLiteral("\"B\"")));
-    EXPECT_TRUE(text.contains(QStringLiteral("\"B\": \"2\""))) << text.toStdString();
+    EXPECT_EQ(fileKeys(settings.filePath()), QStringList({"A", "B"}));
+    const QMap<QString, QString> written = fileTexts(settings.filePath());
+    EXPECT_EQ(written.value(QStringLiteral("A")), QStringLiteral("\"1\""));
+    EXPECT_EQ(written.value(QStringLiteral("B")), QStringLiteral("\"2\""));
+}
+
+// A flush (at exit, before an export) waits for the write under way and takes its result first:
+// the file then takes the changes in the order they were made, and a write that failed on the
+// writer's thread is not answered as saved.
+TEST_F(PrefServiceWrites, AFlushWaitsForTheWriteUnderWay) {
+    {
+        SCOPED_TRACE("a write that waits for another instance's lock");
+        QLockFile otherInstance(settings.filePath() + QStringLiteral(".lock"));
+        ASSERT_TRUE(otherInstance.tryLock(0));
+        PrefService::setString(QStringLiteral("A"), QStringLiteral("1"));
+        timers.advance(PrefService::writeDelay);
+        PrefService::setString(QStringLiteral("A"), QStringLiteral("2"));
+        otherInstance.unlock();
+        EXPECT_TRUE(PrefService::flush());
+        PrefService::awaitWrite(); // nothing is under way any more
+        EXPECT_EQ(fileTexts(settings.filePath()).value(QStringLiteral("A")),
+                  QStringLiteral("\"2\""));
+    }
+    {
+        SCOPED_TRACE("a write that fails");
+        const test::WarningCollector log;
+        ASSERT_TRUE(settings.blockWrites());
+        PrefService::setString(QStringLiteral("B"), QStringLiteral("3"));
+        timers.advance(PrefService::writeDelay);
+        EXPECT_FALSE(PrefService::flush());
+        EXPECT_EQ(log.warnings().size(), 2) << "the write under way and the flush's own";
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_TRUE(PrefService::unwrittenNotice().has_value());
+        ASSERT_TRUE(settings.unblockWrites());
+        EXPECT_TRUE(PrefService::flush());
+        EXPECT_EQ(fileTexts(settings.filePath()).value(QStringLiteral("B")),
+                  QStringLiteral("\"3\""));
+    }
 }
 
 TEST(PrefService, AFileRemovedOrReplacedKeepsTheKeysThisInstanceHolds) {

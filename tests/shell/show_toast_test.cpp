@@ -14,6 +14,8 @@
 
 #include <QLabel>
 
+#include <algorithm>
+
 namespace velmar {
 namespace {
 
@@ -128,25 +130,25 @@ TEST_F(ShowToastTest, SnackBarsAreBoldSizeFifteenAndBannersSitAtTheTopInTheirCol
     EXPECT_EQ(label->font().pixelSize(), 15);
 
     SnackBar* banner =
-        SnackBar::showBanner(child, QStringLiteral("refused"), SnackBar::errorColour, timers);
+        SnackBar::showBanner(child, QStringLiteral("refused"), SnackBar::errorColour);
     EXPECT_TRUE(banner->atTop());
     EXPECT_EQ(banner->y(), SnackBar::margin);
     EXPECT_TRUE(banner->styleSheet().contains(QStringLiteral("#ff5252")));
     EXPECT_EQ(banner->actionButton()->text(), QStringLiteral("ok"));
-    EXPECT_EQ(SnackBar::current(&window), banner) << "the banner replaces the bar";
+    EXPECT_EQ(SnackBar::shown(&window), (QList<SnackBar*>{bar, banner})) << "both of one source";
     window.resize(900, 600);
     EXPECT_EQ(banner->y(), SnackBar::margin) << "stays at the top when the window changes";
     timers.advance(6s);
-    EXPECT_EQ(SnackBar::current(&window), nullptr);
+    EXPECT_EQ(SnackBar::shown(&window), QList<SnackBar*>{banner}) << "only the bar's time ends";
 }
 
 TEST_F(ShowToastTest, ABarReplacesOnlyTheBarOfItsOwnSourceAndBarsOfOthersStack) {
     SnackBar* receiveError = SnackBar::showSnackBar(QStringLiteral("receive error"), child, 24h,
                                                     QStringLiteral("ok"), timers, "receiveError");
     SnackBar* mqtt = SnackBar::showBanner(child, QStringLiteral("MQTT connection failed"),
-                                          SnackBar::errorColour, timers, "mqtt");
-    SnackBar* standalone = SnackBar::showBanner(child, QStringLiteral("standalone"),
-                                                SnackBar::infoColour, timers, "boxMode");
+                                          SnackBar::errorColour, "mqtt");
+    SnackBar* standalone =
+        SnackBar::showBanner(child, QStringLiteral("standalone"), SnackBar::infoColour, "boxMode");
     SnackBar::showSnackBar(QStringLiteral("stopped"), child, 6s, QStringLiteral("ok"), timers,
                            "busStatus");
     SnackBar* recovered = SnackBar::showSnackBar(QStringLiteral("recovered"), child, 6s,
@@ -170,16 +172,73 @@ TEST_F(ShowToastTest, ABarReplacesOnlyTheBarOfItsOwnSourceAndBarsOfOthersStack) 
     mqtt->actionButton()->click();
     EXPECT_EQ(standalone->y(), SnackBar::margin);
 
-    // Each bar's own time ends only that bar.
+    // Each bar's own time ends only that bar; a banner has none.
     timers.advance(6s);
+    EXPECT_EQ(SnackBar::shown(&window), QList<SnackBar*>{standalone});
+}
+
+// A banner is a notice with an "ok": it stays until the "ok" is pressed, so that a click aimed at
+// it never lands on what lies beneath, and no later notice replaces it unread. A later banner, of
+// its source too, stacks under it, a repeated one shows once, and beyond MAX_BANNERS the later
+// ones wait for room, in their order.
+TEST_F(ShowToastTest, BannersStayUntilAcknowledgedAndNoLaterNoticeReplacesThem) {
+    window.show();
+    auto* beneath = new QPushButton(QStringLiteral("app bar icon"), &window);
+    beneath->setGeometry(0, 0, window.width(), 120);
+    beneath->show();
+    SnackBar* dropped = SnackBar::showBanner(child, QStringLiteral("The lowered limit dropped..."),
+                                             SnackBar::infoColour, "trace");
+    SnackBar* pushed = SnackBar::showBanner(child, QStringLiteral("live frames push out..."),
+                                            SnackBar::infoColour, "trace");
+    EXPECT_EQ(SnackBar::showBanner(child, QStringLiteral("live frames push out..."),
+                                   SnackBar::infoColour, "trace"),
+              pushed);
+    // A bar of the same source at the bottom replaces no banner.
+    SnackBar::showSnackBar(QStringLiteral("plain"), child, 3s, QString(), timers, "trace");
+    timers.advance(24h);
+    ASSERT_EQ(SnackBar::shown(&window), (QList<SnackBar*>{dropped, pushed}));
+    EXPECT_EQ(pushed->y(), dropped->geometry().bottom() + 1 + SnackBar::spacing);
+    const QPoint ok =
+        dropped->actionButton()->mapTo(&window, dropped->actionButton()->rect().center());
+    EXPECT_EQ(window.childAt(ok), dropped->actionButton()) << "the ok lies over the icon";
+
+    // Two more: the third shows, the fourth waits.
+    SnackBar* third = SnackBar::showBanner(child, QStringLiteral("third"), SnackBar::errorColour);
+    SnackBar* fourth = SnackBar::showBanner(child, QStringLiteral("fourth"), SnackBar::infoColour);
+    EXPECT_EQ(SnackBar::shown(&window), (QList<SnackBar*>{dropped, pushed, third}));
+    EXPECT_EQ(SnackBar::banner(&window, QString(), QStringLiteral("fourth")), fourth);
+    EXPECT_FALSE(fourth->isVisible());
+
+    QTest::mouseClick(dropped->actionButton(), Qt::LeftButton);
+    EXPECT_EQ(SnackBar::shown(&window), (QList<SnackBar*>{pushed, third, fourth}));
+    EXPECT_EQ(pushed->y(), SnackBar::margin);
+    EXPECT_EQ(SnackBar::banner(&window, "trace", QStringLiteral("The lowered limit dropped...")),
+              nullptr);
+    for (SnackBar* bar : {pushed, third, fourth})
+        bar->actionButton()->click();
     EXPECT_TRUE(SnackBar::shown(&window).isEmpty());
+}
+
+// A banner that waits for room in a window not shown yet stays hidden when the window shows.
+TEST_F(ShowToastTest, ABannerWaitingForRoomStaysHiddenWhenItsWindowShows) {
+    for (int i = 0; i <= SnackBar::MAX_BANNERS; ++i)
+        SnackBar::showBanner(child, QString::number(i), SnackBar::infoColour);
+    window.show();
+    QCoreApplication::processEvents();
+    const QList<SnackBar*> bars = SnackBar::shown(&window);
+    ASSERT_EQ(bars.size(), SnackBar::MAX_BANNERS);
+    EXPECT_EQ(bars.last()->text(), QString::number(SnackBar::MAX_BANNERS - 1));
+    const QList<SnackBar*> all = window.findChildren<SnackBar*>();
+    EXPECT_EQ(
+        std::count_if(all.begin(), all.end(), [](const SnackBar* bar) { return bar->isVisible(); }),
+        SnackBar::MAX_BANNERS);
 }
 
 // A restart builds the window's content anew, after the toast and the bar were shown: they stay
 // over it, and a toast shown later still lies over the bar it meets.
 TEST_F(ShowToastTest, ToastsAndBarsStayOverContentTheWindowTakesLater) {
     SnackBar* banner = SnackBar::showBanner(child, QStringLiteral("Not found: Seed/Key program."),
-                                            SnackBar::infoColour, timers);
+                                            SnackBar::infoColour);
     ShowToast* toast = ShowToast::showToast(QStringLiteral("saved"), child, 3, timers);
     window.show();
     const QColor cover(0x12, 0x34, 0x56);

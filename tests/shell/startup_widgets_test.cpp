@@ -1,6 +1,5 @@
 // The start-up's own widgets: the splash's title, the spinner, the about dialog's logo and its
 // licence page.
-#include "shell/job_before_close.h"
 #include "shell/licence_registry.h"
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/application_logo.h"
@@ -9,6 +8,7 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/splash_build.h"
 #include "support/manual_timer_source.h"
+#include "support/scripted_job.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
 
@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -216,27 +217,6 @@ TEST(CloseQuestion, AQuestionReplacedWhileItAsksStillAnswers) {
     EXPECT_TRUE(root.close()); // the new page's question is asked next
 }
 
-// A job that closing waits for, ended by the test.
-class ScriptedJob : public QObject, public JobBeforeClose {
-public:
-    bool jobRunning() const override { return running; }
-    QString closingText() const override {
-        return QStringLiteral("closes once saved.csv is written");
-    }
-    void whenJobEnded(QObject* context, std::function<void(bool)> ended) override {
-        waiting.append({context, std::move(ended)});
-    }
-    void end(bool succeeded) {
-        running = false;
-        for (const auto& [context, ended] : std::exchange(waiting, {}))
-            if (context)
-                ended(succeeded);
-    }
-
-    bool running = true;
-    QList<std::pair<QPointer<QObject>, std::function<void(bool)>>> waiting;
-};
-
 // A close the user agreed to while a job runs keeps the window until the job has ended: then it
 // closes without asking again; after a failed job it asks again. A further close meanwhile only
 // says what the window waits for.
@@ -245,7 +225,7 @@ TEST(CloseQuestion, AnAgreedCloseWaitsForTheRunningJob) {
     for (const bool succeeded : {true, false}) {
         SCOPED_TRACE(succeeded ? "written" : "failed");
         RestartableRoot root([] { return std::make_unique<QWidget>(); });
-        ScriptedJob job;
+        test::ScriptedJob job;
         root.setJobBeforeClose(&job);
         // "Yes", then "No" to a question asked again.
         int asked = 0;
@@ -286,6 +266,70 @@ TEST(CloseQuestion, IsWideEnoughForItsWholeTitleInATitleBar) {
             title.horizontalAdvance(box->windowTitle()) + 5 * 3 * title.height() / 2;
         EXPECT_GE(box->width(), titleBar) << detail.toStdString();
         box->close();
+    }
+}
+
+// The question follows what closing would discard while it is open: a save ends and its paragraph
+// goes, records come and a paragraph grows. Its size and its buttons stay where they are, so that a
+// click aimed at "Yes" still lands on it; a text longer than its room grows it towards its top
+// and left, and its buttons still stay.
+TEST(CloseQuestion, AnOpenQuestionKeepsItsSizeAndItsButtonsWhereTheyAre) {
+    test::TemporarySettings settings;
+    const QString saving = QStringLiteral("5,000,000 records being saved to "
+                                          "messageData_14_03_22_123.csv: the window closes once "
+                                          "the file is written.");
+    const QString held =
+        QStringLiteral("136 trace records are held and not saved: closing discards them.");
+    const QString longer = (held + u' ').repeated(12).trimmed();
+    struct Change {
+        const char* name;
+        QString detail;
+        bool grows;
+    };
+    const Change changes[] = {
+        {"the save ends", held, false},
+        {"nothing is discarded any more", QString(), false},
+        {"the save's paragraph comes back", saving + u'\n' + held, false},
+        {"a paragraph longer than the room", saving + u'\n' + longer, true},
+        {"short again after growing", held, false},
+    };
+
+    QWidget window;
+    window.resize(800, 760);
+    window.show();
+    const std::unique_ptr<QMessageBox> question = makeCloseQuestion(&window, saving + u'\n' + held);
+    question->show();
+    QCoreApplication::processEvents();
+    QAbstractButton* yes = nullptr;
+    QAbstractButton* no = nullptr;
+    for (QAbstractButton* button : question->buttons())
+        (button->text() == QLatin1String("Yes") ? yes : no) = button;
+    ASSERT_TRUE(yes && no);
+    const QPoint yesAt = yes->mapToGlobal(QPoint());
+    const QPoint noAt = no->mapToGlobal(QPoint());
+    QSize size = question->size();
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        setCloseQuestionDetail(*question, change.detail);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(question->informativeText(), change.detail);
+        EXPECT_EQ(yes->mapToGlobal(QPoint()), yesAt);
+        EXPECT_EQ(no->mapToGlobal(QPoint()), noAt);
+        if (change.grows) {
+            EXPECT_GT(question->height(), size.height());
+            size = question->size();
+        } else {
+            EXPECT_EQ(question->size(), size);
+        }
+        // The whole text fits.
+        QLayout* layout = question->layout();
+        EXPECT_LE(layout->totalHeightForWidth(question->width()), question->height());
+        // A style that changes meanwhile (a theme, a focus ring) makes the message box lay itself
+        // out anew.
+        question->setStyleSheet(QStringLiteral("QLabel { margin: 0px; }"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(question->size(), size);
+        EXPECT_EQ(yes->mapToGlobal(QPoint()), yesAt);
     }
 }
 

@@ -771,6 +771,40 @@ TEST_F(HeldRecordsTest, FixedModeListsTheNewestRecordOfEachKeyInTheOrderOfItsFir
     }
 }
 
+// The identifiers that the held records or a loaded file bring are told in one step: each telling
+// costs the toolbar a pass over every flag, which for thousands of identifiers one by one would
+// stop the window for long.
+TEST_F(HeldRecordsTest, TheNewIdentifiersOfHeldRecordsOrOfALoadedFileAreToldOnce) {
+    record(8, {"0x1A0(RX0)", "0x3C0(RX0)", "0x4D0(TX0)", "0x5E0(RX0)"}, false);
+    for (const bool fixed : {false, true}) {
+        SCOPED_TRACE(fixed ? "fixed mode" : "scroll mode");
+        PrefService::setBool(TOOGLE_SCROLL_MODE, fixed);
+        auto sheet = rebuiltSheet();
+        QSignalSpy told(sheet.get(), &BottomSheetDemoState::identifierKeysChanged);
+        QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);
+        sheet->showHeldRecords();
+        if (fixed) { // the newest record of each key is found on a worker
+            ASSERT_TRUE(refreshes.wait(20'000));
+        }
+        EXPECT_EQ(sheet->identifierKeys(), (QStringList{"1A0", "2B0", "3C0", "4D0", "5E0"}));
+        EXPECT_EQ(told.count(), 1);
+    }
+    PrefService::setBool(TOOGLE_SCROLL_MODE, false);
+
+    auto sheet = rebuiltSheet();
+    QSignalSpy told(sheet.get(), &BottomSheetDemoState::identifierKeysChanged);
+    const QByteArray text = trace_file::header(false) +
+                            "2B0/1000/01/////\n6F0/2000/01/////\n1a0/3000/01/////\n"
+                            "7A0/4000/01/////\n6F0/5000/01/////\n";
+    for (int load = 0; load < 2; ++load) { // the second load lists nothing new
+        const auto file = trace_file::read(text, {});
+        ASSERT_TRUE(file.has_value());
+        sheet->onBulkRecords(*file);
+        EXPECT_EQ(sheet->identifierKeys(), (QStringList{"1A0", "2B0", "6F0", "1a0", "7A0"}));
+        EXPECT_EQ(told.count(), 1) << load;
+    }
+}
+
 TEST_F(HeldRecordsTest, AnEmptyStoreShowsNothing) {
     auto sheet = rebuiltSheet();
     QSignalSpy refreshes(sheet.get(), &BottomSheetDemoState::traceListUpdate);

@@ -976,8 +976,9 @@ TEST_F(SheetViewTest, RecordsOfALoadedFileDroppedByTheMemoryLimitAreTold) {
 
 // A load that leaves records out under the memory limit, while a box streams: the first live
 // chunks soon push out the file's oldest records too. The notice of the cut is not replaced before
-// it can be read: one notice then tells both for its whole time, or, once the first has gone, the
+// it is read: while it is not acknowledged it tells both, or, once its "ok" was pressed, the
 // push-out is told alone. Neither names a count that goes on while it shows; the line counts.
+// Each stays until its "ok", however long that takes.
 TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
     // 17 KB holds 10 of the file's chunks of 100 records (see the test above): 500 of 1,500 lines
     // are left out, and every live chunk pushes out one more of the file's chunks.
@@ -986,14 +987,14 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
         "the oldest 500 records of bench.csv were left out: the trace memory limit is 17 KB");
     struct Case {
         const char* name;
-        std::chrono::milliseconds beforeFrames; // after the load
+        bool acknowledgedBeforeFrames;
         QString told;
     };
     const Case cases[] = {
-        {"frames at once", 0ms,
+        {"frames before the first notice is acknowledged", false,
          QStringLiteral("the oldest 500 records of bench.csv were left out, and live frames now "
                         "push out its oldest records: the trace memory limit is 17 KB")},
-        {"frames once the first notice has gone", SnackBar::bannerDuration,
+        {"frames once the first notice is acknowledged", true,
          QStringLiteral("live frames push out the oldest records of bench.csv: the trace memory "
                         "limit is 17 KB")},
     };
@@ -1002,11 +1003,12 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
         makeSheet();
         ASSERT_TRUE(loadBenchFile(1500));
         EXPECT_EQ(notices(), QStringList{cut});
-        timers.advance(c.beforeFrames);
-        EXPECT_EQ(notices(), c.beforeFrames > 0ms ? QStringList() : QStringList{cut});
+        timers.advance(1min);
+        ASSERT_EQ(notices(), QStringList{cut});
+        if (c.acknowledgedBeforeFrames)
+            SnackBar::current(sheet.get())->actionButton()->click();
 
         liveFrames(100); // the first live chunk: pushed out 100 ms after the first frame
-        const auto pushedOutAt = timers.elapsed() - BottomSheetDemoState::HELD_COUNTS_PACE;
         EXPECT_EQ(notices(), QStringList{c.told});
         liveFrames(250); // two more chunks: 300 of the file's records pushed out
         EXPECT_EQ(notices(), QStringList{c.told});
@@ -1016,12 +1018,40 @@ TEST_F(SheetViewTest, ThePushOutIsToldWithoutReplacingTheNoticeOfTheCutUnread) {
                                  "the rows listed below were pushed out by the trace memory "
                                  "limit: Save All does not write them"));
 
-        // The notice shows its whole time from the push-out on.
-        timers.advance(pushedOutAt + SnackBar::bannerDuration - 1ms - timers.elapsed());
+        timers.advance(1min);
         EXPECT_EQ(notices(), QStringList{c.told});
-        timers.advance(1ms);
+        SnackBar::current(sheet.get())->actionButton()->click();
         EXPECT_EQ(notices(), QStringList());
     }
+}
+
+// The notice of what a lowered limit dropped of a shown file is not replaced by the next one, that
+// live frames now push out its records: both show, each until its "ok", whatever else happens.
+TEST_F(SheetViewTest, TheNoticeOfALoweredLimitStaysBesideTheNextUntilAcknowledged) {
+    recording = std::make_shared<TraceRecording>();
+    makeSheet();
+    ASSERT_TRUE(loadBenchFile(1500));
+    PrefService::setDouble(MEMORY_PREF_TAG, 17408); // 10 chunks of the file (see above)
+    makeSheet();
+    sheet->showHeldRecords();
+    QCoreApplication::processEvents();
+    const QString dropped = QStringLiteral(
+        "The lowered trace memory limit (17 KB) dropped the oldest 500 records of bench.csv.");
+    const QString pushedOut = QStringLiteral(
+        "live frames push out the oldest records of bench.csv: the trace memory limit is 17 KB");
+    ASSERT_EQ(notices(), QStringList{dropped});
+
+    liveFrames(100); // the first live chunk pushes out the file's oldest held
+    EXPECT_EQ(notices(), (QStringList{dropped, pushedOut}));
+    liveFrames(1000);
+    timers.advance(1min);
+    EXPECT_EQ(notices(), (QStringList{dropped, pushedOut}));
+
+    const QList<SnackBar*> shown = SnackBar::shown(sheet.get());
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_LT(shown[0]->geometry().bottom(), shown[1]->y()) << "one under the other";
+    shown[0]->actionButton()->click();
+    EXPECT_EQ(notices(), QStringList{pushedOut});
 }
 
 // The page rebuilt after the memory limit was lowered while a loaded file is shown: its sheet

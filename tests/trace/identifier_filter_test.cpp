@@ -242,6 +242,36 @@ TEST_F(IdentifierFilterTest, SearchListsMatchingIdentifiers) {
     EXPECT_EQ(reopened.dynargIdSt(), QStringList({"0x2B"}));
 }
 
+// A trace file may spell an identifier in lower case, which the list holds as a key of its own:
+// a search finds each spelling, whichever case it is typed in, and each listed row carries the
+// check of its own entry ("+" checked, "-" not).
+TEST_F(IdentifierFilterTest, SearchFindsEachSpellingOfAnIdentifier) {
+    const QStringList mixed{"1A0", "2B", "1a0", "1a"};
+    const QList<bool> mixedChecks{true, false, false, true};
+    const struct {
+        QStringList keys;
+        QList<bool> checks;
+        const char* search;
+        QStringList listed;
+    } cases[] = {
+        {mixed, mixedChecks, "1a0", {"0x1A0+", "0x1a0-"}},
+        {mixed, mixedChecks, "0x1A0", {"0x1A0+", "0x1a0-"}},
+        {mixed, mixedChecks, "1a", {"0x1A0+", "0x1a0-", "0x1a+"}},
+        {mixed, mixedChecks, "2b", {"0x2B-"}},
+        {{"2B", "1a0"}, {true, false}, "1a0", {"0x1a0-"}},
+        {{"2B", "1a0"}, {true, false}, "0x1A0", {"0x1a0-"}},
+    };
+    for (const auto& [keys, checks, search, listed] : cases) {
+        SCOPED_TRACE(testing::Message() << keys.join(u',').toStdString() << ": " << search);
+        QList<bool> checked = checks;
+        MyFilterMessageDialogState dialog(keys, checked, QLatin1String(search));
+        QStringList rows;
+        for (qsizetype i = 0; i < dialog.dynargIdSt().size(); ++i)
+            rows << dialog.dynargIdSt()[i] + QChar(dialog.booldynValue().value(i) ? u'+' : u'-');
+        EXPECT_EQ(rows, listed);
+    }
+}
+
 TEST_F(IdentifierFilterTest, SelectButtonSwitchesEveryIdentifierAndIsRemembered) {
     QList<bool> checked{true, false, false};
     MyFilterMessageDialogState dialog({"1A0", "2B", "3C"}, checked, QStringLiteral("2b"));

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QProcess>
+
 #include <memory>
 #include <optional>
 
@@ -80,9 +83,43 @@ void freeALargeBuffer() {
         bytes[at] = char(at);
 }
 
+// Set in the process that a case runs in on its own.
+constexpr auto OWN_PROCESS = "VELMAR_RESIDENT_MEMORY_CASE";
+
+// Runs the current case again in a process of its own, and takes its result. What the allocator
+// keeps of the cases and tests before would otherwise decide where the store's blocks lie and
+// whether freeing them gives memory back: cases that ran after another passed with the store's
+// blocks taken from the heap.
+void runInAProcessOfItsOwn() {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QLatin1String(OWN_PROCESS), QStringLiteral("1"));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=%1.%2")
+                     .arg(QLatin1String(test->test_suite_name()), QLatin1String(test->name()))});
+    const bool ended = child.waitForFinished(300'000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const std::string output = child.readAll().toStdString();
+    ASSERT_TRUE(ended) << output;
+    ASSERT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    ASSERT_EQ(child.exitCode(), 0) << output;
+    if (output.find("[  SKIPPED ]") != std::string::npos)
+        GTEST_SKIP() << output;
+}
+
 } // namespace
 
 TEST_P(StoreResidentMemoryTest, MemoryDroppedByTheStoreLeavesTheProcess) {
+    if (!qEnvironmentVariableIsSet(OWN_PROCESS)) {
+        runInAProcessOfItsOwn();
+        return;
+    }
     const TraceChunk frames = liveFrames(255 * int(TraceChunkStore::CHUNK_SIZE));
     LoadedTraceFile file = [] {
         QByteArray text = trace_file::header(false);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 
@@ -149,6 +150,49 @@ TEST(TraceFileFormat, ACutLastLineIsLeftOutAndADamagedLineIsNamed) {
     EXPECT_FALSE(trace_file::read("1A0/2000/11 2", {}, nullptr, &found).has_value());
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->line, 1);
+}
+
+// Other tools end a line right after its data, and often end the file without a line feed: in a
+// file whose lines all end so, the last line is whole once it holds a byte. Where the file's lines
+// close their data with a "/", as the writer's do, it was cut off.
+TEST(TraceFileFormat, ALastLineWithoutLineFeedIsReadInAFileWhoseLinesEndAfterTheirData) {
+    const QByteArray header = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n";
+    const QString cut = "line 4: the line is cut off and was not read";
+    const struct {
+        QByteArray text;
+        qsizetype records; // -1: refused
+        QString damage;    // empty: none
+        QString lastData;  // of the last record read
+    } cases[] = {
+        {header + "1A0/1000/11 22\n1A0/2000/33 44", 2, "", "33-44"},
+        {header + "1A0/1000/11 22\r\n1A0/2000/33 44", 2, "", "33-44"},
+        {header + "1A0/1000/11 22\r\n1A0/2000/33 44\r", 2, "", "33-44"},
+        {header + "1a0/1000/11 22\n1a0/2000/33 4", 2, "", "33-04"},
+        {header + "1A0/1000/11 22\n1A0/2000/ 33  44", 2, "", "33-44"}, // held as texts
+        {header + "1A0/1000/ 11\n1A0/2000/33", 2, "", "33"},
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/33 44", 3, "", "33-44"},
+        // Not a byte yet, or no data field: cut off.
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/", 2, cut, "55"},
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/20", 2, cut, "55"},
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/ ", 2, cut, "55"},
+        // A damaged last line refuses the file, as any damaged line does.
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/33 4G", -1,
+         "line 4: a data byte is not a hexadecimal number", ""},
+        // Lines that close their data: cut off.
+        {header + "1A0/1000/11 22/////\n2B0/1500/55/////\n1A0/2000/33 44", 2, cut, "55"},
+        {header + "1A0/1000/11 22\n2B0/1500/55/////\n1A0/2000/33 44", 2, cut, "55"},
+        {header + "1A0/1000/11 22/\n2B0/1500/ 55\n1A0/2000/33 44", 2, cut, "55"},
+    };
+    for (const auto& [text, records, damage, lastData] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        std::optional<trace_file::Damage> found;
+        const auto read = trace_file::read(text, {}, nullptr, &found);
+        EXPECT_EQ(read ? read->size() : -1, records);
+        EXPECT_EQ(found ? found->text() : QString(), damage);
+        if (read && !read->isEmpty()) {
+            EXPECT_EQ(read->last().field(rec::DataHex), lastData);
+        }
+    }
 }
 
 TEST(TraceFileFormat, TimeStampsOutsideTheRangeRefuseTheFileNamingTheLine) {
@@ -670,25 +714,45 @@ qint64 heapBytesOf(const ChunkLease& chunks) {
 // that fit are kept and the oldest counted as left out, so that held and left out add up to the
 // file's lines; every identifier is listed in the order it first comes, also those of the records
 // left out. (10 chunks of 100 one-byte frames of one identifier fit under 17 KB, 17,408 bytes, and
-// 11 do not: see the sheet's tests. Under 1 KB only the newest is kept.)
+// 11 do not: see the sheet's tests. Under 1 KB only the newest is kept.) So does the load of a
+// file from the disk.
 TEST(LoadedTraceFile, IsPackedUnderTheLimitWhereItIsRead) {
     const QByteArray text = fileOf(1500, {"1A0"});
+    QTemporaryDir folder;
+    const QString path = folder.filePath("trace.csv");
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    ASSERT_EQ(written.write(text), text.size());
+    written.close();
+    const std::function<LoadedTraceFile(qint64)> packings[] = {
+        [&](qint64 limit) { return packed(text, limit); },
+        [&](qint64 limit) {
+            const auto loaded = IsolateLoadData::load(path, {}, limit);
+            EXPECT_NE(loaded, nullptr);
+            return loaded ? std::move(*loaded) : LoadedTraceFile();
+        },
+    };
     const struct {
         qint64 limit;
         qint64 held;
     } cases[] = {{qint64(1) << 30, 1500}, {17408, 1000}, {1024, 100}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.limit);
-        const LoadedTraceFile file = packed(text, c.limit);
-        EXPECT_EQ(file.chunks.recordCount(), c.held);
-        EXPECT_EQ(file.leftOut, 1500 - c.held);
-        if (file.chunks.chunkCount() > 1) // else the newest chunk, kept however small the limit
-            EXPECT_LE(file.chunks.memoryUsed(), c.limit);
-        // The newest records, in order.
-        EXPECT_EQ(file.chunks.chunks().front().first().field(rec::RawTimeStamp),
-                  QString::number(1'000'000 + 1000 * (1500 - c.held)));
-        EXPECT_EQ(file.chunks.chunks().back().last().field(rec::RawTimeStamp),
-                  QString::number(1'000'000 + 1000 * 1499));
+        for (size_t way = 0; way < std::size(packings); ++way) {
+            SCOPED_TRACE(testing::Message() << c.limit << (way == 0 ? " packed" : " loaded"));
+            const LoadedTraceFile file = packings[way](c.limit);
+            EXPECT_EQ(file.chunks.recordCount(), c.held);
+            EXPECT_EQ(file.leftOut, 1500 - c.held);
+            ASSERT_GT(file.chunks.chunkCount(), 0);
+            // Beyond the newest chunk, kept however small the limit.
+            if (file.chunks.chunkCount() > 1) {
+                EXPECT_LE(file.chunks.memoryUsed(), c.limit);
+            }
+            // The newest records, in order.
+            EXPECT_EQ(file.chunks.chunks().front().first().field(rec::RawTimeStamp),
+                      QString::number(1'000'000 + 1000 * (1500 - c.held)));
+            EXPECT_EQ(file.chunks.chunks().back().last().field(rec::RawTimeStamp),
+                      QString::number(1'000'000 + 1000 * 1499));
+        }
     }
 
     const LoadedTraceFile mixed = packed(fileOf(1500, {"2B0", "1A0", "2B0", "03C0", "1a0"}), 1024);

@@ -4,6 +4,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/placed_tool_tip.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
@@ -11,9 +12,12 @@
 #include "trace/ui/trace_cell_renderers.h"
 #include "trace_test_records.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QImage>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -332,4 +336,65 @@ TEST_F(TraceGridViewTest, FixedModeReplacesTheRowsInTheSortedColumnsOrderUnderTh
     });
     EXPECT_TRUE(view->refresh(false));
     EXPECT_EQ(shownKeys(), (QStringList{"0x0F0(RX0)", "0x2B0(RX0)"}));
+}
+
+// The grid keeps Tab for its cells and tells how the keyboard leaves it where that covers no row:
+// above the grid, when the grid takes the focus from the keyboard (not from a click) and when the
+// pointer rests on its column titles. Resting on a row shows nothing over the rows. The hint goes
+// at the next key, or after its time.
+TEST_F(TraceGridViewTest, TheKeysAreToldBesideTheGridNeverOverItsRows) {
+    sheet->setDisplayRows({stored("0x1A0(RX0)", QStringLiteral("01-02")),
+                           stored("0x2B0(RX0)", QStringLiteral("03-04"))});
+    emit sheet->traceListUpdate(false);
+    view->setGeometry(50, 150, 700, 300);
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    QCoreApplication::processEvents();
+    KorvoGrid& grid = view->grid();
+    const PlacedToolTip& hint = view->keysHint();
+    const QRect gridOnScreen(grid.mapToGlobal(QPoint(0, 0)), grid.size());
+    const auto restOn = [&grid](QPointF at) {
+        QHelpEvent rest(QEvent::ToolTip, at.toPoint(), grid.mapToGlobal(at.toPoint()));
+        QApplication::sendEvent(&grid, &rest);
+    };
+    const auto toldAboveTheGrid = [&] {
+        return hint.isVisible() && hint.text() == QLatin1String(TraceGridView::KEYS_HINT) &&
+               hint.frameGeometry().bottom() < gridOnScreen.top() &&
+               hint.frameGeometry().left() == gridOnScreen.left();
+    };
+
+    for (const qint64 row : {0, 1}) {
+        restOn(grid.rowRect(row).center());
+        EXPECT_FALSE(QToolTip::isVisible()) << "row " << row;
+        EXPECT_FALSE(hint.isVisible()) << "row " << row;
+    }
+    restOn(grid.titleRect(grid.gridLayout().body.front().column).center());
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(toldAboveTheGrid()) << "on the titles";
+    QTest::keyClick(&grid, Qt::Key_Down);
+    EXPECT_FALSE(hint.isVisible()) << "gone at the next key";
+
+    grid.setFocus(Qt::MouseFocusReason);
+    EXPECT_FALSE(hint.isVisible()) << "a click";
+    grid.clearFocus();
+    grid.setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(toldAboveTheGrid()) << "Tab";
+    timers.advance(PlacedToolTip::SHOWN_FOR);
+    EXPECT_FALSE(hint.isVisible()) << "gone after its time";
+    grid.clearFocus();
+    grid.setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(toldAboveTheGrid()) << "Shift+Tab";
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_FALSE(hint.isVisible()) << "gone at the next key";
+
+    // Shown for a window that then moves or changes size, it would cover what comes to lie there.
+    for (const QRect& geometry : {QRect(50, 200, 700, 300), QRect(50, 200, 700, 350)}) {
+        grid.clearFocus();
+        grid.setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(hint.isVisible());
+        view->setGeometry(geometry);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(hint.isVisible()) << geometry.height();
+    }
 }

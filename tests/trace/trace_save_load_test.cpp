@@ -313,6 +313,35 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheChunksAndSaysSo) {
     EXPECT_EQ(loading.last()[0].toBool(), false);
 }
 
+// A save given up because the program must end before it is written ends at once as a failed one:
+// no file under its name nor beside it, the failure told, its chunks still held. A save that was
+// written meanwhile is not given up.
+TEST_F(SaveLoadTest, ASaveGivenUpLeavesNoFileAndEndsAsFailed) {
+    fill(200);
+    TraceRecording& recording = sheet.recording();
+    const QString folder = settings.folder() + "/DataRocorded/Data_2024_3_7";
+    test::HeldPoolThreads writer(IsolateSearchForData::writerThread()); // the file waits
+    QSignalSpy ended(&recording, &TraceRecording::saveEnded);
+    saver.save({});
+    ASSERT_TRUE(recording.saving());
+
+    EXPECT_EQ(recording.abandonJob(),
+              "trace data not saved to " + folder + "/messageData_14_03_22_123.csv");
+    EXPECT_FALSE(recording.saving());
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended[0][0].toBool(), false);
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(sheet.chunkStore().chunkCount(), 2);
+    writer.release();
+
+    QSignalSpy saved(&saver, &TraceFileSaver::saved);
+    saver.save({});
+    ASSERT_TRUE(saved.wait(5000));
+    EXPECT_EQ(recording.abandonJob(), QString());
+    EXPECT_EQ(savedText(saved[0][0].toString()).count(u'\n'), 201);
+}
+
 TEST_F(SaveLoadTest, SavedFileLoadsBackIntoTheSheet) {
     fill(150);
     QSignalSpy saved(&saver, &TraceFileSaver::saved);

@@ -70,6 +70,19 @@ bool BottomSheetFrame::holdsInContent(const QWidget* widget) const {
     return _content && widget && (widget == _content || _content->isAncestorOf(widget));
 }
 
+bool BottomSheetFrame::hides(const QWidget* widget) const {
+    if (!_watchingFocus || !holdsInContent(widget))
+        return false;
+    // The part of the widget that every parent up to the sheet leaves in sight.
+    QRect inSight = widget->rect();
+    for (const QWidget* at = widget; at != this; at = at->parentWidget()) {
+        inSight.translate(at->pos());
+        inSight &= at->parentWidget()->rect();
+    }
+    return inSight.isEmpty() || inSight.height() * 2 < widget->height() ||
+           inSight.width() * 2 < widget->width();
+}
+
 void BottomSheetFrame::updateFocusWatch() {
     const bool closed = _content && isSmallest();
     if (closed == _watchingFocus)
@@ -82,13 +95,17 @@ void BottomSheetFrame::updateFocusWatch() {
         return;
     }
     qApp->installEventFilter(this);
-    if (holdsInContent(QApplication::focusWidget()))
+    moveFocusOffHiddenControl();
+}
+
+void BottomSheetFrame::moveFocusOffHiddenControl() {
+    if (hides(QApplication::focusWidget()))
         _handle->setFocus(Qt::OtherFocusReason);
 }
 
 bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::FocusIn || !_watchingFocus || !watched->isWidgetType() ||
-        !holdsInContent(static_cast<QWidget*>(watched)))
+    if (event->type() != QEvent::FocusIn || !watched->isWidgetType() ||
+        !hides(static_cast<QWidget*>(watched)))
         return QWidget::eventFilter(watched, event);
     auto* widget = static_cast<QWidget*>(watched);
     const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
@@ -100,7 +117,7 @@ bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event) {
         return false; // what the user clicked, or the focus given back as it was
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:
-        if (QWidget* next = nextOutsideContent(widget, reason == Qt::TabFocusReason)) {
+        if (QWidget* next = nextInSight(widget, reason == Qt::TabFocusReason)) {
             next->setFocus(reason);
             break;
         }
@@ -109,17 +126,18 @@ bool BottomSheetFrame::eventFilter(QObject* watched, QEvent* event) {
         _handle->setFocus(reason);
         break;
     }
-    // The focus has moved on before the widget heard that it came.
+    // The focus has moved on before the widget heard that it came. Its parents still name it as
+    // their focused child: a scroll area among them would scroll it into sight after a Tab.
+    widget->clearFocus();
     return true;
 }
 
-QWidget* BottomSheetFrame::nextOutsideContent(QWidget* from, bool forward) const {
+QWidget* BottomSheetFrame::nextInSight(QWidget* from, bool forward) const {
     for (QWidget* candidate = forward ? from->nextInFocusChain() : from->previousInFocusChain();
          candidate && candidate != from;
          candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain()) {
-        if (!holdsInContent(candidate) && candidate->window() == from->window() &&
-            candidate->isVisible() && candidate->isEnabled() &&
-            (candidate->focusPolicy() & Qt::TabFocus))
+        if (!hides(candidate) && candidate->window() == from->window() && candidate->isVisible() &&
+            candidate->isEnabled() && (candidate->focusPolicy() & Qt::TabFocus))
             return candidate;
     }
     return nullptr;
@@ -133,6 +151,8 @@ void BottomSheetFrame::place() {
         std::max(BottomSheetHandle::HEIGHT, static_cast<int>(area.height() * _share + 0.5));
     setGeometry(0, area.height() - height, area.width(), height);
     raise();
+    // A smaller window may have hidden the control that has the focus.
+    moveFocusOffHiddenControl();
 }
 
 } // namespace velmar

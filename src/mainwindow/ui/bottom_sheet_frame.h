@@ -14,9 +14,11 @@ class BottomSheetHandle;
 // or Space while it has the focus) opens the smallest sheet to the whole parent and brings any
 // other back to the smallest.
 //
-// At its smallest the sheet shows only the top of its content, so the content takes no keyboard
-// focus: Tab and Shift+Tab pass over it, focus set from the program goes to the handle, and so
-// does the focus the content had when the sheet closed. A click still focuses what it hits.
+// At its smallest the sheet shows only the top of its content (the trace pane's bottom switches),
+// and what it hides takes no keyboard focus: Tab and Shift+Tab pass over it to the next control
+// in sight, focus set from the program goes to the handle, and so does the focus a hidden control
+// had when the sheet closed or the window shrank. A control counts as hidden while less than half
+// of its height or width is in sight. A click still focuses what it hits.
 class BottomSheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -40,10 +42,14 @@ protected:
 private:
     bool isSmallest() const;
     bool holdsInContent(const QWidget* widget) const;
-    // Watches the focus while the content is closed, and moves it out of the content then.
+    // A widget of the content that the closed sheet keeps out of sight.
+    bool hides(const QWidget* widget) const;
+    // Watches the focus while the content is closed, and moves it off a hidden control then.
     void updateFocusWatch();
-    // The widget that Tab (or Shift+Tab) reaches from `from` once the content is passed over.
-    QWidget* nextOutsideContent(QWidget* from, bool forward) const;
+    void moveFocusOffHiddenControl();
+    // The widget that Tab (or Shift+Tab) reaches from `from` once what the sheet hides is passed
+    // over.
+    QWidget* nextInSight(QWidget* from, bool forward) const;
 
     QVBoxLayout* _column;
     BottomSheetHandle* _handle;

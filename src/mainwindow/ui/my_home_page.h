@@ -195,6 +195,7 @@ private:
     void connectNotices();
     void connectAppBar();
     void startJobs();
+    void showImportSummary(const QString& summary);
     void showModel();
     // What the state changed, drawn once per frame tick: the page and the signal icons.
     void refreshPage();

@@ -8,6 +8,7 @@
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "trace/trace_file_loader.h"
@@ -17,6 +18,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
 
@@ -29,6 +31,16 @@ constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
 } // namespace
 
 using namespace home_prefs;
+
+void MyHomePage::showImportSummary(const QString& summary) {
+    // On the root, which outlives a rebuild of the page that the import may ask for.
+    QWidget* owner = RestartableRoot::of(this);
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Settings import"),
+                                summary, QMessageBox::Ok, owner ? owner : this);
+    box->setObjectName(QStringLiteral("settingsImportSummary"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
 
 void MyHomePage::startJobs() {
     HomePageJobs::Questions questions;
@@ -62,10 +74,10 @@ void MyHomePage::startJobs() {
             [this](const QString& caption, const QString& text) {
                 _setup.dialogs->showMessage(caption, text);
             });
+    connect(_jobs, &HomePageJobs::settingsImported, this, &MyHomePage::showImportSummary);
     const auto jobBanner = [this](QRgb colour) {
         return [this, colour](const QString& text) {
-            SnackBar::showBanner(this, text, colour, TimerSource::system(),
-                                 QString::fromLatin1(snack_sources::JOBS));
+            SnackBar::showBanner(this, text, colour, QString::fromLatin1(snack_sources::JOBS));
         };
     };
     connect(_jobs, &HomePageJobs::infoBanner, this, jobBanner(SnackBar::infoColour));

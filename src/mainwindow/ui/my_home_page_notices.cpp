@@ -66,11 +66,11 @@ void MyHomePage::connectNotices() {
                 [text] { QGuiApplication::clipboard()->setText(text); });
     });
     connect(_state, &MyHomePageState::infoBannerRequested, this, [this](const QString& text) {
-        SnackBar::showBanner(this, text, SnackBar::infoColour, TimerSource::system(),
+        SnackBar::showBanner(this, text, SnackBar::infoColour,
                              QString::fromLatin1(snack_sources::BOX_MODE));
     });
     connect(_state, &MyHomePageState::errorBannerRequested, this, [this](const QString& text) {
-        SnackBar::showBanner(this, text, SnackBar::errorColour, TimerSource::system(),
+        SnackBar::showBanner(this, text, SnackBar::errorColour,
                              QString::fromLatin1(snack_sources::MQTT));
     });
     connect(_state, &MyHomePageState::messageRequested, this,

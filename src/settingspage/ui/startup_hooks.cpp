@@ -17,10 +17,6 @@ namespace velmar {
 
 namespace {
 
-// Long enough to be read over the main page after the start-up view's 3 s, also when the first
-// start imports the demo database and the interface starts again.
-constexpr std::chrono::seconds missingProgramsNoticeDuration{20};
-
 void console(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
@@ -39,7 +35,7 @@ QFuture<void> preloadBusModel(const ParaProvider& provider) {
     });
 }
 
-void installFirstStart(QWidget* parent, TimerSource& timers) {
+void installFirstStart(QWidget* parent) {
     if (!FirstStartInstallation::isDue())
         return;
     console(QStringLiteral("first start of version ") + QLatin1String(APPLICATION_VERSION));
@@ -49,9 +45,9 @@ void installFirstStart(QWidget* parent, TimerSource& timers) {
     const QString text = QStringLiteral("Not found: %1. Set them under Tools on the settings page.")
                              .arg(missing.join(QStringLiteral(", ")));
     console(text);
-    // On the window, so that the banner outlives the splash and stays over the main page.
-    SnackBar::showBanner(parent->window(), text, SnackBar::infoColour, timers, QString(),
-                         missingProgramsNoticeDuration);
+    // On the window, so that the banner outlives the splash and stays over the main page, also
+    // when the first start imports the demo database and the interface starts again.
+    SnackBar::showBanner(parent->window(), text, SnackBar::infoColour);
 }
 
 } // namespace

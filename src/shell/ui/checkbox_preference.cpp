@@ -20,7 +20,7 @@ CheckboxPreference::CheckboxPreference(const QString& title, const QString& desc
 }
 
 bool CheckboxPreference::shownValue() const {
-    return storedBool(_prefKey).value_or(_defaultValue);
+    return PrefService::getBool(_prefKey).value_or(_defaultValue);
 }
 
 void CheckboxPreference::onEnable() {

@@ -68,7 +68,7 @@ void MainView::runStartupSequence() {
     }
     WorkFolders::prepareDataFolders(*workFolder);
     if (_services.installFirstStart)
-        _services.installFirstStart(this, *_services.timers);
+        _services.installFirstStart(this);
     _services.timers->singleShot(splashDuration, this, [this] {
         _splashTimeUp = true;
         showHomePageWhenReady();

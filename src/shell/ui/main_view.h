@@ -35,7 +35,7 @@ struct StartupServices {
     // splash is shown; the page is made once the returned future has finished.
     std::function<QFuture<void>(const ParaProvider& provider)> preloadBusModel;
     // The installation of the first start of a version, once the work folder exists.
-    std::function<void(QWidget* parent, TimerSource& timers)> installFirstStart;
+    std::function<void(QWidget* parent)> installFirstStart;
     // Opens the application reset dialog: a double click on the splash's title.
     std::function<void(QWidget* parent)> openResetDialog;
     // What the splash's close question adds: what closing would discard (a restart shows the

@@ -1,7 +1,5 @@
 #include "shell/ui/preference_row.h"
 
-#include "shell/pref_service.h"
-
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -26,14 +24,6 @@ PreferenceRow::PreferenceRow(const QString& title, const QString& desc, QWidget*
 
 QString PreferenceRow::title() const {
     return _title->text();
-}
-
-std::optional<bool> PreferenceRow::storedBool(const QString& key) {
-    try {
-        return PrefService::getBool(key);
-    } catch (const PrefTypeError&) {
-        return std::nullopt;
-    }
 }
 
 void PreferenceRow::setTrailing(QWidget* control) {

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include <optional>
-
 class QHBoxLayout;
 class QLabel;
 
@@ -22,10 +20,6 @@ signals:
     void tapped();
 
 protected:
-    // The bool stored under key; none when absent or of another type (a hand-edited file), so
-    // that the row shows its default.
-    static std::optional<bool> storedBool(const QString& key);
-
     void setTrailing(QWidget* control);
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,8 +1,10 @@
 #include "shell/ui/program.h"
 
 #include "platform/keep_awake.h"
+#include "platform/termination_signals.h"
 #include "shell/pref_service.h"
 #include "shell/program_arguments.h"
+#include "shell/ui/close_on_signal.h"
 #include "shell/ui/dialog_placement.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/keyboard_focus_ring.h"
@@ -56,6 +58,9 @@ int runProgram(const QStringList& arguments, StartupServices startup,
         return argumentErrorExitCode;
     }
 
+    // From here on a logout, a shutdown, a kill or Ctrl+C closes the window: told once the event
+    // loop runs.
+    const TerminationSignals endRequests;
     PrefService::init();
     const auto startupProblem = PrefService::startupProblem();
     if (startupProblem)
@@ -73,6 +78,7 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     qApp->installEventFilter(&wheelGuard);
 
     JobBeforeClose* jobBeforeClose = startup.jobBeforeClose;
+    TimerSource& timers = *startup.timers;
     RestartableRoot root(builderFor(role, std::move(startup), secondaryContent));
     root.setJobBeforeClose(jobBeforeClose);
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -87,13 +93,18 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     }
     // Declared after the root: it goes first, and with it its hold on the settings store.
     const SettingsWriteNotice settingsNotice(root);
+    CloseOnSignal closeOnSignal(root, jobBeforeClose, timers);
+    QObject::connect(&endRequests, &TerminationSignals::received, &closeOnSignal,
+                     &CloseOnSignal::signalReceived);
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();
     if (startupProblem)
         // Once the window has its size, so that the toast finds its place.
         QTimer::singleShot(
             0, &root, [&root, problem = *startupProblem] { ShowToast::showToast(problem, &root); });
-    return QApplication::exec();
+    const int exitCode = QApplication::exec();
+    // The window's close after a signal may be followed by Qt's own end for the last window.
+    return closeOnSignal.exitCode().value_or(exitCode);
 }
 
 } // namespace velmar

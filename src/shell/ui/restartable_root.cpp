@@ -40,7 +40,7 @@ void RestartableRoot::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!std::exchange(_closeAgreed, false)) {
+    if (!std::exchange(_closeAgreed, false) && !_unattended) {
         // A copy: while its question is open a new content may install its own handler, and the
         // asking one must live until it has answered.
         const CloseRequestHandler handler = _closeRequestHandler;
@@ -58,6 +58,17 @@ void RestartableRoot::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool RestartableRoot::closeUnattended() {
+    _unattended = true;
+    if (_waitingForJob)
+        return true;
+    if (_jobBeforeClose && _jobBeforeClose->jobRunning()) {
+        waitForJobThenClose();
+        return true;
+    }
+    return close();
+}
+
 void RestartableRoot::waitForJobThenClose() {
     _waitingForJob = true;
     ShowToast::showToast(_jobBeforeClose->closingText(), this, CLOSING_TOAST_SECONDS);
@@ -65,7 +76,7 @@ void RestartableRoot::waitForJobThenClose() {
         _waitingForJob = false;
         // After a failure, which whoever started the job tells, the question is asked again:
         // closing now may discard what the job did not write.
-        _closeAgreed = succeeded;
+        _closeAgreed = succeeded || _unattended;
         QTimer::singleShot(0, this, &QWidget::close);
     });
 }

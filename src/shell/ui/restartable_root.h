@@ -34,6 +34,13 @@ public:
     void setJobBeforeClose(JobBeforeClose* jobs) { _jobBeforeClose = jobs; }
     // Whether an agreed close waits for a job to end.
     bool closeWaitsForJob() const { return _waitingForJob; }
+    // Closes the window without asking anything (the program is told to end): as after "Yes", it
+    // waits for a running job, and after a failed one closes all the same. Whoever cannot wait
+    // that long gives the job up (JobBeforeClose::abandonJob), which ends it. False when a close
+    // under way holds it (its question is open): call it again once that close has returned.
+    bool closeUnattended();
+    // Whether the window closes without asking: questions on its way out are not asked either.
+    bool closesUnattended() const { return _unattended; }
 
 public slots:
     // Rebuilds the content once control is back in the event loop, so that a widget may ask for a
@@ -60,6 +67,7 @@ private:
     bool _waitingForJob = false;
     // The user agreed to close and the job the close waited for has ended.
     bool _closeAgreed = false;
+    bool _unattended = false;
     bool _restartPending = false;
 };
 

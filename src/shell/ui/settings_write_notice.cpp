@@ -33,6 +33,9 @@ void SettingsWriteNotice::showFailure(const QString& notice) {
 
 void SettingsWriteNotice::windowClosing() {
     PrefService::flush();
+    // Told to end without asking: whoever closes the window so tells what the file did not take.
+    if (_window.closesUnattended())
+        return;
     while (const std::optional<QString> notice = PrefService::unwrittenNotice()) {
         if (!_askToRetry(&_window, *notice))
             return;

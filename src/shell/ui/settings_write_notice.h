@@ -14,7 +14,8 @@ class RestartableRoot;
 // Tells the user when the settings file cannot be written. While the program runs, a snack bar on
 // the window names the file and the reason once per run of failed writes (a write that succeeds
 // ends the run). When the window closes with changes the file could not take, a question says
-// they will be lost and offers to try the write again, as often as the user likes.
+// they will be lost and offers to try the write again, as often as the user likes; a window
+// closed without asking (RestartableRoot::closeUnattended) asks nothing.
 // One per program window, living no longer than it; use it from the user-interface thread.
 class SettingsWriteNotice : public QObject {
     Q_OBJECT

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -56,7 +58,9 @@ SnackBar* SnackBar::showSnackBar(const QString& text, QWidget* context,
                                  TimerSource& timers, const QString& source) {
     QWidget* window = context->window();
     // A bar may be asked for from any handler, a resize or layout handler too.
-    disposeWidget(current(window, source));
+    for (SnackBar* bar : shown(window))
+        if (!bar->_atTop && bar->_source == source)
+            disposeWidget(bar);
     auto* bar = new SnackBar(text, actionText, source, window);
     bar->show();
     bar->raise();
@@ -70,16 +74,30 @@ SnackBar* SnackBar::showError(QWidget* context, const QString& message, TimerSou
 }
 
 SnackBar* SnackBar::showBanner(QWidget* context, const QString& message, QRgb colour,
-                               TimerSource& timers, const QString& source,
-                               std::chrono::seconds duration) {
-    SnackBar* bar = showSnackBar(message, context, duration, QStringLiteral("ok"), timers, source);
+                               const QString& source) {
+    QWidget* window = context->window();
+    if (SnackBar* told = banner(window, source, message))
+        return told;
+    auto* bar = new SnackBar(message, QStringLiteral("ok"), source, window);
     bar->_atTop = true;
+    bar->_waiting = true;
+    bar->hide(); // also when its window is shown later
     bar->setStyleSheet(bar->styleSheet() +
                        QStringLiteral("\nvelmar--SnackBar { background-color: %1; }\n"
                                       "QLabel, QPushButton { color: #ffffff; }")
                            .arg(QColor::fromRgba(colour).name()));
-    placeAll(bar->parentWidget());
+    placeAll(window);
     return bar;
+}
+
+SnackBar* SnackBar::banner(const QWidget* window, const QString& source, const QString& message) {
+    const QList<SnackBar*> bars =
+        window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+    for (SnackBar* bar : bars)
+        if (bar->_atTop && (bar->_waiting || !bar->isHidden()) && bar->_source == source &&
+            bar->text() == message)
+            return bar;
+    return nullptr;
 }
 
 QList<SnackBar*> SnackBar::shown(const QWidget* window) {
@@ -101,12 +119,18 @@ SnackBar* SnackBar::current(const QWidget* window, const QString& source) {
 }
 
 void SnackBar::removeSource(const QWidget* context, const QString& source) {
-    if (SnackBar* bar = current(context->window(), source))
-        bar->dismiss();
+    for (SnackBar* bar : shown(context->window()))
+        if (!bar->_atTop && bar->_source == source)
+            bar->dismiss();
 }
 
 QString SnackBar::text() const {
     return _label->text();
+}
+
+void SnackBar::setText(const QString& text) {
+    _label->setText(text);
+    placeAll(parentWidget());
 }
 
 void SnackBar::dismiss() {
@@ -124,7 +148,27 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
+void SnackBar::showWaitingBanners(const QWidget* window) {
+    const QList<SnackBar*> bars =
+        window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+    qsizetype showing = std::count_if(bars.begin(), bars.end(), [](const SnackBar* bar) {
+        return bar->_atTop && !bar->isHidden();
+    });
+    // In the order they were made: a waiting banner is never raised.
+    for (SnackBar* bar : bars) {
+        if (showing >= MAX_BANNERS)
+            return;
+        if (!bar->_waiting)
+            continue;
+        bar->_waiting = false;
+        bar->show();
+        bar->raise();
+        ++showing;
+    }
+}
+
 void SnackBar::placeAll(const QWidget* window) {
+    showWaitingBanners(window);
     const int width = std::min(window->width() - 2 * margin, widestBar);
     int top = margin;
     int bottom = window->height() - margin;

@@ -12,10 +12,14 @@ class QPushButton;
 
 namespace velmar {
 
-// A floating bar near the bottom of a window (a banner: near its top) with a message in bold,
-// size 15, and one action that closes it. Each bar has a source (who shows it; empty for plain
-// callers): a new bar replaces only the bar of its own source, so bars of other sources stay and
-// stack, the newest furthest from the window's edge. Each bar's timer removes only that bar.
+// A floating bar near the bottom of a window with a message in bold, size 15, and one action that
+// closes it, shown for the time it is given. Each bar has a source (who shows it; empty for plain
+// callers): a new snack bar replaces only the snack bar of its own source, so bars of other sources
+// stay and stack, the newest furthest from the window's edge.
+// A banner, near the top, is a notice with an "ok": it stays until its "ok" is pressed, and no
+// later bar replaces it. A later banner stacks under those not yet acknowledged (one of the same
+// source and text shows once); at most MAX_BANNERS show at a time, and further ones wait, in
+// their order, until the ones before them are acknowledged.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -32,15 +36,16 @@ public:
     static SnackBar* showError(QWidget* context, const QString& message,
                                TimerSource& timers = TimerSource::system());
 
-    // The banner at the top of the window, in the colour of its kind, with an "ok", for 6 s unless
-    // told otherwise.
+    // The banner at the top of the window, in the colour of its kind, with an "ok"; the one
+    // already there when the same source told the same before.
     static constexpr QRgb infoColour = 0xFF2196F3;
     static constexpr QRgb errorColour = 0xFFFF5252;
-    static constexpr std::chrono::seconds bannerDuration{6};
+    static constexpr int MAX_BANNERS = 3;
     static SnackBar* showBanner(QWidget* context, const QString& message, QRgb colour,
-                                TimerSource& timers = TimerSource::system(),
-                                const QString& source = {},
-                                std::chrono::seconds duration = bannerDuration);
+                                const QString& source = {});
+    // The banner of `source` with `message` in window, shown or waiting for room; nullptr once
+    // it has been acknowledged.
+    static SnackBar* banner(const QWidget* window, const QString& source, const QString& message);
 
     // The newest snack bar showing in window, or nullptr.
     static SnackBar* current(const QWidget* window);
@@ -48,10 +53,13 @@ public:
     static SnackBar* current(const QWidget* window, const QString& source);
     // The snack bars showing in window, oldest first.
     static QList<SnackBar*> shown(const QWidget* window);
-    // Removes the snack bar of `source` from the window of `context`, if one shows.
+    // Removes the snack bar of `source` from the window of `context`, if one shows; a banner
+    // stays until it is acknowledged.
     static void removeSource(const QWidget* context, const QString& source);
 
     QString text() const;
+    // Tells `text` instead, in the same place.
+    void setText(const QString& text);
     const QString& source() const { return _source; }
     bool atTop() const { return _atTop; }
     QPushButton* actionButton() const { return _action; }
@@ -65,13 +73,17 @@ protected:
 private:
     SnackBar(const QString& text, const QString& actionText, const QString& source,
              QWidget* window);
-    // Lays out the bars showing in window: each edge's bars stacked from that edge, oldest first.
+    // Shows the banners waiting in window while fewer than MAX_BANNERS show, then lays out the
+    // bars showing: each edge's bars stacked from that edge, oldest first.
     static void placeAll(const QWidget* window);
+    static void showWaitingBanners(const QWidget* window);
 
     QLabel* _label;
     QPushButton* _action;
     QString _source;
     bool _atTop = false;
+    // A banner made while MAX_BANNERS showed: hidden until one of them is acknowledged.
+    bool _waiting = false;
 };
 
 } // namespace velmar

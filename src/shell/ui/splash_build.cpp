@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmar {
 
 namespace {
@@ -131,10 +133,76 @@ bool SplashBuild::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// Qt's message box fits itself to every new text, and lays itself out anew at any change of style
+// (a theme, a focus ring), shrinking and growing under the pointer. While the close question is
+// open, the label of its detail keeps at least the room it has, the spare room under its text: the
+// question keeps its size, and grows only for a longer text, to the top and the left, so that its
+// buttons, at the bottom right, stay where they were.
+class CloseQuestionBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void setDetail(const QString& text) {
+        QLabel* detail = detailLabel();
+        if (!isVisible() || !detail) {
+            const QRect before(pos(), size());
+            setInformativeText(text); // makes the label, and lays the message box out anew
+            holdPlace(before);
+            return;
+        }
+        // The layout request that follows holds the place.
+        detail->setText(text);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::LayoutRequest)
+            return QMessageBox::event(event);
+        const QRect before(pos(), size());
+        const bool handled = QMessageBox::event(event); // fits the size to the text
+        holdPlace(before);
+        return handled;
+    }
+
+private:
+    QLabel* detailLabel() const {
+        return findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    }
+
+    // After the message box has fitted itself: at least the size it had, `before`, with its
+    // bottom right where it was; the detail's label holds that room from now on.
+    void holdPlace(const QRect& before) {
+        auto* grid = qobject_cast<QGridLayout*>(layout());
+        if (!isVisible() || !grid)
+            return;
+        // The detail's row takes the spare room: set once per layout, which the message box makes
+        // anew.
+        if (grid->rowStretch(1) != 1)
+            grid->setRowStretch(1, 1);
+        const int width = std::max(before.width(), size().width());
+        const QSize kept(width, std::max(before.height(), grid->hasHeightForWidth()
+                                                              ? grid->totalHeightForWidth(width)
+                                                              : size().height()));
+        if (kept != size())
+            setFixedSize(kept);
+        move(before.topLeft() +
+             QPoint(before.width() - kept.width(), before.height() - kept.height()));
+        if (QLabel* detail = detailLabel()) {
+            grid->setGeometry(QRect(QPoint(), kept));
+            detail->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            detail->setMinimumSize(detail->size());
+        }
+    }
+};
+
+} // namespace
+
 std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail) {
     const QString question = QStringLiteral("Do you want to close?");
-    auto box = std::make_unique<QMessageBox>(QMessageBox::Question, question, question,
-                                             QMessageBox::NoButton, parent);
+    auto box = std::make_unique<CloseQuestionBox>(QMessageBox::Question, question, question,
+                                                  QMessageBox::NoButton, parent);
     QPushButton* no = box->addButton(QStringLiteral("No"), QMessageBox::RejectRole);
     QPushButton* yes = box->addButton(QStringLiteral("Yes"), QMessageBox::AcceptRole);
     box->setEscapeButton(no);
@@ -157,7 +225,13 @@ void setCloseQuestionDetail(QMessageBox& question, const QString& detail) {
     if (PrefService::unwrittenNotice())
         discarded << QStringLiteral(
             "Changed settings could not be saved yet: closing may discard them.");
-    question.setInformativeText(discarded.join(QStringLiteral("\n\n")));
+    const QString text = discarded.join(QStringLiteral("\n\n"));
+    if (text != question.informativeText()) {
+        if (auto* steady = dynamic_cast<CloseQuestionBox*>(&question))
+            steady->setDetail(text);
+        else
+            question.setInformativeText(text);
+    }
     if (auto* keyboard = CloseQuestionKeyboard::of(question))
         keyboard->discards(!discarded.isEmpty());
 }

@@ -46,10 +46,13 @@ private:
 // when not empty, `detail` under it (what closing would discard), followed by a line on changed
 // settings that the settings file could not take. When closing would discard anything, "No" is
 // the default: Enter and Escape leave the window open (CloseQuestionKeyboard). It is wide enough
-// for a window manager to show the whole title beside the window's icon and buttons.
+// for a window manager to show the whole title beside the window's icon and buttons, and keeps its
+// size and its buttons where they are while it is open.
 std::unique_ptr<QMessageBox> makeCloseQuestion(QWidget* parent, const QString& detail = {});
 
-// Shows `detail` as what closing would discard, on a question that may be open. The first time
+// Shows `detail` as what closing would discard, on a question that may be open: one that
+// makeCloseQuestion made keeps its size and its buttons where they are (it grows, to the top and
+// the left, only for a longer text than it had room for). The first time
 // the question has something to discard, "No" becomes its default, and takes the focus unless the
 // user has moved it; after that the default and the focus stay where they are.
 void setCloseQuestionDetail(QMessageBox& question, const QString& detail);

@@ -25,7 +25,7 @@ SwitchPreference::SwitchPreference(const QString& title, QString prefKey, bool d
 }
 
 bool SwitchPreference::shownValue() const {
-    return storedBool(_prefKey).value_or(_defaultValue);
+    return PrefService::getBool(_prefKey).value_or(_defaultValue);
 }
 
 void SwitchPreference::onEnable() {

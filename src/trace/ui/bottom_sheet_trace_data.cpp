@@ -111,7 +111,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
                                            const ParameterCanObj& busModel,
                                            DesktopNotifier* notifier, QWidget* parent)
     : QWidget(parent), _state(state), _port(port),
-      _dialogs(std::make_unique<TraceSheetDialogs>(this, state.timers())), _browser(state, *this),
+      _dialogs(std::make_unique<TraceSheetDialogs>(this)), _browser(state, *this),
       _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)),
       _lentBlocks(state.chunkStore().lentBlocks()) {
     _toolbar = new TraceToolbar(state.timers(), this);
@@ -361,11 +361,14 @@ void BottomSheetTraceData::tellPushedOut() {
     const qint64 limit = _state.chunkStore().memoryLimit();
     const qint64 leftOut = _state.heldCounts().leftOutAtLoad;
     const QString fileName = _state.loadedFileName();
-    const bool cutShows =
-        leftOut > 0 && _dialogs->droppedRecordsNoticeShown() ==
-                           held_records::leftOutAtLoadNotice(leftOut, fileName, limit);
-    tellDroppedRecords(cutShows ? held_records::leftOutAndPushedOutNotice(leftOut, fileName, limit)
-                                : held_records::pushedOutNotice(fileName, limit));
+    // While the notice of the records the load left out is not acknowledged, it tells both.
+    const QString both = held_records::leftOutAndPushedOutNotice(leftOut, fileName, limit);
+    if (leftOut > 0 && _dialogs->extendDroppedRecordsNotice(
+                           held_records::leftOutAtLoadNotice(leftOut, fileName, limit), both)) {
+        qInfo().noquote() << both;
+        return;
+    }
+    tellDroppedRecords(held_records::pushedOutNotice(fileName, limit));
 }
 
 bool BottomSheetTraceData::searching() const {

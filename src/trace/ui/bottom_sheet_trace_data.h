@@ -140,7 +140,7 @@ private:
     // In the log and in the notice card at the top of the window.
     void tellDroppedRecords(const QString& notice);
     // Live frames began to push out the shown file's records. While the notice of the records its
-    // load left out still shows, one notice tells both, so that neither replaces the other unread.
+    // load left out is not acknowledged, that notice tells both.
     void tellPushedOut();
     void listMatches(const TraceSearchMatches& matches);
     void listNextRows();

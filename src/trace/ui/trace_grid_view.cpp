@@ -2,6 +2,7 @@
 
 #include "grid/korvo_cell.h"
 #include "grid/ui/korvo_grid.h"
+#include "shell/ui/placed_tool_tip.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_filter_file.h"
 #include "trace/ui/trace_cell_renderers.h"
@@ -10,7 +11,9 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -45,13 +48,13 @@ QString popupMenu(QWidget* parent, QPoint globalPosition, const QStringList& ent
 TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidget* parent)
     : QWidget(parent), _state(state), _options(std::move(options)),
       _grid(new KorvoGrid(buildColumns(_options, font()), {}, gridOptions(), this)),
+      _keysHint(new PlacedToolTip(_state.timers(), this)),
       _refresh(std::make_unique<TraceGridRefresh>(_grid->stateManager(),
                                                   trace_grid::columnFields(_options.isLin))) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
-    _grid->setToolTip(QLatin1String(KEYS_TOOL_TIP));
-    _grid->setAccessibleDescription(QLatin1String(KEYS_TOOL_TIP));
+    _grid->setAccessibleDescription(QLatin1String(KEYS_HINT));
     applyMarkColor();
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,
             [this](bool restart) { refresh(restart); });
@@ -65,6 +68,8 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
 bool TraceGridView::eventFilter(QObject* watched, QEvent* event) {
     if (watched != _grid)
         return QWidget::eventFilter(watched, event);
+    if (followKeysHint(*event))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         // The menu of a right press copies the row painted under the pointer at the press,
         // whatever the refreshes replace before the menu opens or while it is open.
@@ -82,6 +87,41 @@ bool TraceGridView::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool TraceGridView::followKeysHint(const QEvent& event) {
+    switch (event.type()) {
+    case QEvent::FocusIn:
+        switch (static_cast<const QFocusEvent&>(event).reason()) {
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+            showKeysHint();
+            break;
+        default:
+            break;
+        }
+        return false;
+    case QEvent::ToolTip:
+        // Over a row, any tooltip would cover the rows under it.
+        if (_grid->paintedRowAt(static_cast<const QHelpEvent&>(event).pos()))
+            _keysHint->hide();
+        else
+            showKeysHint();
+        return true;
+    case QEvent::FocusOut:
+    case QEvent::Leave:
+    case QEvent::Hide:
+        _keysHint->hide();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void TraceGridView::showKeysHint() {
+    _keysHint->showBeside(QRect(_grid->mapToGlobal(QPoint(0, 0)), _grid->size()),
+                          QLatin1String(KEYS_HINT));
 }
 
 std::optional<QString> TraceGridView::paintedTextAt(QPoint position) const {

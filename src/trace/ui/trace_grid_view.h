@@ -17,6 +17,7 @@
 namespace velmar {
 
 class BottomSheetDemoState;
+class PlacedToolTip;
 
 // The trace sheet's grid: a KorvoGrid with the trace columns, whose cells of changed bytes and
 // identifiers are drawn bold in the palette's primary colour (the theme's accent), filled by the
@@ -43,8 +44,10 @@ public:
     // A cell's menu: its text as shown, or every cell of the grid selected (as Control + A).
     static constexpr auto COPY_ENTRY = "Copy";
     static constexpr auto SELECT_ALL_ENTRY = "Select all";
-    // The grid keeps Tab for its cells: its tooltip says how the keyboard leaves it.
-    static constexpr auto KEYS_TOOL_TIP =
+    // The grid keeps Tab for its cells: a hint beside the grid (keysHint()) says how the keyboard
+    // leaves it, when the grid takes the focus from the keyboard or the pointer rests on the grid
+    // where it shows no row. Resting on a row shows nothing, which would cover the rows.
+    static constexpr auto KEYS_HINT =
         "Tab and Shift+Tab move between the cells; Ctrl+Tab leaves the grid, Ctrl+Shift+Tab "
         "backwards";
 
@@ -52,6 +55,7 @@ public:
     ~TraceGridView() override;
 
     KorvoGrid& grid() { return *_grid; }
+    PlacedToolTip& keysHint() { return *_keysHint; }
     KorvoGridStateManager& stateManager();
 
     // Renders the state's rows for a refresh into the grid (handle_trace_lisupdate); false only
@@ -88,12 +92,16 @@ private:
     void showCellMenu(const QString& cellText, QPoint globalPosition);
     // Gives the marked columns renderers in the palette's primary colour.
     void applyMarkColor();
+    // Shows or hides the keys hint for an event of the grid; true when the event is taken.
+    bool followKeysHint(const QEvent& event);
+    void showKeysHint();
 
     static KorvoGridStateManager::Columns buildColumns(const Options& options, QFont cellFont);
 
     BottomSheetDemoState& _state;
     Options _options;
     KorvoGrid* _grid;
+    PlacedToolTip* _keysHint;
     std::unique_ptr<TraceGridRefresh> _refresh;
     // What the last right press hit (a cell's text, or nothing), until the menu it opens takes
     // it: the rows may move on before the menu opens.

@@ -16,8 +16,7 @@ const QString DROPPED_RECORDS_SOURCE = QStringLiteral("traceDroppedRecords");
 
 } // namespace
 
-TraceSheetDialogs::TraceSheetDialogs(QWidget* context, TimerSource& timers)
-    : _context(context), _timers(timers) {}
+TraceSheetDialogs::TraceSheetDialogs(QWidget* context) : _context(context) {}
 
 TraceDialogs::SaveChoice TraceSheetDialogs::getAllToBeSave() {
     QMessageBox question(QMessageBox::Question, QStringLiteral("Do you want to Save All?"),
@@ -65,23 +64,25 @@ void TraceSheetDialogs::showToast(const QString& text, int seconds) {
 
 void TraceSheetDialogs::showErrorNotice(const QString& text) {
     if (_context)
-        SnackBar::showBanner(_context, text, SnackBar::errorColour, _timers);
+        SnackBar::showBanner(_context, text, SnackBar::errorColour);
 }
 
 void TraceSheetDialogs::showInfoNotice(const QString& text) {
     if (_context)
-        SnackBar::showBanner(_context, text, SnackBar::infoColour, _timers);
+        SnackBar::showBanner(_context, text, SnackBar::infoColour);
 }
 
 void TraceSheetDialogs::showDroppedRecordsNotice(const QString& text) {
     if (_context)
-        SnackBar::showBanner(_context, text, SnackBar::infoColour, _timers, DROPPED_RECORDS_SOURCE);
+        SnackBar::showBanner(_context, text, SnackBar::infoColour, DROPPED_RECORDS_SOURCE);
 }
 
-QString TraceSheetDialogs::droppedRecordsNoticeShown() const {
-    const SnackBar* bar =
-        _context ? SnackBar::current(_context->window(), DROPPED_RECORDS_SOURCE) : nullptr;
-    return bar ? bar->text() : QString();
+bool TraceSheetDialogs::extendDroppedRecordsNotice(const QString& text, const QString& longer) {
+    SnackBar* notice =
+        _context ? SnackBar::banner(_context->window(), DROPPED_RECORDS_SOURCE, text) : nullptr;
+    if (notice)
+        notice->setText(longer);
+    return notice != nullptr;
 }
 
 } // namespace velmar

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "shell/timer_source.h"
 #include "trace/trace_dialogs.h"
 
 #include <QPointer>
@@ -9,11 +8,11 @@
 namespace velmar {
 
 // The trace's questions and notices as windows over the sheet: modal dialogs, the file picker in
-// the work folder, the window's toast and the notice card at its top, shown for as long as
-// `timers` tell.
+// the work folder, the window's toast and the notice cards at its top, which stay until they are
+// acknowledged.
 class TraceSheetDialogs : public TraceDialogs {
 public:
-    explicit TraceSheetDialogs(QWidget* context, TimerSource& timers = TimerSource::system());
+    explicit TraceSheetDialogs(QWidget* context);
 
     SaveChoice getAllToBeSave() override;
     bool confirmReplaceUnsavedRecords() override;
@@ -23,15 +22,14 @@ public:
     void showErrorNotice(const QString& text) override;
     void showInfoNotice(const QString& text) override;
 
-    // The information notice of records the memory limit dropped: a new one replaces the one
-    // shown, and no other notice replaces it.
+    // The information notice of records the memory limit dropped: a later one shows beside it.
     void showDroppedRecordsNotice(const QString& text);
-    // Its text while it shows; empty once it has gone.
-    QString droppedRecordsNoticeShown() const;
+    // The notice `text`, while it is not acknowledged, tells `longer` instead (what it told and
+    // more): false once it has been acknowledged.
+    bool extendDroppedRecordsNotice(const QString& text, const QString& longer);
 
 private:
     QPointer<QWidget> _context;
-    TimerSource& _timers;
 };
 
 } // namespace velmar

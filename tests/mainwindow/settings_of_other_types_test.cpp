@@ -1,0 +1,363 @@
+// Settings of another type than the application reads them as, from a settings file of another
+// program or version: imported, or in the settings file before the start. Every key the
+// application stores gets a value of each JSON type it is not read as; the main page, the settings
+// page, the diagnose drawer with its editor and a card's transmit editor are built, and nothing
+// ends. Every typed read and write on the way names its setting by the type the settings table
+// gives it.
+#include "boxlink/appl_port.h"
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/com_port_detection.h"
+#include "boxlink/relay_keys.h"
+#include "busdb/busdb_keys.h"
+#include "busdb/import_keys.h"
+#include "cards/ui/messages_page_card.h"
+#include "cards/ui/shared_filter_text.h"
+#include "cards/ui/transmit_editor.h"
+#include "diagnostics/ui/data_block_editor_dialog.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
+#include "mainwindow/app_bar_actions.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/card_area_views.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "settingspage/ui/preference_appl_page.h"
+#include "shell/pref_key.h"
+#include "shell/pref_service.h"
+#include "shell/setting_types.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/start_up_wid.h"
+#include "support/demo_database.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/free_port.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_settings.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace velmar {
+namespace settings_of_other_types_test {
+namespace {
+
+using namespace std::chrono_literals;
+using Json = nlohmann::ordered_json;
+
+enum class JsonType { Bool, Int, Real, Text, TextList, Object, Null };
+
+Json valueOf(JsonType type) {
+    switch (type) {
+    case JsonType::Bool:
+        return true;
+    case JsonType::Int:
+        return 170;
+    case JsonType::Real:
+        return 2.5;
+    case JsonType::Text:
+        return "500";
+    case JsonType::TextList:
+        return Json::array({"UDS", "0x7E0"});
+    case JsonType::Object:
+        return Json::object({{"value", 1}});
+    case JsonType::Null:
+        break;
+    }
+    return nullptr;
+}
+
+// Every key the settings table gives a type, and keys of each family built from parts.
+QStringList everyStoredKey() {
+    QStringList keys = setting_types::fixedKeys();
+    for (const char* variant : {"CAN Variant", "LIN Variant"})
+        for (const char* channel : {"", "channel0", "channel1"})
+            for (const char* element : {"ICON_ELEMENTS", "GAUGE_ELEMENTS", "SET_PLOT_ELEMENTS",
+                                        "SET_GRID_STAT_ELEMENTS", "BottomNavigationBar"})
+                for (const int slot : {0, 1, 5})
+                    keys.append(QLatin1String(variant) + QLatin1String(channel) +
+                                QLatin1String(element) + QString::number(slot));
+    for (int group = 0; group <= 3; ++group)
+        keys.append(QStringLiteral("DIAG_LIST%1").arg(group));
+    return keys;
+}
+
+// Every stored key but `kept` whose setting is not read as `type`, holding a value of that type.
+Json mistypedSettings(JsonType type, const QStringList& kept = {}) {
+    const Json value = valueOf(type);
+    Json settings = Json::object();
+    for (const QString& key : everyStoredKey())
+        if (!kept.contains(key) && !setting_types::of(key)->accepts(value))
+            settings[key.toStdString()] = value;
+    return settings;
+}
+
+bool writeJson(const QString& path, const Json& content) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) &&
+           file.write(QByteArray::fromStdString(content.dump())) > 0;
+}
+
+Json readJson(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// What the page needs to reach the test box, and the stored demo database.
+QStringList linkAndDatabaseKeys() {
+    return {QLatin1String(keys::autoconnectBo),
+            QLatin1String(keys::CONNECTION_TYPE),
+            QLatin1String(keys::VALIDE_IP_PREF_TAG),
+            QLatin1String(LOCAL_SERVER_PORT),
+            QLatin1String(APPL_LOCALPATH),
+            QLatin1String(APPL_WORK_LOCAL_PATH),
+            QLatin1String(CAN_DATABASES),
+            QLatin1String(CAN_DATABASES_SELECTED),
+            QLatin1String(DBC_FILE_PATH)};
+}
+
+class SettingsImportPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        listenToTypeChecks();
+        PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
+        const QString problem = test::importDemoDatabase(work, dialogs);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+    void TearDown() override {
+        root.reset();
+        PrefService::setTypeCheckListener({});
+        EXPECT_EQ(typeProblems, QStringList());
+    }
+
+    void listenToTypeChecks() {
+        PrefService::setTypeCheckListener(
+            [this](const QString& problem) { typeProblems.append(problem); });
+    }
+
+    // The store started anew on a settings file holding `content`, as at a program start.
+    void startStoreOn(const Json& content) {
+        ASSERT_TRUE(writeJson(settings.filePath(), content));
+        settings.reload();
+        listenToTypeChecks();
+    }
+
+    HomePageSetup setup() {
+        HomePageSetup result;
+        result.dialogs = &dialogs;
+        result.boxLink = &context;
+        result.timers = &timers;
+        result.preparePort = [this](ApplPort& port) {
+            port.setSerialDetection([] { return QList<USB_INFO>{}; });
+            port.setReaderPollInterval(5ms);
+            port.setBoxTcpPort(boxPort);
+        };
+        result.confirmClose = [](QWidget*, const QString&) { return true; };
+        result.filterText = &filterText;
+        result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
+            return makeApplicationCardArea(state, filterText, parent);
+        };
+        return result;
+    }
+
+    void connectTo(test::FakeBox& box) {
+        boxPort = box.listenTcp();
+        PrefService::setBool(keys::autoconnectBo, true);
+        PrefService::setInt(keys::CONNECTION_TYPE, 1);
+        PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
+    }
+
+    // The page at 1280 x 800, once the box greeted it (with `box`) or once it shows its model.
+    MyHomePage* start(bool withBox) {
+        root = std::make_unique<RestartableRoot>([this]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<StartUpWid>(std::make_unique<MyHomePage>(setup()), timers);
+        });
+        root->resize(1280, 800);
+        root->show();
+        return shownPage(withBox);
+    }
+
+    MyHomePage* shownPage(bool withBox) {
+        MyHomePage* page = nullptr;
+        const auto ready = [&] {
+            page = root->findChild<MyHomePage*>();
+            return page && (withBox ? page->state().boxGreeted() : page->isVisible());
+        };
+        if (!QTest::qWaitFor(ready, 10000))
+            return nullptr;
+        timers.advance(1s); // the theme's cross-fade
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    // The settings page, and the drawer with the editor of its first entry.
+    void openSettingsDrawerAndEditor(MyHomePage* page) {
+        page->runMenuEntry(AppBarActionsEnum::setting);
+        ASSERT_NE(page->settingsPage(), nullptr);
+        timers.advance(1s);
+        QCoreApplication::processEvents();
+        emit page->settingsPage()->closed(false);
+        QCoreApplication::processEvents();
+
+        page->openDiagnoseDrawer();
+        DiagnoseDrawerView* drawer = page->diagnoseDrawer();
+        ASSERT_NE(drawer, nullptr);
+        bool sawEditor = false;
+        QTimer::singleShot(0, [&] {
+            auto* editor = qobject_cast<DataBlockEditorDialog*>(QApplication::activeModalWidget());
+            sawEditor = editor != nullptr;
+            if (editor) {
+                timers.advance(1s);
+                editor->reject();
+            }
+        });
+        QTimer::singleShot(10000, [] { // never left hanging in a modal loop
+            if (QWidget* dialog = QApplication::activeModalWidget())
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        auto* entry = drawer->findChild<QPushButton*>(QStringLiteral("entry0"));
+        ASSERT_NE(entry, nullptr);
+        entry->click();
+        EXPECT_TRUE(sawEditor);
+    }
+
+    void openTransmitEditor(MyHomePage* page) {
+        auto* cards = page->findChild<MessagesPageCard*>();
+        ASSERT_NE(cards, nullptr);
+        cards->openTransmitEditor(0);
+        TransmitEditor* editor = cards->transmitEditor();
+        ASSERT_NE(editor, nullptr);
+        timers.advance(2s);
+        editor->switchRawSignals(true);
+        editor->switchNotation(true);
+        editor->reject();
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    test::FakeBoxLinkContext context;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+    SharedFilterText filterText;
+    quint16 boxPort = 0;
+    std::unique_ptr<RestartableRoot> root;
+    QStringList typeProblems;
+};
+
+class SettingsOfOtherTypesTest : public SettingsImportPageTest,
+                                 public ::testing::WithParamInterface<JsonType> {};
+
+// The summary is a message on the window, not on the page, so that a rebuild of the page does
+// not take it away before it is read.
+TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKeepsIt) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    PrefService::setDouble(QStringLiteral("MEMORY_PREF_TAG"), 8388608.0);
+    const QString path = work.filePath(QStringLiteral("in.json"));
+    ASSERT_TRUE(writeJson(path, {{"MEMORY_PREF_TAG", 16777216}, {"CAN_BAUDRATE", "250KBITS"}}));
+    dialogs.pickedFile = path;
+    page->runMenuEntry(AppBarActionsEnum::importsetting);
+
+    const auto summaries = [this] {
+        return root->findChildren<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+    };
+    ASSERT_EQ(summaries().size(), 1);
+    QMessageBox* summary = summaries().first();
+    EXPECT_TRUE(summary->isVisible());
+    EXPECT_EQ(summary->icon(), QMessageBox::Information);
+    EXPECT_EQ(summary->windowTitle(), QStringLiteral("Settings import"));
+    EXPECT_EQ(summary->text(),
+              QStringLiteral("2 settings came back from in.json.\n\n"
+                             "The box got the bus parameters. These take effect after a restart "
+                             "(\"restart application\" in the app bar): MEMORY_PREF_TAG."));
+
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    page->state().restartAppl(false);
+    ASSERT_TRUE(rebuilt.wait(10000));
+    ASSERT_NE(shownPage(true), nullptr);
+    ASSERT_EQ(summaries().size(), 1);
+    EXPECT_TRUE(summaries().first()->isVisible());
+}
+
+TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+
+    const Json imported = mistypedSettings(GetParam());
+    const QString path = work.filePath(QStringLiteral("preferences_other.json"));
+    ASSERT_TRUE(writeJson(path, imported));
+    std::map<QString, QVariant> before;
+    for (const auto& [name, value] : imported.items())
+        before[QString::fromStdString(name)] = PrefService::get(QString::fromStdString(name));
+    dialogs.pickedFile = path;
+    page->runMenuEntry(AppBarActionsEnum::importsetting);
+    for (const auto& [name, value] : before)
+        EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
+    auto* summary = root->findChild<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+    ASSERT_NE(summary, nullptr);
+    EXPECT_TRUE(summary->text().startsWith(
+        QStringLiteral("No setting came back from preferences_other.json.")))
+        << summary->text().toStdString();
+    summary->close();
+
+    openSettingsDrawerAndEditor(page);
+    openTransmitEditor(page);
+    // The page built again reads the same settings.
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    page->state().restartAppl(false);
+    ASSERT_TRUE(rebuilt.wait(10000));
+    page = shownPage(true);
+    ASSERT_NE(page, nullptr);
+    openSettingsDrawerAndEditor(page);
+}
+
+TEST_P(SettingsOfOtherTypesTest, InTheFileBeforeTheStartTheyReadAsUnsetAndEveryPageOpens) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    ASSERT_TRUE(PrefService::flush());
+    Json file = readJson(settings.filePath());
+    file.update(mistypedSettings(GetParam(), linkAndDatabaseKeys()));
+    startStoreOn(file);
+
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    openSettingsDrawerAndEditor(page);
+    openTransmitEditor(page);
+}
+
+TEST_P(SettingsOfOtherTypesTest, EverySettingOfAnotherTypeBeforeAStartWithoutABox) {
+    // All but the relay server's port, a free one.
+    Json file = mistypedSettings(GetParam(), {QLatin1String(LOCAL_SERVER_PORT)});
+    file[LOCAL_SERVER_PORT] = QString::number(freePort()).toStdString();
+    startStoreOn(file);
+
+    MyHomePage* page = start(false);
+    ASSERT_NE(page, nullptr);
+    openSettingsDrawerAndEditor(page);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryJsonType, SettingsOfOtherTypesTest,
+                         ::testing::Values(JsonType::Bool, JsonType::Int, JsonType::Real,
+                                           JsonType::Text, JsonType::TextList, JsonType::Object,
+                                           JsonType::Null));
+
+} // namespace
+} // namespace settings_of_other_types_test
+} // namespace velmar
