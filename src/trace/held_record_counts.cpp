@@ -60,6 +60,8 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
     if (counts.fileShown || counts.loaded > 0) {
         QString file = (fileName.isEmpty() ? QStringLiteral("loaded file") : fileName) +
                        QStringLiteral(": ") + records(counts.loaded) + QStringLiteral(" held");
+        if (counts.fileShown && counts.beingSavedFromFile > 0 && counts.loaded > 0)
+            file += QStringLiteral(" and being saved to %1").arg(counts.beingSavedTo);
         if (counts.fileShown && counts.leftOutAtLoad > 0)
             file += QStringLiteral(", %1 left out at loading").arg(countText(counts.leftOutAtLoad));
         if (counts.fileShown && counts.pushedOutByLive > 0)
@@ -76,9 +78,13 @@ QString heldLine(const HeldRecordCounts& counts, const QString& fileName) {
     if (counts.liveSaved > 0)
         parts << QStringLiteral("%1 saved to %2")
                      .arg(liveRecords(counts.liveSaved), counts.liveSavedTo);
-    if (counts.beingSaved > 0)
+    // A Save All of a shown file writes the live records stored behind it besides the file's.
+    if (const qint64 fromFile = counts.fileShown ? counts.beingSavedFromFile : 0;
+        counts.beingSaved > fromFile)
         parts << QStringLiteral("%1 being saved to %2")
-                     .arg(records(counts.beingSaved), counts.beingSavedTo);
+                     .arg(fromFile > 0 ? liveRecords(counts.beingSaved - fromFile)
+                                       : records(counts.beingSaved),
+                          counts.beingSavedTo);
     if (counts.live > 0)
         parts << liveRecords(counts.live) + QStringLiteral(" held, not saved");
     return parts.isEmpty() ? QStringLiteral("no records held") : parts.join(QStringLiteral("; "));
@@ -119,6 +125,25 @@ QString droppedByLimitNotice(qint64 fileRecords, qint64 unsavedLive, const QStri
         return {};
     return QStringLiteral("The lowered trace memory limit (%1) dropped %2.")
         .arg(limitText(limitBytes), dropped.join(QStringLiteral(" and ")));
+}
+
+QString lostWithFailedSaveText(qint64 liveDropped, qint64 fileDropped, const QString& fileName,
+                               qint64 liveReplaced) {
+    QStringList dropped;
+    if (liveDropped > 0)
+        dropped << liveRecords(liveDropped);
+    if (fileDropped > 0)
+        dropped << records(fileDropped) + QStringLiteral(" of ") + nameOrLoadedFile(fileName);
+    QStringList lost;
+    if (!dropped.isEmpty())
+        lost << dropped.join(QStringLiteral(" and ")) +
+                    QStringLiteral(" that the trace memory limit dropped while they were "
+                                   "being saved");
+    if (liveReplaced > 0)
+        lost << liveRecords(liveReplaced) + QStringLiteral(" that a loaded file replaced");
+    if (lost.isEmpty())
+        return {};
+    return QStringLiteral("Lost with it: %1.").arg(lost.join(QStringLiteral(", and ")));
 }
 
 QString pushedOutNotice(const QString& fileName, qint64 limitBytes) {

@@ -28,8 +28,10 @@ struct HeldRecordCounts {
     qint64 liveSaved = 0;
     QString liveSavedTo{};
     // The records of the save being written, and its file's name: live records among them are
-    // not counted in `live`, as the save writes them.
+    // not counted in `live`, as the save writes them. Of them, those of the shown file: a Save
+    // All writes every one of its records held, which `loaded` counts.
     qint64 beingSaved = 0;
+    qint64 beingSavedFromFile = 0;
     QString beingSavedTo{};
 
     bool operator==(const HeldRecordCounts&) const = default;
@@ -46,7 +48,8 @@ QString limitText(qint64 bytes);
 // The line under the toolbar while paused: the loaded file's records (`fileName`; empty: a file
 // whose name is not known), what the memory limit took from it and what a save took, so that the
 // counts add up to the file's records; the live records the latest save wrote, so that what the
-// line says a save wrote adds up to what its file holds; and the live records held.
+// line says a save wrote adds up to what its file holds; and the live records held. While a save
+// writes, the file's records it writes are told once, among those held.
 QString heldLine(const HeldRecordCounts& counts, const QString& fileName);
 // What closing the window does: wait for the save being written, and discard the live records no
 // save has written or is writing; empty when neither.
@@ -58,6 +61,12 @@ QString leftOutAtLoadNotice(qint64 leftOut, const QString& fileName, qint64 limi
 // live records that no save had written; empty when it dropped neither.
 QString droppedByLimitNotice(qint64 fileRecords, qint64 unsavedLive, const QString& fileName,
                              qint64 limitBytes);
+// What a failed save leaves lost, told with its failure: `liveDropped` live records and
+// `fileDropped` records of `fileName` lent to it that the memory limit dropped while it wrote
+// them, and `liveReplaced` live records lent to it that a loaded file replaced meanwhile; empty
+// when none.
+QString lostWithFailedSaveText(qint64 liveDropped, qint64 fileDropped, const QString& fileName,
+                               qint64 liveReplaced);
 // Live frames stored behind the shown file began to push out its oldest records. The notice names
 // no count: the count goes on while the notice shows, and the line tells it.
 QString pushedOutNotice(const QString& fileName, qint64 limitBytes);

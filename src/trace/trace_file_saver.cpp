@@ -92,14 +92,21 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
 }
 
 void TraceFileSaver::reportEndedSave() {
-    if (const std::optional<TraceWriteResult> result = _sheet.recording().takeEndedSave(this))
-        report(*result);
+    if (const std::optional<TraceRecording::EndedSave> ended =
+            _sheet.recording().takeEndedSave(this))
+        report(ended->result, ended->lost);
 }
 
-void TraceFileSaver::report(const TraceWriteResult& result) {
+void TraceFileSaver::report(const TraceWriteResult& result,
+                            const TraceRecording::LostWithSave& lost) {
     if (!result.written) {
-        _dialogs.showErrorNotice(QStringLiteral("trace data not saved to %1: %2")
-                                     .arg(QDir::toNativeSeparators(result.filePath), result.error));
+        QString notice = QStringLiteral("trace data not saved to %1: %2")
+                             .arg(QDir::toNativeSeparators(result.filePath), result.error);
+        if (const QString lostText = held_records::lostWithFailedSaveText(
+                lost.liveDropped, lost.fileDropped, lost.fileName, lost.liveReplaced);
+            !lostText.isEmpty())
+            notice += QStringLiteral("\n") + lostText;
+        _dialogs.showErrorNotice(notice);
         emit saveFailed(result.filePath, result.error);
         return;
     }

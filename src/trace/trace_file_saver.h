@@ -2,6 +2,7 @@
 
 #include "trace/isolate_search_for_data.h"
 #include "trace/trace_dialogs.h"
+#include "trace/trace_recording.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -44,7 +45,7 @@ private:
     // Tells how the save that ended went, if this saver is the one to tell it: the one that
     // started it, or, once that one is gone, this one.
     void reportEndedSave();
-    void report(const TraceWriteResult& result);
+    void report(const TraceWriteResult& result, const TraceRecording::LostWithSave& lost);
 
     BottomSheetDemoState& _sheet;
     TraceDialogs& _dialogs;

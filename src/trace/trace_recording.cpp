@@ -45,6 +45,8 @@ std::optional<TraceRecording::EndedLoad> TraceRecording::takeEndedLoad(const QOb
 }
 
 void TraceRecording::takeFile(LoadedTraceFile& file, const QString& fileName) {
+    if (_saveInFlight)
+        _saveInFlight->liveReplaced += liveBeingSaved();
     _store.clear();
     // The chunks were packed where the file was read: taking them costs this thread about one
     // step per chunk.
@@ -157,6 +159,7 @@ HeldRecordCounts TraceRecording::heldCounts() const {
     counts.liveSavedTo = _liveSavedTo;
     if (_saveInFlight) {
         counts.beingSaved = _saveInFlight->records;
+        counts.beingSavedFromFile = _saveInFlight->fileRecords;
         counts.beingSavedTo = _saveInFlight->fileName;
     }
     return counts;
@@ -228,26 +231,37 @@ void TraceRecording::saveWritten() {
     }
 }
 
-void TraceRecording::saveNotWritten() {
-    // The records of chunks dropped meanwhile are lost now.
+TraceRecording::LostWithSave TraceRecording::saveNotWritten() {
+    if (!_saveInFlight)
+        return {};
+    // The records of chunks dropped meanwhile are lost now. The shown file's line goes on counting
+    // its own as pushed out or dropped: they were counted there, to be taken off once written.
+    const SaveInFlight& save = *_saveInFlight;
+    LostWithSave lost;
+    lost.liveReplaced = save.liveReplaced;
+    lost.liveDropped = save.liveRecords - save.liveReplaced - liveBeingSaved();
+    lost.fileDropped = save.filePushedOut + save.fileDropped;
+    lost.fileName = _loadedFileName;
     _saveInFlight.reset();
+    return lost;
 }
 
 void TraceRecording::onWritten(const TraceWriteResult& result) {
     _writer.stop();
     const QPointer<const QObject> starter = _saveInFlight ? _saveInFlight->starter : nullptr;
+    LostWithSave lost;
     if (result.written)
         saveWritten();
     else
-        saveNotWritten();
-    _endedSave = EndedSave{result, starter};
+        lost = saveNotWritten();
+    _endedSave = EndedSave{result, lost, starter};
     emit saveEnded(result.written);
 }
 
-std::optional<TraceWriteResult> TraceRecording::takeEndedSave(const QObject* claimant) {
+std::optional<TraceRecording::EndedSave> TraceRecording::takeEndedSave(const QObject* claimant) {
     if (!_endedSave || (_endedSave->starter && _endedSave->starter != claimant))
         return std::nullopt;
-    return std::exchange(_endedSave, std::nullopt)->result;
+    return std::exchange(_endedSave, std::nullopt);
 }
 
 QString TraceRecording::closingText() const {

@@ -115,9 +115,23 @@ public:
     void saveAll(const QString& filePath, bool isLin, const QObject* starter);
     // A save of `rows` (copies of their own) to `filePath`: the store keeps its records.
     void saveRows(const QString& filePath, bool isLin, ChunkLease rows, const QObject* starter);
-    // The result of the save that ended, for `claimant`: the sheet that started it, or, once that
-    // one is gone, any. Given once.
-    std::optional<TraceWriteResult> takeEndedSave(const QObject* claimant);
+    // What a save that was not written leaves lost: the records lent to it that the memory limit
+    // dropped while it wrote them, live ones and those of the shown file (`fileName`), and the live
+    // ones a loaded file replaced meanwhile.
+    struct LostWithSave {
+        qint64 liveDropped = 0;
+        qint64 fileDropped = 0;
+        QString fileName;
+        qint64 liveReplaced = 0;
+    };
+    struct EndedSave {
+        TraceWriteResult result;
+        LostWithSave lost;
+        QPointer<const QObject> starter;
+    };
+    // The save that ended, for `claimant`: the sheet that started it, or, once that one is gone,
+    // any. Given once.
+    std::optional<EndedSave> takeEndedSave(const QObject* claimant);
 
     // The bookkeeping of a Save All, apart from its writer. Lends every stored chunk to the save
     // of `fileName`; what the memory limit drops of them while the file is written is in the file
@@ -126,7 +140,7 @@ public:
     // The save's file is written: the chunks lent to it leave the store.
     void saveWritten();
     // The save's file is not written: its chunks stay held, and those dropped meanwhile are lost.
-    void saveNotWritten();
+    LostWithSave saveNotWritten();
 
     // JobBeforeClose: the save being written.
     bool jobRunning() const override { return saving(); }
@@ -187,8 +201,10 @@ private:
         qint64 liveRecords = 0;
         qint64 filePushedOut = 0;
         qint64 fileDropped = 0;
-        // The store's count of live records dropped when the chunks were lent.
+        // The store's count of live records dropped when the chunks were lent, and of the lent
+        // ones, those a loaded file replaced.
         qint64 liveDroppedBefore = 0;
+        qint64 liveReplaced = 0;
         // Whether the line names the save once it is written: not after a load or a run.
         bool named = true;
         QPointer<const QObject> starter;
@@ -197,10 +213,6 @@ private:
     WrittenChunks _writtenChunks;
     IsolateSearchForData _writer;
 
-    struct EndedSave {
-        TraceWriteResult result;
-        QPointer<const QObject> starter;
-    };
     std::optional<EndedSave> _endedSave;
 
     IsolateLoadData _reader;

@@ -1160,10 +1160,12 @@ TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWri
         sheet->toolbar().saveButton()->click();
         ASSERT_TRUE(sheet->saver().saving());
         liveFrames(250);
-        // The 300 live records lent are being saved, not held unsaved.
-        EXPECT_EQ(lines(), QStringLiteral("bench.csv: 400 records held, 500 left out at loading, "
-                                          "600 pushed out by live frames; 1,000 records being "
-                                          "saved to %1; 300 live records held, not saved")
+        // The 300 live records lent are being saved, not held unsaved; the file's records held
+        // are counted once, as held and being saved.
+        EXPECT_EQ(lines(), QStringLiteral("bench.csv: 400 records held and being saved to %1, 500 "
+                                          "left out at loading, 600 pushed out by live frames; "
+                                          "300 live records being saved to %1; 300 live records "
+                                          "held, not saved")
                                .arg(state->recording().fileBeingSaved()));
 
         if (!written) {
@@ -1173,6 +1175,13 @@ TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWri
                                               "loading, 600 pushed out by live frames; 600 live "
                                               "records held, not saved\n") +
                                    lost);
+            // f8 to f10 were lent to the save and pushed out: no file holds them now.
+            const QStringList told = notices();
+            ASSERT_FALSE(told.isEmpty());
+            EXPECT_TRUE(told.last().endsWith(
+                QStringLiteral("\nLost with it: 300 records of bench.csv that the trace memory "
+                               "limit dropped while they were being saved.")))
+                << told.last().toStdString();
             continue;
         }
         ASSERT_TRUE(saved.wait(20'000));

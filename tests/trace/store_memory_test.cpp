@@ -1,12 +1,16 @@
+#include "support/held_pool_threads.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_format.h"
 #include "trace/trace_keys.h"
 
 #include "allocated_bytes.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -50,21 +54,25 @@ protected:
 
     void bursts(qint64 count, int framesEach) {
         for (qint64 b = 0; b < count; ++b) {
-            for (int f = 0; f < framesEach; ++f) {
-                timers.advance(1ms);
-                LiveFrame frame;
-                frame.identifier = 0x100;
-                frame.received = true;
-                frame.messageIndex = 0;
-                frame.timeStamp = frames * 1000;
-                frame.timeOfDayMicros = 43'200'000'000 + frame.timeStamp;
-                frame.deltaMicros = 1000;
-                for (int i = 0; i < 8; ++i)
-                    frame.data.append(quint8(frames >> (8 * i)));
-                sheet->onLiveFrame(frame);
-                ++frames;
-            }
+            send(framesEach);
             timers.advance(REST);
+        }
+    }
+    // `count` frames a millisecond apart, the last ones left in the chunk being filled.
+    void send(int count) {
+        for (int f = 0; f < count; ++f) {
+            timers.advance(1ms);
+            LiveFrame frame;
+            frame.identifier = 0x100;
+            frame.received = true;
+            frame.messageIndex = 0;
+            frame.timeStamp = frames * 1000;
+            frame.timeOfDayMicros = 43'200'000'000 + frame.timeStamp;
+            frame.deltaMicros = 1000;
+            for (int i = 0; i < 8; ++i)
+                frame.data.append(quint8(frames >> (8 * i)));
+            sheet->onLiveFrame(frame);
+            ++frames;
         }
     }
 
@@ -515,4 +523,136 @@ TEST(StoreReadersTest, WhatJobsKeepBeyondTheStoreIsAsMuchAsGoesWhenTheyEnd) {
         EXPECT_NEAR(double(kept.bytesBeyondHeld), double(given - listBytes), 0.02 * double(given));
         EXPECT_EQ(store.keptByJobs(), LentBlocks::Kept{});
     }
+}
+
+// A trace file loaded in place of the live records while a Save All writes them, the bus going on
+// meanwhile: once the recording and its sheet are gone, every block the store cut its chunks from
+// has left the process, whichever of the load and the save ended first.
+TEST_F(QuietBusTest, ALoadThatEndsWhileASaveAllWritesLeavesNoBlockMapped) {
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString loadPath = files.filePath(QStringLiteral("load.csv"));
+    {
+        QByteArray text = trace_file::header(false);
+        for (int i = 0; i < 5'000; ++i)
+            text += "1A0/" + QByteArray::number(i * 1000) + "/01 02/////\n";
+        QFile file(loadPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(text), text.size());
+    }
+    for (const bool loadEndsFirst : {true, false}) {
+        SCOPED_TRACE(loadEndsFirst ? "the load ends first" : "the save ends first");
+        TraceChunkStore::awaitReleasedChunks();
+        const qint64 mappedBefore = SharedBlocks::mappedBytes();
+        // Blocks of 2 MB, each a mapping of its own.
+        startSheet(64 * ONE_MB);
+        bursts(3, 150);
+        {
+            test::HeldPoolThreads reader(IsolateLoadData::readerThread());
+            test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+            recording->loadFile(loadPath, {}, QStringLiteral("not read"), nullptr);
+            recording->saveAll(files.filePath(QStringLiteral("saved.csv")), false, nullptr);
+            bursts(2, 150);
+            send(30); // still being filled when the file replaces the records
+            // The bus stops before the load: the file would replace what comes after.
+            if (loadEndsFirst) {
+                reader.release();
+                ASSERT_TRUE(test::waitUntil([&] { return !recording->loading(); }));
+            } else {
+                writer.release();
+                ASSERT_TRUE(test::waitUntil([&] { return !recording->saving(); }));
+            }
+        }
+        ASSERT_TRUE(test::waitUntil([&] { return !recording->loading() && !recording->saving(); }));
+        ASSERT_TRUE(recording->showsLoadedFile());
+        ASSERT_EQ(store->recordCount(), 5'000);
+
+        sheet.reset();
+        store = nullptr;
+        recording.reset();
+        TraceChunkStore::awaitReleasedChunks();
+        EXPECT_EQ(SharedBlocks::mappedBytes(), mappedBefore);
+    }
+}
+
+// While a Save All writes a shown file and the live records behind it, the line tells each record
+// once: the file's records held (all of which the save writes), the live ones it writes, and the
+// live ones stored since, which it does not.
+TEST_F(QuietBusTest, WhileASaveAllWritesAShownFileTheLineTellsEachRecordOnce) {
+    constexpr int LINES = 30'000;
+    const std::optional<TraceChunk> file = traceFileOf(LINES);
+    ASSERT_TRUE(file.has_value());
+    startSheet(100 * ONE_MB);
+    sheet->onBulkRecords(*file, QStringLiteral("t30k.csv"));
+    bursts(1'400, 1);
+    const ChunkLease lent = recording->lendChunksToSave(QStringLiteral("saved.csv"));
+    ASSERT_EQ(lent.recordCount(), LINES + 1'400);
+    bursts(136, 1);
+
+    sheet->publishHeldCounts();
+    EXPECT_EQ(held_records::heldLine(sheet->heldCounts(), QStringLiteral("t30k.csv")),
+              QStringLiteral("t30k.csv: 30,000 records held and being saved to saved.csv; 1,400 "
+                             "live records being saved to saved.csv; 136 live records held, not "
+                             "saved"));
+    // What the window's close waits for is the whole save.
+    EXPECT_EQ(held_records::closeDetail(sheet->heldCounts()),
+              QStringLiteral("31,400 records being saved to saved.csv: the window closes once the "
+                             "file is written.\n136 trace records are held and not saved: closing "
+                             "discards them."));
+
+    recording->saveWritten();
+    sheet->publishHeldCounts();
+    EXPECT_EQ(held_records::heldLine(sheet->heldCounts(), QStringLiteral("t30k.csv")),
+              QStringLiteral("t30k.csv: 0 records held, 30,000 saved to saved.csv; 1,400 live "
+                             "records saved to saved.csv; 136 live records held, not saved"));
+}
+
+// A limit lowered while a Save All writes, and the write then fails: what the limit dropped of the
+// records lent to it is lost, and said so once with the failure; the shown file's line goes on
+// counting its own as dropped, so that its counts add up to its lines.
+TEST_F(QuietBusTest, AFailedSaveAllTellsWhatTheLimitDroppedOfItsRecordsMeanwhile) {
+    constexpr int LINES = 30'000;
+    const std::optional<TraceChunk> file = traceFileOf(LINES);
+    ASSERT_TRUE(file.has_value());
+    for (const bool fileShown : {false, true}) {
+        SCOPED_TRACE(fileShown ? "a file shown" : "live records only");
+        startSheet(100 * ONE_MB);
+        if (fileShown)
+            sheet->onBulkRecords(*file, QStringLiteral("t30k.csv"));
+        bursts(2'000, 1);
+        const qint64 live = store->liveRecordCount();
+        ASSERT_EQ(live, 2'000);
+        const ChunkLease lent = recording->lendChunksToSave(QStringLiteral("saved.csv"));
+
+        rebuildPage(ONE_MB / 8);
+        EXPECT_FALSE(sheet->takeDroppedByNewLimit().any()); // the save was given them
+        const qint64 liveDropped = live - store->liveRecordCount();
+        const qint64 fileDropped = fileShown ? LINES - store->loadedRecordCount() : 0;
+        ASSERT_GT(liveDropped + fileDropped, 0);
+
+        const TraceRecording::LostWithSave lost = recording->saveNotWritten();
+        EXPECT_EQ(lost.liveDropped, liveDropped);
+        EXPECT_EQ(lost.fileDropped, fileDropped);
+        EXPECT_EQ(lost.liveReplaced, 0);
+        sheet->publishHeldCounts();
+        const HeldRecordCounts after = sheet->heldCounts();
+        EXPECT_EQ(after.live, live - liveDropped);
+        EXPECT_EQ(after.liveSaved, 0);
+        if (fileShown) {
+            EXPECT_EQ(after.droppedByLimit, fileDropped);
+            EXPECT_EQ(after.loaded + after.droppedByLimit, LINES);
+        }
+    }
+}
+
+TEST(LostWithAFailedSave, IsToldByWhatTookItAndNotAtAllWhenNothingIsLost) {
+    EXPECT_EQ(held_records::lostWithFailedSaveText(0, 0, QStringLiteral("t.csv"), 0), QString());
+    EXPECT_EQ(held_records::lostWithFailedSaveText(165'500, 0, QString(), 0),
+              QStringLiteral("Lost with it: 165,500 live records that the trace memory limit "
+                             "dropped while they were being saved."));
+    EXPECT_EQ(held_records::lostWithFailedSaveText(1, 300, QStringLiteral("big5m.csv"), 0),
+              QStringLiteral("Lost with it: 1 live record and 300 records of big5m.csv that the "
+                             "trace memory limit dropped while they were being saved."));
+    EXPECT_EQ(held_records::lostWithFailedSaveText(0, 0, QString(), 2'000),
+              QStringLiteral("Lost with it: 2,000 live records that a loaded file replaced."));
 }

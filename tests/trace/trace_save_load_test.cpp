@@ -313,6 +313,36 @@ TEST_F(SaveLoadTest, FailedWriteKeepsTheChunksAndSaysSo) {
     EXPECT_EQ(loading.last()[0].toBool(), false);
 }
 
+// A limit lowered while a Save All writes, to a folder that cannot be made: the failure says what
+// the limit dropped of the records the save was given, which are lost now.
+TEST_F(SaveLoadTest, AFailedSaveAllSaysWhatTheLimitDroppedOfItsRecordsMeanwhile) {
+    fill(2'050); // twenty chunks stored, 50 records being filled
+    QDir(settings.folder()).mkpath("DataRocorded");
+    QFile blocker(settings.folder() + "/DataRocorded/Data_2024_3_7");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TraceRecording& recording = sheet.recording();
+    QSignalSpy failed(&saver, &TraceFileSaver::saveFailed);
+    {
+        test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+        saver.save({});
+        ASSERT_TRUE(recording.saving());
+        EXPECT_FALSE(recording.setMemoryLimit(1024).any()); // the save was given them all
+    }
+    ASSERT_TRUE(failed.wait(5000));
+    // The newest chunk stays under any limit, and the 50 being filled were not lent.
+    ASSERT_EQ(sheet.chunkStore().chunkCount(), 1);
+    EXPECT_EQ(sheet.chunkStore().liveRecordCount(), 150);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    const QStringList lines = dialogs.errors[0].split(u'\n');
+    ASSERT_EQ(lines.size(), 2) << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("trace data not saved to " + settings.folder() +
+                                    "/DataRocorded/Data_2024_3_7/"))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Lost with it: 1,900 live records that the trace memory "
+                                       "limit dropped while they were being saved."));
+}
+
 // A save given up because the program must end before it is written ends at once as a failed one:
 // no file under its name nor beside it, the failure told, its chunks still held. A save that was
 // written meanwhile is not given up.
