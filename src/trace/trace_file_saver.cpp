@@ -94,11 +94,11 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
 void TraceFileSaver::reportEndedSave() {
     if (const std::optional<TraceRecording::EndedSave> ended =
             _sheet.recording().takeEndedSave(this))
-        report(ended->result, ended->lost);
+        report(ended->result, ended->lost, ended->starter == this);
 }
 
 void TraceFileSaver::report(const TraceWriteResult& result,
-                            const TraceRecording::LostWithSave& lost) {
+                            const TraceRecording::LostWithSave& lost, bool startedHere) {
     if (!result.written) {
         QString notice = QStringLiteral("trace data not saved to %1: %2")
                              .arg(QDir::toNativeSeparators(result.filePath), result.error);
@@ -110,10 +110,18 @@ void TraceFileSaver::report(const TraceWriteResult& result,
         emit saveFailed(result.filePath, result.error);
         return;
     }
-    // Where the file went is told in the window when no desktop notification tells it.
-    const auto showInWindow = [saver = QPointer<TraceFileSaver>(this), path = result.filePath] {
-        if (saver)
+    // Where the file went is told in the window when no desktop notification tells it. A save
+    // that a page before this one started ended while the page was rebuilt: the notices of a new
+    // page (a restart's own toast, a box connecting) would replace a toast before it is read, so
+    // it is told as a failure is, until acknowledged.
+    const auto showInWindow = [saver = QPointer<TraceFileSaver>(this), path = result.filePath,
+                               startedHere] {
+        if (!saver)
+            return;
+        if (startedHere)
             saver->_dialogs.showToast(savedInFolderText(path), SAVED_NOTICE_SECONDS);
+        else
+            saver->_dialogs.showInfoNotice(savedInFolderText(path));
     };
     if (_notifier)
         addNotification(*_notifier, result.filePath, {}, showInWindow);

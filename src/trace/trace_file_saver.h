@@ -21,7 +21,8 @@ class DesktopNotifier;
 // sheet's recording, which outlives the sheet: a save goes on when the page is rebuilt, and the
 // sheet of the rebuilt page tells how it ended. When the file is written the chunks it holds leave
 // the store (a save of the view removes nothing) and the notification offers to open it, or,
-// without a notification service, a toast in the window names the file and its folder; when the
+// without a notification service, a toast in the window names the file and its folder (a notice
+// that stays until acknowledged, when the save outlived the page that started it); when the
 // write fails, the chunks stay and the error notice says so. One save at a time: a save asked for
 // while one is written is refused with a toast.
 class TraceFileSaver : public QObject {
@@ -45,7 +46,9 @@ private:
     // Tells how the save that ended went, if this saver is the one to tell it: the one that
     // started it, or, once that one is gone, this one.
     void reportEndedSave();
-    void report(const TraceWriteResult& result, const TraceRecording::LostWithSave& lost);
+    // `startedHere`: this saver started the save, else a saver of a page before this one did.
+    void report(const TraceWriteResult& result, const TraceRecording::LostWithSave& lost,
+                bool startedHere);
 
     BottomSheetDemoState& _sheet;
     TraceDialogs& _dialogs;

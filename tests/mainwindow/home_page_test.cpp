@@ -63,6 +63,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/isolate_load_data.h"
 #include "trace/isolate_search_for_data.h"
+#include "trace/saved_file_notice.h"
 #include "trace/trace_dialogs.h"
 #include "trace/trace_file_loader.h"
 #include "trace/trace_file_saver.h"
@@ -918,9 +919,12 @@ TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowI
             given << 1'000'000 + i;
         EXPECT_EQ(savedTimeStamps(path), given);
         const QString fileName = QFileInfo(path).fileName();
-        ASSERT_NE(ShowToast::current(root.get()), nullptr);
-        EXPECT_TRUE(ShowToast::current(root.get())->text().startsWith(fileName + "  is saved in"))
-            << ShowToast::current(root.get())->text().toStdString();
+        // Told until acknowledged: the rebuilt page's own toasts do not take its place.
+        page()->showToast(QStringLiteral("a later toast"));
+        QStringList notices;
+        for (const SnackBar* bar : SnackBar::shown(root.get()))
+            notices << bar->text();
+        EXPECT_EQ(notices, QStringList{savedInFolderText(path)});
         timers.advance(600ms); // a silence stores the 50 being filled: there is a chunk to pause on
         page()->traceSheet()->toolbar().runPauseButton()->click();
         EXPECT_EQ(page()->traceSheet()->heldLine()->text(),
