@@ -129,21 +129,26 @@ QString droppedByLimitNotice(qint64 fileRecords, qint64 unsavedLive, const QStri
 
 QString lostWithFailedSaveText(qint64 liveDropped, qint64 fileDropped, const QString& fileName,
                                qint64 liveReplaced) {
-    QStringList dropped;
-    if (liveDropped > 0)
-        dropped << liveRecords(liveDropped);
-    if (fileDropped > 0)
-        dropped << records(fileDropped) + QStringLiteral(" of ") + nameOrLoadedFile(fileName);
+    const auto whileSaved = [](qint64 count) {
+        return count == 1
+                   ? QStringLiteral(" that the trace memory limit dropped while it was being saved")
+                   : QStringLiteral(
+                         " that the trace memory limit dropped while they were being saved");
+    };
     QStringList lost;
-    if (!dropped.isEmpty())
-        lost << dropped.join(QStringLiteral(" and ")) +
-                    QStringLiteral(" that the trace memory limit dropped while they were "
-                                   "being saved");
+    if (liveDropped > 0)
+        lost << liveRecords(liveDropped) + whileSaved(liveDropped);
     if (liveReplaced > 0)
         lost << liveRecords(liveReplaced) + QStringLiteral(" that a loaded file replaced");
-    if (lost.isEmpty())
-        return {};
-    return QStringLiteral("Lost with it: %1.").arg(lost.join(QStringLiteral(", and ")));
+    QStringList told;
+    if (!lost.isEmpty())
+        told << QStringLiteral("Lost with it: %1.").arg(lost.join(QStringLiteral(", and ")));
+    // The file itself still has them: they are only no longer held.
+    if (fileDropped > 0)
+        told << QStringLiteral("%1 of %2%3 %4 no longer held.")
+                    .arg(records(fileDropped), nameOrLoadedFile(fileName), whileSaved(fileDropped),
+                         fileDropped == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    return told.join(u' ');
 }
 
 QString pushedOutNotice(const QString& fileName, qint64 limitBytes) {

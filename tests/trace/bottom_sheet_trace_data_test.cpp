@@ -1179,8 +1179,8 @@ TEST_F(SheetViewTest, RecordsPushedOutWhileASaveAllWritesThemAreSavedOnceItIsWri
             const QStringList told = notices();
             ASSERT_FALSE(told.isEmpty());
             EXPECT_TRUE(told.last().endsWith(
-                QStringLiteral("\nLost with it: 300 records of bench.csv that the trace memory "
-                               "limit dropped while they were being saved.")))
+                QStringLiteral("\n300 records of bench.csv that the trace memory limit "
+                               "dropped while they were being saved are no longer held.")))
                 << told.last().toStdString();
             continue;
         }

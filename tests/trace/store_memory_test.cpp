@@ -650,9 +650,14 @@ TEST(LostWithAFailedSave, IsToldByWhatTookItAndNotAtAllWhenNothingIsLost) {
     EXPECT_EQ(held_records::lostWithFailedSaveText(165'500, 0, QString(), 0),
               QStringLiteral("Lost with it: 165,500 live records that the trace memory limit "
                              "dropped while they were being saved."));
+    // A loaded file's records are still in the file: they are no longer held, not lost.
     EXPECT_EQ(held_records::lostWithFailedSaveText(1, 300, QStringLiteral("big5m.csv"), 0),
-              QStringLiteral("Lost with it: 1 live record and 300 records of big5m.csv that the "
-                             "trace memory limit dropped while they were being saved."));
-    EXPECT_EQ(held_records::lostWithFailedSaveText(0, 0, QString(), 2'000),
-              QStringLiteral("Lost with it: 2,000 live records that a loaded file replaced."));
+              QStringLiteral("Lost with it: 1 live record that the trace memory limit dropped "
+                             "while it was being saved. 300 records of big5m.csv that the "
+                             "trace memory limit dropped while they were being saved are no "
+                             "longer held."));
+    EXPECT_EQ(held_records::lostWithFailedSaveText(7, 0, QString(), 2'000),
+              QStringLiteral("Lost with it: 7 live records that the trace memory limit dropped "
+                             "while they were being saved, and 2,000 live records that a loaded "
+                             "file replaced."));
 }
