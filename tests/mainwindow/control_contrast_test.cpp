@@ -32,6 +32,8 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 
+#include "application_page_setup.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -54,21 +56,7 @@ protected:
     }
 
     HomePageSetup setup() {
-        HomePageSetup result;
-        result.dialogs = &dialogs;
-        result.boxLink = &context;
-        result.timers = &timers;
-        result.preparePort = [this](ApplPort& port) {
-            port.setSerialDetection([] { return QList<USB_INFO>{}; });
-            port.setReaderPollInterval(5ms);
-            port.setBoxTcpPort(boxPort);
-        };
-        result.confirmClose = [](QWidget*, const QString&) { return true; };
-        result.filterText = &filterText;
-        result.cardArea = [this](MyHomePageState& state, QWidget* parent) {
-            return makeApplicationCardArea(state, filterText, parent);
-        };
-        return result;
+        return test::applicationPageSetup(dialogs, context, timers, filterText, boxPort);
     }
 
     // The page under the stored theme at 1280 x 800 with its model, once its theme has faded in;
