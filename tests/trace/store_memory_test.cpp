@@ -645,6 +645,23 @@ TEST_F(QuietBusTest, AFailedSaveAllTellsWhatTheLimitDroppedOfItsRecordsMeanwhile
     }
 }
 
+// A file loaded in place of the live records while a Save All writes them, and the write then
+// fails: the live records lent to it are lost to the file, not to the limit.
+TEST_F(QuietBusTest, AFailedSaveAllTellsTheLiveRecordsALoadedFileReplacedMeanwhile) {
+    const std::optional<TraceChunk> file = traceFileOf(1'000);
+    ASSERT_TRUE(file.has_value());
+    startSheet(100 * ONE_MB);
+    bursts(2'000, 1);
+    const ChunkLease lent = recording->lendChunksToSave(QStringLiteral("saved.csv"));
+    sheet->onBulkRecords(*file, QStringLiteral("t1k.csv"));
+    ASSERT_EQ(store->liveRecordCount(), 0);
+
+    const TraceRecording::LostWithSave lost = recording->saveNotWritten();
+    EXPECT_EQ(lost.liveReplaced, 2'000);
+    EXPECT_EQ(lost.liveDropped, 0);
+    EXPECT_EQ(lost.fileDropped, 0);
+}
+
 TEST(LostWithAFailedSave, IsToldByWhatTookItAndNotAtAllWhenNothingIsLost) {
     EXPECT_EQ(held_records::lostWithFailedSaveText(0, 0, QStringLiteral("t.csv"), 0), QString());
     EXPECT_EQ(held_records::lostWithFailedSaveText(165'500, 0, QString(), 0),
