@@ -150,8 +150,11 @@ protected:
             [this](const QString& problem) { typeProblems.append(problem); });
     }
 
-    // The store started anew on a settings file holding `content`, as at a program start.
+    // The store started anew on a settings file holding `content`, as at a program start. The
+    // store before it writes what it still holds first: a write of it landing later would put
+    // its values back into the file.
     void startStoreOn(const Json& content) {
+        ASSERT_TRUE(PrefService::flush());
         ASSERT_TRUE(writeJson(settings.filePath(), content));
         settings.reload();
         listenToTypeChecks();
@@ -331,9 +334,16 @@ TEST_P(SettingsOfOtherTypesTest, InTheFileBeforeTheStartTheyReadAsUnsetAndEveryP
 }
 
 TEST_P(SettingsOfOtherTypesTest, EverySettingOfAnotherTypeBeforeAStartWithoutABox) {
-    // All but the relay server's port, a free one.
-    Json file = mistypedSettings(GetParam(), {QLatin1String(LOCAL_SERVER_PORT)});
-    file[LOCAL_SERVER_PORT] = QString::number(freePort()).toStdString();
+    // All but the relay server's port, a free one, the work folders, which the program's start-up
+    // sets before it builds the page, and the stored database, without which the page would
+    // import the demo one and start again.
+    ASSERT_TRUE(PrefService::flush());
+    Json file = readJson(settings.filePath());
+    file.update(mistypedSettings(GetParam(),
+                                 {QLatin1String(LOCAL_SERVER_PORT), QLatin1String(APPL_LOCALPATH),
+                                  QLatin1String(APPL_WORK_LOCAL_PATH), QLatin1String(CAN_DATABASES),
+                                  QLatin1String(CAN_DATABASES_SELECTED),
+                                  QLatin1String(DBC_FILE_PATH)}));
     startStoreOn(file);
 
     MyHomePage* page = start(false);
