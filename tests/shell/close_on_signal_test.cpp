@@ -25,6 +25,24 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A window of its own whose close waits for a file being saved, with what ending the program and
+// standard error are told: a case of a table ends it anew.
+struct WindowSavingAFile {
+    explicit WindowSavingAFile(TimerSource& timers)
+        : close(window, &saving, timers,
+                {[this](int code) { codes << code; },
+                 [this](const QString& line) { told << line; }}) {
+        window.setJobBeforeClose(&saving);
+        window.show();
+    }
+
+    RestartableRoot window{[] { return std::make_unique<QWidget>(); }};
+    test::ScriptedJob saving;
+    QList<int> codes;
+    QStringList told;
+    CloseOnSignal close;
+};
+
 // A window whose close asks (and counts the questions), with the settings notice of the program
 // and a job that its close waits for; what ending the program and standard error are told is
 // kept.
@@ -102,15 +120,8 @@ TEST_F(CloseOnSignalTest, ASignalClosesTheWindowWithoutAskingAndWritesTheSetting
 TEST_F(CloseOnSignalTest, TheWindowClosesOnceTheRunningJobHasEnded) {
     for (const bool written : {true, false}) {
         SCOPED_TRACE(written ? "written" : "failed");
-        RestartableRoot window{[] { return std::make_unique<QWidget>(); }};
-        test::ScriptedJob saving;
-        window.setJobBeforeClose(&saving);
-        window.show();
-        QList<int> codes;
-        QStringList told;
-        CloseOnSignal close(window, &saving, timers,
-                            {[&codes](int code) { codes << code; },
-                             [&told](const QString& line) { told << line; }});
+        WindowSavingAFile ending(timers);
+        auto& [window, saving, codes, told, close] = ending;
         close.signalReceived(SIGTERM);
         QCoreApplication::processEvents();
         timers.advance(CloseOnSignal::JOB_DEADLINE - 1ms);
@@ -143,15 +154,8 @@ TEST_F(CloseOnSignalTest, AJobThatCannotEndInTimeIsGivenUpWithALine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        RestartableRoot window{[] { return std::make_unique<QWidget>(); }};
-        test::ScriptedJob saving;
-        window.setJobBeforeClose(&saving);
-        window.show();
-        QList<int> codes;
-        QStringList told;
-        CloseOnSignal close(window, &saving, timers,
-                            {[&codes](int code) { codes << code; },
-                             [&told](const QString& line) { told << line; }});
+        WindowSavingAFile ending(timers);
+        auto& [window, saving, codes, told, close] = ending;
         PrefService::setString(QStringLiteral("CHANGED_JUST_BEFORE"), QString::fromLatin1(c.name));
         close.signalReceived(SIGTERM);
         QCoreApplication::processEvents();
