@@ -26,7 +26,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 
 #include <nlohmann/json.hpp>
@@ -211,16 +210,6 @@ std::optional<QVariant> asRead(const QString& key, const Json& value) {
     return QVariant(list);
 }
 
-// Keys built from parts: the layout of each variant and channel, and the UDS service groups.
-bool isBuiltKey(const QString& key) {
-    static const QRegularExpression built(QRegularExpression::anchoredPattern(
-        QStringLiteral("(?:CAN Variant|LIN Variant)(?:channel[01])?"
-                       "(?:ICON_ELEMENTS|GAUGE_ELEMENTS|SET_PLOT_ELEMENTS|"
-                       "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)[0-9]{1,2}"
-                       "|DIAG_LIST[0-3]")));
-    return built.match(key).hasMatch();
-}
-
 // The settings holding database names, which are joined into the paths of the stored databases.
 bool holdsDatabaseNames(const QString& key) {
     return key == QLatin1String(CAN_DATABASES) || key == QLatin1String(LIN_DATABASES) ||
@@ -393,7 +382,7 @@ bool SettingsTransfer::isSecret(const QString& key) {
 bool SettingsTransfer::isImportable(const QString& key) {
     if (refusalReason(key))
         return false;
-    return knownKeys().contains(key) || isBuiltKey(key);
+    return knownKeys().contains(key) || setting_types::isBuiltKey(key);
 }
 
 std::optional<QString> SettingsTransfer::refusalReason(const QString& key) {

@@ -161,7 +161,7 @@ std::optional<SettingType> builtType(const QString& key) {
     static const QRegularExpression layout(QRegularExpression::anchoredPattern(
         QStringLiteral("(?:CAN Variant|LIN Variant)(?:channel[01])?"
                        "(?:ICON_ELEMENTS|GAUGE_ELEMENTS|SET_PLOT_ELEMENTS|"
-                       "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)[0-9]+")));
+                       "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)[0-9]{1,2}")));
     static const QRegularExpression serviceGroup(
         QRegularExpression::anchoredPattern(QStringLiteral("DIAG_LIST[0-3]")));
     if (layout.match(key).hasMatch())
@@ -204,6 +204,10 @@ std::optional<SettingType> of(const QString& key) {
     if (found != fixedTypes().end())
         return found->second;
     return builtType(key);
+}
+
+bool isBuiltKey(const QString& key) {
+    return builtType(key).has_value();
 }
 
 QString describe(const Json& value) {

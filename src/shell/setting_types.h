@@ -52,6 +52,10 @@ namespace setting_types {
 // The type `key` is read as; nullopt for a key that is no setting of the application.
 std::optional<SettingType> of(const QString& key);
 
+// Whether `key` is built from parts: a layout slot of a bus variant and channel, or a UDS service
+// group.
+bool isBuiltKey(const QString& key);
+
 // The kind of a value, for the user: "a bool", "a text", "an object".
 QString describe(const nlohmann::ordered_json& value);
 
