@@ -4,6 +4,7 @@
 #include "mainwindow/prepared_card_model.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "platform/broken_pipes.h"
 #include "settingspage/ui/startup_hooks.h"
 #include "shell/ui/program.h"
 #include "trace/trace_recording.h"
@@ -11,6 +12,8 @@
 #include <QApplication>
 
 int main(int argc, char* argv[]) {
+    // Before Qt's first warnings, which may already meet a pipe whose reader has gone.
+    velmar::ignoreBrokenPipes();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("velmar"));

@@ -13,6 +13,10 @@
 #include <QTest>
 
 #include <csignal>
+#include <utility>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +39,9 @@ public:
     ~Driver() {
         _process.kill();
         _process.waitForFinished(5000);
+        for (const int end : {_stderrReader, _stderrWriter})
+            if (end >= 0)
+                ::close(end);
     }
 
     QString settingsFile() const {
@@ -43,6 +50,20 @@ public:
     QString work() const { return _work; }
     QProcess& process() { return _process; }
     const QByteArray& standardError() const { return _stderr; }
+
+    // Standard error goes into a pipe of the test's own instead of the one it reads, whose reader
+    // closeStandardErrorsReader() closes, as a `tee` ends with the terminal whose SIGHUP follows.
+    bool pipeStandardError() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0)
+            return false;
+        _stderrReader = ends[0];
+        _stderrWriter = ends[1];
+        _process.setChildProcessModifier(
+            [writer = ends[1]] { ::dup2(writer, STDERR_FILENO); }); // the copy stays open
+        return true;
+    }
+    void closeStandardErrorsReader() { ::close(std::exchange(_stderrReader, -1)); }
 
     // Starts the driver; the path of the file being saved once the save runs, empty when it does
     // not come.
@@ -53,18 +74,33 @@ public:
         _process.setProcessEnvironment(environment);
         QObject::connect(&_process, &QProcess::readyReadStandardError,
                          [this] { _stderr += _process.readAllStandardError(); });
+        QObject::connect(&_process, &QProcess::readyReadStandardOutput,
+                         [this] { _stdout += _process.readAllStandardOutput(); });
         _process.start(QStringLiteral(SIGNAL_END_DRIVER), {QString::number(RECORDS)});
-        QByteArray out;
+        if (_stderrWriter >= 0) // the driver's copy is the only one left
+            ::close(std::exchange(_stderrWriter, -1));
         const bool saving = QTest::qWaitFor(
             [&] {
-                out += _process.readAllStandardOutput();
-                return out.contains("saving ") && out.endsWith('\n');
+                const qsizetype at = _stdout.indexOf("saving ");
+                return at >= 0 && _stdout.indexOf('\n', at) > at;
             },
             START_MS);
         if (!saving)
             return {};
-        const qsizetype at = out.indexOf("saving ") + 7;
-        return QString::fromUtf8(out.mid(at, out.indexOf('\n', at) - at));
+        const qsizetype at = _stdout.indexOf("saving ") + 7;
+        return QString::fromUtf8(_stdout.mid(at, _stdout.indexOf('\n', at) - at));
+    }
+    // Sends `number` and waits until the toast `text` shows; false when the program ends without
+    // it.
+    bool signalAndWaitForToast(int number, const QByteArray& text) {
+        ::kill(pid_t(_process.processId()), number);
+        const QByteArray line = "toast " + text + '\n';
+        return QTest::qWaitFor(
+                   [&] {
+                       return _stdout.contains(line) || _process.state() == QProcess::NotRunning;
+                   },
+                   END_MS) &&
+               _stdout.contains(line);
     }
     // Sends `number` and waits until standard error holds `text`; false when the program ends
     // without it.
@@ -94,7 +130,10 @@ private:
     QTemporaryDir _home;
     QString _work;
     QProcess _process;
+    QByteArray _stdout;
     QByteArray _stderr;
+    int _stderrReader = -1;
+    int _stderrWriter = -1;
 };
 
 // Each signal while the save is held up: the program waits for it, writes it whole, writes the
@@ -122,6 +161,31 @@ TEST(EndBySignal, ASaveUnderWayIsWrittenWholeAndTheSettingsWith) {
         EXPECT_EQ(driver.settings().value(QStringLiteral("SET_BEFORE_THE_SIGNAL")).toString(),
                   QStringLiteral("kept"));
     }
+}
+
+// With standard error a pipe whose reader has gone (a `tee` that ended with the terminal whose
+// SIGHUP follows), the line the close writes there first does not end the program: the save is
+// written whole and the settings with it.
+TEST(EndBySignal, StandardErrorsReaderGoneEndsNothingBeforeItsTime) {
+    Driver driver;
+    ASSERT_TRUE(driver.pipeStandardError());
+    const QString path = driver.startSaving();
+    ASSERT_FALSE(path.isEmpty());
+    driver.closeStandardErrorsReader();
+    // The toast comes after the line on standard error.
+    ASSERT_TRUE(
+        driver.signalAndWaitForToast(SIGHUP, "The window closes once signal_save.csv is written."))
+        << "exit status " << driver.process().exitStatus() << ", code "
+        << driver.process().exitCode();
+    driver.release();
+    ASSERT_TRUE(driver.waitForEnd());
+    EXPECT_EQ(driver.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(driver.process().exitCode(), 0);
+    QFile saved(path);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll().count('\n'), 1 + RECORDS);
+    EXPECT_EQ(driver.settings().value(QStringLiteral("SET_BEFORE_THE_SIGNAL")).toString(),
+              QStringLiteral("kept"));
 }
 
 // A second signal gives the save up: no file under its name, nor a half one beside it, a line on

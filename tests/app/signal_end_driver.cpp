@@ -3,12 +3,14 @@
 // a plain page. Once the page shows, the recording holds <records> live records, a setting is
 // changed (its write is still delayed), and a Save All of them into the work folder starts; the
 // file is not written before a file named "release" appears in that folder, so that the test's
-// signals come while the save runs. It then prints "saving <path>" on stdout.
+// signals come while the save runs. It then prints "saving <path>" on stdout, and "toast <text>"
+// for each toast shown, so that a test whose standard error is gone can follow the close.
 //
 // Usage: signal_end_driver <records>
 #include "shell/pref_service.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/program.h"
+#include "shell/ui/show_toast.h"
 #include "trace/isolate_search_for_data.h"
 #include "trace/live_frame.h"
 #include "trace/stored_record.h"
@@ -63,6 +65,17 @@ void startSave(TraceRecording& recording, qint64 records) {
     QTextStream(stdout) << "saving " << path << Qt::endl;
 }
 
+// Tells each toast on stdout as it shows.
+class ToastEcho : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (const auto* toast = qobject_cast<ShowToast*>(watched))
+                QTextStream(stdout) << "toast " << toast->text() << Qt::endl;
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -73,6 +86,8 @@ int main(int argc, char* argv[]) {
     if (arguments.size() != 2)
         return 2;
     const qint64 records = arguments.at(1).toLongLong();
+    ToastEcho toastEcho;
+    application.installEventFilter(&toastEcho);
 
     auto recording = std::make_shared<TraceRecording>();
     StartupServices startup =

@@ -1,5 +1,6 @@
 #include "shell/ui/program.h"
 
+#include "platform/broken_pipes.h"
 #include "platform/keep_awake.h"
 #include "platform/termination_signals.h"
 #include "shell/pref_service.h"
@@ -52,6 +53,7 @@ RestartableRoot::Builder builderFor(const ProgramRole& role, StartupServices sta
 
 int runProgram(const QStringList& arguments, StartupServices startup,
                const SecondaryWindowContent& secondaryContent) {
+    ignoreBrokenPipes();
     const ProgramRole role = parseProgramArguments(arguments);
     if (const auto* error = std::get_if<ArgumentError>(&role)) {
         QTextStream(stderr) << error->message << Qt::endl;
