@@ -70,7 +70,7 @@ void ApplPort::connectTcp() {
             setSocket(socket);
             emit connectFinished();
         },
-        _tcpPort);
+        _tcpPort, *_timers);
 }
 
 void ApplPort::connectToSocket() {

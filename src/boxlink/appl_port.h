@@ -73,7 +73,8 @@ public:
     // Ends the link: on serial the reader worker stops first, then the port closes.
     void close();
 
-    // Replaces the timers of the 200 ms and 20 ms pauses, for tests.
+    // Replaces the timers of the 200 ms and 20 ms pauses and of the 3 s a box over TCP has to
+    // answer, for tests.
     void setTimerSource(TimerSource& timers) { _timers = &timers; }
     // Replaces the serial device detection (by default the system's serial ports).
     void setSerialDetection(std::function<QList<USB_INFO>()> detect);

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QTimer>
 
 #include <memory>
 
@@ -22,25 +21,22 @@ bool isValidIpv4Address(const QString& address) {
 }
 
 void connectToClient(const QString& address, QObject* parent, std::function<void(QTcpSocket*)> done,
-                     quint16 port) {
+                     quint16 port, TimerSource& timers) {
     auto* socket = new QTcpSocket(parent);
-    auto* timer = new QTimer(socket);
-    timer->setSingleShot(true);
     // Shared by the three ways out, so that exactly one of them answers.
     struct Attempt {
         std::function<void(QTcpSocket*)> done;
         bool answered = false;
     };
     auto attempt = std::make_shared<Attempt>(Attempt{std::move(done)});
-    auto finish = [socket, timer, attempt](bool connected) {
+    auto finish = [socket, attempt](bool connected) {
         if (attempt->answered)
             return;
         attempt->answered = true;
         auto answer = std::move(attempt->done);
-        // The timer and the handlers go; a connected socket carries nothing of the attempt.
+        // The handlers go; a connected socket carries nothing of the attempt.
         QObject::disconnect(socket, &QTcpSocket::connected, nullptr, nullptr);
         QObject::disconnect(socket, &QTcpSocket::errorOccurred, nullptr, nullptr);
-        timer->deleteLater();
         if (connected) {
             answer(socket);
         } else {
@@ -54,11 +50,23 @@ void connectToClient(const QString& address, QObject* parent, std::function<void
         qWarning() << "box connection:" << socket->errorString();
         finish(false);
     });
-    QObject::connect(timer, &QTimer::timeout, socket, [finish] {
+    timers.singleShot(BoxConnectTimeout, socket, [socket, attempt, finish] {
+        if (attempt->answered)
+            return;
+        // The system may have made the connection while the thread was busy (a page being built)
+        // and its news still wait in the event queue: one short look before giving up.
+        // A refusal found by that look is told by the error handler.
+        const bool connected =
+            socket->state() == QAbstractSocket::ConnectedState || socket->waitForConnected(1);
+        if (attempt->answered)
+            return;
+        if (connected) {
+            finish(true);
+            return;
+        }
         qWarning() << "box connection: no answer within 3 s";
         finish(false);
     });
-    timer->start(BoxConnectTimeout);
     socket->connectToHost(address, port);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/timer_source.h"
+
 #include <QString>
 
 #include <chrono>
@@ -19,8 +21,10 @@ bool isValidIpv4Address(const QString& address);
 
 // Connects a TCP socket to `port` of `address`. `done` runs once, on the thread's event loop,
 // with the connected socket (a child of `parent`, owned by the receiver) or nullptr when the
-// connection failed or did not come within 3 s; the failure is written to the console.
+// connection failed or did not come within 3 s, timed by `timers`; the failure is written to the
+// console. A connection that came while the thread was too busy to hear of it is taken at the
+// limit.
 void connectToClient(const QString& address, QObject* parent, std::function<void(QTcpSocket*)> done,
-                     quint16 port = BoxTcpPort);
+                     quint16 port = BoxTcpPort, TimerSource& timers = TimerSource::system());
 
 } // namespace velmar

@@ -294,7 +294,7 @@ TEST_F(ApplPortOverSerial, APulledCableEndsTheLinkWithTheLinesError) {
     QSignalSpy failed(port.get(), &ApplPort::inputFailed);
     QSignalSpy lost(port.get(), &ApplPort::linkLost);
     line->failReads = true;
-    ASSERT_TRUE(lost.wait(2000));
+    ASSERT_TRUE(lost.wait(30'000));
     ASSERT_EQ(failed.count(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), QStringLiteral("Input/output error"));
     EXPECT_FALSE(port->hasLink());

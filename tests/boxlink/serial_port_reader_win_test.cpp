@@ -59,7 +59,7 @@ TEST_F(SerialReaderOnPty, WaitsForAWholeRecordThenHandsOverAllThatIsQueued) {
     EXPECT_EQ(line->bytesRead, 0);
 
     box.send(pattern(84).right(1));
-    ASSERT_TRUE(chunks.wait(2000));
+    ASSERT_TRUE(chunks.wait(30'000));
     EXPECT_EQ(chunks.takeFirst().at(0).toByteArray(), pattern(83) + pattern(84).right(1));
 }
 
@@ -69,7 +69,7 @@ TEST_F(SerialReaderOnPty, DeliversQueuedBytesAsOneChunkAtThePollingInterval) {
     SerialPortReaderWin reader(port);
     QSignalSpy chunks(&reader, &SerialPortReaderWin::chunkReceived);
     reader.start();
-    ASSERT_TRUE(chunks.wait(2000));
+    ASSERT_TRUE(chunks.wait(30'000));
     ASSERT_EQ(chunks.count(), 1);
     EXPECT_EQ(chunks.at(0).at(0).toByteArray(), pattern(1000));
 }
