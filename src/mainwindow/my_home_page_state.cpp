@@ -230,6 +230,7 @@ void MyHomePageState::restartAppl(bool hard) {
     if (_restarting || _disposed)
         return;
     _restarting = true;
+    emit restartBegun();
     PrefService::setDouble(key(home_keys::contextwidth), _windowWidth);
     PrefService::setDouble(key(home_keys::contextHeigth), _windowHeight);
     const auto rebuild = [this, hard] {

@@ -219,6 +219,9 @@ signals:
     // The box's frames changed what the page shows (signal icons, bus load, the box's status):
     // many times a second on a loaded bus, so the window draws it once per frame tick.
     void liveChanged();
+    // A restart is under way: the page is rebuilt once the box has been reset (a hard restart
+    // waits for it) and restartRequested() comes.
+    void restartBegun();
     // Asks the window to rebuild the whole interface (the page is destroyed).
     void restartRequested();
     // A notice that the interface shows once the restart asked for next has built it anew.

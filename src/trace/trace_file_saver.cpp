@@ -91,7 +91,14 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
     recording.saveRows(filePath, isLin, std::move(rows), this);
 }
 
+void TraceFileSaver::leavePage() {
+    _leaving = true;
+    _sheet.recording().disownSave(this);
+}
+
 void TraceFileSaver::reportEndedSave() {
+    if (_leaving)
+        return;
     if (const std::optional<TraceRecording::EndedSave> ended =
             _sheet.recording().takeEndedSave(this))
         report(ended->result, ended->lost, ended->starter == this);

@@ -36,6 +36,9 @@ public:
     // `viewRows`: the grid's rows after its filter, each as its cells by column field.
     void save(const QList<QHash<QString, QString>>& viewRows);
     bool saving() const;
+    // The page is about to be rebuilt: a save that ends from now on is told by the rebuilt page,
+    // not over this one or the splash before the next (a toast lives on the window).
+    void leavePage();
 
 signals:
     void loadingShown(bool shown);
@@ -54,6 +57,7 @@ private:
     TraceDialogs& _dialogs;
     DesktopNotifier* _notifier;
     Clock _localNow;
+    bool _leaving = false;
 };
 
 } // namespace velmar

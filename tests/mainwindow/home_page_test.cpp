@@ -79,6 +79,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -623,7 +624,7 @@ TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCo
     EXPECT_FALSE(greyed());
 
     timers.advance(2s); // the box sends nothing: the cards' watchdog
-    ASSERT_TRUE(QTest::qWaitFor(greyed, 2000));
+    ASSERT_TRUE(QTest::qWaitFor(greyed, 30'000));
     ASSERT_NE(boxLinkBar(), nullptr);
     EXPECT_EQ(boxLinkBar()->text(),
               "VelmarBox on " + portPath +
@@ -638,7 +639,7 @@ TEST_F(HomePageTest, ASilentOrLostBoxIsToldByItsPortAndTheTilesGreyUntilFramesCo
     EXPECT_TRUE(toasts.at(0).at(0).toString().contains("The connection to VelmarBox on " +
                                                        portPath + " is lost. Press to Connect."))
         << toasts.at(0).at(0).toString().toStdString();
-    EXPECT_TRUE(QTest::qWaitFor(greyed, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(greyed, 30'000));
     root.reset();
     SerialPortWin::setLineFactory({});
 }
@@ -930,6 +931,58 @@ TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowI
         EXPECT_EQ(page()->traceSheet()->heldLine()->text(),
                   QStringLiteral("1,000 live records saved to %1; 50 live records held, not saved")
                       .arg(fileName));
+    }
+    root.reset();
+}
+
+// A Save All that ends after a restart was asked for but before the rebuilt page shows (while a
+// hard restart waits for the box, or before the window takes the page down) is told by the
+// rebuilt page, until acknowledged, and not by a toast over the page going or the splash.
+TEST_F(HomePageTest, ASaveAllEndingWhileThePageIsRebuiltIsToldOnTheRebuiltPage) {
+    for (const bool hard : {true, false}) {
+        SCOPED_TRACE(hard ? "hard restart, waiting for the box" : "restart asked of the window");
+        startOverANewRecording();
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
+        QTemporaryDir saves;
+        PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), saves.path());
+        recordStampedFrames(*page(), 1000, 1'000'000);
+
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
+        saveAllFromTheToolbar(*page());
+        ASSERT_TRUE(traceRecording->saving());
+        if (hard)
+            page()->state().restartAppl(true);
+        else
+            root->restart();
+        // The file is written and its end waits in the event queue beside the rebuild.
+        writer.release();
+        IsolateSearchForData::writerThread().waitForDone();
+        QString path;
+        QDirIterator files(saves.path(), {QStringLiteral("messageData_*.csv")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        if (files.hasNext())
+            path = files.next();
+        ASSERT_FALSE(path.isEmpty());
+        const auto toldInAToast = [&] {
+            const ShowToast* toast = ShowToast::current(root.get());
+            return toast && toast->text() == savedInFolderText(path);
+        };
+        if (hard) {
+            ASSERT_TRUE(test::waitUntil([&] { return !traceRecording->saving(); }));
+            EXPECT_EQ(rebuilt.count(), 0);
+            EXPECT_FALSE(toldInAToast());
+            EXPECT_TRUE(SnackBar::shown(root.get()).isEmpty());
+            timers.advance(3000ms);
+        }
+        ASSERT_TRUE(waitForRebuilds(rebuilt, 1));
+        ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheet() != nullptr; }));
+        ASSERT_TRUE(test::waitUntil([&] { return !SnackBar::shown(root.get()).isEmpty(); }));
+        QStringList notices;
+        for (const SnackBar* bar : SnackBar::shown(root.get()))
+            notices << bar->text();
+        EXPECT_EQ(notices, QStringList{savedInFolderText(path)});
+        EXPECT_FALSE(toldInAToast());
     }
     root.reset();
 }

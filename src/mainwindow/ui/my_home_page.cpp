@@ -26,7 +26,9 @@
 #include "shell/window_size.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/held_record_counts.h"
+#include "trace/trace_file_saver.h"
 #include "trace/trace_recording.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/velmar_box_info_page.h"
 
 #include <QGraphicsColorizeEffect>
@@ -213,6 +215,13 @@ void MyHomePage::installCloseHandler() {
     // change meanwhile.
     connect(root, &RestartableRoot::closing, this, &MyHomePage::onWindowClosing,
             Qt::UniqueConnection);
+    connect(root, &RestartableRoot::restartAsked, this, &MyHomePage::leaveTraceSave,
+            Qt::UniqueConnection);
+}
+
+void MyHomePage::leaveTraceSave() {
+    if (_traceSheet)
+        _traceSheet->saver().leavePage();
 }
 
 void MyHomePage::onWindowClosing() {

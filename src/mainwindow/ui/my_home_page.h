@@ -190,6 +190,8 @@ protected:
 private:
     void installCloseHandler();
     void onWindowClosing();
+    // The page goes with a restart: a trace save that ends from now on is told by the next page.
+    void leaveTraceSave();
     QWidget* makeMainColumn();
     void connectState();
     void connectNotices();

@@ -85,6 +85,7 @@ void RestartableRoot::restart() {
     if (_restartPending)
         return;
     _restartPending = true;
+    emit restartAsked();
     QTimer::singleShot(0, this, [this] {
         _restartPending = false;
         rebuild();

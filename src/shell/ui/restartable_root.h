@@ -49,6 +49,8 @@ public slots:
     void restart();
 
 signals:
+    // A rebuild is asked for: the content goes at the next turn of the event loop.
+    void restartAsked();
     void rebuilt(QWidget* content);
     // The window closes: the close request handler has let it.
     void closing();
