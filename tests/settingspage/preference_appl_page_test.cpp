@@ -791,7 +791,7 @@ TEST_F(PreferenceApplPageTest, ResetDeletesTheApplicationsFoldersAndAsksForARest
 
     press(page.openDialog(QStringLiteral("Reset Application")), QStringLiteral("OK"));
     EXPECT_NE(progress(), nullptr);
-    ASSERT_TRUE(restart.count() == 1 || restart.wait(2000));
+    ASSERT_TRUE(restart.count() == 1 || restart.wait(30'000));
     EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(QDir(home()).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
@@ -816,7 +816,7 @@ TEST_F(PreferenceApplPageTest, AResetRunsToItsEndWhenThePageIsLeftDuringItsWait)
     EXPECT_FALSE(closed.first().first().toBool()) << "leaving does not restart on its own";
     delete page;
 
-    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(30'000));
     EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
 }

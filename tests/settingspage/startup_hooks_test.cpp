@@ -78,7 +78,7 @@ TEST(StartupHooks, EachBuildPreloadsIntoTheHolderItsPageGets) {
     timers.advance(MainView::splashDuration);
     QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
     root.restart();
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(30'000));
     QCoreApplication::processEvents();
     timers.advance(MainView::splashDuration);
 
@@ -128,7 +128,7 @@ TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
     timers.advance(MainView::splashDuration);
     QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
     root.restart();
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(30'000));
     QCoreApplication::processEvents();
     timers.advance(MainView::splashDuration);
     QCoreApplication::processEvents();
@@ -143,7 +143,7 @@ TEST(StartupHooks, TheFirstStartInstallationRunsOnceAtTheStartOfAnEmptyHome) {
     notice->actionButton()->click();
     EXPECT_EQ(SnackBar::current(&root), nullptr);
     root.restart();
-    ASSERT_TRUE(rebuilt.wait(2000));
+    ASSERT_TRUE(rebuilt.wait(30'000));
     QCoreApplication::processEvents();
     EXPECT_EQ(SnackBar::current(&root), nullptr);
 }
@@ -188,7 +188,7 @@ TEST_F(SplashResetTest, ADoubleClickOnTheTitleThenOkResetsAndRestarts) {
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     answerNextQuestion(QStringLiteral("Ok"));
     QTest::mouseDClick(title(), Qt::LeftButton);
-    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(3000));
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(30'000));
     EXPECT_FALSE(QDir(workFolder).exists());
     EXPECT_TRUE(QDir(home.path()).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
@@ -218,7 +218,7 @@ TEST(StartupHooks, TheResetQuestionOutlivesTheSplashThatOpenedIt) {
     // The splash's time runs out while the question is open.
     answerNextQuestion(QStringLiteral("Ok"), [&] { timers.advance(MainView::splashDuration); });
     QTest::mouseDClick(splash->title(), Qt::LeftButton);
-    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(3000));
+    ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(30'000));
     EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
 }

@@ -47,7 +47,7 @@ public:
     const QList<QByteArray>& frames() const { return _frames; }
     const QList<QByteArray>& commands() const { return _commands; }
     // Waits, running the event loop, until `count` commands arrived or `timeoutMs` passed.
-    bool waitForCommands(int count, int timeoutMs = 5000);
+    bool waitForCommands(int count, int timeoutMs = 30'000);
 
     // Sends raw bytes to the application.
     void send(const QByteArray& bytes);

@@ -13,7 +13,7 @@ namespace velmar::test {
 // Use as ASSERT_TRUE(waitUntil([&] { return ...; })).
 template <typename Condition>
 [[nodiscard]] bool waitUntil(Condition condition,
-                             std::chrono::milliseconds bound = std::chrono::seconds(5)) {
+                             std::chrono::milliseconds bound = std::chrono::seconds(30)) {
     const QDeadlineTimer deadline(bound);
     while (!condition()) {
         if (deadline.hasExpired())

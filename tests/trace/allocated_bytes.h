@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/pref_service.h"
 #include "support/address_sanitizer.h"
 #include "trace/trace_chunk_store.h"
 
@@ -18,9 +19,12 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 namespace velmar::test {
 
 // Bytes the program holds allocated: heap blocks, the allocator's mapped ones, and the large
-// blocks of records and chunks that are mappings of their own. Chunks the store dropped are given
-// back first.
+// blocks of records and chunks that are mappings of their own. The background writers finish
+// first, so that what they hold for a moment counts neither way: chunks the store dropped are given
+// back, and the settings changed so far are written here rather than on the settings writer's
+// thread while the count is taken (on a loaded disk such a write holds its buffers for seconds).
 inline qint64 allocatedBytes() {
+    PrefService::flush();
     TraceChunkStore::awaitReleasedChunks();
 #ifdef VELMAR_TEST_ASAN
     const auto heap = qint64(__sanitizer_get_current_allocated_bytes());

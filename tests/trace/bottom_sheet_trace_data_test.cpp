@@ -307,9 +307,6 @@ TEST_F(SheetViewTest, MemoryBarTellsWhatARunningJobKeepsUntilItEnds) {
             .match(whileKept);
     ASSERT_TRUE(beyond.hasMatch()) << whileKept.toStdString();
 
-    // The settings are written on a thread of their own, whose allocations would count among the
-    // job's: none is under way while the job gives its blocks back.
-    ASSERT_TRUE(PrefService::flush());
     const qint64 whileLent = test::allocatedBytes();
     job.reset();
     const double givenKb = double(whileLent - test::allocatedBytes()) / 1024;

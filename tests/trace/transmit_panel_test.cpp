@@ -100,7 +100,7 @@ TEST_F(TransmitPanelTest, DeleteAllDynamicMessages) {
     TransmitPanel panel(&link.port);
     const qsizetype before = link.box.commands().size();
     panel.deleteAllDynamicMessages();
-    ASSERT_TRUE(link.box.waitForCommands(int(before) + 1, 2000));
+    ASSERT_TRUE(link.box.waitForCommands(int(before) + 1, 30'000));
     EXPECT_EQ(link.box.commands().last(), QByteArray("RESET_ALL_DYNAMIC_MESSAGE"));
 }
 
@@ -111,7 +111,7 @@ TEST_F(TransmitPanelTest, CopyFromACardFillsFieldsAndTexts) {
     EXPECT_EQ(panel.dataField()->text(), QLatin1String("02-10-03"));
     const qsizetype before = link.box.commands().size();
     panel.send();
-    link.box.waitForCommands(int(before) + 1, 2000);
+    ASSERT_TRUE(link.box.waitForCommands(int(before) + 1));
     EXPECT_EQ(link.box.commands().mid(before),
               QList<QByteArray>{"SEND_MESSAGEchannel0000318DA10F1021003"});
 }
