@@ -71,12 +71,13 @@ void BottomSheetDemoState::initState() {
     _timeStampMode = PrefService::getBool(TOOGLE_TIME_MODE).value_or(false);
     _sheetCollapsed = PrefService::getBool(OPACITY_BOTTOM_SHEET).value_or(false);
 
+    _databaseIdCount = _dictionaryMessageIdsIdsStringApp.size();
     for (qsizetype i = 0; i < _dictionaryMessageIdsIdsStringApp.size(); ++i)
         _identifierPositions.insert(_dictionaryMessageIdsIdsStringApp[i].toUtf8(), i);
     // Until the identifier filter is loaded every known identifier is shown.
     setFilterFlags(QStringList(_dictionaryMessageIdsIdsStringApp.size(), SHOWN));
     if (_recording->showsLoadedFile())
-        listLoadedIdentifiers();
+        listHeldIdentifiers();
 
     _lastDeliveryMicros = _lastRecordMicros = _clock();
     armSilenceCheck(SILENCE_TIMEOUT);
@@ -498,7 +499,7 @@ void BottomSheetDemoState::showLoadedFile(qint64 leftOut) {
     _fixedMode = false;
     setTracePaused(true);
     emit columnFilterShown(true);
-    listLoadedIdentifiers();
+    listHeldIdentifiers();
     storeChunkChanged();
     publishHeldCounts();
     if (leftOut > 0)
@@ -510,11 +511,36 @@ void BottomSheetDemoState::showLoadedFile(qint64 leftOut) {
     emit loadingShown(false);
 }
 
-void BottomSheetDemoState::listLoadedIdentifiers() {
-    const qsizetype listedBefore = _dictionaryMessageIdsIdsStringApp.size();
+void BottomSheetDemoState::listHeldIdentifiers() {
+    const QStringList listedBefore = _dictionaryMessageIdsIdsStringApp;
+    QHash<QString, QString> flagsBefore;
+    for (qsizetype i = _databaseIdCount; i < listedBefore.size() && i < _filterFlags.size(); ++i)
+        flagsBefore.insert(listedBefore[i], _filterFlags[i]);
+
+    _dictionaryMessageIdsIdsStringApp.resize(_databaseIdCount);
+    _filterFlags.resize(std::min(_filterFlags.size(), _databaseIdCount));
+    _identifierPositions.removeIf([this](std::pair<const QByteArray&, qsizetype&> entry) {
+        return entry.second >= _databaseIdCount;
+    });
+    _identifierListFull = false;
     for (const QString& key : _recording->loadedIdentifierKeys())
         listIdentifier(key.toUtf8());
-    tellIdentifiersListedSince(listedBefore);
+    StoredRecord::TextBuffer buffer;
+    const auto listRows = [&](const TraceChunk& rows) {
+        for (const StoredRecord& record : rows)
+            if (!record.isNull())
+                listIdentifier(rec::identifierKeyOf(record.fieldUtf8(rec::IdentifierKey, buffer),
+                                                    _identifierScratch));
+    };
+    listRows(pendingRows());
+    listRows(_fixedRows);
+
+    for (qsizetype i = _databaseIdCount; i < _filterFlags.size(); ++i)
+        _filterFlags[i] = flagsBefore.value(_dictionaryMessageIdsIdsStringApp[i], SHOWN);
+    _noIdSelected = !_filterFlags.contains(SHOWN);
+    if (_dictionaryMessageIdsIdsStringApp != listedBefore)
+        emit identifierKeysChanged();
+    emit identifierKeysListedAnew();
 }
 
 IdentifierVisibility BottomSheetDemoState::identifierVisibility() {

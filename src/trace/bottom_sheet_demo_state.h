@@ -197,8 +197,12 @@ signals:
     void loadingShown(bool shown);
     void columnFilterShown(bool shown);
     // New identifier keys were appended with a "1" flag: once for all the keys of a loaded file or
-    // of the held records shown.
+    // of the held records shown; or a loaded file replaced the records held, and the keys of
+    // those no longer held left (identifierKeysListedAnew follows).
     void identifierKeysChanged();
+    // The keys beyond the bus model's were listed anew for a loaded file: a key that left took its
+    // flag with it, one that stayed kept its flag, one that came has a "1" flag.
+    void identifierKeysListedAnew();
     void memoryFillChanged(double fill);
     // heldCounts() are told anew: at once after a load, a save, a pause or a run, and every
     // HELD_COUNTS_PACE while records arrive.
@@ -221,8 +225,10 @@ private:
     // The recording's store holds a file now (a load, or the bulk record stream): paused on its
     // first chunk, scroll mode.
     void showLoadedFile(qint64 leftOut);
-    // The identifiers of the file the recording holds join the known ones.
-    void listLoadedIdentifiers();
+    // The identifier list holds what is held now: the bus model's keys, the keys of the file the
+    // recording shows, and those of the rows the sheet keeps apart from the store (the pending
+    // and the fixed rows). Keys of records the file replaced leave.
+    void listHeldIdentifiers();
     void armSilenceCheck(std::chrono::milliseconds delay);
     // The microseconds since the previous live record or frame, which now arrives.
     qint64 noteArrival();
@@ -272,6 +278,8 @@ private:
     MicrosClock _clock;
 
     QStringList _dictionaryMessageIdsIdsStringApp;
+    // The leading keys of the list that come from the bus model; they always stay.
+    qsizetype _databaseIdCount = 0;
     QHash<QByteArray, qsizetype> _identifierPositions;
     mutable std::string _identifierScratch;
     QStringList _filterFlags;

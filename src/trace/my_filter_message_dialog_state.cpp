@@ -17,11 +17,11 @@ int storedSelectCounter() {
 }
 
 // "0x" + the upper-case piece of the search between its first and second "0x" (or the whole
-// search when it does not start with "0x").
+// search when it does not start with "0x"). "0X" is the same prefix.
 QString needleOf(const QString& search) {
-    if (!search.startsWith(HEX_PREFIX))
+    if (!search.startsWith(HEX_PREFIX, Qt::CaseInsensitive))
         return HEX_PREFIX + search.toUpper();
-    const qsizetype second = search.indexOf(HEX_PREFIX, 2);
+    const qsizetype second = search.indexOf(HEX_PREFIX, 2, Qt::CaseInsensitive);
     const QString piece = second < 0 ? search.mid(2) : search.mid(2, second - 2);
     return HEX_PREFIX + piece.toUpper();
 }

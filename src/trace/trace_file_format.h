@@ -57,10 +57,11 @@ struct Damage {
 // `cancelled` was raised. `messageIndexes` maps the bus model's identifier texts
 // (dictionaryMessageIdsIdsString) to their message index.
 //
-// A last line without its line feed that ends before a "/" follows the data, in a file whose
-// lines close their data with one, was cut off while the file was written or copied: it is left
-// out and the good lines are read (TraceFileReader). `damage`, when given, receives that line, or
-// the damaged line that refused the file.
+// A last line without its line feed that holds no data field, or ends before a "/" follows its
+// data after lines that close their data with one, was cut off while the file was written or
+// copied: it is left out and the good lines are read (TraceFileReader). Any other last line is
+// read as it stands. `damage`, when given, receives a line left out, or the damaged line that
+// refused the file.
 std::optional<TraceChunk> read(QByteArrayView text, const QHash<QString, int>& messageIndexes,
                                const std::atomic_bool* cancelled = nullptr,
                                std::optional<Damage>* damage = nullptr);

@@ -280,8 +280,7 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
 
     // Data: bytes of one or two hex digits, one blank between them, closed by "/" or by the end of
     // the line (and the "\r" of a CR LF line end before it). A last line without its line feed
-    // that ends so in a file whose lines close their data was cut off: it is left to
-    // readTextLine().
+    // that ends so after lines that close their data was cut off: it is left to readTextLine().
     _frame.data.clear();
     bool lineEndsAfterData = false;
     for (;;) {
@@ -303,7 +302,7 @@ bool TraceFileReader::parseFrameLine(QByteArrayView line, bool unterminated) {
         lineEndsAfterData = true;
         break;
     }
-    if (lineEndsAfterData && unterminated && !linesEndAfterData())
+    if (lineEndsAfterData && unterminated && _linesClosedData)
         return false;
     p = lineEndsAfterData ? end : p + 1;
     // The bytes of "NOANSWER" read as a frame without answer.
@@ -488,8 +487,7 @@ bool TraceFileReader::readTextLine(QByteArrayView line, bool unterminated) {
 bool TraceFileReader::cutOffTextLine() const {
     if (_parts.size() > DATA_FIELD + 1)
         return false; // a "/" closes the data
-    return _parts.size() <= DATA_FIELD || !linesEndAfterData() ||
-           _parts[DATA_FIELD].trimmed().isEmpty();
+    return _parts.size() <= DATA_FIELD || _linesClosedData;
 }
 
 namespace trace_file {

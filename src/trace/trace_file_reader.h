@@ -28,9 +28,11 @@ namespace velmar {
 // line (written by hand, odd blanks, a frame without answer, values beyond a byte) is held as its
 // 16 texts. Both read back the texts that the file format gives the line.
 //
-// A last line without its line feed was cut off while the file was written or copied when no "/"
-// follows its data and the file's lines close their data with one, as the writer's do: it is left
-// out and named. In a file whose lines all end right after their data such a line is whole.
+// A last line without its line feed is read as any line when it is whole in its own form. It was
+// cut off while the file was written or copied when it holds no data field yet, or when it ends
+// right after its data while the lines before it close their data with a "/", as the writer's do:
+// it is left out and named. Alone, or after lines that end right after their data, a line ended
+// so is whole; with no byte it is a frame without answer.
 //
 // Like the live trace, it keeps what delta times and change marks need (the last time stamp and
 // data) for IDENTIFIERS_KEPT identifier values at most, so that a file of ever new identifiers
@@ -95,16 +97,11 @@ private:
     // The line kept as texts; false when it refuses the file.
     bool readTextLine(QByteArrayView line, bool unterminated);
     // Whether the last line, split into `_parts` and without its line feed, was cut off while the
-    // file was written or copied: its data field has no "/" after it, and the file's lines close
-    // theirs with one, or it holds no byte yet. Lines that end right after their data, as other
-    // tools write them, hold it whole.
+    // file was written or copied: it has no data field yet, or no "/" after its data where the
+    // lines before it close theirs with one.
     bool cutOffTextLine() const;
     // A record line ended right after its data, or closed it with a "/".
-    void noteLineForm(bool endsAfterData) {
-        (endsAfterData ? _linesEndedAfterData : _linesClosedData) = true;
-    }
-    // Whether the file's record lines so far all ended right after their data.
-    bool linesEndAfterData() const { return _linesEndedAfterData && !_linesClosedData; }
+    void noteLineForm(bool endsAfterData) { _linesClosedData |= !endsAfterData; }
     IdentifierState& identifier(qint64 value, bool& first);
     void fail(const char* problem);
 
@@ -122,7 +119,7 @@ private:
     QByteArray _partialLine; // a line that goes on in the next piece
     qsizetype _lineCount = 0;
     bool _isLin = false;
-    bool _linesEndedAfterData = false;
+    // Whether a record line so far closed its data with a "/".
     bool _linesClosedData = false;
     bool _failed = false;
     std::optional<trace_file::Damage> _damage;

@@ -74,13 +74,16 @@ void TraceRecording::traceRuns() {
 }
 
 bool TraceRecording::notePushedOut(qint64 count) {
-    if (count <= 0 || !_shownFile)
+    if (count <= 0)
+        return false;
+    // Lent to the save being written: in its file once it is, lost if it is not, also when the
+    // trace runs again meanwhile.
+    if (fileLentToSave())
+        _saveInFlight->filePushedOut += count;
+    if (!_shownFile)
         return false;
     const bool first = _shownFile->pushedOutByLive == 0;
     _shownFile->pushedOutByLive += count;
-    // Lent to the save being written: in its file once it is.
-    if (_saveInFlight && _saveInFlight->fileRecords > 0)
-        _saveInFlight->filePushedOut += count;
     return first;
 }
 
@@ -91,16 +94,15 @@ TraceRecording::Dropped TraceRecording::setMemoryLimit(qint64 bytes) {
     Dropped dropped;
     dropped.unsavedLive =
         std::max<qint64>(0, unsavedBefore - (_store.liveRecordCount() - liveBeingSaved()));
-    if (_shownFile) {
-        // While a file is shown every loaded record held is one of its; a Save All under way was
-        // lent every one of them, and writes those dropped.
-        const qint64 fileDropped = loadedBefore - _store.loadedRecordCount();
+    // While a file is shown, or lent to a Save All, every loaded record held is one of its; the
+    // save was lent every one of them, and writes those dropped.
+    const qint64 fileDropped = loadedBefore - _store.loadedRecordCount();
+    if (fileLentToSave())
+        _saveInFlight->fileDropped += fileDropped;
+    else if (_shownFile)
+        dropped.fileRecords = fileDropped;
+    if (_shownFile)
         _shownFile->droppedByLimit += fileDropped;
-        if (_saveInFlight && _saveInFlight->fileRecords > 0)
-            _saveInFlight->fileDropped += fileDropped;
-        else
-            dropped.fileRecords = fileDropped;
-    }
     return dropped;
 }
 

@@ -75,8 +75,8 @@ public:
     const QStringList& loadedIdentifierKeys() const { return _loadedIdentifierKeys; }
     // The trace runs again: no file is shown, and the latest save is no longer named.
     void traceRuns();
-    // Live chunks stored behind the shown file have pushed out `count` of its records: true when
-    // they are its first.
+    // Live chunks have pushed out `count` records of a loaded file: of the shown file, true when
+    // they are its first, and of a file lent to the save being written, counted for the save.
     bool notePushedOut(qint64 count);
 
     // What a new memory limit dropped that no save is writing: records of the shown file, and
@@ -168,6 +168,9 @@ private:
     void onRead(const std::shared_ptr<LoadedTraceFile>& file, const QString& damagedLine);
     // The live records lent to the save being written that the store still holds.
     qint64 liveBeingSaved() const;
+    // Whether the Save All being written was lent a loaded file's records: those that leave the
+    // store until it ends are its, whether the file is still shown or the trace runs again.
+    bool fileLentToSave() const { return _saveInFlight && _saveInFlight->fileRecords > 0; }
 
     TraceChunkStore _store;
 

@@ -1,6 +1,7 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/isolate_trace_data.h"
 #include "trace/my_filter_message_dialog_state.h"
+#include "trace/trace_file_format.h"
 #include "trace/trace_filter_flags.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
@@ -26,6 +27,12 @@ QStringList prefList(const char* key) {
 
 StoredRecord stored(const char* key, const char* data = "01") {
     return StoredRecord(test::liveRecord(QLatin1String(key), QLatin1String(data)), u"");
+}
+
+// The records of a CAN trace file of `lines`.
+TraceChunk fileOf(const QByteArray& lines) {
+    return trace_file::read("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n" + lines, {})
+        .value_or(TraceChunk{});
 }
 
 QStringList keysOf(const TraceChunk& rows) {
@@ -132,6 +139,71 @@ TEST_F(IdentifierFilterTest, AllHiddenSetsNoIdSelected) {
     EXPECT_TRUE(loaded.first().first().toBool());
 }
 
+// --- what the list holds ---
+
+// A loaded file replaces the records held: the identifiers of a file loaded before leave the list,
+// also when they had filled it, and a later file's identifiers are listed.
+TEST_F(IdentifierFilterTest, ALaterFilesIdentifiersAreListedAfterAFileThatFilledTheList) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    QByteArray manyIdentifiers;
+    for (int i = 0; i < IDENTIFIERS_KEPT; ++i)
+        manyIdentifiers +=
+            QByteArray::number(0x1000 + i, 16).toUpper() + "/" + QByteArray::number(i) + "/11\n";
+    sheet->onBulkRecords(fileOf(manyIdentifiers), "many.csv");
+    ASSERT_EQ(sheet->identifierKeys().size(), IDENTIFIERS_KEPT);
+    EXPECT_TRUE(sheet->isShown("2FFF")); // beyond the list: shown without an entry
+
+    QSignalSpy changed(sheet.get(), &BottomSheetDemoState::identifierKeysChanged);
+    sheet->onBulkRecords(fileOf("1a0/1000/11\n3C0/2000/22\n1A0/3000/33\n"), "later.csv");
+    const QStringList& listed = sheet->identifierKeys();
+    ASSERT_EQ(listed.size(), 4);
+    EXPECT_EQ(listed, QStringList({"1A0", "2B", "1a0", "3C0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "1", "1"}));
+    EXPECT_EQ(filter.checkedList(), QList<bool>({true, true, true, true}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(sheet->isShown("1000")); // no longer held, no longer listed
+    EXPECT_TRUE(sheet->isShown("1a0"));
+}
+
+// An identifier that stays keeps its flag, one that leaves takes it along, and one that a later
+// file brings back gets the choice the user stored for it. Live identifiers join as they come and
+// leave with the records a file replaces; the user's clear empties the grid only, the store still
+// holds its records, and the list stays.
+TEST_F(IdentifierFilterTest, FlagsStayWithTheIdentifiersThatStayAndComeBackWithTheirChoice) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    const TraceChunk fileA = fileOf("3C0/1000/11\n4D0/2000/22\n5E0/3000/33\n");
+    sheet->onBulkRecords(fileA, "a.csv");
+    ASSERT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0", "5E0"}));
+    QList<bool> checked = filter.checkedList();
+    MyFilterMessageDialogState dialog(filter.identifierKeys(), checked);
+    dialog.setChecked(2, false); // 3C0
+    dialog.setChecked(3, false); // 4D0
+    dialog.storeFlags();
+    filter.dialogClosed();
+    ASSERT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "0", "1"}));
+
+    sheet->onBulkRecords(fileOf("6F0/1000/11\n4D0/2000/22\n"), "b.csv");
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "6F0", "4D0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "1", "0"}));
+    EXPECT_FALSE(sheet->isShown("4D0"));
+    EXPECT_FALSE(sheet->isShown("3C0"));
+
+    sheet->setTracePaused(false);
+    deliver(*sheet, "0x7A0(RX0)");
+    timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT); // the row reaches the grid
+    ASSERT_TRUE(sheet->pendingRows().isEmpty());
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "6F0", "4D0", "7A0"}));
+    sheet->clearDisplay();
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "6F0", "4D0", "7A0"}));
+
+    sheet->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0", "5E0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "0", "1"}));
+    EXPECT_FALSE(sheet->noIdSelected());
+}
+
 // --- the re-filter worker ---
 
 TEST(IsolateTraceDataTest, WorkerFiltersByFlagInScrollAndFixedMode) {
@@ -224,13 +296,13 @@ TEST_F(IdentifierFilterTest, SearchListsMatchingIdentifiers) {
     QList<bool> checked{true, false, true, true};
     MyFilterMessageDialogState dialog({"1A0", "2B", "31A", "1A"}, checked);
     EXPECT_EQ(dialog.dynargIdSt().size(), 4);
-    for (const char* search : {"1a", "0x1a", "0x1A0x99"}) {
+    for (const char* search : {"1a", "0x1a", "0x1A0x99", "0X1A", "0X1a0x99", "0x1A0X99"}) {
         SCOPED_TRACE(search);
         dialog.setSearchText(QLatin1String(search));
         EXPECT_EQ(dialog.dynargIdSt(), QStringList({"0x1A0", "0x1A"}));
         EXPECT_EQ(dialog.booldynValue(), QList<bool>({true, true}));
     }
-    for (const char* search : {"0x", "", "ff"}) { // everything, also when nothing matches
+    for (const char* search : {"0x", "0X", "", "ff"}) { // everything, also when nothing matches
         dialog.setSearchText(QLatin1String(search));
         EXPECT_EQ(dialog.dynargIdSt().size(), 4);
     }
@@ -256,6 +328,8 @@ TEST_F(IdentifierFilterTest, SearchFindsEachSpellingOfAnIdentifier) {
     } cases[] = {
         {mixed, mixedChecks, "1a0", {"0x1A0+", "0x1a0-"}},
         {mixed, mixedChecks, "0x1A0", {"0x1A0+", "0x1a0-"}},
+        {mixed, mixedChecks, "0X1A0", {"0x1A0+", "0x1a0-"}},
+        {mixed, mixedChecks, "0X1a", {"0x1A0+", "0x1a0-", "0x1a+"}},
         {mixed, mixedChecks, "1a", {"0x1A0+", "0x1a0-", "0x1a+"}},
         {mixed, mixedChecks, "2b", {"0x2B-"}},
         {{"2B", "1a0"}, {true, false}, "1a0", {"0x1a0-"}},

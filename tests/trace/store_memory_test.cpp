@@ -662,6 +662,58 @@ TEST_F(QuietBusTest, AFailedSaveAllTellsTheLiveRecordsALoadedFileReplacedMeanwhi
     EXPECT_EQ(lost.fileDropped, 0);
 }
 
+// Run pressed while a Save All writes a shown file: the file is no longer shown, but its records
+// are still lent to the save. Those that live frames push out or a lowered limit drops afterwards
+// are lost with a failed save as much as those that left while it was shown: with every record of
+// a 1,000-line file gone, 1,000 are told.
+TEST_F(QuietBusTest, AFailedSaveAllCountsTheFilesRecordsThatLeftAfterRunWasPressed) {
+    constexpr qint64 LINES = 1'000;
+    const std::optional<TraceChunk> file = traceFileOf(int(LINES));
+    ASSERT_TRUE(file.has_value());
+    // Live frames until fewer than `left` of the file's records are held.
+    const auto burstsUntilFewerHeldThan = [this](qint64 left) {
+        for (int round = 0; round < 1'000 && store->loadedRecordCount() >= left; ++round)
+            bursts(10, 1);
+        ASSERT_LT(store->loadedRecordCount(), left);
+    };
+    const struct {
+        const char* name;
+        bool pushedOutWhileShown;
+        bool limitLoweredAfterRun;
+    } cases[] = {
+        {"pushed out after run", false, false},
+        {"pushed out before and after run", true, false},
+        {"dropped by a lowered limit after run, then pushed out", false, true},
+    };
+    for (const auto& [name, pushedOutWhileShown, limitLoweredAfterRun] : cases) {
+        SCOPED_TRACE(name);
+        startSheet(ONE_MB / 8);
+        sheet->onBulkRecords(*file, QStringLiteral("t1k.csv"));
+        ASSERT_EQ(store->loadedRecordCount(), LINES);
+        const ChunkLease lent = recording->lendChunksToSave(QStringLiteral("saved.csv"));
+        ASSERT_EQ(lent.recordCount(), LINES);
+        if (pushedOutWhileShown) {
+            ASSERT_NO_FATAL_FAILURE(burstsUntilFewerHeldThan(LINES));
+        }
+
+        sheet->setTracePaused(false);
+        ASSERT_FALSE(sheet->showsLoadedFile());
+        ASSERT_GT(store->loadedRecordCount(), 0);
+        if (limitLoweredAfterRun) {
+            const qint64 heldBefore = store->loadedRecordCount();
+            rebuildPage(store->memoryUsed() / 2);
+            ASSERT_LT(store->loadedRecordCount(), heldBefore);
+            ASSERT_GT(store->loadedRecordCount(), 0);
+        }
+        ASSERT_NO_FATAL_FAILURE(burstsUntilFewerHeldThan(1));
+
+        const TraceRecording::LostWithSave lost = recording->saveNotWritten();
+        EXPECT_EQ(lost.fileDropped, LINES);
+        EXPECT_EQ(lost.liveDropped, 0);
+        EXPECT_EQ(lost.liveReplaced, 0);
+    }
+}
+
 TEST(LostWithAFailedSave, IsToldByWhatTookItAndNotAtAllWhenNothingIsLost) {
     EXPECT_EQ(held_records::lostWithFailedSaveText(0, 0, QStringLiteral("t.csv"), 0), QString());
     EXPECT_EQ(held_records::lostWithFailedSaveText(165'500, 0, QString(), 0),

@@ -146,15 +146,55 @@ TEST(TraceFileFormat, ACutLastLineIsLeftOutAndADamagedLineIsNamed) {
         EXPECT_EQ(read ? read->size() : -1, records);
         EXPECT_EQ(found ? found->text() : QString(), damage);
     }
-    std::optional<trace_file::Damage> found;
-    EXPECT_FALSE(trace_file::read("1A0/2000/11 2", {}, nullptr, &found).has_value());
-    ASSERT_TRUE(found.has_value());
-    EXPECT_EQ(found->line, 1);
+}
+
+// With no record line before it, a last line without its line feed is judged by its own form:
+// ended right after its data it is whole, and with no byte it is a frame without answer. Only a
+// line without a data field is cut off, which leaves a file of no record.
+TEST(TraceFileFormat, AFileWhoseOnlyRecordLineLacksItsLineFeedIsRead) {
+    const QByteArray can = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n";
+    const QByteArray lin = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)/checksum/BreakLength/"
+                           "Header_Time/Response_Time/Lin_baud\n";
+    // The character codes of "NOANSWER".
+    const QString noAnswerDecimal = "78-79-65-78-83-87-69-82";
+    const struct {
+        QByteArray text;
+        bool read;
+        QString dataHex, byteCount, dataDecimal, damage;
+    } cases[] = {
+        {can + "1A0/1000/11 22", true, "11-22", "2", "17-34", ""},
+        {can + "1A0/1000/11 22\r", true, "11-22", "2", "17-34", ""},
+        {can + "1a0/1000/11 2", true, "11-02", "2", "17-2", ""},
+        {can + "1A0/2000/", true, "", "8", noAnswerDecimal, ""},
+        {can + "1A0/2000/ ", true, "", "8", noAnswerDecimal, ""},
+        {can + "1A0/2000/11 22/////", true, "11-22", "2", "17-34", ""},
+        {lin + "1A0/1000/11 22", true, "11-22", "2", "17-34", ""},
+        {"1A0/2000/11 2", true, "11-02", "2", "17-2", ""},
+        {can + "1A0/20", false, "", "", "", "line 2: the line is cut off and was not read"},
+        {can + "1A0", false, "", "", "", "line 2: the line is cut off and was not read"},
+    };
+    for (const auto& [text, read, dataHex, byteCount, dataDecimal, damage] : cases) {
+        SCOPED_TRACE(text.toStdString());
+        std::optional<trace_file::Damage> found;
+        const auto records = trace_file::read(text, {}, nullptr, &found);
+        EXPECT_EQ(found ? found->text() : QString(), damage);
+        ASSERT_EQ(records.has_value(), read);
+        if (!read)
+            continue;
+        ASSERT_EQ(records->size(), 1);
+        const StoredRecord& record = records->first();
+        EXPECT_EQ(record.field(rec::IdentifierKey).toUpper(), QStringLiteral("0X1A0"));
+        EXPECT_EQ(record.field(rec::DataHex), dataHex);
+        EXPECT_EQ(record.field(rec::ByteCount), byteCount);
+        EXPECT_EQ(record.field(rec::DataDecimal), dataDecimal);
+        EXPECT_EQ(record.field(rec::LinChecksum), QString());
+    }
 }
 
 // Other tools end a line right after its data, and often end the file without a line feed: in a
-// file whose lines all end so, the last line is whole once it holds a byte. Where the file's lines
-// close their data with a "/", as the writer's do, it was cut off.
+// file whose lines all end so, the last line is whole once it holds a data field, with no byte a
+// frame without answer. Where the file's lines close their data with a "/", as the writer's do,
+// it was cut off.
 TEST(TraceFileFormat, ALastLineWithoutLineFeedIsReadInAFileWhoseLinesEndAfterTheirData) {
     const QByteArray header = "Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n";
     const QString cut = "line 4: the line is cut off and was not read";
@@ -171,10 +211,11 @@ TEST(TraceFileFormat, ALastLineWithoutLineFeedIsReadInAFileWhoseLinesEndAfterThe
         {header + "1A0/1000/11 22\n1A0/2000/ 33  44", 2, "", "33-44"}, // held as texts
         {header + "1A0/1000/ 11\n1A0/2000/33", 2, "", "33"},
         {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/33 44", 3, "", "33-44"},
-        // Not a byte yet, or no data field: cut off.
-        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/", 2, cut, "55"},
+        // No byte: a frame without answer.
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/", 3, "", ""},
+        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/ ", 3, "", ""},
+        // No data field: cut off.
         {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/20", 2, cut, "55"},
-        {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/ ", 2, cut, "55"},
         // A damaged last line refuses the file, as any damaged line does.
         {header + "1A0/1000/11 22\n2B0/1500/55\n1A0/2000/33 4G", -1,
          "line 4: a data byte is not a hexadecimal number", ""},
