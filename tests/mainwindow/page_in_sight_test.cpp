@@ -1,11 +1,16 @@
 // What the main page shows stays in sight and in reach: the notices that wait for their "ok" cover
-// no control at any window size and in either theme, nor does a toast cover them.
+// no control at any window size and in either theme, nor does a toast cover them; with the trace
+// sheet closed, every control the keyboard reaches lies whole in sight, in an order that leads
+// from the sheet's bar to the switches it shows.
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
 #include "boxlink/relay_keys.h"
 #include "cards/ui/shared_filter_text.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/bottom_sheet_handle.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "mainwindow/ui/trace_pane.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
@@ -13,6 +18,7 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -33,6 +39,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -189,6 +197,81 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
         QCoreApplication::processEvents();
         EXPECT_EQ(QRect(page->mapTo(root.get(), QPoint()), page->size()), QRect(QPoint(), c.size));
     }
+}
+
+// With the trace sheet closed at 900 x 760, a whole cycle of Tab and one of Shift+Tab: every
+// control the focus comes to lies whole in sight, the main column's within the column's view above
+// the sheet, and the sheet's bar leads to the five switches the closed sheet shows and nothing
+// else of it. The column's view ends where the sheet begins, so that scrolling brings its end into
+// sight, and where the window ends once the sheet has gone.
+TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInSight) {
+    // Tab reaches buttons too, as on the desktops the program runs on.
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* page = start({900, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    BottomSheetFrame* sheet = page->bottomSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    BottomSheetHandle* handle = sheet->handle();
+    ASSERT_FALSE(handle->isOpen());
+    const TracePane* pane = page->tracePane();
+    QList<QWidget*> switches;
+    for (int index = 0; index < 5; ++index)
+        switches.append(pane->findChild<QWidget*>(QStringLiteral("bottomTab%1").arg(index)));
+    ASSERT_FALSE(switches.contains(nullptr));
+    const QRect sheetInWindow(sheet->mapTo(root.get(), QPoint()), sheet->size());
+    QWidget* columnView = page->mainColumn()->scrollArea()->viewport();
+    const QRect columnInWindow(columnView->mapTo(root.get(), QPoint()), columnView->size());
+    EXPECT_EQ(columnInWindow.bottom() + 1, sheetInWindow.top()) << "the column's view ends there";
+    ASSERT_GT(page->mainColumn()->controller()->maximum(), 0) << "the column scrolls";
+
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        handle->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reached;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            reached.append(focused);
+            // Whole from top to bottom: the card pager lets the next card peek in at the side.
+            const QRect whole(focused->mapTo(root.get(), QPoint()), focused->size());
+            const QRect inSight = inSightInWindow(focused);
+            EXPECT_TRUE(inSight.top() == whole.top() && inSight.bottom() == whole.bottom())
+                << placeOf(focused, whole) << " is cut";
+            if (!sheet->isAncestorOf(focused)) {
+                EXPECT_FALSE(whole.intersects(sheetInWindow))
+                    << placeOf(focused, whole) << " lies under the sheet";
+            }
+        } while (QApplication::focusWidget() != handle && reached.size() < 200);
+        ASSERT_EQ(reached.last(), handle) << "the cycle comes back to the bar";
+        EXPECT_GT(reached.size(), 20) << "the page's other controls are reached";
+
+        // The bar's neighbours: the switches on one side, the rest of the page on the other.
+        QList<QWidget*> fromSheet;
+        for (QWidget* widget : reached)
+            if (sheet->isAncestorOf(widget))
+                fromSheet.append(widget);
+        if (forward) {
+            EXPECT_EQ(reached.mid(0, 5), switches);
+            EXPECT_EQ(fromSheet, switches + QList<QWidget*>{handle});
+        } else {
+            EXPECT_EQ(reached.mid(reached.size() - 6, 5),
+                      QList<QWidget*>(switches.crbegin(), switches.crend()));
+            EXPECT_EQ(fromSheet, QList<QWidget*>(switches.crbegin(), switches.crend()) +
+                                     QList<QWidget*>{handle});
+        }
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+
+    // Beside the trace pane, with no sheet, the column's view runs down to the window's bottom.
+    root->resize(1280, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->wideLayout());
+    EXPECT_EQ(columnView->mapTo(root.get(), QPoint(0, columnView->height())).y(), 800);
 }
 
 } // namespace
