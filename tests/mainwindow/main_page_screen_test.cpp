@@ -1128,9 +1128,9 @@ TEST_F(MainPageScreenTest, TheCollapsedTraceSheetLetsTabReachWhatItShowsAndNothi
         } while (QApplication::focusWidget() != handle && ++presses < 500);
         EXPECT_LT(presses, 500) << "the bar is reached again";
         EXPECT_GT(presses, 5) << "the window's other controls are reached";
-        // The pane's scroll area too, which scrolls it from the keyboard as the wheel does.
+        // Not the pane's scroll area: from the keyboard it would scroll out of sight what the
+        // closed sheet shows.
         QList<QWidget*> expected = switchTabs;
-        expected.prepend(pane->scrollArea());
         if (key == Qt::Key_Backtab)
             std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(reachedInSheet, expected);

@@ -3,12 +3,14 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "support/widget_walk.h"
 
 #include <QImage>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,81 @@ TEST_F(ShowToastTest, BannersStayUntilAcknowledgedAndNoLaterNoticeReplacesThem) 
     for (SnackBar* bar : {pushed, third, fourth})
         bar->actionButton()->click();
     EXPECT_TRUE(SnackBar::shown(&window).isEmpty());
+}
+
+// What a bar says: the texts of its labels in sight.
+QStringList shownTexts(const SnackBar* bar) {
+    QStringList texts;
+    for (const QLabel* label : bar->findChildren<QLabel*>())
+        if (label->isVisible())
+            texts.append(label->text());
+    return texts;
+}
+
+// The lowest banner shown says how many wait for room, beside its text and its "ok", and says it
+// no more once none waits.
+TEST_F(ShowToastTest, TheLowestBannerShownSaysHowManyWait) {
+    window.show();
+    QList<SnackBar*> banners;
+    for (int i = 0; i < SnackBar::MAX_BANNERS + 2; ++i)
+        banners.append(SnackBar::showBanner(child, QString::number(i), SnackBar::infoColour));
+    const auto told = [&] {
+        QList<QStringList> texts;
+        for (const SnackBar* banner : SnackBar::shown(&window))
+            texts.append(shownTexts(banner));
+        return texts;
+    };
+    EXPECT_EQ(told(), (QList<QStringList>{{"0"}, {"1"}, {"2", "2 more"}}));
+    for (const QLabel* label : banners[2]->findChildren<QLabel*>()) {
+        const QRect rect(label->mapTo(banners[2], QPoint()), label->size());
+        EXPECT_TRUE(banners[2]->rect().contains(rect)) << label->text().toStdString();
+        EXPECT_FALSE(rect.intersects(banners[2]->actionButton()->geometry()))
+            << label->text().toStdString();
+    }
+
+    banners[0]->actionButton()->click();
+    EXPECT_EQ(told(), (QList<QStringList>{{"1"}, {"2"}, {"3", "1 more"}}));
+    banners[2]->actionButton()->click();
+    EXPECT_EQ(told(), (QList<QStringList>{{"1"}, {"3"}, {"4"}}));
+}
+
+// The banners shown take room of their own at the window's top: the window's top inset grows by
+// their stack (a margin above, each banner with the spacing below it), so that the content of the
+// window's layout and the toasts lie below them, and shrinks again as they are acknowledged.
+TEST_F(ShowToastTest, BannersTakeRoomAtTheTopAndTheContentAndTheToastLieBelowThem) {
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* control = new QPushButton(QStringLiteral("app bar icon"), &window);
+    layout->addWidget(control);
+    layout->addStretch();
+    window.show();
+    ShowToast* toast = ShowToast::showToast(QStringLiteral("saved"), child, 3, timers);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(control->y(), 0);
+    ASSERT_EQ(toast->y(), ShowToast::topOffset);
+
+    SnackBar* first = SnackBar::showBanner(child, QStringLiteral("Not found: Seed/Key program."),
+                                           SnackBar::infoColour);
+    SnackBar* second = SnackBar::showBanner(
+        child, QStringLiteral("a notice long enough to wrap: ").repeated(8), SnackBar::errorColour);
+    QCoreApplication::processEvents();
+    ASSERT_GT(second->height(), first->height()) << "the long one wraps";
+    const int room = SnackBar::margin + first->height() + SnackBar::spacing + second->height() +
+                     SnackBar::spacing;
+    EXPECT_EQ(first->y(), SnackBar::margin);
+    EXPECT_EQ(second->y(), SnackBar::margin + first->height() + SnackBar::spacing);
+    EXPECT_EQ(window.contentsMargins().top(), room);
+    EXPECT_EQ(control->y(), room);
+    EXPECT_EQ(toast->y(), room + ShowToast::topOffset) << "the toast moves down with the content";
+
+    first->actionButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(control->y(), SnackBar::margin + second->height() + SnackBar::spacing);
+    second->actionButton()->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.contentsMargins(), QMargins());
+    EXPECT_EQ(control->y(), 0);
+    EXPECT_EQ(toast->y(), ShowToast::topOffset);
 }
 
 // A banner that waits for room in a window not shown yet stays hidden when the window shows.

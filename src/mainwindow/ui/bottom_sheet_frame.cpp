@@ -3,8 +3,10 @@
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
+#include <QStyleHints>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +75,8 @@ bool BottomSheetFrame::holdsInContent(const QWidget* widget) const {
 bool BottomSheetFrame::hides(const QWidget* widget) const {
     if (!_watchingFocus || !holdsInContent(widget))
         return false;
+    if (qobject_cast<const QAbstractScrollArea*>(widget))
+        return true;
     // The part of the widget that every parent up to the sheet leaves in sight.
     QRect inSight = widget->rect();
     for (const QWidget* at = widget; at != this; at = at->parentWidget()) {
@@ -143,6 +147,76 @@ QWidget* BottomSheetFrame::nextInSight(QWidget* from, bool forward) const {
     return nullptr;
 }
 
+bool BottomSheetFrame::isTabStop(const QWidget* widget) const {
+    // As Qt's own Tab: buttons too only where the platform's Tab reaches every control.
+    const Qt::FocusPolicy tabFocus =
+        QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls
+            ? Qt::TabFocus
+            : Qt::StrongFocus;
+    return widget->window() == window() && widget->isVisible() && widget->isEnabled() &&
+           !widget->focusProxy() && (widget->focusPolicy() & tabFocus) == tabFocus;
+}
+
+QWidget* BottomSheetFrame::chainStopOutsideContent(QWidget* from, bool forward) const {
+    for (QWidget* candidate = forward ? from->nextInFocusChain() : from->previousInFocusChain();
+         candidate && candidate != from;
+         candidate = forward ? candidate->nextInFocusChain() : candidate->previousInFocusChain())
+        if (!holdsInContent(candidate) && isTabStop(candidate))
+            return candidate;
+    return nullptr;
+}
+
+QList<QWidget*> BottomSheetFrame::contentStopsInSight() const {
+    QList<QWidget*> stops;
+    for (QWidget* candidate = _handle->nextInFocusChain(); candidate && candidate != _handle;
+         candidate = candidate->nextInFocusChain())
+        if (holdsInContent(candidate) && !hides(candidate) && isTabStop(candidate))
+            stops.append(candidate);
+    return stops;
+}
+
+QWidget* BottomSheetFrame::nextTabStop(QWidget* from, bool forward) const {
+    if (!_watchingFocus || !isVisible() || !from || from->window() != window())
+        return nullptr;
+    // The handle and the controls the sheet shows are one group in the order, at the handle's
+    // place; the window's other controls keep their order around it.
+    QList<QWidget*> group = contentStopsInSight();
+    group.prepend(_handle);
+    if (from == _handle || holdsInContent(from)) {
+        const qsizetype at = std::max<qsizetype>(group.indexOf(from), 0);
+        if (forward && at + 1 < group.size())
+            return group[at + 1];
+        if (!forward && at > 0)
+            return group[at - 1];
+        QWidget* outside = chainStopOutsideContent(_handle, forward);
+        return outside ? outside : _handle;
+    }
+    QWidget* outside = chainStopOutsideContent(from, forward);
+    // Shift+Tab comes to the group at its end.
+    return !forward && outside == _handle ? group.last() : outside;
+}
+
+int BottomSheetFrame::smallestHeight() const {
+    return std::max(
+        BottomSheetHandle::HEIGHT,
+        static_cast<int>(parentWidget()->height() * MainPageSplit::SHEET_MIN_SHARE + 0.5));
+}
+
+void BottomSheetFrame::keepRoomInParent() {
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    QMargins margins = parent->contentsMargins();
+    margins.setBottom(isHidden() ? 0 : smallestHeight());
+    parent->setContentsMargins(margins);
+}
+
+bool BottomSheetFrame::event(QEvent* event) {
+    if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
+        keepRoomInParent();
+    return QWidget::event(event);
+}
+
 void BottomSheetFrame::place() {
     if (!parentWidget())
         return;
@@ -151,6 +225,7 @@ void BottomSheetFrame::place() {
         std::max(BottomSheetHandle::HEIGHT, static_cast<int>(area.height() * _share + 0.5));
     setGeometry(0, area.height() - height, area.width(), height);
     raise();
+    keepRoomInParent();
     // A smaller window may have hidden the control that has the focus.
     moveFocusOffHiddenControl();
 }

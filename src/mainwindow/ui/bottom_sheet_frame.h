@@ -14,11 +14,17 @@ class BottomSheetHandle;
 // or Space while it has the focus) opens the smallest sheet to the whole parent and brings any
 // other back to the smallest.
 //
+// While shown, the sheet keeps its smallest height free at the bottom of its parent: the parent's
+// layout ends where the smallest sheet begins, so that the sheet at its smallest covers nothing
+// the parent lays out.
+//
 // At its smallest the sheet shows only the top of its content (the trace pane's bottom switches),
 // and what it hides takes no keyboard focus: Tab and Shift+Tab pass over it to the next control
 // in sight, focus set from the program goes to the handle, and so does the focus a hidden control
 // had when the sheet closed or the window shrank. A control counts as hidden while less than half
-// of its height or width is in sight. A click still focuses what it hits.
+// of its height or width is in sight; the content's scroll views too, which would scroll out of
+// sight what the smallest sheet shows. A click still focuses what it hits. In the Tab order the
+// controls the smallest sheet shows follow its handle (nextTabStop).
 class BottomSheetFrame : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +42,25 @@ public:
     // Places the sheet in its parent again (after the parent was resized).
     void place();
 
+    // Where Tab (`forward`) or Shift+Tab moves the focus from `from` while the sheet is at its
+    // smallest: the window's order, with the controls the sheet shows right after its handle and
+    // reached only from there; null while the sheet is open or hidden.
+    QWidget* nextTabStop(QWidget* from, bool forward) const;
+
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    int smallestHeight() const;
+    // Keeps the smallest height free at the bottom of the parent while the sheet is shown.
+    void keepRoomInParent();
+    // A control that Tab may reach, in the sheet's window.
+    bool isTabStop(const QWidget* widget) const;
+    // The next (or previous) control in the window's focus chain from `from` outside the content.
+    QWidget* chainStopOutsideContent(QWidget* from, bool forward) const;
+    // The content's controls in sight, in the window's order.
+    QList<QWidget*> contentStopsInSight() const;
     bool isSmallest() const;
     bool holdsInContent(const QWidget* widget) const;
     // A widget of the content that the closed sheet keeps out of sight.

@@ -31,6 +31,7 @@
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/velmar_box_info_page.h"
 
+#include <QApplication>
 #include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -407,6 +408,18 @@ void MyHomePage::resizeEvent(QResizeEvent* event) {
     _appBarWidth = width();
     _appBar->rebuild(_appBar->model(), width());
     layoutPanes();
+}
+
+bool MyHomePage::focusNextPrevChild(bool next) {
+    QWidget* from = QApplication::focusWidget();
+    if (QWidget* stop = _sheet->nextTabStop(from, next))
+        stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    else if (!QWidget::focusNextPrevChild(next))
+        return false;
+    // The column shows the whole control the focus comes to: the column's own scrolling follows
+    // only a Tab from within it, and only to the control's text cursor.
+    _mainScroll->scrollToShow(QApplication::focusWidget());
+    return true;
 }
 
 void MyHomePage::showEvent(QShowEvent* event) {

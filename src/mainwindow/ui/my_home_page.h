@@ -184,6 +184,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // Tab and Shift+Tab within the page: past the controls the closed trace sheet hides, and the
+    // main column scrolled to the control the focus comes to.
+    bool focusNextPrevChild(bool next) override;
     // The page may be built before it has its window: the handler is installed again when shown.
     void showEvent(QShowEvent* event) override;
 

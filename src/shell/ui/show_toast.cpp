@@ -68,7 +68,9 @@ ShowToast* ShowToast::current(const QWidget* window) {
 }
 
 bool ShowToast::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
+    // The window's top inset grows and shrinks with the banners there.
+    if (watched == parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange))
         place();
     window_overlay::keepUnderOverlays(this, watched, event);
     return QLabel::eventFilter(watched, event);

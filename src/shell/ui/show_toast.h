@@ -6,10 +6,11 @@
 
 namespace velmar {
 
-// The short message shown at the top of a window: 50 pixels below the window's top inset (less
-// in a window too short for it), centred, 20 pixels from either side at most, dark on the light
-// theme and light on the dark one. It takes no pointer input. A window shows one toast at a time: a
-// new one replaces it, and each toast's timer removes only that toast.
+// The short message shown at the top of a window: 50 pixels below the window's top inset, which
+// holds the banners waiting for their "ok" (less in a window too short for it), centred, 20 pixels
+// from either side at most, dark on the light theme and light on the dark one. It takes no pointer
+// input. A window shows one toast at a time: a new one replaces it, and each toast's timer removes
+// only that toast.
 class ShowToast : public QLabel {
     Q_OBJECT
 public:

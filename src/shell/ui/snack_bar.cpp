@@ -17,6 +17,8 @@ namespace {
 
 constexpr int widestBar = 600;
 constexpr std::chrono::seconds errorDuration{6};
+// The room the banners take at the top of a window, on top of the window's own inset.
+constexpr auto BANNER_ROOM_PROPERTY = "velmarBannerRoom";
 
 QString snackBarStyleSheet() {
     // Dark on the light theme and light on the dark one; the action in the primary colour.
@@ -30,12 +32,24 @@ QString snackBarStyleSheet() {
              lightTheme ? QStringLiteral("#ffffff") : QStringLiteral("#000000"));
 }
 
+// Makes the top inset of window `room` pixels larger than its own: a layout lays the window's
+// content out below it, and the toasts keep below it too.
+void takeRoomAtTop(QWidget* window, int room) {
+    const int taken = window->property(BANNER_ROOM_PROPERTY).toInt();
+    if (room == taken)
+        return;
+    QMargins margins = window->contentsMargins();
+    margins.setTop(margins.top() - taken + room);
+    window->setProperty(BANNER_ROOM_PROPERTY, room);
+    window->setContentsMargins(margins);
+}
+
 } // namespace
 
 SnackBar::SnackBar(const QString& text, const QString& actionText, const QString& source,
                    QWidget* window)
-    : QFrame(window), _label(new QLabel(text, this)), _action(new QPushButton(actionText, this)),
-      _source(source) {
+    : QFrame(window), _label(new QLabel(text, this)), _waitingCount(new QLabel(this)),
+      _action(new QPushButton(actionText, this)), _source(source) {
     setObjectName(QStringLiteral("snackBar"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(snackBarStyleSheet());
@@ -46,7 +60,10 @@ SnackBar::SnackBar(const QString& text, const QString& actionText, const QString
     _label->setFont(font);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 8, 8, 8);
+    _waitingCount->setObjectName(QStringLiteral("waitingCount"));
+    _waitingCount->hide();
     layout->addWidget(_label, 1);
+    layout->addWidget(_waitingCount);
     layout->addWidget(_action);
     connect(_action, &QPushButton::clicked, this, &SnackBar::dismiss);
     window_overlay::mark(this);
@@ -137,7 +154,7 @@ void SnackBar::dismiss() {
     hide();
     deleteLater();
     // A bar replaced by another has left its window already.
-    if (const QWidget* window = parentWidget())
+    if (QWidget* window = parentWidget())
         placeAll(window);
 }
 
@@ -167,12 +184,26 @@ void SnackBar::showWaitingBanners(const QWidget* window) {
     }
 }
 
-void SnackBar::placeAll(const QWidget* window) {
+void SnackBar::placeAll(QWidget* window) {
     showWaitingBanners(window);
+    const QList<SnackBar*> bars =
+        window->findChildren<SnackBar*>(QString(), Qt::FindDirectChildrenOnly);
+    const qsizetype waiting =
+        std::count_if(bars.begin(), bars.end(), [](const SnackBar* bar) { return bar->_waiting; });
+    const QList<SnackBar*> showing = shown(window);
+    const auto lowestBanner = std::find_if(showing.rbegin(), showing.rend(),
+                                           [](const SnackBar* bar) { return bar->_atTop; });
+    for (SnackBar* bar : showing) {
+        const bool tellsWaiting =
+            waiting > 0 && lowestBanner != showing.rend() && bar == *lowestBanner;
+        bar->_waitingCount->setText(QStringLiteral("%1 more").arg(waiting));
+        bar->_waitingCount->setVisible(tellsWaiting);
+    }
+
     const int width = std::min(window->width() - 2 * margin, widestBar);
     int top = margin;
     int bottom = window->height() - margin;
-    for (SnackBar* bar : shown(window)) {
+    for (SnackBar* bar : showing) {
         const int height = bar->layout()->hasHeightForWidth()
                                ? bar->layout()->totalHeightForWidth(width)
                                : bar->sizeHint().height();
@@ -187,6 +218,7 @@ void SnackBar::placeAll(const QWidget* window) {
         }
         bar->setGeometry((window->width() - width) / 2, y, width, height);
     }
+    takeRoomAtTop(window, lowestBanner != showing.rend() ? top : 0);
 }
 
 } // namespace velmar

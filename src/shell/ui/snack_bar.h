@@ -16,10 +16,13 @@ namespace velmar {
 // closes it, shown for the time it is given. Each bar has a source (who shows it; empty for plain
 // callers): a new snack bar replaces only the snack bar of its own source, so bars of other sources
 // stay and stack, the newest furthest from the window's edge.
-// A banner, near the top, is a notice with an "ok": it stays until its "ok" is pressed, and no
+// A banner, at the top, is a notice with an "ok": it stays until its "ok" is pressed, and no
 // later bar replaces it. A later banner stacks under those not yet acknowledged (one of the same
 // source and text shows once); at most MAX_BANNERS show at a time, and further ones wait, in
-// their order, until the ones before them are acknowledged.
+// their order, until the ones before them are acknowledged; the lowest one shown says how many
+// wait ("2 more"). The banners shown take room of their own at the window's top: the window's top
+// inset grows by their stack, so that the content its layout holds, and the toasts, lie below them
+// and none is covered while its "ok" waits to be found.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -74,11 +77,13 @@ private:
     SnackBar(const QString& text, const QString& actionText, const QString& source,
              QWidget* window);
     // Shows the banners waiting in window while fewer than MAX_BANNERS show, then lays out the
-    // bars showing: each edge's bars stacked from that edge, oldest first.
-    static void placeAll(const QWidget* window);
+    // bars showing: each edge's bars stacked from that edge, oldest first, the lowest banner
+    // telling how many wait; and gives the window's top inset the banners' room.
+    static void placeAll(QWidget* window);
     static void showWaitingBanners(const QWidget* window);
 
     QLabel* _label;
+    QLabel* _waitingCount;
     QPushButton* _action;
     QString _source;
     bool _atTop = false;

@@ -107,6 +107,20 @@ QWidget* StyledScrollView::child() const {
     return _area->widget();
 }
 
+void StyledScrollView::scrollToShow(const QWidget* widget) {
+    QWidget* content = _area->widget();
+    if (!content || !content->isAncestorOf(widget))
+        return;
+    const int top = widget->mapTo(content, QPoint()).y();
+    const int bottom = top + widget->height();
+    const int viewHeight = _area->viewport()->height();
+    const double offset = _controller->offset();
+    if (top < offset || widget->height() > viewHeight)
+        _controller->jumpTo(top);
+    else if (bottom > offset + viewHeight)
+        _controller->jumpTo(bottom - viewHeight);
+}
+
 QSize StyledScrollView::sizeHint() const {
     return _area->sizeHint();
 }

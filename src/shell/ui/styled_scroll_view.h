@@ -28,6 +28,9 @@ public:
     // widget in the old child passes to the widget at the same place in the new one.
     void replaceChild(QWidget* child);
     QWidget* child() const;
+    // Scrolls as little as it takes for `widget`, which the child holds, to lie whole in sight (its
+    // top, when it is higher than the view).
+    void scrollToShow(const QWidget* widget);
 
     // The scroll offset and its range (0..E): the scroll area's own, hidden scroll bar.
     ScrollController* controller() const { return _controller; }

@@ -1,0 +1,278 @@
+// What the main page shows stays in sight and in reach: the notices that wait for their "ok" cover
+// no control at any window size and in either theme, nor does a toast cover them; with the trace
+// sheet closed, every control the keyboard reaches lies whole in sight, in an order that leads
+// from the sheet's bar to the switches it shows.
+#include "boxlink/box_link_cipher.h"
+#include "boxlink/box_link_keys.h"
+#include "boxlink/relay_keys.h"
+#include "cards/ui/shared_filter_text.h"
+#include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/bottom_sheet_frame.h"
+#include "mainwindow/ui/bottom_sheet_handle.h"
+#include "mainwindow/ui/my_home_page.h"
+#include "mainwindow/ui/trace_pane.h"
+#include "shell/pref_key.h"
+#include "shell/pref_service.h"
+#include "shell/shell_keys.h"
+#include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
+#include "shell/ui/snack_bar.h"
+#include "shell/ui/start_up_wid.h"
+#include "shell/ui/styled_scroll_view.h"
+#include "support/demo_database.h"
+#include "support/fake_box.h"
+#include "support/fake_box_context.h"
+#include "support/free_port.h"
+#include "support/manual_timer_source.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/temporary_settings.h"
+#include "trace/held_record_counts.h"
+#include "trace/ui/bottom_sheet_trace_data.h"
+#include "trace/ui/trace_sheet_dialogs.h"
+
+#include "application_page_setup.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStyleHints>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace velmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The part of `widget` that its ancestors leave in sight, in its window's coordinates.
+QRect inSightInWindow(const QWidget* widget) {
+    QRect rect(QPoint(), widget->size());
+    for (const QWidget* at = widget; !at->isWindow(); at = at->parentWidget()) {
+        rect.translate(at->pos());
+        rect &= at->parentWidget()->rect();
+    }
+    return rect;
+}
+
+bool insideOverlay(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget())
+        if (qobject_cast<const SnackBar*>(at) || qobject_cast<const ShowToast*>(at))
+            return true;
+    return false;
+}
+
+// The controls of `window` that show at least a pixel, the notices' own left out.
+QList<QWidget*> controlsInSight(const QWidget* window) {
+    QList<QWidget*> controls;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const bool control = widget->focusPolicy() != Qt::NoFocus ||
+                             qobject_cast<QAbstractButton*>(widget) ||
+                             qobject_cast<QAbstractSlider*>(widget);
+        if (control && widget->isVisible() && !insideOverlay(widget) &&
+            !inSightInWindow(widget).isEmpty())
+            controls.append(widget);
+    }
+    return controls;
+}
+
+std::string placeOf(const QWidget* widget, const QRect& rect) {
+    const QString tip = widget->toolTip().isEmpty() ? QString() : " \"" + widget->toolTip() + '"';
+    return QStringLiteral("%1 '%2'%3 at %4,%5 %6x%7")
+        .arg(QLatin1String(widget->metaObject()->className()), widget->objectName(), tip)
+        .arg(rect.x())
+        .arg(rect.y())
+        .arg(rect.width())
+        .arg(rect.height())
+        .toStdString();
+}
+
+class PageInSightTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
+        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+        const QString problem = test::importDemoDatabase(work, dialogs);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    }
+
+    // The page as the application builds it, in a window of `size` under `theme`, connected to
+    // a box of its own once it greeted: the box's cards fill the main column.
+    MyHomePage* start(QSize size, const char* theme) {
+        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
+        root.reset();
+        box = std::make_unique<test::FakeBox>(boxLinkCipher());
+        boxPort = box->listenTcp();
+        PrefService::setBool(keys::autoconnectBo, true);
+        PrefService::setInt(keys::CONNECTION_TYPE, 1);
+        PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
+        root = std::make_unique<RestartableRoot>([this]() -> std::unique_ptr<QWidget> {
+            return std::make_unique<StartUpWid>(
+                std::make_unique<MyHomePage>(
+                    test::applicationPageSetup(dialogs, context, timers, filterText, boxPort)),
+                timers);
+        });
+        root->resize(size);
+        root->show();
+        MyHomePage* page = root->findChild<MyHomePage*>();
+        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000))
+            return nullptr;
+        timers.advance(1s); // the theme's cross-fade
+        QCoreApplication::processEvents();
+        return page;
+    }
+
+    test::TemporarySettings settings;
+    QTemporaryDir work;
+    test::FakeBoxLinkContext context;
+    test::ScriptedImportDialogs dialogs;
+    test::ManualTimerSource timers;
+    SharedFilterText filterText;
+    std::unique_ptr<test::FakeBox> box;
+    quint16 boxPort = 0;
+    std::unique_ptr<RestartableRoot> root;
+};
+
+// The first start's notice, on the window as the start-up shows it, two of the trace's, on the
+// trace sheet as the sheet shows them, and one more that waits for room: at the first start's
+// window size and up, in both themes, none of them lies over a control, and a toast shown
+// meanwhile lies over none of them.
+TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversThem) {
+    struct Case {
+        QSize size;
+        const char* theme;
+    };
+    for (const Case& c :
+         {Case{{800, 760}, "light"}, Case{{900, 760}, "dark"}, Case{{1280, 800}, "light"},
+          Case{{800, 760}, "dark"}, Case{{900, 760}, "light"}, Case{{1280, 800}, "dark"}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                         .arg(c.size.width())
+                         .arg(c.size.height())
+                         .arg(QLatin1String(c.theme))
+                         .toStdString());
+        MyHomePage* page = start(c.size, c.theme);
+        ASSERT_NE(page, nullptr);
+        ASSERT_EQ(root->size(), c.size);
+        SnackBar::showBanner(root.get(),
+                             QStringLiteral("Not found: Firmware signing tool, Seed/Key program. "
+                                            "Set them under Tools on the settings page."),
+                             SnackBar::infoColour);
+        TraceSheetDialogs traceNotices(page->traceSheet());
+        traceNotices.showDroppedRecordsNotice(
+            held_records::droppedByLimitNotice(0, 120000, QString(), 64LL << 20));
+        traceNotices.showInfoNotice(held_records::pushedOutNotice(
+            QStringLiteral("/home/user/traces/engine_bench_run.csv"), 64LL << 20));
+        traceNotices.showErrorNotice(QStringLiteral("file is empty or is corrupted"));
+        page->showToast(QStringLiteral("VelmarBox is connected"));
+        QCoreApplication::processEvents();
+
+        const QList<SnackBar*> notices = SnackBar::shown(root.get());
+        ASSERT_EQ(notices.size(), SnackBar::MAX_BANNERS);
+        QStringList lowestSays;
+        for (const QLabel* label : notices.last()->findChildren<QLabel*>())
+            if (label->isVisible())
+                lowestSays.append(label->text());
+        EXPECT_TRUE(lowestSays.contains(QStringLiteral("1 more")))
+            << lowestSays.join(" | ").toStdString();
+        for (QWidget* control : controlsInSight(root.get())) {
+            const QRect shown = inSightInWindow(control);
+            for (const SnackBar* notice : notices)
+                EXPECT_FALSE(shown.intersects(notice->geometry()))
+                    << placeOf(control, shown) << " lies under \"" << notice->text().toStdString()
+                    << '"';
+        }
+        const ShowToast* toast = ShowToast::current(root.get());
+        ASSERT_NE(toast, nullptr);
+        for (const SnackBar* notice : notices)
+            EXPECT_FALSE(toast->geometry().intersects(notice->geometry()))
+                << "the toast lies over \"" << notice->text().toStdString() << '"';
+
+        // Once all are acknowledged the page has the window to itself again.
+        while (SnackBar* notice = SnackBar::current(root.get()))
+            notice->actionButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QRect(page->mapTo(root.get(), QPoint()), page->size()), QRect(QPoint(), c.size));
+    }
+}
+
+// With the trace sheet closed at 900 x 760, a whole cycle of Tab and one of Shift+Tab: every
+// control the focus comes to lies whole in sight, the main column's within the column's view above
+// the sheet, and the sheet's bar leads to the five switches the closed sheet shows and nothing
+// else of it. The column's view ends where the sheet begins, so that scrolling brings its end into
+// sight, and where the window ends once the sheet has gone.
+TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInSight) {
+    // Tab reaches buttons too, as on the desktops the program runs on.
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* page = start({900, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    BottomSheetFrame* sheet = page->bottomSheet();
+    ASSERT_TRUE(sheet->isVisible());
+    BottomSheetHandle* handle = sheet->handle();
+    ASSERT_FALSE(handle->isOpen());
+    const TracePane* pane = page->tracePane();
+    QList<QWidget*> switches;
+    for (int index = 0; index < 5; ++index)
+        switches.append(pane->findChild<QWidget*>(QStringLiteral("bottomTab%1").arg(index)));
+    ASSERT_FALSE(switches.contains(nullptr));
+    const QRect sheetInWindow(sheet->mapTo(root.get(), QPoint()), sheet->size());
+    QWidget* columnView = page->mainColumn()->scrollArea()->viewport();
+    const QRect columnInWindow(columnView->mapTo(root.get(), QPoint()), columnView->size());
+    EXPECT_EQ(columnInWindow.bottom() + 1, sheetInWindow.top()) << "the column's view ends there";
+    ASSERT_GT(page->mainColumn()->controller()->maximum(), 0) << "the column scrolls";
+
+    for (const bool forward : {true, false}) {
+        SCOPED_TRACE(forward ? "Tab" : "Shift+Tab");
+        handle->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reached;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            reached.append(focused);
+            // Whole from top to bottom: the card pager lets the next card peek in at the side.
+            const QRect whole(focused->mapTo(root.get(), QPoint()), focused->size());
+            const QRect inSight = inSightInWindow(focused);
+            EXPECT_TRUE(inSight.top() == whole.top() && inSight.bottom() == whole.bottom())
+                << placeOf(focused, whole) << " is cut";
+            if (!sheet->isAncestorOf(focused)) {
+                EXPECT_FALSE(whole.intersects(sheetInWindow))
+                    << placeOf(focused, whole) << " lies under the sheet";
+            }
+        } while (QApplication::focusWidget() != handle && reached.size() < 200);
+        ASSERT_EQ(reached.last(), handle) << "the cycle comes back to the bar";
+        EXPECT_GT(reached.size(), 20) << "the page's other controls are reached";
+
+        // The bar's neighbours: the switches on one side, the rest of the page on the other.
+        QList<QWidget*> fromSheet;
+        for (QWidget* widget : reached)
+            if (sheet->isAncestorOf(widget))
+                fromSheet.append(widget);
+        if (forward) {
+            EXPECT_EQ(reached.mid(0, 5), switches);
+            EXPECT_EQ(fromSheet, switches + QList<QWidget*>{handle});
+        } else {
+            EXPECT_EQ(reached.mid(reached.size() - 6, 5),
+                      QList<QWidget*>(switches.crbegin(), switches.crend()));
+            EXPECT_EQ(fromSheet, QList<QWidget*>(switches.crbegin(), switches.crend()) +
+                                     QList<QWidget*>{handle});
+        }
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+
+    // Beside the trace pane, with no sheet, the column's view runs down to the window's bottom.
+    root->resize(1280, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->wideLayout());
+    EXPECT_EQ(columnView->mapTo(root.get(), QPoint(0, columnView->height())).y(), 800);
+}
+
+} // namespace
+} // namespace velmar
