@@ -16,8 +16,10 @@
 #include "mainwindow/ui/my_home_page.h"
 
 #include <QApplication>
+#include <QEventLoop>
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -42,6 +44,20 @@ public:
         done(std::nullopt);
     }
 };
+
+// The import of `path` to its end: whether it ended as it should.
+bool importToItsEnd(SettingsTransfer& transfer, const QString& path,
+                    SettingsTransfer::Origin from) {
+    std::optional<bool> ended;
+    QEventLoop loop;
+    transfer.importFile(path, from, [&](bool whole) {
+        ended = whole;
+        loop.quit();
+    });
+    if (!ended)
+        loop.exec();
+    return *ended;
+}
 
 QList<std::pair<QString, QVariant>> storedSettings() {
     QList<std::pair<QString, QVariant>> settings;
@@ -116,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto from =
         origin & 1 ? SettingsTransfer::Origin::DroppedFile : SettingsTransfer::Origin::Menu;
     PrefService::clear();
-    if (!transfer.importFile(path, from))
+    if (!importToItsEnd(transfer, path, from))
         return 0;
     const auto imported = storedSettings();
     for (const auto& [key, value] : imported) {
@@ -129,7 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QStringLiteral("exported.json"), reinterpret_cast<const uint8_t*>(exported.data()),
         size_t(exported.size()));
     PrefService::clear();
-    if (!transfer.importFile(again, from) || storedSettings() != imported)
+    if (!importToItsEnd(transfer, again, from) || storedSettings() != imported)
         std::abort();
     buildPages();
     return 0;

@@ -60,7 +60,6 @@ inline constexpr auto MESSAGE_ID_DATA_WIDTH = "messageIdData";
 inline constexpr auto TRACE_ON_OFF = "Trace on/off";
 
 // The main page: its layout, the box-setting dialogs and the drawer.
-inline constexpr auto UDS_SERVICES = "UDS_SERVICES";
 inline constexpr auto NUMBER_OF_ICON_BAR = "numberOfIconBar";
 inline constexpr auto DRAWER_NAME = "drawerName";
 inline constexpr auto DRAWER_TYPE = "drawerType";

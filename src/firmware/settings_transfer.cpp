@@ -13,6 +13,7 @@
 #include "firmware/firmware_keys.h"
 #include "firmware/self_update_keys.h"
 #include "firmware/settings_file_keys.h"
+#include "firmware/settings_file_members.h"
 #include "platform/file_replace.h"
 #include "platform/secret_store.h"
 #include "shell/application_version.h"
@@ -27,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QtConcurrent>
 
 #include <nlohmann/json.hpp>
 
@@ -173,7 +175,6 @@ const std::set<QString>& knownKeys() {
                                 sk::TRACE_ON_OFF,
                                 sk::UDS_DIAG_SETT_TAG,
                                 sk::HEX_INTEGER,
-                                sk::UDS_SERVICES,
                                 sk::NUMBER_OF_ICON_BAR,
                                 sk::DRAWER_NAME,
                                 sk::DRAWER_TYPE,
@@ -274,17 +275,12 @@ std::optional<Json> jsonOf(const QVariant& value) {
     }
 }
 
-// An exported file is a few kilobytes; a larger one is no settings file.
-constexpr qint64 MAX_IMPORT_FILE_BYTES = 16 * 1024 * 1024;
 // The names a summary lists of one kind before it counts the rest.
 constexpr qsizetype LISTED_NAMES = 10;
 
-// The file's JSON object, read as ISO-8859-1; nullopt when it is none.
-std::optional<Json> parseObject(const QByteArray& bytes) {
-    Json object = Json::parse(QString::fromLatin1(bytes).toStdString(), nullptr, false);
-    if (!object.is_object())
-        return std::nullopt;
-    return object;
+// The name the user knows a setting by.
+QString shownName(const QString& key) {
+    return key;
 }
 
 // "A, B, C and 4 more".
@@ -421,17 +417,14 @@ bool SettingsTransfer::exportsetting(const QString& path) {
     return true;
 }
 
-std::optional<SettingsTransfer::ImportReading>
-SettingsTransfer::readImportFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MAX_IMPORT_FILE_BYTES)
-        return std::nullopt;
-    const std::optional<Json> object = parseObject(file.read(MAX_IMPORT_FILE_BYTES));
-    if (!object)
-        return std::nullopt;
+SettingsTransfer::ImportReading SettingsTransfer::readImportFile(const QString& path) {
+    settings_file::Members file = settings_file::readMembers(path);
     ImportReading reading;
+    if (!file.refusal.isEmpty()) {
+        reading.refusal = file.refusal;
+        return reading;
+    }
     const auto leaveOut = [&reading](const QString& key, const QString& why) {
-        qInfo().noquote() << QStringLiteral("settings import: %1 left out, %2").arg(key, why);
         const auto group = std::ranges::find_if(
             reading.leftOut, [&why](const auto& known) { return known.first == why; });
         if (group == reading.leftOut.end())
@@ -439,8 +432,8 @@ SettingsTransfer::readImportFile(const QString& path) {
         else
             group->second.append(key);
     };
-    for (const auto& [name, value] : object->items()) {
-        const QString key = QString::fromStdString(name);
+    for (settings_file::Member& member : file.members) {
+        const QString& key = member.key;
         if (const std::optional<QString> reason = refusalReason(key)) {
             leaveOut(key, *reason);
             continue;
@@ -449,10 +442,11 @@ SettingsTransfer::readImportFile(const QString& path) {
             leaveOut(key, QStringLiteral("it is not a setting of this application"));
             continue;
         }
-        const std::optional<QVariant> setting = asRead(key, value);
+        const std::optional<QVariant> setting = asRead(key, member.value);
         if (!setting) {
-            leaveOut(key,
-                     QStringLiteral("its value is of another type than the setting is read as"));
+            leaveOut(key, QStringLiteral("expects %1, the file holds %2")
+                              .arg(setting_types::of(key)->description(),
+                                   setting_types::describe(member.value)));
             continue;
         }
         if (holdsDatabaseNames(key) &&
@@ -465,23 +459,45 @@ SettingsTransfer::readImportFile(const QString& path) {
         }
         reading.entries.append({key, *setting});
     }
+    for (const auto& [why, keys] : reading.leftOut)
+        qInfo().noquote()
+            << QStringLiteral("settings import: %1 left out, %2").arg(listed(keys), why);
     return reading;
 }
 
 void SettingsTransfer::importsetting(ImportDialogs& dialogs) {
     const QString path = dialogs.getFilePathAppl(QStringLiteral("select a preference json File"),
                                                  {QStringLiteral(".json")});
-    if (path.isEmpty() || !importFile(path, Origin::Menu))
+    if (path.isEmpty())
         emit toastRequested(QString::fromLatin1(NO_FILE_SELECTED), MESSAGE_MS);
+    else
+        importFile(path, Origin::Menu);
 }
 
-bool SettingsTransfer::importFile(const QString& path, Origin origin) {
-    const std::optional<ImportReading> reading = readImportFile(path);
-    if (!reading)
+void SettingsTransfer::importFile(const QString& path, Origin origin,
+                                  std::function<void(bool)> done) {
+    QtConcurrent::run(&SettingsTransfer::readImportFile, path)
+        .then(this, [this, path, origin, done = std::move(done)](const ImportReading& reading) {
+            const bool ended = apply(path, origin, reading);
+            if (done)
+                done(ended);
+        });
+}
+
+bool SettingsTransfer::apply(const QString& path, Origin origin, const ImportReading& reading) {
+    const QString fileName = QFileInfo(path).fileName();
+    if (!reading.refusal.isEmpty()) {
+        emit toastRequested(
+            QStringLiteral("%1 was not imported: %2").arg(fileName, reading.refusal), REFUSAL_MS);
         return false;
-    const QStringList changed = changedSettings(reading->entries);
-    PrefService::setDefaultValues(reading->entries);
-    const QString taken = takenAndLeftOut(QFileInfo(path).fileName(), *reading);
+    }
+    const QString taken = takenAndLeftOut(fileName, reading);
+    if (reading.entries.isEmpty()) {
+        emit imported(taken);
+        return true;
+    }
+    const QStringList changed = changedSettings(reading.entries);
+    PrefService::setDefaultValues(reading.entries);
     if (!_box) {
         emit imported(taken + QStringLiteral("\n\nThe page is built again with them."));
         emit softRestartRequested();
@@ -489,19 +505,23 @@ bool SettingsTransfer::importFile(const QString& path, Origin origin) {
     }
     const std::optional<QString> command = writeAllParameters(origin);
     if (!command) {
-        emit imported(taken +
-                      QStringLiteral("\n\nThe box did not get the bus parameters: %1 \"%2\" "
-                                     "holds fewer than four identifiers.")
-                          .arg(QLatin1String(sk::ISOTP_TAG), text(sk::ISOTP_TAG, "")) +
-                      afterRestart(changed, {}));
+        emit imported(
+            taken +
+            QStringLiteral("\n\nThe box did not get the bus parameters: %1 \"%2\" "
+                           "holds fewer than four identifiers.")
+                .arg(shownName(QString::fromLatin1(sk::ISOTP_TAG)), text(sk::ISOTP_TAG, "")) +
+            afterRestart(changed, {}));
         return false;
     }
     emit connectionTypeChanged(
         PrefService::get(QString::fromLatin1(keys::CONNECTION_TYPE)).toLongLong());
-    _box->sendList(command->toLatin1());
-    emit imported(taken + QStringLiteral("\n\nThe box got the bus parameters.") +
-                  afterRestart(changed, appliedWithTheBusParameters()));
-    return true;
+    const bool sent = _box->sendList(command->toLatin1());
+    emit imported(taken +
+                  (sent ? QStringLiteral("\n\nThe box got the bus parameters.")
+                        : QStringLiteral("\n\nThe bus parameters did not reach the box: its link "
+                                         "is closed.")) +
+                  afterRestart(changed, sent ? appliedWithTheBusParameters() : QSet<QString>()));
+    return sent;
 }
 
 std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {

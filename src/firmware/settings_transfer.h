@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -31,6 +32,8 @@ public:
     enum class Origin { Menu, DroppedFile };
 
     static constexpr int MESSAGE_MS = 3000;
+    // A refused file's toast, long enough to read its reason.
+    static constexpr int REFUSAL_MS = 6000;
 
     // `box` may be null (no box port): the import then asks for a soft restart.
     explicit SettingsTransfer(BoxCommandSink* box, QObject* parent = nullptr);
@@ -44,10 +47,12 @@ public:
     bool exportsetting(const QString& path);
     // importsetting: asks for the file in the open dialog and imports it.
     void importsetting(ImportDialogs& dialogs);
-    // Imports a file; false when it was refused (unreadable, not a JSON object, or a parameter
-    // set that cannot be built). The menu shows "no file is selected" then; a drop says nothing.
-    // A file that was applied is told with imported().
-    bool importFile(const QString& path, Origin origin);
+    // Imports a file: it is read on a worker, then applied on this object's thread. A refused
+    // file (unreadable, too large, not a JSON object, nested too deep) is named with its reason
+    // in a toast; an applied one is told with imported(). Then `done` learns whether the import
+    // ended as it should (applied, and the parameters sent or the page rebuilt), unless this
+    // object is gone by then.
+    void importFile(const QString& path, Origin origin, std::function<void(bool)> done = {});
 
     // The pieces, for the callers above and for tests.
     // The exported file's content.
@@ -56,16 +61,18 @@ public:
     static bool isImportable(const QString& key);
     // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
     static std::optional<QString> refusalReason(const QString& key);
-    // What the import takes of a file, and what it leaves out.
+    // What the import takes of a file, and what it leaves out; or why it takes nothing.
     struct ImportReading {
         // The members taken, in file order, each of the type its setting is read as (a whole
         // number as a real one where a real one is read).
         Entries entries;
         // The members left out, grouped by why (a text for the user), in file order.
         QList<std::pair<QString, QStringList>> leftOut;
+        // Why the file is refused, for the user; empty when it was read.
+        QString refusal;
     };
-    // Reads an exported file; nullopt when it cannot be read or is not a JSON object.
-    static std::optional<ImportReading> readImportFile(const QString& path);
+    // Reads an exported file, on any thread.
+    static ImportReading readImportFile(const QString& path);
     // The "WRITE_ALL_PARAMETERS" text from the stored settings; nullopt when ISOTP_TAG holds "/"
     // but fewer than four parts.
     static std::optional<QString> writeAllParameters(Origin origin);
@@ -83,6 +90,9 @@ signals:
     void connectionTypeChanged(qint64 connectionType);
 
 private:
+    // Applies a read file and tells the user what happened; what importFile's `done` learns.
+    bool apply(const QString& path, Origin origin, const ImportReading& reading);
+
     BoxCommandSink* _box;
 };
 

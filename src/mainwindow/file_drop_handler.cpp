@@ -70,10 +70,12 @@ void FileDropHandler::next() {
     if (extension == QLatin1String(".bin"))
         return _actions.flashBinImage(path, thenNext);
     if (extension == QLatin1String(".json")) {
-        if (!_actions.boxGreeted())
-            _actions.showToast(QString::fromLatin1(NOT_CONNECTED), TOAST_MS);
-        else if (!_actions.importSettings(path))
-            return endDrop(); // a refused settings file ends the drop without a message
+        if (_actions.boxGreeted())
+            return _actions.importSettings(path, [self](bool ended) {
+                if (self)
+                    ended ? self->next() : self->endDrop(); // a refused file ends the drop
+            });
+        _actions.showToast(QString::fromLatin1(NOT_CONNECTED), TOAST_MS);
         return next();
     }
     if (extension == QLatin1String(".csv")) {

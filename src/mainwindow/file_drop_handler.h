@@ -28,8 +28,8 @@ struct DropActions {
     // port); a ".bin" is signed and its signed copy sent.
     std::function<bool(const QString& path)> flashEsfImage;
     std::function<void(const QString& path, Done done)> flashBinImage;
-    // The settings import of a dropped file; false when the file was refused.
-    std::function<bool(const QString& path)> importSettings;
+    // The settings import of a dropped file; `done` learns whether it ended as it should.
+    std::function<void(const QString& path, std::function<void(bool)> done)> importSettings;
     // Whether the box has greeted (boClientConnected): settings load only then.
     std::function<bool()> boxGreeted;
     // Starts loading a trace file into the trace sheet; not waited for.

@@ -86,8 +86,8 @@ void HomePageJobs::fillDropActions(DropActions& actions) {
     actions.flashBinImage = [this](const QString& path, DropActions::Done done) {
         _flow.flashBinImage(path, true, std::move(done));
     };
-    actions.importSettings = [this](const QString& path) {
-        return _settings.importFile(path, SettingsTransfer::Origin::DroppedFile);
+    actions.importSettings = [this](const QString& path, std::function<void(bool)> done) {
+        _settings.importFile(path, SettingsTransfer::Origin::DroppedFile, std::move(done));
     };
 }
 

@@ -2,18 +2,23 @@
 // reason, so that a setting added later cannot be dropped by the import without a word. The keys
 // come from the sources: every constant of a key header (a file named *_keys.h), and every
 // constant or literal that a PrefService call names as its key.
+#include "busdb/dbc_import_flow.h"
 #include "firmware/settings_transfer.h"
+#include "import_to_its_end.h"
 
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
 #include "shell/setting_types.h"
 #include "support/qt_print.h"
+#include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -82,6 +87,7 @@ const QSet<QString> NOT_SETTINGS{
     "RAW_BYTES_PROTOCOL",
     "SCHEDULER_LIST_FILE",
     "UDS_PROTOCOL",
+    "UDS_SERVICES", // the user library's configuration file's list
     "UDS_SERVICES_FILE",
     "VELMAR_BOX_DATA",
     // The signal chooser's names.
@@ -262,7 +268,7 @@ TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImported) {
     for (const char* variant : {"CAN Variant", "LIN Variant"})
         for (const char* channel : {"", "channel0", "channel1"})
             for (const QString& element : LAYOUT_ELEMENTS)
-                for (const int slot : {0, 7, 15}) {
+                for (const int slot : {0, 7, 15, 100, 119, 4095}) {
                     const QString key = QLatin1String(variant) + QLatin1String(channel) + element +
                                         QString::number(slot);
                     EXPECT_TRUE(SettingsTransfer::isImportable(key)) << key.toStdString();
@@ -303,8 +309,64 @@ TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
     const QString path = folder.filePath(QStringLiteral("out.json"));
     ASSERT_TRUE(transfer.exportsetting(path));
     PrefService::clear();
-    ASSERT_TRUE(transfer.importFile(path, SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(importToItsEnd(transfer, path, SettingsTransfer::Origin::Menu), true);
     for (qsizetype i = 0; i < imported.size(); ++i)
         EXPECT_EQ(PrefService::get(imported[i]), valueFor(imported[i], i))
             << imported[i].toStdString();
+}
+
+// A database of more than a hundred messages gives plot slots of three digits: every key the
+// application writes at its import is imported, and an export of them comes back whole.
+TEST(SettingsImportKeys, EveryKeyWrittenForADatabaseOf120MessagesComesBackFromAnExport) {
+    TemporarySettings settings;
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("db")));
+    PrefService::setString(QLatin1String(APPL_LOCALPATH), folder.filePath(QStringLiteral("db")));
+    PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), folder.path());
+    QByteArray dbc = "VERSION \"\"\n\nBS_:\n\nBU_: Gateway\n\n";
+    for (int m = 0; m < 120; ++m)
+        dbc += "BO_ " + QByteArray::number(0x100 + m) + " Message_" + QByteArray::number(m) +
+               ": 8 Gateway\n SG_ Signal_" + QByteArray::number(m) +
+               " : 0|8@1+ (1,0) [0|255] \"\" Gateway\n\n";
+    const QString dbcPath = folder.filePath(QStringLiteral("Wide.dbc"));
+    QFile file(dbcPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(dbc);
+    file.close();
+    // Imported while the page shows that database: its layout gets a plot slot per message.
+    ScriptedImportDialogs dialogs;
+    ImportEnvironment env;
+    env.dialogs = &dialogs;
+    env.writeCommand = [](const QString&) { return false; };
+    env.sendList = [](const QByteArray&) { return false; };
+    env.loadedMessageCount = 120;
+    DbcImportFlow flow(env);
+    QSignalSpy finished(&flow, &DbcImportFlow::finished);
+    flow.parse_dbc(dbcPath);
+    ASSERT_TRUE(waitUntil([&finished] { return !finished.isEmpty(); }));
+    ASSERT_TRUE(finished.at(0).at(0).toBool());
+    const QStringList written = PrefService::getKeys();
+    ASSERT_TRUE(written.contains(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS119")))
+        << written.join(QStringLiteral(", ")).toStdString();
+
+    std::map<QString, QVariant> exported;
+    for (const QString& key : written) {
+        if (SettingsTransfer::refusalReason(key))
+            continue;
+        EXPECT_TRUE(SettingsTransfer::isImportable(key)) << key.toStdString();
+        exported[key] = PrefService::get(key);
+    }
+    RecordingBoxSink box;
+    SettingsTransfer transfer(&box);
+    const QString path = folder.filePath(QStringLiteral("out.json"));
+    ASSERT_TRUE(transfer.exportsetting(path));
+    const SettingsTransfer::ImportReading reading = SettingsTransfer::readImportFile(path);
+    for (const auto& [why, keys] : reading.leftOut)
+        for (const QString& key : keys)
+            EXPECT_TRUE(SettingsTransfer::refusalReason(key).has_value())
+                << key.toStdString() << ": " << why.toStdString();
+    PrefService::clear();
+    ASSERT_EQ(importToItsEnd(transfer, path, SettingsTransfer::Origin::Menu), true);
+    for (const auto& [key, value] : exported)
+        EXPECT_EQ(PrefService::get(key), value) << key.toStdString();
 }

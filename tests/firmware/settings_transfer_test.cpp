@@ -2,6 +2,7 @@
 // never travel, and the "WRITE_ALL_PARAMETERS" text.
 #include "firmware/settings_transfer.h"
 
+#include "import_to_its_end.h"
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
 #include "support/file_size_limit.h"
@@ -73,7 +74,7 @@ TEST_F(SettingsFixture, ExportThenImportRoundTripsEveryTypeAndSendsTheParameters
 
     settings.reload();
     PrefService::clear();
-    ASSERT_TRUE(transfer.importFile(path("out.json"), SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(importToItsEnd(transfer, path("out.json"), SettingsTransfer::Origin::Menu), true);
     EXPECT_EQ(PrefService::getBool("autoconnectBo"), true);
     EXPECT_EQ(PrefService::getInt("numberOfIconBar"), 42);
     EXPECT_EQ(PrefService::getDouble("contextwidth"), 0.75);
@@ -96,15 +97,17 @@ TEST_F(SettingsFixture, ImportTakesOnlyKnownKeysAndNeverRedirections) {
                R"("_controllerLocalServerIp":"0.0.0.0","MQTT_DEFAULT_BROKER":"evil",)"
                R"("APPL_WORK_LOCAL_PATH":"/","APPL_LOCALPATH":"/home","BOX_LINK_KEY":"k",)"
                R"("VALIDE_IP_PREF_TAG":"10.0.0.1","someUnknownKey":1,)"
-               R"("DIAG_LIST2":["a","b"],"NAD_SELECTED":{"nested":1}})");
-    ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
+               R"("DIAG_LIST2":["a","b"],"NAD_SELECTED":{"nested":1},"UDS_SERVICES":["a"]})");
+    ASSERT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::DroppedFile),
+              true);
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
     EXPECT_EQ(PrefService::getStringList("DIAG_LIST2"), (QStringList{"a", "b"}));
     EXPECT_EQ(PrefService::getString("APPL_DLL_LOCAL_PATH"), "/opt/own/libseed.so");
-    for (const char* key : {"ARXML_CONVERTER_PATH", "FIRMWARE_SIGNING_TOOL", "SEED_KEY_PROGRAM",
-                            "UPDATE_DOCUMENT_URL", "UPDATE_PUBLIC_KEY", "_controllerLocalServerIp",
-                            "MQTT_DEFAULT_BROKER", "APPL_WORK_LOCAL_PATH", "APPL_LOCALPATH",
-                            "BOX_LINK_KEY", "VALIDE_IP_PREF_TAG", "someUnknownKey", "NAD_SELECTED"})
+    for (const char* key :
+         {"ARXML_CONVERTER_PATH", "FIRMWARE_SIGNING_TOOL", "SEED_KEY_PROGRAM",
+          "UPDATE_DOCUMENT_URL", "UPDATE_PUBLIC_KEY", "_controllerLocalServerIp",
+          "MQTT_DEFAULT_BROKER", "APPL_WORK_LOCAL_PATH", "APPL_LOCALPATH", "BOX_LINK_KEY",
+          "VALIDE_IP_PREF_TAG", "someUnknownKey", "NAD_SELECTED", "UDS_SERVICES"})
         EXPECT_FALSE(PrefService::get(key).isValid()) << key;
 }
 
@@ -122,7 +125,7 @@ TEST_F(SettingsFixture, ImportLeavesOutSilentSwitchesAndDatabaseNamesThatAreNoPl
                R"("CAN_DATABASES_SELECTED":"/etc/passwd",)"
                R"("LIN_DATABASES":["Seats","Doors"],"LIN_DATABASES_SELECTED":"..",)"
                R"("CAN_BAUDRATE":"250KBITS"})");
-    ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::Menu), true);
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
     EXPECT_EQ(PrefService::getString("SERIAL_PORT"), "/dev/ttyUSB0");
     EXPECT_EQ(PrefService::getBool("FIRMWARE_PREF_TAG"), false);
@@ -143,7 +146,8 @@ TEST_F(SettingsFixture, AMemberOfAnotherTypeThanItsSettingIsReadAsIsLeftOut) {
     writeBytes(path("in.json"),
                R"({"CAN/LIN":5,"drawerName":"one","toogleScrollMode":1,"numberOfIconBar":"six",)"
                R"("MEMORY_PREF_TAG":0,"messageIdData":250.5,"CAN_BAUDRATE":"250KBITS"})");
-    ASSERT_TRUE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
+    ASSERT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::DroppedFile),
+              true);
     EXPECT_EQ(PrefService::getString("CAN/LIN"), "LIN Variant");
     EXPECT_EQ(PrefService::getStringList("drawerName"), QStringList{"default_diagnose"});
     EXPECT_EQ(PrefService::getBool("toogleScrollMode"), std::nullopt);
@@ -153,44 +157,98 @@ TEST_F(SettingsFixture, AMemberOfAnotherTypeThanItsSettingIsReadAsIsLeftOut) {
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "250KBITS");
 }
 
-TEST_F(SettingsFixture, RefusedFilesChangeNothing) {
+// Each refusal says what it is, for a file chosen in the menu and for a dropped one alike; no
+// setting changes and nothing goes to the box.
+TEST_F(SettingsFixture, ARefusedFileIsNamedWithItsReasonAndChangesNothing) {
     PrefService::setString("CAN_BAUDRATE", "125KBITS");
+    QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    QByteArray deep = R"({"CAN_BAUDRATE":)";
+    deep += QByteArray(64, '[') + QByteArray(64, ']') + "}";
+    QByteArray large = R"({"CAN_BAUDRATE":"1MBITS"})";
+    large += QByteArray(4 * 1024 * 1024, ' ');
+    const struct {
+        QByteArray content;
+        const char* told;
+    } cases[] = {
+        {R"([{"CAN_BAUDRATE":"1MBITS"}])", "in.json was not imported: it is not a JSON object"},
+        {R"("CAN_BAUDRATE")", "in.json was not imported: it is not a JSON object"},
+        {"not json", "in.json was not imported: it is not valid JSON"},
+        {R"({"CAN_BAUDRATE":"1MBITS")", "in.json was not imported: it is not valid JSON"},
+        {R"({"CAN_BAUDRATE":"1MBITS"} {})", "in.json was not imported: it is not valid JSON"},
+        {"", "in.json was not imported: it is not valid JSON"},
+        // 65 levels, one more than the settings store reads in its own file.
+        {deep, "in.json was not imported: it is nested deeper than 64 levels"},
+        {large, "in.json was not imported: it is larger than 4 MiB, more than a settings file "
+                "holds"},
+    };
+    for (const auto origin :
+         {SettingsTransfer::Origin::Menu, SettingsTransfer::Origin::DroppedFile})
+        for (const auto& c : cases) {
+            writeBytes(path("in.json"), c.content);
+            toasts.clear();
+            EXPECT_EQ(importToItsEnd(transfer, path("in.json"), origin), false) << c.told;
+            ASSERT_EQ(toasts.count(), 1) << c.told;
+            EXPECT_EQ(toasts.at(0).at(0).toString(), c.told);
+            EXPECT_EQ(toasts.at(0).at(1).toInt(), SettingsTransfer::REFUSAL_MS);
+        }
+    toasts.clear();
+    EXPECT_EQ(importToItsEnd(transfer, path("absent.json"), SettingsTransfer::Origin::Menu), false);
+    ASSERT_EQ(toasts.count(), 1);
+    EXPECT_EQ(toasts.at(0).at(0).toString(),
+              "absent.json was not imported: it cannot be read: No such file or directory");
+    EXPECT_EQ(imported.count(), 0);
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
+    EXPECT_TRUE(box.commands.isEmpty());
+
+    // 64 levels are read: the member is one of another type.
+    QByteArray deepest = R"({"CAN_BAUDRATE":)";
+    deepest += QByteArray(63, '[') + QByteArray(63, ']') + "}";
+    writeBytes(path("in.json"), deepest);
+    EXPECT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::Menu), true);
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
+}
+
+TEST_F(SettingsFixture, TheMenuSaysNoFileIsSelectedOnlyWhenNoneWasChosen) {
     ScriptedImportDialogs dialogs;
     QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
-    for (const QByteArray& content :
-         {QByteArray(R"([{"CAN_BAUDRATE":"1MBITS"}])"), QByteArray("not json"), QByteArray()}) {
-        writeBytes(path("in.json"), content);
-        dialogs.pickedFile = path("in.json");
-        transfer.importsetting(dialogs);
-    }
-    dialogs.pickedFile.clear();
     transfer.importsetting(dialogs);
-    ASSERT_EQ(toasts.count(), 4);
+    ASSERT_EQ(toasts.count(), 1);
     EXPECT_EQ(toasts.at(0).at(0).toString(), "no file is selected");
+    EXPECT_EQ(toasts.at(0).at(1).toInt(), SettingsTransfer::MESSAGE_MS);
     EXPECT_EQ(dialogs.pickerTitles.first(), "select a preference json File");
-    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
-    EXPECT_TRUE(box.commands.isEmpty());
 
-    // A file larger than a settings file can be is none.
-    QByteArray large = R"({"CAN_BAUDRATE":"1MBITS"})";
-    large += QByteArray(16 * 1024 * 1024, ' ');
-    writeBytes(path("in.json"), large);
-    EXPECT_FALSE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
-    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
+    writeBytes(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
+    dialogs.pickedFile = path("in.json");
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    transfer.importsetting(dialogs);
+    ASSERT_TRUE(waitUntil([&] { return imported.count() == 1; }));
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "1MBITS");
+    EXPECT_EQ(toasts.count(), 1);
+}
 
-    // An ISOTP_TAG of fewer than four parts stops the command; the settings stay applied, and
-    // the summary says what the box did not get.
+// An ISOTP_TAG of fewer than four parts stops the command; the settings stay applied, and the
+// one message, the summary, says what the box did not get.
+TEST_F(SettingsFixture, AParameterSetTheBoxCannotTakeIsToldInTheSummaryAlone) {
+    ScriptedImportDialogs dialogs;
+    QSignalSpy toasts(&transfer, &SettingsTransfer::toastRequested);
     QSignalSpy imported(&transfer, &SettingsTransfer::imported);
     writeBytes(path("in.json"), R"({"ISOTP_TAG":"0x7E0/0x7E8","CAN_BAUDRATE":"1MBITS"})");
-    EXPECT_FALSE(transfer.importFile(path("in.json"), SettingsTransfer::Origin::DroppedFile));
+    dialogs.pickedFile = path("in.json");
+    transfer.importsetting(dialogs);
+    ASSERT_TRUE(waitUntil([&] { return imported.count() == 1; }));
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "1MBITS");
     EXPECT_TRUE(box.commands.isEmpty());
-    ASSERT_EQ(imported.count(), 1);
     EXPECT_EQ(imported.at(0).at(0).toString(),
               "2 settings came back from in.json.\n\n"
               "The box did not get the bus parameters: ISOTP_TAG \"0x7E0/0x7E8\" holds fewer than "
               "four identifiers. These take effect after a restart (\"restart application\" in "
               "the app bar): ISOTP_TAG, CAN_BAUDRATE.");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toasts.count(), 0);
+    EXPECT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::DroppedFile),
+              false);
+    EXPECT_EQ(toasts.count(), 0);
 }
 
 TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
@@ -201,7 +259,7 @@ TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
     QObject::connect(&withoutBox, &SettingsTransfer::softRestartRequested,
                      [&told] { told.append("restart"); });
     writeBytes(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
-    EXPECT_TRUE(withoutBox.importFile(path("in.json"), SettingsTransfer::Origin::Menu));
+    EXPECT_EQ(importToItsEnd(withoutBox, path("in.json"), SettingsTransfer::Origin::Menu), true);
     EXPECT_EQ(told, QStringList({"1 setting came back from in.json.\n\n"
                                  "The page is built again with them.",
                                  "restart"}));
@@ -221,13 +279,14 @@ TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffect
                R"("SEED_KEY_PROGRAM":"/tmp/x","APPL_SEED_OPTION_PATH":"abc",)"
                R"("someUnknownKey":1,"CAN_DATABASES":["../x"],"NUMBER_TYPE":"Hex",)"
                R"("numberOfIconBar":2})");
-    ASSERT_TRUE(transfer.importFile(path("preferences_v9.json"), SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(importToItsEnd(transfer, path("preferences_v9.json"), SettingsTransfer::Origin::Menu),
+              true);
     ASSERT_EQ(imported.count(), 1);
     EXPECT_EQ(imported.at(0).at(0).toString(),
               "6 settings came back from preferences_v9.json.\n\n"
               "Left out:\n"
-              "- NOTIFICATION_ID, CAN_FD_BAUDRATE: its value is of another type than the setting "
-              "is read as\n"
+              "- NOTIFICATION_ID: expects a text, the file holds a whole number\n"
+              "- CAN_FD_BAUDRATE: expects a text, the file holds a list of texts\n"
               "- SEED_KEY_PROGRAM: it names a program or library to run, or a file that one reads\n"
               "- APPL_SEED_OPTION_PATH: it holds the options handed to the seed/key program\n"
               "- someUnknownKey: it is not a setting of this application\n"
@@ -242,7 +301,7 @@ TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffect
         many += "\"unknown" + QByteArray::number(i) + "\":1,";
     many += "\"CAN_BAUDRATE\":\"250KBITS\"}";
     writeBytes(path("many.json"), many);
-    ASSERT_TRUE(transfer.importFile(path("many.json"), SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(importToItsEnd(transfer, path("many.json"), SettingsTransfer::Origin::Menu), true);
     EXPECT_EQ(imported.at(1).at(0).toString(),
               "1 setting came back from many.json.\n\n"
               "Left out:\n"
@@ -300,7 +359,7 @@ TEST_F(SettingsFixture, PathsBeyondLatin1AreExportedAsEscapesAndImportedUnchange
 
     settings.reload();
     PrefService::clear();
-    ASSERT_TRUE(transfer.importFile(path("out.json"), SettingsTransfer::Origin::Menu));
+    ASSERT_EQ(importToItsEnd(transfer, path("out.json"), SettingsTransfer::Origin::Menu), true);
     for (const auto& c : cases)
         EXPECT_EQ(PrefService::get(QString::fromUtf8(c.key)), c.imported ? c.value : QVariant())
             << c.key;

@@ -21,7 +21,8 @@ using namespace velmar::test;
 namespace {
 
 // Actions that record each call as "<action> <file name>" and finish at once, except the
-// imports and the conversion, whose completion the test holds until it calls finishPending().
+// imports (of databases and of settings) and the conversion, whose completion the test holds
+// until it calls finishPending().
 struct RecordedActions {
     QStringList calls;
     bool hasPort = true;
@@ -61,9 +62,9 @@ struct RecordedActions {
             record("bin", path);
             done();
         };
-        a.importSettings = [=, this](const QString& path) {
+        a.importSettings = [=, this](const QString& path, std::function<void(bool)> done) {
             record("settings", path);
-            return settingsAccepted;
+            pending = [this, done] { done(settingsAccepted); };
         };
         a.boxGreeted = [this] { return greeted; };
         a.loadTraceFile = [=](const QString& path) { record("trace", path); };
@@ -127,8 +128,20 @@ TEST(FileDropHandler, EachExtensionGoesToItsAction) {
         recorded.settingsAccepted = c.settingsAccepted;
         FileDropHandler handler(recorded.actions());
         handler.onFilesDropped(c.drop);
+        while (recorded.pending)
+            recorded.finishPending();
         EXPECT_EQ(recorded.calls, c.calls) << c.drop.join(',').toStdString();
     }
+}
+
+TEST(FileDropHandler, ASettingsImportIsAwaitedBeforeTheNextFile) {
+    RecordedActions recorded;
+    FileDropHandler handler(recorded.actions());
+    handler.onFilesDropped({"p.json", "b.csv"});
+    EXPECT_EQ(recorded.calls, QStringList{"settings p.json"});
+    recorded.finishPending();
+    EXPECT_EQ(recorded.calls, (QStringList{"settings p.json", "trace b.csv"}));
+    EXPECT_FALSE(handler.isBusy());
 }
 
 TEST(FileDropHandler, AnArxmlFileConvertsChoosesImportsAndGoesOn) {

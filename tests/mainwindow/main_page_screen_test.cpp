@@ -75,6 +75,7 @@
 #include "support/paint_counter.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_file_loader.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
@@ -1505,7 +1506,7 @@ TEST_F(MainPageScreenTest, SettingsExportAndImportTellThePage) {
     file.close();
     dialogs.pickedFile = file.fileName();
     current->runMenuEntry(importsetting);
-    EXPECT_EQ(current->state().connectionType(), 1);
+    EXPECT_TRUE(test::waitUntil([&] { return current->state().connectionType() == 1; }));
 }
 
 // No browser or file manager: Help and "open work folder" say what could not be opened, and

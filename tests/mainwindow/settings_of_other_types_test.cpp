@@ -34,6 +34,7 @@
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include "application_page_setup.h"
 
@@ -267,6 +268,7 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     const auto summaries = [this] {
         return root->findChildren<QMessageBox*>(QStringLiteral("settingsImportSummary"));
     };
+    ASSERT_TRUE(test::waitUntil([&] { return !summaries().isEmpty(); }));
     ASSERT_EQ(summaries().size(), 1);
     QMessageBox* summary = summaries().first();
     EXPECT_TRUE(summary->isVisible());
@@ -299,10 +301,13 @@ TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens)
         before[QString::fromStdString(name)] = PrefService::get(QString::fromStdString(name));
     dialogs.pickedFile = path;
     page->runMenuEntry(AppBarActionsEnum::importsetting);
+    QMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary != nullptr;
+    }));
     for (const auto& [name, value] : before)
         EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
-    auto* summary = root->findChild<QMessageBox*>(QStringLiteral("settingsImportSummary"));
-    ASSERT_NE(summary, nullptr);
     EXPECT_TRUE(summary->text().startsWith(
         QStringLiteral("No setting came back from preferences_other.json.")))
         << summary->text().toStdString();

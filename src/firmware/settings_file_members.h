@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <vector>
+
+namespace velmar::settings_file {
+
+// An exported settings file is a few kilobytes, a few hundred with the layouts of databases of
+// thousands of messages; a larger file is no settings file.
+inline constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
+
+struct Member {
+    QString key;
+    // A scalar or a list of texts as the file holds it. A list that holds anything else, or an
+    // object, stands for its kind: a list holding one null, an empty object.
+    nlohmann::ordered_json value;
+};
+
+// The members of a settings file, or why the file is none.
+struct Members {
+    // In file order; a repeated key once, at its first place, with its last value.
+    std::vector<Member> members;
+    // Why the file was not read, for the user ("it is not a JSON object"); empty when it was.
+    QString refusal;
+};
+
+// Reads the JSON object of a settings file (ISO-8859-1 text) member by member, building only what
+// a setting can hold, so that the time and memory it takes grow with the file's size alone,
+// whatever the file holds; nested deeper than the settings store's own file may be, or larger than
+// MAX_BYTES, it is refused. Touches no shared state: runs on any thread.
+Members readMembers(const QString& path);
+Members parseMembers(const QByteArray& latin1Text);
+
+} // namespace velmar::settings_file

@@ -1,0 +1,164 @@
+// Reading a settings file chosen for import: only what a setting can hold is built, whatever the
+// file holds, and the read runs on a worker.
+#include "firmware/settings_file_members.h"
+#include "firmware/settings_transfer.h"
+#include "import_to_its_end.h"
+#include "recording_box_sink.h"
+#include "shell/pref_service.h"
+#include "support/held_pool_threads.h"
+#include "support/temporary_settings.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace velmar {
+namespace settings_file_members_test {
+namespace {
+
+using Json = nlohmann::ordered_json;
+using namespace settings_file;
+
+Json asObject(const std::vector<Member>& members) {
+    Json object = Json::object();
+    for (const Member& member : members)
+        object[member.key.toStdString()] = member.value;
+    return object;
+}
+
+std::vector<QString> keysOf(const std::vector<Member>& members) {
+    std::vector<QString> keys;
+    for (const Member& member : members)
+        keys.push_back(member.key);
+    return keys;
+}
+
+void writeBytes(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+TEST(SettingsFileMembers, ScalarsAndListsOfTextsAreKeptAndAnythingElseStandsForItsKind) {
+    const Json otherList = Json::array({nullptr});
+    const struct {
+        QByteArray text;
+        Json members;
+    } cases[] = {
+        {R"({"a":true,"b":-7,"c":2.5,"d":"x","e":null,"f":18446744073709551615})",
+         {{"a", true},
+          {"b", -7},
+          {"c", 2.5},
+          {"d", "x"},
+          {"e", nullptr},
+          {"f", 18446744073709551615ULL}}},
+        {R"({"l":["x","y"],"m":[],"n":["x",1],"o":[["x"]],"p":["x",{"q":"y"}]})",
+         {{"l", {"x", "y"}},
+          {"m", Json::array()},
+          {"n", otherList},
+          {"o", otherList},
+          {"p", otherList}}},
+        // An object, however deep, is an empty one; the texts inside it are none of a list's.
+        {R"({"o":{"k":["x"],"j":{"i":"z"}},"t":"after"})", {{"o", Json::object()}, {"t", "after"}}},
+        // A repeated key keeps its first place and takes its last value, as JSON readers do.
+        {R"({"a":1,"b":2,"a":["x"]})", {{"a", {"x"}}, {"b", 2}}},
+        // One byte per character: ISO-8859-1.
+        {"{\"d\":\"Motor \xe9tage\",\"\xb5s\":1}", {{"d", "Motor \xc3\xa9tage"}, {"\xc2\xb5s", 1}}},
+        {"{}", Json::object()},
+    };
+    for (const auto& c : cases) {
+        const Members read = parseMembers(c.text);
+        EXPECT_EQ(read.refusal, QString()) << c.text.toStdString();
+        EXPECT_EQ(asObject(read.members), c.members) << c.text.toStdString();
+    }
+    const Members repeated = parseMembers(R"({"a":1,"b":2,"a":3})");
+    EXPECT_EQ(keysOf(repeated.members), (std::vector<QString>{"a", "b"}));
+}
+
+// Files just under the bound that a whole-file JSON reader builds into hundreds of megabytes, or
+// reads in time that grows with the square of their members: each member is built alone, and
+// what no setting can hold is not built at all.
+TEST(SettingsFileMembers, FilesUpToTheBoundAreReadMemberByMember) {
+    const qsizetype room = MAX_BYTES - 64;
+
+    QByteArray emptyLists = R"({"CAN_BAUDRATE":[)";
+    while (emptyLists.size() < room)
+        emptyLists += "[],";
+    emptyLists += "[]]}";
+    const Members lists = parseMembers(emptyLists);
+    ASSERT_EQ(lists.refusal, QString());
+    EXPECT_EQ(asObject(lists.members), Json({{"CAN_BAUDRATE", Json::array({nullptr})}}));
+
+    QByteArray manyKeys = "{";
+    int count = 0;
+    while (manyKeys.size() < room)
+        manyKeys += "\"k" + QByteArray::number(count++) + "\":0,";
+    manyKeys += "\"last\":0}";
+    const Members keys = parseMembers(manyKeys);
+    ASSERT_EQ(keys.refusal, QString());
+    ASSERT_EQ(keys.members.size(), std::size_t(count + 1));
+    EXPECT_EQ(keys.members[std::size_t(count) / 2].key, QStringLiteral("k%1").arg(count / 2));
+    EXPECT_EQ(keys.members.back().key, QStringLiteral("last"));
+
+    // Members nested as deep as may be, one after the other.
+    const QByteArray deepMember = R"("d":)" + QByteArray(63, '[') + QByteArray(63, ']') + ",";
+    QByteArray deep = "{";
+    while (deep.size() < room - deepMember.size())
+        deep += deepMember;
+    deep += R"("t":"x"})";
+    const Members nested = parseMembers(deep);
+    ASSERT_EQ(nested.refusal, QString());
+    EXPECT_EQ(asObject(nested.members), Json({{"d", Json::array({nullptr})}, {"t", "x"}}));
+}
+
+struct ImportFixture : ::testing::Test {
+    test::TemporarySettings settings;
+    QTemporaryDir folder;
+    test::RecordingBoxSink box;
+    SettingsTransfer transfer{&box};
+};
+
+// The window's thread does not wait while the file is read: with every worker busy, the import
+// has not begun when importFile returns, and it ends once a worker is free.
+TEST_F(ImportFixture, TheFileIsReadOnAWorker) {
+    const QString path = folder.filePath(QStringLiteral("in.json"));
+    writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS"})");
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    std::optional<bool> ended;
+    {
+        test::HeldPoolThreads held;
+        transfer.importFile(path, SettingsTransfer::Origin::Menu,
+                            [&ended](bool whole) { ended = whole; });
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ended, std::nullopt);
+        EXPECT_EQ(imported.count(), 0);
+        EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), std::nullopt);
+    }
+    ASSERT_TRUE(test::waitUntil([&ended] { return ended.has_value(); }));
+    EXPECT_EQ(ended, true);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+    EXPECT_EQ(imported.count(), 1);
+}
+
+// A page taken down while its import reads is not told of it afterwards.
+TEST_F(ImportFixture, AnImportWhoseTransferIsGoneEndsWithoutIt) {
+    const QString path = folder.filePath(QStringLiteral("in.json"));
+    writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS"})");
+    bool told = false;
+    {
+        test::HeldPoolThreads held;
+        auto gone = std::make_unique<SettingsTransfer>(&box);
+        gone->importFile(path, SettingsTransfer::Origin::Menu, [&told](bool) { told = true; });
+        gone.reset();
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(told);
+    EXPECT_TRUE(box.commands.isEmpty());
+}
+
+} // namespace
+} // namespace settings_file_members_test
+} // namespace velmar
