@@ -4,6 +4,8 @@
 #include "settingspage/settings_page_keys.h"
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
+#include "shell/setting_names.h"
+#include "shell/ui/checkbox_preference.h"
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/preference_dialog.h"
@@ -819,6 +821,96 @@ TEST_F(PreferenceApplPageTest, AResetRunsToItsEndWhenThePageIsLeftDuringItsWait)
     ASSERT_TRUE(rebuilt.count() == 1 || rebuilt.wait(30'000));
     EXPECT_FALSE(QDir(*workFolder).exists());
     EXPECT_TRUE(PrefService::getKeys().isEmpty());
+}
+
+// Messages that list settings name them as this page does: every row bound to a setting shows
+// the name the setting goes by, with every section that a switch opens shown.
+TEST_F(PreferenceApplPageTest, EveryRowShowsTheNameItsSettingGoesBy) {
+    for (const char* opener : {spk::MQTT_SERVER_ENABLE, spk::LOCAL_SERVER_ENABLE,
+                               spk::SEED_KEY_PREF_TAG, spk::UDS_DIAG_SETT_TAG})
+        PrefService::setBool(opener, true);
+    PreferenceApplPage page(&link.port);
+
+    const auto boundKey = [](PreferenceRow* row) -> std::optional<QString> {
+        if (auto* dropdown = dynamic_cast<DropdownPreference<QString>*>(row))
+            return dropdown->prefKey();
+        if (auto* toggle = dynamic_cast<SwitchPreference*>(row))
+            return toggle->prefKey();
+        if (auto* box = dynamic_cast<CheckboxPreference*>(row))
+            return box->prefKey();
+        return std::nullopt;
+    };
+    int bound = 0;
+    for (PreferenceRow* candidate : page.findChildren<PreferenceRow*>()) {
+        if (const std::optional<QString> key = boundKey(candidate)) {
+            ++bound;
+            EXPECT_EQ(setting_names::of(*key), candidate->title()) << key->toStdString();
+        }
+    }
+    // Nine dropdowns, six switches and two checkboxes: the switched sections are all open.
+    EXPECT_EQ(bound, 17);
+
+    // The theme's name holds both of its rows.
+    const QList<RadioPreference*> themes = page.findChildren<RadioPreference*>();
+    ASSERT_EQ(themes.size(), 2);
+    for (RadioPreference* theme : themes)
+        EXPECT_TRUE(setting_names::of(QLatin1String(spk::APPL_THEME)).contains(theme->title()))
+            << theme->title().toStdString();
+
+    // Rows that open a dialog of their setting, and the file fields of the open sections.
+    struct Shown {
+        const char* key;
+        const char* text;
+    };
+    const Shown links[] = {
+        {"APPL_WORK_LOCAL_PATH", "WorkPath"},
+        {spk::VALIDE_IP_PREF_TAG, "VelmarBox IP"},
+        {spk::ISOTP_TAG, "IsoTP CAN Ids"},
+        {spk::LIN_BAUDRATE, "set LIN Baudrate"},
+        {"MQTT_SERVER_TAG", "MQTT Server Data"},
+        {"ARXML_CONVERTER_PATH", "ARXML converter"},
+        {"FIRMWARE_SIGNING_TOOL", "Firmware signing tool"},
+        {"SEED_KEY_PROGRAM", "Seed/Key program"},
+        {spk::UPDATE_DOCUMENT_URL, "Update document"},
+    };
+    for (const Shown& shown : links) {
+        const QString name = setting_names::of(QLatin1String(shown.key));
+        EXPECT_EQ(name, QLatin1String(shown.text));
+        EXPECT_NE(row<PreferenceDialogLink>(page, name), nullptr) << shown.key;
+    }
+    const Shown fields[] = {
+        {spk::APPL_DLL_LOCAL_PATH, "Seed/Key DLL:"},
+        {spk::APPL_SEED_OPTION_PATH, "Options File:"},
+        {spk::UDS_APPL_DLL_LOCAL_PATH, "UDS Callback DLL:"},
+        {spk::UDS_APPL_DLL_CONFIG_LOCAL_PATH, "UDS Config File:"},
+    };
+    for (const Shown& shown : fields) {
+        const QString name = setting_names::of(QLatin1String(shown.key));
+        EXPECT_EQ(name + u':', QLatin1String(shown.text));
+        EXPECT_NE(page.findChild<QLineEdit*>(name + u':'), nullptr) << shown.key;
+    }
+
+    // The buffer size goes by its section's title.
+    const QString memory = setting_names::of(QLatin1String(spk::MEMORY_PREF_TAG));
+    EXPECT_EQ(memory, QStringLiteral("Trace Memory Buffer Size"));
+    const QList<PreferenceTitle*> titles = page.findChildren<PreferenceTitle*>();
+    EXPECT_TRUE(std::ranges::any_of(titles, [&memory](const PreferenceTitle* title) {
+        return title->text() == memory + QStringLiteral(" :");
+    }));
+
+    // The relay's address and port go by their fields in its dialog, with the dialog's row.
+    QDialog* relay = page.openDialog(QStringLiteral("Local Server Data"));
+    ASSERT_NE(relay, nullptr);
+    const Shown relayFields[] = {
+        {spk::LOCAL_SERVER_IP, "Add Ip Adress :"},
+        {spk::LOCAL_SERVER_PORT, "Add Port :"},
+    };
+    for (const Shown& shown : relayFields) {
+        EXPECT_NE(relay->findChild<QLineEdit*>(QLatin1String(shown.text)), nullptr) << shown.key;
+        EXPECT_EQ(setting_names::of(QLatin1String(shown.key)),
+                  QLatin1String(shown.text).chopped(2) + QStringLiteral(" (Local Server Data)"));
+    }
+    relay->reject();
 }
 
 } // namespace

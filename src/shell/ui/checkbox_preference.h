@@ -18,6 +18,8 @@ public:
                        QWidget* parent = nullptr);
 
     bool shownValue() const;
+    // The setting the box stands for.
+    const QString& prefKey() const { return _prefKey; }
     QCheckBox* checkBox() const { return _checkBox; }
 
     // Store true or false, show it, then call onChange.

@@ -52,6 +52,8 @@ public:
         return stored.metaType() == QMetaType::fromType<T>() ? stored.value<T>() : _defaultValue;
     }
 
+    // The setting the row stands for.
+    const QString& prefKey() const { return _prefKey; }
     QComboBox* comboBox() const { return _comboBox; }
 
     // Stores value by its type, shows it, then calls the row's onChange.

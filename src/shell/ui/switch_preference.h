@@ -25,6 +25,8 @@ public:
 
     // The stored value, or the default while the key is absent.
     bool shownValue() const;
+    // The setting the switch stands for.
+    const QString& prefKey() const { return _prefKey; }
     ToggleSwitch* toggle() const { return _switch; }
 
     void onEnable();
