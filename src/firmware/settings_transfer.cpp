@@ -20,6 +20,7 @@
 #include "shell/firmware_signing_tool.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
+#include "shell/setting_names.h"
 #include "shell/setting_types.h"
 #include "shell/shell_keys.h"
 
@@ -278,17 +279,20 @@ std::optional<Json> jsonOf(const QVariant& value) {
 // The names a summary lists of one kind before it counts the rest.
 constexpr qsizetype LISTED_NAMES = 10;
 
-// The name the user knows a setting by.
-QString shownName(const QString& key) {
-    return key;
-}
-
 // "A, B, C and 4 more".
 QString listed(const QStringList& names) {
     if (names.size() <= LISTED_NAMES)
         return names.join(QStringLiteral(", "));
     return QStringList(names.mid(0, LISTED_NAMES)).join(QStringLiteral(", ")) +
            QStringLiteral(" and %1 more").arg(names.size() - LISTED_NAMES);
+}
+
+// The settings as the user knows them, listed as above.
+QString listedByName(const QStringList& keys) {
+    QStringList names;
+    for (const QString& key : keys.mid(0, LISTED_NAMES))
+        names.append(setting_names::of(key));
+    return listed(names + keys.mid(LISTED_NAMES));
 }
 
 // The keys whose imported value differs from the one stored.
@@ -326,7 +330,7 @@ QString takenAndLeftOut(const QString& fileName, const SettingsTransfer::ImportR
         return summary;
     summary += QStringLiteral("\n\nLeft out:");
     for (const auto& [why, keys] : reading.leftOut)
-        summary += QStringLiteral("\n- %1: %2").arg(listed(keys), why);
+        summary += QStringLiteral("\n- %1: %2").arg(listedByName(keys), why);
     return summary;
 }
 
@@ -340,7 +344,7 @@ QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
         return {};
     return QStringLiteral(" These take effect after a restart (\"restart application\" in the app "
                           "bar): %1.")
-        .arg(listed(later));
+        .arg(listedByName(later));
 }
 
 QString text(const char* key, const char* fallback) {
@@ -507,9 +511,10 @@ bool SettingsTransfer::apply(const QString& path, Origin origin, const ImportRea
     if (!command) {
         emit imported(
             taken +
-            QStringLiteral("\n\nThe box did not get the bus parameters: %1 \"%2\" "
-                           "holds fewer than four identifiers.")
-                .arg(shownName(QString::fromLatin1(sk::ISOTP_TAG)), text(sk::ISOTP_TAG, "")) +
+            QStringLiteral("\n\nThe box did not get the bus parameters: \"%1\" under %2 holds "
+                           "fewer than four identifiers.")
+                .arg(text(sk::ISOTP_TAG, ""),
+                     setting_names::of(QString::fromLatin1(sk::ISOTP_TAG))) +
             afterRestart(changed, {}));
         return false;
     }

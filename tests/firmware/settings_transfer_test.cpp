@@ -241,9 +241,9 @@ TEST_F(SettingsFixture, AParameterSetTheBoxCannotTakeIsToldInTheSummaryAlone) {
     EXPECT_TRUE(box.commands.isEmpty());
     EXPECT_EQ(imported.at(0).at(0).toString(),
               "2 settings came back from in.json.\n\n"
-              "The box did not get the bus parameters: ISOTP_TAG \"0x7E0/0x7E8\" holds fewer than "
-              "four identifiers. These take effect after a restart (\"restart application\" in "
-              "the app bar): ISOTP_TAG, CAN_BAUDRATE.");
+              "The box did not get the bus parameters: \"0x7E0/0x7E8\" under IsoTP CAN Ids holds "
+              "fewer than four identifiers. These take effect after a restart (\"restart "
+              "application\" in the app bar): IsoTP CAN Ids, CAN0 baudrate.");
     QCoreApplication::processEvents();
     EXPECT_EQ(toasts.count(), 0);
     EXPECT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::DroppedFile),
@@ -285,15 +285,16 @@ TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffect
     EXPECT_EQ(imported.at(0).at(0).toString(),
               "6 settings came back from preferences_v9.json.\n\n"
               "Left out:\n"
-              "- NOTIFICATION_ID: expects a text, the file holds a whole number\n"
-              "- CAN_FD_BAUDRATE: expects a text, the file holds a list of texts\n"
-              "- SEED_KEY_PROGRAM: it names a program or library to run, or a file that one reads\n"
-              "- APPL_SEED_OPTION_PATH: it holds the options handed to the seed/key program\n"
+              "- set message ID (Notifications): expects a text, the file holds a whole number\n"
+              "- CAN1 FD Data baudrate: expects a text, the file holds a list of texts\n"
+              "- Seed/Key program: it names a program or library to run, or a file that one reads\n"
+              "- Options File: it holds the options handed to the seed/key program\n"
               "- someUnknownKey: it is not a setting of this application\n"
-              "- CAN_DATABASES: it holds a database name that is not a plain file name\n\n"
+              "- DataBase list of CAN Variant (Select Database): it holds a database name that is "
+              "not a plain file name\n\n"
               "The box got the bus parameters. These take effect after a restart (\"restart "
-              "application\" in the app bar): MEMORY_PREF_TAG, toogleScrollMode, messageIdData, "
-              "numberOfIconBar.");
+              "application\" in the app bar): Trace Memory Buffer Size, toogle Scroll Mode (Data "
+              "Trace), D0-D1-D2-D3... column width (Data Trace), zoom (Signal Groups).");
 
     // Long lists name the first ten.
     QByteArray many = "{";

@@ -277,7 +277,7 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     EXPECT_EQ(summary->text(),
               QStringLiteral("2 settings came back from in.json.\n\n"
                              "The box got the bus parameters. These take effect after a restart "
-                             "(\"restart application\" in the app bar): MEMORY_PREF_TAG."));
+                             "(\"restart application\" in the app bar): Trace Memory Buffer Size."));
 
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     page->state().restartAppl(false);
