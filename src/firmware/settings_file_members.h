@@ -12,7 +12,7 @@ namespace velmar::settings_file {
 
 // An exported settings file is a few kilobytes, a few hundred with the layouts of databases of
 // thousands of messages; a larger file is no settings file.
-inline constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
+inline constexpr qint64 MAX_BYTES = 2 * 1024 * 1024;
 
 struct Member {
     QString key;

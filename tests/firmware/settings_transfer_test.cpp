@@ -1,5 +1,6 @@
 // The settings file: export and import on a real settings store, the secrets and the keys that
 // never travel, and the "WRITE_ALL_PARAMETERS" text.
+#include "firmware/settings_file_members.h"
 #include "firmware/settings_transfer.h"
 
 #include "import_to_its_end.h"
@@ -165,8 +166,8 @@ TEST_F(SettingsFixture, ARefusedFileIsNamedWithItsReasonAndChangesNothing) {
     QSignalSpy imported(&transfer, &SettingsTransfer::imported);
     QByteArray deep = R"({"CAN_BAUDRATE":)";
     deep += QByteArray(64, '[') + QByteArray(64, ']') + "}";
-    QByteArray large = R"({"CAN_BAUDRATE":"1MBITS"})";
-    large += QByteArray(4 * 1024 * 1024, ' ');
+    QByteArray large = R"({"CAN_BAUDRATE":"1MBITS"})"; // one byte over the bound
+    large += QByteArray(settings_file::MAX_BYTES + 1 - large.size(), ' ');
     const struct {
         QByteArray content;
         const char* told;
@@ -179,7 +180,7 @@ TEST_F(SettingsFixture, ARefusedFileIsNamedWithItsReasonAndChangesNothing) {
         {"", "in.json was not imported: it is not valid JSON"},
         // 65 levels, one more than the settings store reads in its own file.
         {deep, "in.json was not imported: it is nested deeper than 64 levels"},
-        {large, "in.json was not imported: it is larger than 4 MiB, more than a settings file "
+        {large, "in.json was not imported: it is larger than 2 MiB, more than a settings file "
                 "holds"},
     };
     for (const auto origin :
