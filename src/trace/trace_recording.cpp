@@ -88,6 +88,10 @@ bool TraceRecording::notePushedOut(qint64 count) {
 }
 
 TraceRecording::Dropped TraceRecording::setMemoryLimit(qint64 bytes) {
+    // The limit a page built again sets is mostly the one the store has: it drops nothing. The
+    // chunk being filled may lie over it until it is stored, and its excess goes then, pushed out.
+    if (bytes == _store.memoryLimit())
+        return {};
     const qint64 loadedBefore = _store.loadedRecordCount();
     const qint64 unsavedBefore = _store.liveRecordCount() - liveBeingSaved();
     _store.setMemoryLimit(bytes);

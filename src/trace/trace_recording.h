@@ -86,7 +86,8 @@ public:
         qint64 unsavedLive = 0;
         bool any() const { return fileRecords > 0 || unsavedLive > 0; }
     };
-    // Applies the limit `bytes` to the store; the shown file's counts tell what it dropped.
+    // Applies the limit `bytes` to the store, unless it has that limit already; the shown file's
+    // counts tell what it dropped.
     Dropped setMemoryLimit(qint64 bytes);
 
     // How many stored chunks, from the oldest, belong to what is browsed: every one, or only the

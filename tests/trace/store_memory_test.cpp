@@ -263,6 +263,24 @@ TEST_F(QuietBusTest, ALowerLimitCountsWhatItDropsOfTheShownFileAndOfTheUnsavedRe
     }
 }
 
+// A page built again with the limit it had drops nothing: live frames beyond the limit are pushed
+// out as they come, and the chunk being filled stays over the limit until it is stored.
+TEST_F(QuietBusTest, APageBuiltAgainWithTheSameLimitDropsNothing) {
+    startSheet(ONE_MB / 8);
+    for (const int framesEach : {1, 37, 99}) {
+        SCOPED_TRACE(framesEach);
+        bursts(2'000, framesEach);
+        // Frames into the chunk being filled until it takes the store over the limit.
+        for (int more = 0; more < 200 && store->memoryUsed() <= store->memoryLimit(); ++more)
+            send(1);
+        ASSERT_GT(store->memoryUsed(), store->memoryLimit());
+        const qint64 live = store->liveRecordCount();
+        rebuildPage(ONE_MB / 8);
+        EXPECT_FALSE(sheet->takeDroppedByNewLimit().any());
+        EXPECT_EQ(store->liveRecordCount(), live);
+    }
+}
+
 // The limit lowered on the settings page while records are held: the page rebuilt over the store
 // keeps every record that fits under the new limit, and holds no more than it allows. (Chunks cut
 // from the large blocks of the higher limit take a whole block each time they are counted.)
