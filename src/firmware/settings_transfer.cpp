@@ -442,15 +442,15 @@ SettingsTransfer::ImportReading SettingsTransfer::readImportFile(const QString& 
             leaveOut(key, *reason);
             continue;
         }
-        if (!isImportable(key)) {
+        const std::optional<SettingType> type = setting_types::of(key);
+        if (!isImportable(key) || !type) {
             leaveOut(key, QStringLiteral("it is not a setting of this application"));
             continue;
         }
         const std::optional<QVariant> setting = asRead(key, member.value);
         if (!setting) {
             leaveOut(key, QStringLiteral("expects %1, the file holds %2")
-                              .arg(setting_types::of(key)->description(),
-                                   setting_types::describe(member.value)));
+                              .arg(type->description(), setting_types::describe(member.value)));
             continue;
         }
         if (holdsDatabaseNames(key) &&

@@ -252,6 +252,24 @@ TEST_F(SettingsFixture, AParameterSetTheBoxCannotTakeIsToldInTheSummaryAlone) {
     EXPECT_EQ(toasts.count(), 0);
 }
 
+// A link closed meanwhile: the settings stay applied, and the summary says the box did not get
+// them, so that each changed one takes effect after a restart.
+TEST_F(SettingsFixture, ParametersThatDidNotLeaveForTheBoxAreSaidToHaveNotReachedIt) {
+    struct ClosedLink : BoxCommandSink {
+        bool sendList(const QByteArray&) override { return false; }
+    } closed;
+    SettingsTransfer transfer(&closed);
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    writeBytes(path("in.json"), R"({"CAN_BAUDRATE":"1MBITS"})");
+    EXPECT_EQ(importToItsEnd(transfer, path("in.json"), SettingsTransfer::Origin::Menu), false);
+    EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "1MBITS");
+    ASSERT_EQ(imported.count(), 1);
+    EXPECT_EQ(imported.at(0).at(0).toString(),
+              "1 setting came back from in.json.\n\n"
+              "The bus parameters did not reach the box: its link is closed. These take effect "
+              "after a restart (\"restart application\" in the app bar): CAN0 baudrate.");
+}
+
 TEST_F(SettingsFixture, WithoutABoxPortTheImportAsksForASoftRestart) {
     SettingsTransfer withoutBox(nullptr);
     QStringList told;
