@@ -328,6 +328,16 @@ TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffect
               "- unknown0, unknown1, unknown2, unknown3, unknown4, unknown5, unknown6, unknown7, "
               "unknown8, unknown9 and 2 more: it is not a setting of this application\n\n"
               "The box got the bus parameters.");
+
+    // Nothing came back: nothing to send, and nothing is said of the box.
+    const qsizetype sent = box.commands.size();
+    writeBytes(path("none.json"), R"({"CAN_BAUDRATE":500})");
+    ASSERT_EQ(importToItsEnd(transfer, path("none.json"), SettingsTransfer::Origin::Menu), true);
+    EXPECT_EQ(imported.at(2).at(0).toString(),
+              "No setting came back from none.json.\n\n"
+              "Left out:\n"
+              "- CAN0 baudrate: expects a text, the file holds a whole number");
+    EXPECT_EQ(box.commands.size(), sent);
 }
 
 // A home folder named in Russian, databases in Chinese, a "€" or an emoji in a path: the file
