@@ -371,6 +371,19 @@ constexpr std::array<const char*, 8> payloadNames{"CAN_PLSIZE_8",  "CAN_PLSIZE_1
 SettingsTransfer::SettingsTransfer(BoxCommandSink* box, QObject* parent)
     : QObject(parent), _box(box) {}
 
+SettingsTransfer::~SettingsTransfer() {
+    // The page goes (a restart) while a file the user chose is read: a read of at most
+    // settings_file::MAX_BYTES ends soon, and the settings it takes are not lost with the page.
+    for (QFuture<ImportReading>& read : _reads) {
+        const ImportReading reading = read.result();
+        if (!reading.refusal.isEmpty() || reading.entries.isEmpty())
+            continue;
+        PrefService::setDefaultValues(reading.entries);
+        qInfo().noquote() << QStringLiteral("settings import: %1 settings stored as the page went")
+                                 .arg(reading.entries.size());
+    }
+}
+
 QString SettingsTransfer::defaultFileName() {
     return QStringLiteral("preferences_v%1.json").arg(QLatin1String(APPLICATION_VERSION));
 }
@@ -480,12 +493,15 @@ void SettingsTransfer::importsetting(ImportDialogs& dialogs) {
 
 void SettingsTransfer::importFile(const QString& path, Origin origin,
                                   std::function<void(bool)> done) {
-    QtConcurrent::run(&SettingsTransfer::readImportFile, path)
-        .then(this, [this, path, origin, done = std::move(done)](const ImportReading& reading) {
-            const bool ended = apply(path, origin, reading);
-            if (done)
-                done(ended);
-        });
+    const quint64 id = _nextRead++;
+    QFuture<ImportReading> read = QtConcurrent::run(&SettingsTransfer::readImportFile, path);
+    _reads.insert(id, read);
+    read.then(this, [this, id, path, origin, done = std::move(done)](const ImportReading& reading) {
+        _reads.remove(id);
+        const bool ended = apply(path, origin, reading);
+        if (done)
+            done(ended);
+    });
 }
 
 bool SettingsTransfer::apply(const QString& path, Origin origin, const ImportReading& reading) {

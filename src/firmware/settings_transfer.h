@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -37,6 +39,8 @@ public:
 
     // `box` may be null (no box port): the import then asks for a soft restart.
     explicit SettingsTransfer(BoxCommandSink* box, QObject* parent = nullptr);
+    // Waits for the files still being read and stores their settings (see importFile).
+    ~SettingsTransfer() override;
     void setBox(BoxCommandSink* box) { _box = box; }
 
     // "preferences_v<version>.json".
@@ -50,8 +54,9 @@ public:
     // Imports a file: it is read on a worker, then applied on this object's thread. A refused
     // file (unreadable, too large, not a JSON object, nested too deep) is named with its reason
     // in a toast; an applied one is told with imported(). Then `done` learns whether the import
-    // ended as it should (applied, and the parameters sent or the page rebuilt), unless this
-    // object is gone by then.
+    // ended as it should (applied, and the parameters sent or the page rebuilt). An import whose
+    // page goes while its file is read still stores the settings it takes, for the page built
+    // next; nothing more is told then.
     void importFile(const QString& path, Origin origin, std::function<void(bool)> done = {});
 
     // The pieces, for the callers above and for tests.
@@ -94,6 +99,9 @@ private:
     bool apply(const QString& path, Origin origin, const ImportReading& reading);
 
     BoxCommandSink* _box;
+    // The files being read, by import.
+    QHash<quint64, QFuture<ImportReading>> _reads;
+    quint64 _nextRead = 0;
 };
 
 } // namespace velmar

@@ -142,17 +142,21 @@ TEST_F(ImportFixture, TheFileIsReadOnAWorker) {
     EXPECT_EQ(imported.count(), 1);
 }
 
-// A page taken down while its import reads is not told of it afterwards.
-TEST_F(ImportFixture, AnImportWhoseTransferIsGoneEndsWithoutIt) {
+// A page taken down by a restart while its import reads: the settings the file brings are
+// stored all the same, for the page built next; the page that went is told nothing.
+TEST_F(ImportFixture, AnImportWhosePageGoesWhileItReadsStoresItsSettingsAllTheSame) {
     const QString path = folder.filePath(QStringLiteral("in.json"));
-    writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS"})");
+    writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS","SEED_KEY_PROGRAM":"/tmp/x"})");
     bool told = false;
-    {
-        test::HeldPoolThreads held;
-        auto gone = std::make_unique<SettingsTransfer>(&box);
-        gone->importFile(path, SettingsTransfer::Origin::Menu, [&told](bool) { told = true; });
-        gone.reset();
-    }
+    test::HeldPoolThreads held;
+    auto gone = std::make_unique<SettingsTransfer>(&box);
+    gone->importFile(path, SettingsTransfer::Origin::Menu, [&told](bool) { told = true; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), std::nullopt);
+    held.release();
+    gone.reset();
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("SEED_KEY_PROGRAM")), std::nullopt);
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_FALSE(told);
