@@ -1,6 +1,7 @@
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "diagnostics/ui/diagnose_window_host.h"
+#include "firmware/settings_imports.h"
 #include "mainwindow/prepared_card_model.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -34,6 +35,8 @@ int main(int argc, char* argv[]) {
     // What the trace recorded, and the trace file being saved, survive the page's rebuilds; the
     // window's close waits for that file.
     pageSetup.traceRecording = std::make_shared<velmar::TraceRecording>();
+    // A settings import goes on when the page that chose its file is rebuilt.
+    pageSetup.settingsImports = std::make_shared<velmar::SettingsImports>();
     auto startup = velmar::StartupServices::standard(
         [pageSetup](QWidget* parent, const velmar::ParaProvider& provider) {
             velmar::HomePageSetup setup = pageSetup;

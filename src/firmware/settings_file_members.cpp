@@ -1,8 +1,7 @@
 #include "firmware/settings_file_members.h"
 
+#include "platform/regular_file_read.h"
 #include "shell/pref_store.h"
-
-#include <QFile>
 
 #include <string>
 #include <unordered_map>
@@ -149,18 +148,12 @@ Members parseMembers(const QByteArray& latin1Text) {
 }
 
 Members readMembers(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {{}, QStringLiteral("it cannot be read: %1").arg(file.errorString())};
-    if (file.size() > MAX_BYTES)
+    const RegularFileRead file = readRegularFile(path, MAX_BYTES);
+    if (file.tooLarge)
         return {{}, sizeRefusal()};
-    // A file that grew since, or one whose size the system does not know, is read up to the bound.
-    const QByteArray text = file.read(MAX_BYTES + 1);
-    if (file.error() != QFileDevice::NoError)
-        return {{}, QStringLiteral("it cannot be read: %1").arg(file.errorString())};
-    if (text.size() > MAX_BYTES)
-        return {{}, sizeRefusal()};
-    return parseMembers(text);
+    if (!file.refusal.isEmpty())
+        return {{}, file.refusal};
+    return parseMembers(file.bytes);
 }
 
 } // namespace velmar::settings_file

@@ -10,9 +10,9 @@
 
 namespace velmar::settings_file {
 
-// An exported settings file is a few kilobytes, a few hundred with the layouts of databases of
-// thousands of messages; a larger file is no settings file.
-inline constexpr qint64 MAX_BYTES = 2 * 1024 * 1024;
+// An exported settings file is a few kilobytes, up to about 2 MiB with the layouts of the largest
+// databases in all three variant and channel pairs; a larger file is no settings file.
+inline constexpr qint64 MAX_BYTES = 4 * 1024 * 1024;
 
 struct Member {
     QString key;
@@ -31,8 +31,9 @@ struct Members {
 
 // Reads the JSON object of a settings file (ISO-8859-1 text) member by member, building only what
 // a setting can hold, so that the time and memory it takes grow with the file's size alone,
-// whatever the file holds; nested deeper than the settings store's own file may be, or larger than
-// MAX_BYTES, it is refused. Touches no shared state: runs on any thread.
+// whatever the file holds; nested deeper than the settings store's own file may be, larger than
+// MAX_BYTES, or no regular file (a named pipe, a device), it is refused. Touches no shared state:
+// runs on any thread.
 Members readMembers(const QString& path);
 Members parseMembers(const QByteArray& latin1Text);
 

@@ -1,15 +1,15 @@
 #pragma once
 
-#include <QFuture>
+#include "firmware/settings_import_reading.h"
+#include "firmware/settings_imports.h"
+
 #include <QHash>
-#include <QList>
 #include <QObject>
 #include <QString>
-#include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
-#include <utility>
 
 namespace velmar {
 
@@ -17,31 +17,34 @@ class BoxCommandSink;
 class ImportDialogs;
 
 // Saving every stored setting to one file and loading such a file again, on this or another
-// machine. The file is one flat JSON object in ISO-8859-1, in the settings store's key order;
-// characters beyond ISO-8859-1 (a path in Cyrillic or Chinese) are written as JSON \u escapes.
-//
-// Secrets never leave the machine: the box-link key and vector, the file password and the
-// protected passwords are left out of the export. The import takes only the settings it knows
-// and never those that name a program or library to run, a network address, or a folder the
-// application writes to or deletes, so that a file from elsewhere cannot redirect any of them,
-// nor the switches that act without asking and the records of this machine's own state; nor a
-// member of another type than its setting is read as (setting_types.h).
-// After an import the box gets the whole set of bus parameters in one "WRITE_ALL_PARAMETERS".
+// machine, for one page. The file is one flat JSON object in ISO-8859-1, in the settings store's
+// key order; characters beyond ISO-8859-1 (a path in Cyrillic or Chinese) are written as JSON \u
+// escapes. What an import takes is settings_import_reading.h's; the import itself is a job of
+// SettingsImports, which outlives the page. This page tells how the imports it chose ended, and
+// those chosen on a page before it that ended after that page had gone: the summary, and after
+// every import the box's whole set of bus parameters in one "WRITE_ALL_PARAMETERS", or, without a
+// box port, a rebuild of the page.
 class SettingsTransfer : public QObject {
     Q_OBJECT
 public:
-    using Entries = QList<std::pair<QString, QVariant>>;
-    enum class Origin { Menu, DroppedFile };
+    using ImportReading = SettingsImportReading;
+    using Entries = SettingsImportReading::Entries;
+    using Origin = SettingsImports::Origin;
 
     static constexpr int MESSAGE_MS = 3000;
     // A refused file's toast, long enough to read its reason.
     static constexpr int REFUSAL_MS = 6000;
 
-    // `box` may be null (no box port): the import then asks for a soft restart.
-    explicit SettingsTransfer(BoxCommandSink* box, QObject* parent = nullptr);
-    // Waits for the files still being read and stores their settings (see importFile).
+    // `box` may be null (no box port): an import then asks for a soft restart. `imports`: the
+    // imports that outlive the page; null: this page's own, dropped with it.
+    explicit SettingsTransfer(BoxCommandSink* box, std::shared_ptr<SettingsImports> imports = {},
+                              QObject* parent = nullptr);
+    // Waits for nothing: the imports it chose go on, told by the page built next.
     ~SettingsTransfer() override;
     void setBox(BoxCommandSink* box) { _box = box; }
+    // The page is about to be rebuilt: an import that ends from now on is told by the rebuilt
+    // page, not over this one.
+    void leavePage();
 
     // "preferences_v<version>.json".
     static QString defaultFileName();
@@ -51,12 +54,11 @@ public:
     bool exportsetting(const QString& path);
     // importsetting: asks for the file in the open dialog and imports it.
     void importsetting(ImportDialogs& dialogs);
-    // Imports a file: it is read on a worker, then applied on this object's thread. A refused
-    // file (unreadable, too large, not a JSON object, nested too deep) is named with its reason
-    // in a toast; an applied one is told with imported(). Then `done` learns whether the import
-    // ended as it should (applied, and the parameters sent or the page rebuilt). An import whose
-    // page goes while its file is read still stores the settings it takes, for the page built
-    // next; nothing more is told then.
+    // Imports a file (SettingsImports::start). A refused file (unreadable, no regular file, too
+    // large, not a JSON object, nested too deep) is named with its reason in a toast; an applied
+    // one is told with imported(). Then `done` learns whether the import ended as it should
+    // (applied, and the parameters sent or the page rebuilt); it is not called once this page has
+    // gone.
     void importFile(const QString& path, Origin origin, std::function<void(bool)> done = {});
 
     // The pieces, for the callers above and for tests.
@@ -66,16 +68,6 @@ public:
     static bool isImportable(const QString& key);
     // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
     static std::optional<QString> refusalReason(const QString& key);
-    // What the import takes of a file, and what it leaves out; or why it takes nothing.
-    struct ImportReading {
-        // The members taken, in file order, each of the type its setting is read as (a whole
-        // number as a real one where a real one is read).
-        Entries entries;
-        // The members left out, grouped by why (a text for the user), in file order.
-        QList<std::pair<QString, QStringList>> leftOut;
-        // Why the file is refused, for the user; empty when it was read.
-        QString refusal;
-    };
     // Reads an exported file, on any thread.
     static ImportReading readImportFile(const QString& path);
     // The "WRITE_ALL_PARAMETERS" text from the stored settings; nullopt when ISOTP_TAG holds "/"
@@ -95,13 +87,17 @@ signals:
     void connectionTypeChanged(qint64 connectionType);
 
 private:
-    // Applies a read file and tells the user what happened; what importFile's `done` learns.
-    bool apply(const QString& path, Origin origin, const ImportReading& reading);
+    // Tells the ended imports this page is to tell.
+    void tellEndedImports();
+    // Tells the user how an import ended and sends the box the bus parameters; what importFile's
+    // `done` learns.
+    bool tell(const SettingsImports::Ended& ended);
 
     BoxCommandSink* _box;
-    // The files being read, by import.
-    QHash<quint64, QFuture<ImportReading>> _reads;
-    quint64 _nextRead = 0;
+    std::shared_ptr<SettingsImports> _imports;
+    // The imports chosen here whose chooser waits for their end, by import.
+    QHash<quint64, std::function<void(bool)>> _done;
+    bool _leaving = false;
 };
 
 } // namespace velmar

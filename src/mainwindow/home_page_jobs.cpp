@@ -10,13 +10,13 @@
 namespace velmar {
 
 HomePageJobs::HomePageJobs(MyHomePageState& state, ImportDialogs& dialogs, Questions questions,
-                           QObject* parent)
+                           std::shared_ptr<SettingsImports> settingsImports, QObject* parent)
     : QObject(parent), _state(state), _dialogs(dialogs), _questions(std::move(questions)),
       _box(state.applPort() && !state.isRelaySubscriber()
                ? std::make_unique<ApplPortCommandSink>(*state.applPort())
                : nullptr),
       _transfer(_box.get()), _flow(_signer, _transfer), _watcher(_flow, _questions.openDialogFlash),
-      _update(_questions.openDialogDownload), _settings(_box.get()) {
+      _update(_questions.openDialogDownload), _settings(_box.get(), std::move(settingsImports)) {
     connect(&_transfer, &FirmwareTransfer::progressChanged, this, &HomePageJobs::progressChanged);
     connect(&_transfer, &FirmwareTransfer::successBanner, this, &HomePageJobs::successBanner);
     connect(&_transfer, &FirmwareTransfer::errorBanner, this, &HomePageJobs::errorBanner);

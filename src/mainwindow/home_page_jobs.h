@@ -36,8 +36,9 @@ public:
         std::function<QString(const QString& suggestedName)> saveSettingsFile;
     };
 
+    // `settingsImports`: the settings imports that outlive the page; null: the page's own.
     HomePageJobs(MyHomePageState& state, ImportDialogs& dialogs, Questions questions,
-                 QObject* parent = nullptr);
+                 std::shared_ptr<SettingsImports> settingsImports = {}, QObject* parent = nullptr);
     ~HomePageJobs() override;
 
     // The menu entries.

@@ -1,7 +1,12 @@
 #include "shell/setting_names.h"
 
+#include "shell/built_setting_keys.h"
+
 #include <QHash>
-#include <QRegularExpression>
+#include <QStringList>
+
+#include <string_view>
+#include <unordered_map>
 
 namespace velmar {
 
@@ -114,41 +119,37 @@ const QHash<QString, QString>& shownNames() {
 // A layout slot, by the element its signal chooser asks for ("Select Plot Element :"). The bottom
 // bar's slots count from 1 already (its tab 0 takes no signal); the others from 0.
 std::optional<QString> layoutSlotName(const QString& key) {
-    static const QRegularExpression layout(QRegularExpression::anchoredPattern(
-        QStringLiteral("(CAN Variant|LIN Variant)(channel[01])?"
-                       "(ICON_ELEMENTS|GAUGE_ELEMENTS|SET_PLOT_ELEMENTS|"
-                       "SET_GRID_STAT_ELEMENTS|BottomNavigationBar)([0-9]{1,2})")));
-    const QRegularExpressionMatch match = layout.match(key);
-    if (!match.hasMatch())
+    const std::optional<built_setting_keys::LayoutSlot> slot = built_setting_keys::layoutSlot(key);
+    if (!slot)
         return std::nullopt;
-    static const QHash<QString, std::pair<QString, int>> elements{
-        {QStringLiteral("ICON_ELEMENTS"), {QStringLiteral("Icons Element"), 1}},
-        {QStringLiteral("GAUGE_ELEMENTS"), {QStringLiteral("Gauge Element"), 1}},
-        {QStringLiteral("SET_PLOT_ELEMENTS"), {QStringLiteral("Plot Element"), 1}},
-        {QStringLiteral("SET_GRID_STAT_ELEMENTS"), {QStringLiteral("Grid Element"), 1}},
-        {QStringLiteral("BottomNavigationBar"), {QStringLiteral("Bottom BAR Element"), 0}},
+    static const std::unordered_map<std::string_view, std::pair<const char*, int>> elements{
+        {"ICON_ELEMENTS", {"Icons Element", 1}},
+        {"GAUGE_ELEMENTS", {"Gauge Element", 1}},
+        {"SET_PLOT_ELEMENTS", {"Plot Element", 1}},
+        {"SET_GRID_STAT_ELEMENTS", {"Grid Element", 1}},
+        {"BottomNavigationBar", {"Bottom BAR Element", 0}},
     };
-    const auto& [element, firstCounted] = elements.value(match.captured(3));
-    QString layoutOf = match.captured(1);
-    if (!match.captured(2).isEmpty())
-        layoutOf += u' ' + match.captured(2);
-    return QStringLiteral("%1 %2 (%3)")
-        .arg(element)
-        .arg(match.captured(4).toInt() + firstCounted)
-        .arg(layoutOf);
+    const auto& [element, firstCounted] = elements.at(slot->element);
+    return QStringLiteral("%1 %2 (%3 %4)")
+        .arg(QLatin1String(element))
+        .arg(slot->slot + firstCounted)
+        .arg(QLatin1String(slot->variant.data(), qsizetype(slot->variant.size())),
+             QLatin1String(slot->channel.data(), qsizetype(slot->channel.size())));
 }
 
-// A group of the UDS services tree, by the group's name there.
+// A group of the UDS services tree, by the group's name there; a group beyond the four the tree
+// starts with by its number.
 std::optional<QString> serviceGroupName(const QString& key) {
-    static const QRegularExpression group(
-        QRegularExpression::anchoredPattern(QStringLiteral("DIAG_LIST([0-3])")));
     static const QStringList groups{
         QStringLiteral("DiagnosticSessionControl"), QStringLiteral("ReadDataByIdentifier"),
         QStringLiteral("WriteDataByIdentifier"), QStringLiteral("WriteDataByIdentifier_switch")};
-    const QRegularExpressionMatch match = group.match(key);
-    if (!match.hasMatch())
+    const std::optional<qint64> group = built_setting_keys::serviceGroup(key);
+    if (!group)
         return std::nullopt;
-    return groups[match.captured(1).toInt()] + QStringLiteral(" (Diagnose Services)");
+    const QString name = *group < groups.size()
+                             ? groups[*group]
+                             : QStringLiteral("service group %1").arg(*group + 1);
+    return name + QStringLiteral(" (Diagnose Services)");
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "shell/setting_types.h"
 
-#include <algorithm>
-#include <array>
-#include <string_view>
+#include "shell/built_setting_keys.h"
+
 #include <unordered_map>
 
 namespace velmar {
@@ -155,51 +154,12 @@ const std::unordered_map<std::string, SettingType>& fixedTypes() {
     return types;
 }
 
-// The texts a built key may start with, be followed by, or end before its number.
-constexpr std::array<std::string_view, 2> layoutVariants{"CAN Variant", "LIN Variant"};
-constexpr std::array<std::string_view, 2> layoutChannels{"channel0", "channel1"};
-constexpr std::array<std::string_view, 5> layoutElements{
-    "ICON_ELEMENTS", "GAUGE_ELEMENTS", "SET_PLOT_ELEMENTS", "SET_GRID_STAT_ELEMENTS",
-    "BottomNavigationBar"};
-
-// Takes one of `texts` off the front of `rest`; false when it starts with none.
-template <std::size_t N>
-bool takeOneOf(std::string_view& rest, const std::array<std::string_view, N>& texts) {
-    for (const std::string_view text : texts)
-        if (rest.starts_with(text)) {
-            rest.remove_prefix(text.size());
-            return true;
-        }
-    return false;
-}
-
-bool isSlotNumber(std::string_view text) {
-    return !text.empty() && std::ranges::all_of(text, [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// "<variant>[<channel>]<element><slot>": the plot slots count up to the number of messages of
-// the database, so the slot is any number.
-bool isLayoutKey(std::string_view key) {
-    if (!takeOneOf(key, layoutVariants))
-        return false;
-    takeOneOf(key, layoutChannels);
-    return takeOneOf(key, layoutElements) && isSlotNumber(key);
-}
-
-// "DIAG_LIST0" to "DIAG_LIST3".
-bool isServiceGroupKey(std::string_view key) {
-    return key.size() == 10 && key.starts_with("DIAG_LIST") && key[9] >= '0' && key[9] <= '3';
-}
-
 // A layout slot holds "message/signals" as a text; one written by an older version as a list of
-// texts is read through its first element. Matched by hand rather than by a regular expression:
-// the settings import classifies keys on a worker thread while the store checks types here.
+// texts is read through its first element. A services tree group holds its service lines.
 std::optional<SettingType> builtType(const QString& key) {
-    const QByteArray latin1 = key.toLatin1();
-    const std::string_view text(latin1.constData(), std::size_t(latin1.size()));
-    if (isLayoutKey(text))
+    if (built_setting_keys::layoutSlot(key))
         return Text | TextList;
-    if (isServiceGroupKey(text))
+    if (built_setting_keys::serviceGroup(key))
         return TextList;
     return std::nullopt;
 }

@@ -1,6 +1,7 @@
 // Reading a settings file chosen for import: only what a setting can hold is built, whatever the
 // file holds, and the read runs on a worker.
 #include "firmware/settings_file_members.h"
+#include "firmware/settings_imports.h"
 #include "firmware/settings_transfer.h"
 #include "import_to_its_end.h"
 #include "recording_box_sink.h"
@@ -142,25 +143,93 @@ TEST_F(ImportFixture, TheFileIsReadOnAWorker) {
     EXPECT_EQ(imported.count(), 1);
 }
 
-// A page taken down by a restart while its import reads: the settings the file brings are
-// stored all the same, for the page built next; the page that went is told nothing.
-TEST_F(ImportFixture, AnImportWhosePageGoesWhileItReadsStoresItsSettingsAllTheSame) {
+// A page taken down by a restart while its import waits for a worker: the page goes without
+// waiting for the read, and the import goes on. Its settings are stored once the file is read, and
+// the page built next tells what came back and sends the box the bus parameters; the page that
+// went is told nothing.
+TEST_F(ImportFixture, AnImportWhosePageGoesWhileItWaitsIsStoredAndToldByTheNextPage) {
+    const auto imports = std::make_shared<SettingsImports>();
     const QString path = folder.filePath(QStringLiteral("in.json"));
     writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS","SEED_KEY_PROGRAM":"/tmp/x"})");
-    bool told = false;
+    bool toldTheGonePage = false;
     test::HeldPoolThreads held;
-    auto gone = std::make_unique<SettingsTransfer>(&box);
-    gone->importFile(path, SettingsTransfer::Origin::Menu, [&told](bool) { told = true; });
+    auto gone = std::make_unique<SettingsTransfer>(&box, imports);
+    QObject::connect(gone.get(), &SettingsTransfer::imported,
+                     [&toldTheGonePage] { toldTheGonePage = true; });
+    gone->importFile(path, SettingsTransfer::Origin::Menu,
+                     [&toldTheGonePage](bool) { toldTheGonePage = true; });
     QCoreApplication::processEvents();
+    gone.reset();
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), std::nullopt);
     held.release();
-    gone.reset();
+    ASSERT_TRUE(test::waitUntil(
+        [] { return PrefService::getString(QStringLiteral("CAN_BAUDRATE")).has_value(); }));
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
     EXPECT_EQ(PrefService::getString(QStringLiteral("SEED_KEY_PROGRAM")), std::nullopt);
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
-    EXPECT_FALSE(told);
+    EXPECT_FALSE(toldTheGonePage);
     EXPECT_TRUE(box.commands.isEmpty());
+
+    test::RecordingBoxSink nextBox;
+    SettingsTransfer next(&nextBox, imports);
+    QSignalSpy imported(&next, &SettingsTransfer::imported);
+    ASSERT_TRUE(test::waitUntil([&imported] { return !imported.isEmpty(); }));
+    EXPECT_EQ(imported.at(0).at(0).toString(),
+              "1 setting came back from in.json.\n\n"
+              "Left out:\n"
+              "- Seed/Key program: it names a program or library to run, or a file that one "
+              "reads\n\n"
+              "The box got the bus parameters.");
+    ASSERT_EQ(nextBox.commands.size(), 1);
+    EXPECT_TRUE(nextBox.commands.at(0).startsWith("WRITE_ALL_PARAMETERS"));
+    EXPECT_FALSE(toldTheGonePage);
+}
+
+// A file refused after its page went is told by the next page as a message that stays: the new
+// page's own toasts would replace a toast before it is read.
+TEST_F(ImportFixture, AFileRefusedAfterItsPageWentIsToldByTheNextPageUntilAcknowledged) {
+    const auto imports = std::make_shared<SettingsImports>();
+    const QString path = folder.filePath(QStringLiteral("list.json"));
+    writeBytes(path, R"([1])");
+    {
+        test::HeldPoolThreads held;
+        SettingsTransfer gone(&box, imports);
+        gone.importFile(path, SettingsTransfer::Origin::DroppedFile);
+    }
+    SettingsTransfer next(&box, imports);
+    QSignalSpy toasts(&next, &SettingsTransfer::toastRequested);
+    QSignalSpy messages(&next, &SettingsTransfer::messageRequested);
+    ASSERT_TRUE(test::waitUntil([&messages] { return !messages.isEmpty(); }));
+    EXPECT_EQ(messages.at(0).at(1).toString(),
+              "list.json was not imported: it is not a JSON object");
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+// Two files chosen one after the other end in that order, however long each takes to read: the
+// one chosen last wins.
+TEST_F(ImportFixture, TwoImportsEndInTheOrderTheyWereChosen) {
+    const QString first = folder.filePath(QStringLiteral("first.json"));
+    const QString last = folder.filePath(QStringLiteral("last.json"));
+    // The first takes much longer to read.
+    QByteArray slow = R"({"CAN_BAUDRATE":"125KBITS")";
+    for (int i = 0; slow.size() < settings_file::MAX_BYTES - 64; ++i)
+        slow += ",\"unknown" + QByteArray::number(i) + "\":1";
+    slow += "}";
+    writeBytes(first, slow);
+    writeBytes(last, R"({"CAN_BAUDRATE":"1MBITS"})");
+    QStringList told;
+    QObject::connect(&transfer, &SettingsTransfer::imported, [&told](const QString& summary) {
+        // "1 setting came back from <name>.json. ..."
+        told.append(
+            summary.section(QStringLiteral(" from "), 1).section(QStringLiteral(".json"), 0, 0));
+    });
+    {
+        test::HeldPoolThreads held;
+        transfer.importFile(first, SettingsTransfer::Origin::Menu);
+        transfer.importFile(last, SettingsTransfer::Origin::DroppedFile);
+    }
+    ASSERT_TRUE(test::waitUntil([&told] { return told.size() == 2; }));
+    EXPECT_EQ(told, QStringList({"first", "last"}));
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 using namespace velmar;
 using namespace velmar::test;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -96,9 +97,7 @@ const QSet<QString> NOT_SETTINGS{
 };
 
 // Constants that are parts of keys built at run time: the layout keys (variant, channel, element,
-// slot) and the UDS service groups ("DIAG_LIST" and the group's digit), checked below.
-const QStringList LAYOUT_ELEMENTS{"ICON_ELEMENTS", "GAUGE_ELEMENTS", "SET_PLOT_ELEMENTS",
-                                  "SET_GRID_STAT_ELEMENTS", "BottomNavigationBar"};
+// slot) and the UDS service groups ("DIAG_LIST" and the group's number), checked below.
 const QSet<QString> KEY_PARTS{"BOTTOM_NAVIGATION_BAR",  "DIAG_LIST",
                               "GAUGE_ELEMENTS",         "ICON_ELEMENTS",
                               "SET_GRID_STAT_ELEMENTS", "SET_PLOT_ELEMENTS"};
@@ -264,17 +263,45 @@ TEST(SettingsImportKeys, EveryStoredKeyHasItsTypeInTheSettingsTable) {
             << ") has no type in the settings table (src/shell/setting_types.cpp)";
 }
 
-TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImported) {
-    for (const char* variant : {"CAN Variant", "LIN Variant"})
-        for (const char* channel : {"", "channel0", "channel1"})
-            for (const QString& element : LAYOUT_ELEMENTS)
-                for (const int slot : {0, 7, 15, 100, 119, 4095}) {
-                    const QString key = QLatin1String(variant) + QLatin1String(channel) + element +
-                                        QString::number(slot);
-                    EXPECT_TRUE(SettingsTransfer::isImportable(key)) << key.toStdString();
-                }
-    for (int group = 0; group <= 3; ++group)
+// Every slot a layout has, of the variant and channel pairs the application stores layouts under,
+// and every group of a services tree are imported; slots and groups beyond what a database and a
+// tree hold are left out with their reason, and keys the application never builds are no setting.
+TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImportedWithinWhatADatabaseHolds) {
+    struct Slots {
+        const char* element;
+        int first;
+        int last;
+    };
+    const Slots layoutSlots[] = {{"ICON_ELEMENTS", 0, 29},
+                                 {"GAUGE_ELEMENTS", 0, 5},
+                                 {"SET_GRID_STAT_ELEMENTS", 0, 5},
+                                 {"BottomNavigationBar", 1, 4},
+                                 {"SET_PLOT_ELEMENTS", 0, 8191}};
+    for (const char* prefix : {"CAN Variantchannel0", "CAN Variantchannel1", "LIN Variantchannel0"})
+        for (const Slots& range : layoutSlots) {
+            const auto key = [&](int slot) {
+                return QLatin1String(prefix) + QLatin1String(range.element) + QString::number(slot);
+            };
+            for (const int slot : {range.first, (range.first + range.last) / 2, range.last})
+                EXPECT_TRUE(SettingsTransfer::isImportable(key(slot))) << key(slot).toStdString();
+            EXPECT_FALSE(SettingsTransfer::isImportable(key(range.last + 1)));
+            EXPECT_FALSE(SettingsTransfer::isImportable(key(range.first - 1)));
+        }
+    EXPECT_EQ(SettingsTransfer::refusalReason(u"CAN Variantchannel1SET_PLOT_ELEMENTS8192"_s),
+              u"it is a plot slot beyond the 8192 messages of the largest database"_s);
+    EXPECT_EQ(SettingsTransfer::refusalReason(u"CAN Variantchannel0SET_PLOT_ELEMENTS100000"_s),
+              u"it is a plot slot beyond the 8192 messages of the largest database"_s);
+    for (const char* never : {"CAN VariantICON_ELEMENTS3", "LIN Variantchannel1ICON_ELEMENTS3",
+                              "CAN Variantchannel0ICON_ELEMENTS30",
+                              "CAN Variantchannel0SET_PLOT_ELEMENTS01", "DIAG_LIST04"}) {
+        EXPECT_FALSE(SettingsTransfer::isImportable(QLatin1String(never))) << never;
+        EXPECT_EQ(SettingsTransfer::refusalReason(QLatin1String(never)), std::nullopt) << never;
+    }
+
+    for (const int group : {0, 3, 4, 17, 255})
         EXPECT_TRUE(SettingsTransfer::isImportable(QStringLiteral("DIAG_LIST%1").arg(group)));
+    EXPECT_EQ(SettingsTransfer::refusalReason(u"DIAG_LIST256"_s),
+              u"it is a services group beyond the 256 a services tree holds"_s);
 }
 
 // Exported and imported on the same machine, every setting but the refused ones comes back as it
@@ -289,6 +316,11 @@ TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
     ASSERT_FALSE(imported.isEmpty());
     // Each a value of its own, of the type it is read as.
     const auto valueFor = [](const QString& key, qsizetype i) {
+        // The bus variant and the channel take their own few texts.
+        if (key == u"CAN/LIN"_s)
+            return QVariant(u"LIN Variant"_s);
+        if (key == u"CAN_CHANNEL"_s)
+            return QVariant(u"channel1"_s);
         const std::optional<SettingType> type = setting_types::of(key);
         if (!type)
             return QVariant();

@@ -12,13 +12,17 @@
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace velmar;
 using namespace velmar::test;
@@ -180,7 +184,7 @@ TEST_F(SettingsFixture, ARefusedFileIsNamedWithItsReasonAndChangesNothing) {
         {"", "in.json was not imported: it is not valid JSON"},
         // 65 levels, one more than the settings store reads in its own file.
         {deep, "in.json was not imported: it is nested deeper than 64 levels"},
-        {large, "in.json was not imported: it is larger than 2 MiB, more than a settings file "
+        {large, "in.json was not imported: it is larger than 4 MiB, more than a settings file "
                 "holds"},
     };
     for (const auto origin :
@@ -193,11 +197,29 @@ TEST_F(SettingsFixture, ARefusedFileIsNamedWithItsReasonAndChangesNothing) {
             EXPECT_EQ(toasts.at(0).at(0).toString(), c.told);
             EXPECT_EQ(toasts.at(0).at(1).toInt(), SettingsTransfer::REFUSAL_MS);
         }
-    toasts.clear();
-    EXPECT_EQ(importToItsEnd(transfer, path("absent.json"), SettingsTransfer::Origin::Menu), false);
-    ASSERT_EQ(toasts.count(), 1);
-    EXPECT_EQ(toasts.at(0).at(0).toString(),
-              "absent.json was not imported: it cannot be read: No such file or directory");
+    // What is no regular file is refused before it is opened: a named pipe would hold the read
+    // until some program writes to it, a device may never end.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.json")).constData(), 0600), 0);
+    QDir(folder.path()).mkdir("folder.json");
+    QLocalServer socket;
+    ASSERT_TRUE(socket.listen(path("socket.json")));
+    const struct {
+        QString path;
+        QString told;
+    } kinds[] = {
+        {path("absent.json"),
+         "absent.json was not imported: it cannot be read: No such file or directory"},
+        {path("pipe.json"), "pipe.json was not imported: it is a named pipe, not a file"},
+        {path("folder.json"), "folder.json was not imported: it is a folder, not a file"},
+        {path("socket.json"), "socket.json was not imported: it is a socket, not a file"},
+        {"/dev/zero", "zero was not imported: it is a device, not a file"},
+    };
+    for (const auto& c : kinds) {
+        toasts.clear();
+        EXPECT_EQ(importToItsEnd(transfer, c.path, SettingsTransfer::Origin::Menu), false);
+        ASSERT_EQ(toasts.count(), 1) << c.path.toStdString();
+        EXPECT_EQ(toasts.at(0).at(0).toString(), c.told);
+    }
     EXPECT_EQ(imported.count(), 0);
     EXPECT_EQ(PrefService::getString("CAN_BAUDRATE"), "125KBITS");
     EXPECT_TRUE(box.commands.isEmpty());
@@ -329,15 +351,46 @@ TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffect
               "unknown8, unknown9 and 2 more: it is not a setting of this application\n\n"
               "The box got the bus parameters.");
 
-    // Nothing came back: nothing to send, and nothing is said of the box.
+    // Nothing came back: the box gets the bus parameters all the same, as after every import. A
+    // bus variant or a channel the application has no layouts for is no value of theirs.
     const qsizetype sent = box.commands.size();
-    writeBytes(path("none.json"), R"({"CAN_BAUDRATE":500})");
+    writeBytes(path("none.json"),
+               R"({"CAN_BAUDRATE":500,"CAN/LIN":"CAN FD","CAN_CHANNEL":"channel2"})");
     ASSERT_EQ(importToItsEnd(transfer, path("none.json"), SettingsTransfer::Origin::Menu), true);
     EXPECT_EQ(imported.at(2).at(0).toString(),
               "No setting came back from none.json.\n\n"
               "Left out:\n"
-              "- CAN0 baudrate: expects a text, the file holds a whole number");
-    EXPECT_EQ(box.commands.size(), sent);
+              "- CAN0 baudrate: expects a text, the file holds a whole number\n"
+              "- CAN/LIN Variant: expects \"CAN Variant\" or \"LIN Variant\", the file holds "
+              "another text\n"
+              "- Select CAN Channel: expects \"channel0\" or \"channel1\", the file holds another "
+              "text\n\n"
+              "The box got the bus parameters.");
+    ASSERT_EQ(box.commands.size(), sent + 1);
+    EXPECT_TRUE(box.commands.last().startsWith("WRITE_ALL_PARAMETERS"));
+    EXPECT_EQ(PrefService::getString("CAN/LIN"), std::nullopt);
+    EXPECT_EQ(PrefService::getString("CAN_CHANNEL"), std::nullopt);
+
+    // Tens of thousands of changed layout slots: ten are named, by the elements they stand for,
+    // the rest counted.
+    QByteArray plotSlots = "{";
+    for (int slot = 0; slot < 8000; ++slot)
+        plotSlots += "\"CAN Variantchannel0SET_PLOT_ELEMENTS" + QByteArray::number(slot) + "\":\"" +
+                     QByteArray::number(slot) + "/1\",";
+    plotSlots.back() = '}';
+    writeBytes(path("slots.json"), plotSlots);
+    ASSERT_EQ(importToItsEnd(transfer, path("slots.json"), SettingsTransfer::Origin::Menu), true);
+    EXPECT_EQ(
+        imported.at(3).at(0).toString(),
+        "8000 settings came back from slots.json.\n\n"
+        "The box got the bus parameters. These take effect after a restart (\"restart "
+        "application\" in the app bar): Plot Element 1 (CAN Variant channel0), Plot Element 2 "
+        "(CAN Variant channel0), Plot Element 3 (CAN Variant channel0), Plot Element 4 (CAN "
+        "Variant channel0), Plot Element 5 (CAN Variant channel0), Plot Element 6 (CAN "
+        "Variant channel0), Plot Element 7 (CAN Variant channel0), Plot Element 8 (CAN "
+        "Variant channel0), Plot Element 9 (CAN Variant channel0), Plot Element 10 (CAN "
+        "Variant channel0) and 7990 more.");
+    EXPECT_EQ(PrefService::getString("CAN Variantchannel0SET_PLOT_ELEMENTS7999"), "7999/1");
 }
 
 // A home folder named in Russian, databases in Chinese, a "€" or an emoji in a path: the file

@@ -57,7 +57,10 @@ TEST(SettingNames, ALayoutSlotGoesByItsElementCountedFromOneAndItsVariantAndChan
         {"CAN Variantchannel0ICON_ELEMENTS0", "Icons Element 1 (CAN Variant channel0)"},
         {"CAN Variantchannel1SET_PLOT_ELEMENTS99", "Plot Element 100 (CAN Variant channel1)"},
         {"CAN Variantchannel0SET_GRID_STAT_ELEMENTS5", "Grid Element 6 (CAN Variant channel0)"},
-        {"LIN VariantGAUGE_ELEMENTS5", "Gauge Element 6 (LIN Variant)"},
+        {"LIN Variantchannel0GAUGE_ELEMENTS5", "Gauge Element 6 (LIN Variant channel0)"},
+        // Plot slots count up to the messages of the database.
+        {"CAN Variantchannel0SET_PLOT_ELEMENTS100", "Plot Element 101 (CAN Variant channel0)"},
+        {"CAN Variantchannel1SET_PLOT_ELEMENTS8191", "Plot Element 8192 (CAN Variant channel1)"},
         // The bottom bar's first tab that takes a signal is its slot 1.
         {"LIN Variantchannel0BottomNavigationBar1", "Bottom BAR Element 1 (LIN Variant channel0)"},
         {"CAN Variantchannel1BottomNavigationBar4", "Bottom BAR Element 4 (CAN Variant channel1)"},
@@ -65,6 +68,7 @@ TEST(SettingNames, ALayoutSlotGoesByItsElementCountedFromOneAndItsVariantAndChan
         {"CAN Variantchannel2ICON_ELEMENTS0", "CAN Variantchannel2ICON_ELEMENTS0"},
         {"CAN Variantchannel0ICON_ELEMENTS100", "CAN Variantchannel0ICON_ELEMENTS100"},
         {"channel0ICON_ELEMENTS3", "channel0ICON_ELEMENTS3"},
+        {"LIN VariantGAUGE_ELEMENTS5", "LIN VariantGAUGE_ELEMENTS5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(setting_names::of(QString::fromLatin1(c.key)), QLatin1String(c.name)) << c.key;
@@ -80,8 +84,10 @@ TEST(SettingNames, AServiceGroupGoesByItsNameInTheServicesTree) {
         {"DIAG_LIST1", "ReadDataByIdentifier (Diagnose Services)"},
         {"DIAG_LIST2", "WriteDataByIdentifier (Diagnose Services)"},
         {"DIAG_LIST3", "WriteDataByIdentifier_switch (Diagnose Services)"},
-        {"DIAG_LIST4", "DIAG_LIST4"},
+        // A tree from the work folder's services file may have more groups.
+        {"DIAG_LIST4", "service group 5 (Diagnose Services)"},
         {"DIAG_LIST", "DIAG_LIST"},
+        {"DIAG_LIST04", "DIAG_LIST04"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(setting_names::of(QString::fromLatin1(c.key)), QLatin1String(c.name)) << c.key;

@@ -78,8 +78,30 @@ TEST(SettingTypes, FixedKeysAndKeysBuiltFromPartsHaveTheirType) {
         QStringLiteral("a text or a list of texts"));
     EXPECT_EQ(setting_types::of(QStringLiteral("DIAG_LIST3"))->description(),
               QStringLiteral("a list of texts"));
-    EXPECT_EQ(setting_types::of(QStringLiteral("DIAG_LIST4")), std::nullopt);
     EXPECT_EQ(setting_types::of(QStringLiteral("NO_SUCH_SETTING")), std::nullopt);
+}
+
+// The keys built from parts are those the application builds: every group of a services tree,
+// a plot slot per message of a database, the slots each other element has, of the two variants
+// with their channels.
+TEST(SettingTypes, AKeyBuiltFromPartsIsOneTheApplicationBuilds) {
+    for (const char* key :
+         {"DIAG_LIST0", "DIAG_LIST4", "DIAG_LIST17", "CAN Variantchannel0SET_PLOT_ELEMENTS0",
+          "CAN Variantchannel1SET_PLOT_ELEMENTS12000", "LIN Variantchannel0SET_PLOT_ELEMENTS63",
+          "CAN Variantchannel0ICON_ELEMENTS29", "CAN Variantchannel1GAUGE_ELEMENTS5",
+          "LIN Variantchannel0SET_GRID_STAT_ELEMENTS5", "CAN Variantchannel0BottomNavigationBar1",
+          "CAN Variantchannel0BottomNavigationBar4"})
+        EXPECT_TRUE(setting_types::isBuiltKey(QLatin1String(key))) << key;
+    for (const char* key :
+         {"DIAG_LIST", "DIAG_LIST04", "DIAG_LIST-1", "DIAG_LIST4x", "CAN VariantICON_ELEMENTS3",
+          "LIN Variantchannel1ICON_ELEMENTS3", "LIN VariantGAUGE_ELEMENTS5",
+          "CAN Variantchannel2ICON_ELEMENTS0", "CAN Variantchannel0ICON_ELEMENTS30",
+          "CAN Variantchannel0GAUGE_ELEMENTS6", "CAN Variantchannel0SET_GRID_STAT_ELEMENTS6",
+          "CAN Variantchannel0BottomNavigationBar0", "CAN Variantchannel0BottomNavigationBar5",
+          "CAN Variantchannel0SET_PLOT_ELEMENTS007",
+          "CAN Variantchannel0SET_PLOT_ELEMENTS99999999999", "CAN Variantchannel0SET_PLOT_ELEMENTS",
+          "channel0ICON_ELEMENTS3", "foochannel0ICON_ELEMENTS3"})
+        EXPECT_FALSE(setting_types::isBuiltKey(QLatin1String(key))) << key;
 }
 
 // Values of every other kind under settings of each type, in the file before the start.
@@ -164,8 +186,8 @@ TEST(SettingStore, ReadersAndWritersThatDisagreeWithTheTableAreTold) {
     PrefService::getString(QStringLiteral("CAN_BAUDRATE"));
     PrefService::setInt(QStringLiteral("messageIdData"), 120); // a whole number is a number
     PrefService::getBool(QStringLiteral("!SEED_KEY_PREF_TAG"));
-    PrefService::getString(QStringLiteral("CAN VariantICON_ELEMENTS3"));
-    PrefService::getStringList(QStringLiteral("CAN VariantICON_ELEMENTS3"));
+    PrefService::getString(QStringLiteral("CAN Variantchannel0ICON_ELEMENTS3"));
+    PrefService::getStringList(QStringLiteral("CAN Variantchannel0ICON_ELEMENTS3"));
     EXPECT_EQ(told, QStringList());
 
     PrefService::getInt(QStringLiteral("CAN_BAUDRATE"));

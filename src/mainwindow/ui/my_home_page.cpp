@@ -216,13 +216,15 @@ void MyHomePage::installCloseHandler() {
     // change meanwhile.
     connect(root, &RestartableRoot::closing, this, &MyHomePage::onWindowClosing,
             Qt::UniqueConnection);
-    connect(root, &RestartableRoot::restartAsked, this, &MyHomePage::leaveTraceSave,
+    connect(root, &RestartableRoot::restartAsked, this, &MyHomePage::leavePage,
             Qt::UniqueConnection);
 }
 
-void MyHomePage::leaveTraceSave() {
+void MyHomePage::leavePage() {
     if (_traceSheet)
         _traceSheet->saver().leavePage();
+    if (_jobs)
+        _jobs->settingsTransfer().leavePage();
 }
 
 void MyHomePage::onWindowClosing() {

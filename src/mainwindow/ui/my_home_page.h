@@ -51,6 +51,7 @@ class PageRefreshTicker;
 class ProgressArea;
 class SharedFilterText;
 class StyledScrollView;
+class SettingsImports;
 class TraceRecording;
 class TraceIdentifierFilter;
 class TracePane;
@@ -96,6 +97,9 @@ struct HomePageSetup {
     // user's clear, load or drop replaces the records, and a save ends in a file or a told
     // failure; null: the trace sheet's own, which end with the page.
     std::shared_ptr<TraceRecording> traceRecording;
+    // The settings imports, kept across restarts: an import ends in stored settings or a told
+    // refusal whatever happens to the page that chose it; null: the page's own, which end with it.
+    std::shared_ptr<SettingsImports> settingsImports;
 };
 
 // The main page (title "velmar application"). Its logic lives in MyHomePageState, its longer jobs
@@ -193,8 +197,9 @@ protected:
 private:
     void installCloseHandler();
     void onWindowClosing();
-    // The page goes with a restart: a trace save that ends from now on is told by the next page.
-    void leaveTraceSave();
+    // The page goes with a restart: a trace save or a settings import that ends from now on is
+    // told by the next page.
+    void leavePage();
     QWidget* makeMainColumn();
     void connectState();
     void connectNotices();

@@ -67,7 +67,8 @@ void MyHomePage::startJobs() {
                 self, QStringLiteral("Please select an output file"),
                 QDir(folder).filePath(suggestedName), QStringLiteral("Settings (*.json)"));
         };
-    _jobs = new HomePageJobs(*_state, *_setup.dialogs, std::move(questions), this);
+    _jobs = new HomePageJobs(*_state, *_setup.dialogs, std::move(questions), _setup.settingsImports,
+                             this);
     connect(_jobs, &HomePageJobs::progressChanged, this, &MyHomePage::showProgress);
     connect(_jobs, &HomePageJobs::toastRequested, this, &MyHomePage::showToastFor);
     connect(_jobs, &HomePageJobs::messageRequested, this,

@@ -86,7 +86,7 @@ void MyHomePage::connectNotices() {
     });
     connect(_state, &MyHomePageState::noticeAfterRestart, this,
             [this](const QString& text) { _noticeAfterRestart = text; });
-    connect(_state, &MyHomePageState::restartBegun, this, &MyHomePage::leaveTraceSave);
+    connect(_state, &MyHomePageState::restartBegun, this, &MyHomePage::leavePage);
     connect(_state, &MyHomePageState::restartRequested, this, [this] {
         auto* root = RestartableRoot::of(this);
         if (!root)

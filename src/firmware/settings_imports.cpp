@@ -1,0 +1,111 @@
+#include "firmware/settings_imports.h"
+
+#include "shell/pref_service.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QTimer>
+#include <QtConcurrent>
+
+#include <algorithm>
+
+namespace velmar {
+
+SettingsImports::SettingsImports(QObject* parent) : QObject(parent) {
+    if (QCoreApplication* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this,
+                &SettingsImports::storeWhatWasRead);
+}
+
+// The watchers are children: they go with this object, and the reads still running end on their
+// workers without anyone to tell.
+SettingsImports::~SettingsImports() = default;
+
+quint64 SettingsImports::start(const QString& path, Origin origin, const QObject* starter) {
+    const quint64 id = _nextId++;
+    _queue.push_back({id, path, origin, starter, std::nullopt, 0, {}});
+    // A watcher rather than a continuation: it never makes anyone wait for the read, and it goes
+    // with this object without leaving a continuation to run.
+    auto* watcher = new QFutureWatcher<SettingsImportReading>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, id] {
+        watcher->deleteLater();
+        onRead(id, watcher->result());
+    });
+    watcher->setFuture(QtConcurrent::run(&settings_import::read, path));
+    return id;
+}
+
+void SettingsImports::onRead(quint64 id, SettingsImportReading reading) {
+    const auto import = std::ranges::find(_queue, id, &Running::id);
+    if (import == _queue.end())
+        return;
+    import->reading = std::move(reading);
+    scheduleStore();
+}
+
+void SettingsImports::scheduleStore() {
+    if (_storeScheduled)
+        return;
+    _storeScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _storeScheduled = false;
+        storeNext();
+    });
+}
+
+void SettingsImports::storeNext() {
+    if (_queue.empty() || !_queue.front().reading)
+        return; // the earliest import is still being read: the later ones wait for it
+    Running& import = _queue.front();
+    if (!storeEntries(import, STORE_STEP)) {
+        scheduleStore();
+        return;
+    }
+    _ended.append({import.id, import.path, import.origin, std::move(*import.reading),
+                   std::move(import.changed), import.starter});
+    _queue.pop_front();
+    if (!_queue.empty())
+        scheduleStore();
+    emit ended();
+}
+
+bool SettingsImports::storeEntries(Running& import, qsizetype count) {
+    const SettingsImportReading::Entries& entries = import.reading->entries;
+    const qsizetype end = std::min(entries.size(), import.stored + count);
+    if (import.stored == end)
+        return true;
+    const SettingsImportReading::Entries step = entries.mid(import.stored, end - import.stored);
+    for (const auto& [key, value] : step)
+        if (PrefService::get(key) != value)
+            import.changed.append(key);
+    PrefService::setDefaultValues(step);
+    import.stored = end;
+    return import.stored == entries.size();
+}
+
+void SettingsImports::storeWhatWasRead() {
+    for (Running& import : _queue)
+        if (import.reading)
+            storeEntries(import, import.reading->entries.size());
+}
+
+void SettingsImports::disown(const QObject* starter) {
+    for (Running& import : _queue)
+        if (import.starter == starter)
+            import.starter = nullptr;
+    for (Ended& ended : _ended)
+        if (ended.starter == starter)
+            ended.starter = nullptr;
+}
+
+std::optional<SettingsImports::Ended> SettingsImports::takeEnded(const QObject* taker) {
+    const auto ended = std::ranges::find_if(
+        _ended, [taker](const Ended& ended) { return ended.starter == taker || !ended.starter; });
+    if (ended == _ended.end())
+        return std::nullopt;
+    Ended taken = std::move(*ended);
+    _ended.erase(ended);
+    return taken;
+}
+
+} // namespace velmar

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "firmware/settings_import_reading.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <optional>
+
+namespace velmar {
+
+// The settings imports the user chose, from the choice to the settings stored: a job that outlives
+// the page it was chosen on, as a trace file being saved does. Each file is read on a worker and
+// its settings stored on this object's thread, in the order the files were chosen (of two imports
+// the one chosen last wins), a few thousand settings per turn of the event loop, so that the
+// window never waits, neither for a read nor for a large store. The page that chose a file tells
+// how its import ended (takeEnded); once that page has gone, the page built next does.
+//
+// Nothing here waits for a worker: an import whose file is still being read when this object goes
+// (the program ends) is dropped with its settings unstored, and one being stored is stored whole.
+// Use from the user-interface thread.
+class SettingsImports : public QObject {
+    Q_OBJECT
+public:
+    enum class Origin { Menu, DroppedFile };
+
+    // An import that has ended: its file was refused, or what it takes is stored.
+    struct Ended {
+        quint64 id;
+        QString path;
+        Origin origin;
+        SettingsImportReading reading;
+        // The keys whose stored value the import changed.
+        QStringList changed;
+        // Whoever chose the file; null once it has left (disown).
+        const QObject* starter;
+    };
+
+    // The settings stored in one turn of the event loop.
+    static constexpr qsizetype STORE_STEP = 4096;
+
+    explicit SettingsImports(QObject* parent = nullptr);
+    ~SettingsImports() override;
+
+    // Starts the import of `path`, chosen by `starter`; returns its id.
+    quint64 start(const QString& path, Origin origin, const QObject* starter);
+    // `starter` leaves (its page goes): its imports go on, and their ends are told by whoever
+    // takes the ends nobody owns.
+    void disown(const QObject* starter);
+    // The earliest ended import that `taker` started, or that nobody owns any more; nullopt when
+    // there is none.
+    std::optional<Ended> takeEnded(const QObject* taker);
+    // Whether an import is being read or stored.
+    bool busy() const { return !_queue.empty(); }
+
+signals:
+    // An import has ended: takeEnded tells which.
+    void ended();
+
+private:
+    struct Running {
+        quint64 id;
+        QString path;
+        Origin origin;
+        const QObject* starter;
+        std::optional<SettingsImportReading> reading;
+        // How many of the reading's entries are stored.
+        qsizetype stored = 0;
+        QStringList changed;
+    };
+
+    void onRead(quint64 id, SettingsImportReading reading);
+    // Stores the next step of the earliest import, if it has been read, and ends it once whole.
+    void storeNext();
+    void scheduleStore();
+    // Stores up to `count` more entries of `import`; true once all are stored.
+    static bool storeEntries(Running& import, qsizetype count);
+    // At the program's end: what has been read is stored whole.
+    void storeWhatWasRead();
+
+    std::deque<Running> _queue;
+    QList<Ended> _ended;
+    quint64 _nextId = 0;
+    bool _storeScheduled = false;
+};
+
+} // namespace velmar
