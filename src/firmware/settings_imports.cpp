@@ -98,9 +98,9 @@ void SettingsImports::disown(const QObject* starter) {
             ended.starter = nullptr;
 }
 
-std::optional<SettingsImports::Ended> SettingsImports::takeEnded(const QObject* taker) {
-    const auto ended = std::ranges::find_if(
-        _ended, [taker](const Ended& ended) { return ended.starter == taker || !ended.starter; });
+std::optional<SettingsImports::Ended>
+SettingsImports::takeEnded(const std::function<bool(const Ended&)>& tells) {
+    const auto ended = std::ranges::find_if(_ended, tells);
     if (ended == _ended.end())
         return std::nullopt;
     Ended taken = std::move(*ended);

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace velmar {
@@ -50,9 +51,9 @@ public:
     // `starter` leaves (its page goes): its imports go on, and their ends are told by whoever
     // takes the ends nobody owns.
     void disown(const QObject* starter);
-    // The earliest ended import that `taker` started, or that nobody owns any more; nullopt when
-    // there is none.
-    std::optional<Ended> takeEnded(const QObject* taker);
+    // The earliest ended import that `tells` picks (it sees each ended import in order); nullopt
+    // when it picks none.
+    std::optional<Ended> takeEnded(const std::function<bool(const Ended&)>& tells);
     // Whether an import is being read or stored.
     bool busy() const { return !_queue.empty(); }
 

@@ -254,10 +254,22 @@ void SettingsTransfer::importFile(const QString& path, Origin origin,
         _done.insert(id, std::move(done));
 }
 
+void SettingsTransfer::boxGreeted() {
+    _boxGreeted = true;
+    tellEndedImports();
+}
+
 void SettingsTransfer::tellEndedImports() {
     if (_leaving)
         return;
-    while (std::optional<SettingsImports::Ended> ended = _imports->takeEnded(this)) {
+    const auto tellsHere = [this](const SettingsImports::Ended& ended) {
+        if (ended.starter)
+            return ended.starter == this;
+        // Chosen on a page that has gone. The bus parameters it brings go to this page's box
+        // once the box can take them; a refusal has nothing for the box.
+        return !ended.reading.refusal.isEmpty() || !_box || _boxGreeted;
+    };
+    while (std::optional<SettingsImports::Ended> ended = _imports->takeEnded(tellsHere)) {
         const bool whole = tell(*ended);
         if (std::function<void(bool)> done = _done.take(ended->id))
             done(whole);

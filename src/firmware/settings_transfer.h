@@ -21,9 +21,9 @@ class ImportDialogs;
 // key order; characters beyond ISO-8859-1 (a path in Cyrillic or Chinese) are written as JSON \u
 // escapes. What an import takes is settings_import_reading.h's; the import itself is a job of
 // SettingsImports, which outlives the page. This page tells how the imports it chose ended, and
-// those chosen on a page before it that ended after that page had gone: the summary, and after
-// every import the box's whole set of bus parameters in one "WRITE_ALL_PARAMETERS", or, without a
-// box port, a rebuild of the page.
+// those chosen on a page before it that ended after that page had gone (once its box has greeted,
+// when it has a box port): the summary, and after every import the box's whole set of bus
+// parameters in one "WRITE_ALL_PARAMETERS", or, without a box port, a rebuild of the page.
 class SettingsTransfer : public QObject {
     Q_OBJECT
 public:
@@ -45,6 +45,9 @@ public:
     // The page is about to be rebuilt: an import that ends from now on is told by the rebuilt
     // page, not over this one.
     void leavePage();
+    // The page's box has greeted: the imports chosen on a page that has gone, which ended
+    // meanwhile, are told now, and the box gets the bus parameters they bring.
+    void boxGreeted();
 
     // "preferences_v<version>.json".
     static QString defaultFileName();
@@ -98,6 +101,7 @@ private:
     // The imports chosen here whose chooser waits for their end, by import.
     QHash<quint64, std::function<void(bool)>> _done;
     bool _leaving = false;
+    bool _boxGreeted = false;
 };
 
 } // namespace velmar

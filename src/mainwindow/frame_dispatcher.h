@@ -113,6 +113,8 @@ signals:
     void diagnosticFrame(const velmar::CardEvent& event);
     // The record identifier and the data bytes of a firmware record.
     void firmwareRecord(quint32 recordId, const QByteArray& data);
+    // The box reported its version: it has greeted on this link.
+    void boxGreeted();
     void protocolData(const velmar::CardEvent& event);
 
 private:

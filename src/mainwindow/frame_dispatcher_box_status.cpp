@@ -46,6 +46,7 @@ bool FrameDispatcher::onBoxVersion(const CardEvent& event) {
     PrefService::setString(QString::fromLatin1(firmware_keys::HW_VERSION), info.stringHwVersion);
     info.stringNvsMemory = QString::number(event[21]) + QLatin1Char('%');
     _boxStatus.boClientConnected = true;
+    emit boxGreeted();
     return true;
 }
 

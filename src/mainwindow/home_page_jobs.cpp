@@ -50,6 +50,7 @@ void HomePageJobs::attachDispatcher() {
     _dispatcherAttached = true;
     connect(dispatcher, &FrameDispatcher::firmwareRecord, &_transfer,
             &FirmwareTransfer::onFirmwareRecord);
+    connect(dispatcher, &FrameDispatcher::boxGreeted, &_settings, &SettingsTransfer::boxGreeted);
 }
 
 void HomePageJobs::updateHardwareFirmare() {

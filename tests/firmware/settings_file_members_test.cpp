@@ -169,10 +169,14 @@ TEST_F(ImportFixture, AnImportWhosePageGoesWhileItWaitsIsStoredAndToldByTheNextP
     EXPECT_FALSE(toldTheGonePage);
     EXPECT_TRUE(box.commands.isEmpty());
 
+    // The next page tells it once its box has greeted, so that the box gets the parameters.
     test::RecordingBoxSink nextBox;
     SettingsTransfer next(&nextBox, imports);
     QSignalSpy imported(&next, &SettingsTransfer::imported);
-    ASSERT_TRUE(test::waitUntil([&imported] { return !imported.isEmpty(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(imported.isEmpty());
+    next.boxGreeted();
+    ASSERT_EQ(imported.size(), 1);
     EXPECT_EQ(imported.at(0).at(0).toString(),
               "1 setting came back from in.json.\n\n"
               "Left out:\n"

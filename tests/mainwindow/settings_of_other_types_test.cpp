@@ -16,7 +16,9 @@
 #include "cards/ui/transmit_editor.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
+#include "firmware/settings_imports.h"
 #include "mainwindow/app_bar_actions.h"
+#include "mainwindow/file_drop_handler.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -31,6 +33,7 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/free_port.h"
+#include "support/held_pool_threads.h"
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
@@ -162,7 +165,10 @@ protected:
     }
 
     HomePageSetup setup() {
-        return test::applicationPageSetup(dialogs, context, timers, filterText, boxPort);
+        HomePageSetup result =
+            test::applicationPageSetup(dialogs, context, timers, filterText, boxPort);
+        result.settingsImports = imports;
+        return result;
     }
 
     void connectTo(test::FakeBox& box) {
@@ -245,6 +251,8 @@ protected:
     test::ManualTimerSource timers;
     SharedFilterText filterText;
     quint16 boxPort = 0;
+    // As the application keeps them, across the page's rebuilds and the window's.
+    std::shared_ptr<SettingsImports> imports = std::make_shared<SettingsImports>();
     std::unique_ptr<RestartableRoot> root;
     QStringList typeProblems;
 };
@@ -285,6 +293,44 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     ASSERT_NE(shownPage(true), nullptr);
     ASSERT_EQ(summaries().size(), 1);
     EXPECT_TRUE(summaries().first()->isVisible());
+}
+
+// A settings file dropped while every worker is busy, and the window closed before one is free:
+// the page goes at once, neither waiting for the read nor letting the import run on what is left
+// of the page and its box port. The file is read once a worker is free and its settings stored;
+// the page built next says what came back and sends its box the bus parameters.
+TEST_F(SettingsImportPageTest, APageGoneWhileItsImportWaitsForAWorkerLeavesItToTheNextPage) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    {
+        test::HeldPoolThreads held;
+        page->dropHandler().onFilesDropped({path});
+        root.reset();
+    }
+    ASSERT_TRUE(test::waitUntil(
+        [] { return PrefService::getString(QStringLiteral("CAN_BAUDRATE")) == "250KBITS"; }));
+    const qsizetype commandsBefore = box.commands().size();
+
+    page = start(true);
+    ASSERT_NE(page, nullptr);
+    QMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary != nullptr;
+    }));
+    EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
+                                              "The box got the bus parameters."));
+    const auto parameterSets = [&] {
+        return std::ranges::count_if(box.commands().mid(commandsBefore), [](const QByteArray& c) {
+            return c.startsWith("WRITE_ALL_PARAMETERS");
+        });
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return parameterSets() > 0; }));
+    EXPECT_EQ(parameterSets(), 1);
 }
 
 TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {
