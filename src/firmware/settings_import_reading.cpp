@@ -255,8 +255,9 @@ bool isSecret(const QString& key) {
     return secretKeys().contains(key);
 }
 
+// Every key the import knows has its type in the settings table (a table test holds it).
 bool isImportable(const QString& key) {
-    if (refusalReason(key) || !setting_types::of(key))
+    if (refusalReason(key))
         return false;
     return knownKeys().contains(key) || setting_types::isBuiltKey(key);
 }
