@@ -60,6 +60,10 @@ void DbcImportFlow::getDBCFilePath() {
             return end(false);
         chooseNew = *answer;
     }
+    // A last file that is the demo the first start imported is installed with the application:
+    // its name is no path on disk.
+    if (!chooseNew && path == QLatin1String(DEMO_CAN_ASSET))
+        return readAsset(path, true);
     if (chooseNew)
         path = _env.dialogs->getFilePathAppl(QStringLiteral("select a dbc File"),
                                              {QStringLiteral(".dbc"), QStringLiteral(".arxml")});
@@ -83,10 +87,14 @@ void DbcImportFlow::convertArxml(const QString& arxmlPath) {
 }
 
 void DbcImportFlow::importAsset(const QString& assetPath) {
+    readAsset(assetPath, false);
+}
+
+void DbcImportFlow::readAsset(const QString& assetPath, bool interactive) {
     QFile asset(QStringLiteral(":/") + assetPath);
     if (!asset.open(QIODevice::ReadOnly))
         return refuse(assetPath, QStringLiteral("The file cannot be read."));
-    run(QString::fromLatin1(asset.readAll()), false, assetPath, false);
+    run(QString::fromLatin1(asset.readAll()), false, assetPath, interactive);
 }
 
 void DbcImportFlow::parse_dbc(const QString& path) {

@@ -34,6 +34,9 @@ signals:
 
 private:
     void convertArxml(const QString& arxmlPath);
+    // Imports the text of the asset installed at `assetPath`, the user's import with its node
+    // dialog when `interactive`.
+    void readAsset(const QString& assetPath, bool interactive);
     void run(const QString& pathOrText, bool isPath, const QString& storedPath, bool interactive);
     void acceptResult(const DbcParseResult& result);
     // Ends an import that the file or the set-up stops: a toast names the file and the reason.

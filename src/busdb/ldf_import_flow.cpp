@@ -24,6 +24,12 @@ void consoleLine(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
+// The file that holds the LDF stored as `path`: the demo that the first start imported is
+// installed with the application, and its name is no path on disk.
+QString fileOf(const QString& path) {
+    return path == QLatin1String(DEMO_LIN_ASSET) ? QStringLiteral(":/") + path : path;
+}
+
 LinNodeMap allSimulated(const QStringList& nodes) {
     LinNodeMap map;
     for (const QString& node : nodes)
@@ -53,7 +59,7 @@ QString LdfImportFlow::getLinFilePath() {
         _env.dialogs->showToast(QStringLiteral("Please select LDf file"));
         return {};
     }
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo::exists(fileOf(path))) {
         _env.dialogs->showToast(QStringLiteral("file not exist"));
         return {};
     }
@@ -64,7 +70,7 @@ QString LdfImportFlow::getLinFilePath() {
 void LdfImportFlow::parse_ldf(const QString& path) {
     PrefService::setString(key(LDF_FILE_PATH), path);
     const RefusedImportFile refused(LDF_REFUSED_FILE);
-    QFile file(path);
+    QFile file(fileOf(path));
     if (!file.open(QIODevice::ReadOnly)) {
         refused.remember(path);
         return refuse(path, QStringLiteral("The LDF file cannot be read: ") + file.errorString());

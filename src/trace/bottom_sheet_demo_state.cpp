@@ -402,10 +402,13 @@ qsizetype BottomSheetDemoState::listIdentifier(QByteArrayView identifierKey) {
         return -1;
     }
     const qsizetype position = _dictionaryMessageIdsIdsStringApp.size();
+    const QString key = QString::fromUtf8(identifierKey);
+    const QString flag = _storedChoices.value(key, SHOWN);
     _identifierPositions.insert(identifierKey.toByteArray(), position);
-    _dictionaryMessageIdsIdsStringApp.append(QString::fromUtf8(identifierKey));
-    _filterFlags.append(SHOWN);
-    _noIdSelected = false;
+    _dictionaryMessageIdsIdsStringApp.append(key);
+    _filterFlags.append(flag);
+    if (flag == SHOWN)
+        _noIdSelected = false;
     return position;
 }
 
@@ -513,10 +516,6 @@ void BottomSheetDemoState::showLoadedFile(qint64 leftOut) {
 
 void BottomSheetDemoState::listHeldIdentifiers() {
     const QStringList listedBefore = _dictionaryMessageIdsIdsStringApp;
-    QHash<QString, QString> flagsBefore;
-    for (qsizetype i = _databaseIdCount; i < listedBefore.size() && i < _filterFlags.size(); ++i)
-        flagsBefore.insert(listedBefore[i], _filterFlags[i]);
-
     _dictionaryMessageIdsIdsStringApp.resize(_databaseIdCount);
     _filterFlags.resize(std::min(_filterFlags.size(), _databaseIdCount));
     _identifierPositions.removeIf([this](std::pair<const QByteArray&, qsizetype&> entry) {
@@ -535,12 +534,9 @@ void BottomSheetDemoState::listHeldIdentifiers() {
     listRows(pendingRows());
     listRows(_fixedRows);
 
-    for (qsizetype i = _databaseIdCount; i < _filterFlags.size(); ++i)
-        _filterFlags[i] = flagsBefore.value(_dictionaryMessageIdsIdsStringApp[i], SHOWN);
     _noIdSelected = !_filterFlags.contains(SHOWN);
     if (_dictionaryMessageIdsIdsStringApp != listedBefore)
         emit identifierKeysChanged();
-    emit identifierKeysListedAnew();
 }
 
 IdentifierVisibility BottomSheetDemoState::identifierVisibility() {

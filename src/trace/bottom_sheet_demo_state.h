@@ -161,6 +161,10 @@ public:
     const QStringList& filterFlags() const { return _filterFlags; }
     // Flags beyond the known identifier keys are dropped.
     void setFilterFlags(QStringList flags);
+    // The flags the user stored, by identifier key: a key listed from now on, met live or in a
+    // loaded file, gets its stored flag, one without a stored choice a "1". So an identifier that
+    // left the list with the records replaced by a file comes back with the user's choice.
+    void setStoredChoices(QHash<QString, QString> choices) { _storedChoices = std::move(choices); }
     // Appends "1" flags until every known identifier key has one.
     void padFilterFlags();
     bool noIdSelected() const { return _noIdSelected; }
@@ -196,13 +200,10 @@ signals:
     void displayReset();
     void loadingShown(bool shown);
     void columnFilterShown(bool shown);
-    // New identifier keys were appended with a "1" flag: once for all the keys of a loaded file or
-    // of the held records shown; or a loaded file replaced the records held, and the keys of
-    // those no longer held left (identifierKeysListedAnew follows).
+    // New identifier keys were appended, each with the choice stored for it: once for all the
+    // keys of a loaded file or of the held records shown; or a loaded file replaced the records
+    // held, and the keys of those no longer held left.
     void identifierKeysChanged();
-    // The keys beyond the bus model's were listed anew for a loaded file: a key that left took its
-    // flag with it, one that stayed kept its flag, one that came has a "1" flag.
-    void identifierKeysListedAnew();
     void memoryFillChanged(double fill);
     // heldCounts() are told anew: at once after a load, a save, a pause or a run, and every
     // HELD_COUNTS_PACE while records arrive.
@@ -227,7 +228,8 @@ private:
     void showLoadedFile(qint64 leftOut);
     // The identifier list holds what is held now: the bus model's keys, the keys of the file the
     // recording shows, and those of the rows the sheet keeps apart from the store (the pending
-    // and the fixed rows). Keys of records the file replaced leave.
+    // and the fixed rows). Keys of records the file replaced leave; each key beyond the bus
+    // model's gets its stored choice.
     void listHeldIdentifiers();
     void armSilenceCheck(std::chrono::milliseconds delay);
     // The microseconds since the previous live record or frame, which now arrives.
@@ -246,8 +248,8 @@ private:
     void dropHeldRowsSearch();
     void resetDisplay();
     void clearFixedRows();
-    // The identifier key's position among the known ones, appended with a "1" flag if new; -1
-    // once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
+    // The identifier key's position among the known ones, appended with its stored choice if
+    // new; -1 once IDENTIFIERS_KEPT keys are listed (the key is then shown without an entry).
     qsizetype appendIdentifierIfNew(QByteArrayView identifierKey);
     // The same without telling: whoever lists many keys tells once, as each telling costs the
     // toolbar a pass over every flag.
@@ -283,6 +285,7 @@ private:
     QHash<QByteArray, qsizetype> _identifierPositions;
     mutable std::string _identifierScratch;
     QStringList _filterFlags;
+    QHash<QString, QString> _storedChoices;
     bool _noIdSelected = false;
     bool _identifierListFull = false;
 

@@ -92,8 +92,8 @@ void TraceFileSaver::save(const QList<QHash<QString, QString>>& viewRows) {
 }
 
 void TraceFileSaver::leavePage() {
+    // The save's end waits for the rebuilt page's saver, which takes it once this one is gone.
     _leaving = true;
-    _sheet.recording().disownSave(this);
 }
 
 void TraceFileSaver::reportEndedSave() {

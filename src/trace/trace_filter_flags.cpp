@@ -3,31 +3,63 @@
 #include "shell/pref_service.h"
 #include "trace/trace_keys.h"
 
-#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <optional>
 
 namespace velmar {
 
+namespace {
+
+struct StoredFlags {
+    QStringList flags;
+    // Parallel to flags; empty when the flags were stored without their keys.
+    QStringList identifierKeys;
+};
+
+std::optional<StoredFlags> readStored() {
+    const auto flags = PrefService::getStringList(QString::fromLatin1(FILTER_PREF));
+    if (!flags)
+        return std::nullopt;
+    const auto keys = PrefService::getStringList(QString::fromLatin1(FILTER_PREF_IDS));
+    if (keys && keys->size() == flags->size())
+        return StoredFlags{*flags, *keys};
+    return StoredFlags{*flags, {}};
+}
+
+QHash<QString, QString> byIdentifier(const StoredFlags& stored) {
+    QHash<QString, QString> flags;
+    for (qsizetype i = 0; i < stored.identifierKeys.size(); ++i)
+        flags.insert(stored.identifierKeys[i], stored.flags[i]);
+    return flags;
+}
+
+} // namespace
+
 QStringList TraceFilterFlags::load(const QStringList& identifierKeys, qsizetype databaseIdCount) {
     QStringList flags(identifierKeys.size(), SHOWN);
-    const auto stored = PrefService::getStringList(QString::fromLatin1(FILTER_PREF));
+    const std::optional<StoredFlags> stored = readStored();
     if (!stored)
         return flags;
 
-    const auto storedIds = PrefService::getStringList(QString::fromLatin1(FILTER_PREF_IDS));
-    if (storedIds && storedIds->size() == stored->size()) {
-        QHash<QString, QString> byIdentifier;
-        for (qsizetype i = 0; i < storedIds->size(); ++i)
-            byIdentifier.insert(storedIds->at(i), stored->at(i));
+    if (!stored->identifierKeys.isEmpty()) {
+        const QHash<QString, QString> choices = byIdentifier(*stored);
         for (qsizetype i = 0; i < identifierKeys.size(); ++i)
-            flags[i] = byIdentifier.value(identifierKeys[i], SHOWN);
+            flags[i] = choices.value(identifierKeys[i], SHOWN);
         return flags;
     }
 
-    const qsizetype positional =
-        std::min({stored->size(), identifierKeys.size(), std::max<qsizetype>(databaseIdCount, 0)});
+    const qsizetype positional = std::min(
+        {stored->flags.size(), identifierKeys.size(), std::max<qsizetype>(databaseIdCount, 0)});
     for (qsizetype i = 0; i < positional; ++i)
-        flags[i] = stored->at(i);
+        flags[i] = stored->flags.at(i);
     return flags;
+}
+
+QHash<QString, QString> TraceFilterFlags::loadByIdentifier() {
+    const std::optional<StoredFlags> stored = readStored();
+    return stored ? byIdentifier(*stored) : QHash<QString, QString>();
 }
 
 void TraceFilterFlags::store(const QStringList& identifierKeys, const QList<bool>& checked) {
@@ -35,13 +67,32 @@ void TraceFilterFlags::store(const QStringList& identifierKeys, const QList<bool
     flags.reserve(checked.size());
     for (bool shown : checked)
         flags.append(shown ? SHOWN : HIDDEN);
-    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
-    PrefService::setInt(QString::fromLatin1(FILTER_PREF_LENGTH), checked.size());
-    if (identifierKeys.size() >= checked.size())
-        PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS),
-                                   identifierKeys.first(checked.size()));
-    else
+    if (identifierKeys.size() < checked.size()) {
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+        PrefService::setInt(QString::fromLatin1(FILTER_PREF_LENGTH), flags.size());
         PrefService::remove(QString::fromLatin1(FILTER_PREF_IDS));
+        return;
+    }
+
+    QStringList keys = identifierKeys.first(checked.size());
+    // A stored list runs from the identifiers listed at the last OK to those listed longest ago.
+    QSet<QString> kept(keys.begin(), keys.end());
+    qsizetype unlistedHidden = 0;
+    if (const std::optional<StoredFlags> stored = readStored()) {
+        for (qsizetype i = 0;
+             i < stored->identifierKeys.size() && unlistedHidden < UNLISTED_HIDDEN_KEPT; ++i) {
+            const QString& key = stored->identifierKeys[i];
+            if (stored->flags[i] != HIDDEN || kept.contains(key))
+                continue;
+            kept.insert(key);
+            keys.append(key);
+            flags.append(HIDDEN);
+            ++unlistedHidden;
+        }
+    }
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+    PrefService::setInt(QString::fromLatin1(FILTER_PREF_LENGTH), flags.size());
+    PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS), keys);
 }
 
 } // namespace velmar

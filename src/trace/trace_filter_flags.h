@@ -1,5 +1,8 @@
 #pragma once
 
+#include "trace/recent_key_map.h"
+
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -10,6 +13,10 @@ namespace velmar {
 // although the trace meets new identifiers in a different order in every session; an identifier
 // without a stored choice is shown.
 //
+// The dialog lists only the identifiers held now, but a choice outlives its identifier's leaving
+// the list: the store keeps the hidden identifiers no longer listed behind the listed ones, so
+// that one a later file or the bus brings back is hidden again.
+//
 // Flags stored without their identifier keys (by an older version, or reset by the main window
 // when it re-sends a database configuration) count by position for the loaded database's own
 // identifiers only, which always come first and in the database's order.
@@ -17,13 +24,22 @@ class TraceFilterFlags {
 public:
     static inline const QString SHOWN = QStringLiteral("1");
     static inline const QString HIDDEN = QStringLiteral("0");
+    // How many hidden identifiers that are not listed keep their choice: beyond them those listed
+    // longest ago are forgotten, so that files of ever new identifiers cannot grow the settings
+    // without bound.
+    static constexpr qsizetype UNLISTED_HIDDEN_KEPT = IDENTIFIERS_KEPT;
 
     // One flag per entry of `identifierKeys`; `databaseIdCount` is the number of leading keys
     // that come from the loaded database.
     static QStringList load(const QStringList& identifierKeys, qsizetype databaseIdCount);
+    // The flags stored with their identifier keys, by key; empty when they were stored without
+    // them.
+    static QHash<QString, QString> loadByIdentifier();
 
     // Stores one flag per entry of `checked` with its identifier key (entries beyond the keys
-    // are stored without one) and their number.
+    // are stored without one, and the choices of identifiers not listed are given up) and their
+    // number. After them stay the identifiers stored hidden before that `identifierKeys` does not
+    // hold, the most recently listed first, at most UNLISTED_HIDDEN_KEPT.
     static void store(const QStringList& identifierKeys, const QList<bool>& checked);
 };
 

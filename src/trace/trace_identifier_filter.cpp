@@ -13,12 +13,10 @@ TraceIdentifierFilter::TraceIdentifierFilter(BottomSheetDemoState& sheet, qsizet
     // user no longer looks at.
     connect(&_sheet, &BottomSheetDemoState::displayReset, this,
             &TraceIdentifierFilter::stopRefilter);
-    // An identifier that comes back with a later file gets the choice the user stored for it.
-    connect(&_sheet, &BottomSheetDemoState::identifierKeysListedAnew, this,
-            &TraceIdentifierFilter::buildFilterList);
 }
 
 void TraceIdentifierFilter::buildFilterList() {
+    _sheet.setStoredChoices(TraceFilterFlags::loadByIdentifier());
     _sheet.setFilterFlags(TraceFilterFlags::load(_sheet.identifierKeys(), _databaseIdCount));
     emit filterLoaded(_sheet.noIdSelected());
 }

@@ -27,7 +27,8 @@ public:
     TraceIdentifierFilter(BottomSheetDemoState& sheet, qsizetype databaseIdCount,
                           QObject* parent = nullptr);
 
-    // Loads the flags from the settings store into the sheet (buildFilterList).
+    // Loads the flags from the settings store into the sheet (buildFilterList), and the stored
+    // choices that identifiers listed later get.
     void buildFilterList();
 
     // The filter dialog's lists: every known identifier key, and whether each is shown.

@@ -270,13 +270,6 @@ std::optional<TraceRecording::EndedSave> TraceRecording::takeEndedSave(const QOb
     return std::exchange(_endedSave, std::nullopt);
 }
 
-void TraceRecording::disownSave(const QObject* starter) {
-    if (_saveInFlight && _saveInFlight->starter == starter)
-        _saveInFlight->starter = nullptr;
-    if (_endedSave && _endedSave->starter == starter)
-        _endedSave->starter = nullptr;
-}
-
 QString TraceRecording::closingText() const {
     return QStringLiteral("The window closes once %1 is written.").arg(fileBeingSaved());
 }

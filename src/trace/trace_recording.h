@@ -133,9 +133,6 @@ public:
     // The save that ended, for `claimant`: the sheet that started it, or, once that one is gone,
     // any. Given once.
     std::optional<EndedSave> takeEndedSave(const QObject* claimant);
-    // `starter`'s page is about to go: the save it started ends as one started by a page before
-    // the next, which tells it.
-    void disownSave(const QObject* starter);
 
     // The bookkeeping of a Save All, apart from its writer. Lends every stored chunk to the save
     // of `fileName`; what the memory limit drops of them while the file is written is in the file

@@ -17,6 +17,7 @@
 #include "support/file_size_limit.h"
 #include "support/full_disk.h"
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "support/testdata.h"
@@ -358,6 +359,49 @@ TEST_F(ImportFlowTest, TheDemoImportSimulatesEveryNodeWithoutADialog) {
     EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("demo_can"));
     EXPECT_EQ(PrefService::getString(key(DBC_FILE_PATH)), key(DEMO_CAN_ASSET));
     EXPECT_TRUE(QFile::exists(databases + QStringLiteral("/demo_can.json")));
+}
+
+// After the first start's demo import the last file is the demo, installed with the application
+// under a name that is no path on disk: "Use Last file:" offers it, and using it imports the
+// installed demo as the first start did, through the node dialog as any file, so that the box gets
+// the same configuration; for the LDF demo too.
+TEST_F(ImportFlowTest, UsingTheLastFileAfterTheDemoImportImportsTheInstalledDemo) {
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.importAsset(key(DEMO_CAN_ASSET)); }));
+    dialogs.useNewFile = false;
+    ASSERT_TRUE(importDbc([](DbcImportFlow& flow) { flow.getDBCFilePath(); }));
+    EXPECT_EQ(dialogs.offeredLastFile, key(DEMO_CAN_ASSET));
+    EXPECT_FALSE(dialogs.offeredAsRefused);
+    EXPECT_TRUE(dialogs.pickerTitles.isEmpty());
+    EXPECT_EQ(dialogs.nodeDialogs, 1);
+    EXPECT_TRUE(dialogs.toasts.isEmpty()) << dialogs.toasts.join(u'\n').toStdString();
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Can).selected(), QStringLiteral("demo_can"));
+    EXPECT_EQ(PrefService::getString(key(DBC_FILE_PATH)), key(DEMO_CAN_ASSET));
+    const QList<QByteArray> commands = boxCommandsSoFar();
+    ASSERT_EQ(commands.size(), 4);
+    EXPECT_EQ(commands.at(2), QByteArray("STOP_ALL_TASKS"));
+    EXPECT_EQ(commands.at(3), commands.at(1));
+
+    PrefService::setString(key(LDF_FILE_PATH), key(DEMO_LIN_ASSET));
+    LdfImportFlow demo(environment());
+    demo.load_default_ldf(key(DEMO_LIN_ASSET));
+    timers.advance(4000ms);
+    LdfImportFlow flow(environment());
+    QSignalSpy finished(&flow, &LdfImportFlow::finished);
+    const QString path = flow.getLinFilePath();
+    EXPECT_EQ(dialogs.offeredLastFile, key(DEMO_LIN_ASSET));
+    ASSERT_EQ(path, key(DEMO_LIN_ASSET)) << dialogs.toasts.join(u'\n').toStdString();
+    flow.parse_ldf(path);
+    EXPECT_EQ(dialogs.shownNodes, (QStringList{"Gateway", "SeatModule", "MirrorModule"}));
+    timers.advance(2000ms);
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_TRUE(finished.at(0).at(0).toBool());
+    EXPECT_TRUE(dialogs.toasts.isEmpty()) << dialogs.toasts.join(u'\n').toStdString();
+    EXPECT_TRUE(dialogs.messages.isEmpty());
+    EXPECT_EQ(DatabaseRegistry(BusVariant::Lin).selected(), QStringLiteral("demo_lin"));
+    const QList<QByteArray> linCommands = boxCommandsSoFar().mid(4);
+    ASSERT_EQ(linCommands.size(), 3);
+    EXPECT_EQ(linCommands.at(1), QByteArray("STOP_ALL_TASKS"));
+    EXPECT_EQ(linCommands.at(2), linCommands.at(0));
 }
 
 // A converter stand-in that appends each run's arguments to "runs.txt" (a blank line after each

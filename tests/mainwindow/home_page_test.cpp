@@ -936,11 +936,19 @@ TEST_F(HomePageTest, ASaveAllOutlivesARebuildOfThePageAndTheRebuiltPageTellsHowI
 }
 
 // A Save All that ends after a restart was asked for but before the rebuilt page shows (while a
-// hard restart waits for the box, or before the window takes the page down) is told by the
-// rebuilt page, until acknowledged, and not by a toast over the page going or the splash.
+// hard restart waits for the box, or before the window takes the page down, also when its end
+// waits already in the event queue, ahead of the rebuild, as the restart is asked for) is told by
+// the rebuilt page, until acknowledged, and not by a toast over the page going or the splash.
 TEST_F(HomePageTest, ASaveAllEndingWhileThePageIsRebuiltIsToldOnTheRebuiltPage) {
-    for (const bool hard : {true, false}) {
-        SCOPED_TRACE(hard ? "hard restart, waiting for the box" : "restart asked of the window");
+    const struct {
+        const char* name;
+        bool hard;
+        bool endQueuedFirst;
+    } cases[] = {{"hard restart, waiting for the box", true, false},
+                 {"restart asked of the window", false, false},
+                 {"restart asked of the window with the save's end queued", false, true}};
+    for (const auto& [name, hard, endQueuedFirst] : cases) {
+        SCOPED_TRACE(name);
         startOverANewRecording();
         ASSERT_TRUE(test::waitUntil([&] { return page()->traceSheetState() != nullptr; }));
         QTemporaryDir saves;
@@ -951,13 +959,19 @@ TEST_F(HomePageTest, ASaveAllEndingWhileThePageIsRebuiltIsToldOnTheRebuiltPage) 
         test::HeldPoolThreads writer(IsolateSearchForData::writerThread());
         saveAllFromTheToolbar(*page());
         ASSERT_TRUE(traceRecording->saving());
+        const auto writeTheFile = [&] {
+            // The file is written and its end waits in the event queue.
+            writer.release();
+            IsolateSearchForData::writerThread().waitForDone();
+        };
+        if (endQueuedFirst)
+            writeTheFile();
         if (hard)
             page()->state().restartAppl(true);
         else
             root->restart();
-        // The file is written and its end waits in the event queue beside the rebuild.
-        writer.release();
-        IsolateSearchForData::writerThread().waitForDone();
+        if (!endQueuedFirst)
+            writeTheFile(); // beside the rebuild
         QString path;
         QDirIterator files(saves.path(), {QStringLiteral("messageData_*.csv")}, QDir::Files,
                            QDirIterator::Subdirectories);

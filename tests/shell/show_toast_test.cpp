@@ -296,6 +296,31 @@ TEST_F(ShowToastTest, BannersTakeRoomAtTheTopAndTheContentAndTheToastLieBelowThe
     EXPECT_EQ(toast->y(), ShowToast::topOffset);
 }
 
+// A toast on show when a banner comes moves below the banner, and back up once the banner is
+// acknowledged: also in a window without a layout, and in one not shown yet, once it shows.
+TEST_F(ShowToastTest, AToastOnShowMovesBelowABannerThatComesAndBackOnceItGoes) {
+    for (const bool windowShown : {true, false}) {
+        SCOPED_TRACE(windowShown ? "window shown" : "window not shown yet");
+        QWidget bare;
+        bare.resize(800, 800);
+        auto* content = new QWidget(&bare);
+        if (windowShown)
+            bare.show();
+        ShowToast* toast = ShowToast::showToast(QStringLiteral("saved"), content, 3, timers);
+        SnackBar* banner = SnackBar::showBanner(
+            content, QStringLiteral("Not found: Seed/Key program."), SnackBar::infoColour);
+        bare.show();
+        QCoreApplication::processEvents();
+        const int room = SnackBar::margin + banner->height() + SnackBar::spacing;
+        ASSERT_EQ(banner->y(), SnackBar::margin);
+        EXPECT_EQ(toast->y(), room + ShowToast::topOffset);
+
+        banner->actionButton()->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(toast->y(), ShowToast::topOffset);
+    }
+}
+
 // A banner that waits for room in a window not shown yet stays hidden when the window shows.
 TEST_F(ShowToastTest, ABannerWaitingForRoomStaysHiddenWhenItsWindowShows) {
     for (int i = 0; i <= SnackBar::MAX_BANNERS; ++i)

@@ -204,6 +204,97 @@ TEST_F(IdentifierFilterTest, FlagsStayWithTheIdentifiersThatStayAndComeBackWithT
     EXPECT_FALSE(sheet->noIdSelected());
 }
 
+// The user's choice outlives its identifier's leaving the list: an OK while the identifier is not
+// listed keeps it, and the identifier comes back hidden with a later file, with a live record, and
+// in a later session, whichever way it comes first there.
+TEST_F(IdentifierFilterTest, AChoiceStaysWhileItsIdentifierIsNotListedAndComesBackWithIt) {
+    auto sheet = makeSheet();
+    auto filter = std::make_unique<TraceIdentifierFilter>(*sheet, 2);
+    const auto okInTheDialog = [&](std::initializer_list<qsizetype> unchecked) {
+        QList<bool> checked = filter->checkedList();
+        MyFilterMessageDialogState dialog(filter->identifierKeys(), checked);
+        for (qsizetype row : unchecked)
+            dialog.setChecked(row, false);
+        dialog.storeFlags();
+        filter->dialogClosed();
+    };
+    const TraceChunk fileA = fileOf("3C0/1000/11\n4D0/2000/22\n");
+    const TraceChunk fileB = fileOf("5E0/1000/11\n");
+    sheet->onBulkRecords(fileA, "a.csv");
+    okInTheDialog({2}); // 3C0
+    ASSERT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "1"}));
+
+    sheet->onBulkRecords(fileB, "b.csv");
+    ASSERT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "5E0"}));
+    okInTheDialog({}); // nothing changed
+    sheet->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "1"}));
+    EXPECT_FALSE(sheet->isShown("3C0"));
+
+    sheet->onBulkRecords(fileB, "b.csv");
+    okInTheDialog({});
+    sheet->setTracePaused(false);
+    deliver(*sheet, "0x3C0(RX0)", "01");
+    deliver(*sheet, "0x4D0(RX0)", "02");
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "5E0", "3C0", "4D0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "1", "0", "1"}));
+    EXPECT_EQ(keysOf(sheet->pendingRows()), QStringList({"0x4D0(RX0)=02"}));
+
+    filter.reset();
+    sheet.reset();
+    settings.reload();
+    for (const bool liveFirst : {true, false}) {
+        SCOPED_TRACE(liveFirst ? "met live first" : "loaded first");
+        sheet = makeSheet();
+        filter = std::make_unique<TraceIdentifierFilter>(*sheet, 2);
+        if (liveFirst) {
+            deliver(*sheet, "0x3C0(RX0)");
+            EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0"}));
+            EXPECT_TRUE(sheet->pendingRows().isEmpty());
+        }
+        sheet->onBulkRecords(fileA, "a.csv");
+        EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0"}));
+        EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "1"}));
+    }
+}
+
+// An OK keeps, behind the identifiers it lists, those stored hidden before that it does not list,
+// the most recently listed first and at most UNLISTED_HIDDEN_KEPT of them; a shown one needs no
+// entry, as an identifier without one is shown. Flags stored without their identifiers (by
+// position) keep nothing of the kind.
+TEST_F(IdentifierFilterTest, AnOkKeepsTheHiddenIdentifiersItDoesNotListBehindThoseItLists) {
+    const auto storeStored = [](const QStringList& keys, const QStringList& flags) {
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS), keys);
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
+    };
+    storeStored({"3C0", "4D0", "5E0", "6F0"}, {"0", "1", "0", "0"});
+    TraceFilterFlags::store({"1A0", "5E0", "7A0"}, {true, true, false});
+    EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"1A0", "5E0", "7A0", "3C0", "6F0"}));
+    EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "1", "0", "0", "0"}));
+    EXPECT_EQ(PrefService::getInt(QString::fromLatin1(FILTER_PREF_LENGTH)), 5);
+
+    QStringList unlisted;
+    for (int i = 0; i < TraceFilterFlags::UNLISTED_HIDDEN_KEPT + 2; ++i)
+        unlisted << QString::number(0x1000 + i, 16).toUpper();
+    storeStored(unlisted, QStringList(unlisted.size(), "0"));
+    TraceFilterFlags::store({"1A0"}, {true});
+    const QStringList keys = prefList(FILTER_PREF_IDS);
+    ASSERT_EQ(keys.size(), 1 + TraceFilterFlags::UNLISTED_HIDDEN_KEPT);
+    EXPECT_TRUE(keys == QStringList{"1A0"} + unlisted.first(TraceFilterFlags::UNLISTED_HIDDEN_KEPT))
+        << "from " << keys.first().toStdString() << ", " << keys[1].toStdString() << " to "
+        << keys.last().toStdString();
+    EXPECT_TRUE(prefList(FILTER_PREF) ==
+                QStringList{"1"} + QStringList(TraceFilterFlags::UNLISTED_HIDDEN_KEPT, "0"));
+
+    TraceFilterFlags::store({"1A0"}, {true, false}); // a flag beyond the identifiers
+    EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0"}));
+    EXPECT_FALSE(PrefService::getStringList(QString::fromLatin1(FILTER_PREF_IDS)).has_value());
+    TraceFilterFlags::store({"2B", "3C0"}, {true, false});
+    EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"2B", "3C0"}));
+    EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0"}));
+}
+
 // --- the re-filter worker ---
 
 TEST(IsolateTraceDataTest, WorkerFiltersByFlagInScrollAndFixedMode) {

@@ -68,9 +68,9 @@ ShowToast* ShowToast::current(const QWidget* window) {
 }
 
 bool ShowToast::eventFilter(QObject* watched, QEvent* event) {
-    // The window's top inset grows and shrinks with the banners there.
-    if (watched == parentWidget() &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::ContentsRectChange))
+    // The window's top inset grows and shrinks with the banners there: a changed inset reaches the
+    // window as a resize as well, at once while it is visible and when it shows otherwise.
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
     window_overlay::keepUnderOverlays(this, watched, event);
     return QLabel::eventFilter(watched, event);
