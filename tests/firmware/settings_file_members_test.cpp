@@ -143,49 +143,58 @@ TEST_F(ImportFixture, TheFileIsReadOnAWorker) {
     EXPECT_EQ(imported.count(), 1);
 }
 
-// A page taken down by a restart while its import waits for a worker: the page goes without
-// waiting for the read, and the import goes on. Its settings are stored once the file is read, and
-// the page built next tells what came back and sends the box the bus parameters; the page that
-// went is told nothing.
+// A page taken down by a restart while its import waits for a worker, or one that is leaving (a
+// restart was asked for) when its import ends: the page goes without waiting for the read, and the
+// import goes on. Its settings are stored once the file is read, and the page built next tells what
+// came back and sends the box the bus parameters; the page that goes is told nothing.
 TEST_F(ImportFixture, AnImportWhosePageGoesWhileItWaitsIsStoredAndToldByTheNextPage) {
-    const auto imports = std::make_shared<SettingsImports>();
-    const QString path = folder.filePath(QStringLiteral("in.json"));
-    writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS","SEED_KEY_PROGRAM":"/tmp/x"})");
-    bool toldTheGonePage = false;
-    test::HeldPoolThreads held;
-    auto gone = std::make_unique<SettingsTransfer>(&box, imports);
-    QObject::connect(gone.get(), &SettingsTransfer::imported,
-                     [&toldTheGonePage] { toldTheGonePage = true; });
-    gone->importFile(path, SettingsTransfer::Origin::Menu,
-                     [&toldTheGonePage](bool) { toldTheGonePage = true; });
-    QCoreApplication::processEvents();
-    gone.reset();
-    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), std::nullopt);
-    held.release();
-    ASSERT_TRUE(test::waitUntil(
-        [] { return PrefService::getString(QStringLiteral("CAN_BAUDRATE")).has_value(); }));
-    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
-    EXPECT_EQ(PrefService::getString(QStringLiteral("SEED_KEY_PROGRAM")), std::nullopt);
-    EXPECT_FALSE(toldTheGonePage);
-    EXPECT_TRUE(box.commands.isEmpty());
+    for (const bool deleted : {true, false}) {
+        SCOPED_TRACE(deleted ? "the page deleted" : "the page leaving");
+        PrefService::clear();
+        box.commands.clear();
+        const auto imports = std::make_shared<SettingsImports>();
+        const QString path = folder.filePath(QStringLiteral("in.json"));
+        writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS","SEED_KEY_PROGRAM":"/tmp/x"})");
+        bool toldTheGoingPage = false;
+        test::HeldPoolThreads held;
+        auto going = std::make_unique<SettingsTransfer>(&box, imports);
+        QObject::connect(going.get(), &SettingsTransfer::imported,
+                         [&toldTheGoingPage] { toldTheGoingPage = true; });
+        going->importFile(path, SettingsTransfer::Origin::Menu,
+                          [&toldTheGoingPage](bool) { toldTheGoingPage = true; });
+        QCoreApplication::processEvents();
+        if (deleted)
+            going.reset();
+        else
+            going->leavePage();
+        EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), std::nullopt);
+        held.release();
+        ASSERT_TRUE(test::waitUntil(
+            [] { return PrefService::getString(QStringLiteral("CAN_BAUDRATE")).has_value(); }));
+        EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+        EXPECT_EQ(PrefService::getString(QStringLiteral("SEED_KEY_PROGRAM")), std::nullopt);
+        EXPECT_FALSE(toldTheGoingPage);
+        EXPECT_TRUE(box.commands.isEmpty());
+        going.reset();
 
-    // The next page tells it once its box has greeted, so that the box gets the parameters.
-    test::RecordingBoxSink nextBox;
-    SettingsTransfer next(&nextBox, imports);
-    QSignalSpy imported(&next, &SettingsTransfer::imported);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(imported.isEmpty());
-    next.boxGreeted();
-    ASSERT_EQ(imported.size(), 1);
-    EXPECT_EQ(imported.at(0).at(0).toString(),
-              "1 setting came back from in.json.\n\n"
-              "Left out:\n"
-              "- Seed/Key program: it names a program or library to run, or a file that one "
-              "reads\n\n"
-              "The box got the bus parameters.");
-    ASSERT_EQ(nextBox.commands.size(), 1);
-    EXPECT_TRUE(nextBox.commands.at(0).startsWith("WRITE_ALL_PARAMETERS"));
-    EXPECT_FALSE(toldTheGonePage);
+        // The next page tells it once its box has greeted, so that the box gets the parameters.
+        test::RecordingBoxSink nextBox;
+        SettingsTransfer next(&nextBox, imports);
+        QSignalSpy imported(&next, &SettingsTransfer::imported);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(imported.isEmpty());
+        next.boxGreeted();
+        ASSERT_EQ(imported.size(), 1);
+        EXPECT_EQ(imported.at(0).at(0).toString(),
+                  "1 setting came back from in.json.\n\n"
+                  "Left out:\n"
+                  "- Seed/Key program: it names a program or library to run, or a file that one "
+                  "reads\n\n"
+                  "The box got the bus parameters.");
+        ASSERT_EQ(nextBox.commands.size(), 1);
+        EXPECT_TRUE(nextBox.commands.at(0).startsWith("WRITE_ALL_PARAMETERS"));
+        EXPECT_FALSE(toldTheGoingPage);
+    }
 }
 
 // A file refused after its page went is told by the next page as a message that stays: the new
