@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
@@ -302,6 +303,35 @@ TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImportedWithinWhatADatab
         EXPECT_TRUE(SettingsTransfer::isImportable(QStringLiteral("DIAG_LIST%1").arg(group)));
     EXPECT_EQ(SettingsTransfer::refusalReason(u"DIAG_LIST256"_s),
               u"it is a services group beyond the 256 a services tree holds"_s);
+}
+
+// The layouts of the largest databases an import takes, in every variant and channel, each plot
+// showing sixteen signals: the export, larger than 2 MiB, comes back whole.
+TEST(SettingsImportKeys, AnExportOfTheLargestLayoutsComesBackWhole) {
+    TemporarySettings settings;
+    QTemporaryDir folder;
+    const std::pair<const char*, int> elements[] = {{"ICON_ELEMENTS", 30},
+                                                    {"GAUGE_ELEMENTS", 6},
+                                                    {"SET_GRID_STAT_ELEMENTS", 6},
+                                                    {"SET_PLOT_ELEMENTS", 8192}};
+    SettingsTransfer::Entries layouts;
+    for (const char* prefix : {"CAN Variantchannel0", "CAN Variantchannel1", "LIN Variantchannel0"})
+        for (const auto& [element, count] : elements)
+            for (int slot = 0; slot < count; ++slot)
+                layouts.append({QLatin1String(prefix) + QLatin1String(element) +
+                                    QString::number(slot),
+                                QString::number(slot) + u"/0;1;2;3;4;5;6;7;8;9;10;11;12;13;14;15"_s});
+    PrefService::setDefaultValues(layouts);
+    RecordingBoxSink box;
+    SettingsTransfer transfer(&box);
+    const QString path = folder.filePath(QStringLiteral("out.json"));
+    ASSERT_TRUE(transfer.exportsetting(path));
+    EXPECT_GT(QFileInfo(path).size(), 2 * 1024 * 1024);
+    PrefService::clear();
+    ASSERT_EQ(importToItsEnd(transfer, path, SettingsTransfer::Origin::Menu), true);
+    EXPECT_EQ(PrefService::getKeys().size(), layouts.size());
+    for (const auto& [key, value] : layouts)
+        ASSERT_EQ(PrefService::get(key), value) << key.toStdString();
 }
 
 // Exported and imported on the same machine, every setting but the refused ones comes back as it
