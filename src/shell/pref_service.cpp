@@ -112,11 +112,15 @@ const Json* typed(const QString& key, SettingKind kind, PrefStore& store) {
 // Sets aside the loaded values of another type than the settings table gives their key, each
 // said once.
 void setAsideMistypedValues(PrefStore& store) {
-    for (const QString& key : store.keys()) {
+    // Each key is looked up in the table as the file holds it: a start with tens of thousands of
+    // layout slots stored pays no conversion for each.
+    const QStringList mistyped = store.keysWhere([](const std::string& key, const Json& value) {
+        const std::optional<SettingType> type = setting_types::ofUtf8(key);
+        return type && !type->accepts(value);
+    });
+    for (const QString& key : mistyped) {
         const std::optional<SettingType> type = setting_types::of(key);
         const Json* value = store.find(key);
-        if (!type || type->accepts(*value))
-            continue;
         qWarning().noquote() << QStringLiteral("The setting \"%1\" in %2 holds %3, not %4: it is "
                                                "read as unset until it is set again.")
                                     .arg(key, QDir::toNativeSeparators(store.filePath()),

@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -47,89 +46,11 @@ FileStamp stampOfOpenFile(int handle) {
     return stampOf(status);
 }
 
-// Raised by the parser callback to stop at the first container nested too deep.
-struct NestedTooDeep {};
-
-// A JSON object nested no deeper than the limit; nullopt with the reason otherwise. The depth is
-// checked while parsing, before anything deep is built.
-std::optional<Json> parseObject(const QByteArray& bytes, QString* error) {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens =
-            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= PrefStore::maxNestingDepth)
-            throw NestedTooDeep{};
-        return true;
-    };
-    try {
-        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), limitDepth, false);
-        if (!parsed.is_discarded() && parsed.is_object())
-            return parsed;
-        *error = QStringLiteral("it is not a JSON object");
-    } catch (const NestedTooDeep&) {
-        *error =
-            QStringLiteral("it is nested deeper than %1 levels").arg(PrefStore::maxNestingDepth);
-    }
-    return std::nullopt;
+std::string_view textOf(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
 }
 
 } // namespace
-
-PrefValues PrefValues::fromObject(const Json& object) {
-    PrefValues values;
-    for (const auto& [key, value] : object.items())
-        values.set(key, value);
-    return values;
-}
-
-const PrefValues::Json* PrefValues::find(const std::string& key) const {
-    const auto it = _entries.find(key);
-    return it == _entries.end() ? nullptr : &it->second.value;
-}
-
-void PrefValues::set(const std::string& key, Json value) {
-    const auto [it, inserted] = _entries.try_emplace(key);
-    if (inserted)
-        it->second.order = _nextOrder++;
-    it->second.value = std::move(value);
-}
-
-void PrefValues::erase(const std::string& key) {
-    _entries.erase(key);
-}
-
-std::vector<const std::pair<const std::string, PrefValues::Entry>*> PrefValues::ordered() const {
-    std::vector<const std::pair<const std::string, Entry>*> entries;
-    entries.reserve(_entries.size());
-    for (const auto& entry : _entries)
-        entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
-    return entries;
-}
-
-QStringList PrefValues::keys() const {
-    QStringList result;
-    result.reserve(qsizetype(_entries.size()));
-    for (const auto* entry : ordered())
-        result.append(QString::fromStdString(entry->first));
-    return result;
-}
-
-PrefValues::Json PrefValues::toObject() const {
-    Json object = Json::object();
-    auto& members = object.get_ref<Json::object_t&>();
-    members.reserve(_entries.size());
-    // Keys are unique here, so members are appended without the object's linear key search.
-    for (const auto* entry : ordered())
-        members.emplace_back(entry->first, entry->second.value);
-    return object;
-}
-
-void PrefValues::addMissing(const PrefValues& other) {
-    for (const auto* entry : other.ordered())
-        if (!contains(entry->first))
-            set(entry->first, entry->second.value);
-}
 
 PrefStore::PrefStore(QString filePath) : _filePath(std::move(filePath)) {}
 
@@ -145,8 +66,7 @@ PrefStore::FileContent PrefStore::readFile() const {
     }
     // The stamp of the version being read, even when another instance replaces the file now.
     content.stamp = stampOfOpenFile(file.handle());
-    if (std::optional<Json> parsed = parseObject(file.readAll(), &content.error))
-        content.values = PrefValues::fromObject(*parsed);
+    content.values = PrefValues::parse(textOf(file.readAll()), &content.error);
     return content;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "shell/pref_values.h"
+
 #include <QString>
 #include <QStringList>
 
-#include <nlohmann/json.hpp>
-
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -15,37 +14,6 @@
 class QLockFile;
 
 namespace velmar {
-
-// Settings values by key with constant-time lookup, kept in the order in which each key was first
-// stored (the order of the members in the settings file).
-class PrefValues {
-public:
-    using Json = nlohmann::ordered_json;
-
-    // The members of a JSON object, in its order.
-    static PrefValues fromObject(const Json& object);
-
-    const Json* find(const std::string& key) const;
-    bool contains(const std::string& key) const { return _entries.contains(key); }
-    void set(const std::string& key, Json value);
-    void erase(const std::string& key);
-
-    QStringList keys() const;
-    Json toObject() const;
-
-    // Stores every key of `other` that this one lacks.
-    void addMissing(const PrefValues& other);
-
-private:
-    struct Entry {
-        quint64 order = 0;
-        Json value;
-    };
-    std::vector<const std::pair<const std::string, Entry>*> ordered() const;
-
-    std::unordered_map<std::string, Entry> _entries;
-    quint64 _nextOrder = 0;
-};
 
 // Identifies one version of a file on disk: a write through a temporary file and a rename gives a
 // new inode, an edit in place a new time or size.
@@ -75,9 +43,8 @@ class PrefStore {
 public:
     using Json = nlohmann::ordered_json;
 
-    // A file nested deeper than this is not a settings file (and would exhaust the stack of the
-    // recursive JSON operations).
-    static constexpr int maxNestingDepth = 64;
+    // A file nested deeper than this is not a settings file.
+    static constexpr int maxNestingDepth = PrefValues::maxNestingDepth;
 
     explicit PrefStore(QString filePath);
 
@@ -87,6 +54,10 @@ public:
 
     const Json* find(const QString& key) const;
     QStringList keys() const;
+    // The keys whose value `holds(key, value)` holds, in order.
+    template <typename Predicate> QStringList keysWhere(Predicate&& holds) const {
+        return _values.keysWhere(std::forward<Predicate>(holds));
+    }
 
     void set(const QString& key, Json value);
     void remove(const QString& key);
