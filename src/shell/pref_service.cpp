@@ -412,32 +412,35 @@ void PrefService::setStringList(const QString& key, const QStringList& value) {
 
 void PrefService::setDefaultValues(const QList<std::pair<QString, QVariant>>& values) {
     PrefStore& target = store();
+    target.reserve(std::size_t(values.size()));
     for (const auto& [key, value] : values) {
+        Json stored;
         switch (value.typeId()) {
         case QMetaType::Bool:
-            target.set(key, value.toBool());
+            stored = value.toBool();
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            target.set(key, value.toDouble());
+            stored = value.toDouble();
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            target.set(key, value.toLongLong());
+            stored = value.toLongLong();
             break;
         case QMetaType::QString:
-            target.set(key, value.toString().toStdString());
+            stored = value.toString().toStdString();
             break;
         case QMetaType::QStringList:
-            target.set(key, toJson(value.toStringList()));
+            stored = toJson(value.toStringList());
             break;
         default:
             // Maps, null and lists of variants (as decoded from JSON text) are not written.
             continue;
         }
-        checkWrite(key, *target.find(key));
+        checkWrite(key, stored);
+        target.set(key, std::move(stored));
     }
     scheduleWrite();
 }

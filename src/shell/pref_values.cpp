@@ -94,7 +94,7 @@ private:
         if (_depth == 0)
             return refuse(QStringLiteral("it is not a JSON object"));
         if (_nested.empty()) {
-            _values.set(std::move(_topKey), std::move(value));
+            _values.set(std::move(_topKey), std::make_shared<const Json>(std::move(value)));
             return true;
         }
         Nested& container = _nested.back();
@@ -160,14 +160,23 @@ std::optional<PrefValues> PrefValues::parse(std::string_view text, QString* erro
 
 const PrefValues::Json* PrefValues::find(const std::string& key) const {
     const auto it = _entries.find(key);
-    return it == _entries.end() ? nullptr : &it->second.value;
+    return it == _entries.end() ? nullptr : it->second.slot.value.get();
 }
 
-void PrefValues::set(std::string key, Json value) {
+void PrefValues::set(std::string key, Value value) {
+    slot(std::move(key)).slot.value = std::move(value);
+}
+
+PrefValues::FoundSlot PrefValues::slot(std::string key) {
     const auto [it, added] = _entries.try_emplace(std::move(key));
     if (added)
         it->second.order = _nextOrder++;
-    it->second.value = std::move(value);
+    return {it->first, it->second.slot, added};
+}
+
+PrefValues::Slot* PrefValues::findSlot(const std::string& key) {
+    const auto it = _entries.find(key);
+    return it == _entries.end() ? nullptr : &it->second.slot;
 }
 
 void PrefValues::erase(const std::string& key) {
@@ -198,20 +207,30 @@ QStringList PrefValues::keys() const {
     return keysWhere([](const std::string&, const Json&) { return true; });
 }
 
-PrefValues::Json PrefValues::toObject() const {
-    Json object = Json::object();
-    auto& members = object.get_ref<Json::object_t&>();
-    members.reserve(_entries.size());
-    // Keys are unique here, so members are appended without the object's linear key search.
-    for (const EntryRef entry : ordered())
-        members.emplace_back(entry->first, entry->second.value);
-    return object;
+std::string PrefValues::toText() const {
+    if (_entries.empty())
+        return "{}";
+    // As nlohmann's dump(2) of one object writes it, without that object: each value is written
+    // alone and then indented one level.
+    std::string text = "{";
+    for (const EntryRef entry : ordered()) {
+        text += text.size() == 1 ? "\n  " : ",\n  ";
+        text += Json(entry->first).dump();
+        text += ": ";
+        for (const char c : entry->second.slot.value->dump(2)) {
+            text += c;
+            if (c == '\n')
+                text += "  ";
+        }
+    }
+    text += "\n}";
+    return text;
 }
 
 void PrefValues::addMissing(const PrefValues& other) {
     for (const auto* entry : other.ordered())
         if (!contains(entry->first))
-            set(entry->first, entry->second.value);
+            set(entry->first, entry->second.slot.value);
 }
 
 } // namespace velmar
