@@ -55,7 +55,9 @@ struct ServiceState {
 };
 
 ServiceState& state() {
-    static ServiceState instance;
+    // Never destroyed: the exit hook runs when the application object goes, which may be after
+    // this file's static objects (an application object that is static itself and made first).
+    static ServiceState& instance = *new ServiceState;
     return instance;
 }
 
