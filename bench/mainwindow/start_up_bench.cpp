@@ -1,13 +1,17 @@
-// Start-up and theme switch of the real application on the offscreen platform: the time from the
+// Start-up and theme switch of the real application on the offscreen platform (or the one
+// QT_QPA_PLATFORM names, for a start under a real X server): the time from the
 // process start until the main page shows the card header "<name>: <n> messages" with its card
 // area, the time of the pre-load of the bus model beside the splash and its processor time (the
 // process's less the user-interface thread's, which draws the splash meanwhile; a busy machine
 // does not stretch it as it stretches the clock), the peak resident memory then, and the time of
 // two theme switches (there and back), by the clock and in CPU time of the user-interface thread.
 // It runs the demo database and a generated database of ten-signal messages, each imported once in
-// a process of its own and then started in a fresh process, as a user would.
+// a process of its own and then started in a fresh process, as a user would; given a number of
+// extra keys, each is started again with that many more plot slots stored (as an import of a
+// large layout leaves them), each slot a key of its own that every start reads.
 //
 // Usage: bench_mainwindow_start_up [messages of the generated database, default 8000]
+//                                  [extra stored plot slots, default none]
 #include "busdb/dbc_import_flow.h"
 #include "busdb/import_keys.h"
 #include "cards/ui/messages_page_card.h"
@@ -33,6 +37,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -137,6 +142,18 @@ int importDatabase(const QString& folder, int messages) {
     return 0;
 }
 
+// Stores `count` plot slots of numbers from 100,000 up beside what the settings hold.
+int addStoredSlots(int count) {
+    PrefService::init();
+    QList<std::pair<QString, QVariant>> stored;
+    stored.reserve(count);
+    for (int i = 0; i < count; ++i)
+        stored.append({QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS%1").arg(100'000 + i),
+                       QStringLiteral("Message_%1/0;1;2").arg(i % 500)});
+    PrefService::setDefaultValues(stored);
+    return PrefService::flush() ? 0 : 1;
+}
+
 // The application as its main() composes it, in a root of the usual size.
 std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
                                                   SecondaryWindows& windows) {
@@ -211,27 +228,34 @@ SwitchTime switchTheme(MyHomePage& page) {
 }
 
 // Prints "<ms to the header> <ms of the pre-load> <processor ms meanwhile> <peak MB> <MB then>
-// <theme ms> <theme ms> <theme CPU ms> <theme CPU ms> <header>".
+// <theme ms> <theme ms> <theme CPU ms> <theme CPU ms> <process CPU ms to the header> <header>".
 int measureStart() {
     PrefService::init();
     SharedFilterText filter;
     SecondaryWindows windows;
     auto root = startApplication(filter, windows);
     MyHomePage* page = nullptr;
+    double startMs = 0;
+    double startProcessorMs = 0;
+    // An event loop of its own: the application's would write the settings at its end (its
+    // aboutToQuit), after the page but before the time was taken.
+    QEventLoop loop;
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if ((page = shownPage(*root)))
-            QCoreApplication::exit(0);
+        if (!(page = shownPage(*root)))
+            return;
+        startMs = msSinceStart();
+        startProcessorMs = processorMs(CLOCK_PROCESS_CPUTIME_ID);
+        loop.exit(0);
     });
     poll.start();
-    QTimer::singleShot(600000, qApp, [] { QCoreApplication::exit(1); });
-    QApplication::exec();
+    QTimer::singleShot(600000, &loop, [&loop] { loop.exit(1); });
+    loop.exec();
     if (!page) {
         out() << "no card header" << Qt::endl;
         return 1;
     }
-    const double startMs = msSinceStart();
     const double peakMb = residentMb("VmHWM");
     const double residentNowMb = residentMb("VmRSS");
     const QString header = page->findChild<QLabel*>(QStringLiteral("database"))->text();
@@ -239,8 +263,10 @@ int measureStart() {
     const SwitchTime back = switchTheme(*page);
     out() << startMs << ' ' << readMs << ' ' << readProcessorMs << ' ' << peakMb << ' '
           << residentNowMb << ' ' << there.clockMs << ' ' << back.clockMs << ' ' << there.cpuMs
-          << ' ' << back.cpuMs << ' ' << header << Qt::endl;
-    // Leaves at once: closing the window would ask whether to close.
+          << ' ' << back.cpuMs << ' ' << startProcessorMs << ' ' << header << Qt::endl;
+    // Leaves at once: closing the window would ask whether to close. A write of the settings
+    // under way ends first, lest its lock file be left to hold the next start's writes.
+    PrefService::awaitWrite();
     _exit(0);
 }
 
@@ -258,11 +284,28 @@ std::optional<QString> runSelf(const QStringList& arguments) {
     return output.section('\n', -1);
 }
 
-int measureBoth(int messages) {
-    out()
-        << "database                       start ms  (reading)  (its cpu)   peak MB  (at header)   "
-           "theme ms (there, back)  theme CPU ms"
-        << Qt::endl;
+// Starts the application in a fresh process and prints its row, headed `extra`.
+bool measureStartRow(const QString& extra) {
+    const std::optional<QString> started = runSelf({QStringLiteral("--start")});
+    const QStringList fields = started.value_or(QString()).split(' ');
+    if (fields.size() < 11)
+        return false;
+    const auto number = [&](int field, int width) {
+        return QStringLiteral("%1").arg(fields[field].toDouble(), width, 'f', 0);
+    };
+    out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8, %9 %10, %11")
+                 .arg(fields.mid(10).join(' ') + extra, -40)
+                 .arg(number(0, 8), number(9, 9), number(1, 10), number(2, 10), number(3, 9),
+                      number(4, 12), number(5, 10), number(6, 0))
+                 .arg(number(7, 14), number(8, 0))
+          << Qt::endl;
+    return true;
+}
+
+int measureBoth(int messages, int extraSlots) {
+    out() << "database                                 start ms  (its cpu)  (reading)  (its cpu)   "
+             "peak MB  (at header)   theme ms (there, back)  theme CPU ms"
+          << Qt::endl;
     for (const int count : {0, messages}) {
         // Each database in a home of its own: settings, key file and work folder.
         QTemporaryDir home;
@@ -270,21 +313,13 @@ int measureBoth(int messages) {
         qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
         const QString work = home.path() + QStringLiteral("/work");
-        if (!runSelf({QStringLiteral("--import"), work, QString::number(count)}))
+        if (!runSelf({QStringLiteral("--import"), work, QString::number(count)}) ||
+            !measureStartRow({}))
             return 1;
-        const std::optional<QString> started = runSelf({QStringLiteral("--start")});
-        const QStringList fields = started.value_or(QString()).split(' ');
-        if (fields.size() < 10)
+        if (extraSlots > 0 &&
+            (!runSelf({QStringLiteral("--add-slots"), QString::number(extraSlots)}) ||
+             !measureStartRow(QStringLiteral(" +%1 slots").arg(extraSlots))))
             return 1;
-        const auto number = [&](int field, int width) {
-            return QStringLiteral("%1").arg(fields[field].toDouble(), width, 'f', 0);
-        };
-        out() << QStringLiteral("%1 %2 %3 %4 %5 %6 %7, %8 %9, %10")
-                     .arg(fields.mid(9).join(' '), -30)
-                     .arg(number(0, 8), number(1, 10), number(2, 10), number(3, 9), number(4, 12),
-                          number(5, 10), number(6, 0), number(7, 14))
-                     .arg(number(8, 0))
-              << Qt::endl;
     }
     return 0;
 }
@@ -292,14 +327,18 @@ int measureBoth(int messages) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Velmar"));
     QApplication::setApplicationName(QStringLiteral("velmar"));
     const QStringList arguments = QApplication::arguments();
     if (arguments.value(1) == QLatin1String("--import"))
         return importDatabase(arguments.value(2), arguments.value(3).toInt());
+    if (arguments.value(1) == QLatin1String("--add-slots"))
+        return addStoredSlots(arguments.value(2).toInt());
     if (arguments.value(1) == QLatin1String("--start"))
         return measureStart();
-    return measureBoth(arguments.size() > 1 ? arguments.value(1).toInt() : 8000);
+    return measureBoth(arguments.size() > 1 ? arguments.value(1).toInt() : 8000,
+                       arguments.value(2).toInt());
 }

@@ -49,9 +49,7 @@ std::optional<qint64> decimal(std::string_view text) {
 
 } // namespace
 
-std::optional<LayoutSlot> layoutSlot(const QString& key) {
-    const QByteArray latin1 = key.toLatin1();
-    std::string_view rest(latin1.constData(), std::size_t(latin1.size()));
+std::optional<LayoutSlot> layoutSlot(std::string_view rest) {
     LayoutSlot parts{};
     if (takePrefix(rest, "CAN Variant")) {
         parts.variant = "CAN Variant";
@@ -80,12 +78,21 @@ std::optional<LayoutSlot> layoutSlot(const QString& key) {
     return std::nullopt;
 }
 
-std::optional<qint64> serviceGroup(const QString& key) {
-    const QByteArray latin1 = key.toLatin1();
-    std::string_view rest(latin1.constData(), std::size_t(latin1.size()));
+std::optional<qint64> serviceGroup(std::string_view rest) {
     if (!takePrefix(rest, "DIAG_LIST"))
         return std::nullopt;
     return decimal(rest);
+}
+
+// A key with a character beyond ASCII is none of these: its UTF-8 bytes match no part.
+std::optional<LayoutSlot> layoutSlot(const QString& key) {
+    const QByteArray utf8 = key.toUtf8();
+    return layoutSlot(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+}
+
+std::optional<qint64> serviceGroup(const QString& key) {
+    const QByteArray utf8 = key.toUtf8();
+    return serviceGroup(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 } // namespace velmar::built_setting_keys

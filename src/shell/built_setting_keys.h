@@ -30,8 +30,11 @@ struct LayoutSlot {
     bool isPlot() const { return element == "SET_PLOT_ELEMENTS"; }
 };
 
+// `key` in UTF-8, or as a QString.
+std::optional<LayoutSlot> layoutSlot(std::string_view key);
 std::optional<LayoutSlot> layoutSlot(const QString& key);
 // The group number of "DIAG_LIST<group>".
+std::optional<qint64> serviceGroup(std::string_view key);
 std::optional<qint64> serviceGroup(const QString& key);
 
 } // namespace velmar::built_setting_keys

@@ -55,7 +55,9 @@ struct ServiceState {
 };
 
 ServiceState& state() {
-    static ServiceState instance;
+    // Never destroyed: the exit hook runs when the application object goes, which may be after
+    // this file's static objects (an application object that is static itself and made first).
+    static ServiceState& instance = *new ServiceState;
     return instance;
 }
 
@@ -112,11 +114,15 @@ const Json* typed(const QString& key, SettingKind kind, PrefStore& store) {
 // Sets aside the loaded values of another type than the settings table gives their key, each
 // said once.
 void setAsideMistypedValues(PrefStore& store) {
-    for (const QString& key : store.keys()) {
+    // Each key is looked up in the table as the file holds it: a start with tens of thousands of
+    // layout slots stored pays no conversion for each.
+    const QStringList mistyped = store.keysWhere([](const std::string& key, const Json& value) {
+        const std::optional<SettingType> type = setting_types::ofUtf8(key);
+        return type && !type->accepts(value);
+    });
+    for (const QString& key : mistyped) {
         const std::optional<SettingType> type = setting_types::of(key);
         const Json* value = store.find(key);
-        if (!type || type->accepts(*value))
-            continue;
         qWarning().noquote() << QStringLiteral("The setting \"%1\" in %2 holds %3, not %4: it is "
                                                "read as unset until it is set again.")
                                     .arg(key, QDir::toNativeSeparators(store.filePath()),
@@ -408,32 +414,35 @@ void PrefService::setStringList(const QString& key, const QStringList& value) {
 
 void PrefService::setDefaultValues(const QList<std::pair<QString, QVariant>>& values) {
     PrefStore& target = store();
+    target.reserve(std::size_t(values.size()));
     for (const auto& [key, value] : values) {
+        Json stored;
         switch (value.typeId()) {
         case QMetaType::Bool:
-            target.set(key, value.toBool());
+            stored = value.toBool();
             break;
         case QMetaType::Double:
         case QMetaType::Float:
-            target.set(key, value.toDouble());
+            stored = value.toDouble();
             break;
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            target.set(key, value.toLongLong());
+            stored = value.toLongLong();
             break;
         case QMetaType::QString:
-            target.set(key, value.toString().toStdString());
+            stored = value.toString().toStdString();
             break;
         case QMetaType::QStringList:
-            target.set(key, toJson(value.toStringList()));
+            stored = toJson(value.toStringList());
             break;
         default:
             // Maps, null and lists of variants (as decoded from JSON text) are not written.
             continue;
         }
-        checkWrite(key, *target.find(key));
+        checkWrite(key, stored);
+        target.set(key, std::move(stored));
     }
     scheduleWrite();
 }

@@ -11,7 +11,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -40,6 +39,10 @@ FileStamp stampOfPath(const QString& path) {
     return stampOf(status);
 }
 
+std::string_view textOf(const QByteArray& bytes) {
+    return {bytes.constData(), std::size_t(bytes.size())};
+}
+
 FileStamp stampOfOpenFile(int handle) {
     struct stat status {};
     if (::fstat(handle, &status) != 0)
@@ -47,89 +50,7 @@ FileStamp stampOfOpenFile(int handle) {
     return stampOf(status);
 }
 
-// Raised by the parser callback to stop at the first container nested too deep.
-struct NestedTooDeep {};
-
-// A JSON object nested no deeper than the limit; nullopt with the reason otherwise. The depth is
-// checked while parsing, before anything deep is built.
-std::optional<Json> parseObject(const QByteArray& bytes, QString* error) {
-    const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
-        const bool opens =
-            event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-        if (opens && depth >= PrefStore::maxNestingDepth)
-            throw NestedTooDeep{};
-        return true;
-    };
-    try {
-        Json parsed = Json::parse(bytes.constBegin(), bytes.constEnd(), limitDepth, false);
-        if (!parsed.is_discarded() && parsed.is_object())
-            return parsed;
-        *error = QStringLiteral("it is not a JSON object");
-    } catch (const NestedTooDeep&) {
-        *error =
-            QStringLiteral("it is nested deeper than %1 levels").arg(PrefStore::maxNestingDepth);
-    }
-    return std::nullopt;
-}
-
 } // namespace
-
-PrefValues PrefValues::fromObject(const Json& object) {
-    PrefValues values;
-    for (const auto& [key, value] : object.items())
-        values.set(key, value);
-    return values;
-}
-
-const PrefValues::Json* PrefValues::find(const std::string& key) const {
-    const auto it = _entries.find(key);
-    return it == _entries.end() ? nullptr : &it->second.value;
-}
-
-void PrefValues::set(const std::string& key, Json value) {
-    const auto [it, inserted] = _entries.try_emplace(key);
-    if (inserted)
-        it->second.order = _nextOrder++;
-    it->second.value = std::move(value);
-}
-
-void PrefValues::erase(const std::string& key) {
-    _entries.erase(key);
-}
-
-std::vector<const std::pair<const std::string, PrefValues::Entry>*> PrefValues::ordered() const {
-    std::vector<const std::pair<const std::string, Entry>*> entries;
-    entries.reserve(_entries.size());
-    for (const auto& entry : _entries)
-        entries.push_back(&entry);
-    std::sort(entries.begin(), entries.end(),
-              [](const auto* a, const auto* b) { return a->second.order < b->second.order; });
-    return entries;
-}
-
-QStringList PrefValues::keys() const {
-    QStringList result;
-    result.reserve(qsizetype(_entries.size()));
-    for (const auto* entry : ordered())
-        result.append(QString::fromStdString(entry->first));
-    return result;
-}
-
-PrefValues::Json PrefValues::toObject() const {
-    Json object = Json::object();
-    auto& members = object.get_ref<Json::object_t&>();
-    members.reserve(_entries.size());
-    // Keys are unique here, so members are appended without the object's linear key search.
-    for (const auto* entry : ordered())
-        members.emplace_back(entry->first, entry->second.value);
-    return object;
-}
-
-void PrefValues::addMissing(const PrefValues& other) {
-    for (const auto* entry : other.ordered())
-        if (!contains(entry->first))
-            set(entry->first, entry->second.value);
-}
 
 PrefStore::PrefStore(QString filePath) : _filePath(std::move(filePath)) {}
 
@@ -145,8 +66,8 @@ PrefStore::FileContent PrefStore::readFile() const {
     }
     // The stamp of the version being read, even when another instance replaces the file now.
     content.stamp = stampOfOpenFile(file.handle());
-    if (std::optional<Json> parsed = parseObject(file.readAll(), &content.error))
-        content.values = PrefValues::fromObject(*parsed);
+    content.text = file.readAll();
+    content.values = PrefValues::parse(textOf(content.text), &content.error);
     return content;
 }
 
@@ -164,16 +85,28 @@ QString PrefStore::keepAside(const QString& error) const {
 
 std::optional<QString> PrefStore::load() {
     FileContent content = readFile();
+    _fileValues = PrefValues();
+    _heldValues = PrefValues();
     if (content.values) {
-        _values = *content.values;
-        _fileValues = std::move(*content.values);
+        _values = std::move(*content.values);
+        // The thread that writes reads its own copies from the text, when it first needs them.
+        _loadedText = std::move(content.text);
         _fileStamp = content.stamp;
         return std::nullopt;
     }
     _values = PrefValues();
-    _fileValues = PrefValues();
+    _loadedText.reset();
     _fileStamp = FileStamp();
     return keepAside(content.error);
+}
+
+void PrefStore::takeLoadedText() {
+    if (!_loadedText)
+        return;
+    QString error;
+    _fileValues = PrefValues::parse(textOf(*_loadedText), &error).value_or(PrefValues());
+    _heldValues = _fileValues;
+    _loadedText.reset();
 }
 
 const PrefStore::Json* PrefStore::find(const QString& key) const {
@@ -184,50 +117,99 @@ QStringList PrefStore::keys() const {
     return _values.keys();
 }
 
-void PrefStore::markChanged(std::string key) {
-    if (_changedKeySet.insert(key).second)
-        _changedKeys.push_back(std::move(key));
+void PrefStore::set(const QString& key, Json value) {
+    auto shared = std::make_shared<const Json>(std::move(value));
+    const PrefValues::FoundSlot found = _values.slot(utf8(key));
+    found.slot.value = shared;
+    if (found.slot.changeRound == _round) {
+        _changes.replace(found.slot.change, PrefChanges::Kind::Set, std::move(shared));
+        return;
+    }
+    found.slot.changeRound = _round;
+    found.slot.change = recordUnmarked(found.key, PrefChanges::Kind::Set, std::move(shared));
 }
 
-void PrefStore::set(const QString& key, Json value) {
-    std::string name = utf8(key);
-    _values.set(name, std::move(value));
-    markChanged(std::move(name));
+void PrefStore::reserve(std::size_t count) {
+    _values.reserve(count);
+    _changes.reserve(count);
 }
 
 void PrefStore::remove(const QString& key) {
-    std::string name = utf8(key);
-    _values.erase(name);
-    markChanged(std::move(name));
+    forget(utf8(key), PrefChanges::Kind::Remove);
 }
 
 void PrefStore::setAside(const QString& key) {
-    _values.erase(utf8(key));
+    forget(utf8(key), PrefChanges::Kind::SetAside);
+}
+
+void PrefStore::forget(std::string key, PrefChanges::Kind kind) {
+    std::optional<std::size_t> change;
+    if (const PrefValues::Slot* slot = _values.findSlot(key)) {
+        if (slot->changeRound == _round) {
+            // A value set since the last write, no longer held: the file loses the key.
+            change = slot->change;
+            _changes.replace(*change, PrefChanges::Kind::Remove);
+        }
+        _values.erase(key);
+    } else if (kind == PrefChanges::Kind::SetAside) {
+        return; // nothing held
+    }
+    if (!change)
+        change = recordUnmarked(key, kind);
+    _absentChanges[std::move(key)] = *change;
+}
+
+std::size_t PrefStore::recordUnmarked(const std::string& key, PrefChanges::Kind kind,
+                                      PrefValues::Value value) {
+    const auto absent = _absentChanges.find(key);
+    if (absent == _absentChanges.end())
+        return _changes.append(kind, key, std::move(value));
+    const std::size_t change = absent->second;
+    _absentChanges.erase(absent);
+    _changes.replace(change, kind, std::move(value));
+    return change;
+}
+
+void PrefStore::recordAgain(const PrefChanges& changes) {
+    changes.forEach(
+        [this](PrefChanges::Kind kind, std::string_view key, const PrefValues::Value& value) {
+            std::string name(key);
+            PrefValues::Slot* slot = _values.findSlot(name);
+            if (!slot) {
+                const std::size_t change = recordUnmarked(name, kind, value);
+                _absentChanges[std::move(name)] = change;
+            } else if (slot->changeRound == _round) {
+                _changes.replace(slot->change, kind, value);
+            } else {
+                slot->changeRound = _round;
+                slot->change = recordUnmarked(name, kind, value);
+            }
+        });
 }
 
 void PrefStore::clear() {
     _values = PrefValues();
-    _changedKeys.clear();
-    _changedKeySet.clear();
+    _changes = PrefChanges();
+    _absentChanges.clear();
+    ++_round;
     _cleared = true;
 }
 
-PrefValues PrefStore::currentFileValues(const PrefValues& held) {
+void PrefStore::catchUpWithFile() {
     const FileStamp onDisk = stampOfPath(_filePath);
     // Unchanged since this instance read or wrote it; or removed, and what was last written
     // holds everything this instance had.
     if (onDisk == _fileStamp || !onDisk.exists)
-        return _fileValues;
+        return;
     FileContent content = readFile();
     if (!content.values) {
         qWarning().noquote() << keepAside(content.error);
-        return _fileValues;
+        return;
     }
     // Another instance wrote it, or it was replaced: keep what it holds now, and every key this
     // instance holds that it lacks.
-    PrefValues merged = std::move(*content.values);
-    merged.addMissing(held);
-    return merged;
+    _fileValues = std::move(*content.values);
+    _fileValues.addMissing(_heldValues);
 }
 
 bool PrefStore::flush() {
@@ -238,41 +220,54 @@ bool PrefStore::flush() {
 std::optional<PrefStore::Changes> PrefStore::takeChanges() {
     if (!hasPendingChanges())
         return std::nullopt;
-    Changes changes;
-    changes.cleared = std::exchange(_cleared, false);
-    changes.keys.reserve(_changedKeys.size());
-    for (std::string& key : _changedKeys) {
-        const Json* value = _values.find(key);
-        changes.keys.emplace_back(std::move(key), value ? std::optional(*value) : std::nullopt);
-    }
-    _changedKeys.clear();
-    _changedKeySet.clear();
-    changes.held = _values;
+    Changes changes{std::exchange(_cleared, false), std::exchange(_changes, {})};
+    _absentChanges.clear();
+    ++_round;
     return changes;
 }
 
 PrefStore::WriteResult PrefStore::writeChanges(const Changes& changes) {
+    // What this instance holds with these changes, whether the file takes them or not (should it
+    // not, they come again with the next write).
+    takeLoadedText();
+    if (changes.cleared)
+        _heldValues = PrefValues();
+    _heldValues.reserve(changes.changes.size());
+    changes.changes.forEach(
+        [this](PrefChanges::Kind kind, std::string_view key, const PrefValues::Value& value) {
+            if (kind == PrefChanges::Kind::Set)
+                _heldValues.set(std::string(key), value);
+            else
+                _heldValues.erase(std::string(key));
+        });
+
     QDir().mkpath(QFileInfo(_filePath).absolutePath());
     QLockFile lock(_filePath + QStringLiteral(".lock"));
     if (!lock.tryLock(lockTimeoutMs))
         return {false, lockProblem(lock)};
 
-    PrefValues next = changes.cleared ? PrefValues() : currentFileValues(changes.held);
-    for (const auto& [key, value] : changes.keys) {
-        if (value)
-            next.set(key, *value);
-        else
-            next.erase(key);
-    }
+    // The changes are applied to what the file holds in place, without a copy of it: should
+    // the file not take them, it is read again at the next write.
+    if (changes.cleared)
+        _fileValues = PrefValues();
+    else
+        catchUpWithFile();
+    _fileValues.reserve(changes.changes.size());
+    changes.changes.forEach(
+        [this](PrefChanges::Kind kind, std::string_view key, const PrefValues::Value& value) {
+            if (kind == PrefChanges::Kind::Set)
+                _fileValues.set(std::string(key), value);
+            else if (kind == PrefChanges::Kind::Remove)
+                _fileValues.erase(std::string(key));
+        });
 
-    const std::string text = next.toObject().dump(2);
+    const std::string text = _fileValues.toText();
     const FileReplaceResult result =
         replaceFileContent(_filePath, QByteArrayView(text.data(), qsizetype(text.size())),
                            QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    _fileStamp = result.written ? stampOfPath(_filePath) : FileStamp();
     if (!result.written)
         return {false, result.error};
-    _fileValues = std::move(next);
-    _fileStamp = stampOfPath(_filePath);
     return {true, {}};
 }
 
@@ -281,15 +276,16 @@ bool PrefStore::finishWrite(const Changes& changes, const WriteResult& result) {
         _writeError.clear();
         return true;
     }
-    // The file keeps what it held and the values stay in memory for the next write, the keys of
-    // this one first.
-    std::vector<std::string> changedSince = std::exchange(_changedKeys, {});
-    _changedKeySet.clear();
-    for (const auto& change : changes.keys)
-        markChanged(change.first);
-    for (std::string& key : changedSince)
-        markChanged(std::move(key));
-    _cleared = _cleared || changes.cleared;
+    // The file keeps what it held and the values stay in memory for the next write, the changes
+    // of this one first; after a clear since, only those made after it.
+    const PrefChanges since = std::exchange(_changes, {});
+    _absentChanges.clear();
+    ++_round;
+    if (!_cleared) {
+        _cleared = changes.cleared;
+        recordAgain(changes.changes);
+    }
+    recordAgain(since);
     _writeError = result.error;
     qWarning().noquote() << "settings not saved to" << _filePath + QStringLiteral(":")
                          << result.error;

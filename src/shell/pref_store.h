@@ -1,51 +1,19 @@
 #pragma once
 
+#include "shell/pref_changes.h"
+#include "shell/pref_values.h"
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include <nlohmann/json.hpp>
 
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
-#include <utility>
-#include <vector>
 
 class QLockFile;
 
 namespace velmar {
-
-// Settings values by key with constant-time lookup, kept in the order in which each key was first
-// stored (the order of the members in the settings file).
-class PrefValues {
-public:
-    using Json = nlohmann::ordered_json;
-
-    // The members of a JSON object, in its order.
-    static PrefValues fromObject(const Json& object);
-
-    const Json* find(const std::string& key) const;
-    bool contains(const std::string& key) const { return _entries.contains(key); }
-    void set(const std::string& key, Json value);
-    void erase(const std::string& key);
-
-    QStringList keys() const;
-    Json toObject() const;
-
-    // Stores every key of `other` that this one lacks.
-    void addMissing(const PrefValues& other);
-
-private:
-    struct Entry {
-        quint64 order = 0;
-        Json value;
-    };
-    std::vector<const std::pair<const std::string, Entry>*> ordered() const;
-
-    std::unordered_map<std::string, Entry> _entries;
-    quint64 _nextOrder = 0;
-};
 
 // Identifies one version of a file on disk: a write through a temporary file and a rename gives a
 // new inode, an edit in place a new time or size.
@@ -63,21 +31,23 @@ struct FileStamp {
 // Setters change memory only; flush() writes the file, under a lock file against other program
 // instances (the main window and secondary windows) sharing it. Each instance keeps its own values:
 // keys another instance wrote reach the file but never this instance's memory. A flush re-reads
-// the file only when it changed on disk since this instance last read or wrote it, and applies
-// just the keys this instance changed, so another instance's newer values survive. A file removed
-// or replaced meanwhile never takes away a key this instance holds.
+// the file only when it changed on disk since this instance last read or wrote it, or after a
+// write that failed, and applies just the keys this instance changed, so another instance's newer
+// values survive. A file removed or replaced meanwhile never takes away a key this instance holds.
 //
 // A flush can also run in three steps, so that the file is written on another thread while the
 // values go on changing: takeChanges() and finishWrite() on the store's thread, writeChanges()
 // in between on any thread. Not thread-safe otherwise: while writeChanges() runs, the store's
-// thread calls neither load(), flush() nor another writeChanges().
+// thread calls neither load(), flush() nor another writeChanges(). The store's thread pays for a
+// write nothing that grows with the keys held, nor with those changed: it hands over its changes
+// whole, their values shared, and the thread that writes keeps its own copy of what this instance
+// holds, brought up to date by each write.
 class PrefStore {
 public:
     using Json = nlohmann::ordered_json;
 
-    // A file nested deeper than this is not a settings file (and would exhaust the stack of the
-    // recursive JSON operations).
-    static constexpr int maxNestingDepth = 64;
+    // A file nested deeper than this is not a settings file.
+    static constexpr int maxNestingDepth = PrefValues::maxNestingDepth;
 
     explicit PrefStore(QString filePath);
 
@@ -87,8 +57,14 @@ public:
 
     const Json* find(const QString& key) const;
     QStringList keys() const;
+    // The keys whose value `holds(key, value)` holds, in order.
+    template <typename Predicate> QStringList keysWhere(Predicate&& holds) const {
+        return _values.keysWhere(std::forward<Predicate>(holds));
+    }
 
     void set(const QString& key, Json value);
+    // Makes room for `count` keys more, before a batch of set() calls.
+    void reserve(std::size_t count);
     void remove(const QString& key);
     // Drops the value from memory without a change to write: the file keeps it until the key is
     // set or removed (a value this version cannot read, which another version may have written).
@@ -96,7 +72,7 @@ public:
     // Drops every value; the next flush writes only what is set after it (the application reset).
     void clear();
 
-    bool hasPendingChanges() const { return _cleared || !_changedKeys.empty(); }
+    bool hasPendingChanges() const { return _cleared || !_changes.empty(); }
 
     // Writes the changes since the last successful flush, if any; false when the file could not
     // be written (the values stay in memory and the next flush tries again). Every failure is
@@ -108,17 +84,15 @@ public:
     // What a flush writes, taken out of the store: its changes count as written until
     // finishWrite() learns otherwise.
     struct Changes {
-        bool cleared = false;
-        // In the order of their first change; a key without a value was removed.
-        std::vector<std::pair<std::string, std::optional<Json>>> keys;
-        // All the values held, for the keys a file replaced meanwhile lacks.
-        PrefValues held;
+        bool cleared = false; // the values were cleared before these changes
+        PrefChanges changes;
     };
     struct WriteResult {
         bool written = false;
         QString error; // why not
     };
-    // The changes since the last flush; nullopt when there are none.
+    // The changes since the last flush, taken at a cost that does not grow with them; nullopt
+    // when there are none. Each one taken is handed to writeChanges(), in the order taken.
     std::optional<Changes> takeChanges();
     // Writes `changes` as flush() would.
     WriteResult writeChanges(const Changes& changes);
@@ -130,6 +104,7 @@ public:
 
 private:
     struct FileContent {
+        QByteArray text;
         std::optional<PrefValues> values; // nullopt: unreadable, see error
         FileStamp stamp;
         QString error;
@@ -137,27 +112,43 @@ private:
     FileContent readFile() const;
     // Renames an unreadable file to "<name>.corrupt"; the text for the user.
     QString keepAside(const QString& error) const;
-    // What the file holds now, merged with `held`, what this instance holds, and what it wrote
-    // before.
-    PrefValues currentFileValues(const PrefValues& held);
+    // Reads the values of the text load() read into _fileValues and _heldValues, once.
+    void takeLoadedText();
+    // Brings _fileValues to what the file holds now, when another instance or the user changed
+    // it, merged with what this instance holds.
+    void catchUpWithFile();
     QString lockProblem(const QLockFile& lock) const;
-    void markChanged(std::string key);
+    // Drops `key` from memory as a change of `kind` (Remove or SetAside).
+    void forget(std::string key, PrefChanges::Kind kind);
+    // Records a change of `key`, which holds no change of this round in the values: it replaces
+    // the key's change while the key was absent from them, if any. Where the change lies.
+    std::size_t recordUnmarked(const std::string& key, PrefChanges::Kind kind,
+                               PrefValues::Value value = nullptr);
+    // Records `changes` again, as made now, without changing the values.
+    void recordAgain(const PrefChanges& changes);
 
     const QString _filePath;
 
     // Of the store's thread.
     PrefValues _values;
-    // Keys set or removed since the last flush, in the order of their first change (new keys
-    // reach the file in that order); the value is in _values, or absent there.
-    std::vector<std::string> _changedKeys;
-    std::unordered_set<std::string> _changedKeySet;
+    // The changes since the last ones taken, in the order of each key's first change (new keys
+    // reach the file in that order). A key the values hold finds its change through its slot,
+    // marked in the round of these changes; a key they lack (removed, set aside) through
+    // _absentChanges. A new round starts with every take.
+    PrefChanges _changes;
+    std::unordered_map<std::string, std::size_t> _absentChanges;
+    quint64 _round = 1;
     bool _cleared = false;
     QString _writeError;
 
     // Of the thread that writes: the file as this instance last read or wrote it, and that
-    // version's stamp.
+    // version's stamp; what this instance held when it took the last changes handed to
+    // writeChanges(), for the keys a file replaced meanwhile lacks. Until the first write, the
+    // text load() read stands for both: the store's thread reads only its own values from it.
     PrefValues _fileValues;
     FileStamp _fileStamp;
+    PrefValues _heldValues;
+    std::optional<QByteArray> _loadedText;
 };
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "shell/built_setting_keys.h"
 
+#include <string_view>
 #include <unordered_map>
 
 namespace velmar {
@@ -25,9 +26,17 @@ bool isTextList(const Json& value) {
     return true;
 }
 
+// Looks a key up by a view of its text, without a copy.
+struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const {
+        return std::hash<std::string_view>{}(key);
+    }
+};
+
 // Keys are the texts the subsystems store them under; each subsystem's key header names them.
-const std::unordered_map<std::string, SettingType>& fixedTypes() {
-    static const std::unordered_map<std::string, SettingType> types{
+const std::unordered_map<std::string, SettingType, KeyHash, std::equal_to<>>& fixedTypes() {
+    static const std::unordered_map<std::string, SettingType, KeyHash, std::equal_to<>> types{
         // The shell: theme, folders, window size.
         {"APPL_THEME", Text},
         {"COLOR_PAR", Int},
@@ -156,7 +165,7 @@ const std::unordered_map<std::string, SettingType>& fixedTypes() {
 
 // A layout slot holds "message/signals" as a text; one written by an older version as a list of
 // texts is read through its first element. A services tree group holds its service lines.
-std::optional<SettingType> builtType(const QString& key) {
+std::optional<SettingType> builtType(std::string_view key) {
     if (built_setting_keys::layoutSlot(key))
         return Text | TextList;
     if (built_setting_keys::serviceGroup(key))
@@ -193,14 +202,18 @@ QString SettingType::description() const {
 namespace setting_types {
 
 std::optional<SettingType> of(const QString& key) {
-    const auto found = fixedTypes().find(key.toStdString());
+    return ofUtf8(key.toStdString());
+}
+
+std::optional<SettingType> ofUtf8(std::string_view key) {
+    const auto found = fixedTypes().find(key);
     if (found != fixedTypes().end())
         return found->second;
     return builtType(key);
 }
 
 bool isBuiltKey(const QString& key) {
-    return builtType(key).has_value();
+    return builtType(key.toStdString()).has_value();
 }
 
 QString describe(const Json& value) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string_view>
 
 namespace velmar {
 
@@ -51,6 +52,8 @@ namespace setting_types {
 
 // The type `key` is read as; nullopt for a key that is no setting of the application.
 std::optional<SettingType> of(const QString& key);
+// The same for a key in UTF-8, as the settings file holds it, without a conversion.
+std::optional<SettingType> ofUtf8(std::string_view key);
 
 // Whether `key` is built from parts: a layout slot of a bus variant and channel, or a UDS service
 // group.
