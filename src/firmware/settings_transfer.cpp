@@ -213,12 +213,15 @@ SettingsTransfer::ImportReading SettingsTransfer::readImportFile(const QString& 
 
 QByteArray SettingsTransfer::exportText() {
     Json object = Json::object();
+    // The store's keys are distinct: each member is appended, where a lookup by key would search
+    // every member before it.
+    auto& members = object.get_ref<Json::object_t&>();
     for (const QString& key : PrefService::getKeys()) {
         const QVariant value = PrefService::get(key);
         if (isSecret(key) || holdsProtectedText(value))
             continue;
-        if (const std::optional<Json> json = jsonOf(value))
-            object[utf8(key)] = *json;
+        if (std::optional<Json> json = jsonOf(value))
+            members.emplace_back(utf8(key), std::move(*json));
     }
     return latin1Json(QString::fromStdString(object.dump()));
 }
