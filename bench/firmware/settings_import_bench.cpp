@@ -1,18 +1,23 @@
 // The settings import: the reading of a file, on a worker, for an export of a store that holds the
 // layouts of large databases and for files of the same size that no export makes; and the part
-// on the window's thread, the store taking the members read, for the most an importable file can
-// hold.
+// on the window's thread, the store taking the members read in steps, for the largest file the
+// import takes whole.
+#include "boxlink/box_command_sink.h"
 #include "firmware/settings_transfer.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <ctime>
 
 #include <benchmark/benchmark.h>
-
-#include <optional>
 
 namespace velmar {
 namespace {
@@ -42,7 +47,8 @@ QByteArray exportOfLayouts(int messages) {
     QByteArray text = R"({"CAN_BAUDRATE":"500KBITS","MEMORY_PREF_TAG":8388608.0,)"
                       R"("APPL_THEME":"dark","CAN_DATABASES":["Body","Chassis"],)"
                       R"("FILTER_PREF":["true","false"],"FILTER_PREF_IDS":["0x1A0","0x1A1"])";
-    for (const char* prefix : {"CAN Variantchannel0", "CAN Variantchannel1", "LIN Variant"}) {
+    for (const char* prefix :
+         {"CAN Variantchannel0", "CAN Variantchannel1", "LIN Variantchannel0"}) {
         for (int slot = 0; slot < messages; ++slot)
             text += ",\"" + QByteArray(prefix) + "SET_PLOT_ELEMENTS" + QByteArray::number(slot) +
                     "\":\"" + QByteArray::number(slot) + "/0;1;2\"";
@@ -76,22 +82,30 @@ QByteArray deepMembers(qsizetype bytes) {
     return text + R"("t":"x"})";
 }
 
-// Importable members, as many as fit in `bytes`: layout slots.
-QByteArray layoutSlots(qsizetype bytes) {
-    QByteArray text = "{";
-    for (int i = 0; text.size() < bytes - 64; ++i)
-        text += "\"CAN Variantchannel0SET_PLOT_ELEMENTS" + QByteArray::number(i) + "\":\"" +
-                QByteArray::number(i) + "/\",";
-    return text + "\"last\":0}";
+// The largest files the import takes whole: every layout slot of the three variant and channel
+// pairs, 8,192 plot slots each, every plot showing as many signals as fill `bytes`.
+QByteArray largestImport(qsizetype bytes) {
+    const std::pair<const char*, int> elements[] = {{"ICON_ELEMENTS", 30},
+                                                    {"GAUGE_ELEMENTS", 6},
+                                                    {"SET_GRID_STAT_ELEMENTS", 6},
+                                                    {"SET_PLOT_ELEMENTS", 8192}};
+    constexpr int slotCount = 3 * (30 + 6 + 6 + 8192);
+    QByteArray signalList = "0";
+    for (int signal = 1; (signalList.size() + 4) * slotCount + 48 * slotCount < bytes; ++signal)
+        signalList += ";" + QByteArray::number(signal);
+    QByteArray text = R"({"CAN_BAUDRATE":"250KBITS")";
+    for (const char* prefix : {"CAN Variantchannel0", "CAN Variantchannel1", "LIN Variantchannel0"})
+        for (const auto& [element, count] : elements)
+            for (int slot = 0; slot < count; ++slot)
+                text += ",\"" + QByteArray(prefix) + element + QByteArray::number(slot) + "\":\"" +
+                        QByteArray::number(slot) + "/" + signalList + "\"";
+    return text + "}";
 }
 
-template <typename Reading>
-const SettingsTransfer::Entries& entriesOf(const std::optional<Reading>& reading) {
-    return reading->entries;
-}
-const SettingsTransfer::Entries& entriesOf(const SettingsTransfer::ImportReading& reading) {
-    return reading.entries;
-}
+class NoBox : public BoxCommandSink {
+public:
+    bool sendList(const QByteArray&) override { return true; }
+};
 
 void readFile(benchmark::State& state, const QByteArray& content) {
     const QString path = written(QStringLiteral("in.json"), content);
@@ -103,12 +117,12 @@ void readFile(benchmark::State& state, const QByteArray& content) {
 void BM_ReadExportOfLayouts(benchmark::State& state) {
     readFile(state, exportOfLayouts(int(state.range(0))));
 }
-BENCHMARK(BM_ReadExportOfLayouts)->Arg(120)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadExportOfLayouts)->Arg(120)->Arg(2000)->Arg(8192)->Unit(benchmark::kMillisecond);
 
 void BM_ReadEmptyLists(benchmark::State& state) {
     readFile(state, emptyLists(state.range(0)));
 }
-BENCHMARK(BM_ReadEmptyLists)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEmptyLists)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
 void BM_ReadDistinctKeys(benchmark::State& state) {
     readFile(state, distinctKeys(state.range(0)));
@@ -116,34 +130,71 @@ void BM_ReadDistinctKeys(benchmark::State& state) {
 BENCHMARK(BM_ReadDistinctKeys)
     ->Arg(256 << 10)
     ->Arg(1 << 20)
-    ->Arg(2 << 20)
+    ->Arg(4 << 20)
     ->Unit(benchmark::kMillisecond);
 
 void BM_ReadDeepMembers(benchmark::State& state) {
     readFile(state, deepMembers(state.range(0)));
 }
-BENCHMARK(BM_ReadDeepMembers)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDeepMembers)->Arg(2 << 20)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
 
-// The window thread's part of the largest import the bound lets through: every member a setting.
-void BM_StoreTakesLayoutSlots(benchmark::State& state) {
-    const QString path = written(QStringLiteral("slots.json"), layoutSlots(state.range(0)));
-    const auto reading = SettingsTransfer::readImportFile(path);
-    const SettingsTransfer::Entries& entries = entriesOf(reading);
+qint64 threadCpuNanos() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// The window thread's part of the largest import: the whole import runs as a page runs it, to its
+// summary and the box's parameters, into a store of no settings yet, while a timer asks the
+// event loop every millisecond; the time is the longest this thread kept it waiting, in its own
+// CPU time, and the clock's beside it.
+void BM_LargestImportLongestBlock(benchmark::State& state) {
+    const QByteArray content = largestImport(state.range(0));
+    const QString path = written(QStringLiteral("largest.json"), content);
     NoTimers timers;
-    PrefService::resetForTesting();
-    PrefService::init(folder().filePath(QStringLiteral("settings.json")), timers);
+    double longestClockMs = 0;
     for (auto _ : state) {
-        for (const auto& [key, value] : entries)
-            benchmark::DoNotOptimize(PrefService::get(key) != value);
-        PrefService::setDefaultValues(entries);
         state.PauseTiming();
-        PrefService::clear();
+        PrefService::resetForTesting();
+        QFile::remove(folder().filePath(QStringLiteral("settings.json")));
+        PrefService::init(folder().filePath(QStringLiteral("settings.json")), timers);
+        NoBox box;
+        SettingsTransfer transfer(&box);
+        bool ended = false;
+        transfer.importFile(path, SettingsTransfer::Origin::Menu, [&ended](bool) { ended = true; });
+        QEventLoop loop;
+        QTimer tick;
+        tick.setInterval(1);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastClock = clock.nsecsElapsed();
+        qint64 lastCpu = threadCpuNanos();
+        double longestCpuMs = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 nowClock = clock.nsecsElapsed();
+            const qint64 nowCpu = threadCpuNanos();
+            longestCpuMs = std::max(longestCpuMs, double(nowCpu - lastCpu) / 1e6);
+            longestClockMs = std::max(longestClockMs, double(nowClock - lastClock) / 1e6);
+            lastClock = nowClock;
+            lastCpu = nowCpu;
+            if (ended)
+                loop.quit();
+        });
+        tick.start();
+        loop.exec();
+        state.SetIterationTime(longestCpuMs / 1e3);
         state.ResumeTiming();
     }
-    state.counters["members"] = double(entries.size());
+    state.counters["longest clock ms"] = longestClockMs;
+    state.counters["bytes"] = double(content.size());
     PrefService::resetForTesting();
 }
-BENCHMARK(BM_StoreTakesLayoutSlots)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargestImportLongestBlock)
+    ->Arg(2 << 20)
+    ->Arg(4 << 20)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace velmar
