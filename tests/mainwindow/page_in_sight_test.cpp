@@ -139,8 +139,9 @@ protected:
 
 // The first start's notice, on the window as the start-up shows it, two of the trace's, on the
 // trace sheet as the sheet shows them, and one more that waits for room: at the first start's
-// window size and up, in both themes, none of them lies over a control, and a toast shown
-// meanwhile lies over none of them.
+// window size and up, in both themes, none of them lies over a control, a toast shown meanwhile
+// lies over none of them, and the trace's bottom switches lie whole in the window, with the bar
+// of the closed sheet above them: the notices take their room from the main column.
 TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversThem) {
     struct Case {
         QSize size;
@@ -184,6 +185,17 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
                 EXPECT_FALSE(shown.intersects(notice->geometry()))
                     << placeOf(control, shown) << " lies under \"" << notice->text().toStdString()
                     << '"';
+        }
+        QList<const QWidget*> sheetRow;
+        if (!page->wideLayout())
+            sheetRow.append(page->bottomSheet()->handle());
+        for (int index = 0; index < 5; ++index)
+            sheetRow.append(
+                page->tracePane()->findChild<QWidget*>(QStringLiteral("bottomTab%1").arg(index)));
+        for (const QWidget* part : sheetRow) {
+            ASSERT_NE(part, nullptr);
+            const QRect whole(part->mapTo(root.get(), QPoint()), part->size());
+            EXPECT_EQ(inSightInWindow(part), whole) << placeOf(part, whole) << " is cut";
         }
         const ShowToast* toast = ShowToast::current(root.get());
         ASSERT_NE(toast, nullptr);

@@ -135,6 +135,10 @@ SnackBar* SnackBar::current(const QWidget* window, const QString& source) {
     return nullptr;
 }
 
+int SnackBar::roomAtTop(const QWidget* window) {
+    return window->property(BANNER_ROOM_PROPERTY).toInt();
+}
+
 void SnackBar::removeSource(const QWidget* context, const QString& source) {
     for (SnackBar* bar : shown(context->window()))
         if (!bar->_atTop && bar->_source == source)

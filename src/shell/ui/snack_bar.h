@@ -60,6 +60,9 @@ public:
     // stays until it is acknowledged.
     static void removeSource(const QWidget* context, const QString& source);
 
+    // The room the banners shown take at the top of `window`, which its content gives up to them.
+    static int roomAtTop(const QWidget* window);
+
     QString text() const;
     // Tells `text` instead, in the same place.
     void setText(const QString& text);
