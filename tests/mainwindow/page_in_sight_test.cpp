@@ -6,7 +6,9 @@
 #include "boxlink/box_link_keys.h"
 #include "boxlink/relay_keys.h"
 #include "cards/ui/shared_filter_text.h"
+#include "grid/ui/korvo_grid.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/bottom_sheet_frame.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
 #include "mainwindow/ui/my_home_page.h"
@@ -15,6 +17,7 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/scroll_controller.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/start_up_wid.h"
@@ -40,6 +43,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
@@ -139,8 +143,9 @@ protected:
 
 // The first start's notice, on the window as the start-up shows it, two of the trace's, on the
 // trace sheet as the sheet shows them, and one more that waits for room: at the first start's
-// window size and up, in both themes, none of them lies over a control, and a toast shown
-// meanwhile lies over none of them.
+// window size and up, in both themes, none of them lies over a control, a toast shown meanwhile
+// lies over none of them, and the trace's bottom switches lie whole in the window, with the bar
+// of the closed sheet above them: the notices take their room from the main column.
 TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversThem) {
     struct Case {
         QSize size;
@@ -184,6 +189,17 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
                 EXPECT_FALSE(shown.intersects(notice->geometry()))
                     << placeOf(control, shown) << " lies under \"" << notice->text().toStdString()
                     << '"';
+        }
+        QList<const QWidget*> sheetRow;
+        if (!page->wideLayout())
+            sheetRow.append(page->bottomSheet()->handle());
+        for (int index = 0; index < 5; ++index)
+            sheetRow.append(
+                page->tracePane()->findChild<QWidget*>(QStringLiteral("bottomTab%1").arg(index)));
+        for (const QWidget* part : sheetRow) {
+            ASSERT_NE(part, nullptr);
+            const QRect whole(part->mapTo(root.get(), QPoint()), part->size());
+            EXPECT_EQ(inSightInWindow(part), whole) << placeOf(part, whole) << " is cut";
         }
         const ShowToast* toast = ShowToast::current(root.get());
         ASSERT_NE(toast, nullptr);
@@ -272,6 +288,115 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
     QCoreApplication::processEvents();
     ASSERT_TRUE(page->wideLayout());
     EXPECT_EQ(columnView->mapTo(root.get(), QPoint(0, columnView->height())).y(), 800);
+}
+
+// The notices waiting for their "ok" stand in the Tab order where they stand on the screen: at
+// the top, the top one first, before the app bar; also the first start's notice, shown before the
+// page was built again, and one shown before the new page had its cards. A round of Tab from the
+// top "ok" meets each control once and Shift+Tab goes the same round back. The control Tab or
+// Shift+Tab brings the focus to from an "ok" lies whole in the window, in the main column's view
+// above the closed sheet: the column shows it, wherever it was scrolled to.
+TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadToAreInSight) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    struct Case {
+        QSize size;
+        const char* theme;
+    };
+    for (const Case& c :
+         {Case{{800, 760}, "light"}, Case{{900, 760}, "dark"}, Case{{1280, 800}, "light"},
+          Case{{800, 760}, "dark"}, Case{{900, 760}, "light"}, Case{{1280, 800}, "dark"}}) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                         .arg(c.size.width())
+                         .arg(c.size.height())
+                         .arg(QLatin1String(c.theme))
+                         .toStdString());
+        MyHomePage* page = start(c.size, c.theme);
+        ASSERT_NE(page, nullptr);
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        SnackBar::showBanner(root.get(),
+                             QStringLiteral("Not found: Firmware signing tool, Seed/Key program. "
+                                            "Set them under Tools on the settings page."),
+                             SnackBar::infoColour);
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        page->state().restartAppl(false);
+        ASSERT_TRUE(rebuilt.wait(10000));
+        SnackBar::showBanner(root.get(),
+                             QStringLiteral("MQTT connection failed: Connection refused"),
+                             SnackBar::errorColour);
+        page = root->findChild<MyHomePage*>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000));
+        timers.advance(1s);
+        TraceSheetDialogs traceNotices(page->traceSheet());
+        traceNotices.showInfoNotice(held_records::pushedOutNotice(
+            QStringLiteral("/home/user/traces/engine_bench_run.csv"), 64LL << 20));
+        traceNotices.showErrorNotice(QStringLiteral("file is empty or is corrupted"));
+        QCoreApplication::processEvents();
+
+        QList<QWidget*> oks;
+        for (const SnackBar* notice : SnackBar::shown(root.get()))
+            oks.append(notice->actionButton());
+        ASSERT_EQ(oks.size(), SnackBar::MAX_BANNERS);
+        ASSERT_LT(oks[0]->mapTo(root.get(), QPoint()).y(), oks[1]->mapTo(root.get(), QPoint()).y());
+        ASSERT_LT(oks[1]->mapTo(root.get(), QPoint()).y(), oks[2]->mapTo(root.get(), QPoint()).y());
+        const auto press = [](Qt::Key key) {
+            // The trace's grid, beside the column in the wide layout, keeps Tab for its cells.
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from, key,
+                            qobject_cast<KorvoGrid*>(from) ? Qt::ControlModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+            return QApplication::focusWidget();
+        };
+        const auto round = [&](Qt::Key key) {
+            oks.first()->setFocus(Qt::TabFocusReason);
+            QList<QWidget*> reached;
+            do
+                reached.append(press(key));
+            while (reached.last() != oks.first() && reached.size() < 300);
+            return reached;
+        };
+
+        const QList<QWidget*> forth = round(Qt::Key_Tab);
+        ASSERT_EQ(forth.last(), oks.first()) << "the round comes back to the top \"ok\"";
+        EXPECT_GT(forth.size(), 20) << "the page's controls are reached";
+        EXPECT_EQ(forth.mid(0, 2), oks.mid(1));
+        EXPECT_EQ(forth.value(2), page->appBar()->findChild<QWidget*>(QStringLiteral("drawer")))
+            << "the app bar's first control follows the lowest \"ok\"";
+        EXPECT_EQ(std::count_if(forth.begin(), forth.end(),
+                                [&](QWidget* reached) { return oks.contains(reached); }),
+                  oks.size())
+            << "no \"ok\" among the page's controls";
+        QList<QWidget*> back(forth.crbegin() + 1, forth.crend());
+        back.append(oks.first());
+        EXPECT_EQ(round(Qt::Key_Backtab), back) << "Shift+Tab goes the round back";
+
+        const BottomSheetFrame* sheet = page->bottomSheet();
+        const QRect sheetInWindow =
+            sheet->isVisible() ? QRect(sheet->mapTo(root.get(), QPoint()), sheet->size()) : QRect();
+        StyledScrollView* column = page->mainColumn();
+        for (QWidget* ok : oks) {
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                // The column scrolled to its end, as after a round of Tab through it.
+                column->controller()->jumpTo(column->controller()->maximum());
+                ok->setFocus(Qt::TabFocusReason);
+                QWidget* focused = press(key);
+                ASSERT_NE(focused, nullptr);
+                const QRect whole(focused->mapTo(root.get(), QPoint()), focused->size());
+                EXPECT_EQ(inSightInWindow(focused), whole)
+                    << QKeySequence(key).toString().toStdString() << " from the \"ok\" at y "
+                    << ok->mapTo(root.get(), QPoint()).y() << " to " << placeOf(focused, whole)
+                    << ", which is cut";
+                if (!sheet->isAncestorOf(focused)) {
+                    EXPECT_FALSE(whole.intersects(sheetInWindow))
+                        << placeOf(focused, whole) << " lies under the sheet";
+                }
+            }
+        }
+        while (SnackBar* notice = SnackBar::current(root.get()))
+            notice->actionButton()->click();
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 } // namespace

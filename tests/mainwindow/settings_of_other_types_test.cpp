@@ -27,8 +27,12 @@
 #include "shell/pref_service.h"
 #include "shell/setting_types.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/dialog_placement.h"
+#include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
+#include "shell/ui/text_message_box.h"
+#include "shell/window_size.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -48,6 +52,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -274,18 +280,19 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     page->runMenuEntry(AppBarActionsEnum::importsetting);
 
     const auto summaries = [this] {
-        return root->findChildren<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return root->findChildren<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
     };
     ASSERT_TRUE(test::waitUntil([&] { return !summaries().isEmpty(); }));
     ASSERT_EQ(summaries().size(), 1);
-    QMessageBox* summary = summaries().first();
+    TextMessageBox* summary = summaries().first();
     EXPECT_TRUE(summary->isVisible());
     EXPECT_EQ(summary->icon(), QMessageBox::Information);
     EXPECT_EQ(summary->windowTitle(), QStringLiteral("Settings import"));
-    EXPECT_EQ(summary->text(),
-              QStringLiteral("2 settings came back from in.json.\n\n"
-                             "The box got the bus parameters. These take effect after a restart "
-                             "(\"restart application\" in the app bar): Trace Memory Buffer Size."));
+    EXPECT_EQ(
+        summary->text(),
+        QStringLiteral("2 settings came back from in.json.\n\n"
+                       "The box got the bus parameters. These take effect after a restart "
+                       "(\"restart application\" in the app bar): Trace Memory Buffer Size."));
 
     QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
     page->state().restartAppl(false);
@@ -293,6 +300,102 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     ASSERT_NE(shownPage(true), nullptr);
     ASSERT_EQ(summaries().size(), 1);
     EXPECT_TRUE(summaries().first()->isVisible());
+}
+
+// Records the sizes a window takes once it is shown.
+class SizesOnceShown : public QObject {
+public:
+    explicit SizesOnceShown(QString windowName) : _name(std::move(windowName)) {
+        qApp->installEventFilter(this);
+    }
+    ~SizesOnceShown() override { qApp->removeEventFilter(this); }
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->isWindow() && widget->objectName() == _name &&
+            (event->type() == QEvent::Show ||
+             (event->type() == QEvent::Resize && widget->isVisible())))
+            sizes.append(widget->size());
+        return false;
+    }
+
+private:
+    QString _name;
+};
+
+// The summary shows its whole text over the window, at the size it opens with: its lines wrap
+// only where they are longer than the window is wide, it lies within the window with room for its
+// title bar, and nothing resizes it once it is shown (a window manager may apply a size given
+// while the window is made after a later one). A short summary and the longest one an import
+// gives (every setting of the wrong kind), at the first start's window size and up.
+TEST_F(SettingsImportPageTest, TheSummaryShowsItsWholeTextWithinTheWindowAtTheSizeItOpensWith) {
+    // As the program places and widens its windows.
+    DialogPlacement placement;
+    qApp->installEventFilter(&placement);
+    DialogTitleRoom titleRoom;
+    qApp->installEventFilter(&titleRoom);
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString shortFile = work.filePath(QStringLiteral("only_b.json"));
+    ASSERT_TRUE(writeJson(shortFile, {{"CAN_BAUDRATE", 5}}));
+    const QString longFile = work.filePath(QStringLiteral("preferences_other.json"));
+    ASSERT_TRUE(writeJson(longFile, mistypedSettings(JsonType::Object)));
+
+    for (const QSize size : {QSize(800, 760), QSize(900, 760), QSize(1280, 800)}) {
+        root->resize(size);
+        QCoreApplication::processEvents();
+        for (const QString& file : {shortFile, longFile}) {
+            SCOPED_TRACE(QStringLiteral("%1x%2 %3")
+                             .arg(size.width())
+                             .arg(size.height())
+                             .arg(QFileInfo(file).fileName())
+                             .toStdString());
+            SizesOnceShown shownSizes(QStringLiteral("settingsImportSummary"));
+            dialogs.pickedFile = file;
+            page->runMenuEntry(AppBarActionsEnum::importsetting);
+            QDialog* summary = nullptr;
+            ASSERT_TRUE(test::waitUntil([&] {
+                summary = root->findChild<QDialog*>(QStringLiteral("settingsImportSummary"));
+                return summary && summary->isVisible();
+            }));
+            QCoreApplication::processEvents();
+            const QLabel* text = nullptr;
+            for (const QLabel* label : summary->findChildren<QLabel*>())
+                if (label->text().startsWith(QStringLiteral("No setting came back from")))
+                    text = label;
+            ASSERT_NE(text, nullptr);
+
+            const QRect withTitleBar =
+                summary->geometry().adjusted(0, -WindowSize::FRAME_ALLOWANCE, 0, 0);
+            const auto shown = [](const QRect& rect) {
+                return QStringLiteral("%1,%2 %3x%4")
+                    .arg(rect.x())
+                    .arg(rect.y())
+                    .arg(rect.width())
+                    .arg(rect.height())
+                    .toStdString();
+            };
+            EXPECT_TRUE(root->geometry().contains(withTitleBar))
+                << "the summary at " << shown(withTitleBar) << " over the window at "
+                << shown(root->geometry());
+            const int wrappedHeight = text->heightForWidth(text->width());
+            EXPECT_GE(text->height(), wrappedHeight) << "the text's lines are cut";
+            EXPECT_EQ(text->visibleRegion().boundingRect(), text->rect())
+                << "the text lies whole in the summary";
+            if (file == shortFile) {
+                EXPECT_EQ(wrappedHeight, text->fontMetrics().size(0, text->text()).height())
+                    << "lines shorter than the window are not wrapped";
+            }
+            EXPECT_EQ(shownSizes.sizes, QList<QSize>{summary->size()})
+                << "the summary is shown at its size and keeps it";
+            summary->close();
+            QCoreApplication::processEvents();
+        }
+    }
 }
 
 // A settings file dropped while every worker is busy, and the window closed before one is free:
@@ -317,9 +420,9 @@ TEST_F(SettingsImportPageTest, APageGoneWhileItsImportWaitsForAWorkerLeavesItToT
 
     page = start(true);
     ASSERT_NE(page, nullptr);
-    QMessageBox* summary = nullptr;
+    TextMessageBox* summary = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        summary = root->findChild<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
         return summary != nullptr;
     }));
     EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
@@ -347,9 +450,9 @@ TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens)
         before[QString::fromStdString(name)] = PrefService::get(QString::fromStdString(name));
     dialogs.pickedFile = path;
     page->runMenuEntry(AppBarActionsEnum::importsetting);
-    QMessageBox* summary = nullptr;
+    TextMessageBox* summary = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
-        summary = root->findChild<QMessageBox*>(QStringLiteral("settingsImportSummary"));
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
         return summary != nullptr;
     }));
     for (const auto& [name, value] : before)
@@ -390,11 +493,10 @@ TEST_P(SettingsOfOtherTypesTest, EverySettingOfAnotherTypeBeforeAStartWithoutABo
     // import the demo one and start again.
     ASSERT_TRUE(PrefService::flush());
     Json file = readJson(settings.filePath());
-    file.update(mistypedSettings(GetParam(),
-                                 {QLatin1String(LOCAL_SERVER_PORT), QLatin1String(APPL_LOCALPATH),
-                                  QLatin1String(APPL_WORK_LOCAL_PATH), QLatin1String(CAN_DATABASES),
-                                  QLatin1String(CAN_DATABASES_SELECTED),
-                                  QLatin1String(DBC_FILE_PATH)}));
+    file.update(mistypedSettings(
+        GetParam(), {QLatin1String(LOCAL_SERVER_PORT), QLatin1String(APPL_LOCALPATH),
+                     QLatin1String(APPL_WORK_LOCAL_PATH), QLatin1String(CAN_DATABASES),
+                     QLatin1String(CAN_DATABASES_SELECTED), QLatin1String(DBC_FILE_PATH)}));
     startStoreOn(file);
 
     MyHomePage* page = start(false);

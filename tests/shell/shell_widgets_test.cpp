@@ -10,10 +10,13 @@
 #include "shell/ui/show_toast.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/styled_scrollbar.h"
+#include "shell/ui/text_message_box.h"
 #include "shell/ui/window_title_fallback.h"
+#include "shell/window_size.h"
 #include "support/manual_animation_driver.h"
 #include "support/temporary_settings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -24,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -40,6 +44,54 @@ class ShellWidgetsTest : public ::testing::Test {
 protected:
     test::TemporarySettings settings;
 };
+
+// A message of any length shows whole over its window: a text whose lines fit is not wrapped, a
+// line longer than the window is wide wraps within it, and a text higher than the window scrolls
+// in a box that lies within it, title bar included. Its "OK" has the focus, as in any message box.
+TEST(TextMessageBoxTest, AnyTextShowsWholeWithinItsWindow) {
+    QWidget window;
+    window.resize(800, 760);
+    window.show();
+    struct Case {
+        const char* name;
+        QString text;
+        bool wraps;
+        bool scrolls;
+    };
+    const QString word = QStringLiteral("setting ");
+    for (const Case& c :
+         {Case{"lines that fit",
+               QStringLiteral("No setting came back from only_b.json.\n\nLeft out:\n- CAN0 "
+                              "baudrate: expects a text, the file holds a whole number"),
+               false, false},
+          Case{"a line wider than the window", word.repeated(200), true, false},
+          Case{"more lines than the window is high",
+               QStringList(100, QStringLiteral("- a setting left out")).join('\n'), false, true}}) {
+        SCOPED_TRACE(c.name);
+        TextMessageBox box(QMessageBox::Warning, QStringLiteral("Settings import"), c.text,
+                           &window);
+        box.show();
+        box.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&box));
+        EXPECT_LE(box.width(), window.width());
+        EXPECT_LE(box.height() + WindowSize::FRAME_ALLOWANCE, window.height());
+        const auto* text = box.textArea()->widget();
+        const int wrappedHeight = text->heightForWidth(text->width());
+        EXPECT_GE(text->height(), wrappedHeight) << "the text's lines are cut";
+        const int unwrappedHeight = text->fontMetrics().size(0, c.text).height();
+        if (c.wraps)
+            EXPECT_GT(wrappedHeight, unwrappedHeight);
+        else
+            EXPECT_EQ(wrappedHeight, unwrappedHeight);
+        const QScrollBar* bar = box.textArea()->verticalScrollBar();
+        EXPECT_EQ(bar->isVisible(), c.scrolls);
+        EXPECT_EQ(bar->maximum(), text->height() - box.textArea()->viewport()->height())
+            << "the scroll bar reaches the text's end";
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        EXPECT_EQ(box.result(), QDialog::Accepted) << "the OK has the focus";
+        EXPECT_FALSE(box.isVisible());
+    }
+}
 
 // An untitled window shows the product's name, never the executable's; titles are kept, and
 // popups, which have no title bar, are left alone.

@@ -7,8 +7,10 @@
 #include "support/temporary_settings.h"
 #include "support/widget_walk.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -319,6 +321,55 @@ TEST_F(ShowToastTest, AToastOnShowMovesBelowABannerThatComesAndBackOnceItGoes) {
         QCoreApplication::processEvents();
         EXPECT_EQ(toast->y(), ShowToast::topOffset);
     }
+}
+
+// In the window's Tab order the bars stand where they stand on the screen: the banners' "ok"s
+// first, the top one first, then the window's controls, then the action of the snack bar at the
+// bottom; also after the window made a control that its focus chain puts after the bars.
+TEST_F(ShowToastTest, TheBarsStandInTheTabOrderWhereTheyStandOnTheScreen) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QPushButton(QStringLiteral("first"), &window);
+    auto* second = new QPushButton(QStringLiteral("second"), &window);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    SnackBar* top = SnackBar::showBanner(child, QStringLiteral("Not found: Seed/Key program."),
+                                         SnackBar::infoColour);
+    SnackBar* below = SnackBar::showBanner(child, QStringLiteral("MQTT connection failed"),
+                                           SnackBar::errorColour);
+    SnackBar* bottom =
+        SnackBar::showSnackBar(QStringLiteral("response"), child, 3s, QStringLiteral("copy"));
+    auto* later = new QPushButton(QStringLiteral("made later"), &window);
+    layout->addWidget(later);
+    QCoreApplication::processEvents();
+    ASSERT_LT(below->geometry().bottom(), first->y());
+    ASSERT_GT(bottom->y(), later->geometry().bottom());
+
+    // From the top banner's "ok", a whole round each way.
+    struct Case {
+        Qt::Key key;
+        QList<QWidget*> reached;
+    };
+    for (const Case& c : {Case{Qt::Key_Tab,
+                               {below->actionButton(), first, second, later, bottom->actionButton(),
+                                top->actionButton()}},
+                          Case{Qt::Key_Backtab,
+                               {bottom->actionButton(), later, second, first, below->actionButton(),
+                                top->actionButton()}}}) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        top->actionButton()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> reached;
+        for (qsizetype press = 0; press < c.reached.size(); ++press) {
+            QTest::keyClick(QApplication::focusWidget(), c.key);
+            reached.append(QApplication::focusWidget());
+        }
+        EXPECT_EQ(reached, c.reached);
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 // A banner that waits for room in a window not shown yet stays hidden when the window shows.

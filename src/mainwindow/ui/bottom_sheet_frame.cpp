@@ -2,6 +2,7 @@
 
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
+#include "shell/ui/snack_bar.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -55,6 +56,9 @@ QWidget* BottomSheetFrame::takeContent() {
 
 void BottomSheetFrame::setShare(double share) {
     _share = std::clamp(share, MainPageSplit::SHEET_MIN_SHARE, 1.0);
+    // A sheet no higher than the smallest one is the smallest one.
+    if (parentWidget() && _share * parentWidget()->height() <= smallestHeight())
+        _share = MainPageSplit::SHEET_MIN_SHARE;
     _handle->setOpen(!isSmallest());
     updateFocusWatch();
     place();
@@ -197,9 +201,15 @@ QWidget* BottomSheetFrame::nextTabStop(QWidget* from, bool forward) const {
 }
 
 int BottomSheetFrame::smallestHeight() const {
-    return std::max(
-        BottomSheetHandle::HEIGHT,
-        static_cast<int>(parentWidget()->height() * MainPageSplit::SHEET_MIN_SHARE + 0.5));
+    // A share of the parent's height without the banners at the window's top: they take their
+    // room from the main column above the sheet, not from the bar and the switches the smallest
+    // sheet shows.
+    const int parentHeight = parentWidget()->height();
+    const int withoutBanners = parentHeight + SnackBar::roomAtTop(window());
+    return std::min(
+        parentHeight,
+        std::max(BottomSheetHandle::HEIGHT,
+                 static_cast<int>(withoutBanners * MainPageSplit::SHEET_MIN_SHARE + 0.5)));
 }
 
 void BottomSheetFrame::keepRoomInParent() {
@@ -221,8 +231,8 @@ void BottomSheetFrame::place() {
     if (!parentWidget())
         return;
     const QRect area = parentWidget()->rect();
-    const int height =
-        std::max(BottomSheetHandle::HEIGHT, static_cast<int>(area.height() * _share + 0.5));
+    const int height = std::max(
+        smallestHeight(), std::min(area.height(), static_cast<int>(area.height() * _share + 0.5)));
     setGeometry(0, area.height() - height, area.width(), height);
     raise();
     keepRoomInParent();

@@ -9,7 +9,8 @@ namespace velmar {
 class BottomSheetHandle;
 
 // The narrow layout's sheet: it lies over the lower part of its parent, anchored at the bottom,
-// between its smallest height (12 % of the parent's) and the whole parent. Its handle says that
+// between its smallest height (12 % of the parent's, the room the banners at the window's top take
+// from the parent counted in) and the whole parent. Its handle says that
 // it holds the trace; dragging the handle moves the sheet's top edge, and a click on it (or Enter
 // or Space while it has the focus) opens the smallest sheet to the whole parent and brings any
 // other back to the smallest.

@@ -21,6 +21,7 @@
 #include "shell/theme_settings.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/window_size.h"
@@ -413,20 +414,33 @@ void MyHomePage::resizeEvent(QResizeEvent* event) {
 }
 
 bool MyHomePage::focusNextPrevChild(bool next) {
+    // The window's notices, shown before controls the page made since, stand first in the order.
+    SnackBar::placeInTabOrder(window());
     QWidget* from = QApplication::focusWidget();
     if (QWidget* stop = _sheet->nextTabStop(from, next))
         stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     else if (!QWidget::focusNextPrevChild(next))
         return false;
-    // The column shows the whole control the focus comes to: the column's own scrolling follows
-    // only a Tab from within it, and only to the control's text cursor.
-    _mainScroll->scrollToShow(QApplication::focusWidget());
+    // The column, or the trace pane, shows the whole control the focus comes to: their own
+    // scrolling follows only a Tab from within them, and only to the control's text cursor.
+    QWidget* focused = QApplication::focusWidget();
+    _mainScroll->scrollToShow(focused);
+    if (_tracePane)
+        _tracePane->scrollToShow(focused);
     return true;
+}
+
+void MyHomePage::installTabHandler() {
+    if (auto* root = RestartableRoot::of(this))
+        root->setTabHandler([page = QPointer<MyHomePage>(this)](bool next) {
+            return page && page->focusNextPrevChild(next);
+        });
 }
 
 void MyHomePage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     installCloseHandler();
+    installTabHandler();
 }
 
 } // namespace velmar

@@ -188,14 +188,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // Tab and Shift+Tab within the page: past the controls the closed trace sheet hides, and the
-    // main column scrolled to the control the focus comes to.
+    // Tab and Shift+Tab within the page, and from the window's notices into it: past the controls
+    // the closed trace sheet hides, with the notices' "ok"s before the page's first control, and
+    // the main column or the trace pane scrolled to the control the focus comes to.
     bool focusNextPrevChild(bool next) override;
-    // The page may be built before it has its window: the handler is installed again when shown.
+    // The page may be built before it has its window: the handlers are installed again when shown.
     void showEvent(QShowEvent* event) override;
 
 private:
     void installCloseHandler();
+    // The window's Tab from its notices goes by the page's order.
+    void installTabHandler();
     void onWindowClosing();
     // The page goes with a restart: a trace save or a settings import that ends from now on is
     // told by the next page.

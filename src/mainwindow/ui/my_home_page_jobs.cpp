@@ -11,6 +11,7 @@
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/styled_scroll_view.h"
+#include "shell/ui/text_message_box.h"
 #include "trace/trace_file_loader.h"
 #include "trace/ui/bottom_sheet_trace_data.h"
 
@@ -18,7 +19,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QScrollArea>
 
@@ -35,8 +35,8 @@ using namespace home_prefs;
 void MyHomePage::showImportSummary(const QString& summary) {
     // On the root, which outlives a rebuild of the page that the import may ask for.
     QWidget* owner = RestartableRoot::of(this);
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Settings import"),
-                                summary, QMessageBox::Ok, owner ? owner : this);
+    auto* box = new TextMessageBox(QMessageBox::Information, QStringLiteral("Settings import"),
+                                   summary, owner ? owner : this);
     box->setObjectName(QStringLiteral("settingsImportSummary"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

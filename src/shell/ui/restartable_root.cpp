@@ -3,7 +3,9 @@
 #include "shell/job_before_close.h"
 #include "shell/ui/show_toast.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,6 +26,20 @@ RestartableRoot* RestartableRoot::of(const QWidget* widget) {
 
 void RestartableRoot::setCloseRequestHandler(CloseRequestHandler handler) {
     _closeRequestHandler = std::move(handler);
+}
+
+void RestartableRoot::setTabHandler(TabHandler handler) {
+    _tabHandler = std::move(handler);
+}
+
+bool RestartableRoot::focusNextPrevChild(bool next) {
+    const QWidget* from = QApplication::focusWidget();
+    if (_tabHandler && !_inTabHandler && from && !(_content && _content->isAncestorOf(from))) {
+        const QScopedValueRollback handling(_inTabHandler, true);
+        if (_tabHandler(next))
+            return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 namespace {

@@ -28,6 +28,14 @@ public:
     // wins; without one the window closes.
     using CloseRequestHandler = std::function<bool()>;
     void setCloseRequestHandler(CloseRequestHandler handler);
+    // Moves the focus for Tab (`next`) or Shift+Tab from a control of the window's own, outside
+    // its content (the "ok" of a notice at the window's top), in the content's order; false leaves
+    // the move to the window's focus chain.
+    using TabHandler = std::function<bool(bool next)>;
+    // Installed by the content, as the close request handler is; without one the focus chain
+    // decides.
+    void setTabHandler(TabHandler handler);
+
     // The jobs that a close the user agreed to waits for: while one runs, the window says so and
     // stays until it has ended; after a failed one the close request handler asks again. `jobs`
     // outlives the window; null: a close never waits.
@@ -57,6 +65,8 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Tab and Shift+Tab from the window's own controls go by the content's order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void rebuild();
@@ -65,6 +75,9 @@ private:
     Builder _builder;
     QPointer<QWidget> _content;
     CloseRequestHandler _closeRequestHandler;
+    TabHandler _tabHandler;
+    // The tab handler is moving the focus: the content's own order may leave it to the chain.
+    bool _inTabHandler = false;
     JobBeforeClose* _jobBeforeClose = nullptr;
     bool _waitingForJob = false;
     // The user agreed to close and the job the close waited for has ended.

@@ -135,6 +135,39 @@ SnackBar* SnackBar::current(const QWidget* window, const QString& source) {
     return nullptr;
 }
 
+int SnackBar::roomAtTop(const QWidget* window) {
+    return window->property(BANNER_ROOM_PROPERTY).toInt();
+}
+
+void SnackBar::placeInTabOrder(QWidget* window) {
+    const QList<SnackBar*> bars = shown(window);
+    // Where Tab goes after the window's last control: the snack bars at the bottom, the highest
+    // (the newest) first, then round to the window's start, the banners at the top, oldest (the
+    // highest) first. Only then come the window's first controls.
+    QList<QWidget*> actions;
+    for (auto bar = bars.crbegin(); bar != bars.crend(); ++bar)
+        if (!(*bar)->_atTop)
+            actions.append((*bar)->_action);
+    for (SnackBar* bar : bars)
+        if (bar->_atTop)
+            actions.append(bar->_action);
+    if (actions.isEmpty())
+        return;
+    const auto inBar = [window](const QWidget* widget) {
+        for (const QWidget* at = widget; at && at != window; at = at->parentWidget())
+            if (qobject_cast<const SnackBar*>(at))
+                return true;
+        return false;
+    };
+    QWidget* last = window->previousInFocusChain();
+    while (last != window && (last->focusPolicy() == Qt::NoFocus || inBar(last)))
+        last = last->previousInFocusChain();
+    if (last != window)
+        QWidget::setTabOrder(last, actions.first());
+    for (qsizetype i = 1; i < actions.size(); ++i)
+        QWidget::setTabOrder(actions[i - 1], actions[i]);
+}
+
 void SnackBar::removeSource(const QWidget* context, const QString& source) {
     for (SnackBar* bar : shown(context->window()))
         if (!bar->_atTop && bar->_source == source)
@@ -163,6 +196,12 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event) {
         placeAll(parentWidget());
     window_overlay::keepUnderOverlays(this, watched, event);
     return QFrame::eventFilter(watched, event);
+}
+
+bool SnackBar::focusNextPrevChild(bool next) {
+    if (QWidget* window = parentWidget())
+        placeInTabOrder(window);
+    return QFrame::focusNextPrevChild(next);
 }
 
 void SnackBar::showWaitingBanners(const QWidget* window) {
@@ -219,6 +258,7 @@ void SnackBar::placeAll(QWidget* window) {
         bar->setGeometry((window->width() - width) / 2, y, width, height);
     }
     takeRoomAtTop(window, lowestBanner != showing.rend() ? top : 0);
+    placeInTabOrder(window);
 }
 
 } // namespace velmar

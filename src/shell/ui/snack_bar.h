@@ -23,6 +23,8 @@ namespace velmar {
 // wait ("2 more"). The banners shown take room of their own at the window's top: the window's top
 // inset grows by their stack, so that the content its layout holds, and the toasts, lie below them
 // and none is covered while its "ok" waits to be found.
+// In the window's Tab order the bars stand where they stand on the screen: the banners' "ok"s
+// first, top first, then the window's other controls, then the snack bars' actions at the bottom.
 class SnackBar : public QFrame {
     Q_OBJECT
 public:
@@ -60,6 +62,13 @@ public:
     // stays until it is acknowledged.
     static void removeSource(const QWidget* context, const QString& source);
 
+    // The room the banners shown take at the top of `window`, which its content gives up to them.
+    static int roomAtTop(const QWidget* window);
+    // Puts the actions of the bars shown in `window` in their places in its Tab order. A control
+    // made later goes to the end of the window's focus chain, past them: whoever moves the focus
+    // along the chain calls this first.
+    static void placeInTabOrder(QWidget* window);
+
     QString text() const;
     // Tells `text` instead, in the same place.
     void setText(const QString& text);
@@ -72,6 +81,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Tab and Shift+Tab from the bar's action, in the window's order.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     SnackBar(const QString& text, const QString& actionText, const QString& source,
