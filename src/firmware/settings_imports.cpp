@@ -23,7 +23,8 @@ SettingsImports::~SettingsImports() = default;
 
 quint64 SettingsImports::start(const QString& path, Origin origin, const QObject* starter) {
     const quint64 id = _nextId++;
-    _queue.push_back({id, path, origin, starter, std::nullopt, 0, {}});
+    const QFuture<SettingsImportReading> read = QtConcurrent::run(&settings_import::read, path);
+    _queue.push_back({id, path, origin, starter, read, std::nullopt, 0, {}});
     // A watcher rather than a continuation: it never makes anyone wait for the read, and it goes
     // with this object without leaving a continuation to run.
     auto* watcher = new QFutureWatcher<SettingsImportReading>(this);
@@ -31,7 +32,7 @@ quint64 SettingsImports::start(const QString& path, Origin origin, const QObject
         watcher->deleteLater();
         onRead(id, watcher->result());
     });
-    watcher->setFuture(QtConcurrent::run(&settings_import::read, path));
+    watcher->setFuture(read);
     return id;
 }
 
@@ -84,9 +85,13 @@ bool SettingsImports::storeEntries(Running& import, qsizetype count) {
 }
 
 void SettingsImports::storeWhatWasRead() {
-    for (Running& import : _queue)
+    for (Running& import : _queue) {
+        // A read that has ended holds its result: taking it waits for nothing.
+        if (!import.reading && import.read.isFinished())
+            import.reading = import.read.result();
         if (import.reading)
             storeEntries(import, import.reading->entries.size());
+    }
 }
 
 void SettingsImports::disown(const QObject* starter) {

@@ -2,6 +2,7 @@
 
 #include "firmware/settings_import_reading.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -56,6 +57,9 @@ public:
     std::optional<Ended> takeEnded(const std::function<bool(const Ended&)>& tells);
     // Whether an import is being read or stored.
     bool busy() const { return !_queue.empty(); }
+    // Stores whole, at once, every import whose file has been read, for the program ends before
+    // the steps would: runs when the application quits. An import still being read is dropped.
+    void storeWhatWasRead();
 
 signals:
     // An import has ended: takeEnded tells which.
@@ -67,6 +71,8 @@ private:
         QString path;
         Origin origin;
         const QObject* starter;
+        QFuture<SettingsImportReading> read;
+        // Taken from `read` once it is told the read has ended.
         std::optional<SettingsImportReading> reading;
         // How many of the reading's entries are stored.
         qsizetype stored = 0;
@@ -79,8 +85,6 @@ private:
     void scheduleStore();
     // Stores up to `count` more entries of `import`; true once all are stored.
     static bool storeEntries(Running& import, qsizetype count);
-    // At the program's end: what has been read is stored whole.
-    void storeWhatWasRead();
 
     std::deque<Running> _queue;
     QList<Ended> _ended;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -215,6 +216,27 @@ TEST_F(ImportFixture, AFileRefusedAfterItsPageWentIsToldByTheNextPageUntilAcknow
     EXPECT_EQ(messages.at(0).at(1).toString(),
               "list.json was not imported: it is not a JSON object");
     EXPECT_TRUE(toasts.isEmpty());
+}
+
+// The program ends once a file is read, before the event loop has stored what it brings: what was
+// read is stored whole at once, more settings than one step stores among them.
+TEST_F(ImportFixture, WhatWasReadIsStoredWholeWhenTheProgramEnds) {
+    const QString path = folder.filePath(QStringLiteral("slots.json"));
+    const qsizetype count = SettingsImports::STORE_STEP + 100;
+    QByteArray plotSlots = "{";
+    for (qsizetype slot = 0; slot < count; ++slot)
+        plotSlots += "\"CAN Variantchannel0SET_PLOT_ELEMENTS" + QByteArray::number(slot) + "\":\"" +
+                     QByteArray::number(slot) + "/2\",";
+    plotSlots.back() = '}';
+    writeBytes(path, plotSlots);
+    SettingsImports imports;
+    imports.start(path, SettingsImports::Origin::Menu, nullptr);
+    QThreadPool::globalInstance()->waitForDone();
+    imports.storeWhatWasRead();
+    for (const qsizetype slot : {qsizetype(0), count - 1})
+        EXPECT_EQ(PrefService::getString(
+                      QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS%1").arg(slot)),
+                  QStringLiteral("%1/2").arg(slot));
 }
 
 // Two files chosen one after the other end in that order, however long each takes to read: the

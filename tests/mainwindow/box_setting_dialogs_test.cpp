@@ -84,15 +84,6 @@ protected:
         return dialog->findChild<QComboBox*>(QStringLiteral("choices"))->currentText();
     }
 
-    static std::string describe(const QRect& rect) {
-        return QStringLiteral("%1,%2 %3x%4")
-            .arg(rect.x())
-            .arg(rect.y())
-            .arg(rect.width())
-            .arg(rect.height())
-            .toStdString();
-    }
-
     // Opens the dialogs one after the other (one of them twice) and checks that each one's own
     // area is centred on the host's, within the dialog's own frame of 2 px that a borderless host
     // cannot tell, and that its frame lies on the screen.

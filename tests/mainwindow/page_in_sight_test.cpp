@@ -95,6 +95,23 @@ std::string placeOf(const QWidget* widget, const QRect& rect) {
         .toStdString();
 }
 
+// The first start's window size and up, in both themes.
+struct SizeAndTheme {
+    QSize size;
+    const char* theme;
+    std::string name() const {
+        return QStringLiteral("%1x%2 %3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(QLatin1String(theme))
+            .toStdString();
+    }
+};
+const SizeAndTheme EVERY_SIZE_AND_THEME[] = {
+    {{800, 760}, "light"}, {{900, 760}, "dark"},  {{1280, 800}, "light"},
+    {{800, 760}, "dark"},  {{900, 760}, "light"}, {{1280, 800}, "dark"},
+};
+
 class PageInSightTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -147,18 +164,8 @@ protected:
 // lies over none of them, and the trace's bottom switches lie whole in the window, with the bar
 // of the closed sheet above them: the notices take their room from the main column.
 TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversThem) {
-    struct Case {
-        QSize size;
-        const char* theme;
-    };
-    for (const Case& c :
-         {Case{{800, 760}, "light"}, Case{{900, 760}, "dark"}, Case{{1280, 800}, "light"},
-          Case{{800, 760}, "dark"}, Case{{900, 760}, "light"}, Case{{1280, 800}, "dark"}}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 %3")
-                         .arg(c.size.width())
-                         .arg(c.size.height())
-                         .arg(QLatin1String(c.theme))
-                         .toStdString());
+    for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
+        SCOPED_TRACE(c.name());
         MyHomePage* page = start(c.size, c.theme);
         ASSERT_NE(page, nullptr);
         ASSERT_EQ(root->size(), c.size);
@@ -299,18 +306,8 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
 TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadToAreInSight) {
     const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
     QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    struct Case {
-        QSize size;
-        const char* theme;
-    };
-    for (const Case& c :
-         {Case{{800, 760}, "light"}, Case{{900, 760}, "dark"}, Case{{1280, 800}, "light"},
-          Case{{800, 760}, "dark"}, Case{{900, 760}, "light"}, Case{{1280, 800}, "dark"}}) {
-        SCOPED_TRACE(QStringLiteral("%1x%2 %3")
-                         .arg(c.size.width())
-                         .arg(c.size.height())
-                         .arg(QLatin1String(c.theme))
-                         .toStdString());
+    for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
+        SCOPED_TRACE(c.name());
         MyHomePage* page = start(c.size, c.theme);
         ASSERT_NE(page, nullptr);
         root->activateWindow();

@@ -39,6 +39,7 @@
 #include "support/free_port.h"
 #include "support/held_pool_threads.h"
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
@@ -371,17 +372,9 @@ TEST_F(SettingsImportPageTest, TheSummaryShowsItsWholeTextWithinTheWindowAtTheSi
 
             const QRect withTitleBar =
                 summary->geometry().adjusted(0, -WindowSize::FRAME_ALLOWANCE, 0, 0);
-            const auto shown = [](const QRect& rect) {
-                return QStringLiteral("%1,%2 %3x%4")
-                    .arg(rect.x())
-                    .arg(rect.y())
-                    .arg(rect.width())
-                    .arg(rect.height())
-                    .toStdString();
-            };
             EXPECT_TRUE(root->geometry().contains(withTitleBar))
-                << "the summary at " << shown(withTitleBar) << " over the window at "
-                << shown(root->geometry());
+                << "the summary at " << describe(withTitleBar) << " over the window at "
+                << describe(root->geometry());
             const int wrappedHeight = text->heightForWidth(text->width());
             EXPECT_GE(text->height(), wrappedHeight) << "the text's lines are cut";
             EXPECT_EQ(text->visibleRegion().boundingRect(), text->rect())
