@@ -10,6 +10,7 @@
 #include "boxlink/com_port_detection.h"
 #include "diagnostics/ui/data_block_editor_dialog.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
+#include "firmware/settings_import_reading.h"
 #include "firmware/settings_transfer.h"
 #include "fuzz_support.h"
 #include "mainwindow/app_bar_actions.h"
@@ -125,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t origin = velmar::fuzz::takeByte(data, size);
     const QString path =
         velmar::fuzz::writeInputFile(QStringLiteral("preferences_v1.json"), data, size);
-    SettingsTransfer::readImportFile(path);
+    velmar::settings_import::read(path);
 
     DroppingSink box;
     SettingsTransfer transfer(&box);
@@ -136,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const auto imported = storedSettings();
     for (const auto& [key, value] : imported) {
-        if (!SettingsTransfer::isImportable(key))
+        if (!velmar::settings_import::isImportable(key))
             std::abort();
     }
 

@@ -3,6 +3,7 @@
 // on the window's thread, the store taking the members read in steps, for the largest file the
 // import takes whole.
 #include "boxlink/box_command_sink.h"
+#include "firmware/settings_import_reading.h"
 #include "firmware/settings_transfer.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
@@ -110,7 +111,7 @@ public:
 void readFile(benchmark::State& state, const QByteArray& content) {
     const QString path = written(QStringLiteral("in.json"), content);
     for (auto _ : state)
-        benchmark::DoNotOptimize(SettingsTransfer::readImportFile(path));
+        benchmark::DoNotOptimize(settings_import::read(path));
     state.SetBytesProcessed(state.iterations() * content.size());
 }
 

@@ -174,13 +174,12 @@ const std::set<QString>& knownKeys() {
     return keys;
 }
 
-// The member's value as its setting is read (a whole number as a real one where a real one is
-// read); nullopt when the setting is read as another type.
-std::optional<QVariant> asRead(const QString& key, const Json& value) {
-    const std::optional<SettingType> type = setting_types::of(key);
-    if (!type || !type->accepts(value))
+// The member's value as a setting of `type` is read (a whole number as a real one where a real
+// one is read); nullopt when the setting is read as another type.
+std::optional<QVariant> asRead(const SettingType& type, const Json& value) {
+    if (!type.accepts(value))
         return std::nullopt;
-    if (value.is_number_integer() && !type->includes(SettingKind::Int))
+    if (value.is_number_integer() && !type.includes(SettingKind::Int))
         return QVariant(value.get<double>());
     if (value.is_boolean())
         return QVariant(value.get<bool>());
@@ -238,6 +237,12 @@ std::optional<QString> beyondBounds(const QString& key) {
     return std::nullopt;
 }
 
+// A key of the settings the import takes, unless refused. Every one has its type in the settings
+// table (a table test holds it).
+bool isKnown(const QString& key) {
+    return knownKeys().contains(key) || setting_types::isBuiltKey(key);
+}
+
 // "A, B, C and 4 more", for the log.
 QString listed(const QStringList& keys) {
     constexpr qsizetype shown = 10;
@@ -255,11 +260,8 @@ bool isSecret(const QString& key) {
     return secretKeys().contains(key);
 }
 
-// Every key the import knows has its type in the settings table (a table test holds it).
 bool isImportable(const QString& key) {
-    if (refusalReason(key))
-        return false;
-    return knownKeys().contains(key) || setting_types::isBuiltKey(key);
+    return !refusalReason(key) && isKnown(key);
 }
 
 std::optional<QString> refusalReason(const QString& key) {
@@ -292,15 +294,15 @@ SettingsImportReading read(const QString& path) {
             leaveOut(key, *reason);
             continue;
         }
-        if (!isImportable(key)) {
+        const std::optional<SettingType> type = setting_types::of(key);
+        if (!type || !isKnown(key)) {
             leaveOut(key, QStringLiteral("it is not a setting of this application"));
             continue;
         }
-        const std::optional<QVariant> setting = asRead(key, member.value);
+        const std::optional<QVariant> setting = asRead(*type, member.value);
         if (!setting) {
             leaveOut(key, QStringLiteral("expects %1, the file holds %2")
-                              .arg(setting_types::of(key)->description(),
-                                   setting_types::describe(member.value)));
+                              .arg(type->description(), setting_types::describe(member.value)));
             continue;
         }
         if (const auto choices = choiceKeys().find(key);

@@ -55,8 +55,6 @@ public:
     // The earliest ended import that `tells` picks (it sees each ended import in order); nullopt
     // when it picks none.
     std::optional<Ended> takeEnded(const std::function<bool(const Ended&)>& tells);
-    // Whether an import is being read or stored.
-    bool busy() const { return !_queue.empty(); }
     // Stores whole, at once, every import whose file has been read, for the program ends before
     // the steps would: runs when the application quits. An import still being read is dropped.
     void storeWhatWasRead();

@@ -85,16 +85,20 @@ std::optional<Json> jsonOf(const QVariant& value) {
 // The names a summary lists of one kind before it counts the rest.
 constexpr qsizetype LISTED_NAMES = 10;
 
-// The settings as the user knows them: "A, B, C and 4 more". Only the names shown are looked up;
-// the rest are counted.
-QString listedByName(const QStringList& keys) {
+// The settings as the user knows them, the first of `keys` named and the rest counted: "A, B, C
+// and 4 more" for a `count` of 7. Only the names shown are looked up.
+QString listedByName(const QStringList& keys, qsizetype count) {
     QStringList names;
     for (qsizetype i = 0; i < std::min(keys.size(), LISTED_NAMES); ++i)
         names.append(setting_names::of(keys[i]));
     QString text = names.join(QStringLiteral(", "));
-    if (keys.size() > LISTED_NAMES)
-        text += QStringLiteral(" and %1 more").arg(keys.size() - LISTED_NAMES);
+    if (count > names.size())
+        text += QStringLiteral(" and %1 more").arg(count - names.size());
     return text;
+}
+
+QString listedByName(const QStringList& keys) {
+    return listedByName(keys, keys.size());
 }
 
 // The settings the page applies with the bus parameters it sends the box: those of
@@ -129,26 +133,22 @@ QString takenAndLeftOut(const QString& fileName, const SettingsImportReading& re
 
 // The changed settings that the page reads only when it is built, but for `applied`.
 QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
+    // The first ones named and the rest counted, not copied: an import may change tens of
+    // thousands of layout slots.
     QStringList later;
+    qsizetype count = 0;
     for (const QString& key : changed) {
         if (applied.contains(key))
             continue;
-        if (later.size() == LISTED_NAMES) {
-            // Counted, not copied: an import may change tens of thousands of layout slots.
-            const auto rest = std::count_if(changed.begin(), changed.end(),
-                                            [&](const QString& k) { return !applied.contains(k); });
-            return QStringLiteral(" These take effect after a restart (\"restart application\" in "
-                                  "the app bar): %1 and %2 more.")
-                .arg(listedByName(later))
-                .arg(rest - LISTED_NAMES);
-        }
-        later.append(key);
+        if (later.size() < LISTED_NAMES)
+            later.append(key);
+        ++count;
     }
-    if (later.isEmpty())
+    if (count == 0)
         return {};
     return QStringLiteral(" These take effect after a restart (\"restart application\" in the app "
                           "bar): %1.")
-        .arg(listedByName(later));
+        .arg(listedByName(later, count));
 }
 
 QString text(const char* key, const char* fallback) {
@@ -195,22 +195,6 @@ QString SettingsTransfer::defaultFileName() {
     return QStringLiteral("preferences_v%1.json").arg(QLatin1String(APPLICATION_VERSION));
 }
 
-bool SettingsTransfer::isSecret(const QString& key) {
-    return settings_import::isSecret(key);
-}
-
-bool SettingsTransfer::isImportable(const QString& key) {
-    return settings_import::isImportable(key);
-}
-
-std::optional<QString> SettingsTransfer::refusalReason(const QString& key) {
-    return settings_import::refusalReason(key);
-}
-
-SettingsTransfer::ImportReading SettingsTransfer::readImportFile(const QString& path) {
-    return settings_import::read(path);
-}
-
 QByteArray SettingsTransfer::exportText() {
     Json object = Json::object();
     // The store's keys are distinct: each member is appended, where a lookup by key would search
@@ -218,7 +202,7 @@ QByteArray SettingsTransfer::exportText() {
     auto& members = object.get_ref<Json::object_t&>();
     for (const QString& key : PrefService::getKeys()) {
         const QVariant value = PrefService::get(key);
-        if (isSecret(key) || holdsProtectedText(value))
+        if (settings_import::isSecret(key) || holdsProtectedText(value))
             continue;
         if (std::optional<Json> json = jsonOf(value))
             members.emplace_back(utf8(key), std::move(*json));

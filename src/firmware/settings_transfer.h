@@ -27,7 +27,6 @@ class ImportDialogs;
 class SettingsTransfer : public QObject {
     Q_OBJECT
 public:
-    using ImportReading = SettingsImportReading;
     using Entries = SettingsImportReading::Entries;
     using Origin = SettingsImports::Origin;
 
@@ -67,12 +66,6 @@ public:
     // The pieces, for the callers above and for tests.
     // The exported file's content.
     static QByteArray exportText();
-    static bool isSecret(const QString& key);
-    static bool isImportable(const QString& key);
-    // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
-    static std::optional<QString> refusalReason(const QString& key);
-    // Reads an exported file, on any thread.
-    static ImportReading readImportFile(const QString& path);
     // The "WRITE_ALL_PARAMETERS" text from the stored settings; nullopt when ISOTP_TAG holds "/"
     // but fewer than four parts.
     static std::optional<QString> writeAllParameters(Origin origin);

@@ -3,6 +3,7 @@
 // come from the sources: every constant of a key header (a file named *_keys.h), and every
 // constant or literal that a PrefService call names as its key.
 #include "busdb/dbc_import_flow.h"
+#include "firmware/settings_import_reading.h"
 #include "firmware/settings_transfer.h"
 #include "import_to_its_end.h"
 
@@ -243,8 +244,8 @@ TEST(SettingsImportKeys, EveryStoredKeyIsImportedOrRefusedWithAReason) {
                               "VISUALIZER_PROGRAM", "CAN_DATABASES_SELECTED ", "swVersionStr"})
         EXPECT_TRUE(keys.contains(QString::fromLatin1(known))) << known;
     for (const auto& [key, where] : keys) {
-        const bool imported = SettingsTransfer::isImportable(key);
-        const std::optional<QString> refused = SettingsTransfer::refusalReason(key);
+        const bool imported = settings_import::isImportable(key);
+        const std::optional<QString> refused = settings_import::refusalReason(key);
         EXPECT_TRUE(imported != refused.has_value())
             << "\"" << key.toStdString() << "\" (" << where.toStdString() << ") is "
             << (imported ? "both imported and refused" : "neither imported nor refused")
@@ -284,24 +285,24 @@ TEST(SettingsImportKeys, TheBuiltLayoutAndServiceKeysAreImportedWithinWhatADatab
                 return QLatin1String(prefix) + QLatin1String(range.element) + QString::number(slot);
             };
             for (const int slot : {range.first, (range.first + range.last) / 2, range.last})
-                EXPECT_TRUE(SettingsTransfer::isImportable(key(slot))) << key(slot).toStdString();
-            EXPECT_FALSE(SettingsTransfer::isImportable(key(range.last + 1)));
-            EXPECT_FALSE(SettingsTransfer::isImportable(key(range.first - 1)));
+                EXPECT_TRUE(settings_import::isImportable(key(slot))) << key(slot).toStdString();
+            EXPECT_FALSE(settings_import::isImportable(key(range.last + 1)));
+            EXPECT_FALSE(settings_import::isImportable(key(range.first - 1)));
         }
-    EXPECT_EQ(SettingsTransfer::refusalReason(u"CAN Variantchannel1SET_PLOT_ELEMENTS8192"_s),
+    EXPECT_EQ(settings_import::refusalReason(u"CAN Variantchannel1SET_PLOT_ELEMENTS8192"_s),
               u"it is a plot slot beyond the 8192 messages of the largest database"_s);
-    EXPECT_EQ(SettingsTransfer::refusalReason(u"CAN Variantchannel0SET_PLOT_ELEMENTS100000"_s),
+    EXPECT_EQ(settings_import::refusalReason(u"CAN Variantchannel0SET_PLOT_ELEMENTS100000"_s),
               u"it is a plot slot beyond the 8192 messages of the largest database"_s);
     for (const char* never : {"CAN VariantICON_ELEMENTS3", "LIN Variantchannel1ICON_ELEMENTS3",
                               "CAN Variantchannel0ICON_ELEMENTS30",
                               "CAN Variantchannel0SET_PLOT_ELEMENTS01", "DIAG_LIST04"}) {
-        EXPECT_FALSE(SettingsTransfer::isImportable(QLatin1String(never))) << never;
-        EXPECT_EQ(SettingsTransfer::refusalReason(QLatin1String(never)), std::nullopt) << never;
+        EXPECT_FALSE(settings_import::isImportable(QLatin1String(never))) << never;
+        EXPECT_EQ(settings_import::refusalReason(QLatin1String(never)), std::nullopt) << never;
     }
 
     for (const int group : {0, 3, 4, 17, 255})
-        EXPECT_TRUE(SettingsTransfer::isImportable(QStringLiteral("DIAG_LIST%1").arg(group)));
-    EXPECT_EQ(SettingsTransfer::refusalReason(u"DIAG_LIST256"_s),
+        EXPECT_TRUE(settings_import::isImportable(QStringLiteral("DIAG_LIST%1").arg(group)));
+    EXPECT_EQ(settings_import::refusalReason(u"DIAG_LIST256"_s),
               u"it is a services group beyond the 256 a services tree holds"_s);
 }
 
@@ -341,7 +342,7 @@ TEST(SettingsImportKeys, EverySettingNotRefusedComesBackFromAnExport) {
     QTemporaryDir folder;
     QStringList imported;
     for (const auto& [key, where] : storedKeys())
-        if (!SettingsTransfer::refusalReason(key))
+        if (!settings_import::refusalReason(key))
             imported.append(key);
     ASSERT_FALSE(imported.isEmpty());
     // Each a value of its own, of the type it is read as.
@@ -413,19 +414,19 @@ TEST(SettingsImportKeys, EveryKeyWrittenForADatabaseOf120MessagesComesBackFromAn
 
     std::map<QString, QVariant> exported;
     for (const QString& key : written) {
-        if (SettingsTransfer::refusalReason(key))
+        if (settings_import::refusalReason(key))
             continue;
-        EXPECT_TRUE(SettingsTransfer::isImportable(key)) << key.toStdString();
+        EXPECT_TRUE(settings_import::isImportable(key)) << key.toStdString();
         exported[key] = PrefService::get(key);
     }
     RecordingBoxSink box;
     SettingsTransfer transfer(&box);
     const QString path = folder.filePath(QStringLiteral("out.json"));
     ASSERT_TRUE(transfer.exportsetting(path));
-    const SettingsTransfer::ImportReading reading = SettingsTransfer::readImportFile(path);
+    const SettingsImportReading reading = settings_import::read(path);
     for (const auto& [why, keys] : reading.leftOut)
         for (const QString& key : keys)
-            EXPECT_TRUE(SettingsTransfer::refusalReason(key).has_value())
+            EXPECT_TRUE(settings_import::refusalReason(key).has_value())
                 << key.toStdString() << ": " << why.toStdString();
     PrefService::clear();
     ASSERT_EQ(importToItsEnd(transfer, path, SettingsTransfer::Origin::Menu), true);

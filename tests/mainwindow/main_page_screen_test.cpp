@@ -26,6 +26,7 @@
 #include "diagnostics/ui/data_block_editor_view.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "firmware/self_update_keys.h"
+#include "firmware/settings_import_reading.h"
 #include "firmware/settings_transfer.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_pagination.h"
@@ -305,8 +306,8 @@ TEST_F(PageProgramsTest, TheVisualizerSettingNamesTheProgramAndTheImportNeverTak
                                               }));
     EXPECT_EQ(started, program);
     EXPECT_TRUE(arguments.isEmpty());
-    EXPECT_FALSE(SettingsTransfer::isImportable(key(PagePrograms::VISUALIZER_PROGRAM)));
-    EXPECT_FALSE(SettingsTransfer::isImportable(key(PagePrograms::HELP_ADDRESS)));
+    EXPECT_FALSE(settings_import::isImportable(key(PagePrograms::VISUALIZER_PROGRAM)));
+    EXPECT_FALSE(settings_import::isImportable(key(PagePrograms::HELP_ADDRESS)));
 }
 
 TEST_F(PageProgramsTest, OnlyAnHttpHelpAddressIsOpenedAndAsOneAddress) {
