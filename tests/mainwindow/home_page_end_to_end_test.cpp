@@ -13,6 +13,7 @@
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "support/box_process.h"
 #include "support/fake_box.h"
 #include "support/free_port.h"
 #include "support/mosquitto_broker.h"
@@ -163,41 +164,6 @@ private:
     QList<QJsonObject> _reports;
 };
 
-// The box as a process of its own (box_process): started, killed and started again by the test.
-class BoxProcess {
-public:
-    ~BoxProcess() { kill(); }
-
-    // Starts the box with its arguments and waits until it listens.
-    bool start(const QStringList& arguments) {
-        _output.clear();
-        // The box is killed, so it never removes its settings folder: it makes it in ours.
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("TMPDIR"), _temporaryFolder.path());
-        _process.setProcessEnvironment(environment);
-        _process.start(QStringLiteral(BOX_PROCESS), arguments);
-        return waitFor("listening");
-    }
-    bool waitFor(const QByteArray& word, int timeoutMs = WAIT_MS) {
-        return QTest::qWaitFor(
-            [&] {
-                _output += _process.readAllStandardOutput();
-                return _output.contains(word + '\n');
-            },
-            timeoutMs);
-    }
-    // The box goes away at once, as when it is reset or its cable is pulled.
-    void kill() {
-        _process.kill();
-        _process.waitForFinished(5000);
-    }
-
-private:
-    QTemporaryDir _temporaryFolder;
-    QProcess _process;
-    QByteArray _output;
-};
-
 bool decodesEngineData(const QStringList& rows) {
     return rows.contains(QStringLiteral("EngineSpeed  :    2500")) &&
            rows.contains(QStringLiteral("EngineTorque  :    -100"));
@@ -248,7 +214,7 @@ TEST(HomePageEndToEnd, ALateBoxAndABoxThatComesBackReachTheCardsWithoutARestart)
         START_MS))
         << application.diagnostics();
 
-    BoxProcess box;
+    BoxProcess box(QStringLiteral(BOX_PROCESS));
     ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort)}));
     ASSERT_NO_FATAL_FAILURE(connectAndDecode(application, box));
 
@@ -285,7 +251,7 @@ TEST(HomePageEndToEnd, ASerialBoxPluggedInAfterTheStartReachesTheCards) {
     ASSERT_TRUE(application.waitFor([&] { return application.area() == "welcome"; }, START_MS))
         << application.diagnostics();
 
-    BoxProcess box;
+    BoxProcess box(QStringLiteral(BOX_PROCESS));
     ASSERT_TRUE(box.start({QStringLiteral("pty"), device}));
     ASSERT_NO_FATAL_FAILURE(connectAndDecode(application, box));
 }
