@@ -18,11 +18,9 @@
 #include "cards/ui/shared_filter_text.h"
 #include "diagnostics/secondary_windows.h"
 #include "mainwindow/home_page_keys.h"
-#include "mainwindow/prepared_card_model.h"
 #include "mainwindow/ui/action_bar_widget.h"
-#include "mainwindow/ui/card_area_views.h"
+#include "mainwindow/ui/application_startup.h"
 #include "mainwindow/ui/my_home_page.h"
-#include "settingspage/ui/startup_hooks.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
@@ -160,30 +158,19 @@ std::unique_ptr<RestartableRoot> startApplication(SharedFilterText& filter,
     HomePageSetup pageSetup;
     pageSetup.windows = &windows;
     pageSetup.filterText = &filter;
-    pageSetup.cardArea = [&filter](MyHomePageState& state, QWidget* parent) {
-        return makeApplicationCardArea(state, filter, parent);
-    };
-    pageSetup.preparedCards = std::make_shared<PreparedCardModel>();
-    auto startup =
-        StartupServices::standard([pageSetup](QWidget* parent, const ParaProvider& provider) {
-            HomePageSetup setup = pageSetup;
-            setup.classIds = provider.classIds();
-            return new MyHomePage(std::move(setup), parent);
-        });
+    StartupServices startup = applicationStartup(std::move(pageSetup));
     startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };
-    addStartupHooks(startup);
-    startup.preloadBusModel =
-        preloadWithCardModel(std::move(startup.preloadBusModel), pageSetup.preparedCards);
     startup.preloadBusModel = [preload = startup.preloadBusModel](const ParaProvider& provider) {
         const double before = msSinceStart();
         clockid_t interfaceThread{};
         pthread_getcpuclockid(pthread_self(), &interfaceThread);
         const double processorBefore = processorMsBeside(interfaceThread);
-        // The page waits for this future, so the time is written before the page is shown.
-        return preload(provider).then([before, interfaceThread, processorBefore] {
+        // The page waits for this job, so the time is written before the page is shown.
+        return [load = preload(provider), before, interfaceThread, processorBefore] {
+            load();
             readMs += msSinceStart() - before;
             readProcessorMs += processorMsBeside(interfaceThread) - processorBefore;
-        });
+        };
     };
     auto root = std::make_unique<RestartableRoot>(
         [startup] { return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup)); });

@@ -5,8 +5,6 @@
 #include "busdb/dbc_file_parser.h"
 #include "shell/pref_service.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-
 #include <algorithm>
 #include <array>
 
@@ -21,34 +19,35 @@ std::shared_ptr<const ParameterCanObj> ClassIdsObj::getParameter() {
     return parameter;
 }
 
-QFuture<QString> ClassIdsObj::load(std::span<const std::string_view> keep) {
-    _storedMembers.reset();
+ClassIdsObj::LoadJob ClassIdsObj::loadJob(std::shared_ptr<ClassIdsObj> holder,
+                                          std::span<const std::string_view> keep) {
+    holder->_storedMembers.reset();
     std::optional<SelectedStoredFile> file;
     try {
         file = BusModelReader::selectedFile();
     } catch (const std::exception& error) {
-        return QtFuture::makeReadyFuture(QString::fromUtf8(error.what()));
+        return [error = QString::fromUtf8(error.what())] { return error; };
     }
     if (!file) {
-        parameter = nullptr;
-        return QtFuture::makeReadyFuture(QString());
+        holder->parameter = nullptr;
+        return [] { return QString(); };
     }
-    return QtConcurrent::run([this, file = std::move(*file),
-                              names = std::vector<std::string>(keep.begin(), keep.end()),
-                              diagnostics = fnGetListDataDiagnostic()]() -> QString {
+    return [holder = std::move(holder), file = std::move(*file),
+            names = std::vector<std::string>(keep.begin(), keep.end()),
+            diagnostics = fnGetListDataDiagnostic()]() -> QString {
         try {
             const std::vector<std::string_view> keepViews(names.begin(), names.end());
             nlohmann::ordered_json kept;
             std::shared_ptr<ParameterCanObj> model =
                 BusModelReader::readFile(file, keepViews, kept);
             model->dictionaryDiagnoseList = diagnostics;
-            parameter = std::move(model);
-            _storedMembers = StoredMembers{file.path, names, std::move(kept)};
+            holder->parameter = std::move(model);
+            holder->_storedMembers = StoredMembers{file.path, names, std::move(kept)};
             return {};
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
-    });
+    };
 }
 
 std::optional<nlohmann::ordered_json>

@@ -3,11 +3,11 @@
 #include "busdb/ordered_map.h"
 #include "busdb/parameter_can_obj.h"
 
-#include <QFuture>
 #include <QStringList>
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -29,13 +29,16 @@ public:
     // parsed; parameter then keeps its previous model.
     std::shared_ptr<const ParameterCanObj> getParameter();
 
-    // The same load with the stored file deciphered and read on a worker thread, so that a large
-    // database is read while something else goes on. What the settings select is resolved here,
-    // at the call; parameter is set on the worker, so nothing may read it before the returned
-    // future has finished. The future's result is the reason the file could not be read (then
-    // parameter keeps its previous model), empty when it was read. The members named in `keep`
-    // are read in the same pass and held for takeStoredMembers().
-    QFuture<QString> load(std::span<const std::string_view> keep = {});
+    // The same load, with the stored file deciphered and read by a job for a worker thread, so
+    // that a large database is read while something else goes on. What the settings select is
+    // resolved here, where the job is made; the job sets `holder->parameter`, so nothing may read
+    // it before the job has run, and holds `holder` until then. The job returns the reason the
+    // file could not be read (parameter then keeps its previous model), empty when it was read.
+    // Without a selected file parameter is cleared at once and the job reads nothing. The members
+    // named in `keep` are read in the same pass and held for takeStoredMembers().
+    using LoadJob = std::function<QString()>;
+    static LoadJob loadJob(std::shared_ptr<ClassIdsObj> holder,
+                           std::span<const std::string_view> keep = {});
 
     // The members of the stored file at `path` that the last load() read beside the model, taken
     // out of the holder, so that a first read of them needs no second pass over a large file:

@@ -30,14 +30,16 @@ std::shared_ptr<const CardModel> PreparedCardModel::take(const ParameterCanObj& 
 BusModelPreload preloadWithCardModel(BusModelPreload preload,
                                      std::shared_ptr<PreparedCardModel> prepared) {
     return [preload = std::move(preload),
-            prepared = std::move(prepared)](const ParaProvider& provider) {
+            prepared = std::move(prepared)](const ParaProvider& provider) -> BusModelLoad {
         const bool isLin = PrefService::getString(QLatin1String(CAN_LIN)).value_or(QString()) ==
                            QLatin1String(LIN_VARIANT);
-        // The holder's model is set on the worker: it is read there once the load has finished.
-        return preload(provider).then([classIds = provider.classIds(), prepared, isLin] {
+        // The card model is built on the same worker, once the holder's model has been read.
+        return [read = preload(provider), classIds = provider.classIds(), prepared, isLin] {
+            if (read)
+                read();
             if (classIds && classIds->parameter)
                 prepared->prepare(classIds->parameter, isLin);
-        });
+        };
     };
 }
 

@@ -1,15 +1,13 @@
 #pragma once
 
-#include <QFuture>
+#include "shell/para_provider.h"
 
-#include <functional>
 #include <memory>
 #include <mutex>
 
 namespace velmar {
 
 class CardModel;
-class ParaProvider;
 class ParameterCanObj;
 
 // The message cards' model of a bus model, built before the page that shows it: the start builds
@@ -31,10 +29,8 @@ private:
     std::shared_ptr<const CardModel> _cards;
 };
 
-using BusModelPreload = std::function<QFuture<void>(const ParaProvider& provider)>;
-
-// The start's pre-load of the bus model, followed on its worker by the card model of what it read
-// for the bus variant the settings select at the start.
+// The start's pre-load of the bus model, followed in the same job by the card model of what it
+// read for the bus variant the settings select at the start.
 BusModelPreload preloadWithCardModel(BusModelPreload preload,
                                      std::shared_ptr<PreparedCardModel> prepared);
 

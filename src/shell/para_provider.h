@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 namespace velmar {
@@ -18,5 +19,13 @@ public:
 private:
     std::shared_ptr<ClassIdsObj> _classIds;
 };
+
+// The load of a bus model into a provider's holder: made on the window's thread, where the
+// settings that select the database are read, and run on a worker while the splash is shown. It
+// holds whatever it touches, the holder included, for the view that started it may be gone by
+// the time it ends. Null: there is nothing to load.
+using BusModelLoad = std::function<void()>;
+// Makes the load of the bus model that a provider's page will show.
+using BusModelPreload = std::function<BusModelLoad(const ParaProvider& provider)>;
 
 } // namespace velmar

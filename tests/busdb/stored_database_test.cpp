@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringEncoder>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -202,29 +203,37 @@ TEST_F(StoredDatabaseTest, UnreadableStoredFilesAreErrorsAndTheHolderKeepsItsMod
     }
 }
 
+// The load's job runs on a worker and holds the holder it writes into: whoever made it may have
+// let the holder go (a window closed meanwhile).
 TEST_F(StoredDatabaseTest, LoadOnAWorkerGivesTheSameModelAndKeepsItOnAnUnreadableFile) {
     store("body", canDatabase({3, 1}));
     select(BusVariant::Can, {"body", "broken"}, "body");
-    ClassIdsObj holder;
-    QFuture<QString> loading = holder.load();
-    loading.waitForFinished();
-    EXPECT_EQ(loading.result(), QString());
-    const auto loaded = holder.parameter;
+    auto holder = std::make_shared<ClassIdsObj>();
+    const std::weak_ptr<ClassIdsObj> held = holder;
+    ClassIdsObj::LoadJob job = ClassIdsObj::loadJob(std::exchange(holder, nullptr));
+    ASSERT_FALSE(held.expired()) << "the job holds the holder";
+    ASSERT_EQ(job(), QString());
+    ASSERT_TRUE(held.lock()->parameter);
+    job = nullptr;
+    EXPECT_TRUE(held.expired()) << "and lets it go with itself";
+
+    holder = std::make_shared<ClassIdsObj>();
+    ASSERT_EQ(QtConcurrent::run(ClassIdsObj::loadJob(holder)).result(), QString());
+    const auto loaded = holder->parameter;
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->dictionaryMessageIds, (QList<qint64>{1, 3}));
     EXPECT_EQ(loaded->dictionaryDiagnoseList.size(), 4);
 
     select(BusVariant::Can, {"body", "broken"}, "broken");
     AesCrypt::writeFile(pathOf("broken"), "{}", "another password", "test");
-    loading = holder.load();
-    loading.waitForFinished();
-    EXPECT_NE(loading.result().indexOf("password is wrong"), -1) << loading.result().toStdString();
-    EXPECT_EQ(holder.parameter, loaded);
+    const QString error = QtConcurrent::run(ClassIdsObj::loadJob(holder)).result();
+    EXPECT_NE(error.indexOf("password is wrong"), -1) << error.toStdString();
+    EXPECT_EQ(holder->parameter, loaded);
 
     select(BusVariant::Can, {"body", "broken"}, "unregistered");
-    loading = holder.load();
-    EXPECT_TRUE(loading.isFinished()) << "nothing to read";
-    EXPECT_FALSE(holder.parameter);
+    job = ClassIdsObj::loadJob(holder);
+    EXPECT_FALSE(holder->parameter) << "nothing to read: cleared at once";
+    EXPECT_EQ(job(), QString());
 }
 
 TEST_F(StoredDatabaseTest, DiagnosticListsComeFromSettingsOrDefaults) {
@@ -393,10 +402,11 @@ TEST_F(StoredDatabaseTest, MembersReadBesideTheModelAreHandedOverOnceForTheirOwn
     stored["Signals_Values_Map"] = {{"S", {{"0", "Off"}}}};
     store("body", stored);
     select(BusVariant::Can, {"body"}, "body");
-    ClassIdsObj holder;
+    const auto classIds = std::make_shared<ClassIdsObj>();
+    ClassIdsObj& holder = *classIds;
     std::vector<std::string_view> keep{"Signals_Values_Map"};
     keep.insert(keep.end(), LayoutFileSync::fileKeys().begin(), LayoutFileSync::fileKeys().end());
-    ASSERT_EQ(holder.load(keep).result(), QString());
+    ASSERT_EQ(ClassIdsObj::loadJob(classIds, keep)(), QString());
     const std::array<std::string_view, 1> valueTables{"Signals_Values_Map"};
     const std::array<std::string_view, 1> notKept{"obj_id"};
     EXPECT_FALSE(holder.takeStoredMembers(pathOf("other"), valueTables)) << "another file";

@@ -70,13 +70,14 @@ TEST(PreparedCardModelTest, ThePreloadPreparesTheCardModelOfWhatItRead) {
         const auto model = someModel();
         const auto prepared = std::make_shared<PreparedCardModel>();
         const BusModelPreload preload = preloadWithCardModel(
-            [&model](const ParaProvider& loading) {
-                loading.classIds()->parameter = model;
-                return QtFuture::makeReadyFuture();
+            [&model](const ParaProvider& loading) -> BusModelLoad {
+                return [classIds = loading.classIds(), &model] { classIds->parameter = model; };
             },
             prepared);
 
-        preload(provider).waitForFinished();
+        const BusModelLoad load = preload(provider);
+        EXPECT_EQ(prepared->take(*model, lin), nullptr) << "prepared once the model is read";
+        load();
         EXPECT_EQ(prepared->take(*model, !lin), nullptr) << "lin " << lin;
         EXPECT_NE(prepared->take(*model, lin), nullptr) << "lin " << lin;
     }

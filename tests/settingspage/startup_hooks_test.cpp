@@ -14,6 +14,7 @@
 #include "shell/work_folders.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
+#include "support/wait_until.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -76,11 +77,14 @@ TEST(StartupHooks, EachBuildPreloadsIntoTheHolderItsPageGets) {
     root.show();
     QCoreApplication::processEvents();
     timers.advance(MainView::splashDuration);
+    // The page is made once the pre-load's worker is done.
+    ASSERT_TRUE(test::waitUntil([&] { return pageHolders.size() == 1; }));
     QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
     root.restart();
     ASSERT_TRUE(rebuilt.wait(30'000));
     QCoreApplication::processEvents();
     timers.advance(MainView::splashDuration);
+    ASSERT_TRUE(test::waitUntil([&] { return pageHolders.size() == 2; }));
 
     ASSERT_EQ(preloaded.size(), 2);
     ASSERT_EQ(pageHolders, preloaded);

@@ -11,14 +11,16 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QPromise>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 using namespace velmar;
@@ -48,7 +50,7 @@ struct ScriptedStartup {
         };
         services.preloadBusModel = [this](const ParaProvider&) {
             hooks << QStringLiteral("preload");
-            return QtFuture::makeReadyFuture();
+            return BusModelLoad(); // nothing to read
         };
         services.installFirstStart = [this](QWidget*) {
             const bool foldersReady =
@@ -61,21 +63,29 @@ struct ScriptedStartup {
     }
 };
 
-// A bus-database read that goes on until the test has its answer. A user-interface thread that
-// waited for it would never give one: a watchdog then ends the read after a while, and answer()
-// says so.
+// A bus-database read that goes on, on its worker, until the test finishes it. A user-interface
+// thread that waited for it would never give the test its answer: a watchdog then ends the read
+// after a while, and answer() says so.
 class HeldRead {
 public:
-    ~HeldRead() { answer(); }
-    QFuture<void> start() {
-        _reading.start();
-        return _reading.future();
+    ~HeldRead() {
+        answer();
+        finish();
+    }
+    // The read; once finished it runs `then` on its worker.
+    BusModelLoad start(std::function<void()> then = {}) {
+        return [released = _released, ran = _ran, then = std::move(then)] {
+            released.wait();
+            if (then)
+                then();
+            *ran = true;
+        };
     }
     void watch() {
         _watchdog = std::thread([this, answered = _answered.get_future()] {
             if (answered.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
                 _endedByTheWatchdog = true;
-                _reading.finish();
+                finish();
             }
         });
     }
@@ -88,12 +98,16 @@ public:
         return _endedByTheWatchdog;
     }
     void finish() {
-        if (!_endedByTheWatchdog)
-            _reading.finish();
+        std::call_once(_finished, [this] { _release.set_value(); });
     }
+    // The read has run to its end.
+    bool ran() const { return *_ran; }
 
 private:
-    QPromise<void> _reading;
+    std::promise<void> _release;
+    std::shared_future<void> _released = _release.get_future().share();
+    std::once_flag _finished;
+    std::shared_ptr<std::atomic<bool>> _ran = std::make_shared<std::atomic<bool>>(false);
     std::promise<void> _answered;
     std::atomic<bool> _endedByTheWatchdog = false;
     std::thread _watchdog;
@@ -188,7 +202,7 @@ TEST(MainView, TheSplashTellsWhatTheStartIsBusyWith) {
     MainView* view = nullptr;
     services.preloadBusModel = [&](const ParaProvider&) {
         statuses << splashStatus(view->page());
-        return QtFuture::makeReadyFuture();
+        return BusModelLoad(); // nothing to read
     };
     services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
         statuses << splashStatus(view->page());
@@ -211,15 +225,12 @@ TEST(MainView, TheSplashReadsBesideItsWaitAndThePageIsMadeOnceTheReadingIsDone) 
         QTemporaryDir work;
         PrefService::setString(QString::fromLatin1(APPL_WORK_LOCAL_PATH), work.path());
         ScriptedStartup startup;
-        QPromise<void> reading;
+        HeldRead read;
         StartupServices services = startup.services();
-        services.preloadBusModel = [&](const ParaProvider&) {
-            reading.start();
-            return reading.future();
-        };
+        services.preloadBusModel = [&](const ParaProvider&) { return read.start(); };
         bool readBeforePage = false;
         services.makeHomePage = [&](QWidget* parent, const ParaProvider&) {
-            readBeforePage = reading.future().isFinished();
+            readBeforePage = read.ran();
             return new QWidget(parent);
         };
         MainView view(services);
@@ -229,14 +240,14 @@ TEST(MainView, TheSplashReadsBesideItsWaitAndThePageIsMadeOnceTheReadingIsDone) 
         EXPECT_EQ(splash->status(), "Reading the bus database");
 
         if (endsDuringTheSplash) {
-            reading.finish();
-            QCoreApplication::processEvents();
-            EXPECT_EQ(splash->status(), QString());
+            read.finish();
+            ASSERT_TRUE(test::waitUntil([&] { return splash->status().isEmpty(); }));
+            EXPECT_EQ(view.page(), splash) << "the splash has its 3 s";
             startup.timers.advance(MainView::splashDuration);
         } else {
-            std::thread reader([&reading] { reading.finish(); });
             startup.timers.advance(MainView::splashDuration);
-            reader.join();
+            EXPECT_EQ(view.page(), splash) << "the page waits for the read";
+            read.finish();
             ASSERT_TRUE(test::waitUntil([&] { return !qobject_cast<SplashBuild*>(view.page()); }));
         }
         EXPECT_TRUE(readBeforePage);
@@ -292,8 +303,8 @@ TEST(MainView, ClosingTheWindowLeavesALargeDatabaseReadToItsWorker) {
         return classIds;
     };
     services.preloadBusModel = [&](const ParaProvider& provider) {
-        // The worker writes the model into the holder it was handed, as the real read does.
-        return read.start().then([classIds = provider.classIds().get()] {
+        // The read holds the holder it writes the model into, as the real one does.
+        return read.start([classIds = provider.classIds()] {
             classIds->parameter = std::make_shared<const ParameterCanObj>();
         });
     };
@@ -308,5 +319,6 @@ TEST(MainView, ClosingTheWindowLeavesALargeDatabaseReadToItsWorker) {
     EXPECT_TRUE(holderKept) << "the read would write into a holder that is gone";
 
     read.finish();
-    EXPECT_TRUE(holder.expired()) << "what was read is dropped once the read ends";
+    EXPECT_TRUE(test::waitUntil([&] { return holder.expired(); }))
+        << "what was read is dropped once the read ends";
 }

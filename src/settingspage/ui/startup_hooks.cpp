@@ -21,18 +21,18 @@ void console(const QString& text) {
     QTextStream(stdout) << text << Qt::endl;
 }
 
-QFuture<void> preloadBusModel(const ParaProvider& provider) {
+BusModelLoad preloadBusModel(const ParaProvider& provider) {
     if (!provider.classIds())
-        return QtFuture::makeReadyFuture();
+        return {};
     // What the main page reads first from the same file is read in the same pass.
     std::vector<std::string_view> pageMembers{SignalValueTables::STORED_MEMBER};
     const std::span<const std::string_view> layoutMembers = LayoutFileSync::fileKeys();
     pageMembers.insert(pageMembers.end(), layoutMembers.begin(), layoutMembers.end());
-    return provider.classIds()->load(pageMembers).then([](const QString& error) {
+    return [read = ClassIdsObj::loadJob(provider.classIds(), pageMembers)] {
         // The main page reads the model again and tells the user.
-        if (!error.isEmpty())
+        if (const QString error = read(); !error.isEmpty())
             console(QStringLiteral("bus model pre-load: ") + error);
-    });
+    };
 }
 
 void installFirstStart(QWidget* parent) {

@@ -7,6 +7,7 @@
 #include "shell/work_folders.h"
 
 #include <QFutureWatcher>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
@@ -37,26 +38,24 @@ MainView::MainView(StartupServices services, QWidget* parent)
     });
 }
 
-MainView::~MainView() {
-    // Closing the window never waits for a large database: the read goes on on its worker, which
-    // writes into the provider's holder, so the holder lives until the read ends and is then
-    // dropped with what was read.
-    if (!_preload.isFinished())
-        _preload.then([holder = _provider.classIds()] {});
-}
-
 void MainView::startPreload() {
     showStatus(QStringLiteral("Reading the bus database"));
-    _preload = _services.preloadBusModel(_provider);
-    if (_preload.isFinished())
+    BusModelLoad load = _services.preloadBusModel(_provider);
+    if (!load)
         return showStatus({});
+    // The load holds what it touches, so that closing the window or a restart never waits for a
+    // large database: the view and its watcher may go while it runs. Its end is told by the
+    // watcher's events, never by a continuation: in Qt 6.4 a continuation attached to a future
+    // that a worker is finishing may run twice.
+    _preloading = true;
     auto* watcher = new QFutureWatcher<void>(this);
     connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        showStatus({});
         watcher->deleteLater();
+        _preloading = false;
+        showStatus({});
         showHomePageWhenReady();
     });
-    watcher->setFuture(_preload);
+    watcher->setFuture(QtConcurrent::run(std::move(load)));
 }
 
 void MainView::runStartupSequence() {
@@ -77,7 +76,7 @@ void MainView::runStartupSequence() {
 
 void MainView::showHomePageWhenReady() {
     // The page takes the pre-loaded model.
-    if (!_splashTimeUp || !_preload.isFinished() || _homePageShown)
+    if (!_splashTimeUp || _preloading || _homePageShown)
         return;
     _homePageShown = true;
     showStatus(QStringLiteral("Building the main page"));

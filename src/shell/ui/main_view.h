@@ -3,7 +3,6 @@
 #include "shell/para_provider.h"
 #include "shell/timer_source.h"
 
-#include <QFuture>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -31,9 +30,9 @@ struct StartupServices {
     // What the composing floor adds; each may be empty.
     // Makes the bus-model holder of each build (none: the provider holds none).
     std::function<std::shared_ptr<ClassIdsObj>()> makeClassIds;
-    // Starts loading the selected database's bus model into the provider's holder while the
-    // splash is shown; the page is made once the returned future has finished.
-    std::function<QFuture<void>(const ParaProvider& provider)> preloadBusModel;
+    // Makes the load of the selected database's bus model into the provider's holder, which runs
+    // on a worker while the splash is shown; the page is made once it has run.
+    BusModelPreload preloadBusModel;
     // The installation of the first start of a version, once the work folder exists.
     std::function<void(QWidget* parent)> installFirstStart;
     // Opens the application reset dialog: a double click on the splash's title.
@@ -59,7 +58,6 @@ public:
     static constexpr std::chrono::milliseconds splashDuration{3000};
 
     explicit MainView(StartupServices services, QWidget* parent = nullptr);
-    ~MainView() override;
 
     bool startupDone() const { return _startupDone; }
     QWidget* page() const { return _page; }
@@ -86,8 +84,8 @@ private:
     ParaProvider _provider;
     bool _startupDone = false;
     QPointer<QWidget> _page;
-    // The bus model's pre-load, while it runs; it loads into the provider's holder.
-    QFuture<void> _preload;
+    // The bus model's pre-load into the provider's holder is running.
+    bool _preloading = false;
     bool _splashTimeUp = false;
     bool _homePageShown = false;
 };
