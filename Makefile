@@ -5,12 +5,15 @@ BENCH_SECONDS ?= 600
 FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 FUZZ_PARALLEL ?= 2
+SOAK_RESTARTS ?= 200
+SOAK_SECONDS ?= 3600
+SOAK_FRAMES ?= 20000
 # Every build here uses clang, the compiler that the fuzz build needs for libFuzzer, so that a
 # source clang cannot compile fails make test (and CI), not only make fuzz. g++ builds too:
 # make CXX_COMPILER=g++ (or cmake's default, as without the Makefile).
 CXX_COMPILER ?= clang++
 
-.PHONY: all deps configure build run test bench fuzz clean
+.PHONY: all deps configure build run test bench fuzz soak clean
 
 all: build
 
@@ -50,6 +53,15 @@ fuzz: deps
 		-DVELMAR_FUZZ=ON >/dev/null
 	@cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS) --target fuzz_targets
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
+
+# The restart soak: the application restarted SOAK_RESTARTS times, for at most SOAK_SECONDS, on
+# the test box streaming SOAK_FRAMES frames a second; under the X server of DISPLAY, or under a
+# virtual one (xvfb-run) without one.
+soak: build
+	@soak="$(BUILD_DIR)/soak/restart_soak $(SOAK_RESTARTS) $(SOAK_SECONDS) $(SOAK_FRAMES)"; \
+	limit=$$(( $(SOAK_SECONDS) + 120 )); \
+	if [ -n "$$DISPLAY" ]; then timeout --kill-after=10 $$limit $$soak; \
+	else timeout --kill-after=10 $$limit xvfb-run -a -s "-screen 0 1920x1080x24" $$soak; fi
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -18,8 +18,7 @@ PreparedCardModel::prepare(const std::shared_ptr<const ParameterCanObj>& model, 
     return cards;
 }
 
-std::shared_ptr<const CardModel> PreparedCardModel::take(const ParameterCanObj& model,
-                                                         bool isLin) {
+std::shared_ptr<const CardModel> PreparedCardModel::take(const ParameterCanObj& model, bool isLin) {
     const std::lock_guard lock(_mutex);
     if (_source.lock().get() != &model || _isLin != isLin)
         return nullptr;

@@ -8,23 +8,25 @@
 // that a worker is finishing may run twice and crash). Run in a sanitized build, a fault on the
 // way stops the test.
 #include "boxlink/box_link_keys.h"
+#include "boxlink/relay_keys.h"
 #include "busdb/busdb_keys.h"
 #include "cards/ui/shared_filter_text.h"
+#include "mainwindow/file_drop_handler.h"
 #include "mainwindow/ui/application_startup.h"
 #include "mainwindow/ui/my_home_page.h"
-#include "mainwindow/file_drop_handler.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/text_message_box.h"
-#include "boxlink/relay_keys.h"
 #include "support/box_process.h"
+#include "support/busy_global_pool.h"
 #include "support/continuation_watch.h"
 #include "support/fake_box_context.h"
 #include "support/free_port.h"
 #include "support/manual_timer_source.h"
+#include "support/plot_slot_settings.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
@@ -35,15 +37,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
+#include <QFuture>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QThreadPool>
-#include <QFuture>
 
-#include <atomic>
 #include <memory>
 
 namespace velmar {
@@ -56,52 +54,6 @@ using namespace std::chrono_literals;
 constexpr int FRAMES_A_SECOND = 20000;
 constexpr int RESTARTS = 24;
 
-// Takes every thread of the global pool with short jobs, each queued again as it ends, as a busy
-// program's workers take them: a job queued meanwhile (a bus model's pre-load, a settings file's
-// read) waits its turn among them and runs on whichever thread comes free.
-class BusyGlobalPool {
-public:
-    BusyGlobalPool() {
-        for (int i = 0; i < QThreadPool::globalInstance()->maxThreadCount(); ++i)
-            queueJob(_state);
-    }
-    BusyGlobalPool(const BusyGlobalPool&) = delete;
-    BusyGlobalPool& operator=(const BusyGlobalPool&) = delete;
-    ~BusyGlobalPool() {
-        _state->stopping = true;
-        // Each job ends within its 2 ms and queues no other.
-        while (_state->running.load() > 0)
-            QThread::msleep(1);
-    }
-
-private:
-    struct State {
-        std::atomic<bool> stopping{false};
-        std::atomic<int> running{0};
-    };
-    static void queueJob(const std::shared_ptr<State>& state) {
-        ++state->running;
-        QThreadPool::globalInstance()->start([state] {
-            QThread::msleep(2);
-            if (!state->stopping)
-                queueJob(state);
-            --state->running;
-        });
-    }
-    std::shared_ptr<State> _state = std::make_shared<State>();
-};
-
-// A settings file of `count` plot slots, as an export of a large layout holds them.
-bool writePlotSlots(const QString& path, int count) {
-    QByteArray text = "{";
-    for (int slot = 0; slot < count; ++slot)
-        text += "\"CAN Variantchannel0SET_PLOT_ELEMENTS" + QByteArray::number(slot) + "\":\"" +
-                QByteArray::number(slot % 40) + "/2\",";
-    text.back() = '}';
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-}
-
 class RestartsUnderLoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,8 +62,8 @@ protected:
         // first start.
         PrefService::setString(QLatin1String(APPL_WORK_LOCAL_PATH), work.path());
         boxPort = freePort();
-        ASSERT_TRUE(box.start({QStringLiteral("tcp"), QString::number(boxPort),
-                               QString::number(FRAMES_A_SECOND)}));
+        ASSERT_TRUE(box.start(
+            {QStringLiteral("tcp"), QString::number(boxPort), QString::number(FRAMES_A_SECOND)}));
         PrefService::setBool(keys::autoconnectBo, true);
         PrefService::setInt(keys::CONNECTION_TYPE, 1);
         PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
@@ -157,7 +109,7 @@ protected:
     // Drops a settings file on the page and closes the summary it tells; false when none came.
     bool importDroppedSettings(MyHomePage& page, int round) {
         const QString path = work.filePath(QStringLiteral("layout%1.json").arg(round));
-        if (!writePlotSlots(path, 3000))
+        if (!test::writePlotSlotSettings(path, 3000))
             return false;
         page.dropHandler().onFilesDropped({path});
         TextMessageBox* summary = nullptr;
@@ -200,7 +152,7 @@ TEST_F(RestartsUnderLoad, EveryRestartBuildsAPageThatStreamsAndNothingWaitsOnACo
         ASSERT_EQ(probe.attached(), 1);
     }
     test::ContinuationWatch watch;
-    BusyGlobalPool busyPool;
+    test::BusyGlobalPool busyPool;
     startWindow();
     MyHomePage* page = streamingPage();
     ASSERT_NE(page, nullptr) << "the first page";
@@ -221,7 +173,7 @@ TEST_F(RestartsUnderLoad, EveryRestartBuildsAPageThatStreamsAndNothingWaitsOnACo
         ASSERT_NE(page, nullptr);
     }
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS2999")),
-              QStringLiteral("39/2"))
+              test::plotSlotValue(2999))
         << "the imports' settings are stored";
 
     QSignalSpy closing(root.get(), &RestartableRoot::closing);

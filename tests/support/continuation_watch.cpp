@@ -25,8 +25,7 @@ void count(const QFutureInterfaceBase& future) {
 }
 
 // Qt's own definition of a function this file defines again: the program's calls come here first.
-template <typename Function>
-Function qtDefinition(const char* mangledName) {
+template <typename Function> Function qtDefinition(const char* mangledName) {
     void* found = ::dlsym(RTLD_NEXT, mangledName);
     if (!found)
         qFatal("ContinuationWatch: %s is not in Qt Core", mangledName);

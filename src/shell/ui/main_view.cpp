@@ -7,11 +7,11 @@
 #include "shell/work_folders.h"
 
 #include <QFutureWatcher>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QMessageBox>
 #include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace velmar {
 
