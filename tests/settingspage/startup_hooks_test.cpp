@@ -67,28 +67,27 @@ TEST(StartupHooks, EachBuildPreloadsIntoTheHolderItsPageGets) {
     startup.showFolder = [](const QString&) {};
     startup.timers = &timers;
     addStartupHooks(startup);
-    QList<const ClassIdsObj*> preloaded;
+    // Held here, so that no holder's address is taken again by the next one.
+    QList<std::shared_ptr<ClassIdsObj>> preloaded;
     const auto preload = startup.preloadBusModel;
     startup.preloadBusModel = [&](const ParaProvider& provider) {
-        preloaded.append(provider.classIds().get());
+        preloaded.append(provider.classIds());
         return preload(provider);
     };
     RestartableRoot root([startup] { return std::make_unique<MainView>(startup); });
     root.show();
-    QCoreApplication::processEvents();
+    // The splash's time runs once the start-up sequence has begun; the page is made once the
+    // pre-load's worker is done too.
+    ASSERT_TRUE(test::waitUntil([&] { return preloaded.size() == 1; }));
     timers.advance(MainView::splashDuration);
-    // The page is made once the pre-load's worker is done.
     ASSERT_TRUE(test::waitUntil([&] { return pageHolders.size() == 1; }));
-    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
     root.restart();
-    ASSERT_TRUE(rebuilt.wait(30'000));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(test::waitUntil([&] { return preloaded.size() == 2; }));
     timers.advance(MainView::splashDuration);
     ASSERT_TRUE(test::waitUntil([&] { return pageHolders.size() == 2; }));
 
-    ASSERT_EQ(preloaded.size(), 2);
-    ASSERT_EQ(pageHolders, preloaded);
-    EXPECT_NE(preloaded[0], nullptr);
+    ASSERT_NE(preloaded[0], nullptr);
+    EXPECT_EQ(pageHolders, (QList<const ClassIdsObj*>{preloaded[0].get(), preloaded[1].get()}));
     EXPECT_NE(preloaded[0], preloaded[1]) << "a restart loads the model anew";
 }
 
