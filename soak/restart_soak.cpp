@@ -24,8 +24,8 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
-#include "shell/ui/start_up_wid.h"
 #include "shell/ui/text_message_box.h"
+#include "support/application_window.h"
 #include "support/box_process.h"
 #include "support/busy_global_pool.h"
 #include "support/free_port.h"
@@ -138,12 +138,7 @@ public:
             applPort.setBoxTcpPort(port);
         };
         page.confirmClose = [](QWidget*, const QString&) { return true; };
-        StartupServices startup = applicationStartup(std::move(page));
-        _root = std::make_unique<RestartableRoot>([startup] {
-            return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup));
-        });
-        _root->resize(1280, 800);
-        _root->show();
+        _root = test::showApplicationWindow(applicationStartup(std::move(page)));
     }
 
     // The page the window shows once its box has greeted it and its frames reach the trace; a
@@ -152,7 +147,7 @@ public:
         QPointer<MyHomePage> page;
         if (!test::waitUntil(
                 [&] {
-                    auto* view = _root->findChild<MainView*>();
+                    MainView* view = test::mainViewOf(*_root);
                     page = view ? qobject_cast<MyHomePage*>(view->page()) : nullptr;
                     return page && page->state().boxGreeted();
                 },

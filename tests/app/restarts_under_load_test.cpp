@@ -18,8 +18,8 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
-#include "shell/ui/start_up_wid.h"
 #include "shell/ui/text_message_box.h"
+#include "support/application_window.h"
 #include "support/box_process.h"
 #include "support/busy_global_pool.h"
 #include "support/continuation_watch.h"
@@ -71,13 +71,8 @@ protected:
 
     // The window as the program builds it: each build a main view behind the theme's wrapper.
     void startWindow() {
-        StartupServices startup = applicationStartup(
-            test::applicationPageSetup(dialogs, context, timers, filterText, boxPort));
-        root = std::make_unique<RestartableRoot>([startup] {
-            return std::make_unique<StartUpWid>(std::make_unique<MainView>(startup));
-        });
-        root->resize(1280, 800);
-        root->show();
+        root = test::showApplicationWindow(applicationStartup(
+            test::applicationPageSetup(dialogs, context, timers, filterText, boxPort)));
     }
 
     // The page that the window shows once its splash has had its time and its read is done,
@@ -87,7 +82,7 @@ protected:
         QPointer<MainView> splashTimed;
         QPointer<MyHomePage> page;
         if (!test::waitUntil([&] {
-                auto* view = root->findChild<MainView*>();
+                MainView* view = test::mainViewOf(*root);
                 if (!view || !view->startupDone())
                     return false;
                 if (splashTimed != view) {
