@@ -7,6 +7,7 @@
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
 #include "support/held_pool_threads.h"
+#include "support/settings_import_quit.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
@@ -237,6 +238,39 @@ TEST_F(ImportFixture, WhatWasReadIsStoredWholeWhenTheProgramEnds) {
         EXPECT_EQ(PrefService::getString(
                       QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS%1").arg(slot)),
                   QStringLiteral("%1/2").arg(slot));
+}
+
+// A program that quits through its event loop, as the application does when its window closes,
+// once the files it imports are read and before the loop has stored a step of what they bring:
+// the settings file holds what was read, whole (more settings than the steps store before the
+// program ends), and of two files the one chosen last wins.
+TEST_F(ImportFixture, WhatWasReadIsInTheSettingsFileWhenTheProgramQuits) {
+    // Plot slots of both channels, more than two steps store.
+    constexpr qsizetype perChannel = 6000;
+    static_assert(2 * perChannel > 2 * SettingsImports::STORE_STEP);
+    QByteArray plotSlots = R"({"CAN_BAUDRATE":"125KBITS")";
+    for (const char* channel : {"channel0", "channel1"})
+        for (qsizetype slot = 0; slot < perChannel; ++slot)
+            plotSlots += ",\"CAN Variant" + QByteArray(channel) + "SET_PLOT_ELEMENTS" +
+                         QByteArray::number(slot) + "\":\"" + QByteArray::number(slot) + "/2\"";
+    plotSlots += "}";
+    const QString first = folder.filePath(QStringLiteral("slots.json"));
+    writeBytes(first, plotSlots);
+    const QString last = folder.filePath(QStringLiteral("last.json"));
+    writeBytes(last, R"({"CAN_BAUDRATE":"1MBITS"})");
+    ASSERT_TRUE(PrefService::flush());
+
+    ASSERT_EQ(test::quitAfterReading(settings.filePath(), QStringLiteral("menu"), {first, last}),
+              0);
+    settings.reload();
+    qsizetype stored = 0;
+    for (const char* channel : {"channel0", "channel1"})
+        for (qsizetype slot = 0; slot < perChannel; ++slot)
+            stored += PrefService::getString(QStringLiteral("CAN Variant%1SET_PLOT_ELEMENTS%2")
+                                                 .arg(QLatin1String(channel))
+                                                 .arg(slot)) == QStringLiteral("%1/2").arg(slot);
+    EXPECT_EQ(stored, 2 * perChannel);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
 }
 
 // Two files chosen one after the other end in that order, however long each takes to read: the
