@@ -4,10 +4,12 @@
 
 #include <QCoreApplication>
 #include <QFutureWatcher>
+#include <QSet>
 #include <QTimer>
 #include <QtConcurrent>
 
 #include <algorithm>
+#include <span>
 
 namespace velmar {
 
@@ -24,7 +26,7 @@ SettingsImports::~SettingsImports() = default;
 quint64 SettingsImports::start(const QString& path, Origin origin, const QObject* starter) {
     const quint64 id = _nextId++;
     const QFuture<SettingsImportReading> read = QtConcurrent::run(&settings_import::read, path);
-    _queue.push_back({id, path, origin, starter, read, std::nullopt, 0, {}});
+    _queue.push_back({id, path, origin, starter, read, std::nullopt, 0, 0, {}, {}});
     // A watcher rather than a continuation: it never makes anyone wait for the read, and it goes
     // with this object without leaving a continuation to run.
     auto* watcher = new QFutureWatcher<SettingsImportReading>(this);
@@ -40,8 +42,13 @@ void SettingsImports::onRead(quint64 id, SettingsImportReading reading) {
     const auto import = std::ranges::find(_queue, id, &Running::id);
     if (import == _queue.end())
         return;
-    import->reading = std::move(reading);
+    takeReading(*import, std::move(reading));
     scheduleStore();
+}
+
+void SettingsImports::takeReading(Running& import, SettingsImportReading reading) {
+    import.reading = std::move(reading);
+    import.readAt = PrefService::changeCount();
 }
 
 void SettingsImports::scheduleStore() {
@@ -62,8 +69,7 @@ void SettingsImports::storeNext() {
         scheduleStore();
         return;
     }
-    _ended.append({import.id, import.path, import.origin, std::move(*import.reading),
-                   std::move(import.changed), import.starter});
+    _ended.append(endOf(std::move(import)));
     _queue.pop_front();
     if (!_queue.empty())
         scheduleStore();
@@ -75,20 +81,34 @@ bool SettingsImports::storeEntries(Running& import, qsizetype count) {
     const qsizetype end = std::min(entries.size(), import.stored + count);
     if (import.stored == end)
         return true;
-    const SettingsImportReading::Entries step = entries.mid(import.stored, end - import.stored);
-    for (const auto& [key, value] : step)
-        if (PrefService::get(key) != value)
-            import.changed.append(key);
-    PrefService::setDefaultValues(step);
+    PrefService::UnchangedSince step = PrefService::setValuesUnchangedSince(
+        std::span(entries.constData() + import.stored, std::size_t(end - import.stored)),
+        import.readAt);
+    import.changed.append(std::move(step.changed));
+    import.kept.append(std::move(step.kept));
     import.stored = end;
     return import.stored == entries.size();
+}
+
+SettingsImports::Ended SettingsImports::endOf(Running&& import) {
+    SettingsImportReading reading = std::move(*import.reading);
+    if (!import.kept.isEmpty()) {
+        // What came back is what the import stored.
+        const QSet<QString> kept(import.kept.cbegin(), import.kept.cend());
+        reading.entries.removeIf([&kept](const auto& entry) { return kept.contains(entry.first); });
+        reading.leftOut.append(
+            {QStringLiteral("it was changed after the file was read"), std::move(import.kept)});
+    }
+    return {
+        import.id,     import.path, import.origin, std::move(reading), std::move(import.changed),
+        import.starter};
 }
 
 void SettingsImports::storeWhatWasRead() {
     for (Running& import : _queue) {
         // A read that has ended holds its result: taking it waits for nothing.
         if (!import.reading && import.read.isFinished())
-            import.reading = import.read.result();
+            takeReading(import, import.read.result());
         if (import.reading)
             storeEntries(import, import.reading->entries.size());
     }

@@ -18,8 +18,10 @@ namespace velmar {
 // the page it was chosen on, as a trace file being saved does. Each file is read on a worker and
 // its settings stored on this object's thread, in the order the files were chosen (of two imports
 // the one chosen last wins), a few thousand settings per turn of the event loop, so that the
-// window never waits, neither for a read nor for a large store. The page that chose a file tells
-// how its import ended (takeEnded); once that page has gone, the page built next does.
+// window never waits, neither for a read nor for a large store. A setting that the user, or
+// anything else, sets or removes after the file was read, before the import stores it, keeps
+// that later change: the import leaves it out. The page that chose a file tells how its import
+// ended (takeEnded); once that page has gone, the page built next does.
 //
 // Nothing here waits for a worker: an import whose file is still being read when this object goes
 // (the program ends) is dropped with its settings unstored, and one being stored is stored whole.
@@ -72,17 +74,25 @@ private:
         QFuture<SettingsImportReading> read;
         // Taken from `read` once it is told the read has ended.
         std::optional<SettingsImportReading> reading;
+        // The settings store's change count when the reading was taken: a later change of a
+        // setting wins over the import.
+        quint64 readAt = 0;
         // How many of the reading's entries are stored.
         qsizetype stored = 0;
         QStringList changed;
+        // The entries left as a later change made them.
+        QStringList kept;
     };
 
     void onRead(quint64 id, SettingsImportReading reading);
+    static void takeReading(Running& import, SettingsImportReading reading);
     // Stores the next step of the earliest import, if it has been read, and ends it once whole.
     void storeNext();
     void scheduleStore();
     // Stores up to `count` more entries of `import`; true once all are stored.
     static bool storeEntries(Running& import, qsizetype count);
+    // The end of `import`, whose entries are all stored.
+    static Ended endOf(Running&& import);
 
     std::deque<Running> _queue;
     QList<Ended> _ended;

@@ -273,6 +273,57 @@ TEST_F(ImportFixture, WhatWasReadIsInTheSettingsFileWhenTheProgramQuits) {
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
 }
 
+// Settings changed while an import is stored in steps. A setting set or removed after the file
+// was read, before the import stores it, keeps that change: the summary lists it as left out and
+// counts what came back without it, and does not name it among the settings changed. A setting
+// changed before the file was read takes the file's value.
+TEST_F(ImportFixture, AChangeMadeAfterTheFileWasReadWinsOverTheImport) {
+    // Two steps; the settings changed after the read are stored by the second.
+    QByteArray text = R"({"NUMBER_TYPE":"Hex")";
+    for (const auto& [channel, count] : {std::pair("channel0", 5000), std::pair("channel1", 3000)})
+        for (int slot = 0; slot < count; ++slot)
+            text += ",\"CAN Variant" + QByteArray(channel) + "SET_PLOT_ELEMENTS" +
+                    QByteArray::number(slot) + "\":\"" + QByteArray::number(slot) + "/2\"";
+    text += R"(,"FILTER_PREF_IDS":["0x1A0"],"CAN_BAUDRATE":"125KBITS"})";
+    const QString path = folder.filePath(QStringLiteral("in.json"));
+    writeBytes(path, text);
+    const QString lastSlot = QStringLiteral("CAN Variantchannel1SET_PLOT_ELEMENTS2999");
+    PrefService::setStringList(QStringLiteral("FILTER_PREF_IDS"), {QStringLiteral("0x7FF")});
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    {
+        test::HeldPoolThreads held;
+        transfer.importFile(path, SettingsTransfer::Origin::Menu);
+        PrefService::setString(QStringLiteral("NUMBER_TYPE"), QStringLiteral("Dec"));
+    }
+    // The file is read, and the event loop takes the reading, which it stores from its next turn.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(PrefService::getString(lastSlot), std::nullopt);
+    PrefService::setString(QStringLiteral("CAN_BAUDRATE"), QStringLiteral("1MBITS"));
+    PrefService::remove(QStringLiteral("FILTER_PREF_IDS"));
+    ASSERT_TRUE(test::waitUntil([&imported] { return !imported.isEmpty(); }));
+
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+    EXPECT_EQ(PrefService::getStringList(QStringLiteral("FILTER_PREF_IDS")), std::nullopt);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("NUMBER_TYPE")), QStringLiteral("Hex"));
+    EXPECT_EQ(PrefService::getString(lastSlot), QStringLiteral("2999/2"));
+    // 8,003 members, two of them kept; all that came back changed a setting, none of them one
+    // that the bus parameters apply.
+    QString changed = QStringLiteral("Select number type (Data Trace)");
+    for (int slot = 1; slot <= 9; ++slot)
+        changed += QStringLiteral(", Plot Element %1 (CAN Variant channel0)").arg(slot);
+    EXPECT_EQ(imported.at(0).at(0).toString(),
+              "8001 settings came back from in.json.\n\n"
+              "Left out:\n"
+              "- identifiers of the checked messages (Configuration of Trace Filter), CAN0 "
+              "baudrate: it was changed after the file was read\n\n"
+              "The box got the bus parameters. These take effect after a restart (\"restart "
+              "application\" in the app bar): " +
+                  changed + " and 7991 more.");
+    ASSERT_EQ(box.commands.size(), 1);
+    EXPECT_TRUE(box.commands.at(0).contains("CAN_BAUDRATE7")) << box.commands.at(0).toStdString();
+}
+
 // Two files chosen one after the other end in that order, however long each takes to read: the
 // one chosen last wins.
 TEST_F(ImportFixture, TwoImportsEndInTheOrderTheyWereChosen) {
