@@ -42,6 +42,7 @@
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
+#include "support/settings_import_quit.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
 
@@ -484,6 +485,54 @@ TEST_F(SettingsImportPageTest, AnImportReadWhileAHardRestartWaitsIsToldByTheNext
     EXPECT_EQ(parameterSets(box.commands().first(reset)), 0) << "sent just before the box's reset";
     ASSERT_TRUE(test::waitUntil([&] { return parameterSets(box.commands().mid(reset)) > 0; }));
     EXPECT_EQ(parameterSets(box.commands().mid(reset)), 1);
+}
+
+// The program quits while a dropped settings file's import is stored (a program of its own, whose
+// imports are read when it quits): the box never got the bus parameters it brings. The page of the
+// next start says what came back once its box has greeted it, and the box then gets the bus
+// parameters, once. The start after says nothing.
+TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfTheNextStart) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    ASSERT_TRUE(PrefService::flush());
+    ASSERT_EQ(test::quitAfterReading(settings.filePath(), QStringLiteral("dropped"), {path}), 0);
+    settings.reload();
+    listenToTypeChecks();
+
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    TextMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary != nullptr;
+    }));
+    EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
+                                              "The program ended before it said so.\n\n"
+                                              "The box got the bus parameters."));
+    const auto parameterSets = [&] {
+        QList<QByteArray> sets;
+        for (const QByteArray& command : box.commands())
+            if (command.startsWith("WRITE_ALL_PARAMETERS"))
+                sets.append(command);
+        return sets;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !parameterSets().isEmpty(); }));
+    ASSERT_EQ(parameterSets().size(), 1);
+    EXPECT_TRUE(parameterSets().first().contains("CAN_BAUDRATE4"))
+        << parameterSets().first().toStdString();
+
+    // The next start.
+    root.reset();
+    ASSERT_TRUE(PrefService::flush());
+    settings.reload();
+    listenToTypeChecks();
+    imports = std::make_shared<SettingsImports>();
+    ASSERT_NE(start(true), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary")), nullptr);
+    EXPECT_EQ(parameterSets().size(), 1);
 }
 
 TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {
