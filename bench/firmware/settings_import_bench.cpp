@@ -146,12 +146,17 @@ qint64 threadCpuNanos() {
 }
 
 // The window thread's part of the largest import: the whole import runs as a page runs it, to its
-// summary and the box's parameters, into a store of no settings yet, while a timer asks the
-// event loop every millisecond; the time is the longest this thread kept it waiting, in its own
-// CPU time, and the clock's beside it.
+// summary and the box's parameters, while a timer asks the event loop every millisecond; the time
+// is the longest this thread kept it waiting, in its own CPU time, and the clock's beside it.
+// Into a store of no settings yet (second argument 0), and into one that holds every setting of
+// the file with another value, set by the user (1).
 void BM_LargestImportLongestBlock(benchmark::State& state) {
     const QByteArray content = largestImport(state.range(0));
     const QString path = written(QStringLiteral("largest.json"), content);
+    QList<std::pair<QString, QVariant>> otherValues;
+    if (state.range(1) != 0)
+        for (const auto& [key, value] : settings_import::read(path).entries)
+            otherValues.append({key, QStringLiteral("0/1")});
     NoTimers timers;
     double longestClockMs = 0;
     for (auto _ : state) {
@@ -159,6 +164,7 @@ void BM_LargestImportLongestBlock(benchmark::State& state) {
         PrefService::resetForTesting();
         QFile::remove(folder().filePath(QStringLiteral("settings.json")));
         PrefService::init(folder().filePath(QStringLiteral("settings.json")), timers);
+        PrefService::setDefaultValues(otherValues);
         NoBox box;
         SettingsTransfer transfer(&box);
         bool ended = false;
@@ -191,8 +197,7 @@ void BM_LargestImportLongestBlock(benchmark::State& state) {
     PrefService::resetForTesting();
 }
 BENCHMARK(BM_LargestImportLongestBlock)
-    ->Arg(2 << 20)
-    ->Arg(4 << 20)
+    ->ArgsProduct({{2 << 20, 4 << 20}, {0, 1}})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -77,4 +77,8 @@ inline constexpr auto HELP_ADDRESS = "HELP_ADDRESS";
 // The version whose first start last looked for the external programs on this machine.
 inline constexpr auto SW_VERSION_STR = "swVersionStr";
 
+// The settings imports whose settings are stored and that no page has told yet (the program ended
+// first): for each its file, how it was chosen and what came back. The next start tells them.
+inline constexpr auto SETTINGS_IMPORTS_UNTOLD = "SETTINGS_IMPORTS_UNTOLD";
+
 } // namespace velmar::settings_file_keys

@@ -81,6 +81,7 @@ const std::map<QString, QString>& refusedKeys() {
             // The database file a failed layout save is still to write, and the failure.
             {LAYOUT_NOT_SAVED, record},
             {sk::SW_VERSION_STR, record},
+            {sk::SETTINGS_IMPORTS_UNTOLD, record},
             // The database files this machine could not read.
             {DBC_REFUSED_FILE, record},
             {LDF_REFUSED_FILE, record},
@@ -258,6 +259,10 @@ namespace settings_import {
 
 bool isSecret(const QString& key) {
     return secretKeys().contains(key);
+}
+
+bool isExported(const QString& key) {
+    return !isSecret(key) && key != QLatin1String(sk::SETTINGS_IMPORTS_UNTOLD);
 }
 
 bool isImportable(const QString& key) {

@@ -33,6 +33,9 @@ struct SettingsImportReading {
 namespace settings_import {
 
 bool isSecret(const QString& key);
+// Whether an export writes `key`: every setting but the secrets and the imports waiting to be told
+// at the next start, which are this machine's own.
+bool isExported(const QString& key);
 bool isImportable(const QString& key);
 // Why the import never takes `key`; nullopt for a key it takes, and for one it does not know.
 std::optional<QString> refusalReason(const QString& key);

@@ -6,6 +6,7 @@
 #include "busdb/busdb_keys.h"
 #include "busdb/import_dialogs.h"
 #include "firmware/settings_file_keys.h"
+#include "firmware/settings_import_summary.h"
 #include "platform/file_replace.h"
 #include "platform/secret_store.h"
 #include "shell/application_version.h"
@@ -82,25 +83,6 @@ std::optional<Json> jsonOf(const QVariant& value) {
     }
 }
 
-// The names a summary lists of one kind before it counts the rest.
-constexpr qsizetype LISTED_NAMES = 10;
-
-// The settings as the user knows them, the first of `keys` named and the rest counted: "A, B, C
-// and 4 more" for a `count` of 7. Only the names shown are looked up.
-QString listedByName(const QStringList& keys, qsizetype count) {
-    QStringList names;
-    for (qsizetype i = 0; i < std::min(keys.size(), LISTED_NAMES); ++i)
-        names.append(setting_names::of(keys[i]));
-    QString text = names.join(QStringLiteral(", "));
-    if (count > names.size())
-        text += QStringLiteral(" and %1 more").arg(count - names.size());
-    return text;
-}
-
-QString listedByName(const QStringList& keys) {
-    return listedByName(keys, keys.size());
-}
-
 // The settings the page applies with the bus parameters it sends the box: those of
 // "WRITE_ALL_PARAMETERS" (which the settings page reads when it opens) and the connection type.
 const QSet<QString>& appliedWithTheBusParameters() {
@@ -116,21 +98,6 @@ const QSet<QString>& appliedWithTheBusParameters() {
     return settings;
 }
 
-// How many settings came back from `fileName` and what was left out, by why.
-QString takenAndLeftOut(const QString& fileName, const SettingsImportReading& reading) {
-    const qsizetype taken = reading.entries.size();
-    QString summary =
-        taken == 0   ? QStringLiteral("No setting came back from %1.").arg(fileName)
-        : taken == 1 ? QStringLiteral("1 setting came back from %1.").arg(fileName)
-                     : QStringLiteral("%1 settings came back from %2.").arg(taken).arg(fileName);
-    if (reading.leftOut.isEmpty())
-        return summary;
-    summary += QStringLiteral("\n\nLeft out:");
-    for (const auto& [why, keys] : reading.leftOut)
-        summary += QStringLiteral("\n- %1: %2").arg(listedByName(keys), why);
-    return summary;
-}
-
 // The changed settings that the page reads only when it is built, but for `applied`.
 QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
     // The first ones named and the rest counted, not copied: an import may change tens of
@@ -140,7 +107,7 @@ QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
     for (const QString& key : changed) {
         if (applied.contains(key))
             continue;
-        if (later.size() < LISTED_NAMES)
+        if (later.size() < settings_import_summary::LISTED_NAMES)
             later.append(key);
         ++count;
     }
@@ -148,7 +115,7 @@ QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
         return {};
     return QStringLiteral(" These take effect after a restart (\"restart application\" in the app "
                           "bar): %1.")
-        .arg(listedByName(later, count));
+        .arg(settings_import_summary::listedByName(later, count));
 }
 
 QString text(const char* key, const char* fallback) {
@@ -202,7 +169,7 @@ QByteArray SettingsTransfer::exportText() {
     auto& members = object.get_ref<Json::object_t&>();
     for (const QString& key : PrefService::getKeys()) {
         const QVariant value = PrefService::get(key);
-        if (settings_import::isSecret(key) || holdsProtectedText(value))
+        if (!settings_import::isExported(key) || holdsProtectedText(value))
             continue;
         if (std::optional<Json> json = jsonOf(value))
             members.emplace_back(utf8(key), std::move(*json));
@@ -277,8 +244,16 @@ bool SettingsTransfer::tell(const SettingsImports::Ended& ended) {
             emit messageRequested(QStringLiteral("Settings import"), refusal);
         return false;
     }
-    const QString taken = takenAndLeftOut(fileName, reading);
+    const QString taken =
+        ended.ofEarlierRun
+            ? ended.cameBack + QStringLiteral("\n\nThe program ended before it said so.")
+            : ended.cameBack;
     if (!_box) {
+        // This page was built with the settings of an import of a run that has ended.
+        if (ended.ofEarlierRun) {
+            emit imported(taken);
+            return true;
+        }
         emit imported(taken + QStringLiteral("\n\nThe page is built again with them."));
         emit softRestartRequested();
         return true;

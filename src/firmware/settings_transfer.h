@@ -21,9 +21,11 @@ class ImportDialogs;
 // key order; characters beyond ISO-8859-1 (a path in Cyrillic or Chinese) are written as JSON \u
 // escapes. What an import takes is settings_import_reading.h's; the import itself is a job of
 // SettingsImports, which outlives the page. This page tells how the imports it chose ended, and
-// those chosen on a page before it that ended after that page had gone (once its box has greeted,
-// when it has a box port): the summary, and after every import the box's whole set of bus
-// parameters in one "WRITE_ALL_PARAMETERS", or, without a box port, a rebuild of the page.
+// those chosen on a page before it that ended after that page had gone, also in a run of the
+// program that has ended (once its box has greeted, when it has a box port): the summary, and
+// after every import the box's whole set of bus parameters in one "WRITE_ALL_PARAMETERS", or,
+// without a box port, a rebuild of the page (none for an import of an ended run, whose settings
+// the page was built with).
 class SettingsTransfer : public QObject {
     Q_OBJECT
 public:

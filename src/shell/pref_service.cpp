@@ -150,6 +150,29 @@ Json toJson(const QStringList& list) {
     return array;
 }
 
+// A value as setDefaultValues() writes it; nullopt for maps, null and lists of variants (as decoded
+// from JSON text), which it does not write.
+std::optional<Json> storedForm(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return Json(value.toBool());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Json(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return Json(value.toLongLong());
+    case QMetaType::QString:
+        return Json(value.toString().toStdString());
+    case QMetaType::QStringList:
+        return toJson(value.toStringList());
+    default:
+        return std::nullopt;
+    }
+}
+
 // Tells the listener of the first failure of a run of failures.
 void noteWrite(bool written) {
     ServiceState& service = state();
@@ -416,35 +439,43 @@ void PrefService::setDefaultValues(const QList<std::pair<QString, QVariant>>& va
     PrefStore& target = store();
     target.reserve(std::size_t(values.size()));
     for (const auto& [key, value] : values) {
-        Json stored;
-        switch (value.typeId()) {
-        case QMetaType::Bool:
-            stored = value.toBool();
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            stored = value.toDouble();
-            break;
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-            stored = value.toLongLong();
-            break;
-        case QMetaType::QString:
-            stored = value.toString().toStdString();
-            break;
-        case QMetaType::QStringList:
-            stored = toJson(value.toStringList());
-            break;
-        default:
-            // Maps, null and lists of variants (as decoded from JSON text) are not written.
+        std::optional<Json> stored = storedForm(value);
+        if (!stored)
             continue;
-        }
-        checkWrite(key, stored);
-        target.set(key, std::move(stored));
+        checkWrite(key, *stored);
+        target.set(key, std::move(*stored));
     }
     scheduleWrite();
+}
+
+quint64 PrefService::changeCount() {
+    return store().changeCount();
+}
+
+PrefService::UnchangedSince
+PrefService::setValuesUnchangedSince(std::span<const std::pair<QString, QVariant>> values,
+                                     quint64 changeCount) {
+    PrefStore& target = store();
+    target.reserve(values.size());
+    UnchangedSince result;
+    for (const auto& [key, value] : values) {
+        std::optional<Json> stored = storedForm(value);
+        if (!stored)
+            continue;
+        checkWrite(key, *stored);
+        switch (target.setUnlessChangedSince(key, std::move(*stored), changeCount)) {
+        case PrefStore::Outcome::Changed:
+            result.changed.append(key);
+            break;
+        case PrefStore::Outcome::Kept:
+            result.kept.append(key);
+            break;
+        case PrefStore::Outcome::Unchanged:
+            break;
+        }
+    }
+    scheduleWrite();
+    return result;
 }
 
 void PrefService::remove(const QString& key) {

@@ -8,7 +8,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
+#include <utility>
 
 namespace velmar {
 
@@ -86,6 +88,24 @@ public:
     // Writes every entry in order by the type it holds: bool, double, integer, text or list of
     // texts. Entries of any other type (maps, null, lists of variants) are not written.
     static void setDefaultValues(const QList<std::pair<QString, QVariant>>& values);
+
+    // How many changes the store has taken (each set or removal of a key, each clear): a later
+    // change has a larger count.
+    static quint64 changeCount();
+    // What setValuesUnchangedSince() did with the keys it was given.
+    struct UnchangedSince {
+        // Those whose stored value it changed.
+        QStringList changed;
+        // Those that a later change set or removed, which it left as they are.
+        QStringList kept;
+    };
+    // Writes the entries as setDefaultValues() does, but none whose key was set or removed after
+    // `changeCount` (a changeCount() taken earlier), nor any when all keys were cleared since: the
+    // later change is kept. These writes count as no change, so that of two such writes of a key,
+    // each given a count taken before either, the later one wins.
+    static UnchangedSince
+    setValuesUnchangedSince(std::span<const std::pair<QString, QVariant>> values,
+                            quint64 changeCount);
 
     // Removal of one key and clearing of all keys, for the application reset.
     static void remove(const QString& key);

@@ -118,8 +118,31 @@ QStringList PrefStore::keys() const {
 }
 
 void PrefStore::set(const QString& key, Json value) {
-    auto shared = std::make_shared<const Json>(std::move(value));
     const PrefValues::FoundSlot found = _values.slot(utf8(key));
+    found.slot.setAt = ++_changeCount;
+    setFound(found, std::move(value));
+}
+
+PrefStore::Outcome PrefStore::setUnlessChangedSince(const QString& key, Json value,
+                                                    quint64 changeCount) {
+    if (_clearedAt > changeCount)
+        return Outcome::Kept;
+    std::string name = utf8(key);
+    if (!_removedAt.empty()) {
+        const auto removed = _removedAt.find(name);
+        if (removed != _removedAt.end() && removed->second > changeCount)
+            return Outcome::Kept;
+    }
+    const PrefValues::FoundSlot found = _values.slot(std::move(name));
+    if (found.slot.value && found.slot.setAt > changeCount)
+        return Outcome::Kept;
+    const bool changed = !found.slot.value || *found.slot.value != value;
+    setFound(found, std::move(value));
+    return changed ? Outcome::Changed : Outcome::Unchanged;
+}
+
+void PrefStore::setFound(const PrefValues::FoundSlot& found, Json value) {
+    auto shared = std::make_shared<const Json>(std::move(value));
     found.slot.value = shared;
     if (found.slot.changeRound == _round) {
         _changes.replace(found.slot.change, PrefChanges::Kind::Set, std::move(shared));
@@ -135,7 +158,9 @@ void PrefStore::reserve(std::size_t count) {
 }
 
 void PrefStore::remove(const QString& key) {
-    forget(utf8(key), PrefChanges::Kind::Remove);
+    std::string name = utf8(key);
+    _removedAt[name] = ++_changeCount;
+    forget(std::move(name), PrefChanges::Kind::Remove);
 }
 
 void PrefStore::setAside(const QString& key) {
@@ -188,6 +213,8 @@ void PrefStore::recordAgain(const PrefChanges& changes) {
 }
 
 void PrefStore::clear() {
+    _clearedAt = ++_changeCount;
+    _removedAt.clear();
     _values = PrefValues();
     _changes = PrefChanges();
     _absentChanges.clear();

@@ -63,6 +63,15 @@ public:
     }
 
     void set(const QString& key, Json value);
+    // How many times a key was set or removed, or all were cleared, since the store was made:
+    // where a change lies in their order.
+    quint64 changeCount() const { return _changeCount; }
+    // What setUnlessChangedSince() did.
+    enum class Outcome { Changed, Unchanged, Kept };
+    // Sets `key` unless it was set or removed after `changeCount` (a changeCount() taken earlier),
+    // or every key was cleared since: that later change is kept. This set counts as none: of two
+    // such sets of a key, each given a count before either, the later one wins.
+    Outcome setUnlessChangedSince(const QString& key, Json value, quint64 changeCount);
     // Makes room for `count` keys more, before a batch of set() calls.
     void reserve(std::size_t count);
     void remove(const QString& key);
@@ -126,6 +135,8 @@ private:
                                PrefValues::Value value = nullptr);
     // Records `changes` again, as made now, without changing the values.
     void recordAgain(const PrefChanges& changes);
+    // Stores `value` in the slot found for it and records the change.
+    void setFound(const PrefValues::FoundSlot& found, Json value);
 
     const QString _filePath;
 
@@ -139,6 +150,10 @@ private:
     std::unordered_map<std::string, std::size_t> _absentChanges;
     quint64 _round = 1;
     bool _cleared = false;
+    quint64 _changeCount = 0;
+    // When each key removed was last removed, and when all were last cleared (changeCount()).
+    std::unordered_map<std::string, quint64> _removedAt;
+    quint64 _clearedAt = 0;
     QString _writeError;
 
     // Of the thread that writes: the file as this instance last read or wrote it, and that

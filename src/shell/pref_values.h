@@ -33,12 +33,15 @@ public:
     // however many keys it holds.
     static std::optional<PrefValues> parse(std::string_view text, QString* error);
 
-    // A key's value, and which of the store's pending changes is the key's (valid in the store's
-    // round `changeRound` only, unused elsewhere): the store finds both with one lookup.
+    // A key's value, which of the store's pending changes is the key's (valid in the store's
+    // round `changeRound` only) and when the store last set it (PrefStore::changeCount(); 0: not
+    // since it was loaded): the store finds them with one lookup. Unused but for the value
+    // elsewhere.
     struct Slot {
         Value value;
         quint64 changeRound = 0;
         std::size_t change = 0;
+        quint64 setAt = 0;
     };
     struct FoundSlot {
         const std::string& key;

@@ -159,6 +159,9 @@ const std::unordered_map<std::string, SettingType, KeyHash, std::equal_to<>>& fi
         {"BIN_WATCHFILE", Text},
         {"UPDATE_PUBLIC_KEY", Text},
         {"UPDATE_DOCUMENT_URL", Text},
+
+        // The settings imports stored that no page has told yet.
+        {"SETTINGS_IMPORTS_UNTOLD", TextList},
     };
     return types;
 }

@@ -1,5 +1,6 @@
 // Reading a settings file chosen for import: only what a setting can hold is built, whatever the
 // file holds, and the read runs on a worker.
+#include "firmware/settings_file_keys.h"
 #include "firmware/settings_file_members.h"
 #include "firmware/settings_imports.h"
 #include "firmware/settings_transfer.h"
@@ -7,6 +8,7 @@
 #include "recording_box_sink.h"
 #include "shell/pref_service.h"
 #include "support/held_pool_threads.h"
+#include "support/settings_import_quit.h"
 #include "support/temporary_settings.h"
 
 #include <QFile>
@@ -237,6 +239,177 @@ TEST_F(ImportFixture, WhatWasReadIsStoredWholeWhenTheProgramEnds) {
         EXPECT_EQ(PrefService::getString(
                       QStringLiteral("CAN Variantchannel0SET_PLOT_ELEMENTS%1").arg(slot)),
                   QStringLiteral("%1/2").arg(slot));
+}
+
+// A program that quits through its event loop, as the application does when its window closes,
+// once the files it imports are read and before the loop has stored a step of what they bring:
+// the settings file holds what was read, whole (more settings than the steps store before the
+// program ends), and of two files the one chosen last wins.
+TEST_F(ImportFixture, WhatWasReadIsInTheSettingsFileWhenTheProgramQuits) {
+    // Plot slots of both channels, more than two steps store.
+    constexpr qsizetype perChannel = 6000;
+    static_assert(2 * perChannel > 2 * SettingsImports::STORE_STEP);
+    QByteArray plotSlots = R"({"CAN_BAUDRATE":"125KBITS")";
+    for (const char* channel : {"channel0", "channel1"})
+        for (qsizetype slot = 0; slot < perChannel; ++slot)
+            plotSlots += ",\"CAN Variant" + QByteArray(channel) + "SET_PLOT_ELEMENTS" +
+                         QByteArray::number(slot) + "\":\"" + QByteArray::number(slot) + "/2\"";
+    plotSlots += "}";
+    const QString first = folder.filePath(QStringLiteral("slots.json"));
+    writeBytes(first, plotSlots);
+    const QString last = folder.filePath(QStringLiteral("last.json"));
+    writeBytes(last, R"({"CAN_BAUDRATE":"1MBITS"})");
+    ASSERT_TRUE(PrefService::flush());
+
+    ASSERT_EQ(test::quitAfterReading(settings.filePath(), QStringLiteral("menu"), {first, last}),
+              0);
+    settings.reload();
+    qsizetype stored = 0;
+    for (const char* channel : {"channel0", "channel1"})
+        for (qsizetype slot = 0; slot < perChannel; ++slot)
+            stored += PrefService::getString(QStringLiteral("CAN Variant%1SET_PLOT_ELEMENTS%2")
+                                                 .arg(QLatin1String(channel))
+                                                 .arg(slot)) == QStringLiteral("%1/2").arg(slot);
+    EXPECT_EQ(stored, 2 * perChannel);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+}
+
+// An import stored as the program quits, dropped on a page before: the program ends before any page
+// has told it, and the box has not got the bus parameters it brings. The page of the next start
+// tells it: with a box port once the box has greeted, and the box then gets the bus parameters
+// once; without one it says what came back, the page being built with it. Once told, the record of
+// it is gone, and the start after tells nothing. The record is the machine's own: an export leaves
+// it out, an import never takes it.
+TEST_F(ImportFixture, AnImportStoredAsTheProgramQuitsIsToldAtTheNextStart) {
+    const QString untold = QString::fromLatin1(settings_file_keys::SETTINGS_IMPORTS_UNTOLD);
+    const QString path = folder.filePath(QStringLiteral("in.json"));
+    writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS","SEED_KEY_PROGRAM":"/tmp/x",)"
+                     R"("CAN1_FD_payload":"CAN_PLSIZE_7"})");
+    const QString cameBack =
+        "2 settings came back from in.json.\n\n"
+        "Left out:\n"
+        "- Seed/Key program: it names a program or library to run, or a file that one reads\n\n"
+        "The program ended before it said so.";
+    for (const bool withBox : {true, false}) {
+        SCOPED_TRACE(withBox ? "with a box port" : "without a box port");
+        PrefService::clear();
+        ASSERT_TRUE(PrefService::flush());
+        ASSERT_EQ(test::quitAfterReading(settings.filePath(), QStringLiteral("dropped"), {path}),
+                  0);
+        settings.reload();
+        EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+        ASSERT_TRUE(PrefService::get(untold).isValid());
+        EXPECT_FALSE(SettingsTransfer::exportText().contains(untold.toLatin1()));
+        EXPECT_EQ(settings_import::refusalReason(untold),
+                  QStringLiteral("it records the state of this machine"));
+
+        const auto imports = std::make_shared<SettingsImports>();
+        test::RecordingBoxSink nextBox;
+        SettingsTransfer next(withBox ? &nextBox : nullptr, imports);
+        QSignalSpy imported(&next, &SettingsTransfer::imported);
+        QSignalSpy rebuilds(&next, &SettingsTransfer::softRestartRequested);
+        QCoreApplication::processEvents();
+        if (withBox) {
+            EXPECT_TRUE(imported.isEmpty()) << "told before the box greeted";
+            EXPECT_TRUE(PrefService::get(untold).isValid());
+            next.boxGreeted();
+        }
+        ASSERT_EQ(imported.size(), 1);
+        if (withBox) {
+            EXPECT_EQ(imported.at(0).at(0).toString(),
+                      cameBack + "\n\nThe box got the bus parameters.");
+            // A dropped file: the payload that no size names is -1.
+            EXPECT_EQ(nextBox.commands,
+                      QByteArrayList{"WRITE_ALL_PARAMETERS[83, 69, 84, 95, 86, 65, 82, 73, 65, 78, "
+                                     "84, 67]CONNECTION_TYPE0ISOTP_TAG000005000000050100000500000"
+                                     "00501CAN_FD_BAUDRATE0CAN_BAUDRATE7LIN_BAUDRATE00019200CANFD_"
+                                     "PREF_TAG0CAN1_FD_payload-1isoTp_payload0CAN_FD_Nominal_"
+                                     "BAUDRATE0"});
+        } else {
+            EXPECT_EQ(imported.at(0).at(0).toString(), cameBack);
+        }
+        EXPECT_TRUE(rebuilds.isEmpty());
+        EXPECT_FALSE(PrefService::get(untold).isValid());
+
+        settings.reload();
+        SettingsTransfer after(&nextBox, std::make_shared<SettingsImports>());
+        QSignalSpy toldAfter(&after, &SettingsTransfer::imported);
+        after.boxGreeted();
+        EXPECT_TRUE(toldAfter.isEmpty());
+    }
+}
+
+// A record of imports not told that is edited by hand, or written by another version: an entry of
+// an unknown kind and a cut-off one are left out, and no more than the 16 first are told.
+TEST_F(ImportFixture, ARecordOfImportsNotToldIsReadWithinItsBounds) {
+    QStringList record;
+    for (int i = 0; i < 20; ++i)
+        record << QStringLiteral("/in%1.json").arg(i)
+               << (i == 1 ? QStringLiteral("elsewhere") : QStringLiteral("menu"))
+               << QStringLiteral("%1 settings came back from in%1.json.").arg(i);
+    record << QStringLiteral("/cut.json") << QStringLiteral("menu");
+    const QString untold = QString::fromLatin1(settings_file_keys::SETTINGS_IMPORTS_UNTOLD);
+    PrefService::setStringList(untold, record);
+
+    SettingsTransfer next(nullptr, std::make_shared<SettingsImports>());
+    QStringList told;
+    QObject::connect(&next, &SettingsTransfer::imported,
+                     [&told](const QString& summary) { told.append(summary.section(u' ', 0, 0)); });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(told, QStringList({"0", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
+                                 "13", "14", "15", "16"}));
+    EXPECT_FALSE(PrefService::get(untold).isValid());
+}
+
+// Settings changed while an import is stored in steps. A setting set or removed after the file
+// was read, before the import stores it, keeps that change: the summary lists it as left out and
+// counts what came back without it, and does not name it among the settings changed. A setting
+// changed before the file was read takes the file's value.
+TEST_F(ImportFixture, AChangeMadeAfterTheFileWasReadWinsOverTheImport) {
+    // Two steps; the settings changed after the read are stored by the second.
+    QByteArray text = R"({"NUMBER_TYPE":"Hex")";
+    for (const auto& [channel, count] : {std::pair("channel0", 5000), std::pair("channel1", 3000)})
+        for (int slot = 0; slot < count; ++slot)
+            text += ",\"CAN Variant" + QByteArray(channel) + "SET_PLOT_ELEMENTS" +
+                    QByteArray::number(slot) + "\":\"" + QByteArray::number(slot) + "/2\"";
+    text += R"(,"FILTER_PREF_IDS":["0x1A0"],"CAN_BAUDRATE":"125KBITS"})";
+    const QString path = folder.filePath(QStringLiteral("in.json"));
+    writeBytes(path, text);
+    const QString lastSlot = QStringLiteral("CAN Variantchannel1SET_PLOT_ELEMENTS2999");
+    PrefService::setStringList(QStringLiteral("FILTER_PREF_IDS"), {QStringLiteral("0x7FF")});
+    QSignalSpy imported(&transfer, &SettingsTransfer::imported);
+    {
+        test::HeldPoolThreads held;
+        transfer.importFile(path, SettingsTransfer::Origin::Menu);
+        PrefService::setString(QStringLiteral("NUMBER_TYPE"), QStringLiteral("Dec"));
+    }
+    // The file is read, and the event loop takes the reading, which it stores from its next turn.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(PrefService::getString(lastSlot), std::nullopt);
+    PrefService::setString(QStringLiteral("CAN_BAUDRATE"), QStringLiteral("1MBITS"));
+    PrefService::remove(QStringLiteral("FILTER_PREF_IDS"));
+    ASSERT_TRUE(test::waitUntil([&imported] { return !imported.isEmpty(); }));
+
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
+    EXPECT_EQ(PrefService::getStringList(QStringLiteral("FILTER_PREF_IDS")), std::nullopt);
+    EXPECT_EQ(PrefService::getString(QStringLiteral("NUMBER_TYPE")), QStringLiteral("Hex"));
+    EXPECT_EQ(PrefService::getString(lastSlot), QStringLiteral("2999/2"));
+    // 8,003 members, two of them kept; all that came back changed a setting, none of them one
+    // that the bus parameters apply.
+    QString changed = QStringLiteral("Select number type (Data Trace)");
+    for (int slot = 1; slot <= 9; ++slot)
+        changed += QStringLiteral(", Plot Element %1 (CAN Variant channel0)").arg(slot);
+    EXPECT_EQ(imported.at(0).at(0).toString(),
+              "8001 settings came back from in.json.\n\n"
+              "Left out:\n"
+              "- identifiers of the checked messages (Configuration of Trace Filter), CAN0 "
+              "baudrate: it was changed after the file was read\n\n"
+              "The box got the bus parameters. These take effect after a restart (\"restart "
+              "application\" in the app bar): " +
+                  changed + " and 7991 more.");
+    ASSERT_EQ(box.commands.size(), 1);
+    EXPECT_TRUE(box.commands.at(0).contains("CAN_BAUDRATE7")) << box.commands.at(0).toStdString();
 }
 
 // Two files chosen one after the other end in that order, however long each takes to read: the

@@ -20,6 +20,7 @@
 #include "mainwindow/app_bar_actions.h"
 #include "mainwindow/file_drop_handler.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/action_bar_widget.h"
 #include "mainwindow/ui/card_area_views.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "settingspage/ui/preference_appl_page.h"
@@ -41,6 +42,7 @@
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
+#include "support/settings_import_quit.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
 
@@ -61,6 +63,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 namespace velmar {
 namespace settings_of_other_types_test {
@@ -427,6 +430,109 @@ TEST_F(SettingsImportPageTest, APageGoneWhileItsImportWaitsForAWorkerLeavesItToT
     };
     ASSERT_TRUE(test::waitUntil([&] { return parameterSets() > 0; }));
     EXPECT_EQ(parameterSets(), 1);
+}
+
+// A settings file dropped while every worker is busy, and "restart application" pressed in the
+// app bar: a hard restart, which waits 2 s, sends the box "RESET_COMMAND", on which the box
+// resets and drops the link, and builds the page again 1 s later. The file is read during the
+// wait: the page that is going sends the box nothing, which would reach it just before it resets,
+// and says nothing. The page built next says what came back once its box has greeted it, and the
+// box then gets the bus parameters, once.
+TEST_F(SettingsImportPageTest, AnImportReadWhileAHardRestartWaitsIsToldByTheNextPage) {
+    test::FakeBox box(boxLinkCipher());
+    QObject::connect(&box, &test::FakeBox::commandReceived, &box,
+                     [&box](const QByteArray& command) {
+                         if (command == "RESET_COMMAND")
+                             box.dropPeer();
+                     });
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    auto* restart = page->appBar()->findChild<QToolButton*>(QStringLiteral("restart"));
+    ASSERT_NE(restart, nullptr);
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QSignalSpy told(&page->jobs(), &HomePageJobs::settingsImported);
+    {
+        test::HeldPoolThreads held;
+        page->dropHandler().onFilesDropped({path});
+        restart->click();
+    }
+    ASSERT_TRUE(test::waitUntil(
+        [] { return PrefService::getString(QStringLiteral("CAN_BAUDRATE")) == "250KBITS"; }));
+    // Whatever the going page would send reaches the box before the reset.
+    QCoreApplication::processEvents();
+    timers.advance(2000ms);
+    ASSERT_TRUE(test::waitUntil([&] { return box.commands().contains("RESET_COMMAND"); }));
+    EXPECT_TRUE(told.isEmpty()) << "the going page told the import";
+    timers.advance(1000ms);
+    ASSERT_TRUE(test::waitUntil([&] { return rebuilt.size() == 1; }));
+    ASSERT_NE(shownPage(true), nullptr);
+
+    TextMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary != nullptr;
+    }));
+    EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
+                                              "The box got the bus parameters."));
+    const qsizetype reset = box.commands().indexOf("RESET_COMMAND");
+    const auto parameterSets = [](const QList<QByteArray>& sent) {
+        return std::ranges::count_if(
+            sent, [](const QByteArray& c) { return c.startsWith("WRITE_ALL_PARAMETERS"); });
+    };
+    EXPECT_EQ(parameterSets(box.commands().first(reset)), 0) << "sent just before the box's reset";
+    ASSERT_TRUE(test::waitUntil([&] { return parameterSets(box.commands().mid(reset)) > 0; }));
+    EXPECT_EQ(parameterSets(box.commands().mid(reset)), 1);
+}
+
+// The program quits while a dropped settings file's import is stored (a program of its own, whose
+// imports are read when it quits): the box never got the bus parameters it brings. The page of the
+// next start says what came back once its box has greeted it, and the box then gets the bus
+// parameters, once. The start after says nothing.
+TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfTheNextStart) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    ASSERT_TRUE(PrefService::flush());
+    ASSERT_EQ(test::quitAfterReading(settings.filePath(), QStringLiteral("dropped"), {path}), 0);
+    settings.reload();
+    listenToTypeChecks();
+
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    TextMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary != nullptr;
+    }));
+    EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
+                                              "The program ended before it said so.\n\n"
+                                              "The box got the bus parameters."));
+    const auto parameterSets = [&] {
+        QList<QByteArray> sets;
+        for (const QByteArray& command : box.commands())
+            if (command.startsWith("WRITE_ALL_PARAMETERS"))
+                sets.append(command);
+        return sets;
+    };
+    ASSERT_TRUE(test::waitUntil([&] { return !parameterSets().isEmpty(); }));
+    ASSERT_EQ(parameterSets().size(), 1);
+    EXPECT_TRUE(parameterSets().first().contains("CAN_BAUDRATE4"))
+        << parameterSets().first().toStdString();
+
+    // The next start.
+    root.reset();
+    ASSERT_TRUE(PrefService::flush());
+    settings.reload();
+    listenToTypeChecks();
+    imports = std::make_shared<SettingsImports>();
+    ASSERT_NE(start(true), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary")), nullptr);
+    EXPECT_EQ(parameterSets().size(), 1);
 }
 
 TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {

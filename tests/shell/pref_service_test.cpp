@@ -170,6 +170,51 @@ TEST(PrefService, SetDefaultValuesWritesByTypeAndReplaces) {
         EXPECT_FALSE(PrefService::get(QString::fromLatin1(key)).isValid()) << key;
 }
 
+// Values written as unchanged since a change count: a key set (by any setter) or removed after that
+// count keeps its change, one set before takes the value; the same value changes nothing. These
+// writes are no change themselves, so that a second such write given an earlier count still wins
+// over them; after a clear since the count, nothing is written. The file takes what was written.
+TEST(PrefService, ValuesWrittenAsUnchangedSinceACountKeepTheChangesAfterIt) {
+    test::TemporarySettings settings;
+    const auto text = [](const char* key) { return PrefService::getString(QLatin1String(key)); };
+    const auto entry = [](const char* key, const char* value) {
+        return std::pair(QString::fromLatin1(key), QVariant(QString::fromLatin1(value)));
+    };
+    for (const char* key : {"before", "same", "removedAfter"})
+        PrefService::setString(QLatin1String(key), QStringLiteral("old"));
+    const quint64 count = PrefService::changeCount();
+    PrefService::setString(QStringLiteral("setAfter"), QStringLiteral("later"));
+    PrefService::setDefaultValues({entry("defaultAfter", "later")});
+    PrefService::remove(QStringLiteral("removedAfter"));
+
+    const QList<std::pair<QString, QVariant>> values{
+        entry("before", "new"),       entry("setAfter", "new"), entry("defaultAfter", "new"),
+        entry("removedAfter", "new"), entry("same", "old"),     entry("added", "new")};
+    const PrefService::UnchangedSince first = PrefService::setValuesUnchangedSince(values, count);
+    EXPECT_EQ(first.changed, QStringList({"before", "added"}));
+    EXPECT_EQ(first.kept, QStringList({"setAfter", "defaultAfter", "removedAfter"}));
+    const PrefService::UnchangedSince second = PrefService::setValuesUnchangedSince(
+        std::vector{entry("before", "second"), entry("setAfter", "second")}, count);
+    EXPECT_EQ(second.changed, QStringList({"before"}));
+    EXPECT_EQ(second.kept, QStringList({"setAfter"}));
+
+    settings.reload();
+    EXPECT_EQ(text("before"), QStringLiteral("second"));
+    EXPECT_EQ(text("added"), QStringLiteral("new"));
+    EXPECT_EQ(text("same"), QStringLiteral("old"));
+    EXPECT_EQ(text("setAfter"), QStringLiteral("later"));
+    EXPECT_EQ(text("defaultAfter"), QStringLiteral("later"));
+    EXPECT_EQ(text("removedAfter"), std::nullopt);
+
+    const quint64 beforeClear = PrefService::changeCount();
+    PrefService::clear();
+    const PrefService::UnchangedSince cleared =
+        PrefService::setValuesUnchangedSince(values, beforeClear);
+    EXPECT_EQ(cleared.changed, QStringList());
+    EXPECT_EQ(cleared.kept.size(), values.size());
+    EXPECT_TRUE(PrefService::getKeys().isEmpty());
+}
+
 TEST(PrefService, FileIsReadableByTheUserOnly) {
     test::TemporarySettings settings;
     PrefService::setString(QStringLiteral("MQTT_SERVER_TAG"), QStringLiteral("x"));

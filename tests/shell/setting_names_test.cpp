@@ -100,7 +100,7 @@ TEST(SettingNames, EverySettingShownOnAPageHasANameOfItsOwn) {
         // Kept by the application for itself.
         "APPL_LOCALPATH", "swVersionStr", "CONFIG_CHANGER", "PREF_CAN_NUMBER", "LIN_LIST_COUNT",
         "CAN_LIN_SW", "LIN_NAD", "CONFIGURE_UART_TAG", "LAYOUT_NOT_SAVED", "DBC_REFUSED_FILE",
-        "LDF_REFUSED_FILE", "UDS_SERVICES", "autoconnectBo",
+        "LDF_REFUSED_FILE", "UDS_SERVICES", "autoconnectBo", "SETTINGS_IMPORTS_UNTOLD",
         // The window's size and the main page's split, set by dragging.
         "contextwidth", "contextHeigth", "WINDOW_OPENING_WIDTH", "WINDOW_OPENING_HEIGHT",
         "onWeightChanged",
