@@ -26,6 +26,10 @@ inline void initialise() {
         static QCoreApplication application(argc, argv);
     static QTemporaryDir folder;
     PrefService::init(folder.filePath(QStringLiteral("settings.json")));
+    // The store writes what is still pending when the application object goes, which may be
+    // after the folder went (an application made before it goes after it) and would make the
+    // folder again. Written at exit before the folder goes, nothing is left for that write.
+    std::atexit([] { PrefService::flush(); });
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
         if (type == QtFatalMsg)
             std::abort();

@@ -4,16 +4,22 @@
 //
 // Each input runs in a child process forked after the target's start, so it meets the heap as
 // when it is replayed alone: a read of freed memory that crashes a lone replay crashes here too,
-// whatever inputs ran before it.
+// whatever inputs ran before it. The child meets an empty temporary folder of its own as well
+// (TMPDIR), which goes with it however it ended: a child leaves by _exit, so what it made in the
+// temporary folder would stay, and every child draws the same temporary names from the random
+// state it was forked with (Qt gives up after 256 taken names).
 #include "replay_target.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include <sys/wait.h>
@@ -35,6 +41,43 @@ std::vector<fs::path> inputsAt(const fs::path& path) {
     return files;
 }
 
+// An empty folder in the temporary folder, removed with everything in it at the latest when this
+// ends.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::error_code error;
+        std::string name = (fs::temp_directory_path(error) / "fuzz_replay-XXXXXX").string();
+        if (!error && ::mkdtemp(name.data()))
+            _path = name;
+        else
+            std::perror("cannot make a temporary folder");
+    }
+    ~ScratchFolder() { remove(); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    // Empty when the folder could not be made or is removed.
+    const fs::path& path() const { return _path; }
+
+    // False, with a message, when something of it stays.
+    bool remove() {
+        if (_path.empty())
+            return true;
+        std::error_code error;
+        fs::remove_all(_path, error);
+        if (error) {
+            std::fprintf(stderr, "cannot remove %s: %s\n", _path.c_str(), error.message().c_str());
+            return false;
+        }
+        _path.clear();
+        return true;
+    }
+
+private:
+    fs::path _path;
+};
+
 // The input in a buffer of exactly its size, as libFuzzer hands it over, so that the sanitizers
 // see a read past its end.
 bool passes(const ReplayTarget& target, const fs::path& file) {
@@ -47,6 +90,9 @@ bool passes(const ReplayTarget& target, const fs::path& file) {
     const auto data = std::make_unique<uint8_t[]>(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());
 
+    ScratchFolder temporary;
+    if (temporary.path().empty())
+        return false;
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child < 0) {
@@ -54,6 +100,7 @@ bool passes(const ReplayTarget& target, const fs::path& file) {
         return false;
     }
     if (child == 0) {
+        ::setenv("TMPDIR", temporary.path().c_str(), 1);
         target.testOneInput(data.get(), bytes.size());
         std::fflush(nullptr);
         _exit(0);
@@ -63,13 +110,19 @@ bool passes(const ReplayTarget& target, const fs::path& file) {
         std::perror("waitpid");
         return false;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return true;
-    if (WIFSIGNALED(status))
+    // Whatever the child left in its folder goes, also after a crash.
+    const bool removed = temporary.remove();
+    if (WIFSIGNALED(status)) {
         std::fprintf(stderr, "FAILED %s: signal %d\n", file.c_str(), WTERMSIG(status));
-    else
+        return false;
+    }
+    if (WEXITSTATUS(status) != 0) {
         std::fprintf(stderr, "FAILED %s: exit %d\n", file.c_str(), WEXITSTATUS(status));
-    return false;
+        return false;
+    }
+    if (!removed)
+        std::fprintf(stderr, "FAILED %s: its temporary folder stays\n", file.c_str());
+    return removed;
 }
 
 } // namespace

@@ -69,7 +69,8 @@ void MyFilterMessageDialogState::setChecked(qsizetype row, bool checked) {
 
 void MyFilterMessageDialogState::pressSelectButton() {
     _selectCounter = storedSelectCounter();
-    _boolValue.fill(_selectCounter == 0);
+    _allShown = _selectCounter == 0;
+    _boolValue.fill(*_allShown);
     for (qsizetype row = 0; row < _dynPositions.size(); ++row)
         _booldynValue[row] = _boolValue.value(_dynPositions[row], true);
     _selectCounter = (_selectCounter + 1) % 2;
@@ -93,7 +94,7 @@ QString MyFilterMessageDialogState::boxFilterCommand() const {
 }
 
 void MyFilterMessageDialogState::storeFlags() const {
-    TraceFilterFlags::store(_idTexts, _boolValue);
+    TraceFilterFlags::store(_idTexts, _boolValue, _allShown);
 }
 
 } // namespace velmar

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace velmar {
 
 // The box command that sets the box's own identifier filter.
@@ -39,7 +41,8 @@ public:
     // Checkbox of listed row `row` set to `checked`.
     void setChecked(qsizetype row, bool checked);
 
-    // The select button's label, and its press: switches every identifier, listed or not.
+    // The select button's label, and its press: switches every identifier, listed or not, and at
+    // OK the choices kept for identifiers that are not listed too.
     const QString& selectButtonText() const { return selectTexts[_selectCounter]; }
     void pressSelectButton();
 
@@ -47,7 +50,8 @@ public:
     QString boxFilterCommand() const;
     static QString boxFilterCommand(const QStringList& idTexts, const QList<bool>& checked);
 
-    // OK: stores the flags and their number.
+    // OK: stores the flags and their number; after a press of the select button the choices kept
+    // for identifiers not listed follow its last press.
     void storeFlags() const;
 
 private:
@@ -58,6 +62,8 @@ private:
     QStringList _dynargIdSt;
     QList<qsizetype> _dynPositions; // position of each listed entry among all entries
     int _selectCounter = 0;
+    // What the last press of the select button made of every identifier: shown (true) or hidden.
+    std::optional<bool> _allShown;
 };
 
 } // namespace velmar

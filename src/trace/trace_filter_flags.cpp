@@ -62,7 +62,8 @@ QHash<QString, QString> TraceFilterFlags::loadByIdentifier() {
     return stored ? byIdentifier(*stored) : QHash<QString, QString>();
 }
 
-void TraceFilterFlags::store(const QStringList& identifierKeys, const QList<bool>& checked) {
+void TraceFilterFlags::store(const QStringList& identifierKeys, const QList<bool>& checked,
+                             std::optional<bool> unlistedShown) {
     QStringList flags;
     flags.reserve(checked.size());
     for (bool shown : checked)
@@ -77,17 +78,18 @@ void TraceFilterFlags::store(const QStringList& identifierKeys, const QList<bool
     QStringList keys = identifierKeys.first(checked.size());
     // A stored list runs from the identifiers listed at the last OK to those listed longest ago.
     QSet<QString> kept(keys.begin(), keys.end());
-    qsizetype unlistedHidden = 0;
+    qsizetype unlisted = 0;
     if (const std::optional<StoredFlags> stored = readStored()) {
-        for (qsizetype i = 0;
-             i < stored->identifierKeys.size() && unlistedHidden < UNLISTED_HIDDEN_KEPT; ++i) {
+        for (qsizetype i = 0; i < stored->identifierKeys.size() && unlisted < UNLISTED_KEPT; ++i) {
             const QString& key = stored->identifierKeys[i];
-            if (stored->flags[i] != HIDDEN || kept.contains(key))
+            const QString& flag = stored->flags[i];
+            // A flag that is neither is no choice.
+            if ((flag != SHOWN && flag != HIDDEN) || kept.contains(key))
                 continue;
             kept.insert(key);
             keys.append(key);
-            flags.append(HIDDEN);
-            ++unlistedHidden;
+            flags.append(unlistedShown ? (*unlistedShown ? SHOWN : HIDDEN) : flag);
+            ++unlisted;
         }
     }
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <optional>
+
 namespace velmar {
 
 // The identifier filter as the settings store keeps it: a "1" (shown) or "0" (hidden) flag per
@@ -14,8 +16,9 @@ namespace velmar {
 // without a stored choice is shown.
 //
 // The dialog lists only the identifiers held now, but a choice outlives its identifier's leaving
-// the list: the store keeps the hidden identifiers no longer listed behind the listed ones, so
-// that one a later file or the bus brings back is hidden again.
+// the list: the store keeps the choices of identifiers no longer listed behind the listed ones, so
+// that one a later file or the bus brings back gets its choice again, and so that the dialog's
+// "SelectAll" and "UnselectAll" reach them too.
 //
 // Flags stored without their identifier keys (by an older version, or reset by the main window
 // when it re-sends a database configuration) count by position for the loaded database's own
@@ -24,10 +27,10 @@ class TraceFilterFlags {
 public:
     static inline const QString SHOWN = QStringLiteral("1");
     static inline const QString HIDDEN = QStringLiteral("0");
-    // How many hidden identifiers that are not listed keep their choice: beyond them those listed
-    // longest ago are forgotten, so that files of ever new identifiers cannot grow the settings
-    // without bound.
-    static constexpr qsizetype UNLISTED_HIDDEN_KEPT = IDENTIFIERS_KEPT;
+    // How many identifiers that are not listed keep their choice: beyond them those listed longest
+    // ago are forgotten (and shown, as if never met), so that files of ever new identifiers cannot
+    // grow the settings without bound.
+    static constexpr qsizetype UNLISTED_KEPT = IDENTIFIERS_KEPT;
 
     // One flag per entry of `identifierKeys`; `databaseIdCount` is the number of leading keys
     // that come from the loaded database.
@@ -38,9 +41,11 @@ public:
 
     // Stores one flag per entry of `checked` with its identifier key (entries beyond the keys
     // are stored without one, and the choices of identifiers not listed are given up) and their
-    // number. After them stay the identifiers stored hidden before that `identifierKeys` does not
-    // hold, the most recently listed first, at most UNLISTED_HIDDEN_KEPT.
-    static void store(const QStringList& identifierKeys, const QList<bool>& checked);
+    // number. After them stay the identifiers stored before with a choice that `identifierKeys`
+    // does not hold, the most recently listed first, at most UNLISTED_KEPT: with the choice they
+    // had, or, given `unlistedShown`, all shown (true) or all hidden (false).
+    static void store(const QStringList& identifierKeys, const QList<bool>& checked,
+                      std::optional<bool> unlistedShown = std::nullopt);
 };
 
 } // namespace velmar

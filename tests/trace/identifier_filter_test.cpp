@@ -1,12 +1,12 @@
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/isolate_trace_data.h"
 #include "trace/my_filter_message_dialog_state.h"
-#include "trace/trace_file_format.h"
 #include "trace/trace_filter_flags.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
 
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "trace_test_records.h"
 
@@ -27,12 +27,6 @@ QStringList prefList(const char* key) {
 
 StoredRecord stored(const char* key, const char* data = "01") {
     return StoredRecord(test::liveRecord(QLatin1String(key), QLatin1String(data)), u"");
-}
-
-// The records of a CAN trace file of `lines`.
-TraceChunk fileOf(const QByteArray& lines) {
-    return trace_file::read("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n" + lines, {})
-        .value_or(TraceChunk{});
 }
 
 QStringList keysOf(const TraceChunk& rows) {
@@ -150,12 +144,12 @@ TEST_F(IdentifierFilterTest, ALaterFilesIdentifiersAreListedAfterAFileThatFilled
     for (int i = 0; i < IDENTIFIERS_KEPT; ++i)
         manyIdentifiers +=
             QByteArray::number(0x1000 + i, 16).toUpper() + "/" + QByteArray::number(i) + "/11\n";
-    sheet->onBulkRecords(fileOf(manyIdentifiers), "many.csv");
+    sheet->onBulkRecords(test::canFileOf(manyIdentifiers), "many.csv");
     ASSERT_EQ(sheet->identifierKeys().size(), IDENTIFIERS_KEPT);
     EXPECT_TRUE(sheet->isShown("2FFF")); // beyond the list: shown without an entry
 
     QSignalSpy changed(sheet.get(), &BottomSheetDemoState::identifierKeysChanged);
-    sheet->onBulkRecords(fileOf("1a0/1000/11\n3C0/2000/22\n1A0/3000/33\n"), "later.csv");
+    sheet->onBulkRecords(test::canFileOf("1a0/1000/11\n3C0/2000/22\n1A0/3000/33\n"), "later.csv");
     const QStringList& listed = sheet->identifierKeys();
     ASSERT_EQ(listed.size(), 4);
     EXPECT_EQ(listed, QStringList({"1A0", "2B", "1a0", "3C0"}));
@@ -173,7 +167,7 @@ TEST_F(IdentifierFilterTest, ALaterFilesIdentifiersAreListedAfterAFileThatFilled
 TEST_F(IdentifierFilterTest, FlagsStayWithTheIdentifiersThatStayAndComeBackWithTheirChoice) {
     auto sheet = makeSheet();
     TraceIdentifierFilter filter(*sheet, 2);
-    const TraceChunk fileA = fileOf("3C0/1000/11\n4D0/2000/22\n5E0/3000/33\n");
+    const TraceChunk fileA = test::canFileOf("3C0/1000/11\n4D0/2000/22\n5E0/3000/33\n");
     sheet->onBulkRecords(fileA, "a.csv");
     ASSERT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0", "5E0"}));
     QList<bool> checked = filter.checkedList();
@@ -184,7 +178,7 @@ TEST_F(IdentifierFilterTest, FlagsStayWithTheIdentifiersThatStayAndComeBackWithT
     filter.dialogClosed();
     ASSERT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "0", "1"}));
 
-    sheet->onBulkRecords(fileOf("6F0/1000/11\n4D0/2000/22\n"), "b.csv");
+    sheet->onBulkRecords(test::canFileOf("6F0/1000/11\n4D0/2000/22\n"), "b.csv");
     EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "6F0", "4D0"}));
     EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "1", "0"}));
     EXPECT_FALSE(sheet->isShown("4D0"));
@@ -218,8 +212,8 @@ TEST_F(IdentifierFilterTest, AChoiceStaysWhileItsIdentifierIsNotListedAndComesBa
         dialog.storeFlags();
         filter->dialogClosed();
     };
-    const TraceChunk fileA = fileOf("3C0/1000/11\n4D0/2000/22\n");
-    const TraceChunk fileB = fileOf("5E0/1000/11\n");
+    const TraceChunk fileA = test::canFileOf("3C0/1000/11\n4D0/2000/22\n");
+    const TraceChunk fileB = test::canFileOf("5E0/1000/11\n");
     sheet->onBulkRecords(fileA, "a.csv");
     okInTheDialog({2}); // 3C0
     ASSERT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "1"}));
@@ -259,33 +253,36 @@ TEST_F(IdentifierFilterTest, AChoiceStaysWhileItsIdentifierIsNotListedAndComesBa
     }
 }
 
-// An OK keeps, behind the identifiers it lists, those stored hidden before that it does not list,
-// the most recently listed first and at most UNLISTED_HIDDEN_KEPT of them; a shown one needs no
-// entry, as an identifier without one is shown. Flags stored without their identifiers (by
-// position) keep nothing of the kind.
-TEST_F(IdentifierFilterTest, AnOkKeepsTheHiddenIdentifiersItDoesNotListBehindThoseItLists) {
+// An OK keeps, behind the identifiers it lists, the choices stored before of those it does not
+// list, hidden and shown (a later "UnselectAll" hides the shown ones), the most recently listed
+// first and at most UNLISTED_KEPT of them; a stored flag that is neither "1" nor "0" is no choice.
+// Flags stored without their identifiers (by position) keep nothing of the kind.
+TEST_F(IdentifierFilterTest, AnOkKeepsTheChoicesOfIdentifiersItDoesNotListBehindThoseItLists) {
     const auto storeStored = [](const QStringList& keys, const QStringList& flags) {
         PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS), keys);
         PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
     };
-    storeStored({"3C0", "4D0", "5E0", "6F0"}, {"0", "1", "0", "0"});
+    storeStored({"3C0", "4D0", "5E0", "6F0", "8B0"}, {"0", "1", "0", "0", "x"});
     TraceFilterFlags::store({"1A0", "5E0", "7A0"}, {true, true, false});
-    EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"1A0", "5E0", "7A0", "3C0", "6F0"}));
-    EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "1", "0", "0", "0"}));
-    EXPECT_EQ(PrefService::getInt(QString::fromLatin1(FILTER_PREF_LENGTH)), 5);
+    EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"1A0", "5E0", "7A0", "3C0", "4D0", "6F0"}));
+    EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "1", "0", "0", "1", "0"}));
+    EXPECT_EQ(PrefService::getInt(QString::fromLatin1(FILTER_PREF_LENGTH)), 6);
 
     QStringList unlisted;
-    for (int i = 0; i < TraceFilterFlags::UNLISTED_HIDDEN_KEPT + 2; ++i)
+    QStringList unlistedFlags;
+    for (int i = 0; i < TraceFilterFlags::UNLISTED_KEPT + 2; ++i) {
         unlisted << QString::number(0x1000 + i, 16).toUpper();
-    storeStored(unlisted, QStringList(unlisted.size(), "0"));
+        unlistedFlags << (i % 3 == 0 ? "1" : "0");
+    }
+    storeStored(unlisted, unlistedFlags);
     TraceFilterFlags::store({"1A0"}, {true});
     const QStringList keys = prefList(FILTER_PREF_IDS);
-    ASSERT_EQ(keys.size(), 1 + TraceFilterFlags::UNLISTED_HIDDEN_KEPT);
-    EXPECT_TRUE(keys == QStringList{"1A0"} + unlisted.first(TraceFilterFlags::UNLISTED_HIDDEN_KEPT))
+    ASSERT_EQ(keys.size(), 1 + TraceFilterFlags::UNLISTED_KEPT);
+    EXPECT_TRUE(keys == QStringList{"1A0"} + unlisted.first(TraceFilterFlags::UNLISTED_KEPT))
         << "from " << keys.first().toStdString() << ", " << keys[1].toStdString() << " to "
         << keys.last().toStdString();
     EXPECT_TRUE(prefList(FILTER_PREF) ==
-                QStringList{"1"} + QStringList(TraceFilterFlags::UNLISTED_HIDDEN_KEPT, "0"));
+                QStringList{"1"} + unlistedFlags.first(TraceFilterFlags::UNLISTED_KEPT));
 
     TraceFilterFlags::store({"1A0"}, {true, false}); // a flag beyond the identifiers
     EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0"}));
@@ -293,6 +290,46 @@ TEST_F(IdentifierFilterTest, AnOkKeepsTheHiddenIdentifiersItDoesNotListBehindTho
     TraceFilterFlags::store({"2B", "3C0"}, {true, false});
     EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"2B", "3C0"}));
     EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0"}));
+}
+
+// "SelectAll" and "UnselectAll" switch every identifier, those that are not listed included: the
+// choices kept for them follow the last press at OK, as the listed ones do, whatever checkbox
+// changes came after it. Without a press they stay as they were.
+TEST_F(IdentifierFilterTest, TheSelectButtonSwitchesTheKeptChoicesOfIdentifiersNotListed) {
+    // The steps in the dialog: "S" presses the select button, "+r" checks and "-r" unchecks row r.
+    struct Case {
+        const char* what;
+        int selectCounter; // "FILTER_PREF_COUNTER" at the dialog's opening
+        QStringList steps;
+        QStringList flags; // of 1A0 and 2B (listed), 3C0, 4D0 and 5E0 (not listed)
+    };
+    const Case cases[] = {
+        {"no press", 0, {"-0", "+1"}, {"0", "1", "0", "1", "0"}},
+        {"SelectAll", 0, {"S"}, {"1", "1", "1", "1", "1"}},
+        {"UnselectAll", 1, {"S"}, {"0", "0", "0", "0", "0"}},
+        {"SelectAll, then UnselectAll", 0, {"S", "S"}, {"0", "0", "0", "0", "0"}},
+        {"UnselectAll, then SelectAll", 1, {"S", "S"}, {"1", "1", "1", "1", "1"}},
+        {"SelectAll, then a listed one unchecked", 0, {"S", "-1"}, {"1", "0", "1", "1", "1"}},
+        {"UnselectAll, then a listed one checked", 1, {"S", "+0"}, {"1", "0", "0", "0", "0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS),
+                                   {"1A0", "2B", "3C0", "4D0", "5E0"});
+        PrefService::setStringList(QString::fromLatin1(FILTER_PREF), {"1", "0", "0", "1", "0"});
+        PrefService::setInt(QString::fromLatin1(FILTER_PREF_COUNTER), c.selectCounter);
+        QList<bool> checked{true, false};
+        MyFilterMessageDialogState dialog({"1A0", "2B"}, checked);
+        for (const QString& step : c.steps) {
+            if (step == u'S')
+                dialog.pressSelectButton();
+            else
+                dialog.setChecked(step.mid(1).toInt(), step.startsWith(u'+'));
+        }
+        dialog.storeFlags();
+        EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"1A0", "2B", "3C0", "4D0", "5E0"}));
+        EXPECT_EQ(prefList(FILTER_PREF), c.flags);
+    }
 }
 
 // --- the re-filter worker ---

@@ -4,11 +4,13 @@
 
 #include "support/box_port_over_tcp.h"
 #include "support/manual_timer_source.h"
+#include "support/qt_print.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/trace_keys.h"
+#include "trace_test_records.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -118,6 +120,88 @@ TEST_F(FilterDialogTest, OkStoresTheChoiceAndTheSheetFollowsAfterClose) {
     dialog->list()->item(0)->setCheckState(Qt::Unchecked);
     dialog->reject();
     EXPECT_EQ(sheet.filterFlags(), QStringList({"1", "0", "1"}));
+}
+
+// A choice the user keeps for an identifier that is not listed follows "SelectAll" and
+// "UnselectAll" as the listed ones do: with a later file, a live record and in a later session,
+// and in the records the sheet's search reaches. An identifier never listed before is shown.
+TEST_F(FilterDialogTest, SelectAllAndUnselectAllReachTheIdentifiersNotListed) {
+    test::ManualTimerSource timers;
+    PrefService::setDouble(MEMORY_PREF_TAG, 1e9);
+    std::unique_ptr<BottomSheetDemoState> sheet;
+    std::unique_ptr<TraceIdentifierFilter> filter;
+    const auto startSession = [&] {
+        filter.reset();
+        sheet = std::make_unique<BottomSheetDemoState>(QStringList{"1A0", "2B"}, timers, [&] {
+            return qint64(timers.elapsed().count()) * 1000;
+        });
+        filter = std::make_unique<TraceIdentifierFilter>(*sheet, 2);
+    };
+    // Opens the dialog as the sheet's filter button does, works it and presses OK.
+    const auto okInTheDialog = [&](const std::function<void(MyFilterMessageDialog&)>& work) {
+        MyFilterMessageDialog* dialog =
+            MyFilterMessageDialog::buildFilterDialog(*filter, nullptr, QString(), nullptr);
+        // The sheet's timers and events go on while the dialog is open.
+        timers.advance(BottomSheetDemoState::SILENCE_TIMEOUT);
+        QCoreApplication::processEvents();
+        work(*dialog);
+        dialog->okButton()->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    const auto pressSelect = [](const char* text) {
+        return [text](MyFilterMessageDialog& dialog) {
+            EXPECT_EQ(dialog.selectButton()->text(), QLatin1String(text));
+            dialog.selectButton()->click();
+        };
+    };
+    const TraceChunk fileA = test::canFileOf("3C0/1000/11\n4D0/2000/22\n");
+    const TraceChunk fileB = test::canFileOf("5E0/1000/33\n");
+
+    startSession();
+    sheet->onBulkRecords(fileA, "a.csv");
+    okInTheDialog([](MyFilterMessageDialog& dialog) {
+        ASSERT_EQ(listed(dialog), QStringList({"0x1A0+", "0x2B+", "0x3C0+", "0x4D0+"}));
+        dialog.list()->item(2)->setCheckState(Qt::Unchecked);
+    });
+    sheet->onBulkRecords(fileB, "b.csv");
+    okInTheDialog(pressSelect("SelectAll"));
+    sheet->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "1", "1"}));
+    EXPECT_TRUE(sheet->isShown("3C0"));
+    EXPECT_EQ(sheet->rowsForRefresh(false, false).size(), 2); // the grid shows the file whole
+
+    sheet->onBulkRecords(fileB, "b.csv");
+    okInTheDialog(pressSelect("UnselectAll"));
+    sheet->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"0", "0", "0", "0"}));
+    EXPECT_TRUE(sheet->noIdSelected());
+    EXPECT_TRUE(sheet->rowsForRefresh(false, false).isEmpty());
+    const IdentifierVisibility searched = sheet->identifierVisibility();
+    EXPECT_FALSE(searched.shows("3C0"));
+    EXPECT_FALSE(searched.shows("4D0"));
+
+    sheet->setTracePaused(false);
+    for (const char* key : {"0x5E0(RX0)", "0x7A0(RX0)", "0x4D0(RX0)"}) {
+        timers.advance(std::chrono::milliseconds(1));
+        sheet->onLiveRecord(test::liveRecord(QLatin1String(key), QStringLiteral("01")));
+    }
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0", "5E0", "7A0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"0", "0", "0", "0", "0", "1"}));
+    ASSERT_EQ(sheet->pendingRows().size(), 1);
+    EXPECT_EQ(sheet->pendingRows().first().field(trace_record::IdentifierKey),
+              QLatin1String("0x7A0(RX0)"));
+
+    settings.reload();
+    startSession();
+    sheet->onBulkRecords(fileB, "b.csv");
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"0", "0", "0"}));
+    okInTheDialog(pressSelect("SelectAll"));
+    settings.reload();
+    startSession();
+    sheet->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "1", "1"}));
+    EXPECT_FALSE(sheet->noIdSelected());
 }
 
 TEST_F(FilterDialogTest, SetToVelmarboxWithoutABoxSaysSo) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trace/trace_chunk_store.h"
+#include "trace/trace_file_format.h"
 #include "trace/trace_record.h"
 
 namespace velmar::test {
@@ -17,6 +18,12 @@ inline TraceRecord liveRecord(const QString& key, const QString& dataHex,
     record[trace_record::DeltaTime] = delta;
     record[trace_record::RawTimeStamp] = QString::number(timeStamp);
     return record;
+}
+
+// The records of a CAN trace file of `lines`, as the trace-file reader gives them.
+inline TraceChunk canFileOf(const QByteArray& lines) {
+    return trace_file::read("Message ID(HEX)/TimeStamp(us)/Message Data(HEX)\n" + lines, {})
+        .value_or(TraceChunk{});
 }
 
 // `records` packed in chunks of the store's size, each in a block of its own.
