@@ -549,6 +549,39 @@ TEST_F(SheetViewTest, PagesAreHandedInAndTheDotsSwitchThem) {
     EXPECT_TRUE(transmit->isVisible());
 }
 
+// Frames stream into the sheet and its grid is shown again at every refresh: a page button of the
+// pager that has the focus (Shift+Tab from the next control) keeps it, refresh after refresh, and
+// the pager's buttons stay the same widgets.
+TEST_F(SheetViewTest, AFocusedPageButtonKeepsTheFocusWhileFramesStream) {
+    makeSheet();
+    auto* pager = sheet->findChild<KorvoPagination*>();
+    ASSERT_NE(pager, nullptr);
+    deliver("0x1A0(RX0)", "01", 70); // 5 pages of 15
+    flushRefresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid().totalPage(), 5);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    QToolButton* five = nullptr;
+    for (QToolButton* button : pager->findChildren<QToolButton*>())
+        if (button->isVisibleTo(pager) && button->text() == QStringLiteral("5"))
+            five = button;
+    ASSERT_NE(five, nullptr);
+    five->setFocus(Qt::BacktabFocusReason);
+    const QList<QToolButton*> buttons = pager->findChildren<QToolButton*>();
+
+    for (int refresh = 0; refresh < 20; ++refresh) {
+        deliver(refresh % 2 ? "0x1A0(RX0)" : "0x2B0(RX1)", "02", 5);
+        flushRefresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), five)
+            << "refresh " << refresh << ", " << grid().totalPage() << " pages";
+        ASSERT_EQ(five->text(), QStringLiteral("5"));
+    }
+    EXPECT_GT(grid().totalPage(), 5);
+    EXPECT_EQ(pager->findChildren<QToolButton*>(), buttons);
+}
+
 // Pixels of an image of the sheet near colour inside the grid's cell of a row and column.
 int pixelsNear(const QImage& image, BottomSheetTraceData& sheet, qint64 rowIdx,
                const QString& field, QColor color) {

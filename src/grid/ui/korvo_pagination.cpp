@@ -2,7 +2,6 @@
 
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_pagination_window.h"
-#include "shell/ui/widget_disposal.h"
 
 #include <QHBoxLayout>
 #include <QToolButton>
@@ -15,6 +14,12 @@ QString argbName(KorvoArgb argb) {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
 
+// Style sheets are parsed and the button polished again on every set: set only what changed.
+void setStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace
 
 KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent)
@@ -22,16 +27,26 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* p
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
+    // Made in the order they stand in, which is the order Tab takes.
     _first = iconButton(QStringLiteral("«"), tr("First page"));
     _previous = iconButton(QStringLiteral("‹"), tr("Previous pages"));
-    _next = iconButton(QStringLiteral("›"), tr("Next pages"));
-    _last = iconButton(QStringLiteral("»"), tr("Last page"));
-    _numbers = new QHBoxLayout;
-    _numbers->setSpacing(0);
     bar->addStretch();
     bar->addWidget(_first);
     bar->addWidget(_previous);
-    bar->addLayout(_numbers);
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot) {
+        auto* button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->hide();
+        connect(button, &QToolButton::clicked, this, [this, slot] {
+            if (_numberOf[slot] > 0)
+                goTo(_numberOf[slot]);
+        });
+        bar->addWidget(button);
+        _numbered[slot] = button;
+    }
+    _next = iconButton(QStringLiteral("›"), tr("Next pages"));
+    _last = iconButton(QStringLiteral("»"), tr("Last page"));
     bar->addWidget(_next);
     bar->addWidget(_last);
     bar->addStretch();
@@ -44,13 +59,13 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* p
     styleArrows();
     connect(&stateManager, &KorvoGridStateManager::configurationChanged, this, [this] {
         styleArrows();
-        rebuild();
+        showPages();
     });
 
     // The page range comes into force with the bar.
     stateManager.setPage(stateManager.page(), true, false);
     updateState(KorvoNotifierEvent::forceUpdate());
-    rebuild();
+    showPages();
 }
 
 QToolButton* KorvoPagination::iconButton(const QString& glyph, const QString& tip) {
@@ -68,7 +83,15 @@ void KorvoPagination::styleArrows() {
                                          "QToolButton:disabled { color: %2; }")
                               .arg(argbName(style.iconColor), argbName(style.disabledIconColor));
     for (QToolButton* arrow : {_first, _previous, _next, _last})
-        arrow->setStyleSheet(sheet);
+        setStyleSheetIfChanged(arrow, sheet);
+}
+
+QString KorvoPagination::numberStyle(bool current) const {
+    const KorvoGridStyleConfig& style = stateManager().style();
+    return QStringLiteral("QToolButton { background: transparent; border: none;"
+                          " padding: 0px 0px 10px 5px; color: %1; %2 }")
+        .arg(argbName(current ? style.activatedBorderColor : style.iconColor),
+             current ? QStringLiteral("font-size: 18px;") : QString());
 }
 
 void KorvoPagination::updateState(const KorvoNotifierEvent&) {
@@ -80,7 +103,7 @@ void KorvoPagination::resizeEvent(QResizeEvent*) {
     const qint64 items = KorvoPaginationWindow::itemSize(width());
     if (items != _itemSize) {
         _itemSize = items;
-        rebuild();
+        showPages();
     }
 }
 
@@ -90,44 +113,87 @@ void KorvoPagination::goTo(qint64 target) {
 
 QList<qint64> KorvoPagination::shownPageNumbers() const {
     QList<qint64> numbers;
-    for (int i = 0; i < _numbers->count(); ++i) {
-        if (auto* button = qobject_cast<QToolButton*>(_numbers->itemAt(i)->widget()))
-            numbers.append(button->text().toLongLong());
-    }
+    for (const qint64 number : _numberOf)
+        if (number > 0)
+            numbers.append(number);
     return numbers;
 }
 
-void KorvoPagination::rebuild() {
-    // Also runs inside a theme switch's walk over all widgets (a new configuration).
-    while (QLayoutItem* item = _numbers->takeAt(0)) {
-        disposeWidget(item->widget());
-        delete item;
-    }
-    _first->setEnabled(page() > 1);
-    _previous->setEnabled(page() > 1);
-    _next->setEnabled(page() < totalPage());
-    _last->setEnabled(page() < totalPage());
-    for (QToolButton* arrow : {_first, _previous, _next, _last})
-        arrow->setCursor(arrow->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+QToolButton* KorvoPagination::pageButton(qint64 number) const {
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+        if (number > 0 && _numberOf[slot] == number)
+            return _numbered[slot];
+    return nullptr;
+}
 
+QWidget* KorvoPagination::focusAfterChange(QWidget* focused, qint64 focusedNumber,
+                                           bool focusedEnabled) {
+    QWidget* current = pageButton(page());
+    if (!current)
+        current = this;
+    if (focusedNumber > 0) {
+        // A page button stands for its number: the focus goes where that number is now, or to
+        // the current page when it has left the window.
+        QToolButton* same = pageButton(focusedNumber);
+        return same ? same : current;
+    }
+    return focused == this || !focusedEnabled ? current : focused;
+}
+
+void KorvoPagination::showPages() {
+    // The focused control of the bar and, for a page button, the page it stood for.
+    QWidget* focused = nullptr;
+    qint64 focusedNumber = 0;
+    if (QWidget* widget = focusWidget(); widget && widget->hasFocus()) {
+        focused = widget;
+        for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+            if (_numbered[slot] == widget)
+                focusedNumber = _numberOf[slot];
+    } else if (hasFocus()) {
+        focused = this;
+    }
+
+    // Everything changes before the bar is laid out and drawn again: a paint between the steps
+    // would show numbers missing or twice.
     const KorvoPaginationWindow::Range range =
         KorvoPaginationWindow::numberedRange(page(), totalPage(), _itemSize);
-    for (qint64 index = range.start; index < range.end; ++index) {
-        const qint64 number = index + 1;
-        auto* button = new QToolButton(this);
-        button->setText(QString::number(number));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        const bool current = number == page();
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { background: transparent; border: none;"
-                           " padding: 0px 0px 10px 5px; color: %1; %2 }")
-                .arg(argbName(current ? stateManager().style().activatedBorderColor
-                                      : stateManager().style().iconColor),
-                     current ? QStringLiteral("font-size: 18px;") : QString()));
-        connect(button, &QToolButton::clicked, this, [this, number] { goTo(number); });
-        _numbers->addWidget(button);
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot) {
+        const qint64 number = range.start + qint64(slot) + 1;
+        _numberOf[slot] = number <= range.end ? number : 0;
+        if (_numberOf[slot] == 0)
+            continue;
+        QToolButton* button = _numbered[slot];
+        const QString text = QString::number(number);
+        if (button->text() != text)
+            button->setText(text);
+        setStyleSheetIfChanged(button, numberStyle(number == page()));
+        button->show();
     }
+    const std::array<std::pair<QToolButton*, bool>, 4> arrows{{{_first, page() > 1},
+                                                               {_previous, page() > 1},
+                                                               {_next, page() < totalPage()},
+                                                               {_last, page() < totalPage()}}};
+
+    // The focus moves before a hidden or disabled button would pass it on to the next control of
+    // the window. It only ever comes here from the keyboard (the buttons take no focus from the
+    // mouse), so it keeps the keyboard's mark.
+    if (focused) {
+        bool focusedEnabled = true;
+        for (const auto& [arrow, enabled] : arrows)
+            if (arrow == focused)
+                focusedEnabled = enabled;
+        QWidget* target = focusAfterChange(focused, focusedNumber, focusedEnabled);
+        if (target != focused)
+            target->setFocus(Qt::TabFocusReason);
+    }
+    for (const auto& [arrow, enabled] : arrows) {
+        arrow->setEnabled(enabled);
+        arrow->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+        if (_numberOf[slot] == 0)
+            _numbered[slot]->hide();
+    layout()->activate();
 }
 
 } // namespace velmar
