@@ -30,6 +30,7 @@
 #include "shell/ui/dialog_placement.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/text_message_box.h"
 #include "shell/window_size.h"
@@ -52,10 +53,12 @@
 #include <map>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -301,6 +304,50 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     ASSERT_NE(shownPage(true), nullptr);
     ASSERT_EQ(summaries().size(), 1);
     EXPECT_TRUE(summaries().first()->isVisible());
+}
+
+// The window stays a drop target while a summary waits for its OK (the system hands a drop to a
+// window only while no modal window blocks it), and what is dropped meanwhile is handled once the
+// summary has been read.
+TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreTakenOnceItIsRead) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString path = work.filePath(QStringLiteral("in.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    dialogs.pickedFile = path;
+    page->runMenuEntry(AppBarActionsEnum::importsetting);
+    TextMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary && summary->isVisible();
+    }));
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a modal summary blocks every drop";
+
+    QFile notes(work.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(notes.fileName())});
+    QSignalSpy handled(&page->dropHandler(), &FileDropHandler::dropHandled);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the page: outside a real drag the application passes no drop on.
+    static_cast<QObject*>(page)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled.count(), 0) << "handled while the summary waits for its OK";
+
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : summary->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    ASSERT_TRUE(test::waitUntil([&] { return handled.count() == 1; }));
+    ShowToast* toast = ShowToast::current(page->window());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("only (.dbc,.ldf,.esf and .csv) files are supported "));
 }
 
 // Records the sizes a window takes once it is shown.

@@ -39,7 +39,14 @@ void MyHomePage::showImportSummary(const QString& summary) {
                                    summary, owner ? owner : this);
     box->setObjectName(QStringLiteral("settingsImportSummary"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // The summary tells and asks nothing, so the window stays a drop target while it is read
+    // (a modal one would refuse every drop): dropped files wait for its OK, as the next file of
+    // a drop waits for an import to end.
+    if (_drop) {
+        _drop->hold();
+        connect(box, &QDialog::finished, _drop, &FileDropHandler::release);
+    }
+    box->show();
 }
 
 void MyHomePage::startJobs() {
