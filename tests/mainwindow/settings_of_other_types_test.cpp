@@ -178,6 +178,8 @@ protected:
         HomePageSetup result =
             test::applicationPageSetup(dialogs, context, timers, filterText, boxPort);
         result.settingsImports = imports;
+        if (askToClose)
+            result.confirmClose = {}; // the window's own question
         return result;
     }
 
@@ -265,6 +267,7 @@ protected:
     std::shared_ptr<SettingsImports> imports = std::make_shared<SettingsImports>();
     std::unique_ptr<RestartableRoot> root;
     QStringList typeProblems;
+    bool askToClose = false;
 };
 
 class SettingsOfOtherTypesTest : public SettingsImportPageTest,
@@ -304,6 +307,59 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     ASSERT_NE(shownPage(true), nullptr);
     ASSERT_EQ(summaries().size(), 1);
     EXPECT_TRUE(summaries().first()->isVisible());
+}
+
+// A summary that arrives while the window asks "Do you want to close?" waits behind the question:
+// the question keeps the top and the keyboard until it is answered, and the summary comes up once
+// it has been, with its OK focused.
+TEST_F(SettingsImportPageTest, ASummaryThatArrivesDuringTheCloseQuestionWaitsUntilItIsAnswered) {
+    askToClose = true;
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString path = work.filePath(QStringLiteral("in.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    dialogs.pickedFile = path;
+    page->runMenuEntry(AppBarActionsEnum::importsetting); // ends while the question is open
+
+    const auto summary = [this] {
+        return root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+    };
+    bool summaryArrived = false;
+    bool summaryShown = true;
+    QString focusedWindow;
+    QTimer::singleShot(0, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question)
+            return;
+        summaryArrived = test::waitUntil([&] { return summary() != nullptr; });
+        QCoreApplication::processEvents();
+        summaryShown = summary() && summary()->isVisible();
+        if (QWidget* focused = QApplication::focusWidget())
+            focusedWindow = focused->window()->windowTitle();
+        EXPECT_EQ(QApplication::activeModalWidget(), question);
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QStringLiteral("No"))
+                button->click();
+    });
+    QTimer::singleShot(30000, [] { // never left hanging in a modal loop
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    root->close();
+    EXPECT_TRUE(root->isVisible()) << "the answer was No";
+    EXPECT_TRUE(summaryArrived);
+    EXPECT_FALSE(summaryShown) << "the summary came up over the question";
+    EXPECT_EQ(focusedWindow, QStringLiteral("Do you want to close?"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return summary() && summary()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->window() == summary();
+    }));
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(),
+              QStringLiteral("OK"));
 }
 
 // The window stays a drop target while a summary waits for its OK (the system hands a drop to a

@@ -8,6 +8,7 @@
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/after_open_questions.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/styled_scroll_view.h"
@@ -46,7 +47,7 @@ void MyHomePage::showImportSummary(const QString& summary) {
         _drop->hold();
         connect(box, &QDialog::finished, _drop, &FileDropHandler::release);
     }
-    box->show();
+    showAfterOpenQuestions(box);
 }
 
 void MyHomePage::startJobs() {
