@@ -374,13 +374,22 @@ TEST_F(PagerTest, AFocusedPageButtonKeepsTheFocusWhileRowsStreamIn) {
         ASSERT_EQ(QApplication::focusWidget(), five.data());
     }
     EXPECT_EQ(bar->totalPage(), 21); // (75 + 240) / 15
+
+    // A refresh of the trace with fewer rows, then more again: page 5 is gone for a moment.
+    holdPages(3);
+    settle();
+    EXPECT_EQ(focusPlace(), "1");
+    holdPages(6);
+    settle();
+    EXPECT_EQ(focusPlace(), "5");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(manager->page(), 5);
 }
 
 // The window of numbers moves under the focused button: the focus stays on the page number it
-// was on, wherever that number now stands, and goes to the current page's button once its number
-// has left the window. The focus never leaves the bar.
+// was on, wherever that number now stands. While the number is out of the window the current
+// page's button holds the focus, and hands it back once the number is there again. The focus
+// never leaves the bar.
 TEST_F(PagerTest, TheFocusStaysOnItsPageNumberAndFollowsTheCurrentPageWhenItLeaves) {
     show(700);
     holdPages(8);
@@ -402,9 +411,11 @@ TEST_F(PagerTest, TheFocusStaysOnItsPageNumberAndFollowsTheCurrentPageWhenItLeav
              {Page, 1, "(«) (‹) 1* 2 3 4 5 6 7 › »", "7"},
              {Page, 12, "« ‹ 6 7 8 9 10 11 12* (›) (»)", "7"},
              {Pages, 20, "« ‹ 9 10 11 12* 13 14 15 › »", "12"}, // 7 has left
+             {Page, 8, "« ‹ 5 6 7 8* 9 10 11 › »", "7"},        // and is back
              {Page, 20, "« ‹ 14 15 16 17 18 19 20* (›) (»)", "20"},
              {Pages, 0, "(«) (‹) (›) (»)", "the bar"},
              {Pages, 2, "(«) (‹) 1* 2 › »", "1"},
+             {Pages, 8, "(«) (‹) 1* 2 3 4 5 6 7 › »", "7"},
          }) {
         SCOPED_TRACE(QStringLiteral("%1 %2")
                          .arg(step.kind == Pages ? "pages" : "page")
@@ -418,13 +429,14 @@ TEST_F(PagerTest, TheFocusStaysOnItsPageNumberAndFollowsTheCurrentPageWhenItLeav
         EXPECT_EQ(barReading(*bar), step.shown);
         EXPECT_EQ(focusPlace(), step.focus);
     }
-    // The focus moved by the bar takes Tab on from where it stands.
+    // Tab goes on from where the focus stands.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(focusPlace(), "2");
+    EXPECT_EQ(focusPlace(), "›");
 }
 
 // Space on a focused arrow moves the page; the arrow disabled by it hands the focus to the
-// current page's button, not to the next control of the window.
+// current page's button, not to the next control of the window, and takes it back once it is
+// enabled again, unless the user has moved it meanwhile.
 TEST_F(PagerTest, AFocusedArrowThatBecomesDisabledHandsTheFocusToTheCurrentPage) {
     show(700);
     holdPages(12);
@@ -434,18 +446,28 @@ TEST_F(PagerTest, AFocusedArrowThatBecomesDisabledHandsTheFocusToTheCurrentPage)
     settle();
     EXPECT_EQ(manager->page(), 12);
     EXPECT_EQ(focusPlace(), "12");
+    // More pages stream in: the arrow is enabled again and takes the focus back.
+    holdPages(14);
+    settle();
+    EXPECT_EQ(focusPlace(), "»");
 
     bar->firstButton()->setFocus(Qt::BacktabFocusReason);
     QTest::keyClick(bar->firstButton(), Qt::Key_Space);
     settle();
     EXPECT_EQ(manager->page(), 1);
     EXPECT_EQ(focusPlace(), "1");
+    // The user moves the focus on: it stays where the user put it.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(focusPlace(), "2");
+    manager->setPage(2);
+    settle();
+    EXPECT_EQ(focusPlace(), "2");
 
     // An arrow that stays enabled keeps the focus.
     bar->nextButton()->setFocus(Qt::BacktabFocusReason);
     QTest::keyClick(bar->nextButton(), Qt::Key_Space);
     settle();
-    EXPECT_EQ(manager->page(), 8);
+    EXPECT_EQ(manager->page(), 9); // 2 + 7
     EXPECT_EQ(focusPlace(), "›");
 }
 

@@ -3,6 +3,7 @@
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_pagination_window.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -38,6 +39,7 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* p
         button->setAutoRaise(true);
         button->setCursor(Qt::PointingHandCursor);
         button->hide();
+        button->installEventFilter(this);
         connect(button, &QToolButton::clicked, this, [this, slot] {
             if (_numberOf[slot] > 0)
                 goTo(_numberOf[slot]);
@@ -74,6 +76,7 @@ QToolButton* KorvoPagination::iconButton(const QString& glyph, const QString& ti
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(45, 45);
+    button->installEventFilter(this);
     return button;
 }
 
@@ -126,32 +129,40 @@ QToolButton* KorvoPagination::pageButton(qint64 number) const {
     return nullptr;
 }
 
-QWidget* KorvoPagination::focusAfterChange(QWidget* focused, qint64 focusedNumber,
-                                           bool focusedEnabled) {
-    QWidget* current = pageButton(page());
-    if (!current)
-        current = this;
-    if (focusedNumber > 0) {
-        // A page button stands for its number: the focus goes where that number is now, or to
-        // the current page when it has left the window.
-        QToolButton* same = pageButton(focusedNumber);
-        return same ? same : current;
+bool KorvoPagination::eventFilter(QObject* watched, QEvent* event) {
+    // The user put the focus on a button: the bar's own moves come with _movingFocus set, and a
+    // focus that comes back with the window or from a popup was put there before.
+    if (event->type() == QEvent::FocusIn && !_movingFocus) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            keepFocusOf(static_cast<QWidget*>(watched));
     }
-    return focused == this || !focusedEnabled ? current : focused;
+    return QWidget::eventFilter(watched, event);
+}
+
+void KorvoPagination::keepFocusOf(QWidget* control) {
+    _standIn = nullptr;
+    _keptNumber = 0;
+    _keptArrow = nullptr;
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+        if (_numbered[slot] == control)
+            _keptNumber = _numberOf[slot];
+    for (QToolButton* arrow : {_first, _previous, _next, _last})
+        if (arrow == control)
+            _keptArrow = arrow;
+}
+
+QWidget* KorvoPagination::focusedControl() {
+    if (hasFocus())
+        return this;
+    QWidget* widget = focusWidget();
+    return widget && widget->hasFocus() ? widget : nullptr;
 }
 
 void KorvoPagination::showPages() {
-    // The focused control of the bar and, for a page button, the page it stood for.
-    QWidget* focused = nullptr;
-    qint64 focusedNumber = 0;
-    if (QWidget* widget = focusWidget(); widget && widget->hasFocus()) {
-        focused = widget;
-        for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
-            if (_numbered[slot] == widget)
-                focusedNumber = _numberOf[slot];
-    } else if (hasFocus()) {
-        focused = this;
-    }
+    QWidget* focused = focusedControl();
+    if (focused && focused != _standIn)
+        keepFocusOf(focused);
 
     // Everything changes before the bar is laid out and drawn again: a paint between the steps
     // would show numbers missing or twice.
@@ -173,23 +184,40 @@ void KorvoPagination::showPages() {
                                                                {_previous, page() > 1},
                                                                {_next, page() < totalPage()},
                                                                {_last, page() < totalPage()}}};
-
-    // The focus moves before a hidden or disabled button would pass it on to the next control of
-    // the window. It only ever comes here from the keyboard (the buttons take no focus from the
-    // mouse), so it keeps the keyboard's mark.
-    if (focused) {
-        bool focusedEnabled = true;
-        for (const auto& [arrow, enabled] : arrows)
-            if (arrow == focused)
-                focusedEnabled = enabled;
-        QWidget* target = focusAfterChange(focused, focusedNumber, focusedEnabled);
-        if (target != focused)
-            target->setFocus(Qt::TabFocusReason);
-    }
     for (const auto& [arrow, enabled] : arrows) {
-        arrow->setEnabled(enabled);
+        if (enabled)
+            arrow->setEnabled(true); // before the focus may come to it
         arrow->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
     }
+
+    // The focus moves before a hidden or disabled button would pass it on to the next control of
+    // the window. A page button stands for its number: the focus goes where that number is now.
+    // When the user's button is gone (its number out of the window, its arrow disabled), the
+    // current page's button holds the focus in its place, until the user's button is back: the
+    // number of pages of a streaming trace goes down and up again from one refresh to the next.
+    if (focused) {
+        QWidget* kept = _keptNumber > 0 ? pageButton(_keptNumber) : nullptr;
+        for (const auto& [arrow, enabled] : arrows)
+            if (arrow == _keptArrow && enabled)
+                kept = arrow;
+        QWidget* target = kept;
+        if (!target) {
+            target = pageButton(page());
+            if (!target)
+                target = this;
+        }
+        _standIn = kept ? nullptr : target;
+        if (target != focused) {
+            // The focus only ever comes to the bar from the keyboard (its buttons take none from
+            // the mouse): it keeps the keyboard's mark.
+            _movingFocus = true;
+            target->setFocus(Qt::TabFocusReason);
+            _movingFocus = false;
+        }
+    }
+    for (const auto& [arrow, enabled] : arrows)
+        if (!enabled)
+            arrow->setEnabled(false);
     for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
         if (_numberOf[slot] == 0)
             _numbered[slot]->hide();

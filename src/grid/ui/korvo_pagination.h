@@ -22,8 +22,9 @@ namespace velmar {
 // The bar keeps its buttons for its whole life and changes their texts, visibility and state in
 // place, laid out before anything is drawn: a trace that streams changes the number of pages many
 // times a second. A page button with the keyboard focus keeps it on its page number while the
-// window of numbers moves; when that number leaves the window the focus goes to the current
-// page's button, and an arrow that becomes disabled under the focus hands it there too.
+// window of numbers moves. While that number is out of the window, or the focused arrow disabled,
+// the current page's button holds the focus, and hands it back once the user's button is there
+// again; the focus never leaves the bar on its own.
 //
 // The state manager must outlive the bar. User-interface thread only.
 class KorvoPagination : public QWidget, private KorvoStateWithChange {
@@ -54,6 +55,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateState(const KorvoNotifierEvent& event) override;
@@ -61,10 +63,10 @@ private:
     void showPages();
     // The shown numbered button of `number`, or null.
     QToolButton* pageButton(qint64 number) const;
-    // Where the focus of the bar goes once the buttons show the new pages: `focused` is the
-    // control that has it, `focusedNumber` the page a focused page button stood for (0 for
-    // another control), `focusedEnabled` whether that control stays enabled.
-    QWidget* focusAfterChange(QWidget* focused, qint64 focusedNumber, bool focusedEnabled);
+    // The bar's control that has the focus (the bar itself while it holds it), or null.
+    QWidget* focusedControl();
+    // The focus the user put on `control`: what it stands for is kept.
+    void keepFocusOf(QWidget* control);
     void goTo(qint64 page);
     QToolButton* iconButton(const QString& glyph, const QString& tip);
     void styleArrows();
@@ -80,6 +82,12 @@ private:
     std::array<QToolButton*, MAX_NUMBERED> _numbered{};
     // The page number each numbered button stands for, 0 while hidden.
     std::array<qint64, MAX_NUMBERED> _numberOf{};
+    // Where the user put the focus: a page number, or an arrow; and the control that holds the
+    // focus in its place while it is gone (null while the focus is where the user put it).
+    qint64 _keptNumber = 0;
+    QToolButton* _keptArrow = nullptr;
+    QWidget* _standIn = nullptr;
+    bool _movingFocus = false;
 };
 
 } // namespace velmar
