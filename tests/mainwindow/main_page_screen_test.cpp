@@ -1661,7 +1661,7 @@ TEST_F(MainPageScreenTest, TheThemeSwitchTheVisualizerAndADroppedFileAnswerOnThe
 
 // The theme switch turned as a screen reader turns it, through its accessibility interface: the
 // toggle action (which toggles the switch without a click) and the press action each change the
-// theme, and the switch says "on" exactly while the theme is dark.
+// theme, and the switch, named as its tooltip, says "on" exactly while the theme is dark.
 TEST_F(MainPageScreenTest, TheThemeSwitchTurnedThroughItsAccessibleActionsTurnsTheTheme) {
     importDemo();
     themed = true;
@@ -1679,6 +1679,7 @@ TEST_F(MainPageScreenTest, TheThemeSwitchTurnedThroughItsAccessibleActionsTurnsT
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Light/Black Theme"));
     ASSERT_NE(theme(), "dark");
     ASSERT_FALSE(accessible->state().checked);
 

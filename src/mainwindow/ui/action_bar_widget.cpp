@@ -74,6 +74,7 @@ ActionBarWidget::ActionBarWidget(QWidget* parent) : QWidget(parent) {
     _theme = new ToggleSwitch(QColor(CONNECTED_GREEN), this);
     _theme->setObjectName(QStringLiteral("themeSwitch"));
     _theme->setToolTip(QStringLiteral("Light/Black Theme"));
+    _theme->setAccessibleName(_theme->toolTip());
     _theme->setToolTipDuration(-1);
     // However the switch is turned (the mouse, Space, or a screen reader's toggle action, which
     // toggles without a click), the theme follows it; the rebuild sets it back to the theme in
