@@ -9,7 +9,6 @@
 #include <array>
 #include <optional>
 
-class QHBoxLayout;
 class QToolButton;
 
 namespace velmar {
