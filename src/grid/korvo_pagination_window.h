@@ -16,7 +16,7 @@ struct KorvoPaginationWindow {
     // Whole hundreds of pixels beyond 350, 0 to 3.
     static qint64 itemSize(double availableWidth);
     // The jump of the previous and next buttons, also the most numbered buttons shown.
-    static qint64 pagesToMove(qint64 itemSize) { return 2 * itemSize + 1; }
+    static constexpr qint64 pagesToMove(qint64 itemSize) { return 2 * itemSize + 1; }
 
     struct Range {
         qint64 start = 0; // first page index shown

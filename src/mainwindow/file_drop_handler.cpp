@@ -30,6 +30,17 @@ void FileDropHandler::onFilesDropped(const QStringList& paths) {
     next();
 }
 
+void FileDropHandler::hold() {
+    ++_holds;
+}
+
+void FileDropHandler::release() {
+    if (_holds == 0 || --_holds > 0 || !_waitsForRelease)
+        return;
+    _waitsForRelease = false;
+    next();
+}
+
 void FileDropHandler::endDrop() {
     _files.clear();
     emit dropHandled();
@@ -42,6 +53,10 @@ void FileDropHandler::endDrop() {
 }
 
 void FileDropHandler::next() {
+    if (_holds > 0) {
+        _waitsForRelease = true;
+        return;
+    }
     if (_files.isEmpty())
         return endDrop();
     const QString path = _files.takeFirst();

@@ -40,7 +40,8 @@ struct DropActions {
 // The main page's drop target: the dropped files are handled one after the other by their
 // extension (compared exactly, case included), each import awaited before the next file. A bus
 // database import or an ".esf" transfer ends the handling of its drop. A drop that arrives while
-// another is being handled waits for it.
+// another is being handled waits for it. While the handler is held (an import's summary waits to
+// be read), no next file is taken: the files wait until every hold is released.
 class FileDropHandler : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,9 @@ public:
 
     void onFilesDropped(const QStringList& paths);
     bool isBusy() const { return _busy; }
+    // Holds counted: each hold() is ended by one release().
+    void hold();
+    void release();
 
     // The part of the file name from its last "." on; empty without one.
     static QString extensionOf(const QString& path);
@@ -67,6 +71,9 @@ private:
     QQueue<QStringList> _drops;
     QStringList _files;
     bool _busy = false;
+    int _holds = 0;
+    // A next file waits for the holds to end.
+    bool _waitsForRelease = false;
 };
 
 } // namespace velmar

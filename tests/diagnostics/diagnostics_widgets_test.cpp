@@ -6,6 +6,7 @@
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/show_toast.h"
+#include "support/accessible_names.h"
 #include "support/control_contrast.h"
 #include "support/temporary_settings.h"
 
@@ -70,6 +71,30 @@ TEST_F(DrawerViewTest, EditModeTurnsThePenIntoDelete) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old tiles go
     EXPECT_TRUE(view->findChild<QPushButton*>(QStringLiteral("entry0")));
     EXPECT_FALSE(view->findChild<QPushButton*>(QStringLiteral("entry1")));
+}
+
+// A screen reader says what each control of the drawer does: the icon row's edit mode, import and
+// add, and each entry's name and icon, which renames the entry, or deletes it in edit mode.
+TEST_F(DrawerViewTest, EveryControlTheKeyboardReachesSaysWhatItDoes) {
+    PrefService::setStringList(QStringLiteral("drawerName"), {"a", "b"});
+    PrefService::setStringList(QStringLiteral("drawerType"), {"UDS", "RAW_BYTES"});
+    auto* view = new DiagnoseDrawerView(&window);
+    const auto name = [view](const char* objectName) {
+        auto* control = view->findChild<QWidget*>(QLatin1String(objectName));
+        return control ? QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name)
+                       : QStringLiteral("(none)");
+    };
+    EXPECT_EQ(test::controlsWithoutAName(view), QStringList());
+    EXPECT_EQ(name("editMode"), QStringLiteral("edit mode"));
+    EXPECT_EQ(name("import"), QStringLiteral("import from Diagnose_Files Directory"));
+    EXPECT_EQ(name("add"), QStringLiteral("add new service"));
+    EXPECT_EQ(name("entry1"), QStringLiteral("b"));
+    EXPECT_EQ(name("edit1"), QStringLiteral("rename b"));
+
+    view->toggleEditMode();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old tiles go
+    EXPECT_EQ(test::controlsWithoutAName(view), QStringList());
+    EXPECT_EQ(name("edit1"), QStringLiteral("delete b"));
 }
 
 // The icon row's figures are white on the "light" theme and black on the dark one, each on a disc

@@ -99,6 +99,40 @@ TEST(FileDropHandler, ADatabaseImportEndsItsDrop) {
     EXPECT_FALSE(handler.isBusy());
 }
 
+// While held (a settings import's summary waits to be read), no next file is taken, neither of
+// the drop being handled nor of a drop that arrives meanwhile; every hold must be released.
+TEST(FileDropHandler, AHeldHandlerTakesNoFileUntilEveryHoldIsReleased) {
+    RecordedActions recorded;
+    FileDropHandler handler(recorded.actions());
+    QSignalSpy handled(&handler, &FileDropHandler::dropHandled);
+    handler.onFilesDropped({"p.json", "b.csv"});
+    handler.hold(); // the import's summary comes up as the import ends
+    handler.hold(); // and another one
+    recorded.finishPending();
+    handler.onFilesDropped({"c.txt"});
+    EXPECT_EQ(recorded.calls, QStringList{"settings p.json"});
+    handler.release();
+    EXPECT_EQ(recorded.calls, QStringList{"settings p.json"});
+    EXPECT_TRUE(handler.isBusy());
+    handler.release();
+    EXPECT_EQ(recorded.calls,
+              (QStringList{"settings p.json", "trace b.csv",
+                           "toast only (.dbc,.ldf,.esf and .csv) files are supported 7000"}));
+    EXPECT_EQ(handled.count(), 2);
+    EXPECT_FALSE(handler.isBusy());
+
+    // Held while idle: a drop waits, and is taken at the release; a release too many changes
+    // nothing.
+    handler.hold();
+    handler.onFilesDropped({"d.csv"});
+    EXPECT_EQ(recorded.calls.size(), 3);
+    handler.release();
+    handler.release();
+    EXPECT_EQ(recorded.calls.last(), QStringLiteral("trace d.csv"));
+    handler.onFilesDropped({"e.csv"});
+    EXPECT_EQ(recorded.calls.last(), QStringLiteral("trace e.csv"));
+}
+
 TEST(FileDropHandler, EachExtensionGoesToItsAction) {
     const QString unsupported = "toast only (.dbc,.ldf,.esf and .csv) files are supported 7000";
     const struct {

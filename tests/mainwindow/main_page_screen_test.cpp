@@ -91,6 +91,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -1656,6 +1657,52 @@ TEST_F(MainPageScreenTest, TheThemeSwitchTheVisualizerAndADroppedFileAnswerOnThe
     ASSERT_TRUE(QTest::qWaitFor([&] { return ShowToast::current(current->window()); }, 2000));
     EXPECT_EQ(ShowToast::current(current->window())->text(),
               "preferences can only be loaded when the velmarBox is connected");
+}
+
+// The theme switch turned as a screen reader turns it, through its accessibility interface: the
+// toggle action (which toggles the switch without a click) and the press action each change the
+// theme, and the switch, named as its tooltip, says "on" exactly while the theme is dark.
+TEST_F(MainPageScreenTest, TheThemeSwitchTurnedThroughItsAccessibleActionsTurnsTheTheme) {
+    importDemo();
+    themed = true;
+    MyHomePage* current = start(1280);
+    ASSERT_NE(current, nullptr);
+    auto* themeSwitch = current->appBar()->findChild<ToggleSwitch*>(QStringLiteral("themeSwitch"));
+    ASSERT_NE(themeSwitch, nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(themeSwitch);
+    ASSERT_NE(accessible, nullptr);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    const auto theme = [] { return PrefService::getString(key(APPL_THEME)).value_or(QString()); };
+    const auto settle = [this] {
+        timers.advance(ThemeTransition::duration);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Light/Black Theme"));
+    ASSERT_NE(theme(), "dark");
+    ASSERT_FALSE(accessible->state().checked);
+
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(theme(), "dark");
+    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_EQ(QApplication::palette().window().color(),
+              AppTheme::fromType(ThemeType::FlockGreen_Dark).palette().window().color());
+
+    actions->doAction(QAccessibleActionInterface::toggleAction());
+    settle();
+    EXPECT_EQ(theme(), "light");
+    EXPECT_FALSE(accessible->state().checked);
+
+    // The press action clicks a moment later, as a key press would.
+    QSignalSpy clicked(themeSwitch, &QAbstractButton::clicked);
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(clicked.wait(30000));
+    settle();
+    EXPECT_EQ(theme(), "dark");
+    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_EQ(page(), current);
 }
 
 // A theme switch re-polishes every widget of the application while it walks a list of them: no

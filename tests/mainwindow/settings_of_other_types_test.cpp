@@ -31,6 +31,7 @@
 #include "shell/ui/dialog_placement.h"
 #include "shell/ui/dialog_title_room.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/show_toast.h"
 #include "shell/ui/start_up_wid.h"
 #include "shell/ui/text_message_box.h"
 #include "shell/window_size.h"
@@ -54,10 +55,12 @@
 #include <map>
 
 #include <QApplication>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -178,6 +181,8 @@ protected:
         HomePageSetup result =
             test::applicationPageSetup(dialogs, context, timers, filterText, boxPort);
         result.settingsImports = imports;
+        if (askToClose)
+            result.confirmClose = {}; // the window's own question
         return result;
     }
 
@@ -265,6 +270,7 @@ protected:
     std::shared_ptr<SettingsImports> imports = std::make_shared<SettingsImports>();
     std::unique_ptr<RestartableRoot> root;
     QStringList typeProblems;
+    bool askToClose = false;
 };
 
 class SettingsOfOtherTypesTest : public SettingsImportPageTest,
@@ -304,6 +310,103 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     ASSERT_NE(shownPage(true), nullptr);
     ASSERT_EQ(summaries().size(), 1);
     EXPECT_TRUE(summaries().first()->isVisible());
+}
+
+// A summary that arrives while the window asks "Do you want to close?" waits behind the question:
+// the question keeps the top and the keyboard until it is answered, and the summary comes up once
+// it has been, with its OK focused.
+TEST_F(SettingsImportPageTest, ASummaryThatArrivesDuringTheCloseQuestionWaitsUntilItIsAnswered) {
+    askToClose = true;
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString path = work.filePath(QStringLiteral("in.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    dialogs.pickedFile = path;
+    page->runMenuEntry(AppBarActionsEnum::importsetting); // ends while the question is open
+
+    const auto summary = [this] {
+        return root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+    };
+    bool summaryArrived = false;
+    bool summaryShown = true;
+    QString focusedWindow;
+    QTimer::singleShot(0, [&] {
+        auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question)
+            return;
+        summaryArrived = test::waitUntil([&] { return summary() != nullptr; });
+        QCoreApplication::processEvents();
+        summaryShown = summary() && summary()->isVisible();
+        if (QWidget* focused = QApplication::focusWidget())
+            focusedWindow = focused->window()->windowTitle();
+        EXPECT_EQ(QApplication::activeModalWidget(), question);
+        for (QAbstractButton* button : question->buttons())
+            if (button->text() == QStringLiteral("No"))
+                button->click();
+    });
+    QTimer::singleShot(30000, [] { // never left hanging in a modal loop
+        if (QWidget* dialog = QApplication::activeModalWidget())
+            static_cast<QDialog*>(dialog)->reject();
+    });
+    root->close();
+    EXPECT_TRUE(root->isVisible()) << "the answer was No";
+    EXPECT_TRUE(summaryArrived);
+    EXPECT_FALSE(summaryShown) << "the summary came up over the question";
+    EXPECT_EQ(focusedWindow, QStringLiteral("Do you want to close?"));
+
+    ASSERT_TRUE(test::waitUntil([&] { return summary() && summary()->isVisible(); }));
+    ASSERT_TRUE(test::waitUntil([&] {
+        QWidget* focused = QApplication::focusWidget();
+        return focused && focused->window() == summary();
+    }));
+    EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget())->text(),
+              QStringLiteral("OK"));
+}
+
+// The window stays a drop target while a summary waits for its OK (the system hands a drop to a
+// window only while no modal window blocks it), and what is dropped meanwhile is handled once the
+// summary has been read.
+TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreTakenOnceItIsRead) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    const QString path = work.filePath(QStringLiteral("in.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    dialogs.pickedFile = path;
+    page->runMenuEntry(AppBarActionsEnum::importsetting);
+    TextMessageBox* summary = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        return summary && summary->isVisible();
+    }));
+    EXPECT_EQ(QGuiApplication::modalWindow(), nullptr) << "a modal summary blocks every drop";
+
+    QFile notes(work.filePath(QStringLiteral("notes.txt")));
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(notes.fileName())});
+    QSignalSpy handled(&page->dropHandler(), &FileDropHandler::dropHandled);
+    QDropEvent drop(QPointF(200, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the page: outside a real drag the application passes no drop on.
+    static_cast<QObject*>(page)->event(&drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(handled.count(), 0) << "handled while the summary waits for its OK";
+
+    QPushButton* ok = nullptr;
+    for (QPushButton* button : summary->findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("OK"))
+            ok = button;
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    ASSERT_TRUE(test::waitUntil([&] { return handled.count() == 1; }));
+    ShowToast* toast = ShowToast::current(page->window());
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->text(), QStringLiteral("only (.dbc,.ldf,.esf and .csv) files are supported "));
 }
 
 // Records the sizes a window takes once it is shown.

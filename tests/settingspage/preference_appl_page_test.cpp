@@ -19,6 +19,7 @@
 #include "shell/ui/toggle_switch.h"
 #include "shell/ui/wheel_guard.h"
 #include "shell/work_folders.h"
+#include "support/accessible_names.h"
 #include "support/box_port_over_tcp.h"
 #include "support/control_contrast.h"
 #include "support/qt_print.h"
@@ -26,6 +27,7 @@
 #include "support/temporary_settings.h"
 #include "support/wheel_turn.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
@@ -200,6 +202,36 @@ TEST_F(PreferenceApplPageTest, SwitchesShowTheirSectionsAfterARebuild) {
     EXPECT_EQ(PrefService::getString(spk::MQTT_SERVER_VARIANT), QStringLiteral("Subscribe "));
     EXPECT_EQ(PrefService::getString(spk::LOCAL_SERVER_VARIANT), QStringLiteral("Publish"));
     EXPECT_EQ(commandsSent(1), QList<QByteArray>{"SEED_KEY_PREF_TAG1"});
+}
+
+// A screen reader says what each control of the page is for: every control the keyboard reaches
+// has a name, a switch, check box or radio button its row's title (and its description), also in
+// the sections that their switches open.
+TEST_F(PreferenceApplPageTest, EveryControlTheKeyboardReachesHasAName) {
+    PreferenceApplPage page(&link.port);
+    const auto named = [&page] {
+        EXPECT_EQ(test::controlsWithoutAName(&page), QStringList());
+        qsizetype switches = 0;
+        for (SwitchPreference* row : page.findChildren<SwitchPreference*>()) {
+            QAccessibleInterface* toggle = QAccessible::queryAccessibleInterface(row->toggle());
+            EXPECT_EQ(toggle->text(QAccessible::Name), row->title());
+            EXPECT_EQ(toggle->role(), QAccessible::CheckBox) << row->title().toStdString();
+            ++switches;
+        }
+        return switches;
+    };
+    EXPECT_GE(named(), 5);
+    auto* seedKey = row<SwitchPreference>(page, QStringLiteral("Seed/Key"));
+    ASSERT_NE(seedKey, nullptr);
+    EXPECT_EQ(
+        QAccessible::queryAccessibleInterface(seedKey->toggle())->text(QAccessible::Description),
+        QStringLiteral("enable Seed and Key options"));
+
+    for (const char* title : {"Seed/Key", "Enable mqtt Server"})
+        row<SwitchPreference>(page, QLatin1String(title))->onEnable();
+    QCoreApplication::processEvents(); // the rebuild
+    ASSERT_NE(page.findChild<QLineEdit*>(QStringLiteral("Seed/Key DLL:")), nullptr);
+    named();
 }
 
 // The pickers offer this system's libraries (".so" here) and programs (no extension here); the

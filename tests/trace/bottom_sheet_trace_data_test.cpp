@@ -13,6 +13,7 @@
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/accessible_names.h"
 #include "support/control_contrast.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
@@ -33,6 +34,7 @@
 #include "trace/ui/trace_grid_view.h"
 #include "trace/ui/trace_sheet_dialogs.h"
 #include "trace/ui/trace_toolbar.h"
+#include "trace/ui/transmit_panel.h"
 #include "trace_test_records.h"
 
 #include <QAbstractButton>
@@ -547,6 +549,67 @@ TEST_F(SheetViewTest, PagesAreHandedInAndTheDotsSwitchThem) {
     EXPECT_TRUE(boxInfo->isVisible());
     sheet->pageAnim(0);
     EXPECT_TRUE(transmit->isVisible());
+}
+
+// A screen reader says what each control of the sheet is for: the header's arrow, which shows or
+// hides the information area, "delete all dynamic messages" and "send", the transmit panel's
+// fields by the labels beside them, the toolbar's controls and the grid's page buttons.
+TEST_F(SheetViewTest, EveryControlTheKeyboardReachesHasAName) {
+    makeSheet();
+    auto* panel = new TransmitPanel(nullptr);
+    sheet->setTransmitPanel(panel);
+    deliver("0x1A0(RX0)", "01", 40);
+    flushRefresh();
+    const auto name = [](QWidget* control) {
+        return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
+    };
+    EXPECT_EQ(test::controlsWithoutAName(sheet.get()), QStringList());
+    EXPECT_EQ(name(sheet->collapseButton()), QStringLiteral("collapse Informations"));
+    EXPECT_EQ(name(panel->idField()), QStringLiteral("Message ID (HEX)"));
+    EXPECT_EQ(name(panel->dataField()).trimmed(), QStringLiteral("Message Data (HEX)"));
+    EXPECT_EQ(name(panel->cycleField()).trimmed(), QStringLiteral("Cycle time (ms)"));
+    QStringList header;
+    for (QToolButton* button :
+         sheet->collapseButton()->parentWidget()->findChildren<QToolButton*>())
+        header.append(name(button));
+    EXPECT_EQ(header,
+              QStringList({"collapse Informations", "delete all dynamic messages", "send"}));
+
+    sheet->collapseButton()->click();
+    EXPECT_EQ(name(sheet->collapseButton()), QStringLiteral("expand Informations"));
+}
+
+// Frames stream into the sheet and its grid is shown again at every refresh: a page button of the
+// pager that has the focus (Shift+Tab from the next control) keeps it, refresh after refresh, and
+// the pager's buttons stay the same widgets.
+TEST_F(SheetViewTest, AFocusedPageButtonKeepsTheFocusWhileFramesStream) {
+    makeSheet();
+    auto* pager = sheet->findChild<KorvoPagination*>();
+    ASSERT_NE(pager, nullptr);
+    deliver("0x1A0(RX0)", "01", 70); // 5 pages of 15
+    flushRefresh();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid().totalPage(), 5);
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    QToolButton* five = nullptr;
+    for (QToolButton* button : pager->findChildren<QToolButton*>())
+        if (button->isVisibleTo(pager) && button->text() == QStringLiteral("5"))
+            five = button;
+    ASSERT_NE(five, nullptr);
+    five->setFocus(Qt::BacktabFocusReason);
+    const QList<QToolButton*> buttons = pager->findChildren<QToolButton*>();
+
+    for (int refresh = 0; refresh < 20; ++refresh) {
+        deliver(refresh % 2 ? "0x1A0(RX0)" : "0x2B0(RX1)", "02", 5);
+        flushRefresh();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), five)
+            << "refresh " << refresh << ", " << grid().totalPage() << " pages";
+        ASSERT_EQ(five->text(), QStringLiteral("5"));
+    }
+    EXPECT_GT(grid().totalPage(), 5);
+    EXPECT_EQ(pager->findChildren<QToolButton*>(), buttons);
 }
 
 // Pixels of an image of the sheet near colour inside the grid's cell of a row and column.

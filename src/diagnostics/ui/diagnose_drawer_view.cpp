@@ -46,12 +46,13 @@ QPixmap roundIcon() {
     return round;
 }
 
+// An icon that a screen reader calls `accessibleName`.
 QToolButton* iconButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& name,
-                        const QString& toolTip = {}) {
+                        const QString& accessibleName) {
     auto* button = new QToolButton(parent);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setObjectName(name);
-    button->setToolTip(toolTip);
+    button->setAccessibleName(accessibleName);
     button->setAutoRaise(true);
     return button;
 }
@@ -97,10 +98,11 @@ DiagnoseDrawerView::DiagnoseDrawerView(QWidget* parent, TimerSource& timers)
 
     auto* icons = new QHBoxLayout;
     icons->setSpacing(20);
-    auto* close = rowButton(QStringLiteral("editMode"));
-    auto* import = rowButton(QStringLiteral("import"));
-    import->setToolTip(QStringLiteral("import from Diagnose_Files Directory"));
-    auto* add = rowButton(QStringLiteral("add"));
+    auto* close = rowButton(QStringLiteral("editMode"), QStringLiteral("edit mode"));
+    auto* import =
+        rowButton(QStringLiteral("import"), QStringLiteral("import from Diagnose_Files Directory"));
+    import->setToolTip(import->accessibleName());
+    auto* add = rowButton(QStringLiteral("add"), QStringLiteral("add new service"));
     paintRowIcons();
     connect(close, &QToolButton::clicked, this, &DiagnoseDrawerView::toggleEditMode);
     connect(import, &QToolButton::clicked, this, &DiagnoseDrawerView::importEntries);
@@ -199,9 +201,13 @@ QWidget* DiagnoseDrawerView::entryTile(qsizetype index) {
     font.setBold(true);
     font.setPointSize(window()->width() >= wideWindow ? 17 : 14);
     name->setFont(font);
+    // What the icon does in the mode shown.
+    const QString entryName = _drawer.drawerName().at(index);
     auto* edit = iconButton(
         tile, _drawerEditMode ? QStyle::SP_DialogDiscardButton : QStyle::SP_FileDialogDetailedView,
-        QStringLiteral("edit%1").arg(index));
+        QStringLiteral("edit%1").arg(index),
+        (_drawerEditMode ? QStringLiteral("delete %1") : QStringLiteral("rename %1"))
+            .arg(entryName));
     connect(name, &QPushButton::clicked, this, [this, index] { openEntry(index); });
     connect(edit, &QToolButton::clicked, this, [this, index] { editEntry(index); });
     row->addWidget(name, 1);
@@ -209,9 +215,10 @@ QWidget* DiagnoseDrawerView::entryTile(qsizetype index) {
     return tile;
 }
 
-QToolButton* DiagnoseDrawerView::rowButton(const QString& name) {
+QToolButton* DiagnoseDrawerView::rowButton(const QString& name, const QString& accessibleName) {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
+    button->setAccessibleName(accessibleName);
     button->setAutoRaise(true);
     button->setIconSize(QSize(ROW_ICON_SIZE, ROW_ICON_SIZE));
     _rowButtons.append(button);

@@ -50,8 +50,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // A button of the icon row (edit mode, import, add, in that order).
-    QToolButton* rowButton(const QString& name);
+    // A button of the icon row (edit mode, import, add, in that order), which a screen reader
+    // calls `accessibleName`.
+    QToolButton* rowButton(const QString& name, const QString& accessibleName);
     void paintRowIcons();
 
     void rebuild();

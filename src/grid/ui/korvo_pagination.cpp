@@ -2,8 +2,8 @@
 
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_pagination_window.h"
-#include "shell/ui/widget_disposal.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QToolButton>
 
@@ -15,6 +15,12 @@ QString argbName(KorvoArgb argb) {
     return QColor::fromRgba(argb).name(QColor::HexArgb);
 }
 
+// Style sheets are parsed and the button polished again on every set: set only what changed.
+void setStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 } // namespace
 
 KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent)
@@ -22,16 +28,27 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* p
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
+    // Made in the order they stand in, which is the order Tab takes.
     _first = iconButton(QStringLiteral("«"), tr("First page"));
     _previous = iconButton(QStringLiteral("‹"), tr("Previous pages"));
-    _next = iconButton(QStringLiteral("›"), tr("Next pages"));
-    _last = iconButton(QStringLiteral("»"), tr("Last page"));
-    _numbers = new QHBoxLayout;
-    _numbers->setSpacing(0);
     bar->addStretch();
     bar->addWidget(_first);
     bar->addWidget(_previous);
-    bar->addLayout(_numbers);
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot) {
+        auto* button = new QToolButton(this);
+        button->setAutoRaise(true);
+        button->setCursor(Qt::PointingHandCursor);
+        button->hide();
+        button->installEventFilter(this);
+        connect(button, &QToolButton::clicked, this, [this, slot] {
+            if (_numberOf[slot] > 0)
+                goTo(_numberOf[slot]);
+        });
+        bar->addWidget(button);
+        _numbered[slot] = button;
+    }
+    _next = iconButton(QStringLiteral("›"), tr("Next pages"));
+    _last = iconButton(QStringLiteral("»"), tr("Last page"));
     bar->addWidget(_next);
     bar->addWidget(_last);
     bar->addStretch();
@@ -44,13 +61,13 @@ KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* p
     styleArrows();
     connect(&stateManager, &KorvoGridStateManager::configurationChanged, this, [this] {
         styleArrows();
-        rebuild();
+        showPages();
     });
 
     // The page range comes into force with the bar.
     stateManager.setPage(stateManager.page(), true, false);
     updateState(KorvoNotifierEvent::forceUpdate());
-    rebuild();
+    showPages();
 }
 
 QToolButton* KorvoPagination::iconButton(const QString& glyph, const QString& tip) {
@@ -59,6 +76,7 @@ QToolButton* KorvoPagination::iconButton(const QString& glyph, const QString& ti
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(45, 45);
+    button->installEventFilter(this);
     return button;
 }
 
@@ -68,7 +86,15 @@ void KorvoPagination::styleArrows() {
                                          "QToolButton:disabled { color: %2; }")
                               .arg(argbName(style.iconColor), argbName(style.disabledIconColor));
     for (QToolButton* arrow : {_first, _previous, _next, _last})
-        arrow->setStyleSheet(sheet);
+        setStyleSheetIfChanged(arrow, sheet);
+}
+
+QString KorvoPagination::numberStyle(bool current) const {
+    const KorvoGridStyleConfig& style = stateManager().style();
+    return QStringLiteral("QToolButton { background: transparent; border: none;"
+                          " padding: 0px 0px 10px 5px; color: %1; %2 }")
+        .arg(argbName(current ? style.activatedBorderColor : style.iconColor),
+             current ? QStringLiteral("font-size: 18px;") : QString());
 }
 
 void KorvoPagination::updateState(const KorvoNotifierEvent&) {
@@ -80,7 +106,7 @@ void KorvoPagination::resizeEvent(QResizeEvent*) {
     const qint64 items = KorvoPaginationWindow::itemSize(width());
     if (items != _itemSize) {
         _itemSize = items;
-        rebuild();
+        showPages();
     }
 }
 
@@ -90,44 +116,112 @@ void KorvoPagination::goTo(qint64 target) {
 
 QList<qint64> KorvoPagination::shownPageNumbers() const {
     QList<qint64> numbers;
-    for (int i = 0; i < _numbers->count(); ++i) {
-        if (auto* button = qobject_cast<QToolButton*>(_numbers->itemAt(i)->widget()))
-            numbers.append(button->text().toLongLong());
-    }
+    for (const qint64 number : _numberOf)
+        if (number > 0)
+            numbers.append(number);
     return numbers;
 }
 
-void KorvoPagination::rebuild() {
-    // Also runs inside a theme switch's walk over all widgets (a new configuration).
-    while (QLayoutItem* item = _numbers->takeAt(0)) {
-        disposeWidget(item->widget());
-        delete item;
-    }
-    _first->setEnabled(page() > 1);
-    _previous->setEnabled(page() > 1);
-    _next->setEnabled(page() < totalPage());
-    _last->setEnabled(page() < totalPage());
-    for (QToolButton* arrow : {_first, _previous, _next, _last})
-        arrow->setCursor(arrow->isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+QToolButton* KorvoPagination::pageButton(qint64 number) const {
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+        if (number > 0 && _numberOf[slot] == number)
+            return _numbered[slot];
+    return nullptr;
+}
 
+bool KorvoPagination::eventFilter(QObject* watched, QEvent* event) {
+    // The user put the focus on a button: the bar's own moves come with _movingFocus set, and a
+    // focus that comes back with the window or from a popup was put there before.
+    if (event->type() == QEvent::FocusIn && !_movingFocus) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            keepFocusOf(static_cast<QWidget*>(watched));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void KorvoPagination::keepFocusOf(QWidget* control) {
+    _standIn = nullptr;
+    _keptNumber = 0;
+    _keptArrow = nullptr;
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+        if (_numbered[slot] == control)
+            _keptNumber = _numberOf[slot];
+    for (QToolButton* arrow : {_first, _previous, _next, _last})
+        if (arrow == control)
+            _keptArrow = arrow;
+}
+
+QWidget* KorvoPagination::focusedControl() {
+    if (hasFocus())
+        return this;
+    QWidget* widget = focusWidget();
+    return widget && widget->hasFocus() ? widget : nullptr;
+}
+
+void KorvoPagination::showPages() {
+    QWidget* focused = focusedControl();
+    if (focused && focused != _standIn)
+        keepFocusOf(focused);
+
+    // Everything changes before the bar is laid out and drawn again: a paint between the steps
+    // would show numbers missing or twice.
     const KorvoPaginationWindow::Range range =
         KorvoPaginationWindow::numberedRange(page(), totalPage(), _itemSize);
-    for (qint64 index = range.start; index < range.end; ++index) {
-        const qint64 number = index + 1;
-        auto* button = new QToolButton(this);
-        button->setText(QString::number(number));
-        button->setAutoRaise(true);
-        button->setCursor(Qt::PointingHandCursor);
-        const bool current = number == page();
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { background: transparent; border: none;"
-                           " padding: 0px 0px 10px 5px; color: %1; %2 }")
-                .arg(argbName(current ? stateManager().style().activatedBorderColor
-                                      : stateManager().style().iconColor),
-                     current ? QStringLiteral("font-size: 18px;") : QString()));
-        connect(button, &QToolButton::clicked, this, [this, number] { goTo(number); });
-        _numbers->addWidget(button);
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot) {
+        const qint64 number = range.start + qint64(slot) + 1;
+        _numberOf[slot] = number <= range.end ? number : 0;
+        if (_numberOf[slot] == 0)
+            continue;
+        QToolButton* button = _numbered[slot];
+        const QString text = QString::number(number);
+        if (button->text() != text)
+            button->setText(text);
+        setStyleSheetIfChanged(button, numberStyle(number == page()));
+        button->show();
     }
+    const std::array<std::pair<QToolButton*, bool>, 4> arrows{{{_first, page() > 1},
+                                                               {_previous, page() > 1},
+                                                               {_next, page() < totalPage()},
+                                                               {_last, page() < totalPage()}}};
+    for (const auto& [arrow, enabled] : arrows) {
+        if (enabled)
+            arrow->setEnabled(true); // before the focus may come to it
+        arrow->setCursor(enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    }
+
+    // The focus moves before a hidden or disabled button would pass it on to the next control of
+    // the window. A page button stands for its number: the focus goes where that number is now.
+    // When the user's button is gone (its number out of the window, its arrow disabled), the
+    // current page's button holds the focus in its place, until the user's button is back: the
+    // number of pages of a streaming trace goes down and up again from one refresh to the next.
+    if (focused) {
+        QWidget* kept = _keptNumber > 0 ? pageButton(_keptNumber) : nullptr;
+        for (const auto& [arrow, enabled] : arrows)
+            if (arrow == _keptArrow && enabled)
+                kept = arrow;
+        QWidget* target = kept;
+        if (!target) {
+            target = pageButton(page());
+            if (!target)
+                target = this;
+        }
+        _standIn = kept ? nullptr : target;
+        if (target != focused) {
+            // The focus only ever comes to the bar from the keyboard (its buttons take none from
+            // the mouse): it keeps the keyboard's mark.
+            _movingFocus = true;
+            target->setFocus(Qt::TabFocusReason);
+            _movingFocus = false;
+        }
+    }
+    for (const auto& [arrow, enabled] : arrows)
+        if (!enabled)
+            arrow->setEnabled(false);
+    for (std::size_t slot = 0; slot < _numbered.size(); ++slot)
+        if (_numberOf[slot] == 0)
+            _numbered[slot]->hide();
+    layout()->activate();
 }
 
 } // namespace velmar

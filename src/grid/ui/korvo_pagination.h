@@ -6,23 +6,33 @@
 
 #include <QWidget>
 
+#include <array>
 #include <optional>
 
-class QHBoxLayout;
 class QToolButton;
 
 namespace velmar {
 
 // The grid's footer bar of page buttons: first, previous, a window of numbered pages around the
 // current one (as many as the width allows, KorvoPaginationWindow), next and last. It shows the
-// page range in force when created and rebuilds its buttons whenever the page, the number of pages
-// or its width changes. Hand it to KorvoGrid as the footer.
+// page range in force when created and shows it again whenever the page, the number of pages or
+// its width changes. Hand it to KorvoGrid as the footer.
+//
+// The bar keeps its buttons for its whole life and changes their texts, visibility and state in
+// place, laid out before anything is drawn: a trace that streams changes the number of pages many
+// times a second. A page button with the keyboard focus keeps it on its page number while the
+// window of numbers moves. While that number is out of the window, or the focused arrow disabled,
+// the current page's button holds the focus, and hands it back once the user's button is there
+// again; the focus never leaves the bar on its own.
 //
 // The state manager must outlive the bar. User-interface thread only.
 class KorvoPagination : public QWidget, private KorvoStateWithChange {
     Q_OBJECT
 public:
     static constexpr int BAR_HEIGHT = 46;
+    // The most numbered buttons the bar ever shows.
+    static constexpr int MAX_NUMBERED =
+        int(KorvoPaginationWindow::pagesToMove(KorvoPaginationWindow::MAX_ITEM_SIZE));
 
     // Drawn in the state manager's style, and again whenever it takes a new configuration.
     explicit KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent = nullptr);
@@ -30,7 +40,7 @@ public:
     qint64 page() const { return _page.value_or(1); }
     qint64 totalPage() const { return _totalPage.value_or(0); }
     qint64 itemSize() const { return _itemSize; }
-    // The numbers on the numbered buttons, in order.
+    // The numbers on the shown numbered buttons, in order.
     QList<qint64> shownPageNumbers() const;
 
     QToolButton* firstButton() const { return _first; }
@@ -44,22 +54,39 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void updateState(const KorvoNotifierEvent& event) override;
-    void markNeedsRebuild() override { rebuild(); }
-    void rebuild();
+    void markNeedsRebuild() override { showPages(); }
+    void showPages();
+    // The shown numbered button of `number`, or null.
+    QToolButton* pageButton(qint64 number) const;
+    // The bar's control that has the focus (the bar itself while it holds it), or null.
+    QWidget* focusedControl();
+    // The focus the user put on `control`: what it stands for is kept.
+    void keepFocusOf(QWidget* control);
     void goTo(qint64 page);
     QToolButton* iconButton(const QString& glyph, const QString& tip);
     void styleArrows();
+    QString numberStyle(bool current) const;
+
     std::optional<qint64> _page;
     std::optional<qint64> _totalPage;
     qint64 _itemSize = 0;
-    QHBoxLayout* _numbers;
     QToolButton* _first;
     QToolButton* _previous;
     QToolButton* _next;
     QToolButton* _last;
+    std::array<QToolButton*, MAX_NUMBERED> _numbered{};
+    // The page number each numbered button stands for, 0 while hidden.
+    std::array<qint64, MAX_NUMBERED> _numberOf{};
+    // Where the user put the focus: a page number, or an arrow; and the control that holds the
+    // focus in its place while it is gone (null while the focus is where the user put it).
+    qint64 _keptNumber = 0;
+    QToolButton* _keptArrow = nullptr;
+    QWidget* _standIn = nullptr;
+    bool _movingFocus = false;
 };
 
 } // namespace velmar

@@ -74,8 +74,15 @@ ActionBarWidget::ActionBarWidget(QWidget* parent) : QWidget(parent) {
     _theme = new ToggleSwitch(QColor(CONNECTED_GREEN), this);
     _theme->setObjectName(QStringLiteral("themeSwitch"));
     _theme->setToolTip(QStringLiteral("Light/Black Theme"));
+    _theme->setAccessibleName(_theme->toolTip());
     _theme->setToolTipDuration(-1);
-    connect(_theme, &ToggleSwitch::clicked, this, [this] { emit themeToggled(); });
+    // However the switch is turned (the mouse, Space, or a screen reader's toggle action, which
+    // toggles without a click), the theme follows it; the rebuild sets it back to the theme in
+    // force.
+    connect(_theme, &ToggleSwitch::toggled, this, [this](bool dark) {
+        if (dark != _model.darkTheme)
+            emit themeToggled();
+    });
     layout()->addWidget(_theme);
     addGap(15);
     _notification = addButton("notification", QString(), {});
@@ -162,6 +169,8 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
     withNewCounts.busLoadPercent = model.busLoadPercent;
     const bool countsAlone = model == withNewCounts && pageWidth == _pageWidth && ink == _builtInk;
     _model = model;
+    // Also with nothing else changed: a turn of the switch that did not change the theme.
+    _theme->setChecked(model.darkTheme);
     _notification->setText(QString::number(model.frameCounter));
     _notification->setToolTip(model.notificationTooltip());
     _busLoad->setToolTip(model.busLoadTooltip());
@@ -182,7 +191,6 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
     };
     setIcon(_drawer, Figure::Drawer);
     setIcon(_visualizer, Figure::Chart);
-    _theme->setChecked(model.darkTheme);
 
     _notification->setVisible(model.notificationsOn);
     setIcon(_notification, Figure::Bell);

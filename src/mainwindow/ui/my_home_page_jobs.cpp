@@ -8,6 +8,7 @@
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "mainwindow/ui/progress_area.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/after_open_questions.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/styled_scroll_view.h"
@@ -39,7 +40,14 @@ void MyHomePage::showImportSummary(const QString& summary) {
                                    summary, owner ? owner : this);
     box->setObjectName(QStringLiteral("settingsImportSummary"));
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    // The summary tells and asks nothing, so the window stays a drop target while it is read
+    // (a modal one would refuse every drop): dropped files wait for its OK, as the next file of
+    // a drop waits for an import to end.
+    if (_drop) {
+        _drop->hold();
+        connect(box, &QDialog::finished, _drop, &FileDropHandler::release);
+    }
+    showAfterOpenQuestions(box);
 }
 
 void MyHomePage::startJobs() {

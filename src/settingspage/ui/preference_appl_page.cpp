@@ -107,8 +107,10 @@ QWidget* labelledField(const QString& label, const QString& text, QLineEdit** fi
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(label));
+    auto* name = new QLabel(label);
+    layout->addWidget(name);
     *field = new QLineEdit(text);
+    name->setBuddy(*field);
     (*field)->setObjectName(label);
     layout->addWidget(*field);
     return box;
@@ -179,12 +181,14 @@ PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, std::optional<qint64>
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("back"));
     back->setArrowType(Qt::LeftArrow);
+    back->setAccessibleName(QStringLiteral("back"));
     connect(back, &QToolButton::clicked, this, &PreferenceApplPage::leave);
     appBar->addWidget(back);
     appBar->addWidget(heading(QStringLiteral("Setting")));
     appBar->addStretch();
     layout->addLayout(appBar);
     _view = new StyledScrollView(buildSections(), this);
+    _view->scrollArea()->setAccessibleName(QStringLiteral("Setting"));
     // Each control stores its change at once: the wheel only ever scrolls the list.
     WheelGuard::leaveWheelToView(_view->scrollArea());
     // The list takes every pixel the app bar leaves.
@@ -280,6 +284,9 @@ void PreferenceApplPage::addPersonalization(QVBoxLayout* list) {
                            "color: %2; font-size: 16px; font-weight: bold; }")
                 .arg(colors[index].name(), ColorUtils::textOn(colors[index]).name()));
         circle->setText(index == marked ? QStringLiteral("\u2713") : QString());
+        const QString accent = QStringLiteral("accent colour %1").arg(index + 1);
+        circle->setAccessibleName(index == marked ? accent + QStringLiteral(", chosen") : accent);
+        circle->setAccessibleDescription(colors[index].name());
         connect(circle, &QToolButton::clicked, this, [this, index] {
             const AppTheme theme = ThemeSettings::pickAccent(index);
             if (ThemeSwitcher* switcher = ThemeSwitcher::of(this))
@@ -428,6 +435,7 @@ void PreferenceApplPage::addUtilities(QVBoxLayout* list) {
 void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
     auto* stepper = new BufferSizeStepper(_state.bufferStepCeilingMb());
     stepper->setObjectName(QStringLiteral("bufferSize"));
+    stepper->setAccessibleName(QStringLiteral("Trace Memory Buffer Size"));
     // "1,024.0": the C locale would leave the thousands separator out.
     stepper->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     stepper->setGroupSeparatorShown(true);
@@ -474,8 +482,10 @@ QWidget* PreferenceApplPage::fileField(const QString& label, const QString& hint
                                        std::function<void()> select, bool obscured) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->addWidget(new QLabel(label));
+    auto* name = new QLabel(label);
+    layout->addWidget(name);
     auto* field = new QLineEdit(text);
+    name->setBuddy(field);
     field->setObjectName(label);
     field->setPlaceholderText(hint);
     if (obscured)

@@ -12,11 +12,11 @@ PreferenceRow::PreferenceRow(const QString& title, const QString& desc, QWidget*
     auto* texts = new QVBoxLayout;
     texts->addWidget(_title);
     if (!desc.isEmpty()) {
-        auto* description = new QLabel(desc, this);
-        description->setObjectName(QStringLiteral("desc"));
-        description->setWordWrap(true);
-        description->setForegroundRole(QPalette::PlaceholderText); // the theme's greyWeak
-        texts->addWidget(description);
+        _description = new QLabel(desc, this);
+        _description->setObjectName(QStringLiteral("desc"));
+        _description->setWordWrap(true);
+        _description->setForegroundRole(QPalette::PlaceholderText); // the theme's greyWeak
+        texts->addWidget(_description);
     }
     _layout->setContentsMargins(16, 8, 16, 8);
     _layout->addLayout(texts, 1);
@@ -27,6 +27,10 @@ QString PreferenceRow::title() const {
 }
 
 void PreferenceRow::setTrailing(QWidget* control) {
+    // The control is what the keyboard reaches: a screen reader says the row's texts with it.
+    control->setAccessibleName(title());
+    if (_description)
+        control->setAccessibleDescription(_description->text());
     _layout->addWidget(control);
 }
 

@@ -8,7 +8,8 @@ class QLabel;
 namespace velmar {
 
 // The list row the preference controls share: the title, the description below it and the
-// control at the row's end. A click anywhere on the row outside the control is a tap.
+// control at the row's end, which takes the title as its accessible name and the description as
+// its accessible description. A click anywhere on the row outside the control is a tap.
 class PreferenceRow : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ protected:
 
 private:
     QLabel* _title;
+    QLabel* _description = nullptr;
     QHBoxLayout* _layout;
 };
 

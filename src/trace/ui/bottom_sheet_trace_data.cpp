@@ -97,8 +97,11 @@ QLabel* addLine(QVBoxLayout* layout) {
     return line;
 }
 
-QToolButton* iconButton(const QString& toolTip, int iconSize, QWidget* parent) {
+// An icon with `name` for a screen reader, and `toolTip` on the screen when not empty.
+QToolButton* iconButton(const QString& name, const QString& toolTip, int iconSize,
+                        QWidget* parent) {
     auto* button = new QToolButton(parent);
+    button->setAccessibleName(name);
     button->setToolTip(toolTip);
     button->setIconSize({iconSize, iconSize});
     button->setAutoRaise(true);
@@ -212,16 +215,17 @@ QWidget* BottomSheetTraceData::buildHeader() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(headerTitle(header));
     row->addStretch();
-    _collapse = iconButton(QString(), 30, header);
+    _collapse = iconButton(QString(), QString(), 30, header); // named with what it does next
     connect(_collapse, &QToolButton::clicked, &_state, &BottomSheetDemoState::toggleSheetCollapsed);
     row->addWidget(_collapse);
     row->addStretch();
-    _deleteAll = iconButton(QStringLiteral("delete all dynamic messages"), 25, header);
+    const QString deleteAll = QStringLiteral("delete all dynamic messages");
+    _deleteAll = iconButton(deleteAll, deleteAll, 25, header);
     connect(_deleteAll, &QToolButton::clicked, this,
             &BottomSheetTraceData::deleteAllDynamicMessagesRequested);
     row->addWidget(_deleteAll);
     row->addSpacing(10);
-    _send = iconButton(QString(), 25, header);
+    _send = iconButton(QStringLiteral("send"), QString(), 25, header);
     connect(_send, &QToolButton::clicked, this, &BottomSheetTraceData::sendRequested);
     row->addWidget(_send);
     return header;
@@ -281,6 +285,8 @@ int BottomSheetTraceData::currentPage() const {
 
 void BottomSheetTraceData::updateHeader() {
     paintHeaderIcons();
+    _collapse->setAccessibleName(_state.sheetCollapsed() ? QStringLiteral("expand Informations")
+                                                         : QStringLiteral("collapse Informations"));
     _pageArea->setVisible(!_state.sheetCollapsed());
 }
 

@@ -54,6 +54,7 @@ TraceGridView::TraceGridView(BottomSheetDemoState& state, Options options, QWidg
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);
+    _grid->setAccessibleName(QStringLiteral("Data Trace"));
     _grid->setAccessibleDescription(QLatin1String(KEYS_HINT));
     applyMarkColor();
     connect(&_state, &BottomSheetDemoState::traceListUpdate, this,

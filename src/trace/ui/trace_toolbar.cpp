@@ -70,10 +70,12 @@ TraceToolbar::TraceToolbar(TimerSource& timers, QWidget* parent)
 
     _stepDown = new LongPressButton(timers, this);
     _stepDown->setToolTip(QStringLiteral("step down /long press to oldest list"));
+    _stepDown->setAccessibleName(_stepDown->toolTip());
     connect(_stepDown, &LongPressButton::tapped, this, &TraceToolbar::stepDownRequested);
     connect(_stepDown, &LongPressButton::longPressed, this, &TraceToolbar::oldestRequested);
     _stepUp = new LongPressButton(timers, this);
     _stepUp->setToolTip(QStringLiteral("step up /long press to newest list"));
+    _stepUp->setAccessibleName(_stepUp->toolTip());
     connect(_stepUp, &LongPressButton::tapped, this, &TraceToolbar::stepUpRequested);
     connect(_stepUp, &LongPressButton::longPressed, this, &TraceToolbar::newestRequested);
     for (LongPressButton* button : {_stepDown, _stepUp}) {
@@ -98,6 +100,8 @@ TraceToolbar::TraceToolbar(TimerSource& timers, QWidget* parent)
 QToolButton* TraceToolbar::addButton(const QString& toolTip) {
     auto* button = new QToolButton(this);
     button->setToolTip(toolTip);
+    // An icon alone: a screen reader says what the tooltip says.
+    button->setAccessibleName(toolTip);
     button->setIconSize({ICON_SIZE, ICON_SIZE});
     button->setAutoRaise(true);
     _controls.append(button);

@@ -24,8 +24,10 @@ bool linVariant() {
            QLatin1String(LIN_VARIANT);
 }
 
-QLabel* fieldLabel(const QString& text, const QString& toolTip) {
+// The label beside `field`, which names the field for a screen reader too.
+QLabel* fieldLabel(const QString& text, const QString& toolTip, QLineEdit* field) {
     auto* label = new QLabel(text);
+    label->setBuddy(field);
     label->setToolTip(toolTip);
     label->setStyleSheet(QStringLiteral("color: grey; font-size: 13px; font-weight: bold;"));
     return label;
@@ -55,17 +57,19 @@ TransmitPanel::TransmitPanel(ApplPort* applPort, QWidget* parent)
 
     auto* grid = new QGridLayout;
     grid->addWidget(fieldLabel(QStringLiteral("Message ID (HEX)"),
-                               QStringLiteral("add message id in hex format")),
+                               QStringLiteral("add message id in hex format"), _idField),
                     0, 0);
     grid->addWidget(_idField, 0, 1);
     grid->addWidget(fieldLabel(QStringLiteral("Message Data (HEX) "),
-                               QStringLiteral("message bytes in hex format separated with -")),
+                               QStringLiteral("message bytes in hex format separated with -"),
+                               _dataField),
                     1, 0);
     grid->addWidget(_dataField, 1, 1);
     grid->addWidget(
         fieldLabel(
             QStringLiteral("Cycle time (ms) "),
-            QStringLiteral("keep empty for single shot message, 0ms stop the cyclic message")),
+            QStringLiteral("keep empty for single shot message, 0ms stop the cyclic message"),
+            _cycleField),
         2, 0);
     grid->addWidget(_cycleField, 2, 1);
     if (!linVariant()) {
