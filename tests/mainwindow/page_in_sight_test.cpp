@@ -1,10 +1,11 @@
 // What the main page shows stays in sight and in reach: the notices that wait for their "ok" cover
-// no control at any window size and in either theme, nor does a toast cover them; with the trace
-// sheet closed, every control the keyboard reaches lies whole in sight, in an order that leads
-// from the sheet's bar to the switches it shows.
+// no control at any window size and in either theme, nor does a toast cover them; every control
+// the keyboard reaches lies whole in sight (from its top where it is higher than its view), with
+// the trace sheet closed in an order that leads from the sheet's bar to the switches it shows.
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
 #include "boxlink/relay_keys.h"
+#include "cards/ui/message_card_widget.h"
 #include "cards/ui/shared_filter_text.h"
 #include "grid/ui/korvo_grid.h"
 #include "mainwindow/home_page_keys.h"
@@ -38,15 +39,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
 
 namespace velmar {
 namespace {
@@ -84,6 +89,17 @@ QList<QWidget*> controlsInSight(const QWidget* window) {
     return controls;
 }
 
+// A control as a Tab stop: a message card's are named after the card, which the card row makes
+// anew each time it comes back into sight.
+QString stopName(const QWidget* stop) {
+    for (const QWidget* at = stop; at; at = at->parentWidget())
+        if (const auto* card = qobject_cast<const MessageCardWidget*>(at))
+            return QStringLiteral("card %1 %2 '%3'")
+                .arg(card->index())
+                .arg(QLatin1String(stop->metaObject()->className()), stop->objectName());
+    return QString::number(quintptr(stop), 16);
+}
+
 std::string placeOf(const QWidget* widget, const QRect& rect) {
     const QString tip = widget->toolTip().isEmpty() ? QString() : " \"" + widget->toolTip() + '"';
     return QStringLiteral("%1 '%2'%3 at %4,%5 %6x%7")
@@ -94,6 +110,50 @@ std::string placeOf(const QWidget* widget, const QRect& rect) {
         .arg(rect.height())
         .toStdString();
 }
+
+// The viewport of the nearest scroll area that holds `widget`; null when none does.
+const QWidget* viewOf(const QWidget* widget) {
+    for (const QWidget* at = widget; at->parentWidget(); at = at->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+            area && area->viewport() == at)
+            return at;
+    return nullptr;
+}
+
+// How the focused `control` fails to show as the keyboard needs it (empty when it does): whole, or,
+// where it is higher than the view it lies in, whole across and from its top at the view's top.
+std::string notShown(const QWidget* control) {
+    const QRect whole(control->mapTo(control->window(), QPoint()), control->size());
+    const QRect shown = inSightInWindow(control);
+    if (shown == whole)
+        return {};
+    const QWidget* view = viewOf(control);
+    const QRect viewShown = view ? inSightInWindow(view) : QRect();
+    if (view && whole.height() > viewShown.height() && shown.top() == whole.top() &&
+        shown.top() == viewShown.top() && shown.left() == whole.left() &&
+        shown.right() == whole.right())
+        return {};
+    return placeOf(control, whole) + " shows only " + placeOf(control, shown) +
+           (view ? " of its view " + placeOf(view, viewShown) : std::string());
+}
+
+// Frames from the box while it lives, one every 20 ms: the page refreshes meanwhile what they
+// change (the cards, the tiles, the app bar's counters, the trace).
+class FrameStream {
+public:
+    explicit FrameStream(test::FakeBox& box) {
+        QObject::connect(&_ticks, &QTimer::timeout, [&box, this] {
+            _timeUs += 20'000;
+            box.send(test::FakeBox::record(0x100, _timeUs, QByteArray::fromHex("10275a80ff380500"),
+                                           0x88));
+        });
+        _ticks.start(20);
+    }
+
+private:
+    QTimer _ticks;
+    quint64 _timeUs = 0;
+};
 
 // The first start's window size and up, in both themes.
 struct SizeAndTheme {
@@ -223,7 +283,8 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
 }
 
 // With the trace sheet closed at 900 x 760, a whole cycle of Tab and one of Shift+Tab: every
-// control the focus comes to lies whole in sight, the main column's within the column's view above
+// control the focus comes to lies whole in sight (from its top where it is higher than its view,
+// whole across: a message card too), the main column's within the column's view above
 // the sheet, and the sheet's bar leads to the five switches the closed sheet shows and nothing
 // else of it. The column's view ends where the sheet begins, so that scrolling brings its end into
 // sight, and where the window ends once the sheet has gone.
@@ -260,11 +321,8 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
             QWidget* focused = QApplication::focusWidget();
             ASSERT_NE(focused, nullptr);
             reached.append(focused);
-            // Whole from top to bottom: the card pager lets the next card peek in at the side.
             const QRect whole(focused->mapTo(root.get(), QPoint()), focused->size());
-            const QRect inSight = inSightInWindow(focused);
-            EXPECT_TRUE(inSight.top() == whole.top() && inSight.bottom() == whole.bottom())
-                << placeOf(focused, whole) << " is cut";
+            EXPECT_EQ(notShown(focused), "");
             if (!sheet->isAncestorOf(focused)) {
                 EXPECT_FALSE(whole.intersects(sheetInWindow))
                     << placeOf(focused, whole) << " lies under the sheet";
@@ -300,7 +358,8 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
 // The notices waiting for their "ok" stand in the Tab order where they stand on the screen: at
 // the top, the top one first, before the app bar; also the first start's notice, shown before the
 // page was built again, and one shown before the new page had its cards. A round of Tab from the
-// top "ok" meets each control once and Shift+Tab goes the same round back. The control Tab or
+// top "ok" meets each control once and Shift+Tab goes the same round back, to the same message
+// cards, which the card row brings into sight one by one and makes anew. The control Tab or
 // Shift+Tab brings the focus to from an "ok" lies whole in the window, in the main column's view
 // above the closed sheet: the column shows it, wherever it was scrolled to.
 TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadToAreInSight) {
@@ -345,16 +404,21 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
             QCoreApplication::processEvents();
             return QApplication::focusWidget();
         };
+        // Each stop is named as it is reached: a card out of sight is gone at the round's end.
+        QStringList reachedNames;
         const auto round = [&](Qt::Key key) {
             oks.first()->setFocus(Qt::TabFocusReason);
             QList<QWidget*> reached;
-            do
+            reachedNames.clear();
+            do {
                 reached.append(press(key));
-            while (reached.last() != oks.first() && reached.size() < 300);
+                reachedNames.append(stopName(reached.last()));
+            } while (reached.last() != oks.first() && reached.size() < 300);
             return reached;
         };
 
         const QList<QWidget*> forth = round(Qt::Key_Tab);
+        const QStringList forthNames = reachedNames;
         ASSERT_EQ(forth.last(), oks.first()) << "the round comes back to the top \"ok\"";
         EXPECT_GT(forth.size(), 20) << "the page's controls are reached";
         EXPECT_EQ(forth.mid(0, 2), oks.mid(1));
@@ -364,9 +428,10 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
                                 [&](QWidget* reached) { return oks.contains(reached); }),
                   oks.size())
             << "no \"ok\" among the page's controls";
-        QList<QWidget*> back(forth.crbegin() + 1, forth.crend());
-        back.append(oks.first());
-        EXPECT_EQ(round(Qt::Key_Backtab), back) << "Shift+Tab goes the round back";
+        QStringList back(forthNames.crbegin() + 1, forthNames.crend());
+        back.append(stopName(oks.first()));
+        round(Qt::Key_Backtab);
+        EXPECT_EQ(reachedNames, back) << "Shift+Tab goes the round back";
 
         const BottomSheetFrame* sheet = page->bottomSheet();
         const QRect sheetInWindow =
@@ -389,6 +454,55 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
                         << placeOf(focused, whole) << " lies under the sheet";
                 }
             }
+        }
+        while (SnackBar* notice = SnackBar::current(root.get()))
+            notice->actionButton()->click();
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// At the first start's window size and up, in both themes, with three notices and frames
+// streaming: each control a round of Tab or Shift+Tab from the top "ok" comes to shows whole, or,
+// where it is higher than the view it lies in, from its top at the view's top: the second message
+// card, which the card row brings into its middle, and the statistic tiles' pies, higher than the
+// column's view, among them.
+TEST_F(PageInSightTest, EveryControlTabReachesShowsWholeOrFromItsTop) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
+        SCOPED_TRACE(c.name());
+        MyHomePage* page = start(c.size, c.theme);
+        ASSERT_NE(page, nullptr);
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
+            SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
+                                 SnackBar::infoColour);
+        FrameStream frames(*box);
+        QCoreApplication::processEvents();
+        QWidget* top = SnackBar::shown(root.get()).first()->actionButton();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            top->setFocus(Qt::TabFocusReason);
+            QStringList reached;
+            for (int presses = 0; presses < 300; ++presses) {
+                QWidget* at = QApplication::focusWidget();
+                QTest::keyClick(
+                    at, key, qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier : Qt::NoModifier);
+                QCoreApplication::processEvents();
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr);
+                if (focused == top)
+                    break;
+                reached.append(stopName(focused) + ' ' +
+                               QLatin1String(focused->metaObject()->className()));
+                EXPECT_EQ(notShown(focused), "");
+            }
+            EXPECT_EQ(QApplication::focusWidget(), top) << "the round comes back";
+            EXPECT_FALSE(reached.filter(QRegularExpression(QStringLiteral("^card 1 "))).isEmpty())
+                << "the second message card";
+            EXPECT_FALSE(reached.filter(QStringLiteral("DonutPieChart")).isEmpty())
+                << "a statistic tile's pie";
         }
         while (SnackBar* notice = SnackBar::current(root.get()))
             notice->actionButton()->click();
