@@ -1,12 +1,15 @@
 // What the main page shows stays in sight and in reach: the notices that wait for their "ok" cover
 // no control at any window size and in either theme, nor does a toast cover them; every control
 // the keyboard reaches lies whole in sight (from its top where it is higher than its view), with
-// the trace sheet closed in an order that leads from the sheet's bar to the switches it shows.
+// the trace sheet closed in an order that leads from the sheet's bar to the switches it shows; a
+// page, drawer or sheet over the page keeps the keyboard to what it shows.
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
 #include "boxlink/relay_keys.h"
+#include "cards/messages_page_card_state.h"
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
 #include "grid/ui/korvo_grid.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/ui/action_bar_widget.h"
@@ -52,6 +55,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 
 namespace velmar {
 namespace {
@@ -457,6 +461,208 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
         }
         while (SnackBar* notice = SnackBar::current(root.get()))
             notice->actionButton()->click();
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// What lies over the page owns the keyboard while it is shown: the settings page from the main
+// menu, the diagnose drawer and the trace sheet opened over the column, at the first start's
+// window size and up, with three notices, while frames stream. The focus on a control it covers
+// moves into it; a round of Tab and one of Shift+Tab, the one the other's reverse, meet its
+// controls, each in sight, and what stays shown around it (the notices' "ok"s, and the app bar
+// above the sheet), also from a control the mouse focused; no key and no click reaches the
+// covered control that had the focus, not even one sent to it. Once it goes, the focus is back
+// where it was (on the sheet's bar, which stays) and Tab walks the page again.
+TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhileFramesStream) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    enum class Cover { SettingsPage, Drawer, Sheet };
+    const SizeAndTheme sizes[] = {
+        {{800, 760}, "light"}, {{900, 760}, "dark"}, {{1280, 800}, "light"}};
+    for (const SizeAndTheme& c : sizes) {
+        for (const Cover kind : {Cover::SettingsPage, Cover::Drawer, Cover::Sheet}) {
+            const char* coverName = kind == Cover::SettingsPage ? "the settings page"
+                                    : kind == Cover::Drawer     ? "the drawer"
+                                                                : "the opened sheet";
+            SCOPED_TRACE(c.name() + " " + coverName);
+            MyHomePage* page = start(c.size, c.theme);
+            ASSERT_NE(page, nullptr);
+            if (kind == Cover::Sheet && page->wideLayout())
+                continue; // the trace lies beside the column
+            root->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+            for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
+                SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
+                                     SnackBar::infoColour);
+            FrameStream frames(*box);
+            const auto framesReceived = [&] {
+                qint64 received = 0;
+                for (const qint64 count : page->state().cards()->frameCounter())
+                    received += count;
+                return received;
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() > 3; }, 5000));
+            QList<QWidget*> oks;
+            for (const SnackBar* notice : SnackBar::shown(root.get()))
+                oks.append(notice->actionButton());
+            ASSERT_EQ(oks.size(), SnackBar::MAX_BANNERS);
+
+            // The control the focus was on: one of the app bar's, or the column's under the sheet.
+            auto* covered =
+                kind == Cover::Sheet
+                    ? page->mainColumn()->findChild<QAbstractButton*>(QStringLiteral("goTo"))
+                    : page->appBar()->findChild<QAbstractButton*>(QStringLiteral("visualizer"));
+            ASSERT_NE(covered, nullptr);
+            covered->setFocus(Qt::TabFocusReason);
+            QSignalSpy pressed(covered, &QAbstractButton::pressed);
+            QWidget* cover = nullptr;
+            switch (kind) {
+            case Cover::SettingsPage:
+                page->runMenuEntry(AppBarActionsEnum::setting);
+                cover = page->settingsPage();
+                break;
+            case Cover::Drawer:
+                page->openDiagnoseDrawer();
+                cover = page->diagnoseDrawer();
+                break;
+            case Cover::Sheet:
+                page->bottomSheet()->toggle();
+                cover = page->bottomSheet();
+                break;
+            }
+            QCoreApplication::processEvents();
+            ASSERT_NE(cover, nullptr);
+            ASSERT_TRUE(cover->isVisible());
+            ASSERT_TRUE(cover->isAncestorOf(QApplication::focusWidget()))
+                << "the focus stays on the covered control";
+            const auto shown = [&](const QWidget* stop) {
+                return cover->isAncestorOf(stop) || oks.contains(stop) ||
+                       (kind == Cover::Sheet && page->appBar()->isAncestorOf(stop));
+            };
+
+            bool covering = true;
+            const auto round = [&](Qt::Key key) {
+                QWidget* from = QApplication::focusWidget();
+                QList<QWidget*> reached;
+                do {
+                    QWidget* at = QApplication::focusWidget();
+                    QTest::keyClick(at, key,
+                                    qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier
+                                                                 : Qt::NoModifier);
+                    QCoreApplication::processEvents();
+                    QWidget* focused = QApplication::focusWidget();
+                    if (!focused)
+                        break;
+                    reached.append(focused);
+                    EXPECT_TRUE(!covering || shown(focused))
+                        << placeOf(focused, inSightInWindow(focused)) << " is covered";
+                    EXPECT_EQ(notShown(focused), "");
+                } while (reached.last() != from && reached.size() < 300);
+                return reached;
+            };
+            // The drawer takes the focus itself, for Escape: the round starts on the control Tab
+            // comes to from there.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(cover->isAncestorOf(QApplication::focusWidget()));
+            const QList<QWidget*> forth = round(Qt::Key_Tab);
+            ASSERT_FALSE(forth.isEmpty());
+            ASSERT_TRUE(forth.last() == QApplication::focusWidget() && forth.size() < 300)
+                << "the round comes back";
+            EXPECT_EQ(std::count_if(forth.begin(), forth.end(),
+                                    [&](QWidget* stop) { return oks.contains(stop); }),
+                      oks.size())
+                << "each notice's \"ok\" once";
+            EXPECT_GT(std::count_if(forth.begin(), forth.end(),
+                                    [&](QWidget* stop) { return cover->isAncestorOf(stop); }),
+                      3);
+            QList<QWidget*> back(forth.crbegin() + 1, forth.crend());
+            back.append(forth.last());
+            EXPECT_EQ(round(Qt::Key_Backtab), back) << "Shift+Tab goes the round back";
+            // From the cover's last control, which the mouse focused.
+            const auto last = std::find_if(forth.crbegin(), forth.crend(), [&](QWidget* stop) {
+                return cover->isAncestorOf(stop);
+            });
+            ASSERT_NE(last, forth.crend());
+            (*last)->setFocus(Qt::MouseFocusReason);
+            EXPECT_EQ(round(Qt::Key_Tab).size(), forth.size());
+
+            QTest::keyClick(covered, Qt::Key_Space);
+            QTest::mouseClick(covered, Qt::LeftButton);
+            EXPECT_EQ(pressed.count(), 0) << "a key or a click reached the covered control";
+
+            switch (kind) {
+            case Cover::SettingsPage:
+                cover->findChild<QAbstractButton*>(QStringLiteral("back"))->click();
+                break;
+            case Cover::Drawer:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Cover::Sheet:
+                page->bottomSheet()->handle()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(page->bottomSheet()->handle(), Qt::Key_Return);
+                break;
+            }
+            QCoreApplication::processEvents();
+            covering = false;
+            const QWidget* focusAfter = kind == Cover::Sheet
+                                            ? static_cast<QWidget*>(page->bottomSheet()->handle())
+                                            : covered;
+            EXPECT_EQ(QApplication::focusWidget(), focusAfter);
+            oks.first()->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> again = round(Qt::Key_Tab);
+            EXPECT_TRUE(again.contains(covered)) << "Tab walks the page again";
+            EXPECT_GT(again.size(), 30);
+            while (SnackBar* notice = SnackBar::current(root.get()))
+                notice->actionButton()->click();
+        }
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// The trace sheet pulled half way up over the column at 800 x 760, while frames stream: the
+// column's view ends where the sheet begins, and a round of Tab and one of Shift+Tab meet the
+// column's controls in that view, whole, none under the sheet.
+TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* page = start({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    FrameStream frames(*box);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    sheet->setShare(0.5);
+    QCoreApplication::processEvents();
+    const QRect sheetInWindow(sheet->mapTo(root.get(), QPoint()), sheet->size());
+    ASSERT_NEAR(sheetInWindow.height(), sheet->parentWidget()->height() / 2, 1);
+    QWidget* columnView = page->mainColumn()->scrollArea()->viewport();
+    const QRect columnInWindow(columnView->mapTo(root.get(), QPoint()), columnView->size());
+    EXPECT_EQ(columnInWindow.bottom() + 1, sheetInWindow.top()) << "the column's view ends there";
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        sheet->handle()->setFocus(Qt::TabFocusReason);
+        int inColumn = 0;
+        for (int presses = 0; presses < 300; ++presses) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at, key,
+                            qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (focused == sheet->handle())
+                break;
+            EXPECT_EQ(notShown(focused), "");
+            if (page->mainColumn()->isAncestorOf(focused)) {
+                ++inColumn;
+                const QRect shown = inSightInWindow(focused);
+                EXPECT_FALSE(shown.intersects(sheetInWindow))
+                    << placeOf(focused, shown) << " lies under the sheet";
+            }
+        }
+        EXPECT_EQ(QApplication::focusWidget(), sheet->handle()) << "the round comes back";
+        EXPECT_GT(inColumn, 20) << "the column's controls are reached";
     }
     QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
