@@ -667,6 +667,44 @@ TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
     QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
+// The trace sheet opened at 800 x 760 and its pane scrolled by Tab to a control further down, then
+// let down again: the smallest sheet shows the top of its pane, its bar and the five switches, and
+// Tab from the bar comes to the first switch.
+TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledItsPane) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* page = start({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    FrameStream frames(*box);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    BottomSheetHandle* handle = sheet->handle();
+    TracePane* pane = page->tracePane();
+    handle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(handle, Qt::Key_Return);
+    ASSERT_TRUE(handle->isOpen());
+    for (int presses = 0; presses < 60 && pane->controller()->offset() == 0; ++presses) {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyClick(at, Qt::Key_Tab,
+                        qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(pane->controller()->offset(), 0) << "Tab scrolled the opened sheet's pane";
+
+    handle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(handle, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(handle->isOpen());
+    EXPECT_EQ(pane->controller()->offset(), 0.0);
+    QWidget* first = pane->findChild<QWidget*>(QStringLiteral("bottomTab0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(notShown(first), "");
+    QTest::keyClick(handle, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
 // At the first start's window size and up, in both themes, with three notices and frames
 // streaming: each control a round of Tab or Shift+Tab from the top "ok" comes to shows whole, or,
 // where it is higher than the view it lies in, from its top at the view's top: the second message

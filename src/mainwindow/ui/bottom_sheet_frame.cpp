@@ -3,7 +3,9 @@
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
 #include "shell/ui/keyboard_cover.h"
+#include "shell/ui/scroll_controller.h"
 #include "shell/ui/snack_bar.h"
+#include "shell/ui/styled_scroll_view.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -60,6 +62,9 @@ void BottomSheetFrame::setShare(double share) {
     // A sheet no higher than the smallest one is the smallest one.
     if (parentWidget() && _share * parentWidget()->height() <= smallestHeight())
         _share = MainPageSplit::SHEET_MIN_SHARE;
+    // The smallest sheet shows the top of its content, wherever Tab scrolled it in the open one.
+    if (auto* view = qobject_cast<StyledScrollView*>(_content); view && isSmallest())
+        view->controller()->jumpTo(0);
     _handle->setOpen(!isSmallest());
     updateFocusWatch();
     place();

@@ -22,8 +22,9 @@ class KeyboardCover;
 // other children: they take no focus and no key while it does (KeyboardCover), and the parent
 // keeps its layout as for the smallest sheet.
 //
-// At its smallest the sheet shows only the top of its content (the trace pane's bottom switches),
-// and what it hides takes no keyboard focus: Tab and Shift+Tab pass over it to the next control
+// At its smallest the sheet shows only the top of its content (the trace pane's bottom switches;
+// a scroll view is brought back to its top as the sheet comes down), and what it hides takes no
+// keyboard focus: Tab and Shift+Tab pass over it to the next control
 // in sight, focus set from the program goes to the handle, and so does the focus a hidden control
 // had when the sheet closed or the window shrank. A control counts as hidden while less than half
 // of its height or width is in sight; the content's scroll views too, which would scroll out of
