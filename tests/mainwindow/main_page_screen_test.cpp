@@ -57,6 +57,7 @@
 #include "shell/shell_keys.h"
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/long_press_button.h"
+#include "shell/ui/radio_preference.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
@@ -107,6 +108,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -1753,9 +1755,14 @@ TEST_F(MainPageScreenTest, TheThemeSwitchesTwiceOverLiveCardsAndATraceHoldingRow
     const QColor darkWindow =
         AppTheme::fromType(ThemeType::FlockGreen_Dark).palette().window().color();
     ASSERT_NE(lightWindow, darkWindow);
-    const auto switchTwice = [&](const char* shown) {
+    // By the app bar's switch, or by the choice of the page that covers the app bar.
+    using ThemeChoice = std::function<void(bool dark)>;
+    const auto switchTwice = [&](const char* shown, const ThemeChoice& choose = {}) {
         for (const QColor& expected : {darkWindow, lightWindow}) {
-            themeSwitch->click();
+            if (choose)
+                choose(expected == darkWindow);
+            else
+                themeSwitch->click();
             timers.advance(ThemeTransition::duration);
             QCoreApplication::processEvents();
             // What the switch left to delete later goes as in the event loop.
@@ -1807,7 +1814,12 @@ TEST_F(MainPageScreenTest, TheThemeSwitchesTwiceOverLiveCardsAndATraceHoldingRow
     current->runMenuEntry(AppBarActionsEnum::setting);
     ASSERT_NE(current->settingsPage(), nullptr);
     QCoreApplication::processEvents();
-    switchTwice("the settings page");
+    switchTwice("the settings page", [&](bool dark) {
+        const QList<RadioPreference*> themes =
+            current->settingsPage()->findChildren<RadioPreference*>();
+        ASSERT_EQ(themes.size(), 2);
+        themes[dark ? 0 : 1]->radioButton()->click();
+    });
     root.reset();
 }
 

@@ -1,11 +1,15 @@
 // What the main page shows stays in sight and in reach: the notices that wait for their "ok" cover
-// no control at any window size and in either theme, nor does a toast cover them; with the trace
-// sheet closed, every control the keyboard reaches lies whole in sight, in an order that leads
-// from the sheet's bar to the switches it shows.
+// no control at any window size and in either theme, nor does a toast cover them; every control
+// the keyboard reaches lies whole in sight (from its top where it is higher than its view), with
+// the trace sheet closed in an order that leads from the sheet's bar to the switches it shows; a
+// page, drawer or sheet over the page keeps the keyboard to what it shows.
 #include "boxlink/box_link_cipher.h"
 #include "boxlink/box_link_keys.h"
 #include "boxlink/relay_keys.h"
+#include "cards/messages_page_card_state.h"
+#include "cards/ui/message_card_widget.h"
 #include "cards/ui/shared_filter_text.h"
+#include "diagnostics/ui/diagnose_drawer_view.h"
 #include "grid/ui/korvo_grid.h"
 #include "mainwindow/home_page_keys.h"
 #include "mainwindow/ui/action_bar_widget.h"
@@ -38,15 +42,20 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace velmar {
 namespace {
@@ -84,6 +93,17 @@ QList<QWidget*> controlsInSight(const QWidget* window) {
     return controls;
 }
 
+// A control as a Tab stop: a message card's are named after the card, which the card row makes
+// anew each time it comes back into sight.
+QString stopName(const QWidget* stop) {
+    for (const QWidget* at = stop; at; at = at->parentWidget())
+        if (const auto* card = qobject_cast<const MessageCardWidget*>(at))
+            return QStringLiteral("card %1 %2 '%3'")
+                .arg(card->index())
+                .arg(QLatin1String(stop->metaObject()->className()), stop->objectName());
+    return QString::number(quintptr(stop), 16);
+}
+
 std::string placeOf(const QWidget* widget, const QRect& rect) {
     const QString tip = widget->toolTip().isEmpty() ? QString() : " \"" + widget->toolTip() + '"';
     return QStringLiteral("%1 '%2'%3 at %4,%5 %6x%7")
@@ -94,6 +114,50 @@ std::string placeOf(const QWidget* widget, const QRect& rect) {
         .arg(rect.height())
         .toStdString();
 }
+
+// The viewport of the nearest scroll area that holds `widget`; null when none does.
+const QWidget* viewOf(const QWidget* widget) {
+    for (const QWidget* at = widget; at->parentWidget(); at = at->parentWidget())
+        if (const auto* area = qobject_cast<const QAbstractScrollArea*>(at->parentWidget());
+            area && area->viewport() == at)
+            return at;
+    return nullptr;
+}
+
+// How the focused `control` fails to show as the keyboard needs it (empty when it does): whole, or,
+// where it is higher than the view it lies in, whole across and from its top at the view's top.
+std::string notShown(const QWidget* control) {
+    const QRect whole(control->mapTo(control->window(), QPoint()), control->size());
+    const QRect shown = inSightInWindow(control);
+    if (shown == whole)
+        return {};
+    const QWidget* view = viewOf(control);
+    const QRect viewShown = view ? inSightInWindow(view) : QRect();
+    if (view && whole.height() > viewShown.height() && shown.top() == whole.top() &&
+        shown.top() == viewShown.top() && shown.left() == whole.left() &&
+        shown.right() == whole.right())
+        return {};
+    return placeOf(control, whole) + " shows only " + placeOf(control, shown) +
+           (view ? " of its view " + placeOf(view, viewShown) : std::string());
+}
+
+// Frames from the box while it lives, one every 20 ms: the page refreshes meanwhile what they
+// change (the cards, the tiles, the app bar's counters, the trace).
+class FrameStream {
+public:
+    explicit FrameStream(test::FakeBox& box) {
+        QObject::connect(&_ticks, &QTimer::timeout, [&box, this] {
+            _timeUs += 20'000;
+            box.send(test::FakeBox::record(0x100, _timeUs, QByteArray::fromHex("10275a80ff380500"),
+                                           0x88));
+        });
+        _ticks.start(20);
+    }
+
+private:
+    QTimer _ticks;
+    quint64 _timeUs = 0;
+};
 
 // The first start's window size and up, in both themes.
 struct SizeAndTheme {
@@ -223,7 +287,8 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
 }
 
 // With the trace sheet closed at 900 x 760, a whole cycle of Tab and one of Shift+Tab: every
-// control the focus comes to lies whole in sight, the main column's within the column's view above
+// control the focus comes to lies whole in sight (from its top where it is higher than its view,
+// whole across: a message card too), the main column's within the column's view above
 // the sheet, and the sheet's bar leads to the five switches the closed sheet shows and nothing
 // else of it. The column's view ends where the sheet begins, so that scrolling brings its end into
 // sight, and where the window ends once the sheet has gone.
@@ -260,11 +325,8 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
             QWidget* focused = QApplication::focusWidget();
             ASSERT_NE(focused, nullptr);
             reached.append(focused);
-            // Whole from top to bottom: the card pager lets the next card peek in at the side.
             const QRect whole(focused->mapTo(root.get(), QPoint()), focused->size());
-            const QRect inSight = inSightInWindow(focused);
-            EXPECT_TRUE(inSight.top() == whole.top() && inSight.bottom() == whole.bottom())
-                << placeOf(focused, whole) << " is cut";
+            EXPECT_EQ(notShown(focused), "");
             if (!sheet->isAncestorOf(focused)) {
                 EXPECT_FALSE(whole.intersects(sheetInWindow))
                     << placeOf(focused, whole) << " lies under the sheet";
@@ -300,7 +362,8 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
 // The notices waiting for their "ok" stand in the Tab order where they stand on the screen: at
 // the top, the top one first, before the app bar; also the first start's notice, shown before the
 // page was built again, and one shown before the new page had its cards. A round of Tab from the
-// top "ok" meets each control once and Shift+Tab goes the same round back. The control Tab or
+// top "ok" meets each control once and Shift+Tab goes the same round back, to the same message
+// cards, which the card row brings into sight one by one and makes anew. The control Tab or
 // Shift+Tab brings the focus to from an "ok" lies whole in the window, in the main column's view
 // above the closed sheet: the column shows it, wherever it was scrolled to.
 TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadToAreInSight) {
@@ -345,16 +408,21 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
             QCoreApplication::processEvents();
             return QApplication::focusWidget();
         };
+        // Each stop is named as it is reached: a card out of sight is gone at the round's end.
+        QStringList reachedNames;
         const auto round = [&](Qt::Key key) {
             oks.first()->setFocus(Qt::TabFocusReason);
             QList<QWidget*> reached;
-            do
+            reachedNames.clear();
+            do {
                 reached.append(press(key));
-            while (reached.last() != oks.first() && reached.size() < 300);
+                reachedNames.append(stopName(reached.last()));
+            } while (reached.last() != oks.first() && reached.size() < 300);
             return reached;
         };
 
         const QList<QWidget*> forth = round(Qt::Key_Tab);
+        const QStringList forthNames = reachedNames;
         ASSERT_EQ(forth.last(), oks.first()) << "the round comes back to the top \"ok\"";
         EXPECT_GT(forth.size(), 20) << "the page's controls are reached";
         EXPECT_EQ(forth.mid(0, 2), oks.mid(1));
@@ -364,9 +432,10 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
                                 [&](QWidget* reached) { return oks.contains(reached); }),
                   oks.size())
             << "no \"ok\" among the page's controls";
-        QList<QWidget*> back(forth.crbegin() + 1, forth.crend());
-        back.append(oks.first());
-        EXPECT_EQ(round(Qt::Key_Backtab), back) << "Shift+Tab goes the round back";
+        QStringList back(forthNames.crbegin() + 1, forthNames.crend());
+        back.append(stopName(oks.first()));
+        round(Qt::Key_Backtab);
+        EXPECT_EQ(reachedNames, back) << "Shift+Tab goes the round back";
 
         const BottomSheetFrame* sheet = page->bottomSheet();
         const QRect sheetInWindow =
@@ -389,6 +458,295 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
                         << placeOf(focused, whole) << " lies under the sheet";
                 }
             }
+        }
+        while (SnackBar* notice = SnackBar::current(root.get()))
+            notice->actionButton()->click();
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// What lies over the page owns the keyboard while it is shown: the settings page from the main
+// menu, the diagnose drawer and the trace sheet opened over the column, at the first start's
+// window size and up, with three notices, while frames stream. The focus on a control it covers
+// moves into it; a round of Tab and one of Shift+Tab, the one the other's reverse, meet its
+// controls, each in sight, and what stays shown around it (the notices' "ok"s, and the app bar
+// above the sheet), also from a control the mouse focused; no key and no click reaches the
+// covered control that had the focus, not even one sent to it. Once it goes, the focus is back
+// where it was (on the sheet's bar, which stays) and Tab walks the page again.
+TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhileFramesStream) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    enum class Cover { SettingsPage, Drawer, Sheet };
+    const SizeAndTheme sizes[] = {
+        {{800, 760}, "light"}, {{900, 760}, "dark"}, {{1280, 800}, "light"}};
+    for (const SizeAndTheme& c : sizes) {
+        for (const Cover kind : {Cover::SettingsPage, Cover::Drawer, Cover::Sheet}) {
+            const char* coverName = kind == Cover::SettingsPage ? "the settings page"
+                                    : kind == Cover::Drawer     ? "the drawer"
+                                                                : "the opened sheet";
+            SCOPED_TRACE(c.name() + " " + coverName);
+            MyHomePage* page = start(c.size, c.theme);
+            ASSERT_NE(page, nullptr);
+            if (kind == Cover::Sheet && page->wideLayout())
+                continue; // the trace lies beside the column
+            root->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+            for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
+                SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
+                                     SnackBar::infoColour);
+            FrameStream frames(*box);
+            const auto framesReceived = [&] {
+                qint64 received = 0;
+                for (const qint64 count : page->state().cards()->frameCounter())
+                    received += count;
+                return received;
+            };
+            ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() > 3; }, 5000));
+            QList<QWidget*> oks;
+            for (const SnackBar* notice : SnackBar::shown(root.get()))
+                oks.append(notice->actionButton());
+            ASSERT_EQ(oks.size(), SnackBar::MAX_BANNERS);
+
+            // The control the focus was on: one of the app bar's, or the column's under the sheet.
+            auto* covered =
+                kind == Cover::Sheet
+                    ? page->mainColumn()->findChild<QAbstractButton*>(QStringLiteral("goTo"))
+                    : page->appBar()->findChild<QAbstractButton*>(QStringLiteral("visualizer"));
+            ASSERT_NE(covered, nullptr);
+            covered->setFocus(Qt::TabFocusReason);
+            QSignalSpy pressed(covered, &QAbstractButton::pressed);
+            QWidget* cover = nullptr;
+            switch (kind) {
+            case Cover::SettingsPage:
+                page->runMenuEntry(AppBarActionsEnum::setting);
+                cover = page->settingsPage();
+                break;
+            case Cover::Drawer:
+                page->openDiagnoseDrawer();
+                cover = page->diagnoseDrawer();
+                break;
+            case Cover::Sheet:
+                page->bottomSheet()->toggle();
+                cover = page->bottomSheet();
+                break;
+            }
+            QCoreApplication::processEvents();
+            ASSERT_NE(cover, nullptr);
+            ASSERT_TRUE(cover->isVisible());
+            ASSERT_TRUE(cover->isAncestorOf(QApplication::focusWidget()))
+                << "the focus stays on the covered control";
+            const auto shown = [&](const QWidget* stop) {
+                return cover->isAncestorOf(stop) || oks.contains(stop) ||
+                       (kind == Cover::Sheet && page->appBar()->isAncestorOf(stop));
+            };
+
+            bool covering = true;
+            const auto round = [&](Qt::Key key) {
+                QWidget* from = QApplication::focusWidget();
+                QList<QWidget*> reached;
+                do {
+                    QWidget* at = QApplication::focusWidget();
+                    QTest::keyClick(at, key,
+                                    qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier
+                                                                 : Qt::NoModifier);
+                    QCoreApplication::processEvents();
+                    QWidget* focused = QApplication::focusWidget();
+                    if (!focused)
+                        break;
+                    reached.append(focused);
+                    EXPECT_TRUE(!covering || shown(focused))
+                        << placeOf(focused, inSightInWindow(focused)) << " is covered";
+                    EXPECT_EQ(notShown(focused), "");
+                } while (reached.last() != from && reached.size() < 300);
+                return reached;
+            };
+            // The drawer takes the focus itself, for Escape: the round starts on the control Tab
+            // comes to from there.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(cover->isAncestorOf(QApplication::focusWidget()));
+            const QList<QWidget*> forth = round(Qt::Key_Tab);
+            ASSERT_FALSE(forth.isEmpty());
+            ASSERT_TRUE(forth.last() == QApplication::focusWidget() && forth.size() < 300)
+                << "the round comes back";
+            EXPECT_EQ(std::count_if(forth.begin(), forth.end(),
+                                    [&](QWidget* stop) { return oks.contains(stop); }),
+                      oks.size())
+                << "each notice's \"ok\" once";
+            EXPECT_GT(std::count_if(forth.begin(), forth.end(),
+                                    [&](QWidget* stop) { return cover->isAncestorOf(stop); }),
+                      3);
+            QList<QWidget*> back(forth.crbegin() + 1, forth.crend());
+            back.append(forth.last());
+            EXPECT_EQ(round(Qt::Key_Backtab), back) << "Shift+Tab goes the round back";
+            // From the cover's last control, which the mouse focused.
+            const auto last = std::find_if(forth.crbegin(), forth.crend(), [&](QWidget* stop) {
+                return cover->isAncestorOf(stop);
+            });
+            ASSERT_NE(last, forth.crend());
+            (*last)->setFocus(Qt::MouseFocusReason);
+            EXPECT_EQ(round(Qt::Key_Tab).size(), forth.size());
+
+            QTest::keyClick(covered, Qt::Key_Space);
+            QTest::mouseClick(covered, Qt::LeftButton);
+            EXPECT_EQ(pressed.count(), 0) << "a key or a click reached the covered control";
+
+            switch (kind) {
+            case Cover::SettingsPage:
+                cover->findChild<QAbstractButton*>(QStringLiteral("back"))->click();
+                break;
+            case Cover::Drawer:
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                break;
+            case Cover::Sheet:
+                page->bottomSheet()->handle()->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(page->bottomSheet()->handle(), Qt::Key_Return);
+                break;
+            }
+            QCoreApplication::processEvents();
+            covering = false;
+            const QWidget* focusAfter = kind == Cover::Sheet
+                                            ? static_cast<QWidget*>(page->bottomSheet()->handle())
+                                            : covered;
+            EXPECT_EQ(QApplication::focusWidget(), focusAfter);
+            oks.first()->setFocus(Qt::TabFocusReason);
+            const QList<QWidget*> again = round(Qt::Key_Tab);
+            EXPECT_TRUE(again.contains(covered)) << "Tab walks the page again";
+            EXPECT_GT(again.size(), 30);
+            while (SnackBar* notice = SnackBar::current(root.get()))
+                notice->actionButton()->click();
+        }
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// The trace sheet pulled half way up over the column at 800 x 760, while frames stream: the
+// column's view ends where the sheet begins, and a round of Tab and one of Shift+Tab meet the
+// column's controls in that view, whole, none under the sheet.
+TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* page = start({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    FrameStream frames(*box);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    sheet->setShare(0.5);
+    QCoreApplication::processEvents();
+    const QRect sheetInWindow(sheet->mapTo(root.get(), QPoint()), sheet->size());
+    ASSERT_NEAR(sheetInWindow.height(), sheet->parentWidget()->height() / 2, 1);
+    QWidget* columnView = page->mainColumn()->scrollArea()->viewport();
+    const QRect columnInWindow(columnView->mapTo(root.get(), QPoint()), columnView->size());
+    EXPECT_EQ(columnInWindow.bottom() + 1, sheetInWindow.top()) << "the column's view ends there";
+
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        sheet->handle()->setFocus(Qt::TabFocusReason);
+        int inColumn = 0;
+        for (int presses = 0; presses < 300; ++presses) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at, key,
+                            qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier : Qt::NoModifier);
+            QCoreApplication::processEvents();
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr);
+            if (focused == sheet->handle())
+                break;
+            EXPECT_EQ(notShown(focused), "");
+            if (page->mainColumn()->isAncestorOf(focused)) {
+                ++inColumn;
+                const QRect shown = inSightInWindow(focused);
+                EXPECT_FALSE(shown.intersects(sheetInWindow))
+                    << placeOf(focused, shown) << " lies under the sheet";
+            }
+        }
+        EXPECT_EQ(QApplication::focusWidget(), sheet->handle()) << "the round comes back";
+        EXPECT_GT(inColumn, 20) << "the column's controls are reached";
+    }
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// The trace sheet opened at 800 x 760 and its pane scrolled by Tab to a control further down, then
+// let down again: the smallest sheet shows the top of its pane, its bar and the five switches, and
+// Tab from the bar comes to the first switch.
+TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledItsPane) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MyHomePage* page = start({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    root->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+    FrameStream frames(*box);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    BottomSheetHandle* handle = sheet->handle();
+    TracePane* pane = page->tracePane();
+    handle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(handle, Qt::Key_Return);
+    ASSERT_TRUE(handle->isOpen());
+    for (int presses = 0; presses < 60 && pane->controller()->offset() == 0; ++presses) {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyClick(at, Qt::Key_Tab,
+                        qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier : Qt::NoModifier);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(pane->controller()->offset(), 0) << "Tab scrolled the opened sheet's pane";
+
+    handle->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(handle, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(handle->isOpen());
+    EXPECT_EQ(pane->controller()->offset(), 0.0);
+    QWidget* first = pane->findChild<QWidget*>(QStringLiteral("bottomTab0"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(notShown(first), "");
+    QTest::keyClick(handle, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), first);
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
+}
+
+// At the first start's window size and up, in both themes, with three notices and frames
+// streaming: each control a round of Tab or Shift+Tab from the top "ok" comes to shows whole, or,
+// where it is higher than the view it lies in, from its top at the view's top: the second message
+// card, which the card row brings into its middle, and the statistic tiles' pies, higher than the
+// column's view, among them.
+TEST_F(PageInSightTest, EveryControlTabReachesShowsWholeOrFromItsTop) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
+        SCOPED_TRACE(c.name());
+        MyHomePage* page = start(c.size, c.theme);
+        ASSERT_NE(page, nullptr);
+        root->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
+        for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
+            SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
+                                 SnackBar::infoColour);
+        FrameStream frames(*box);
+        QCoreApplication::processEvents();
+        QWidget* top = SnackBar::shown(root.get()).first()->actionButton();
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+            top->setFocus(Qt::TabFocusReason);
+            QStringList reached;
+            for (int presses = 0; presses < 300; ++presses) {
+                QWidget* at = QApplication::focusWidget();
+                QTest::keyClick(
+                    at, key, qobject_cast<KorvoGrid*>(at) ? Qt::ControlModifier : Qt::NoModifier);
+                QCoreApplication::processEvents();
+                QWidget* focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr);
+                if (focused == top)
+                    break;
+                reached.append(stopName(focused) + ' ' +
+                               QLatin1String(focused->metaObject()->className()));
+                EXPECT_EQ(notShown(focused), "");
+            }
+            EXPECT_EQ(QApplication::focusWidget(), top) << "the round comes back";
+            EXPECT_FALSE(reached.filter(QRegularExpression(QStringLiteral("^card 1 "))).isEmpty())
+                << "the second message card";
+            EXPECT_FALSE(reached.filter(QStringLiteral("DonutPieChart")).isEmpty())
+                << "a statistic tile's pie";
         }
         while (SnackBar* notice = SnackBar::current(root.get()))
             notice->actionButton()->click();

@@ -1,4 +1,5 @@
-// The slow page route, mouse-drag scrolling, the preferences holder and the theme cross-fade.
+// The slow page route, mouse-drag scrolling, the styled scroll view's Tab, the preferences holder
+// and the theme cross-fade.
 #include "shell/ui/app_page_route.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/preferences_switcher.h"
@@ -8,6 +9,7 @@
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +18,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +193,51 @@ TEST(SharedControlsTest, ThemeTransitionFadesThePictureOfTheOldLookIn200Ms) {
     timers.advance(std::chrono::milliseconds(1));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(oldLook.isNull()) << "the picture goes at 200 ms";
+}
+
+// Tab within a styled scroll view brings the whole control the focus comes to into sight: one
+// lower than the view whole, one higher than the view from its top at the view's top, also where
+// the control tells a text cursor's place of its own.
+TEST(StyledScrollViewTab, TabBringsTheWholeControlIntoSightOrItsTopWhenHigherThanTheView) {
+    test::TemporarySettings settings; // the scroll bar reads the theme
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* first = new QLineEdit(content);
+    column->addWidget(first);
+    column->addSpacing(400);
+    auto* high = new QPushButton(QStringLiteral("high"), content);
+    high->setFixedHeight(300);
+    column->addWidget(high);
+    column->addSpacing(400);
+    auto* low = new QLineEdit(content);
+    low->setFixedHeight(40);
+    column->addWidget(low);
+    StyledScrollView view(content);
+    view.resize(300, 200);
+    view.show();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    QWidget* viewport = view.scrollArea()->viewport();
+    const auto shownAt = [&](const QWidget* control) {
+        return QRect(control->mapTo(viewport, QPoint()), control->size());
+    };
+
+    first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(first, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), high);
+    EXPECT_EQ(shownAt(high).top(), 0) << "its top at the view's top";
+    QTest::keyClick(high, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), low);
+    EXPECT_TRUE(viewport->rect().contains(shownAt(low)))
+        << shownAt(low).y() << " in a view " << viewport->height() << " high";
+    QTest::keyClick(low, Qt::Key_Backtab);
+    ASSERT_EQ(QApplication::focusWidget(), high);
+    EXPECT_EQ(shownAt(high).top(), 0);
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 } // namespace

@@ -11,6 +11,29 @@
 
 namespace velmar {
 
+namespace {
+
+// The widgets of `tree` that the focus may come to, in the order of their window's focus chain.
+QList<QWidget*> focusStops(QWidget* tree) {
+    QList<QWidget*> stops;
+    for (QWidget* at = tree->nextInFocusChain(); at != tree; at = at->nextInFocusChain())
+        if (tree->isAncestorOf(at) && at->focusPolicy() != Qt::NoFocus)
+            stops.append(at);
+    return stops;
+}
+
+// The nearest widget before `widget` in its window's focus chain that the focus may come to,
+// outside `widget`; null when there is none.
+QWidget* focusStopBefore(QWidget* widget) {
+    for (QWidget* at = widget->previousInFocusChain(); at != widget && !at->isWindow();
+         at = at->previousInFocusChain())
+        if (!widget->isAncestorOf(at) && at->focusPolicy() != Qt::NoFocus)
+            return at;
+    return nullptr;
+}
+
+} // namespace
+
 CardPageView::CardPageView(QWidget* parent)
     : QWidget(parent), _animation(new QPropertyAnimation(this, "position", this)) {
     connect(_animation, &QPropertyAnimation::finished, this, [this] {
@@ -97,9 +120,42 @@ void CardPageView::placePages() {
             page = _factory(index);
             page->setParent(this);
             page->installEventFilter(this);
+            placeInFocusChain(index);
         }
         page->setGeometry(xOf(index), 0, xOf(index + 1) - xOf(index), height());
         page->show();
+    }
+}
+
+void CardPageView::placeInFocusChain(int index) {
+    const QList<QWidget*> stops = focusStops(_pages.value(index));
+    if (stops.isEmpty())
+        return;
+    QWidget* after = nullptr;
+    for (auto page = _pages.constFind(index); !after && page != _pages.constBegin();) {
+        --page;
+        if (const QList<QWidget*> before = focusStops(page.value()); !before.isEmpty())
+            after = before.last();
+    }
+    if (!after)
+        after = focusStopBefore(this);
+    if (!after)
+        return;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(after, stop);
+        after = stop;
+    }
+}
+
+void CardPageView::bringIntoSight(const QWidget* descendant) {
+    for (auto page = _pages.constBegin(); page != _pages.constEnd(); ++page) {
+        if (!page.value() || !page.value()->isAncestorOf(descendant))
+            continue;
+        if (!rect().contains(page.value()->geometry())) {
+            endAnimation();
+            setPosition(page.key());
+        }
+        return;
     }
 }
 

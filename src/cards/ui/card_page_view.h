@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ui/shows_in_sight.h"
+
 #include <QEasingCurve>
 #include <QList>
 #include <QMap>
@@ -17,8 +19,10 @@ namespace velmar {
 // pages holds a few widgets. Pages follow a drag of the pointer; the view reports the nearest
 // whole page whenever it changes (during drags and animations alike) and leaves snapping to
 // whoever listens, through animateToPage(). The position is kept in pages, so a resize keeps the
-// view on its page.
-class CardPageView : public QWidget {
+// view on its page. In the Tab order the controls of the pages in sight stand in page order at
+// the view's place; a control of a page only partly in sight that the keyboard focuses brings its
+// page to the middle (bringIntoSight), as a drag to it would.
+class CardPageView : public QWidget, public ShowsInSight {
     Q_OBJECT
     Q_PROPERTY(double position READ position WRITE setPosition)
 public:
@@ -50,6 +54,8 @@ public:
     QPropertyAnimation* animation() const { return _animation; }
     bool isDragging() const { return _dragging; }
 
+    void bringIntoSight(const QWidget* descendant) override;
+
 signals:
     void pageChanged(int page);
     void animationEnded(int number);
@@ -62,6 +68,9 @@ protected:
 private:
     void placePages();
     void releasePage(int index);
+    // Moves the controls of a page just made from the end of the window's focus chain to their
+    // place: after those of the nearest page before it in sight, else before those of the others.
+    void placeInFocusChain(int index);
     bool isInSight(QWidget* page) const;
     void endAnimation();
 

@@ -2,7 +2,10 @@
 
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
+#include "shell/ui/keyboard_cover.h"
+#include "shell/ui/scroll_controller.h"
 #include "shell/ui/snack_bar.h"
+#include "shell/ui/styled_scroll_view.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -17,7 +20,7 @@ namespace velmar {
 BottomSheetFrame::BottomSheetFrame(QWidget* parent)
     : QWidget(parent), _column(new QVBoxLayout(this)),
       _handle(new BottomSheetHandle(QStringLiteral("Data Trace"), this)),
-      _share(MainPageSplit::SHEET_MIN_SHARE) {
+      _cover(new KeyboardCover(this)), _share(MainPageSplit::SHEET_MIN_SHARE) {
     setObjectName(QStringLiteral("bottomSheet"));
     setAutoFillBackground(true);
     _column->setContentsMargins(0, 0, 0, 0);
@@ -59,6 +62,9 @@ void BottomSheetFrame::setShare(double share) {
     // A sheet no higher than the smallest one is the smallest one.
     if (parentWidget() && _share * parentWidget()->height() <= smallestHeight())
         _share = MainPageSplit::SHEET_MIN_SHARE;
+    // The smallest sheet shows the top of its content, wherever Tab scrolled it in the open one.
+    if (auto* view = qobject_cast<StyledScrollView*>(_content); view && isSmallest())
+        view->controller()->jumpTo(0);
     _handle->setOpen(!isSmallest());
     updateFocusWatch();
     place();
@@ -212,18 +218,27 @@ int BottomSheetFrame::smallestHeight() const {
                  static_cast<int>(withoutBanners * MainPageSplit::SHEET_MIN_SHARE + 0.5)));
 }
 
+bool BottomSheetFrame::coversParent() const {
+    return !isHidden() && parentWidget() && y() <= 0;
+}
+
 void BottomSheetFrame::keepRoomInParent() {
     QWidget* parent = parentWidget();
     if (!parent)
         return;
     QMargins margins = parent->contentsMargins();
-    margins.setBottom(isHidden() ? 0 : smallestHeight());
+    // Under a sheet that covers it all the parent's layout stays as it was for the smallest one,
+    // which the sheet goes back to.
+    margins.setBottom(isHidden() ? 0 : coversParent() ? smallestHeight() : height());
     parent->setContentsMargins(margins);
 }
 
 bool BottomSheetFrame::event(QEvent* event) {
     if (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent)
         keepRoomInParent();
+    // Shown, the sheet covers by the place it is given next, not by its place while hidden.
+    if (event->type() == QEvent::HideToParent)
+        _cover->setCovering(false);
     return QWidget::event(event);
 }
 
@@ -236,6 +251,7 @@ void BottomSheetFrame::place() {
     setGeometry(0, area.height() - height, area.width(), height);
     raise();
     keepRoomInParent();
+    _cover->setCovering(coversParent());
     // A smaller window may have hidden the control that has the focus.
     moveFocusOffHiddenControl();
 }

@@ -7,6 +7,7 @@ class QVBoxLayout;
 namespace velmar {
 
 class BottomSheetHandle;
+class KeyboardCover;
 
 // The narrow layout's sheet: it lies over the lower part of its parent, anchored at the bottom,
 // between its smallest height (12 % of the parent's, the room the banners at the window's top take
@@ -15,12 +16,15 @@ class BottomSheetHandle;
 // or Space while it has the focus) opens the smallest sheet to the whole parent and brings any
 // other back to the smallest.
 //
-// While shown, the sheet keeps its smallest height free at the bottom of its parent: the parent's
-// layout ends where the smallest sheet begins, so that the sheet at its smallest covers nothing
-// the parent lays out.
+// While shown, the sheet keeps its height free at the bottom of its parent: the parent's layout
+// ends where the sheet begins, so that the sheet covers nothing the parent lays out, and what the
+// parent shows above it is whole in sight. Opened to the whole parent, it covers the parent's
+// other children: they take no focus and no key while it does (KeyboardCover), and the parent
+// keeps its layout as for the smallest sheet.
 //
-// At its smallest the sheet shows only the top of its content (the trace pane's bottom switches),
-// and what it hides takes no keyboard focus: Tab and Shift+Tab pass over it to the next control
+// At its smallest the sheet shows only the top of its content (the trace pane's bottom switches;
+// a scroll view is brought back to its top as the sheet comes down), and what it hides takes no
+// keyboard focus: Tab and Shift+Tab pass over it to the next control
 // in sight, focus set from the program goes to the handle, and so does the focus a hidden control
 // had when the sheet closed or the window shrank. A control counts as hidden while less than half
 // of its height or width is in sight; the content's scroll views too, which would scroll out of
@@ -54,7 +58,9 @@ protected:
 
 private:
     int smallestHeight() const;
-    // Keeps the smallest height free at the bottom of the parent while the sheet is shown.
+    // Whether the shown sheet spans its whole parent.
+    bool coversParent() const;
+    // Keeps the sheet's height free at the bottom of the parent while the sheet is shown.
     void keepRoomInParent();
     // A control that Tab may reach, in the sheet's window.
     bool isTabStop(const QWidget* widget) const;
@@ -75,6 +81,8 @@ private:
 
     QVBoxLayout* _column;
     BottomSheetHandle* _handle;
+    // Owns the keyboard while the sheet covers the whole parent.
+    KeyboardCover* _cover;
     QWidget* _content = nullptr;
     double _share;
     int _topAtDragStart = 0;

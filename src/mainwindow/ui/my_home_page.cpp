@@ -21,6 +21,7 @@
 #include "shell/theme_settings.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
+#include "shell/ui/shows_in_sight.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/splash_build.h"
 #include "shell/ui/styled_scroll_view.h"
@@ -421,12 +422,10 @@ bool MyHomePage::focusNextPrevChild(bool next) {
         stop->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     else if (!QWidget::focusNextPrevChild(next))
         return false;
-    // The column, or the trace pane, shows the whole control the focus comes to: their own
-    // scrolling follows only a Tab from within them, and only to the control's text cursor.
-    QWidget* focused = QApplication::focusWidget();
-    _mainScroll->scrollToShow(focused);
-    if (_tracePane)
-        _tracePane->scrollToShow(focused);
+    // The views that hold the control the focus comes to (the column, the card row, the trace
+    // pane, the settings page) show it whole: their own scrolling follows only a Tab from within
+    // them.
+    ShowsInSight::bringIntoSightInViews(QApplication::focusWidget());
     return true;
 }
 

@@ -190,7 +190,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
     // Tab and Shift+Tab within the page, and from the window's notices into it: past the controls
     // the closed trace sheet hides, with the notices' "ok"s before the page's first control, and
-    // the main column or the trace pane scrolled to the control the focus comes to.
+    // each view that holds the control the focus comes to (the column, the card row, the trace
+    // pane, the settings page) scrolled to it. While the settings page, the drawer or the opened
+    // trace sheet lies over the page, what it covers takes no focus (KeyboardCover).
     bool focusNextPrevChild(bool next) override;
     // The page may be built before it has its window: the handlers are installed again when shown.
     void showEvent(QShowEvent* event) override;

@@ -7,6 +7,7 @@
 #include "diagnostics/ui/diagnose_drawer_view.h"
 #include "mainwindow/diagnostics_router.h"
 #include "shell/application_version.h"
+#include "shell/ui/keyboard_cover.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -102,6 +103,8 @@ void MyHomePage::openDiagnoseDrawer() {
         _drawerScrim = new DrawerScrim([this] { closeDiagnoseDrawer(); }, this);
         _diagnoseDrawer = new DiagnoseDrawerView(this);
         new DrawerSwipe(_diagnoseDrawer, [this] { closeDiagnoseDrawer(); });
+        // The page beside it, under the scrim, takes no focus and no key while it is shown.
+        (new KeyboardCover(_diagnoseDrawer, {_drawerScrim}))->followVisibility();
         _diagnoseDrawer->setObjectName(QStringLiteral("diagnoseDrawer"));
         _diagnoseDrawer->setAutoFillBackground(true);
         connect(_diagnoseDrawer, &DiagnoseDrawerView::closeRequested, this,

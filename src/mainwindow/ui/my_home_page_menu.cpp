@@ -11,6 +11,7 @@
 #include "platform/shell_open.h"
 #include "shell/shell_keys.h"
 #include "shell/theme_settings.h"
+#include "shell/ui/keyboard_cover.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/theme_switcher.h"
@@ -145,13 +146,18 @@ void MyHomePage::openSettingsPage() {
     });
     connect(_settingsPage, &PreferenceApplPage::updateCheckRequested, _jobs,
             &HomePageJobs::updateVelmar);
+    // The main page under it takes no focus and no key while it is shown.
+    (new KeyboardCover(_settingsPage))->followVisibility();
     _settingsPage->show();
     _settingsPage->raise();
 }
 
 void MyHomePage::closeSettingsPage(bool changed) {
-    if (_settingsPage)
+    if (_settingsPage) {
+        // Hidden at once: the main page takes the keyboard back, the focus where it was.
+        _settingsPage->hide();
         _settingsPage->deleteLater();
+    }
     _settingsPage = nullptr;
     if (changed)
         _state->restartAppl(true);

@@ -1,5 +1,7 @@
 #include "shell/ui/app_page_route.h"
 
+#include "shell/ui/keyboard_cover.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QPropertyAnimation>
@@ -52,6 +54,8 @@ QWidget* AppPageRoute::push(QWidget* host) const {
     page->setAttribute(Qt::WA_DeleteOnClose);
     page->setAutoFillBackground(true);
     new CoverHost(page, host);
+    // What the page covers takes no focus and no key while it is shown.
+    (new KeyboardCover(page))->followVisibility();
 
     auto* fade = new QGraphicsOpacityEffect(page);
     fade->setOpacity(0.0);

@@ -10,7 +10,8 @@ class QPropertyAnimation;
 namespace velmar {
 
 // Opens a page over the whole of a host widget with a slow transition: the page fades in over
-// one second. The page keeps covering the host as it is resized; closing it deletes it.
+// one second. The page keeps covering the host as it is resized, and owns the keyboard while it
+// is shown (KeyboardCover); closing it deletes it.
 // growFrom() is the same route's transition for a page that shares a view's tag: the page grows
 // out of that view.
 class AppPageRoute {

@@ -3,6 +3,7 @@
 #include "shell/ui/scroll_controller.h"
 #include "shell/ui/styled_scrollbar.h"
 
+#include <QApplication>
 #include <QScrollArea>
 
 namespace velmar {
@@ -60,13 +61,30 @@ void silence(QWidget* tree) {
         part->blockSignals(true);
 }
 
+// Tab within the view brings the whole control the focus comes to into sight, as a Tab from
+// outside does, rather than what Qt's scroll area brings: a text cursor's place (the top left
+// corner of a chart), 50 px in from the view's edge, and the middle of a control higher than the
+// view.
+class WholeControlScrollArea : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    bool focusNextPrevChild(bool next) override {
+        if (!QAbstractScrollArea::focusNextPrevChild(next))
+            return false;
+        ShowsInSight::bringIntoSightInViews(QApplication::focusWidget());
+        return true;
+    }
+};
+
 } // namespace
 
 StyledScrollView::StyledScrollView(QWidget* child, QWidget* parent)
     : StyledScrollView(child, nullptr, parent) {}
 
 StyledScrollView::StyledScrollView(QWidget* child, ScrollController* controller, QWidget* parent)
-    : QWidget(parent), _area(new QScrollArea(this)),
+    : QWidget(parent), _area(new WholeControlScrollArea(this)),
       _controller(controller ? controller : new ScrollController) {
     _area->setVerticalScrollBar(_controller);
     _area->setFrameShape(QFrame::NoFrame);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/ui/scroll_controller.h"
+#include "shell/ui/shows_in_sight.h"
 
 #include <QWidget>
 
@@ -12,8 +13,10 @@ class StyledScrollbar;
 
 // A vertically scrolling view of one child with the slim styled scrollbar along its right edge
 // in place of the platform's scroll bar. Its controller holds the offset and moves it (jump or
-// animation); the view makes its own unless the caller hands one in.
-class StyledScrollView : public QWidget {
+// animation); the view makes its own unless the caller hands one in. Tab and Shift+Tab within the
+// child bring the whole control the focus comes to into sight (scrollToShow), in this view and in
+// the views around it.
+class StyledScrollView : public QWidget, public ShowsInSight {
     Q_OBJECT
 public:
     explicit StyledScrollView(QWidget* child, QWidget* parent = nullptr);
@@ -31,6 +34,7 @@ public:
     // Scrolls as little as it takes for `widget`, which the child holds, to lie whole in sight (its
     // top, when it is higher than the view).
     void scrollToShow(const QWidget* widget);
+    void bringIntoSight(const QWidget* descendant) override { scrollToShow(descendant); }
 
     // The scroll offset and its range (0..E): the scroll area's own, hidden scroll bar.
     ScrollController* controller() const { return _controller; }

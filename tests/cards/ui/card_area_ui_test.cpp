@@ -12,6 +12,7 @@
 #include "shell/app_theme.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
+#include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/toggle_switch.h"
 #include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
@@ -24,6 +25,7 @@
 #include <QMouseEvent>
 #include <QPropertyAnimation>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -696,6 +698,50 @@ TEST_F(CardAreaTest, ThousandsOfMessagesKeepWidgetsOnlyForTheCardsInSight) {
     ASSERT_NE(cards.card(last), nullptr);
     EXPECT_EQ(cards.messageName(), state->cardTitles()[last]);
     EXPECT_LE(cardWidgets(), 3);
+}
+
+// Held in a scroll view as the main page holds it: Tab goes from card to card in their order, the
+// cards made as they come into sight included, and brings each card it focuses whole into the
+// middle of the row; Shift+Tab goes the same way back.
+TEST_F(CardAreaTest, TabGoesFromCardToCardAndBringsEachWholeIntoTheRow) {
+    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
+    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    MessagesPageCard& cards = makeArea(800);
+    auto* column = new StyledScrollView(&cards, window.get());
+    column->resize(window->size());
+    column->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    CardPageView* view = cards.pageView();
+    const auto cardOf = [](const QWidget* widget) -> const MessageCardWidget* {
+        for (const QWidget* at = widget; at; at = at->parentWidget())
+            if (const auto* card = qobject_cast<const MessageCardWidget*>(at))
+                return card;
+        return nullptr;
+    };
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    cards.plusButton()->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        QList<int> reached;
+        for (const MessageCardWidget* card = cardOf(press(key)); card;
+             card = cardOf(press(key))) {
+            reached.append(card->index());
+            const QRect inRow(card->mapTo(view, QPoint()), card->size());
+            EXPECT_TRUE(view->rect().contains(inRow)) << "card " << card->index();
+            EXPECT_EQ(view->currentPage(), card->index());
+        }
+        QList<int> expected;
+        for (int index = 0; index < view->pageCount(); ++index)
+            expected.append(key == Qt::Key_Tab ? index : view->pageCount() - 1 - index);
+        EXPECT_EQ(reached, expected);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), cards.plusButton());
+    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
