@@ -272,8 +272,20 @@ TEST_P(FocusViewTest, RowsArrivingKeepTheMarkedCellInPlaceWhileTheGridHasTheFocu
     settle();
     EXPECT_EQ(position(), (KorvoGridCellPosition{1, 1}));
 
-    // Without the focus the paged grid clears its current cell as before.
+    // Control + Tab leaves the rows for the page buttons below them, the way Shift + Tab from the
+    // first of them comes back; Tab goes on from there to the next control.
     press(Qt::Key_Tab, Qt::ControlModifier);
+    QWidget* firstPageControl = QApplication::focusWidget();
+    ASSERT_NE(firstPageControl, grid);
+    ASSERT_TRUE(grid->isAncestorOf(firstPageControl)) << "the footer's first control";
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    ASSERT_EQ(QApplication::focusWidget(), firstPageControl);
+    for (int presses = 0; presses < 10 && QApplication::focusWidget() != after; ++presses)
+        press(Qt::Key_Tab);
+
+    // Without the focus the paged grid clears its current cell as before.
     ASSERT_EQ(QApplication::focusWidget(), after);
     arrive(1);
     EXPECT_EQ(manager->currentCell(), nullptr);

@@ -1363,14 +1363,17 @@ bool KorvoGrid::focusNextPrevChild(bool next) {
 
 bool KorvoGrid::focusOutOfGrid(bool next) {
     // The walk of Tab, from the grid, over the grid's own children (editor, filter fields,
-    // header and footer controls). Where Tab reaches text fields and lists only, as on some
-    // desktops, so does this.
+    // header controls) but into the footer's controls, which follow the rows on the screen and in
+    // the chain: Shift+Tab from the footer's first control comes back to the grid, so Tab from the
+    // grid goes there. Where Tab reaches text fields and lists only, as on some desktops, so does
+    // this.
     const Qt::FocusPolicy tabbing =
         QGuiApplication::styleHints()->tabFocusBehavior() == Qt::TabFocusAllControls
             ? Qt::TabFocus
             : Qt::StrongFocus;
     const auto takesTab = [this, tabbing](const QWidget* widget) {
-        return !isAncestorOf(widget) && widget->window() == window() && widget->isVisible() &&
+        const bool ownControl = isAncestorOf(widget) && !(_footer && _footer->isAncestorOf(widget));
+        return !ownControl && widget->window() == window() && widget->isVisible() &&
                widget->isEnabled() && (widget->focusPolicy() & tabbing) == tabbing &&
                !widget->focusProxy();
     };
