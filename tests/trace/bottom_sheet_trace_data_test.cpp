@@ -663,8 +663,8 @@ TEST_F(SheetViewTest, ScreenshotOfTheSheet) {
 
 // A keyboard user in the trace while frames stream in: Tab from the toolbar marks a cell of the
 // grid in both themes, the refreshes that replace the rows keep the marked cell where it is, the
-// next Tab moves it, and Control + Tab leaves the grid for the next control, Control + Shift + Tab
-// for the toolbar before it.
+// next Tab moves it, and Control + Tab leaves the rows for the page buttons below them, Control +
+// Shift + Tab for the toolbar before the grid.
 TEST_F(SheetViewTest, TabMarksAStreamingGridsCellThatFollowsTabAndControlTabLeavesTheGrid) {
     // Tab reaches buttons too, as on the desktops the program runs on.
     const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
@@ -721,7 +721,9 @@ TEST_F(SheetViewTest, TabMarksAStreamingGridsCellThatFollowsTabAndControlTabLeav
         QWidget* next = QApplication::focusWidget();
         ASSERT_NE(next, nullptr);
         EXPECT_NE(next, &view);
-        EXPECT_FALSE(view.isAncestorOf(next));
+        const auto* pager = view.findChild<KorvoPagination*>();
+        ASSERT_NE(pager, nullptr);
+        EXPECT_TRUE(pager->isAncestorOf(next));
         view.setFocus(Qt::TabFocusReason);
         press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(QApplication::focusWidget(), beforeGrid);
