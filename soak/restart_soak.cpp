@@ -9,6 +9,9 @@
 // an X server by default).
 //
 // Usage: restart_soak [restarts (200)] [seconds at most (3600)] [frames a second (20000)]
+//                     [trace buffer in MB (the program's own: half the free memory)]
+// A trace buffer smaller than the trace of the whole soak shows the memory that stays after the
+// restarts once the trace has filled it.
 // Exit status 0 when every restart built a streaming page, 1 when one did not within a minute,
 // or when the descriptors or threads went on growing (more than 32 descriptors or 16 threads
 // beyond those after the first restart), 2 on bad arguments.
@@ -25,6 +28,7 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/text_message_box.h"
+#include "trace/trace_keys.h"
 #include "support/application_window.h"
 #include "support/box_process.h"
 #include "support/busy_global_pool.h"
@@ -301,11 +305,16 @@ int main(int argc, char* argv[]) {
     const auto restarts = argument(arguments, 1, 200);
     const auto seconds = argument(arguments, 2, 3600);
     const auto framesPerSecond = argument(arguments, 3, 20000);
-    if (!restarts || !seconds || !framesPerSecond) {
-        std::fputs("usage: restart_soak [restarts] [seconds at most] [frames a second]\n", stderr);
+    const auto traceMegabytes = argument(arguments, 4, 0);
+    if (!restarts || !seconds || !framesPerSecond || !traceMegabytes) {
+        std::fputs("usage: restart_soak [restarts] [seconds at most] [frames a second] "
+                   "[trace buffer in MB]\n",
+                   stderr);
         return 2;
     }
     PrefService::init();
+    if (*traceMegabytes > 0)
+        PrefService::setDouble(MEMORY_PREF_TAG, *traceMegabytes * 1024.0 * 1024.0);
     const QString work = QDir(home.path()).filePath(QStringLiteral("work"));
     QDir().mkpath(work);
     return runSoak(*restarts, *seconds, *framesPerSecond, work);
