@@ -160,6 +160,14 @@ std::string barReading(const KorvoPagination& bar) {
     return texts.join(u' ').toStdString();
 }
 
+// A change the page bar takes: the number of pages, the page, or the bar's width; what the bar then
+// shows.
+struct BarStep {
+    enum Kind { Pages, Page, Width } kind;
+    qint64 value;
+    std::string shown;
+};
+
 // A line edit, a grid of 15-row pages with its page bar, and a button, in one window, as the trace
 // sheet shows its rows. Tab reaches every control, buttons too, as on the desktops the program
 // runs on.
@@ -201,6 +209,14 @@ protected:
     void settle() {
         QCoreApplication::processEvents();
         QCoreApplication::processEvents();
+    }
+    // The grid comes to hold `value` pages (Pages) or goes to page `value` (Page); the bar settles.
+    void takeStep(BarStep::Kind kind, qint64 value) {
+        if (kind == BarStep::Pages)
+            holdPages(value);
+        else
+            manager->setPage(value);
+        settle();
     }
     // Rows come or go, in one change of the grid, so that it holds `total` pages.
     void holdPages(qint64 total) {
@@ -268,12 +284,6 @@ private:
     KorvoPagination& _bar;
 };
 
-struct BarStep {
-    enum Kind { Pages, Page, Width } kind;
-    qint64 value;
-    std::string shown;
-};
-
 // Each change of the number of pages, of the page or of the width, one at a time: the bar shows
 // the window of numbers that the rules give (worked out by hand below), and shows nothing else
 // in between, neither while it takes the change nor when it is painted. Its buttons stay the same
@@ -331,11 +341,7 @@ TEST_F(PagerTest, EveryChangeShowsTheWindowOfPagesTheRulesGiveAndNothingBetween)
             continue;
         }
         BarWitness witness(*manager, *bar);
-        if (step.kind == Pages)
-            holdPages(step.value);
-        else
-            manager->setPage(step.value);
-        settle();
+        takeStep(step.kind, step.value);
         EXPECT_EQ(barReading(*bar), step.shown);
         ASSERT_FALSE(witness.seen.empty());
         for (const std::string& seen : witness.seen)
@@ -421,11 +427,7 @@ TEST_F(PagerTest, TheFocusStaysOnItsPageNumberAndFollowsTheCurrentPageWhenItLeav
                          .arg(step.kind == Pages ? "pages" : "page")
                          .arg(step.value)
                          .toStdString());
-        if (step.kind == Pages)
-            holdPages(step.value);
-        else
-            manager->setPage(step.value);
-        settle();
+        takeStep(step.kind, step.value);
         EXPECT_EQ(barReading(*bar), step.shown);
         EXPECT_EQ(focusPlace(), step.focus);
     }

@@ -176,6 +176,21 @@ const SizeAndTheme EVERY_SIZE_AND_THEME[] = {
     {{800, 760}, "dark"},  {{900, 760}, "light"}, {{1280, 800}, "dark"},
 };
 
+// Tab reaches buttons too, as on the desktops the program runs on, for as long as it stands; the
+// behaviour before comes back however the test ends.
+class TabReachesEveryControl {
+public:
+    TabReachesEveryControl() : _before(QGuiApplication::styleHints()->tabFocusBehavior()) {
+        QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    }
+    ~TabReachesEveryControl() { QGuiApplication::styleHints()->setTabFocusBehavior(_before); }
+    TabReachesEveryControl(const TabReachesEveryControl&) = delete;
+    TabReachesEveryControl& operator=(const TabReachesEveryControl&) = delete;
+
+private:
+    const Qt::TabFocusBehavior _before;
+};
+
 class PageInSightTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -209,6 +224,15 @@ protected:
         timers.advance(1s); // the theme's cross-fade
         QCoreApplication::processEvents();
         return page;
+    }
+
+    // start(), in the active window, which the keyboard's keys go to.
+    MyHomePage* startActive(QSize size, const char* theme) {
+        MyHomePage* page = start(size, theme);
+        if (!page)
+            return nullptr;
+        root->activateWindow();
+        return QTest::qWaitForWindowActive(root.get()) ? page : nullptr;
     }
 
     test::TemporarySettings settings;
@@ -293,13 +317,9 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
 // else of it. The column's view ends where the sheet begins, so that scrolling brings its end into
 // sight, and where the window ends once the sheet has gone.
 TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInSight) {
-    // Tab reaches buttons too, as on the desktops the program runs on.
-    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
-    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    MyHomePage* page = start({900, 760}, "light");
+    const TabReachesEveryControl tabReachesButtons;
+    MyHomePage* page = startActive({900, 760}, "light");
     ASSERT_NE(page, nullptr);
-    root->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     BottomSheetFrame* sheet = page->bottomSheet();
     ASSERT_TRUE(sheet->isVisible());
     BottomSheetHandle* handle = sheet->handle();
@@ -350,7 +370,6 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
                                      QList<QWidget*>{handle});
         }
     }
-    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 
     // Beside the trace pane, with no sheet, the column's view runs down to the window's bottom.
     root->resize(1280, 800);
@@ -367,14 +386,11 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
 // Shift+Tab brings the focus to from an "ok" lies whole in the window, in the main column's view
 // above the closed sheet: the column shows it, wherever it was scrolled to.
 TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadToAreInSight) {
-    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
-    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    const TabReachesEveryControl tabReachesButtons;
     for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
         SCOPED_TRACE(c.name());
-        MyHomePage* page = start(c.size, c.theme);
+        MyHomePage* page = startActive(c.size, c.theme);
         ASSERT_NE(page, nullptr);
-        root->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
         SnackBar::showBanner(root.get(),
                              QStringLiteral("Not found: Firmware signing tool, Seed/Key program. "
                                             "Set them under Tools on the settings page."),
@@ -462,7 +478,6 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
         while (SnackBar* notice = SnackBar::current(root.get()))
             notice->actionButton()->click();
     }
-    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 // What lies over the page owns the keyboard while it is shown: the settings page from the main
@@ -474,8 +489,7 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
 // covered control that had the focus, not even one sent to it. Once it goes, the focus is back
 // where it was (on the sheet's bar, which stays) and Tab walks the page again.
 TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhileFramesStream) {
-    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
-    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    const TabReachesEveryControl tabReachesButtons;
     enum class Cover { SettingsPage, Drawer, Sheet };
     const SizeAndTheme sizes[] = {
         {{800, 760}, "light"}, {{900, 760}, "dark"}, {{1280, 800}, "light"}};
@@ -485,12 +499,10 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
                                     : kind == Cover::Drawer     ? "the drawer"
                                                                 : "the opened sheet";
             SCOPED_TRACE(c.name() + " " + coverName);
-            MyHomePage* page = start(c.size, c.theme);
+            MyHomePage* page = startActive(c.size, c.theme);
             ASSERT_NE(page, nullptr);
             if (kind == Cover::Sheet && page->wideLayout())
                 continue; // the trace lies beside the column
-            root->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
             for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
                 SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
                                      SnackBar::infoColour);
@@ -617,19 +629,15 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
                 notice->actionButton()->click();
         }
     }
-    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 // The trace sheet pulled half way up over the column at 800 x 760, while frames stream: the
 // column's view ends where the sheet begins, and a round of Tab and one of Shift+Tab meet the
 // column's controls in that view, whole, none under the sheet.
 TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
-    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
-    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    MyHomePage* page = start({800, 760}, "light");
+    const TabReachesEveryControl tabReachesButtons;
+    MyHomePage* page = startActive({800, 760}, "light");
     ASSERT_NE(page, nullptr);
-    root->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     FrameStream frames(*box);
     BottomSheetFrame* sheet = page->bottomSheet();
     sheet->setShare(0.5);
@@ -664,19 +672,15 @@ TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
         EXPECT_EQ(QApplication::focusWidget(), sheet->handle()) << "the round comes back";
         EXPECT_GT(inColumn, 20) << "the column's controls are reached";
     }
-    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 // The trace sheet opened at 800 x 760 and its pane scrolled by Tab to a control further down, then
 // let down again: the smallest sheet shows the top of its pane, its bar and the five switches, and
 // Tab from the bar comes to the first switch.
 TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledItsPane) {
-    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
-    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    MyHomePage* page = start({800, 760}, "light");
+    const TabReachesEveryControl tabReachesButtons;
+    MyHomePage* page = startActive({800, 760}, "light");
     ASSERT_NE(page, nullptr);
-    root->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
     FrameStream frames(*box);
     BottomSheetFrame* sheet = page->bottomSheet();
     BottomSheetHandle* handle = sheet->handle();
@@ -702,7 +706,6 @@ TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledIts
     EXPECT_EQ(notShown(first), "");
     QTest::keyClick(handle, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), first);
-    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 // At the first start's window size and up, in both themes, with three notices and frames
@@ -711,14 +714,11 @@ TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledIts
 // card, which the card row brings into its middle, and the statistic tiles' pies, higher than the
 // column's view, among them.
 TEST_F(PageInSightTest, EveryControlTabReachesShowsWholeOrFromItsTop) {
-    const Qt::TabFocusBehavior tabFocus = QGuiApplication::styleHints()->tabFocusBehavior();
-    QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
+    const TabReachesEveryControl tabReachesButtons;
     for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
         SCOPED_TRACE(c.name());
-        MyHomePage* page = start(c.size, c.theme);
+        MyHomePage* page = startActive(c.size, c.theme);
         ASSERT_NE(page, nullptr);
-        root->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(root.get()));
         for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
             SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
                                  SnackBar::infoColour);
@@ -751,7 +751,6 @@ TEST_F(PageInSightTest, EveryControlTabReachesShowsWholeOrFromItsTop) {
         while (SnackBar* notice = SnackBar::current(root.get()))
             notice->actionButton()->click();
     }
-    QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
 } // namespace
