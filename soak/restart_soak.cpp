@@ -28,13 +28,13 @@
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/text_message_box.h"
-#include "trace/trace_keys.h"
 #include "support/application_window.h"
 #include "support/box_process.h"
 #include "support/busy_global_pool.h"
 #include "support/free_port.h"
 #include "support/plot_slot_settings.h"
 #include "support/wait_until.h"
+#include "trace/trace_keys.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -177,6 +177,17 @@ protected:
         listenToTypeChecks();
     }
 
+    // Has the page import a settings file of `content`, as the main menu's entry does with the
+    // file the user picks; false when the file could not be written.
+    bool importFile(MyHomePage* page, const Json& content) {
+        const QString path = work.filePath(QStringLiteral("in.json"));
+        if (!writeJson(path, content))
+            return false;
+        dialogs.pickedFile = path;
+        page->runMenuEntry(AppBarActionsEnum::importsetting);
+        return true;
+    }
+
     HomePageSetup setup() {
         HomePageSetup result =
             test::applicationPageSetup(dialogs, context, timers, filterText, boxPort);
@@ -284,10 +295,7 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     MyHomePage* page = start(true);
     ASSERT_NE(page, nullptr);
     PrefService::setDouble(QStringLiteral("MEMORY_PREF_TAG"), 8388608.0);
-    const QString path = work.filePath(QStringLiteral("in.json"));
-    ASSERT_TRUE(writeJson(path, {{"MEMORY_PREF_TAG", 16777216}, {"CAN_BAUDRATE", "250KBITS"}}));
-    dialogs.pickedFile = path;
-    page->runMenuEntry(AppBarActionsEnum::importsetting);
+    ASSERT_TRUE(importFile(page, {{"MEMORY_PREF_TAG", 16777216}, {"CAN_BAUDRATE", "250KBITS"}}));
 
     const auto summaries = [this] {
         return root->findChildren<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
@@ -321,10 +329,8 @@ TEST_F(SettingsImportPageTest, ASummaryThatArrivesDuringTheCloseQuestionWaitsUnt
     connectTo(box);
     MyHomePage* page = start(true);
     ASSERT_NE(page, nullptr);
-    const QString path = work.filePath(QStringLiteral("in.json"));
-    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
-    dialogs.pickedFile = path;
-    page->runMenuEntry(AppBarActionsEnum::importsetting); // ends while the question is open
+    // The import ends while the question is open.
+    ASSERT_TRUE(importFile(page, {{"CAN_BAUDRATE", "250KBITS"}}));
 
     const auto summary = [this] {
         return root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
@@ -373,10 +379,7 @@ TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreTakenOnceItIsRea
     connectTo(box);
     MyHomePage* page = start(true);
     ASSERT_NE(page, nullptr);
-    const QString path = work.filePath(QStringLiteral("in.json"));
-    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
-    dialogs.pickedFile = path;
-    page->runMenuEntry(AppBarActionsEnum::importsetting);
+    ASSERT_TRUE(importFile(page, {{"CAN_BAUDRATE", "250KBITS"}}));
     TextMessageBox* summary = nullptr;
     ASSERT_TRUE(test::waitUntil([&] {
         summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
