@@ -4,9 +4,9 @@
 // short jobs. Two of three restarts come from the app bar's "restart application" (hard: the box
 // is told to reset first), the third is soft. After each restart, once the new page has greeted
 // the box and shows its frames, it prints the window thread's longest block since the restart
-// began, the process's threads, open descriptors and resident memory, and at the end the range of
-// each. Time runs on the system's clocks, on whatever platform QT_QPA_PLATFORM names (xcb under
-// an X server by default).
+// began, the process's threads, open descriptors, resident memory and heap in use, and at the end
+// the range of each. Time runs on the system's clocks, on whatever platform QT_QPA_PLATFORM names
+// (xcb under an X server by default).
 //
 // Usage: restart_soak [restarts (200)] [seconds at most (3600)] [frames a second (20000)]
 //                     [trace buffer in MB (the program's own: half the free memory)]
@@ -52,6 +52,7 @@
 #include <limits>
 #include <optional>
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace velmar;
@@ -91,6 +92,9 @@ struct ProcessFigures {
     int threads = 0;
     int descriptors = 0;
     double residentMb = 0;
+    // What the program holds of the heap, all threads' arenas and mapped blocks together: a leak
+    // grows it, memory a thread's arena keeps after a burst grows only the resident memory.
+    double heapMb = 0;
 };
 
 ProcessFigures processFigures() {
@@ -107,6 +111,8 @@ ProcessFigures processFigures() {
         if (pages.size() > 1)
             figures.residentMb = pages[1].toDouble() * double(::sysconf(_SC_PAGESIZE)) / 1048576.0;
     }
+    const struct mallinfo2 heap = ::mallinfo2();
+    figures.heapMb = double(heap.uordblks + heap.hblkhd) / 1048576.0;
     return figures;
 }
 
@@ -241,9 +247,9 @@ int runSoak(int restarts, int seconds, int framesPerSecond, const QString& home)
     }
     out() << "first page streaming after " << clock.elapsed() << " ms, longest block "
           << block.take() << " ms" << Qt::endl;
-    out() << "restart\tkind\tpage after ms\tlongest block ms\tthreads\tdescriptors\tRSS MB"
+    out() << "restart\tkind\tpage after ms\tlongest block ms\tthreads\tdescriptors\tRSS MB\theap MB"
           << Qt::endl;
-    Range blocks, threads, descriptors, resident;
+    Range blocks, threads, descriptors, resident, heap;
     std::optional<ProcessFigures> afterFirst;
     int done = 0;
     for (int round = 1; round <= restarts && clock.elapsed() < seconds * 1000LL; ++round) {
@@ -267,9 +273,11 @@ int runSoak(int restarts, int seconds, int framesPerSecond, const QString& home)
         threads.add(figures.threads);
         descriptors.add(figures.descriptors);
         resident.add(figures.residentMb);
+        heap.add(figures.heapMb);
         out() << round << '\t' << (hard ? "hard" : "soft") << '\t' << restartClock.elapsed() << '\t'
               << longest << '\t' << figures.threads << '\t' << figures.descriptors << '\t'
-              << QString::number(figures.residentMb, 'f', 1) << Qt::endl;
+              << QString::number(figures.residentMb, 'f', 1) << '\t'
+              << QString::number(figures.heapMb, 'f', 1) << Qt::endl;
         done = round;
     }
     soak.close();
@@ -279,7 +287,9 @@ int runSoak(int restarts, int seconds, int framesPerSecond, const QString& home)
           << "threads: " << threads.least << " to " << threads.most << Qt::endl
           << "descriptors: " << descriptors.least << " to " << descriptors.most << Qt::endl
           << "RSS MB: " << QString::number(resident.least, 'f', 1) << " to "
-          << QString::number(resident.most, 'f', 1) << Qt::endl;
+          << QString::number(resident.most, 'f', 1) << Qt::endl
+          << "heap MB: " << QString::number(heap.least, 'f', 1) << " to "
+          << QString::number(heap.most, 'f', 1) << Qt::endl;
     if (afterFirst && (descriptors.most > afterFirst->descriptors + 32 ||
                        threads.most > afterFirst->threads + 16)) {
         out() << "the descriptors or threads went on growing" << Qt::endl;
