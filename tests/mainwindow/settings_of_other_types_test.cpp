@@ -177,6 +177,16 @@ protected:
         listenToTypeChecks();
     }
 
+    // The import summary the window shows, once it has come; null when none comes.
+    TextMessageBox* summaryWhenItComes() {
+        TextMessageBox* summary = nullptr;
+        test::waitUntil([&] {
+            summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+            return summary != nullptr;
+        });
+        return summary;
+    }
+
     // Has the page import a settings file of `content`, as the main menu's entry does with the
     // file the user picks; false when the file could not be written.
     bool importFile(MyHomePage* page, const Json& content) {
@@ -522,11 +532,8 @@ TEST_F(SettingsImportPageTest, APageGoneWhileItsImportWaitsForAWorkerLeavesItToT
 
     page = start(true);
     ASSERT_NE(page, nullptr);
-    TextMessageBox* summary = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
-        return summary != nullptr;
-    }));
+    TextMessageBox* summary = summaryWhenItComes();
+    ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
                                               "The box got the bus parameters."));
     const auto parameterSets = [&] {
@@ -576,11 +583,8 @@ TEST_F(SettingsImportPageTest, AnImportReadWhileAHardRestartWaitsIsToldByTheNext
     ASSERT_TRUE(test::waitUntil([&] { return rebuilt.size() == 1; }));
     ASSERT_NE(shownPage(true), nullptr);
 
-    TextMessageBox* summary = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
-        return summary != nullptr;
-    }));
+    TextMessageBox* summary = summaryWhenItComes();
+    ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
                                               "The box got the bus parameters."));
     const qsizetype reset = box.commands().indexOf("RESET_COMMAND");
@@ -609,11 +613,8 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
 
     MyHomePage* page = start(true);
     ASSERT_NE(page, nullptr);
-    TextMessageBox* summary = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
-        return summary != nullptr;
-    }));
+    TextMessageBox* summary = summaryWhenItComes();
+    ASSERT_NE(summary, nullptr);
     EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
                                               "The program ended before it said so.\n\n"
                                               "The box got the bus parameters."));
@@ -655,11 +656,8 @@ TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens)
         before[QString::fromStdString(name)] = PrefService::get(QString::fromStdString(name));
     dialogs.pickedFile = path;
     page->runMenuEntry(AppBarActionsEnum::importsetting);
-    TextMessageBox* summary = nullptr;
-    ASSERT_TRUE(test::waitUntil([&] {
-        summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
-        return summary != nullptr;
-    }));
+    TextMessageBox* summary = summaryWhenItComes();
+    ASSERT_NE(summary, nullptr);
     for (const auto& [name, value] : before)
         EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
     EXPECT_TRUE(summary->text().startsWith(
