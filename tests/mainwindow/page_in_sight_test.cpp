@@ -17,9 +17,11 @@
 #include "mainwindow/ui/bottom_sheet_handle.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "mainwindow/ui/trace_pane.h"
+#include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/radio_preference.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/scroll_controller.h"
 #include "shell/ui/show_toast.h"
@@ -47,6 +49,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -54,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -625,6 +629,113 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
             const QList<QWidget*> again = round(Qt::Key_Tab);
             EXPECT_TRUE(again.contains(covered)) << "Tab walks the page again";
             EXPECT_GT(again.size(), 30);
+            while (SnackBar* notice = SnackBar::current(root.get()))
+                notice->actionButton()->click();
+        }
+    }
+}
+
+// How far the pixel of `button`'s face nearest to the colour its icons are drawn in (the text
+// colour of an enabled control) lies from it: 0 where the figure is drawn in that ink, the
+// distance to the disabled grey where it was drawn greyed.
+int inkDistance(QWidget* button) {
+    const QColor ink = button->palette().color(QPalette::Active, QPalette::WindowText);
+    const QImage face = button->grab().toImage();
+    int nearest = 255;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor colour = face.pixelColor(x, y);
+            nearest = std::min(nearest, std::max({std::abs(colour.red() - ink.red()),
+                                                  std::abs(colour.green() - ink.green()),
+                                                  std::abs(colour.blue() - ink.blue())}));
+        }
+    return nearest;
+}
+
+// The app bar's icons and the trace's "Informations" ^, delete and send, drawn again while the
+// settings page or the drawer has disabled them, show the state their controls have once it has
+// gone: drawn in the theme's ink, not in the grey of a disabled control. They are drawn again by
+// a switch of the theme on the settings page, by the "ok" of a notice pressed under it, and by the
+// box's link lost and made again under the settings page or under the drawer; in both themes.
+TEST_F(PageInSightTest, IconsDrawnAgainUnderACoverShowTheStateOfTheirControlsOnceItGoes) {
+    enum class Path {
+        ThemeOnSettingsPage,
+        OkUnderSettingsPage,
+        LinkUnderSettingsPage,
+        LinkUnderDrawer
+    };
+    const std::pair<Path, const char*> paths[] = {
+        {Path::ThemeOnSettingsPage, "the theme switched on the settings page"},
+        {Path::OkUnderSettingsPage, "a notice's \"ok\" under the settings page"},
+        {Path::LinkUnderSettingsPage, "the box's link made again under the settings page"},
+        {Path::LinkUnderDrawer, "the box's link made again under the drawer"},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        for (const auto& [path, pathName] : paths) {
+            SCOPED_TRACE(std::string(theme) + ", " + pathName);
+            MyHomePage* page = start({1280, 800}, theme);
+            ASSERT_NE(page, nullptr);
+            SnackBar::showBanner(root.get(), QStringLiteral("Notice"), SnackBar::infoColour);
+            QCoreApplication::processEvents();
+            QWidget* appBar = page->appBar();
+            QList<QToolButton*> icons;
+            for (QToolButton* button : appBar->findChildren<QToolButton*>())
+                if (button->isVisible() && !button->icon().isNull() &&
+                    button->objectName() != QLatin1String("connection")) // drawn on its own face
+                    icons.append(button);
+            auto* sheet = page->findChild<BottomSheetTraceData*>();
+            ASSERT_NE(sheet, nullptr);
+            icons += sheet->collapseButton()->parentWidget()->findChildren<QToolButton*>();
+            ASSERT_GE(icons.size(), 10);
+
+            if (path == Path::LinkUnderDrawer) {
+                page->openDiagnoseDrawer();
+            } else {
+                page->runMenuEntry(AppBarActionsEnum::setting);
+            }
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(appBar->isEnabled()) << "covered";
+            switch (path) {
+            case Path::ThemeOnSettingsPage: {
+                const QString other = QLatin1String(theme) == QLatin1String("light")
+                                          ? QStringLiteral("Dark Theme")
+                                          : QStringLiteral("Light Theme");
+                RadioPreference* row = nullptr;
+                for (RadioPreference* candidate :
+                     page->settingsPage()->findChildren<RadioPreference*>())
+                    if (candidate->title() == other)
+                        row = candidate;
+                ASSERT_NE(row, nullptr);
+                row->radioButton()->click();
+                timers.advance(1s); // the theme's cross-fade
+                break;
+            }
+            case Path::OkUnderSettingsPage:
+                SnackBar::current(root.get())->actionButton()->click();
+                break;
+            case Path::LinkUnderSettingsPage:
+            case Path::LinkUnderDrawer:
+                box->dropPeer();
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return !page->appBar()->model().boxGreeted; }, 10000));
+                page->state().connectIconTapped();
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return page->appBar()->model().boxGreeted; }, 10000));
+                break;
+            }
+            QCoreApplication::processEvents();
+            if (path == Path::LinkUnderDrawer)
+                page->closeDiagnoseDrawer();
+            else
+                page->settingsPage()->findChild<QAbstractButton*>(QStringLiteral("back"))->click();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(appBar->isEnabled());
+            for (QToolButton* button : icons) {
+                ASSERT_TRUE(button->isEnabled());
+                EXPECT_LE(inkDistance(button), 8)
+                    << "the icon of " << button->objectName().toStdString() << " \""
+                    << button->toolTip().toStdString() << "\" is not drawn in the ink";
+            }
             while (SnackBar* notice = SnackBar::current(root.get()))
                 notice->actionButton()->click();
         }

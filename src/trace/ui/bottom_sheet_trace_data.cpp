@@ -7,6 +7,7 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/dots_indicator.h"
+#include "shell/ui/line_icon.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/held_record_counts.h"
 #include "trace/trace_file_loader.h"
@@ -291,7 +292,7 @@ void BottomSheetTraceData::updateHeader() {
 }
 
 void BottomSheetTraceData::paintHeaderIcons() {
-    const QColor text = palette().color(QPalette::WindowText);
+    const QColor text = iconInk(*this);
     _collapse->setIcon(
         traceIcon(_state.sheetCollapsed() ? TraceIcon::ChevronDown : TraceIcon::ChevronUp, text));
     _deleteAll->setIcon(traceIcon(TraceIcon::Delete, text, 25));
