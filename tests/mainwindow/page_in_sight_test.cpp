@@ -742,6 +742,75 @@ TEST_F(PageInSightTest, IconsDrawnAgainUnderACoverShowTheStateOfTheirControlsOnc
     }
 }
 
+// The trace sheet opened over the column at 800 x 760, then the window made wide, which lays the
+// trace beside the column and hides the sheet: the column takes the focus, keys and clicks again.
+TEST_F(PageInSightTest, ASheetHiddenWhileItCoversTheColumnGivesTheColumnBack) {
+    MyHomePage* page = startActive({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    sheet->toggle();
+    QCoreApplication::processEvents();
+    auto* goTo = page->mainColumn()->findChild<QAbstractButton*>(QStringLiteral("goTo"));
+    ASSERT_NE(goTo, nullptr);
+    ASSERT_FALSE(goTo->isEnabled()) << "under the opened sheet";
+
+    root->resize(1280, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->wideLayout());
+    ASSERT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(page->mainColumn()->isEnabled());
+    EXPECT_TRUE(goTo->isEnabled());
+    goTo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), goTo);
+    QSignalSpy pressed(goTo, &QAbstractButton::pressed);
+    QTest::mouseClick(goTo, Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 1);
+}
+
+// With the settings page over the page and three notices at 800 x 760: the control of the settings
+// page that Shift+Tab from the top "ok" comes to, at the end of its list scrolled to its top, and
+// the one Tab from the lowest "ok" comes to, with the list scrolled to its end, lie whole in
+// sight: the page brings them there.
+TEST_F(PageInSightTest, TheSettingsPageBringsTheControlAnOkLeadsToIntoSight) {
+    const TabReachesEveryControl tabReachesButtons;
+    MyHomePage* page = startActive({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
+        SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
+                             SnackBar::infoColour);
+    page->runMenuEntry(AppBarActionsEnum::setting);
+    QCoreApplication::processEvents();
+    QWidget* settingsPage = page->settingsPage();
+    ASSERT_NE(settingsPage, nullptr);
+    auto* list = settingsPage->findChild<StyledScrollView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->controller()->maximum(), 0) << "the list scrolls";
+    const QList<SnackBar*> notices = SnackBar::shown(root.get());
+    ASSERT_EQ(notices.size(), SnackBar::MAX_BANNERS);
+
+    struct Case {
+        Qt::Key key;
+        QWidget* ok;
+        bool fromTheEnd;
+    };
+    for (const Case& c : {Case{Qt::Key_Backtab, notices.first()->actionButton(), false},
+                          Case{Qt::Key_Tab, notices.last()->actionButton(), true}}) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        const double scrolled = c.fromTheEnd ? list->controller()->maximum() : 0;
+        list->controller()->jumpTo(scrolled);
+        QCoreApplication::processEvents();
+        c.ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.ok, c.key);
+        QCoreApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(settingsPage->isAncestorOf(focused));
+        EXPECT_EQ(notShown(focused), "");
+        if (list->isAncestorOf(focused) && c.key == Qt::Key_Backtab)
+            EXPECT_NE(list->controller()->offset(), scrolled) << "the list was scrolled to it";
+    }
+}
+
 // The trace sheet pulled half way up over the column at 800 x 760, while frames stream: the
 // column's view ends where the sheet begins, and a round of Tab and one of Shift+Tab meet the
 // column's controls in that view, whole, none under the sheet.
