@@ -197,6 +197,11 @@ private:
 
 class PageInSightTest : public ::testing::Test {
 protected:
+    // The longest a wait for what the box sends over its socket may take: a machine under load
+    // may hold the page or the box up for seconds. The wait ends as soon as what it waits for has
+    // come.
+    static constexpr int BOX_WAIT_MS = 30'000;
+
     void SetUp() override {
         PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
         PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -223,7 +228,7 @@ protected:
         root->resize(size);
         root->show();
         MyHomePage* page = root->findChild<MyHomePage*>();
-        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000))
+        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, BOX_WAIT_MS))
             return nullptr;
         timers.advance(1s); // the theme's cross-fade
         QCoreApplication::processEvents();
@@ -401,12 +406,12 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
                              SnackBar::infoColour);
         QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
         page->state().restartAppl(false);
-        ASSERT_TRUE(rebuilt.wait(10000));
+        ASSERT_TRUE(rebuilt.wait(BOX_WAIT_MS));
         SnackBar::showBanner(root.get(),
                              QStringLiteral("MQTT connection failed: Connection refused"),
                              SnackBar::errorColour);
         page = root->findChild<MyHomePage*>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().boxGreeted(); }, BOX_WAIT_MS));
         timers.advance(1s);
         TraceSheetDialogs traceNotices(page->traceSheet());
         traceNotices.showInfoNotice(held_records::pushedOutNotice(
@@ -517,7 +522,9 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
                     received += count;
                 return received;
             };
-            ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() > 3; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() > 3; }, BOX_WAIT_MS))
+                << framesReceived() << " frames, the box "
+                << (page->state().boxGreeted() ? "greeted" : "not greeted");
             QList<QWidget*> oks;
             for (const SnackBar* notice : SnackBar::shown(root.get()))
                 oks.append(notice->actionButton());
@@ -716,11 +723,11 @@ TEST_F(PageInSightTest, IconsDrawnAgainUnderACoverShowTheStateOfTheirControlsOnc
             case Path::LinkUnderSettingsPage:
             case Path::LinkUnderDrawer:
                 box->dropPeer();
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return !page->appBar()->model().boxGreeted; }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !page->appBar()->model().boxGreeted; },
+                                            BOX_WAIT_MS));
                 page->state().connectIconTapped();
-                ASSERT_TRUE(
-                    QTest::qWaitFor([&] { return page->appBar()->model().boxGreeted; }, 10000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return page->appBar()->model().boxGreeted; },
+                                            BOX_WAIT_MS));
                 break;
             }
             QCoreApplication::processEvents();
