@@ -66,9 +66,9 @@ protected:
         options.configuration =
             GetParam() ? KorvoGridConfiguration::dark() : KorvoGridConfiguration::light();
         if (pageSize)
-            options.createFooter = [size = *pageSize](KorvoGridStateManager& manager) {
+            options.createFooter = [this, size = *pageSize](KorvoGridStateManager& manager) {
                 manager.setPageSize(size, false);
-                return new KorvoPagination(manager);
+                return new KorvoPagination(manager, timers);
             };
         grid = new KorvoGrid(wideColumns(), namedRows(rowCount), std::move(options), &window);
         layout->addWidget(grid, 1);

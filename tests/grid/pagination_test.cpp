@@ -3,11 +3,13 @@
 #include "grid/korvo_pagination_window.h"
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_pagination.h"
+#include "support/manual_timer_source.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
@@ -91,11 +93,12 @@ struct BarCase {
 };
 
 TEST(PaginationBar, ShowsTheButtonWindowForItsWidthAndMovesPages) {
-    KorvoGrid grid(gridColumns(), gridRows(numbered(31)), [] {
+    test::ManualTimerSource timers;
+    KorvoGrid grid(gridColumns(), gridRows(numbered(31)), [&timers] {
         KorvoGrid::Options options;
-        options.createFooter = [](KorvoGridStateManager& manager) -> QWidget* {
+        options.createFooter = [&timers](KorvoGridStateManager& manager) -> QWidget* {
             manager.setPageSize(15, false);
-            return new KorvoPagination(manager);
+            return new KorvoPagination(manager, timers);
         };
         return options;
     }());
@@ -135,8 +138,10 @@ TEST(PaginationBar, ShowsTheButtonWindowForItsWidthAndMovesPages) {
 }
 
 // What the bar shows, left to right: the text of each shown button, a disabled arrow in
-// parentheses, the current page's number (drawn larger) with a star. Buttons that overlap, or lie
-// outside the bar, are named as such: they would be drawn over each other or cut.
+// parentheses, the current page's number (drawn larger) with a star. A button that is not where
+// the bar lays it out is named as such: the buttons stand side by side, each as wide as its text
+// needs, the row in the middle of the bar. One that overlaps another or lies outside the bar would
+// be drawn over it or cut, one left where a number before it stood shows a gap or a number twice.
 std::string barReading(const KorvoPagination& bar) {
     QList<const QToolButton*> shown;
     for (const QToolButton* button : bar.findChildren<QToolButton*>())
@@ -152,10 +157,19 @@ std::string barReading(const KorvoPagination& bar) {
         if (button->font().pixelSize() == 18 && text.front().isDigit())
             text += u'*';
         const QRect place = button->geometry();
-        if (place.left() <= rightEdge || !bar.rect().contains(place) || place.isEmpty())
+        const bool besideTheLast = rightEdge < 0 || place.left() == rightEdge + 1;
+        const int width =
+            std::clamp(button->sizeHint().width(), button->minimumWidth(), button->maximumWidth());
+        if (!besideTheLast || !bar.rect().contains(place) || place.isEmpty() ||
+            place.width() != width)
             text += QStringLiteral("<misplaced>");
         rightEdge = std::max(rightEdge, place.right());
         texts.append(text);
+    }
+    if (!shown.isEmpty()) {
+        const int left = shown.first()->geometry().left();
+        if (std::abs(left - (bar.width() - 1 - rightEdge)) > 1)
+            texts.append(QStringLiteral("<off-centre>"));
     }
     return texts.join(u' ').toStdString();
 }
@@ -182,9 +196,9 @@ protected:
         before = new QLineEdit(&window);
         layout->addWidget(before);
         KorvoGrid::Options options;
-        options.createFooter = [](KorvoGridStateManager& manager) -> QWidget* {
+        options.createFooter = [this](KorvoGridStateManager& manager) -> QWidget* {
             manager.setPageSize(PAGE_SIZE, false);
-            return new KorvoPagination(manager);
+            return new KorvoPagination(manager, timers);
         };
         grid = new KorvoGrid(gridColumns(), {}, std::move(options), &window);
         layout->addWidget(grid, 1);
@@ -248,6 +262,7 @@ protected:
                        : "nowhere";
     }
 
+    test::ManualTimerSource timers;
     QWidget window;
     QLineEdit* before = nullptr;
     KorvoGrid* grid = nullptr;
@@ -260,13 +275,17 @@ private:
 };
 
 // Records what the bar shows each time it has taken a change of the grid, and each time one of
-// its buttons is painted.
+// its buttons is painted. Once the bar has taken a change the witness draws it at once, as the
+// window may draw a frame before it comes to the requests the change has posted (a layout's
+// among them): what that frame shows is recorded too.
 class BarWitness : public QObject {
 public:
     BarWitness(KorvoGridStateManager& manager, KorvoPagination& bar) : _bar(bar) {
         // Connected after the bar's own listener: runs once the bar has taken the change.
-        connect(&manager, &KorvoChangeNotifier::notifierEvent, this,
-                [this] { seen.push_back(barReading(_bar)); });
+        connect(&manager, &KorvoChangeNotifier::notifierEvent, this, [this] {
+            seen.push_back(barReading(_bar));
+            _bar.repaint();
+        });
         qApp->installEventFilter(this);
     }
     ~BarWitness() override { qApp->removeEventFilter(this); }
@@ -381,15 +400,71 @@ TEST_F(PagerTest, AFocusedPageButtonKeepsTheFocusWhileRowsStreamIn) {
     }
     EXPECT_EQ(bar->totalPage(), 21); // (75 + 240) / 15
 
-    // A refresh of the trace with fewer rows, then more again: page 5 is gone for a moment.
+    // A refresh of the trace with fewer rows, then more again: page 5 is gone for a moment, and
+    // the focus stays on it.
     holdPages(3);
     settle();
-    EXPECT_EQ(focusPlace(), "1");
+    EXPECT_EQ(focusPlace(), "5");
     holdPages(6);
     settle();
-    EXPECT_EQ(focusPlace(), "5");
+    EXPECT_EQ(QApplication::focusWidget(), five.data());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
     EXPECT_EQ(manager->page(), 5);
+}
+
+// Page 5 of 6 has the focus when a refresh of the trace takes the pages down to 3 for a moment: the
+// bar stays as it was drawn with the focus on "5", and takes the pages as they are once 5 is back
+// within the hold. No focus moves meanwhile, so a screen reader reads none, and Shift+Tab in that
+// moment goes on from "5" to "4", "3" and "2", where the user sees them. A number gone for the
+// whole hold hands the focus to the current page's button when the hold ends, not before, and
+// takes it back once it is there again.
+TEST_F(PagerTest, AFocusedNumberGoneForAMomentKeepsTheFocusAndShiftTabGoesOnFromIt) {
+    using namespace std::chrono_literals;
+    constexpr auto hold = KorvoPagination::FOCUSED_NUMBER_HOLD;
+    show(700);
+    holdPages(6);
+    settle();
+    numberButton(5)->setFocus(Qt::BacktabFocusReason);
+    ASSERT_EQ(focusPlace(), "5");
+    const std::string sixPages = "(«) (‹) 1* 2 3 4 5 6 › »";
+    ASSERT_EQ(barReading(*bar), sixPages);
+    QSignalSpy focusMoves(qApp, &QApplication::focusChanged);
+
+    holdPages(3);
+    settle();
+    EXPECT_EQ(focusPlace(), "5");
+    EXPECT_EQ(barReading(*bar), sixPages) << "held as drawn";
+    timers.advance(hold - 1ms);
+    EXPECT_EQ(focusPlace(), "5");
+    holdPages(6);
+    settle();
+    EXPECT_EQ(barReading(*bar), sixPages);
+    timers.advance(2 * hold);
+    EXPECT_EQ(focusPlace(), "5");
+    EXPECT_EQ(focusMoves.count(), 0) << "the focus moved away and back";
+
+    holdPages(3);
+    settle();
+    for (const std::string expected : {"4", "3", "2"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        settle();
+        EXPECT_EQ(focusPlace(), expected);
+    }
+    timers.advance(hold);
+    EXPECT_EQ(barReading(*bar), "(«) (‹) 1* 2 3 › »") << "the pages as they are once the hold ends";
+    EXPECT_EQ(focusPlace(), "2");
+
+    holdPages(1);
+    settle();
+    EXPECT_EQ(barReading(*bar), "(«) (‹) 1* 2 3 › »");
+    timers.advance(hold - 1ms);
+    EXPECT_EQ(focusPlace(), "2");
+    timers.advance(1ms);
+    EXPECT_EQ(barReading(*bar), "(«) (‹) 1* (›) (»)");
+    EXPECT_EQ(focusPlace(), "1") << "the current page's button holds the focus";
+    holdPages(4);
+    settle();
+    EXPECT_EQ(focusPlace(), "2");
 }
 
 // The window of numbers moves under the focused button: the focus stays on the page number it
@@ -434,6 +509,32 @@ TEST_F(PagerTest, TheFocusStaysOnItsPageNumberAndFollowsTheCurrentPageWhenItLeav
     // Tab goes on from where the focus stands.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(focusPlace(), "›");
+}
+
+// The current page's button holds the focus for page 7, out of the window, when the user turns to
+// another window and back: the focus that comes back with the window is not the user's choice, and
+// page 7 takes the focus back once it is in the window again.
+TEST_F(PagerTest, TheFocusThatComesBackWithTheWindowLeavesTheUsersPageAsItWas) {
+    show(700);
+    holdPages(12);
+    manager->setPage(12); // 6 to 12
+    settle();
+    numberButton(7)->setFocus(Qt::BacktabFocusReason);
+    holdPages(20); // 9 to 15
+    settle();
+    ASSERT_EQ(focusPlace(), "12");
+
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(focusPlace(), "12");
+
+    manager->setPage(8); // 5 to 11
+    settle();
+    EXPECT_EQ(focusPlace(), "7");
 }
 
 // Space on a focused arrow moves the page; the arrow disabled by it hands the focus to the

@@ -197,6 +197,27 @@ TEST(AppBarRules, NewLiveCountsChangeTheirTextsAndNothingElse) {
     EXPECT_NE(connection->icon().cacheKey(), link);
 }
 
+// A turn of the theme switch that turns no theme (nothing takes the bar's request) is set back by
+// the next rebuild, one of new live counts alone too: the switch shows the theme in force.
+TEST(AppBarRules, TheThemeSwitchShowsTheThemeInForceAgainAtTheNextCounts) {
+    test::TemporarySettings settings;
+    ActionBarWidget bar;
+    AppBarModel model = AppBarModel::fromSettings();
+    model.darkTheme = false;
+    bar.rebuild(model, 1280);
+    auto* theme = bar.findChild<ToggleSwitch*>(QStringLiteral("themeSwitch"));
+    ASSERT_NE(theme, nullptr);
+    QSignalSpy asked(&bar, &ActionBarWidget::themeToggled);
+    theme->toggle();
+    ASSERT_EQ(asked.count(), 1);
+    ASSERT_TRUE(theme->isChecked());
+
+    model.frameCounter = 12;
+    bar.rebuild(model, 1280);
+    EXPECT_FALSE(theme->isChecked()) << "the switch shows the dark theme over the light one";
+    EXPECT_EQ(asked.count(), 1) << "setting it back asks for no theme";
+}
+
 // Qt tells the menu button nothing of the pointer while its menu is open. Closed with the pointer
 // elsewhere, the menu leaves the button as it looks unhovered: a frame left on it would look like
 // the mark of a keyboard focus that has gone back to another control.

@@ -17,9 +17,11 @@
 #include "mainwindow/ui/bottom_sheet_handle.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "mainwindow/ui/trace_pane.h"
+#include "settingspage/ui/preference_appl_page.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
+#include "shell/ui/radio_preference.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/scroll_controller.h"
 #include "shell/ui/show_toast.h"
@@ -47,6 +49,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -54,6 +57,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -193,6 +197,11 @@ private:
 
 class PageInSightTest : public ::testing::Test {
 protected:
+    // The longest a wait for what the box sends over its socket may take: a machine under load
+    // may hold the page or the box up for seconds. The wait ends as soon as what it waits for has
+    // come.
+    static constexpr int BOX_WAIT_MS = 30'000;
+
     void SetUp() override {
         PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
         PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
@@ -219,7 +228,7 @@ protected:
         root->resize(size);
         root->show();
         MyHomePage* page = root->findChild<MyHomePage*>();
-        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000))
+        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, BOX_WAIT_MS))
             return nullptr;
         timers.advance(1s); // the theme's cross-fade
         QCoreApplication::processEvents();
@@ -397,12 +406,12 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
                              SnackBar::infoColour);
         QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
         page->state().restartAppl(false);
-        ASSERT_TRUE(rebuilt.wait(10000));
+        ASSERT_TRUE(rebuilt.wait(BOX_WAIT_MS));
         SnackBar::showBanner(root.get(),
                              QStringLiteral("MQTT connection failed: Connection refused"),
                              SnackBar::errorColour);
         page = root->findChild<MyHomePage*>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().boxGreeted(); }, BOX_WAIT_MS));
         timers.advance(1s);
         TraceSheetDialogs traceNotices(page->traceSheet());
         traceNotices.showInfoNotice(held_records::pushedOutNotice(
@@ -513,7 +522,9 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
                     received += count;
                 return received;
             };
-            ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() > 3; }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return framesReceived() > 3; }, BOX_WAIT_MS))
+                << framesReceived() << " frames, the box "
+                << (page->state().boxGreeted() ? "greeted" : "not greeted");
             QList<QWidget*> oks;
             for (const SnackBar* notice : SnackBar::shown(root.get()))
                 oks.append(notice->actionButton());
@@ -628,6 +639,182 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
             while (SnackBar* notice = SnackBar::current(root.get()))
                 notice->actionButton()->click();
         }
+    }
+}
+
+// How far the pixel of `button`'s face nearest to the colour its icons are drawn in (the text
+// colour of an enabled control) lies from it: 0 where the figure is drawn in that ink, the
+// distance to the disabled grey where it was drawn greyed.
+int inkDistance(QWidget* button) {
+    const QColor ink = button->palette().color(QPalette::Active, QPalette::WindowText);
+    const QImage face = button->grab().toImage();
+    int nearest = 255;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor colour = face.pixelColor(x, y);
+            nearest = std::min(nearest, std::max({std::abs(colour.red() - ink.red()),
+                                                  std::abs(colour.green() - ink.green()),
+                                                  std::abs(colour.blue() - ink.blue())}));
+        }
+    return nearest;
+}
+
+// The app bar's icons and the trace's "Informations" ^, delete and send, drawn again while the
+// settings page or the drawer has disabled them, show the state their controls have once it has
+// gone: drawn in the theme's ink, not in the grey of a disabled control. They are drawn again by
+// a switch of the theme on the settings page, by the "ok" of a notice pressed under it, and by the
+// box's link lost and made again under the settings page or under the drawer; in both themes.
+TEST_F(PageInSightTest, IconsDrawnAgainUnderACoverShowTheStateOfTheirControlsOnceItGoes) {
+    enum class Path {
+        ThemeOnSettingsPage,
+        OkUnderSettingsPage,
+        LinkUnderSettingsPage,
+        LinkUnderDrawer
+    };
+    const std::pair<Path, const char*> paths[] = {
+        {Path::ThemeOnSettingsPage, "the theme switched on the settings page"},
+        {Path::OkUnderSettingsPage, "a notice's \"ok\" under the settings page"},
+        {Path::LinkUnderSettingsPage, "the box's link made again under the settings page"},
+        {Path::LinkUnderDrawer, "the box's link made again under the drawer"},
+    };
+    for (const char* theme : {"light", "dark"}) {
+        for (const auto& [path, pathName] : paths) {
+            SCOPED_TRACE(std::string(theme) + ", " + pathName);
+            MyHomePage* page = start({1280, 800}, theme);
+            ASSERT_NE(page, nullptr);
+            SnackBar::showBanner(root.get(), QStringLiteral("Notice"), SnackBar::infoColour);
+            QCoreApplication::processEvents();
+            QWidget* appBar = page->appBar();
+            QList<QToolButton*> icons;
+            for (QToolButton* button : appBar->findChildren<QToolButton*>())
+                if (button->isVisible() && !button->icon().isNull() &&
+                    button->objectName() != QLatin1String("connection")) // drawn on its own face
+                    icons.append(button);
+            auto* sheet = page->findChild<BottomSheetTraceData*>();
+            ASSERT_NE(sheet, nullptr);
+            icons += sheet->collapseButton()->parentWidget()->findChildren<QToolButton*>();
+            ASSERT_GE(icons.size(), 10);
+
+            if (path == Path::LinkUnderDrawer) {
+                page->openDiagnoseDrawer();
+            } else {
+                page->runMenuEntry(AppBarActionsEnum::setting);
+            }
+            QCoreApplication::processEvents();
+            ASSERT_FALSE(appBar->isEnabled()) << "covered";
+            switch (path) {
+            case Path::ThemeOnSettingsPage: {
+                const QString other = QLatin1String(theme) == QLatin1String("light")
+                                          ? QStringLiteral("Dark Theme")
+                                          : QStringLiteral("Light Theme");
+                RadioPreference* row = nullptr;
+                for (RadioPreference* candidate :
+                     page->settingsPage()->findChildren<RadioPreference*>())
+                    if (candidate->title() == other)
+                        row = candidate;
+                ASSERT_NE(row, nullptr);
+                row->radioButton()->click();
+                timers.advance(1s); // the theme's cross-fade
+                break;
+            }
+            case Path::OkUnderSettingsPage:
+                SnackBar::current(root.get())->actionButton()->click();
+                break;
+            case Path::LinkUnderSettingsPage:
+            case Path::LinkUnderDrawer:
+                box->dropPeer();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !page->appBar()->model().boxGreeted; },
+                                            BOX_WAIT_MS));
+                page->state().connectIconTapped();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return page->appBar()->model().boxGreeted; },
+                                            BOX_WAIT_MS));
+                break;
+            }
+            QCoreApplication::processEvents();
+            if (path == Path::LinkUnderDrawer)
+                page->closeDiagnoseDrawer();
+            else
+                page->settingsPage()->findChild<QAbstractButton*>(QStringLiteral("back"))->click();
+            QCoreApplication::processEvents();
+            ASSERT_TRUE(appBar->isEnabled());
+            for (QToolButton* button : icons) {
+                ASSERT_TRUE(button->isEnabled());
+                EXPECT_LE(inkDistance(button), 8)
+                    << "the icon of " << button->objectName().toStdString() << " \""
+                    << button->toolTip().toStdString() << "\" is not drawn in the ink";
+            }
+            while (SnackBar* notice = SnackBar::current(root.get()))
+                notice->actionButton()->click();
+        }
+    }
+}
+
+// The trace sheet opened over the column at 800 x 760, then the window made wide, which lays the
+// trace beside the column and hides the sheet: the column takes the focus, keys and clicks again.
+TEST_F(PageInSightTest, ASheetHiddenWhileItCoversTheColumnGivesTheColumnBack) {
+    MyHomePage* page = startActive({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    sheet->toggle();
+    QCoreApplication::processEvents();
+    auto* goTo = page->mainColumn()->findChild<QAbstractButton*>(QStringLiteral("goTo"));
+    ASSERT_NE(goTo, nullptr);
+    ASSERT_FALSE(goTo->isEnabled()) << "under the opened sheet";
+
+    root->resize(1280, 800);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->wideLayout());
+    ASSERT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(page->mainColumn()->isEnabled());
+    EXPECT_TRUE(goTo->isEnabled());
+    goTo->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(QApplication::focusWidget(), goTo);
+    QSignalSpy pressed(goTo, &QAbstractButton::pressed);
+    QTest::mouseClick(goTo, Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 1);
+}
+
+// With the settings page over the page and three notices at 800 x 760: the control of the settings
+// page that Shift+Tab from the top "ok" comes to, at the end of its list scrolled to its top, and
+// the one Tab from the lowest "ok" comes to, with the list scrolled to its end, lie whole in
+// sight: the page brings them there.
+TEST_F(PageInSightTest, TheSettingsPageBringsTheControlAnOkLeadsToIntoSight) {
+    const TabReachesEveryControl tabReachesButtons;
+    MyHomePage* page = startActive({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
+        SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
+                             SnackBar::infoColour);
+    page->runMenuEntry(AppBarActionsEnum::setting);
+    QCoreApplication::processEvents();
+    QWidget* settingsPage = page->settingsPage();
+    ASSERT_NE(settingsPage, nullptr);
+    auto* list = settingsPage->findChild<StyledScrollView*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->controller()->maximum(), 0) << "the list scrolls";
+    const QList<SnackBar*> notices = SnackBar::shown(root.get());
+    ASSERT_EQ(notices.size(), SnackBar::MAX_BANNERS);
+
+    struct Case {
+        Qt::Key key;
+        QWidget* ok;
+        bool fromTheEnd;
+    };
+    for (const Case& c : {Case{Qt::Key_Backtab, notices.first()->actionButton(), false},
+                          Case{Qt::Key_Tab, notices.last()->actionButton(), true}}) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        const double scrolled = c.fromTheEnd ? list->controller()->maximum() : 0;
+        list->controller()->jumpTo(scrolled);
+        QCoreApplication::processEvents();
+        c.ok->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(c.ok, c.key);
+        QCoreApplication::processEvents();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_TRUE(settingsPage->isAncestorOf(focused));
+        EXPECT_EQ(notShown(focused), "");
+        if (list->isAncestorOf(focused) && c.key == Qt::Key_Backtab)
+            EXPECT_NE(list->controller()->offset(), scrolled) << "the list was scrolled to it";
     }
 }
 

@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace velmar {
@@ -161,6 +164,79 @@ TEST_F(KeyboardCoverTest, ThePageUnderTwoCoversTakesPartOnceBothHaveGone) {
         delete scrim;
         delete (settingsFirst ? settings : drawer);
     }
+}
+
+// The covered page's own code enables or disables it while it is covered, by one cover or by two:
+// while covered it takes no focus and no key whatever its code set; once the covers have gone it
+// is as its code last set it.
+TEST_F(KeyboardCoverTest, ACoveredWidgetIsAsItsOwnCodeLastSetItOnceUncovered) {
+    struct Case {
+        const char* name;
+        bool enabledBefore;
+        std::vector<bool> ownSets; // what the page's code sets while covered, in order
+    };
+    const Case cases[] = {
+        {"disabled while covered", true, {false}},
+        {"disabled, then enabled again", true, {false, true}},
+        {"enabled while already enabled", true, {true}},
+        {"disabled before, enabled while covered", false, {true}},
+        {"disabled before, enabled, then disabled", false, {true, false}},
+    };
+    for (const int coverCount : {1, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (coverCount == 1 ? ", one cover" : ", two covers"));
+            page->setEnabled(c.enabledBefore);
+            QList<QWidget*> covers;
+            for (int index = 0; index < coverCount; ++index) {
+                covers.append(makeCover(QStringLiteral("cover%1").arg(index)));
+                (new KeyboardCover(covers.last()))->followVisibility();
+                covers.last()->show();
+            }
+            for (const bool enabled : c.ownSets) {
+                page->setEnabled(enabled);
+                EXPECT_FALSE(page->isEnabled()) << "covered, after its code set " << enabled;
+                field->setFocus(Qt::OtherFocusReason);
+                EXPECT_NE(QApplication::focusWidget(), field);
+                QTest::keyClicks(field, QStringLiteral("x"));
+                EXPECT_EQ(field->text(), QString()) << "a key reached the covered field";
+            }
+            for (QWidget* cover : covers) {
+                EXPECT_FALSE(page->isEnabled()) << "a cover is left";
+                cover->hide();
+            }
+            EXPECT_EQ(page->isEnabled(), c.ownSets.back());
+            EXPECT_EQ(field->isEnabled(), c.ownSets.back());
+            EXPECT_EQ(run->isEnabled(), c.ownSets.back());
+            EXPECT_FALSE(ownDisabled->isEnabled()) << "disabled of its own all along";
+            qDeleteAll(covers);
+        }
+    }
+}
+
+// The window minimised and restored hides and shows the cover with it: the cover covers all along,
+// and the focus stays on the cover's control the user put it on.
+TEST_F(KeyboardCoverTest, AMinimisedAndRestoredWindowKeepsTheCoverCovering) {
+    QWidget* cover = makeCover(QStringLiteral("settings"));
+    (new KeyboardCover(cover))->followVisibility();
+    field->setFocus(Qt::TabFocusReason);
+    cover->show();
+    QWidget* last = cover->findChildren<QPushButton*>().last();
+    last->setFocus(Qt::TabFocusReason);
+
+    window.setWindowState(Qt::WindowMinimized);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(cover->testAttribute(Qt::WA_Mapped)) << "minimised";
+    EXPECT_FALSE(page->isEnabled()) << "uncovered while minimised";
+    window.setWindowState(Qt::WindowNoState);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(cover->isVisible());
+    EXPECT_FALSE(page->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), last);
+
+    cover->hide();
+    EXPECT_TRUE(page->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the focus goes back where it was";
 }
 
 // A sheet told when it covers (pulled up over the page) keeps the focus the user gave it when it

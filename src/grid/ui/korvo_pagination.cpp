@@ -2,6 +2,7 @@
 
 #include "grid/korvo_grid_state_manager.h"
 #include "grid/korvo_pagination_window.h"
+#include "shell/timer_source.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -23,8 +24,9 @@ void setStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
 
 } // namespace
 
-KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent)
-    : QWidget(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other) {
+KorvoPagination::KorvoPagination(KorvoGridStateManager& stateManager, TimerSource& timers,
+                                 QWidget* parent)
+    : QWidget(parent), KorvoStateWithChange(stateManager, KorvoViewKind::Other), _timers(timers) {
     auto* bar = new QHBoxLayout(this);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
@@ -168,6 +170,10 @@ void KorvoPagination::showPages() {
     // would show numbers missing or twice.
     const KorvoPaginationWindow::Range range =
         KorvoPaginationWindow::numberedRange(page(), totalPage(), _itemSize);
+    if (holdsFocusedNumber(focused, range))
+        return;
+    _drawnTotalPage = totalPage();
+    _drawnItemSize = _itemSize;
     for (std::size_t slot = 0; slot < _numbered.size(); ++slot) {
         const qint64 number = range.start + qint64(slot) + 1;
         _numberOf[slot] = number <= range.end ? number : 0;
@@ -222,6 +228,27 @@ void KorvoPagination::showPages() {
         if (_numberOf[slot] == 0)
             _numbered[slot]->hide();
     layout()->activate();
+}
+
+bool KorvoPagination::holdsFocusedNumber(const QWidget* focused,
+                                         KorvoPaginationWindow::Range range) {
+    const bool pagesDropped = totalPage() < _drawnTotalPage && _itemSize == _drawnItemSize;
+    const bool numberLeaves = focused && focused != _standIn && _keptNumber > 0 &&
+                              (_keptNumber <= range.start || _keptNumber > range.end);
+    if (!pagesDropped || !numberLeaves || _hold == Hold::Ended) {
+        _hold = Hold::None;
+        return false;
+    }
+    if (_hold == Hold::None) {
+        _hold = Hold::Running;
+        _timers.singleShot(FOCUSED_NUMBER_HOLD, this, [this, hold = ++_holdCount] {
+            if (hold != _holdCount || _hold != Hold::Running)
+                return;
+            _hold = Hold::Ended;
+            showPages();
+        });
+    }
+    return true;
 }
 
 } // namespace velmar

@@ -7,11 +7,14 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 class QToolButton;
 
 namespace velmar {
+
+class TimerSource;
 
 // The grid's footer bar of page buttons: first, previous, a window of numbered pages around the
 // current one (as many as the width allows, KorvoPaginationWindow), next and last. It shows the
@@ -23,9 +26,15 @@ namespace velmar {
 // times a second. A page button with the keyboard focus keeps it on its page number while the
 // window of numbers moves. While that number is out of the window, or the focused arrow disabled,
 // the current page's button holds the focus, and hands it back once the user's button is there
-// again; the focus never leaves the bar on its own.
+// again; the focus never leaves the bar on its own. A focused number that a drop of the number
+// of pages takes out of the window is first held for FOCUSED_NUMBER_HOLD: the number of pages of a
+// streaming trace goes down and up again from one refresh to the next. The bar stays as it was
+// drawn, with the focus where it is, and takes the latest change at once if the number comes back
+// meanwhile, or when the hold ends. A screen reader thus reads no move of the focus away and back,
+// and Tab and Shift+Tab go on from the number the user chose. A move to another page or a new
+// width is shown at once.
 //
-// The state manager must outlive the bar. User-interface thread only.
+// The state manager and the timers must outlive the bar. User-interface thread only.
 class KorvoPagination : public QWidget, private KorvoStateWithChange {
     Q_OBJECT
 public:
@@ -34,8 +43,11 @@ public:
     static constexpr int MAX_NUMBERED =
         int(KorvoPaginationWindow::pagesToMove(KorvoPaginationWindow::MAX_ITEM_SIZE));
 
+    static constexpr std::chrono::milliseconds FOCUSED_NUMBER_HOLD{1000};
+
     // Drawn in the state manager's style, and again whenever it takes a new configuration.
-    explicit KorvoPagination(KorvoGridStateManager& stateManager, QWidget* parent = nullptr);
+    KorvoPagination(KorvoGridStateManager& stateManager, TimerSource& timers,
+                    QWidget* parent = nullptr);
 
     qint64 page() const { return _page.value_or(1); }
     qint64 totalPage() const { return _totalPage.value_or(0); }
@@ -60,6 +72,9 @@ private:
     void updateState(const KorvoNotifierEvent& event) override;
     void markNeedsRebuild() override { showPages(); }
     void showPages();
+    // Whether the bar stays as drawn for now: a drop of the number of pages has taken the focused
+    // number out of `range`, and the hold it starts then has not ended.
+    bool holdsFocusedNumber(const QWidget* focused, KorvoPaginationWindow::Range range);
     // The shown numbered button of `number`, or null.
     QToolButton* pageButton(qint64 number) const;
     // The bar's control that has the focus (the bar itself while it holds it), or null.
@@ -87,6 +102,13 @@ private:
     QToolButton* _keptArrow = nullptr;
     QWidget* _standIn = nullptr;
     bool _movingFocus = false;
+    TimerSource& _timers;
+    // What the bar was last drawn for.
+    qint64 _drawnTotalPage = 0;
+    qint64 _drawnItemSize = 0;
+    enum class Hold { None, Running, Ended } _hold = Hold::None;
+    // Tells the hold's end from that of an earlier hold, already over.
+    quint64 _holdCount = 0;
 };
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/app_bar_icons.h"
 #include "shell/app_theme.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/toggle_switch.h"
 
 #include <QCursor>
@@ -162,7 +163,8 @@ void ActionBarWidget::buildMenu() {
 }
 
 void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
-    const QColor ink = palette().color(QPalette::WindowText);
+    // The bar's look as it is while enabled: a cover may have disabled it for the moment.
+    const QColor ink = iconInk(*this);
     // The live counts change with every frame: alone they change two texts, not the whole bar.
     AppBarModel withNewCounts = _model;
     withNewCounts.frameCounter = model.frameCounter;
@@ -179,7 +181,9 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
     _pageWidth = pageWidth;
     _builtInk = ink;
     // The entry the keyboard or the mouse is on stands out in the focus colour.
-    const QColor current = FocusMark::colour(palette());
+    QPalette enabled = palette();
+    enabled.setCurrentColorGroup(QPalette::Active);
+    const QColor current = FocusMark::colour(enabled);
     _menu->setStyleSheet(QStringLiteral("QMenu { border-radius: 10px; padding: 6px; }"
                                         "QMenu::item { padding: 14px 24px 14px 12px; }"
                                         "QMenu::item:selected { background-color: %1; color: %2; "

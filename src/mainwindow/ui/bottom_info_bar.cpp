@@ -1,6 +1,7 @@
 #include "mainwindow/ui/bottom_info_bar.h"
 
 #include "mainwindow/bottom_switch_bar_state.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "visualisation/visualisation_keys.h"
@@ -72,7 +73,7 @@ bool BottomInfoBar::showsSelected(int index) const {
 }
 
 void BottomInfoBar::refresh() {
-    const QColor colour = palette().color(QPalette::WindowText);
+    const QColor colour = iconInk(*this);
     _shownLooks.resize(_tabs.size());
     for (int index = 0; index < _tabs.size(); ++index) {
         LongPressButton* tab = _tabs[index];

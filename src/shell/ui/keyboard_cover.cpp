@@ -9,23 +9,33 @@ namespace velmar {
 
 namespace {
 
-// How many covers lie over a widget, and whether it was disabled of its own before the first came.
+// How many covers lie over a widget.
 constexpr char COVERS[] = "velmarCovers";
-constexpr char DISABLED_UNCOVERED[] = "velmarDisabledUncovered";
+
+bool isCovered(const QWidget* widget) {
+    return widget->property(COVERS).toInt() > 0;
+}
+
+// Disables the widget as a disabled parent disables its children: Qt keeps the widget's own state
+// apart (Qt::WA_ForceDisabled, which its own setEnabled() sets and clears, even while it is
+// disabled), so that once uncovered it is as its own code last set it.
+void disableKeepingOwnState(QWidget* widget) {
+    const bool ownDisabled = widget->testAttribute(Qt::WA_ForceDisabled);
+    widget->setEnabled(false);
+    widget->setAttribute(Qt::WA_ForceDisabled, ownDisabled);
+}
 
 void coverWidget(QWidget* widget) {
     const int covers = widget->property(COVERS).toInt();
-    if (covers == 0) {
-        widget->setProperty(DISABLED_UNCOVERED, widget->testAttribute(Qt::WA_ForceDisabled));
-        widget->setEnabled(false);
-    }
     widget->setProperty(COVERS, covers + 1);
+    if (covers == 0)
+        disableKeepingOwnState(widget);
 }
 
 void uncoverWidget(QWidget* widget) {
     const int covers = std::max(widget->property(COVERS).toInt() - 1, 0);
     widget->setProperty(COVERS, covers);
-    if (covers == 0 && !widget->property(DISABLED_UNCOVERED).toBool())
+    if (covers == 0 && !widget->testAttribute(Qt::WA_ForceDisabled))
         widget->setEnabled(true);
 }
 
@@ -42,8 +52,10 @@ KeyboardCover::~KeyboardCover() {
     // The cover goes with its parent page, or is deleted without being hidden first: what it
     // covered takes part again; the focus is left to Qt.
     for (const QPointer<QWidget>& widget : std::as_const(_covered))
-        if (widget)
+        if (widget) {
+            widget->removeEventFilter(this);
             uncoverWidget(widget);
+        }
 }
 
 void KeyboardCover::followVisibility() {
@@ -52,6 +64,14 @@ void KeyboardCover::followVisibility() {
 }
 
 bool KeyboardCover::eventFilter(QObject* watched, QEvent* event) {
+    // A covered widget that its own code enables is disabled again at once, its own state kept:
+    // it takes nothing while covered.
+    if (event->type() == QEvent::EnabledChange && watched != _cover) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget->isEnabled() && isCovered(widget))
+            disableKeepingOwnState(widget);
+        return QObject::eventFilter(watched, event);
+    }
     // A window minimised and restored hides and shows it spontaneously: it covers all along.
     if (watched == _cover && !event->spontaneous()) {
         if (event->type() == QEvent::Show)
@@ -87,13 +107,17 @@ void KeyboardCover::setCovering(bool covering) {
             _returnFocus = focus;
             moveFocusIntoCover();
         }
-        for (const QPointer<QWidget>& widget : std::as_const(_covered))
+        for (const QPointer<QWidget>& widget : std::as_const(_covered)) {
             coverWidget(widget);
+            widget->installEventFilter(this);
+        }
         return;
     }
     for (const QPointer<QWidget>& widget : std::as_const(_covered))
-        if (widget)
+        if (widget) {
+            widget->removeEventFilter(this);
             uncoverWidget(widget);
+        }
     _covered.clear();
     // A cover that stays in sight (a sheet let down) keeps the focus the user gave it.
     const bool focusGone = !focus || (!_cover->isVisible() && holds(focus, {_cover}));

@@ -15,8 +15,10 @@ namespace velmar {
 // frames rebuild) are disabled with them. Tab and Shift+Tab thus go round the cover and what stays
 // shown outside its parent, such as the notices at the window's top. A focus on what the cover
 // comes to hide moves to the cover's first control; once the hidden cover goes, the covered widgets
-// take part again, each as enabled as before, and the focus goes back to where it was. Several
-// covers may lie over the same widgets: they take part again once the last one has gone.
+// take part again, each as enabled as its own code has set it, before or while covered (a covered
+// widget that enables itself stays disabled while covered), and the focus goes back to where it
+// was. Several covers may lie over the same widgets: they take part again once the last one has
+// gone.
 //
 // The cover is the object's parent. A cover that covers whenever it is shown follows its
 // visibility (followVisibility()); one that covers only in some of its states is told

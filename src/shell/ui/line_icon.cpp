@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPixmap>
+#include <QWidget>
 
 namespace velmar {
 
@@ -23,6 +24,10 @@ QIcon lineIcon(const QColor& colour, const std::function<void(QPainter&)>& drawF
     painter.setBrush(Qt::NoBrush);
     drawFigure(painter);
     return QIcon(pixmap);
+}
+
+QColor iconInk(const QWidget& widget, QPalette::ColorRole role) {
+    return widget.palette().color(QPalette::Active, role);
 }
 
 } // namespace velmar

@@ -2,10 +2,12 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QPalette>
 
 #include <functional>
 
 class QPainter;
+class QWidget;
 
 namespace velmar {
 
@@ -16,5 +18,11 @@ namespace velmar {
 // background it stands on.
 QIcon lineIcon(const QColor& colour, const std::function<void(QPainter&)>& drawFigure,
                const QColor& disc = QColor());
+
+// The colour `widget`'s icons are drawn in: the text colour of an enabled control in an active
+// window, whatever state the widget is in when they are made. A disabled control draws its icon
+// greyed from it, so an icon made while a cover has disabled the control shows the control's own
+// state once the cover has gone, not the grey of the moment it was made.
+QColor iconInk(const QWidget& widget, QPalette::ColorRole role = QPalette::WindowText);
 
 } // namespace velmar

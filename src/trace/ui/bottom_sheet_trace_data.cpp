@@ -7,6 +7,7 @@
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 #include "shell/ui/dots_indicator.h"
+#include "shell/ui/line_icon.h"
 #include "trace/bottom_sheet_demo_state.h"
 #include "trace/held_record_counts.h"
 #include "trace/trace_file_loader.h"
@@ -51,7 +52,7 @@ bool isLinVariant() {
     return PrefService::getString(CAN_LIN).value_or(QString()) == QLatin1StringView(LIN_VARIANT);
 }
 
-TraceGridView::Options gridOptions() {
+TraceGridView::Options gridOptions(TimerSource& timers) {
     TraceGridView::Options options;
     options.isLin = isLinVariant();
     options.dataWidth = trace_grid::dataColumnWidth(
@@ -59,11 +60,11 @@ TraceGridView::Options gridOptions() {
         PrefService::getDouble(CONTEXT_WIDTH).value_or(DEFAULT_CONTEXT_WIDTH));
     options.configuration = trace_grid::configurationFromSettings();
     // The grid starts on page 1 of 15 rows with the column filter row hidden; pausing shows it.
-    options.createFooter = [](KorvoGridStateManager& grid) -> QWidget* {
+    options.createFooter = [&timers](KorvoGridStateManager& grid) -> QWidget* {
         grid.setPageSize(PAGE_SIZE, false);
         grid.setShowColumnFilter(false, false);
         grid.setPage(1, true, false);
-        return new KorvoPagination(grid);
+        return new KorvoPagination(grid, timers);
     };
     return options;
 }
@@ -118,7 +119,7 @@ BottomSheetTraceData::BottomSheetTraceData(BottomSheetDemoState& state, ApplPort
       _storedDataWidth(PrefService::getDouble(MESSAGE_ID_DATA_WIDTH)),
       _lentBlocks(state.chunkStore().lentBlocks()) {
     _toolbar = new TraceToolbar(state.timers(), this);
-    _gridView = new TraceGridView(_state, gridOptions(), this);
+    _gridView = new TraceGridView(_state, gridOptions(state.timers()), this);
     _loader = new TraceFileLoader(
         state.recording(), *_dialogs, busModel.dictionaryMessageIdsIdsString(),
         [&state] { return state.holdsUnsavedRecords(); }, this);
@@ -291,7 +292,7 @@ void BottomSheetTraceData::updateHeader() {
 }
 
 void BottomSheetTraceData::paintHeaderIcons() {
-    const QColor text = palette().color(QPalette::WindowText);
+    const QColor text = iconInk(*this);
     _collapse->setIcon(
         traceIcon(_state.sheetCollapsed() ? TraceIcon::ChevronDown : TraceIcon::ChevronUp, text));
     _deleteAll->setIcon(traceIcon(TraceIcon::Delete, text, 25));

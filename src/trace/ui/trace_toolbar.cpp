@@ -1,6 +1,7 @@
 #include "trace/ui/trace_toolbar.h"
 
 #include "shell/app_theme.h"
+#include "shell/ui/line_icon.h"
 #include "shell/ui/long_press_button.h"
 #include "trace/trace_sheet_columns.h"
 #include "trace/ui/trace_icons.h"
@@ -150,7 +151,7 @@ void TraceToolbar::showState(const ShownState& state) {
 }
 
 void TraceToolbar::paintIcons() {
-    const QColor text = palette().color(QPalette::WindowText);
+    const QColor text = iconInk(*this);
     // An active mode is a state the user must see: 3:1 against the toolbar, in either theme.
     const QColor active = ColorUtils::standingOutOf(ACTIVE_GREEN, palette());
     const IconLook look{_shown.noIdSelected, _shown.identifierFilterOn, _shown.timeStampMode,
