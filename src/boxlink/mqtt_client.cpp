@@ -1,6 +1,7 @@
 #include "boxlink/mqtt_client.h"
 
 #include "boxlink/link_logs.h"
+#include "shell/number_texts.h"
 
 #include <QRandomGenerator>
 
@@ -160,7 +161,7 @@ void MqttClient::handlePublished(int messageId) {
         return;
     qCWarning(mqttLog).noquote() << QStringLiteral(
                                         "the broker acknowledges again; %1 texts were dropped")
-                                        .arg(_droppedCount);
+                                        .arg(number_texts::count(_droppedCount));
     _droppedCount = 0;
 }
 

@@ -1,6 +1,7 @@
 #include "boxlink/relay_server.h"
 
 #include "boxlink/relay_keys.h"
+#include "shell/number_texts.h"
 #include "shell/pref_service.h"
 #include "shell/timer_source.h"
 
@@ -108,8 +109,7 @@ void Server::logRefused() {
         return;
     qCWarning(relayLog).noquote()
         << QStringLiteral("relay server refused %1 connection(s): it serves at most %2 clients")
-               .arg(_refusedInPause)
-               .arg(_maxClients);
+               .arg(number_texts::count(_refusedInPause), number_texts::count(_maxClients));
     _refusedInPause = 0;
 }
 
@@ -141,7 +141,7 @@ void Server::broadCast(const QByteArray& data) {
         socket->write(data);
         if (socket->bytesToWrite() > _sendBufferLimit)
             drop(socket, QStringLiteral("client does not read; %1 bytes waiting")
-                             .arg(socket->bytesToWrite()));
+                             .arg(number_texts::count(socket->bytesToWrite())));
     }
 }
 

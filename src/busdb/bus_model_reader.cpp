@@ -8,6 +8,7 @@
 #include "busdb/json_text_reader.h"
 #include "busdb/signal_layout_json.h"
 #include "busdb/stored_database_lists.h"
+#include "shell/number_texts.h"
 #include "shell/pref_service.h"
 
 #include <QFileInfo>
@@ -295,9 +296,8 @@ std::unique_ptr<ParameterCanObj> BusModelReader::fromLists(const StoredDatabaseL
         if (lines.size() != lists.initLines[q].value().size())
             throw ModelReadError(QStringLiteral("the message \"%1\" has %2 field lines and %3 "
                                                 "initial-value lines")
-                                     .arg(header)
-                                     .arg(lines.size())
-                                     .arg(lists.initLines[q].value().size())
+                                     .arg(header, number_texts::count(lines.size()),
+                                          number_texts::count(lists.initLines[q].value().size()))
                                      .toStdString());
         model->_dictionaryMessagedlc.append(frameLengths[p]);
         model->listDataChild.insert(header, lines);

@@ -5,6 +5,7 @@
 #include "platform/file_replace.h"
 #include "platform/shell_open.h"
 #include "shell/application_version.h"
+#include "shell/number_texts.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
 
@@ -45,7 +46,7 @@ QNetworkRequest requestFor(const QUrl& url) {
 
 QString tooLargeText() {
     return QStringLiteral("The update document is larger than %1 bytes.")
-        .arg(UpdateDocument::MAX_SIZE);
+        .arg(number_texts::count(UpdateDocument::MAX_SIZE));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "firmware/settings_file_members.h"
 #include "shell/built_setting_keys.h"
 #include "shell/firmware_signing_tool.h"
+#include "shell/number_texts.h"
 #include "shell/seed_key_program.h"
 #include "shell/setting_types.h"
 #include "shell/shell_keys.h"
@@ -250,7 +251,7 @@ QString listed(const QStringList& keys) {
     if (keys.size() <= shown)
         return keys.join(QStringLiteral(", "));
     return QStringList(keys.mid(0, shown)).join(QStringLiteral(", ")) +
-           QStringLiteral(" and %1 more").arg(keys.size() - shown);
+           QStringLiteral(" and %1 more").arg(number_texts::count(keys.size() - shown));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "firmware/settings_import_summary.h"
 
+#include "shell/number_texts.h"
 #include "shell/setting_names.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ QString listedByName(const QStringList& keys, qsizetype count) {
         names.append(setting_names::of(keys[i]));
     QString text = names.join(QStringLiteral(", "));
     if (count > names.size())
-        text += QStringLiteral(" and %1 more").arg(count - names.size());
+        text += QStringLiteral(" and %1 more").arg(number_texts::count(count - names.size()));
     return text;
 }
 
@@ -22,10 +23,11 @@ QString listedByName(const QStringList& keys) {
 
 QString cameBack(const QString& fileName, const SettingsImportReading& reading) {
     const qsizetype taken = reading.entries.size();
+    const QString takenText = number_texts::count(taken);
     QString summary =
         taken == 0   ? QStringLiteral("No setting came back from %1.").arg(fileName)
         : taken == 1 ? QStringLiteral("1 setting came back from %1.").arg(fileName)
-                     : QStringLiteral("%1 settings came back from %2.").arg(taken).arg(fileName);
+                     : QStringLiteral("%1 settings came back from %2.").arg(takenText, fileName);
     if (reading.leftOut.isEmpty())
         return summary;
     summary += QStringLiteral("\n\nLeft out:");

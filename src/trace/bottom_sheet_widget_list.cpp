@@ -1,6 +1,7 @@
 #include "trace/bottom_sheet_widget_list.h"
 
 #include "busdb/busdb_keys.h"
+#include "shell/number_texts.h"
 #include "shell/pref_service.h"
 
 #include <QStringList>
@@ -74,9 +75,9 @@ BottomSheetWidgetList::Command BottomSheetWidgetList::sendBuildedMessage(bool li
         return {{},
                 0,
                 QStringLiteral("%1 data bytes do not fit into one %2 frame (at most %3)")
-                    .arg(data->size())
-                    .arg(lin ? QStringLiteral("LIN") : QStringLiteral("CAN"))
-                    .arg(maximum)};
+                    .arg(number_texts::count(data->size()),
+                         lin ? QStringLiteral("LIN") : QStringLiteral("CAN"),
+                         number_texts::count(maximum))};
 
     QString command = lin ? QString::fromLatin1(SEND_LIN_MESSAGE)
                           : QString::fromLatin1(SEND_MESSAGE) + _transmitChannel;

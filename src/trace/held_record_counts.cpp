@@ -1,6 +1,7 @@
 #include "trace/held_record_counts.h"
 
-#include <QLocale>
+#include "shell/number_texts.h"
+
 #include <QStringList>
 
 #include <iterator>
@@ -37,7 +38,7 @@ QString limitClause(qint64 limitBytes) {
 } // namespace
 
 QString countText(qint64 count) {
-    return QLocale(QLocale::English).toString(count);
+    return number_texts::count(count);
 }
 
 QString limitText(qint64 bytes) {
@@ -49,7 +50,7 @@ QString limitText(qint64 bytes) {
         ++unit;
     }
     // Whole units as the settings page sets them; a decimal only where it matters.
-    QString number = QLocale(QLocale::English).toString(value, 'f', 1);
+    QString number = number_texts::decimal(value, 1);
     if (number.endsWith(QStringLiteral(".0")))
         number.chop(2);
     return number + u' ' + QLatin1StringView(units[unit]);

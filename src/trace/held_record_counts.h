@@ -40,7 +40,7 @@ struct HeldRecordCounts {
 // The texts that tell the counts, all with one number format.
 namespace held_records {
 
-// A count as the trace tells it: the digits grouped by thousands with "," (1,170,900).
+// A count as the trace tells it, as every text of the program does (1,170,900).
 QString countText(qint64 count);
 // The memory limit in bytes, in the largest unit of 1,024 it fills (100 MB, 16 KB).
 QString limitText(qint64 bytes);

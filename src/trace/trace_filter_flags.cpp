@@ -35,6 +35,47 @@ QHash<QString, QString> byIdentifier(const StoredFlags& stored) {
     return flags;
 }
 
+// The stored choices of the identifiers `listed` does not hold, in the stored order (from those
+// listed at the last OK to those listed longest ago), given `unlistedShown` all shown or all
+// hidden, at most UNLISTED_KEPT. Over the bound the shown ones make room first: every identifier
+// listed at an OK leaves a choice, mostly a shown one, and files of ever new identifiers must not
+// push out the few the user hid. A shown choice forgotten costs little: the identifier comes back
+// shown all the same, only a later "UnselectAll" no longer reaches it.
+QList<std::pair<QString, QString>> keptUnlisted(const QSet<QString>& listed,
+                                                std::optional<bool> unlistedShown) {
+    QList<std::pair<QString, QString>> unlisted;
+    const std::optional<StoredFlags> stored = readStored();
+    if (!stored)
+        return unlisted;
+    QSet<QString> met = listed;
+    for (qsizetype i = 0; i < stored->identifierKeys.size(); ++i) {
+        const QString& key = stored->identifierKeys[i];
+        const QString& flag = stored->flags[i];
+        // A flag that is neither is no choice.
+        if ((flag != TraceFilterFlags::SHOWN && flag != TraceFilterFlags::HIDDEN) ||
+            met.contains(key))
+            continue;
+        met.insert(key);
+        unlisted.append({key, unlistedShown ? (*unlistedShown ? TraceFilterFlags::SHOWN
+                                                              : TraceFilterFlags::HIDDEN)
+                                            : flag});
+    }
+    const qsizetype hidden =
+        std::count_if(unlisted.begin(), unlisted.end(),
+                      [](const auto& choice) { return choice.second == TraceFilterFlags::HIDDEN; });
+    qsizetype hiddenRoom = TraceFilterFlags::UNLISTED_KEPT;
+    qsizetype shownRoom = std::max<qsizetype>(TraceFilterFlags::UNLISTED_KEPT - hidden, 0);
+    QList<std::pair<QString, QString>> kept;
+    for (auto& choice : unlisted) {
+        qsizetype& room = choice.second == TraceFilterFlags::HIDDEN ? hiddenRoom : shownRoom;
+        if (room > 0) {
+            --room;
+            kept.append(std::move(choice));
+        }
+    }
+    return kept;
+}
+
 } // namespace
 
 QStringList TraceFilterFlags::load(const QStringList& identifierKeys, qsizetype databaseIdCount) {
@@ -76,21 +117,10 @@ void TraceFilterFlags::store(const QStringList& identifierKeys, const QList<bool
     }
 
     QStringList keys = identifierKeys.first(checked.size());
-    // A stored list runs from the identifiers listed at the last OK to those listed longest ago.
-    QSet<QString> kept(keys.begin(), keys.end());
-    qsizetype unlisted = 0;
-    if (const std::optional<StoredFlags> stored = readStored()) {
-        for (qsizetype i = 0; i < stored->identifierKeys.size() && unlisted < UNLISTED_KEPT; ++i) {
-            const QString& key = stored->identifierKeys[i];
-            const QString& flag = stored->flags[i];
-            // A flag that is neither is no choice.
-            if ((flag != SHOWN && flag != HIDDEN) || kept.contains(key))
-                continue;
-            kept.insert(key);
-            keys.append(key);
-            flags.append(unlistedShown ? (*unlistedShown ? SHOWN : HIDDEN) : flag);
-            ++unlisted;
-        }
+    for (const auto& [key, flag] :
+         keptUnlisted(QSet<QString>(keys.begin(), keys.end()), unlistedShown)) {
+        keys.append(key);
+        flags.append(flag);
     }
     PrefService::setStringList(QString::fromLatin1(FILTER_PREF), flags);
     PrefService::setInt(QString::fromLatin1(FILTER_PREF_LENGTH), flags.size());

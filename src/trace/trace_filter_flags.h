@@ -27,9 +27,10 @@ class TraceFilterFlags {
 public:
     static inline const QString SHOWN = QStringLiteral("1");
     static inline const QString HIDDEN = QStringLiteral("0");
-    // How many identifiers that are not listed keep their choice: beyond them those listed longest
-    // ago are forgotten (and shown, as if never met), so that files of ever new identifiers cannot
-    // grow the settings without bound.
+    // How many identifiers that are not listed keep their choice: beyond them the shown ones
+    // listed longest ago are forgotten first (and come back shown, as if never met), the hidden
+    // ones only when hidden ones alone fill the bound, so that files of ever new identifiers can
+    // neither grow the settings without bound nor push out the identifiers the user hid.
     static constexpr qsizetype UNLISTED_KEPT = IDENTIFIERS_KEPT;
 
     // One flag per entry of `identifierKeys`; `databaseIdCount` is the number of leading keys
@@ -42,8 +43,9 @@ public:
     // Stores one flag per entry of `checked` with its identifier key (entries beyond the keys
     // are stored without one, and the choices of identifiers not listed are given up) and their
     // number. After them stay the identifiers stored before with a choice that `identifierKeys`
-    // does not hold, the most recently listed first, at most UNLISTED_KEPT: with the choice they
-    // had, or, given `unlistedShown`, all shown (true) or all hidden (false).
+    // does not hold, the most recently listed first, at most UNLISTED_KEPT (the hidden ones kept
+    // before the shown ones): with the choice they had, or, given `unlistedShown`, all shown (true)
+    // or all hidden (false).
     static void store(const QStringList& identifierKeys, const QList<bool>& checked,
                       std::optional<bool> unlistedShown = std::nullopt);
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/number_texts.h"
+
 #include <QColor>
 #include <QList>
 #include <QMap>
@@ -20,7 +22,7 @@ struct ClicksPerYear {
     QColor colour;
 
     // The slice's arc label: "<label> : <count>".
-    QString arcLabel() const { return label + QStringLiteral(" : ") + QString::number(count); }
+    QString arcLabel() const { return label + QStringLiteral(" : ") + number_texts::count(count); }
 };
 
 // The four slices shown wherever a pie has no data.

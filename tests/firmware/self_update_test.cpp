@@ -249,7 +249,7 @@ TEST_F(UpdateFixture, ADocumentLargerThanItsCapIsRefused) {
 
     QString problem;
     EXPECT_FALSE(UpdateDocument::read(large, QUrl("https://example.org/v.json"), &problem));
-    EXPECT_TRUE(problem.contains(QStringLiteral("larger than 65536 bytes")));
+    EXPECT_TRUE(problem.contains(QStringLiteral("larger than 65,536 bytes")));
 }
 
 TEST_F(UpdateFixture, AResponseWithoutContentLengthStillInstalls) {

@@ -401,13 +401,13 @@ TEST_F(ImportFixture, AChangeMadeAfterTheFileWasReadWinsOverTheImport) {
     for (int slot = 1; slot <= 9; ++slot)
         changed += QStringLiteral(", Plot Element %1 (CAN Variant channel0)").arg(slot);
     EXPECT_EQ(imported.at(0).at(0).toString(),
-              "8001 settings came back from in.json.\n\n"
+              "8,001 settings came back from in.json.\n\n"
               "Left out:\n"
               "- identifiers of the checked messages (Configuration of Trace Filter), CAN0 "
               "baudrate: it was changed after the file was read\n\n"
               "The box got the bus parameters. These take effect after a restart (\"restart "
               "application\" in the app bar): " +
-                  changed + " and 7991 more.");
+                  changed + " and 7,991 more.");
     ASSERT_EQ(box.commands.size(), 1);
     EXPECT_TRUE(box.commands.at(0).contains("CAN_BAUDRATE7")) << box.commands.at(0).toStdString();
 }

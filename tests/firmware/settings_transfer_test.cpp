@@ -382,14 +382,14 @@ TEST_F(SettingsFixture, AnImportSaysWhatCameBackWhatWasLeftOutAndWhatTakesEffect
     ASSERT_EQ(importToItsEnd(transfer, path("slots.json"), SettingsTransfer::Origin::Menu), true);
     EXPECT_EQ(
         imported.at(3).at(0).toString(),
-        "8000 settings came back from slots.json.\n\n"
+        "8,000 settings came back from slots.json.\n\n"
         "The box got the bus parameters. These take effect after a restart (\"restart "
         "application\" in the app bar): Plot Element 1 (CAN Variant channel0), Plot Element 2 "
         "(CAN Variant channel0), Plot Element 3 (CAN Variant channel0), Plot Element 4 (CAN "
         "Variant channel0), Plot Element 5 (CAN Variant channel0), Plot Element 6 (CAN "
         "Variant channel0), Plot Element 7 (CAN Variant channel0), Plot Element 8 (CAN "
         "Variant channel0), Plot Element 9 (CAN Variant channel0), Plot Element 10 (CAN "
-        "Variant channel0) and 7990 more.");
+        "Variant channel0) and 7,990 more.");
     EXPECT_EQ(PrefService::getString("CAN Variantchannel0SET_PLOT_ELEMENTS7999"), "7999/1");
 }
 

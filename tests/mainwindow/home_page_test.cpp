@@ -724,6 +724,26 @@ TEST_F(HomePageTest, AnImportedDatabaseIsToldAndThePageRebuiltAroundItsModel) {
     root.reset();
 }
 
+// The header counts the messages of a database of thousands as every count of the program is
+// written.
+TEST_F(HomePageTest, TheHeaderGroupsTheThousandsOfItsMessageCount) {
+    startShownPage();
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    QByteArray dbc = "VERSION \"\"\n\nBU_: ECU1 ECU2\n\n";
+    for (int message = 0; message < 1000; ++message)
+        dbc += "BO_ " + QByteArray::number(0x100 + message) + " Message" +
+               QByteArray::number(message) + ": 1 ECU1\n SG_ Value : 0|8@1+ (1,0) [0|255] \"\" " +
+               "ECU2\n\n";
+    dialogs.pickedFile = writeFile(work, QStringLiteral("Many.dbc"), dbc);
+    page()->runMenuEntry(AppBarActionsEnum::import_DBC_file);
+    ASSERT_TRUE(waitForRebuilds(rebuilt, 1)) << dialogs.messages.join('\n').toStdString();
+    QCoreApplication::processEvents(); // the new page loads its model after its first frame
+    ASSERT_TRUE(page()->state().parameter());
+    ASSERT_EQ(page()->state().parameter()->messageCount(), 1000);
+    EXPECT_EQ(headerText(page()), QStringLiteral("Many: 1,000 messages"));
+    root.reset();
+}
+
 // Answers the save question with "Save All".
 class SaveAllDialogs : public TraceDialogs {
 public:

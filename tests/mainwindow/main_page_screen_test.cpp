@@ -184,7 +184,7 @@ TEST(AppBarRules, NewLiveCountsChangeTheirTextsAndNothingElse) {
     model.frameCounter = 4711;
     model.busLoadPercent = 37.5;
     bar.rebuild(model, 1280);
-    EXPECT_EQ(notification->text(), "4711");
+    EXPECT_EQ(notification->text(), "4,711");
     EXPECT_EQ(busLoad->toolTip(), "busload 37.50 %");
     EXPECT_EQ(bar.model(), model);
     EXPECT_EQ(notification->icon().cacheKey(), bell);

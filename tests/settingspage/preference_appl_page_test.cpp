@@ -45,6 +45,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace velmar {
@@ -397,6 +399,11 @@ TEST_F(PreferenceApplPageTest, BufferStepperShowsMegabytesWithThousandsSeparator
     auto* stepper = page.findChild<QDoubleSpinBox*>(QStringLiteral("bufferSize"));
     ASSERT_NE(stepper, nullptr);
     EXPECT_EQ(stepper->text(), QStringLiteral("1,500.0 MB"));
+    // The line below it writes the size as the stepper does.
+    const QList<QLabel*> labels = page.findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text().startsWith(QStringLiteral("1,500.0 MB from "));
+    }));
     // "+" stops at the cap; the field's own maximum leaves room for any typed size.
     EXPECT_DOUBLE_EQ(page.state().bufferStepCeilingMb(), page.state().bufferCapMb());
 }

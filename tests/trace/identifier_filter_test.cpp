@@ -13,6 +13,8 @@
 #include <QSignalSpy>
 #include <QThreadPool>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace velmar;
@@ -255,8 +257,10 @@ TEST_F(IdentifierFilterTest, AChoiceStaysWhileItsIdentifierIsNotListedAndComesBa
 
 // An OK keeps, behind the identifiers it lists, the choices stored before of those it does not
 // list, hidden and shown (a later "UnselectAll" hides the shown ones), the most recently listed
-// first and at most UNLISTED_KEPT of them; a stored flag that is neither "1" nor "0" is no choice.
-// Flags stored without their identifiers (by position) keep nothing of the kind.
+// first and at most UNLISTED_KEPT of them: over the bound the shown ones listed longest ago go
+// first, the hidden ones only when hidden ones alone fill it. A stored flag that is neither "1"
+// nor "0" is no choice. Flags stored without their identifiers (by position) keep nothing of the
+// kind.
 TEST_F(IdentifierFilterTest, AnOkKeepsTheChoicesOfIdentifiersItDoesNotListBehindThoseItLists) {
     const auto storeStored = [](const QStringList& keys, const QStringList& flags) {
         PrefService::setStringList(QString::fromLatin1(FILTER_PREF_IDS), keys);
@@ -268,21 +272,51 @@ TEST_F(IdentifierFilterTest, AnOkKeepsTheChoicesOfIdentifiersItDoesNotListBehind
     EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "1", "0", "0", "1", "0"}));
     EXPECT_EQ(PrefService::getInt(QString::fromLatin1(FILTER_PREF_LENGTH)), 6);
 
-    QStringList unlisted;
-    QStringList unlistedFlags;
-    for (int i = 0; i < TraceFilterFlags::UNLISTED_KEPT + 2; ++i) {
-        unlisted << QString::number(0x1000 + i, 16).toUpper();
-        unlistedFlags << (i % 3 == 0 ? "1" : "0");
+    // Two more identifiers not listed than the bound keeps, stored from the one listed last to the
+    // one listed longest ago; of them, those at `hiddenAt` hidden, the others shown.
+    constexpr qsizetype kept = TraceFilterFlags::UNLISTED_KEPT;
+    struct Case {
+        const char* what;
+        std::function<bool(qsizetype)> hiddenAt;
+        // The positions of the stored list that the OK leaves out.
+        QList<qsizetype> forgotten;
+    };
+    const Case cases[] = {
+        {"all shown", [](qsizetype) { return false; }, {kept, kept + 1}},
+        {"all hidden", [](qsizetype) { return true; }, {kept, kept + 1}},
+        {"the two listed longest ago hidden",
+         [](qsizetype i) { return i >= kept; },
+         {kept - 2, kept - 1}},
+        {"one hidden in three",
+         [](qsizetype i) { return i % 3 != 0; },
+         // The shown ones are those at multiples of 3: the two listed longest ago are
+         // kept + 1 (8,193 = 3 x 2,731) and kept - 2 (8,190 = 3 x 2,730).
+         {kept - 2, kept + 1}},
+        {"all hidden but the one listed last", [](qsizetype i) { return i > 0; }, {0, kept + 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList unlisted;
+        QStringList unlistedFlags;
+        QStringList expectedKeys{"1A0"};
+        QStringList expectedFlags{"1"};
+        for (qsizetype i = 0; i < kept + 2; ++i) {
+            unlisted << QString::number(0x1000 + i, 16).toUpper();
+            unlistedFlags << (c.hiddenAt(i) ? "0" : "1");
+            if (!c.forgotten.contains(i)) {
+                expectedKeys << unlisted.last();
+                expectedFlags << unlistedFlags.last();
+            }
+        }
+        storeStored(unlisted, unlistedFlags);
+        TraceFilterFlags::store({"1A0"}, {true});
+        const QStringList keys = prefList(FILTER_PREF_IDS);
+        ASSERT_EQ(keys.size(), 1 + kept);
+        EXPECT_TRUE(keys == expectedKeys)
+            << "from " << keys.first().toStdString() << ", " << keys[1].toStdString() << " to "
+            << keys.last().toStdString();
+        EXPECT_TRUE(prefList(FILTER_PREF) == expectedFlags);
     }
-    storeStored(unlisted, unlistedFlags);
-    TraceFilterFlags::store({"1A0"}, {true});
-    const QStringList keys = prefList(FILTER_PREF_IDS);
-    ASSERT_EQ(keys.size(), 1 + TraceFilterFlags::UNLISTED_KEPT);
-    EXPECT_TRUE(keys == QStringList{"1A0"} + unlisted.first(TraceFilterFlags::UNLISTED_KEPT))
-        << "from " << keys.first().toStdString() << ", " << keys[1].toStdString() << " to "
-        << keys.last().toStdString();
-    EXPECT_TRUE(prefList(FILTER_PREF) ==
-                QStringList{"1"} + unlistedFlags.first(TraceFilterFlags::UNLISTED_KEPT));
 
     TraceFilterFlags::store({"1A0"}, {true, false}); // a flag beyond the identifiers
     EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0"}));
@@ -290,6 +324,54 @@ TEST_F(IdentifierFilterTest, AnOkKeepsTheChoicesOfIdentifiersItDoesNotListBehind
     TraceFilterFlags::store({"2B", "3C0"}, {true, false});
     EXPECT_EQ(prefList(FILTER_PREF_IDS), QStringList({"2B", "3C0"}));
     EXPECT_EQ(prefList(FILTER_PREF), QStringList({"1", "0"}));
+}
+
+// Every identifier listed at an OK leaves a choice once it leaves the list, mostly a shown one:
+// files of ever new identifiers, each confirmed with OK, push out only such shown choices, and the
+// identifier the user hid comes back hidden with its file, also in a later session.
+TEST_F(IdentifierFilterTest, AHiddenChoiceOutlivesIdentifiersThatWereOnlyEverShown) {
+    auto sheet = makeSheet();
+    TraceIdentifierFilter filter(*sheet, 2);
+    const auto okInTheDialog = [&](std::initializer_list<qsizetype> unchecked) {
+        QList<bool> checked = filter.checkedList();
+        MyFilterMessageDialogState dialog(filter.identifierKeys(), checked);
+        for (qsizetype row : unchecked)
+            dialog.setChecked(row, false);
+        dialog.storeFlags();
+        filter.dialogClosed();
+    };
+    const TraceChunk fileA = test::canFileOf("3C0/1000/11\n4D0/2000/22\n");
+    sheet->onBulkRecords(fileA, "a.csv");
+    okInTheDialog({2}); // 3C0
+    ASSERT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "1"}));
+
+    // 6 files of 2,000 identifiers each: 12,000 shown choices, more than the bound keeps.
+    constexpr int FILES = 6;
+    constexpr int IDENTIFIERS_A_FILE = 2000;
+    static_assert(FILES * IDENTIFIERS_A_FILE > TraceFilterFlags::UNLISTED_KEPT);
+    for (int file = 0; file < FILES; ++file) {
+        QByteArray lines;
+        for (int i = 0; i < IDENTIFIERS_A_FILE; ++i)
+            lines += QByteArray::number(0x10000 + file * IDENTIFIERS_A_FILE + i, 16).toUpper() +
+                     "/" + QByteArray::number(i) + "/11\n";
+        sheet->onBulkRecords(test::canFileOf(lines), "other.csv");
+        ASSERT_EQ(sheet->identifierKeys().size(), 2 + IDENTIFIERS_A_FILE);
+        okInTheDialog({});
+    }
+    ASSERT_EQ(prefList(FILTER_PREF_IDS).size(),
+              2 + IDENTIFIERS_A_FILE + TraceFilterFlags::UNLISTED_KEPT)
+        << "the bound holds";
+
+    sheet->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(sheet->identifierKeys(), QStringList({"1A0", "2B", "3C0", "4D0"}));
+    EXPECT_EQ(sheet->filterFlags(), QStringList({"1", "1", "0", "1"}));
+    EXPECT_FALSE(sheet->isShown("3C0"));
+
+    settings.reload();
+    auto later = makeSheet();
+    TraceIdentifierFilter laterFilter(*later, 2);
+    later->onBulkRecords(fileA, "a.csv");
+    EXPECT_EQ(later->filterFlags(), QStringList({"1", "1", "0", "1"}));
 }
 
 // "SelectAll" and "UnselectAll" switch every identifier, those that are not listed included: the

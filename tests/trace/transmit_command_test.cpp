@@ -81,6 +81,7 @@ TEST_F(TransmitCommandTest, RefusesWhatCannotBeOneFrame) {
     };
     const QString sixtyFiveBytes = QString(130, QLatin1Char('A'));
     const QByteArray longData = sixtyFiveBytes.toLatin1();
+    const QByteArray thousandBytes = QByteArray(2000, 'A');
     const Refused cases[] = {
         {"", "01", false, "nothing to send"},
         {"123", "", false, "nothing to send"},
@@ -90,6 +91,8 @@ TEST_F(TransmitCommandTest, RefusesWhatCannotBeOneFrame) {
          "9 data bytes do not fit into one LIN frame (at most 8)"},
         {"123", longData.constData(), false,
          "65 data bytes do not fit into one CAN frame (at most 64)"},
+        {"123", thousandBytes.constData(), false,
+         "1,000 data bytes do not fit into one CAN frame (at most 64)"},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.problem);

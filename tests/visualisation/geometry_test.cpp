@@ -206,6 +206,9 @@ TEST(PieSlices, SamplesColoursAndLabels) {
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one[0].arcLabel(), QStringLiteral("7 digit : 4"));
     EXPECT_EQ(one[0].colour, QColor(0x12, 0x34, 0x56, 255));
+    // A count of thousands, as every count of the program is written.
+    EXPECT_EQ(slicesOf({{QStringLiteral("0"), 12345}}, 0xFF000000)[0].arcLabel(),
+              QStringLiteral("0 : 12,345"));
     // Several entries draw a colour each.
     int drawn = 0;
     const QList<ClicksPerYear> two =

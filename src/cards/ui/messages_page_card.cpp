@@ -10,6 +10,7 @@
 #include "cards/ui/message_card_widget.h"
 #include "cards/ui/modal_backdrop.h"
 #include "cards/ui/transmit_editor.h"
+#include "shell/number_texts.h"
 #include "shell/ui/app_page_route.h"
 #include "shell/ui/elided_label.h"
 #include "shell/ui/long_press_button.h"
@@ -119,7 +120,7 @@ CardContent MessagesPageCard::contentOf(int index) const {
     content.rows = _state.cardRows().value(index, _model->message(index).initLines);
     content.status = _state.pagTextcolorint().value(index);
     content.counterText =
-        QStringLiteral("Counter: ") + QString::number(_state.frameCounter().value(index));
+        QStringLiteral("Counter: ") + number_texts::count(_state.frameCounter().value(index));
     content.dlcText = _state.dlcTexts().value(index);
     content.cycleText = _state.cycleTexts().value(index);
     return content;

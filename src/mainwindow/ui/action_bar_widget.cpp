@@ -2,6 +2,7 @@
 
 #include "mainwindow/ui/app_bar_icons.h"
 #include "shell/app_theme.h"
+#include "shell/number_texts.h"
 #include "shell/ui/line_icon.h"
 #include "shell/ui/toggle_switch.h"
 
@@ -173,7 +174,7 @@ void ActionBarWidget::rebuild(const AppBarModel& model, int pageWidth) {
     _model = model;
     // Also with nothing else changed: a turn of the switch that did not change the theme.
     _theme->setChecked(model.darkTheme);
-    _notification->setText(QString::number(model.frameCounter));
+    _notification->setText(number_texts::count(model.frameCounter));
     _notification->setToolTip(model.notificationTooltip());
     _busLoad->setToolTip(model.busLoadTooltip());
     if (countsAlone)

@@ -18,6 +18,7 @@
 #include "mainwindow/ui/trace_pane.h"
 #include "mainwindow/ui/welcome_row.h"
 #include "platform/freedesktop_notifier.h"
+#include "shell/number_texts.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/restartable_root.h"
@@ -301,9 +302,9 @@ void MyHomePage::showModel() {
     } else if (model.get() != _shownModel) {
         // The selected name is read from the store: once per model, a new name restarts the page.
         const auto name = DatabaseRegistry(DatabaseRegistry::forModelReader()).selected();
-        _database->setText(QStringLiteral("%1: %2 messages")
-                               .arg(name.value_or(QString()))
-                               .arg(model->messageCount()));
+        _database->setText(
+            QStringLiteral("%1: %2 messages")
+                .arg(name.value_or(QString()), number_texts::count(model->messageCount())));
     }
     _shownModel = model.get();
     // A silent or lost box leaves the last values on the tiles, gauges and statistics: they are

@@ -8,6 +8,7 @@
 #include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/app_theme.h"
 #include "shell/application_version.h"
+#include "shell/number_texts.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/seed_key_program.h"
@@ -452,8 +453,8 @@ void PreferenceApplPage::addTraceMemory(QVBoxLayout* list) {
             scheduleRebuild();
     });
     auto* available = new QLabel(QStringLiteral("%1 MB from %2 GB <b>Available RAM </b>")
-                                     .arg(_state.simpleIntInput(), 0, 'f', 1)
-                                     .arg(_state.availableIntInput(), 0, 'f', 2));
+                                     .arg(number_texts::decimal(_state.simpleIntInput(), 1),
+                                          number_texts::decimal(_state.availableIntInput(), 2)));
     list->addWidget(
         new PreferenceTitle(QStringLiteral("Trace Memory Buffer Size :"), sectionFont(this)));
     // The stepper takes half of the width.

@@ -1,5 +1,6 @@
 #include "shell/ui/snack_bar.h"
 
+#include "shell/number_texts.h"
 #include "shell/theme_settings.h"
 #include "shell/ui/widget_disposal.h"
 #include "shell/ui/window_overlay.h"
@@ -235,7 +236,7 @@ void SnackBar::placeAll(QWidget* window) {
     for (SnackBar* bar : showing) {
         const bool tellsWaiting =
             waiting > 0 && lowestBanner != showing.rend() && bar == *lowestBanner;
-        bar->_waitingCount->setText(QStringLiteral("%1 more").arg(waiting));
+        bar->_waitingCount->setText(QStringLiteral("%1 more").arg(number_texts::count(waiting)));
         bar->_waitingCount->setVisible(tellsWaiting);
     }
 

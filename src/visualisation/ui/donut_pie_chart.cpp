@@ -1,5 +1,6 @@
 #include "visualisation/ui/donut_pie_chart.h"
 
+#include "shell/number_texts.h"
 #include "shell/pref_service.h"
 #include "visualisation/layout_slot.h"
 #include "visualisation/visualisation_keys.h"
@@ -71,7 +72,7 @@ DonutPieChart2::DonutPieChart2(const QMap<QString, int>& data, quint32 colour, Q
     pie->legend()->setLabelColor(arcLabelColour(theme));
     const QList<QLegendMarker*> markers = pie->legend()->markers(series);
     for (qsizetype i = 0; i < markers.size() && i < _slices.size(); ++i)
-        markers[i]->setLabel(QString::number(_slices[i].count));
+        markers[i]->setLabel(number_texts::count(_slices[i].count));
     takeChart(*this, pie);
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(240, 200);

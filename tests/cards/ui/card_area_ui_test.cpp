@@ -304,6 +304,15 @@ TEST_F(CardAreaTest, StatisticTiles) {
               "long Click to assign Signal :");
 }
 
+// The counter writes a count of thousands as every count of the program is written.
+TEST_F(CardAreaTest, TheCounterGroupsItsThousands) {
+    MessagesPageCard& cards = makeArea();
+    for (int frame = 0; frame < 1000; ++frame)
+        port.receive(canFrame(0x50, 1000 + frame, bytes({1, 0, 0, 0, 0, 0, 0, 0})));
+    timers.advance(40ms);
+    EXPECT_EQ(cards.card(1)->content().counterText, "Counter: 1,000");
+}
+
 TEST_F(CardAreaTest, StatusColoursAndTooltipsPerCard) {
     MessagesPageCard& cards = makeArea();
     port.receive(canFrame(0x50, 1000, bytes({1, 0, 0, 0, 0, 0, 0, 0})));
@@ -728,8 +737,7 @@ TEST_F(CardAreaTest, TabGoesFromCardToCardAndBringsEachWholeIntoTheRow) {
     for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
         SCOPED_TRACE(QKeySequence(key).toString().toStdString());
         QList<int> reached;
-        for (const MessageCardWidget* card = cardOf(press(key)); card;
-             card = cardOf(press(key))) {
+        for (const MessageCardWidget* card = cardOf(press(key)); card; card = cardOf(press(key))) {
             reached.append(card->index());
             const QRect inRow(card->mapTo(view, QPoint()), card->size());
             EXPECT_TRUE(view->rect().contains(inRow)) << "card " << card->index();
