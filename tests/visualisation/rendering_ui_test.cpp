@@ -19,9 +19,11 @@
 #include "visualisation/ui/plot_elements_widget.h"
 #include "visualisation/ui/speedometer_appl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,6 +337,40 @@ TEST_F(ChartPageTest, WheelZoomsAndDragPansTheLivePlot) {
     EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
 }
 
+// The keyboard moves the plot as the mouse does: the arrow keys pan it, + and - zoom it like a
+// wheel step, and Home has it follow the data again, as a double tap does; the plot is a named
+// stop of the Tab order.
+TEST_F(ChartPageTest, TheKeysPanAndZoomThePlotAndHomeFollowsTheDataAgain) {
+    ChartPage page(test::smallCatalog(), {});
+    page.resize(900, 700);
+    page.show();
+    for (int i = 1; i <= 200; ++i)
+        page.takeSample(0, 0, i % 7);
+    page.redraw();
+    ASSERT_EQ(xRange(page), std::make_pair(0.0, 200.0));
+    QChartView* plot = page.chartView(0);
+    EXPECT_TRUE(plot->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(plot)
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("plot 1")));
+    plot->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(plot, Qt::Key_Plus);
+    auto [low, high] = xRange(page);
+    EXPECT_NEAR(high - low, 160.0, 1.0);
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_GT(xRange(page).first, low) << "later samples";
+    QTest::keyClick(plot, Qt::Key_Minus);
+    EXPECT_NEAR(xRange(page).second - xRange(page).first, 200.0, 1.0);
+    page.takeSample(0, 0, 3);
+    page.redraw();
+    EXPECT_NE(xRange(page), std::make_pair(0.0, 201.0)) << "moved by the user: it stays";
+    QTest::keyClick(plot, Qt::Key_Home);
+    page.takeSample(0, 0, 3);
+    page.redraw();
+    EXPECT_EQ(xRange(page), std::make_pair(0.0, 202.0)) << "it follows the data again";
+}
+
 TEST_F(ChartPageTest, APlotOutOfSightIsDrawnOnceItComesIntoSight) {
     // The page below the fold of a scrolling column, as the main page shows it.
     test::ManualTimerSource timers;
@@ -448,6 +484,44 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
     for (auto* open : window.findChildren<PlotElementsWidget*>())
         visible += open->isVisible() ? 1 : 0;
     EXPECT_EQ(visible, 0);
+}
+
+// The keyboard reaches every tile shown, and Space, Enter or the context menu key opens its
+// chooser, as a long press does; a screen reader hears each tile as a button named after its
+// number and signal.
+TEST(DashBoardUi, TheKeyboardOpensEachTilesChooser) {
+    ShownDashBoard shown;
+    DashBoard* board = shown.board;
+    struct Case {
+        int tile;
+        std::function<void(QWidget*)> press;
+    };
+    const Case cases[] = {
+        {0, [](QWidget* tile) { QTest::keyClick(tile, Qt::Key_Space); }},
+        {2, [](QWidget* tile) { QTest::keyClick(tile, Qt::Key_Return); }},
+        {5,
+         [](QWidget* tile) {
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, tile->rect().center(),
+                                       tile->rect().center());
+             QCoreApplication::sendEvent(tile, &menuKey);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        QWidget* tile = board->tile(c.tile);
+        EXPECT_TRUE(tile->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(tile);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_TRUE(button->text(QAccessible::Name)
+                        .startsWith(QStringLiteral("gauge %1: ").arg(c.tile + 1)));
+        tile->setFocus(Qt::TabFocusReason);
+        c.press(tile);
+        QPointer<PlotElementsWidget> chooser = shown.window.findChild<PlotElementsWidget*>();
+        ASSERT_FALSE(chooser.isNull());
+        EXPECT_EQ(chooser->state().preferenceKey(),
+                  QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS%1").arg(c.tile));
+        delete chooser;
+    }
 }
 
 // A window narrowed to 480 px moves the third tile out of the speedometers' row: its gauge is

@@ -1,6 +1,7 @@
 #include "visualisation/ui/donut_pie_chart.h"
 
 #include "shell/pref_service.h"
+#include "shell/ui/accessible_control.h"
 #include "visualisation/layout_slot.h"
 #include "visualisation/visualisation_keys.h"
 
@@ -34,6 +35,15 @@ void takeChart(QChartView& view, QChart* chart) {
     delete released;
 }
 
+// What a screen reader says of a pie besides its name: each slice's label and count.
+void describeSlices(QChartView& view, const QList<ClicksPerYear>& slices) {
+    QStringList labels;
+    for (const ClicksPerYear& slice : slices)
+        labels.append(slice.arcLabel());
+    view.setAccessibleDescription(labels.join(QStringLiteral(", ")));
+    AccessibleControl::describe(&view, QAccessible::Chart);
+}
+
 QChart* bareChart() {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -53,6 +63,7 @@ DonutPieChart::DonutPieChart(const QList<ClicksPerYear>& slices, QWidget* parent
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(100, 100);
     setFrameShape(QFrame::NoFrame);
+    describeSlices(*this, slices);
 }
 
 DonutPieChart* DonutPieChart::withSampleData(QWidget* parent) {
@@ -76,6 +87,7 @@ DonutPieChart2::DonutPieChart2(const QMap<QString, int>& data, quint32 colour, Q
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(240, 200);
     setFrameShape(QFrame::NoFrame);
+    describeSlices(*this, _slices);
 }
 
 QWidget* gridBildSample(int index, QWidget* parent) {
