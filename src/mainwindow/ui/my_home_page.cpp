@@ -68,6 +68,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _mainScroll->setObjectName(QStringLiteral("mainColumn"));
     // The column follows a mouse drag as it follows a finger.
     MyCustomScrollBehavior::apply(_mainScroll->scrollArea());
+    _mainScroll->scrollArea()->setAccessibleName(QStringLiteral("main column"));
     _split->addWidget(_mainScroll);
     _emptyPane = new QWidget(_split);
     _split->addWidget(_emptyPane);

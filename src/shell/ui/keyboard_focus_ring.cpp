@@ -122,6 +122,10 @@ void KeyboardFocusRing::leaveToItsOwnMark(QWidget* control) {
     control->setProperty(OWN_MARK, true);
 }
 
+bool KeyboardFocusRing::marksItself(const QWidget* control) {
+    return control->property(OWN_MARK).toBool();
+}
+
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
