@@ -620,6 +620,30 @@ TEST(DashBoardUi, TilesGaugesAndMeanings) {
     EXPECT_FALSE(board->tile(4)->isVisibleTo(&window));
 }
 
+// The keyboard picks a signal as a tap does: Enter or Space on the list's current signal writes
+// the key; on a message they write nothing.
+TEST(ChooserUi, EnterOrSpaceOnASignalWritesTheKey) {
+    test::TemporarySettings settings;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        const QString layoutKey =
+            QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS%1").arg(int(key == Qt::Key_Space));
+        PlotElementsWidget chooser(test::smallCatalog(), QStringLiteral("Select Gauge Element :"),
+                                   layoutKey, QStringLiteral("SET_GAUGE_ELEMENTS_NAME"), 0);
+        chooser.show();
+        QTreeWidget* list = chooser.list();
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentItem(list->topLevelItem(2));
+        QTest::keyClick(list, key);
+        EXPECT_FALSE(PrefService::getString(layoutKey).has_value());
+        list->setCurrentItem(list->topLevelItem(3)->child(4));
+        QTest::keyClick(list, key);
+        EXPECT_EQ(PrefService::getString(layoutKey), QStringLiteral("3/4"));
+    }
+}
+
 TEST(ChooserUi, TapWritesTheKeyAndTheFilterIsShared) {
     test::TemporarySettings settings;
     const QString key = QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS0");
