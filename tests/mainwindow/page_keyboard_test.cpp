@@ -18,6 +18,7 @@
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/restartable_root.h"
 #include "shell/ui/start_up_wid.h"
+#include "support/accessible_names.h"
 #include "support/demo_database.h"
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
@@ -31,8 +32,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -228,6 +232,63 @@ TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
         ASSERT_TRUE(cover->isAncestorOf(QApplication::focusWidget()));
         EXPECT_GT(round(Qt::Key_Tab).size(), 4);
         EXPECT_GT(round(Qt::Key_Backtab).size(), 4);
+    }
+}
+
+// The dialogs the keyboard opens from the page, the keyboard's way: the box's action and
+// channel settings from the app bar, the go-to list from its button, a card's transmit editor
+// with Enter, a signal icon's chooser with the context menu key. Every control in them that the
+// keyboard reaches has a name a screen reader says.
+TEST_F(PageKeyboardTest, EveryDialogTheKeyboardOpensFromThePageNamesItsControls) {
+    MyHomePage* page = start({1280, 800}, "light");
+    ASSERT_NE(page, nullptr);
+    const auto closeDialogs = [&] {
+        for (QDialog* dialog : root->findChildren<QDialog*>())
+            if (dialog->isVisible())
+                dialog->reject();
+        QCoreApplication::processEvents();
+    };
+    struct Opener {
+        const char* name;
+        std::function<void()> open;
+    };
+    const auto press = [page](const char* name) {
+        auto* button = page->findChild<QAbstractButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Space);
+    };
+    const Opener openers[] = {
+        {"start Action", [&] { press("startAction"); }},
+        {"channel", [&] { press("channel"); }},
+        {"go to", [&] { press("goTo"); }},
+        {"transmit editor",
+         [&] {
+             auto* card = page->findChild<MessageCardWidget*>();
+             ASSERT_NE(card, nullptr);
+             card->setFocus(Qt::TabFocusReason);
+             QTest::keyClick(card, Qt::Key_Return);
+         }},
+        {"signal chooser",
+         [&] {
+             auto* tile = page->findChild<QWidget*>(QStringLiteral("iconTile0"));
+             ASSERT_NE(tile, nullptr);
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
+             QCoreApplication::sendEvent(tile, &menuKey);
+         }},
+    };
+    for (const Opener& opener : openers) {
+        SCOPED_TRACE(opener.name);
+        opener.open();
+        QCoreApplication::processEvents();
+        QList<QDialog*> shown;
+        for (QDialog* dialog : root->findChildren<QDialog*>())
+            if (dialog->isVisible())
+                shown.append(dialog);
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(test::controlsWithoutAName(shown.first()), QStringList())
+            << shown.first()->metaObject()->className();
+        closeDialogs();
     }
 }
 

@@ -244,8 +244,8 @@ TEST_F(PreferenceApplPageTest, EveryControlTheKeyboardReachesHasAName) {
 // tools' rows, "Application Info", "Check for new version"), each a button named after its title
 // for a screen reader and marked by the focus ring, as is every stop of the round; the list they
 // lie in, which shows no mark, is no stop of its own. Enter or Space on a row, or a screen
-// reader's press, does what a tap does: the row's dialog opens, the about dialog shows, the owner
-// is asked for the update check.
+// reader's press, does what a tap does: the row's dialog opens (each of its controls named), the
+// about dialog shows, the owner is asked for the update check.
 TEST_F(PreferenceApplPageTest, TheKeyboardReachesAndOperatesEveryRowTheMouseTaps) {
     const test::TabReachesEveryControl tabReachesButtons;
     PrefService::setBool(spk::MQTT_SERVER_ENABLE, true);
@@ -322,6 +322,7 @@ TEST_F(PreferenceApplPageTest, TheKeyboardReachesAndOperatesEveryRowTheMouseTaps
             EXPECT_NE(qobject_cast<ApplicationAboutDialog*>(shown.first()), nullptr);
         else
             EXPECT_NE(qobject_cast<PreferenceDialog*>(shown.first()), nullptr);
+        EXPECT_EQ(test::controlsWithoutAName(shown.first()), QStringList());
         shown.first()->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -46,6 +46,7 @@ PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString hea
     title->setStyleSheet(QStringLiteral("color: #F44336;"));
     _filter = new QLineEdit(this);
     _filter->setPlaceholderText(QStringLiteral("filter"));
+    _filter->setAccessibleName(_filter->placeholderText());
     _filter->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                        QLineEdit::LeadingPosition);
     auto* undo = new QToolButton(this);
