@@ -292,5 +292,30 @@ TEST_F(PageKeyboardTest, EveryDialogTheKeyboardOpensFromThePageNamesItsControls)
     }
 }
 
+// The keyboard moves the trace sheet's top edge as a drag of its bar does: Up raises it by a step,
+// Down lowers it, down to the smallest sheet, up to the whole page.
+TEST_F(PageKeyboardTest, UpAndDownOnTheSheetsBarMoveItsTopEdge) {
+    MyHomePage* page = start({800, 760}, "light");
+    ASSERT_NE(page, nullptr);
+    BottomSheetFrame* sheet = page->bottomSheet();
+    BottomSheetHandle* bar = sheet->handle();
+    const int smallest = sheet->height();
+    const int whole = sheet->parentWidget()->height();
+    bar->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(sheet->height(), smallest + BottomSheetHandle::KEY_STEP);
+    QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(sheet->height(), smallest + 2 * BottomSheetHandle::KEY_STEP);
+    EXPECT_TRUE(bar->isOpen());
+    QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(sheet->height(), smallest + BottomSheetHandle::KEY_STEP);
+    for (int press = 0; press < 3; ++press)
+        QTest::keyClick(bar, Qt::Key_Down);
+    EXPECT_EQ(sheet->height(), smallest);
+    for (int press = 0; press < whole / BottomSheetHandle::KEY_STEP + 2; ++press)
+        QTest::keyClick(bar, Qt::Key_Up);
+    EXPECT_EQ(sheet->height(), whole);
+}
+
 } // namespace
 } // namespace velmar
