@@ -202,6 +202,14 @@ void CardPageView::releasePage(int index) {
         page->deleteLater();
 }
 
+QList<QWidget*> CardPageView::pagesInSight() const {
+    QList<QWidget*> shown;
+    for (QWidget* page : _pages)
+        if (page->geometry().intersects(rect()))
+            shown.append(page);
+    return shown;
+}
+
 bool CardPageView::isInSight(QWidget* page) const {
     return _pages.key(page, -1) >= 0;
 }

@@ -49,6 +49,8 @@ public:
     QWidget* page(int index) const { return _pages.value(index); }
     // The widgets of the pages that have one, by page.
     QList<QWidget*> pagesWithWidgets() const { return _pages.values(); }
+    // The widgets of the pages at least partly in sight, by page.
+    QList<QWidget*> pagesInSight() const;
 
     double viewportFraction() const;
     double pageWidth() const;

@@ -262,7 +262,9 @@ void MessagesPageCard::scheduleRefresh() {
 
 void MessagesPageCard::refreshCards() {
     ++_refreshCount;
-    for (QWidget* page : _pages->pagesWithWidgets()) {
+    // Only the cards the user sees: each change of a card's texts is told to a screen reader, and
+    // a card coming into sight is refreshed then (the row's page change asks for a refresh).
+    for (QWidget* page : _pages->pagesInSight()) {
         auto* card = static_cast<MessageCardWidget*>(page);
         card->setContent(contentOf(card->index()));
     }

@@ -319,6 +319,33 @@ TEST_F(CardAreaTest, StatusColoursAndTooltipsPerCard) {
               "start index 8 ,length 32bits,max  4294967295");
 }
 
+// The row's last card keeps its widget out of sight for the Tab order, but takes no refresh
+// there (each change of its texts would be told to a screen reader): it shows its frames once it
+// comes into sight.
+TEST_F(CardAreaTest, TheLastCardOutOfSightTakesNoRefreshUntilItComesIntoSight) {
+    MessagesPageCard& cards = makeArea();
+    const int last = int(messages.size()) - 1;
+    ASSERT_EQ(messages[last].id, 0x300);
+    MessageCardWidget* card = cards.card(last);
+    ASSERT_NE(card, nullptr) << "kept for the Tab order";
+    ASSERT_FALSE(cards.pageView()->rect().intersects(card->geometry()));
+    const int paints = card->repaintRequests();
+    port.receive(canFrame(0x300, 1000, bytes({9, 0, 0, 0, 0, 0, 0, 0})));
+    // A change on the card in focus has the cards refreshed.
+    const int refreshes = cards.refreshCount();
+    port.receive(canFrame(0x010, 1000, bytes({7, 0, 0, 0, 0, 0, 0, 0})));
+    timers.advance(100ms);
+    ASSERT_GT(cards.refreshCount(), refreshes);
+    EXPECT_EQ(cards.card(0)->content().counterText, "Counter: 1");
+    EXPECT_EQ(card->repaintRequests(), paints);
+    EXPECT_EQ(card->content().counterText, "Counter: 0");
+    cards.onIdOut("300");
+    finishAnimation();
+    timers.advance(40ms);
+    ASSERT_EQ(cards.card(last), card);
+    EXPECT_EQ(card->content().counterText, "Counter: 1");
+}
+
 TEST_F(CardAreaTest, CardsRefreshAtMostThirtyTimesASecondAndOnlyOnChange) {
     PrefService::setBool("integer/HEX", false);
     MessagesPageCard& cards = makeArea();
