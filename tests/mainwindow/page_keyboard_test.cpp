@@ -12,6 +12,7 @@
 #include "mainwindow/ui/bottom_sheet_frame.h"
 #include "mainwindow/ui/bottom_sheet_handle.h"
 #include "mainwindow/ui/my_home_page.h"
+#include "mainwindow/ui/progress_area.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
 #include "shell/shell_keys.h"
@@ -37,6 +38,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -315,6 +317,60 @@ TEST_F(PageKeyboardTest, UpAndDownOnTheSheetsBarMoveItsTopEdge) {
     for (int press = 0; press < whole / BottomSheetHandle::KEY_STEP + 2; ++press)
         QTest::keyClick(bar, Qt::Key_Up);
     EXPECT_EQ(sheet->height(), whole);
+}
+
+// How often Qt asks for the accessible interface of one widget to tell a screen reader of a
+// change of it: each such event asks anew once the interface Qt keeps is dropped.
+class AccessibilityEventCount {
+public:
+    explicit AccessibilityEventCount(QObject* watched) {
+        _watched = watched;
+        _count = 0;
+        QAccessible::installFactory(&AccessibilityEventCount::asked);
+    }
+    ~AccessibilityEventCount() { QAccessible::removeFactory(&AccessibilityEventCount::asked); }
+    AccessibilityEventCount(const AccessibilityEventCount&) = delete;
+    AccessibilityEventCount& operator=(const AccessibilityEventCount&) = delete;
+
+    // The events since the last call, the interface dropped again.
+    int take() {
+        const int count = std::exchange(_count, 0);
+        if (QAccessibleInterface* kept = QAccessible::queryAccessibleInterface(_watched))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(kept));
+        _count = 0;
+        return count;
+    }
+
+private:
+    static QAccessibleInterface* asked(const QString&, QObject* object) {
+        if (object == _watched)
+            ++_count;
+        return nullptr;
+    }
+
+    static inline QObject* _watched = nullptr;
+    static inline int _count = 0;
+};
+
+// The page shows the firmware progress with each refresh, many a second: shown again unchanged, it
+// tells a screen reader of nothing; a new text is told.
+TEST_F(PageKeyboardTest, AProgressShownAgainUnchangedTellsAScreenReaderNothing) {
+    ProgressArea area;
+    auto* bar = area.findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    FAProgressBarenlement progress;
+    progress.flahStarted = true;
+    area.showProgress(progress);
+    AccessibilityEventCount events(bar);
+    events.take();
+    for (int refresh = 0; refresh < 3; ++refresh)
+        area.showProgress(progress);
+    EXPECT_EQ(events.take(), 0);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name),
+              QLatin1String(FAProgressBarenlement::WAITING_TEXT));
+    progress.progressText = QStringLiteral("flashing 10 %");
+    area.showProgress(progress);
+    EXPECT_GT(events.take(), 0);
 }
 
 } // namespace
