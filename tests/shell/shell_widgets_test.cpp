@@ -33,6 +33,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -676,6 +678,37 @@ TEST(KeyboardFocusRingTest, AControlThatFillsItsParentShowsTheRingOnItsOwnEdge) 
 
 // A control deleted with the mark, and the program passing the focus to the one built anew in its
 // place: the new one is marked. Any other focus between the two ends that.
+// The divider of a splitter, marked: the ring lies around it, and the splitter keeps its two panes
+// (a widget given to a splitter becomes a pane of its own).
+TEST(KeyboardFocusRingTest, ASplittersDividerIsRingedAndTheSplitterKeepsItsPanes) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* split = new QSplitter(Qt::Horizontal, &window);
+    split->addWidget(new QPushButton(QStringLiteral("left")));
+    split->addWidget(new QPushButton(QStringLiteral("right")));
+    column->addWidget(split);
+    window.resize(400, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSplitterHandle* divider = split->handle(1);
+    divider->setFocusPolicy(Qt::TabFocus);
+    divider->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ring.markedWidget(), divider);
+    EXPECT_EQ(split->count(), 2);
+    const QWidget* frame = nullptr;
+    for (const QWidget* child : window.findChildren<QWidget*>())
+        if (child->isVisible() && child->parentWidget() == &window && child != split)
+            frame = child;
+    ASSERT_NE(frame, nullptr) << "the ring lies in the splitter's parent";
+    const QRect around(divider->mapTo(&window, QPoint()), divider->size());
+    EXPECT_TRUE(frame->geometry().contains(around));
+    qApp->removeEventFilter(&ring);
+}
+
 TEST(KeyboardFocusRingTest, AControlBuiltAnewInPlaceOfTheMarkedOneKeepsTheMark) {
     KeyboardFocusRing ring;
     qApp->installEventFilter(&ring);
