@@ -39,6 +39,8 @@
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QProgressBar>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -371,6 +373,30 @@ TEST_F(PageKeyboardTest, AProgressShownAgainUnchangedTellsAScreenReaderNothing) 
     progress.progressText = QStringLiteral("flashing 10 %");
     area.showProgress(progress);
     EXPECT_GT(events.take(), 0);
+}
+
+// Beside the trace, the divider between the panes is a named stop of the Tab order that Left and
+// Right move as a drag does, neither pane narrower than 500 px.
+TEST_F(PageKeyboardTest, LeftAndRightMoveTheDividerBetweenThePanes) {
+    MyHomePage* page = start({1280, 800}, "light");
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->wideLayout());
+    QSplitter* split = page->split();
+    QSplitterHandle* divider = split->handle(1);
+    ASSERT_TRUE(divider->isVisible());
+    EXPECT_TRUE(divider->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(divider)->text(QAccessible::Name).isEmpty());
+    divider->setFocus(Qt::TabFocusReason);
+    const int before = split->sizes().value(0);
+    QTest::keyClick(divider, Qt::Key_Left);
+    EXPECT_EQ(split->sizes().value(0), std::max(500, before - MyHomePage::DIVIDER_KEY_STEP));
+    QTest::keyClick(divider, Qt::Key_Right);
+    QTest::keyClick(divider, Qt::Key_Right);
+    EXPECT_EQ(split->sizes().value(0), std::max(500, before - MyHomePage::DIVIDER_KEY_STEP) +
+                                           2 * MyHomePage::DIVIDER_KEY_STEP);
+    for (int press = 0; press < 40; ++press)
+        QTest::keyClick(divider, Qt::Key_Right);
+    EXPECT_EQ(split->sizes().value(1), 500) << "the trace keeps its 500 px";
 }
 
 } // namespace
