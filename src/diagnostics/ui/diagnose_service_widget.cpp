@@ -113,10 +113,14 @@ DiagnoseServiceWidget::DiagnoseServiceWidget(ItemStateFull& state, QWidget* pare
     rebuild();
 }
 
-void DiagnoseServiceWidget::send(QTreeWidgetItem* item) {
+bool DiagnoseServiceWidget::sends(QTreeWidgetItem* item) const {
     const NewItemPtr node = nodeOf(item);
-    if (node && (node->children.isEmpty() || node->isResponse))
-        _state.callStream(node);
+    return node && (node->children.isEmpty() || node->isResponse);
+}
+
+void DiagnoseServiceWidget::send(QTreeWidgetItem* item) {
+    if (sends(item))
+        _state.callStream(nodeOf(item));
 }
 
 bool DiagnoseServiceWidget::eventFilter(QObject* watched, QEvent* event) {
@@ -133,8 +137,9 @@ bool DiagnoseServiceWidget::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool send = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
                           key->key() == Qt::Key_Space;
+        // On a group the tree keeps its keys.
         if (send && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            _tree->currentItem()) {
+            sends(_tree->currentItem())) {
             if (!key->isAutoRepeat())
                 this->send(_tree->currentItem());
             return true;

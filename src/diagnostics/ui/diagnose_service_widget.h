@@ -34,6 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Whether a click on the line sends a service: a service's line or an answer's.
+    bool sends(QTreeWidgetItem* item) const;
     // A click on a line: sends its service, when it is one.
     void send(QTreeWidgetItem* item);
     void rebuild();
