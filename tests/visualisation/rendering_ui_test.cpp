@@ -5,6 +5,7 @@
 #include "shell/pref_service.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/accessible_names.h"
 #include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
@@ -14,6 +15,7 @@
 #include "visualisation/ui/dash_board.h"
 #include "visualisation/ui/digital_number.h"
 #include "visualisation/ui/donut_pie_chart.h"
+#include "visualisation/ui/hero_chart_widget.h"
 #include "visualisation/ui/kdgaugeview_appl.h"
 #include "visualisation/ui/line_animated.h"
 #include "visualisation/ui/plot_elements_widget.h"
@@ -159,6 +161,18 @@ TEST(DigitRendering, ANewValueAsksForALayoutOnlyWhenTheDigitsGrowOrShrink) {
     EXPECT_EQ(requests.count, 1);
     EXPECT_EQ(number->width(), 92);
     EXPECT_EQ(number->value(), 1234);
+}
+
+// The statistic's page over the window: its back arrow and its pie are named for a screen reader,
+// the pie also telling its slices.
+TEST(PieRendering, TheHeroPagesControlsAreNamed) {
+    test::TemporarySettings settings;
+    HeroChartWidget hero(2, QStringLiteral("EngineSpeed"), {{QStringLiteral("3 digit"), 4}});
+    EXPECT_EQ(test::controlsWithoutAName(&hero), QStringList());
+    auto* pie = hero.findChild<DonutPieChart2*>();
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pie)->text(QAccessible::Description),
+              QStringLiteral("3 digit : 4"));
 }
 
 TEST(PieRendering, HeroPieOfOneEntry) {
