@@ -6,6 +6,7 @@
 
 #include "shell/shell_keys.h"
 #include "shell/ui/show_toast.h"
+#include "support/accessible_names.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
@@ -297,6 +298,8 @@ TEST_F(EditorWidgetsTest, TheProtocolEditorNamesItsFieldsAndOpensWideEnoughForIt
     ASSERT_TRUE(openInWindow);
     EXPECT_FALSE(openInWindow->icon().isNull());
     EXPECT_TRUE(openInWindow->text().isEmpty());
+    // Every control the keyboard reaches says to a screen reader what it is or does.
+    EXPECT_EQ(test::controlsWithoutAName(&dialog), QStringList());
 
     // Eight columns on a wide page: the dialog grows until its whole grid shows (no cell cut at
     // the right edge), as far as 90 % of the screen.

@@ -1,5 +1,7 @@
 #include "diagnostics/diagnose_service_file.h"
+#include "diagnostics/diagnose_service_tree.h"
 #include "diagnostics/ui/diagnose_drawer_view.h"
+#include "diagnostics/ui/diagnose_service_widget.h"
 #include "diagnostics/ui/diagnose_window_host.h"
 
 #include "shell/app_theme.h"
@@ -11,7 +13,9 @@
 #include "support/temporary_settings.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -24,6 +28,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +137,52 @@ TEST_F(DrawerViewTest, TheIconRowIsWhiteOnTheLightThemeAndBlackOnTheDarkOne) {
 }
 
 // The window's host against a stand-in main window server.
+// The keyboard does with the services what the mouse does: Enter or Space on the tree's current
+// line sends its service, as a click does, and the context menu key on an answer clears its
+// service's answers, as a long press does. The tree and the header's icon buttons are named for a
+// screen reader.
+TEST_F(DrawerViewTest, TheKeyboardSendsAServiceAndClearsItsAnswers) {
+    OrderedMap<QString, QStringList> groups;
+    groups.insert("ReadDataByIdentifier",
+                  {"- UDS Service DID : 22 FF F0 ", "- UDS Service DID : 22 FF F1 "});
+    groups.insert("WriteDataByIdentifier_switch", {"- UDS Service DID : 2E FF F0"}); // the last
+    DiagnoseInstance instance;
+    QList<QByteArray> sent;
+    ItemStateFull state(std::move(groups), instance,
+                        [&sent](const QByteArray& command) { sent.append(command); });
+    state.initState();
+    auto* services = new DiagnoseServiceWidget(state, &window);
+    window.show();
+    QTreeWidget* tree = services->tree();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(tree)->text(QAccessible::Name),
+              QStringLiteral("Diagnose Services"));
+    for (const char* name : {"runAll", "load", "save"}) {
+        auto* button = services->findChild<QToolButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name).isEmpty())
+            << name;
+    }
+    tree->setFocus(Qt::TabFocusReason);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    QTest::keyClick(tree, Qt::Key_Return);
+    ASSERT_EQ(sent.size(), 1);
+    tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    QTest::keyClick(tree, Qt::Key_Space);
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_NE(sent[0], sent[1]) << "each line its own request";
+
+    state.onResponse(QStringLiteral("HEX : 62"));
+    NewItemPtr service = state.items().at(0)->children.at(0);
+    ASSERT_EQ(service->children.size(), 1);
+    QTreeWidgetItem* answer = tree->topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(answer, nullptr);
+    tree->setCurrentItem(answer);
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1), QPoint(1, 1));
+    QCoreApplication::sendEvent(tree, &menuKey);
+    EXPECT_TRUE(state.items().at(0)->children.at(0)->children.isEmpty());
+}
+
 TEST(DiagnoseWindowHostTest, TalksToTheMainWindow) {
     QLocalServer server;
     ASSERT_TRUE(server.listen(newWindowServerName()));

@@ -19,6 +19,7 @@
 #include "mainwindow/ui/signal_icon_tile.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
+#include "shell/ui/dots_indicator.h"
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "support/box_port_over_tcp.h"
@@ -26,6 +27,7 @@
 #include "support/manual_timer_source.h"
 #include "support/paint_counter.h"
 #include "support/qt_print.h"
+#include "support/tab_reaches_every_control.h"
 #include "support/temporary_settings.h"
 #include "support/widget_walk.h"
 #include "visualisation/ui/plot_elements_widget.h"
@@ -33,6 +35,9 @@
 #include "cards/dbc_card_model.h"
 #include "dispatcher_fixture.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QSlider>
@@ -386,6 +391,67 @@ TEST_F(SignalIconViewsTest, TilesShowTheSlotsAndTheirGestures) {
     EXPECT_EQ(icons.iconChangeCounters[5], 0);
     EXPECT_TRUE(icons.iconHistories[5].isEmpty());
     EXPECT_EQ(tile->shownCounter(), 0);
+}
+
+// The keyboard does with the icons what the mouse does: Tab comes to the tiles of the page shown
+// and to none of another page, then to the page dots, whose arrow keys turn the pages (Tab then
+// comes to the new page's tiles); on a tile Space or Enter toggles its signal, as a double tap
+// does, Delete clears its counter, as a double tap on the counter row does, and the context menu
+// key asks for the chooser, as a long press does. Each tile is a button named after its slot and
+// signal for a screen reader.
+TEST_F(SignalIconViewsTest, TheKeyboardReachesTheShownPagesTilesAndDoesWhatTheGesturesDo) {
+    const TabReachesEveryControl tabReachesButtons;
+    setIconsPerPage(4);
+    SignalIconPages& view = pages();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* dots = view.findChild<DotsIndicator*>();
+    ASSERT_NE(dots, nullptr);
+    const auto tilesTabReaches = [&] {
+        QList<int> reached;
+        view.tileForSlot(view.slotsOfPage(view.pagesState().iconPageIndex()).first())
+            ->setFocus(Qt::TabFocusReason);
+        reached.append(static_cast<SignalIconTile*>(QApplication::focusWidget())->slot());
+        for (int presses = 0; presses < 40; ++presses) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* tile = qobject_cast<SignalIconTile*>(QApplication::focusWidget());
+            if (!tile)
+                break;
+            reached.append(tile->slot());
+        }
+        return reached;
+    };
+    EXPECT_EQ(tilesTabReaches(), (QList<int>{0, 1, 2, 3}));
+    EXPECT_EQ(QApplication::focusWidget(), dots) << "the dots follow the tiles";
+    QTest::keyClick(dots, Qt::Key_Right);
+    EXPECT_EQ(view.pagesState().iconPageIndex(), 1);
+    EXPECT_EQ(tilesTabReaches(), (QList<int>{4, 5, 6, 7}));
+
+    SignalIconTile* tile = view.tileForSlot(5);
+    ASSERT_NE(tile, nullptr);
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(tile);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name),
+              QStringLiteral("signal icon 6: ") + IconSlots::UNASSIGNED_TEXT);
+    icons.iconChangeCounters[5] = 3;
+    icons.iconHistories[5] = QStringList{"\n from 1 to  15 in 00:00:00.250"};
+    view.refresh();
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Space);
+    EXPECT_TRUE(icons.iconToggleRequests[5]);
+    icons.iconToggleRequests[5] = false;
+    QTest::keyClick(tile, Qt::Key_Return);
+    EXPECT_TRUE(icons.iconToggleRequests[5]);
+    EXPECT_EQ(icons.iconChangeCounters[5], 3);
+    QTest::keyClick(tile, Qt::Key_Delete);
+    EXPECT_EQ(icons.iconChangeCounters[5], 0);
+    EXPECT_TRUE(icons.iconHistories[5].isEmpty());
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, tile->rect().center(),
+                              tile->rect().center());
+    QCoreApplication::sendEvent(tile, &menuKey);
+    const ShowToast* toast = ShowToast::current(&window);
+    ASSERT_NE(toast, nullptr) << "the chooser's way without a database";
+    EXPECT_EQ(toast->text(), "Please first import DBC or LDF File");
 }
 
 TEST_F(SignalIconViewsTest, TheLedShowsItsStatesColourWhereverItsTileIs) {

@@ -5,11 +5,13 @@
 #include "shell/app_theme.h"
 #include "shell/pref_service.h"
 #include "shell/setting_names.h"
+#include "shell/ui/application_about_dialog.h"
 #include "shell/ui/checkbox_preference.h"
 #include "shell/ui/dropdown_preference.h"
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/preference_dialog.h"
 #include "shell/ui/preference_dialog_link.h"
+#include "shell/ui/preference_row.h"
 #include "shell/ui/preference_title.h"
 #include "shell/ui/radio_preference.h"
 #include "shell/ui/restartable_root.h"
@@ -23,6 +25,7 @@
 #include "support/box_port_over_tcp.h"
 #include "support/control_contrast.h"
 #include "support/qt_print.h"
+#include "support/tab_reaches_every_control.h"
 #include "support/temporary_app_data.h"
 #include "support/temporary_settings.h"
 #include "support/wheel_turn.h"
@@ -39,6 +42,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QStyleOptionSpinBox>
 #include <QTemporaryDir>
@@ -234,6 +238,98 @@ TEST_F(PreferenceApplPageTest, EveryControlTheKeyboardReachesHasAName) {
     QCoreApplication::processEvents(); // the rebuild
     ASSERT_NE(page.findChild<QLineEdit*>(QStringLiteral("Seed/Key DLL:")), nullptr);
     named();
+}
+
+// The keyboard does on the page what the mouse does. A round of Tab from the back button comes to
+// every row that opens a dialog or acts when tapped ("WorkPath", "VelmarBox IP", "Reset
+// Application", "Reset VelmarBox", "IsoTP CAN Ids", "set LIN Baudrate", the servers' and the
+// tools' rows, "Application Info", "Check for new version"), each a button named after its title
+// for a screen reader and marked by the focus ring, as is every stop of the round; the list they
+// lie in, which shows no mark, is no stop of its own. Enter or Space on a row, or a screen
+// reader's press, does what a tap does: the row's dialog opens (each of its controls named), the
+// about dialog shows, the owner is asked for the update check.
+TEST_F(PreferenceApplPageTest, TheKeyboardReachesAndOperatesEveryRowTheMouseTaps) {
+    const test::TabReachesEveryControl tabReachesButtons;
+    PrefService::setBool(spk::MQTT_SERVER_ENABLE, true);
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    PreferenceApplPage page(&link.port);
+    page.resize(900, 700);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QStringList tappedRows;
+    for (const PreferenceDialogLink* link : page.findChildren<PreferenceDialogLink*>())
+        tappedRows.append(link->title());
+    ASSERT_GE(tappedRows.size(), 13);
+    for (const QString& title :
+         {"WorkPath", "VelmarBox IP", "Reset Application", "Reset VelmarBox", "IsoTP CAN Ids",
+          "set LIN Baudrate", "Local Server Data", "MQTT Server Data"})
+        EXPECT_TRUE(tappedRows.contains(title)) << title.toStdString();
+    tappedRows << QStringLiteral("Application Info") << QStringLiteral("Check for new version");
+
+    auto* back = page.findChild<QToolButton*>(QStringLiteral("back"));
+    ASSERT_NE(back, nullptr);
+    back->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> stops;
+    QStringList reachedRows;
+    do {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        stops.append(focused);
+        EXPECT_EQ(ring.markedWidget(), focused)
+            << focused->metaObject()->className() << " shows no focus";
+        if (auto* row = qobject_cast<PreferenceRow*>(focused)) {
+            reachedRows.append(row->title());
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(row);
+            EXPECT_EQ(button->role(), QAccessible::Button) << row->title().toStdString();
+            EXPECT_EQ(button->text(QAccessible::Name), row->title());
+        }
+    } while (stops.last() != back && stops.size() < 200);
+    EXPECT_EQ(stops.last(), back) << "the round comes back";
+    EXPECT_EQ(reachedRows, tappedRows);
+    const QWidget* list = page.findChild<StyledScrollView*>()->scrollArea();
+    EXPECT_FALSE(stops.contains(list));
+
+    QSignalSpy updateCheck(&page, &PreferenceApplPage::updateCheckRequested);
+    const auto dialogsShown = [&page] {
+        QList<QDialog*> shown;
+        for (QDialog* dialog : page.findChildren<QDialog*>())
+            if (dialog->isVisible())
+                shown.append(dialog);
+        return shown;
+    };
+    for (qsizetype i = 0; i < tappedRows.size(); ++i) {
+        const QString& title = tappedRows[i];
+        SCOPED_TRACE(title.toStdString());
+        PreferenceRow* rowOf = row<PreferenceRow>(page, title);
+        ASSERT_NE(rowOf, nullptr);
+        rowOf->setFocus(Qt::TabFocusReason);
+        // Enter, Space and a screen reader's press, in turn.
+        if (i % 3 == 2)
+            QAccessible::queryAccessibleInterface(rowOf)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        else
+            QTest::keyClick(rowOf, i % 3 == 0 ? Qt::Key_Return : Qt::Key_Space);
+        QCoreApplication::processEvents();
+        if (title == QLatin1String("Check for new version")) {
+            EXPECT_EQ(updateCheck.count(), 1);
+            EXPECT_TRUE(dialogsShown().isEmpty());
+            continue;
+        }
+        const QList<QDialog*> shown = dialogsShown();
+        ASSERT_EQ(shown.size(), 1);
+        if (title == QLatin1String("Application Info"))
+            EXPECT_NE(qobject_cast<ApplicationAboutDialog*>(shown.first()), nullptr);
+        else
+            EXPECT_NE(qobject_cast<PreferenceDialog*>(shown.first()), nullptr);
+        EXPECT_EQ(test::controlsWithoutAName(shown.first()), QStringList());
+        shown.first()->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(commandsSent(0), QList<QByteArray>{}) << "no dialog was answered";
+    qApp->removeEventFilter(&ring);
 }
 
 // The pickers offer this system's libraries (".so" here) and programs (no extension here); the

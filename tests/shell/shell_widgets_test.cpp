@@ -14,9 +14,12 @@
 #include "shell/ui/window_title_fallback.h"
 #include "shell/window_size.h"
 #include "support/manual_animation_driver.h"
+#include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -30,6 +33,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -297,6 +302,121 @@ TEST(DotsIndicatorTest, DotsGrowTowardsTheCurrentPageAndReportClicks) {
     EXPECT_EQ(selected.at(0).at(0).toInt(), 2);
 }
 
+// The keyboard turns the pages as a click on a dot does: the arrow keys to the page before or
+// after, Home and End to the first and the last, none past either end. The dots are a stop of
+// the Tab order, and a screen reader hears which page of how many is shown.
+TEST(DotsIndicatorTest, TheKeysTurnThePagesAndAScreenReaderHearsWhichIsShown) {
+    DotsIndicator dots(4);
+    dots.setPageWord(QStringLiteral("icon page"));
+    EXPECT_TRUE(dots.focusPolicy() & Qt::TabFocus);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&dots);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("icon page 1 of 4"));
+    QSignalSpy selected(&dots, &DotsIndicator::pageSelected);
+    struct Case {
+        double shown;
+        Qt::Key key;
+        int asked; // -1: none
+    };
+    const Case cases[] = {
+        {0, Qt::Key_Right, 1}, {0, Qt::Key_Down, 1}, {0, Qt::Key_Left, -1}, {0, Qt::Key_End, 3},
+        {2, Qt::Key_Left, 1},  {2, Qt::Key_Up, 1},   {2, Qt::Key_Home, 0},  {3, Qt::Key_Right, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString() + " at " +
+                     std::to_string(c.shown));
+        dots.setPage(c.shown);
+        selected.clear();
+        QTest::keyClick(&dots, c.key);
+        if (c.asked < 0) {
+            EXPECT_TRUE(selected.isEmpty());
+        } else {
+            ASSERT_EQ(selected.size(), 1);
+            EXPECT_EQ(selected.at(0).at(0).toInt(), c.asked);
+        }
+    }
+    dots.setPage(2.4); // on its way: the nearest page
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("icon page 3 of 4"));
+}
+
+// The keyboard and a screen reader do with the button what the mouse does: Space released early,
+// Enter and a reader's press tap it; Space held for the long press's time, the context menu key
+// and a reader's show-menu action press it long, without a tap. The mouse keeps its ways.
+TEST(LongPressButtonTest, TheKeyboardAndAScreenReaderTapAndPressItLong) {
+    test::ManualTimerSource timers;
+    QWidget window;
+    auto* button = new LongPressButton(timers, &window);
+    button->setText(QStringLiteral("tile"));
+    window.show();
+    QSignalSpy taps(button, &LongPressButton::tapped);
+    QSignalSpy longPresses(button, &LongPressButton::longPressed);
+    const auto hold = std::chrono::milliseconds(LongPressButton::LONG_PRESS_MS);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+    ASSERT_NE(accessible->actionInterface(), nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::Button);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("tile"));
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int taps;
+        int longPresses;
+    };
+    const QList<Case> cases{
+        {"Space", [&] { QTest::keyClick(button, Qt::Key_Space); }, 1, 0},
+        {"Space held",
+         [&] {
+             QTest::keyPress(button, Qt::Key_Space);
+             timers.advance(hold);
+             QTest::keyRelease(button, Qt::Key_Space);
+         },
+         0, 1},
+        {"Enter", [&] { QTest::keyClick(button, Qt::Key_Return); }, 1, 0},
+        {"menu key",
+         [&] {
+             QContextMenuEvent menu(QContextMenuEvent::Keyboard, button->rect().center(),
+                                    button->rect().center());
+             QCoreApplication::sendEvent(button, &menu);
+         },
+         0, 1},
+        {"reader's press",
+         [&] {
+             accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+         },
+         1, 0},
+        {"reader's show menu",
+         [&] {
+             accessible->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+         },
+         0, 1},
+        {"click", [&] { QTest::mouseClick(button, Qt::LeftButton); }, 1, 0},
+        {"mouse held",
+         [&] {
+             QTest::mousePress(button, Qt::LeftButton);
+             timers.advance(hold);
+             QTest::mouseRelease(button, Qt::LeftButton);
+         },
+         0, 1},
+        {"released away",
+         [&] {
+             QTest::mousePress(button, Qt::LeftButton);
+             QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(-5, -5));
+         },
+         0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        taps.clear();
+        longPresses.clear();
+        c.act();
+        timers.advance(hold); // no long press follows a release
+        EXPECT_EQ(taps.size(), c.taps);
+        EXPECT_EQ(longPresses.size(), c.longPresses);
+    }
+    button->setEnabled(false);
+    accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTest::keyClick(button, Qt::Key_Return);
+    EXPECT_EQ(taps.size(), 0) << "a disabled button takes no tap";
+}
+
 // The button's text drawn black on white, whatever the theme.
 QImage blackOnWhite(LongPressButton& button) {
     QPalette palette = button.palette();
@@ -558,6 +678,37 @@ TEST(KeyboardFocusRingTest, AControlThatFillsItsParentShowsTheRingOnItsOwnEdge) 
 
 // A control deleted with the mark, and the program passing the focus to the one built anew in its
 // place: the new one is marked. Any other focus between the two ends that.
+// The divider of a splitter, marked: the ring lies around it, and the splitter keeps its two panes
+// (a widget given to a splitter becomes a pane of its own).
+TEST(KeyboardFocusRingTest, ASplittersDividerIsRingedAndTheSplitterKeepsItsPanes) {
+    KeyboardFocusRing ring;
+    qApp->installEventFilter(&ring);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* split = new QSplitter(Qt::Horizontal, &window);
+    split->addWidget(new QPushButton(QStringLiteral("left")));
+    split->addWidget(new QPushButton(QStringLiteral("right")));
+    column->addWidget(split);
+    window.resize(400, 200);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSplitterHandle* divider = split->handle(1);
+    divider->setFocusPolicy(Qt::TabFocus);
+    divider->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ring.markedWidget(), divider);
+    EXPECT_EQ(split->count(), 2);
+    const QWidget* frame = nullptr;
+    for (const QWidget* child : window.findChildren<QWidget*>())
+        if (child->isVisible() && child->parentWidget() == &window && child != split)
+            frame = child;
+    ASSERT_NE(frame, nullptr) << "the ring lies in the splitter's parent";
+    const QRect around(divider->mapTo(&window, QPoint()), divider->size());
+    EXPECT_TRUE(frame->geometry().contains(around));
+    qApp->removeEventFilter(&ring);
+}
+
 TEST(KeyboardFocusRingTest, AControlBuiltAnewInPlaceOfTheMarkedOneKeepsTheMark) {
     KeyboardFocusRing ring;
     qApp->installEventFilter(&ring);

@@ -13,6 +13,7 @@
 #include "support/wait_until.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
@@ -47,6 +48,18 @@ TEST(SplashBuild, TheTitleTellsAndOpensTheResetDialogOnADoubleClickOnly) {
     QTest::mouseDClick(title, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(openedOver, QList<QWidget*>{&splash}); // the window, here the splash itself
+
+    // The keyboard's way: the title is a stop of the Tab order, named for a screen reader, that
+    // Enter or Space opens the dialog from.
+    EXPECT_TRUE(title->focusPolicy() & Qt::TabFocus);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(title)->text(QAccessible::Name),
+              QStringLiteral("reset the application"));
+    title->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(title, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QTest::keyClick(title, Qt::Key_Space);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openedOver.size(), 3);
 
     // Without an opener a double click is harmless.
     SplashBuild bare;

@@ -40,6 +40,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -448,6 +449,35 @@ TEST_F(SheetViewTest, ARightClickOnARowPostsItsIdentifierKey) {
     rightClickRow(0);
     ASSERT_EQ(out.count(), 1);
     EXPECT_EQ(out.takeFirst().at(0).toString(), QStringLiteral("1A0"));
+}
+
+// The keyboard's way to a row's identifier: the context menu key on the grid posts the current
+// row's, as a right click on it does.
+TEST_F(SheetViewTest, TheMenuKeyOnTheCurrentRowPostsItsIdentifierKey) {
+    makeSheet();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet.get()));
+    QSignalSpy out(sheet.get(), &BottomSheetTraceData::identifierKeyOut);
+    deliver("0x1A0(RX0)", "01");
+    deliver("0x2B0(RX0)", "02");
+    flushRefresh();
+    sheet->gridView().grid().repaint();
+    KorvoGrid& view = sheet->gridView().grid();
+    ASSERT_GT(grid().rowList().length(), 1);
+    const QString second =
+        grid().getRowByIdx(1)->cell(QStringLiteral("messageId"))->value().toString();
+    grid().setCurrentCell(grid().getRowByIdx(1)->cell(QStringLiteral("messageId")), 1);
+    view.setFocus(Qt::TabFocusReason);
+    // The cell menu that may come with it goes at once.
+    QTimer::singleShot(0, [] {
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+    });
+    QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                              view.mapToGlobal(QPoint(1, 1)));
+    QCoreApplication::sendEvent(&view, &menuKey);
+    ASSERT_EQ(out.count(), 1);
+    EXPECT_EQ(QStringLiteral("0x") + out.takeFirst().at(0).toString() + QStringLiteral("(RX0)"),
+              second);
 }
 
 // The identifier posted is the one of the row the user saw under the pointer, not of a row that

@@ -5,6 +5,7 @@
 #include "shell/pref_service.h"
 #include "shell/ui/my_custom_scroll_behavior.h"
 #include "shell/ui/theme_switcher.h"
+#include "support/accessible_names.h"
 #include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
 #include "support/temporary_settings.h"
@@ -14,14 +15,17 @@
 #include "visualisation/ui/dash_board.h"
 #include "visualisation/ui/digital_number.h"
 #include "visualisation/ui/donut_pie_chart.h"
+#include "visualisation/ui/hero_chart_widget.h"
 #include "visualisation/ui/kdgaugeview_appl.h"
 #include "visualisation/ui/line_animated.h"
 #include "visualisation/ui/plot_elements_widget.h"
 #include "visualisation/ui/speedometer_appl.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QChart>
 #include <QChartView>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -157,6 +161,18 @@ TEST(DigitRendering, ANewValueAsksForALayoutOnlyWhenTheDigitsGrowOrShrink) {
     EXPECT_EQ(requests.count, 1);
     EXPECT_EQ(number->width(), 92);
     EXPECT_EQ(number->value(), 1234);
+}
+
+// The statistic's page over the window: its back arrow and its pie are named for a screen reader,
+// the pie also telling its slices.
+TEST(PieRendering, TheHeroPagesControlsAreNamed) {
+    test::TemporarySettings settings;
+    HeroChartWidget hero(2, QStringLiteral("EngineSpeed"), {{QStringLiteral("3 digit"), 4}});
+    EXPECT_EQ(test::controlsWithoutAName(&hero), QStringList());
+    auto* pie = hero.findChild<DonutPieChart2*>();
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(pie)->text(QAccessible::Description),
+              QStringLiteral("3 digit : 4"));
 }
 
 TEST(PieRendering, HeroPieOfOneEntry) {
@@ -335,6 +351,40 @@ TEST_F(ChartPageTest, WheelZoomsAndDragPansTheLivePlot) {
     EXPECT_EQ(area.verticalScrollBar()->value(), scrolled);
 }
 
+// The keyboard moves the plot as the mouse does: the arrow keys pan it, + and - zoom it like a
+// wheel step, and Home has it follow the data again, as a double tap does; the plot is a named
+// stop of the Tab order.
+TEST_F(ChartPageTest, TheKeysPanAndZoomThePlotAndHomeFollowsTheDataAgain) {
+    ChartPage page(test::smallCatalog(), {});
+    page.resize(900, 700);
+    page.show();
+    for (int i = 1; i <= 200; ++i)
+        page.takeSample(0, 0, i % 7);
+    page.redraw();
+    ASSERT_EQ(xRange(page), std::make_pair(0.0, 200.0));
+    QChartView* plot = page.chartView(0);
+    EXPECT_TRUE(plot->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(QAccessible::queryAccessibleInterface(plot)
+                    ->text(QAccessible::Name)
+                    .startsWith(QStringLiteral("plot 1")));
+    plot->setFocus(Qt::TabFocusReason);
+
+    QTest::keyClick(plot, Qt::Key_Plus);
+    auto [low, high] = xRange(page);
+    EXPECT_NEAR(high - low, 160.0, 1.0);
+    QTest::keyClick(plot, Qt::Key_Right);
+    EXPECT_GT(xRange(page).first, low) << "later samples";
+    QTest::keyClick(plot, Qt::Key_Minus);
+    EXPECT_NEAR(xRange(page).second - xRange(page).first, 200.0, 1.0);
+    page.takeSample(0, 0, 3);
+    page.redraw();
+    EXPECT_NE(xRange(page), std::make_pair(0.0, 201.0)) << "moved by the user: it stays";
+    QTest::keyClick(plot, Qt::Key_Home);
+    page.takeSample(0, 0, 3);
+    page.redraw();
+    EXPECT_EQ(xRange(page), std::make_pair(0.0, 202.0)) << "it follows the data again";
+}
+
 TEST_F(ChartPageTest, APlotOutOfSightIsDrawnOnceItComesIntoSight) {
     // The page below the fold of a scrolling column, as the main page shows it.
     test::ManualTimerSource timers;
@@ -450,6 +500,44 @@ TEST(DashBoardUi, LongPressOpensTheChooserOfTheTile) {
     EXPECT_EQ(visible, 0);
 }
 
+// The keyboard reaches every tile shown, and Space, Enter or the context menu key opens its
+// chooser, as a long press does; a screen reader hears each tile as a button named after its
+// number and signal.
+TEST(DashBoardUi, TheKeyboardOpensEachTilesChooser) {
+    ShownDashBoard shown;
+    DashBoard* board = shown.board;
+    struct Case {
+        int tile;
+        std::function<void(QWidget*)> press;
+    };
+    const Case cases[] = {
+        {0, [](QWidget* tile) { QTest::keyClick(tile, Qt::Key_Space); }},
+        {2, [](QWidget* tile) { QTest::keyClick(tile, Qt::Key_Return); }},
+        {5,
+         [](QWidget* tile) {
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, tile->rect().center(),
+                                       tile->rect().center());
+             QCoreApplication::sendEvent(tile, &menuKey);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        QWidget* tile = board->tile(c.tile);
+        EXPECT_TRUE(tile->focusPolicy() & Qt::TabFocus);
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(tile);
+        EXPECT_EQ(button->role(), QAccessible::Button);
+        EXPECT_TRUE(button->text(QAccessible::Name)
+                        .startsWith(QStringLiteral("gauge %1: ").arg(c.tile + 1)));
+        tile->setFocus(Qt::TabFocusReason);
+        c.press(tile);
+        QPointer<PlotElementsWidget> chooser = shown.window.findChild<PlotElementsWidget*>();
+        ASSERT_FALSE(chooser.isNull());
+        EXPECT_EQ(chooser->state().preferenceKey(),
+                  QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS%1").arg(c.tile));
+        delete chooser;
+    }
+}
+
 // A window narrowed to 480 px moves the third tile out of the speedometers' row: its gauge is
 // replaced while the resize is handled, which may be inside a walk over every widget of the
 // application (a theme switch's): the walk must find each widget of its list still there.
@@ -544,6 +632,30 @@ TEST(DashBoardUi, TilesGaugesAndMeanings) {
     EXPECT_TRUE(qobject_cast<SpeedometerAppl*>(board->gauge(1)));
     EXPECT_TRUE(qobject_cast<KdgaugeviewAppl*>(board->gauge(2)));
     EXPECT_FALSE(board->tile(4)->isVisibleTo(&window));
+}
+
+// The keyboard picks a signal as a tap does: Enter or Space on the list's current signal writes
+// the key; on a message they write nothing.
+TEST(ChooserUi, EnterOrSpaceOnASignalWritesTheKey) {
+    test::TemporarySettings settings;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        const QString layoutKey =
+            QStringLiteral("CAN Variantchannel0GAUGE_ELEMENTS%1").arg(int(key == Qt::Key_Space));
+        PlotElementsWidget chooser(test::smallCatalog(), QStringLiteral("Select Gauge Element :"),
+                                   layoutKey, QStringLiteral("SET_GAUGE_ELEMENTS_NAME"), 0);
+        chooser.show();
+        QTreeWidget* list = chooser.list();
+        EXPECT_FALSE(
+            QAccessible::queryAccessibleInterface(list)->text(QAccessible::Name).isEmpty());
+        list->setFocus(Qt::TabFocusReason);
+        list->setCurrentItem(list->topLevelItem(2));
+        QTest::keyClick(list, key);
+        EXPECT_FALSE(PrefService::getString(layoutKey).has_value());
+        list->setCurrentItem(list->topLevelItem(3)->child(4));
+        QTest::keyClick(list, key);
+        EXPECT_EQ(PrefService::getString(layoutKey), QStringLiteral("3/4"));
+    }
 }
 
 TEST(ChooserUi, TapWritesTheKeyAndTheFilterIsShared) {

@@ -8,14 +8,18 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <utility>
 
 namespace velmar {
 
 namespace {
 
-// The widgets of `tree` that the focus may come to, in the order of their window's focus chain.
+// The widgets of `tree`, itself included, that the focus may come to, in the order of their
+// window's focus chain.
 QList<QWidget*> focusStops(QWidget* tree) {
     QList<QWidget*> stops;
+    if (tree->focusPolicy() != Qt::NoFocus)
+        stops.append(tree);
     for (QWidget* at = tree->nextInFocusChain(); at != tree; at = at->nextInFocusChain())
         if (tree->isAncestorOf(at) && at->focusPolicy() != Qt::NoFocus)
             stops.append(at);
@@ -48,6 +52,8 @@ void CardPageView::setPages(int count, PageFactory factory) {
     endAnimation();
     for (int index : _pages.keys())
         releasePage(index);
+    for (QWidget* page : std::exchange(_spare, {}))
+        page->deleteLater();
     _pageCount = std::max(0, count);
     _factory = std::move(factory);
     _position = std::clamp(_position, 0.0, std::max(0.0, double(_pageCount - 1)));
@@ -111,20 +117,49 @@ void CardPageView::placePages() {
         while (last >= first && xOf(last) >= width())
             --last;
     }
-    for (int index : _pages.keys())
-        if (index < first || index > last)
+    // The first and the last page keep their widgets out of sight too: the Tab order holds the
+    // row's two ends, so that Tab coming to the row comes to its first page and Shift+Tab to its
+    // last, each of which brings its page into sight and its neighbour with it.
+    const auto kept = [&](int index) {
+        return (index >= first && index <= last) || index == 0 || index == _pageCount - 1;
+    };
+    QWidget* focus = QApplication::focusWidget();
+    for (int index : _pages.keys()) {
+        if (kept(index))
+            continue;
+        QWidget* page = _pages.value(index);
+        if (_recycler && page != _pressedPage && page != focus && !page->isAncestorOf(focus))
+            _spare.append(_pages.take(index));
+        else
             releasePage(index);
-    for (int index = first; index <= last; ++index) {
+    }
+    const auto place = [&](int index) {
         QWidget*& page = _pages[index];
         if (!page) {
-            page = _factory(index);
-            page->setParent(this);
-            page->installEventFilter(this);
+            if (!_spare.isEmpty()) {
+                page = _spare.takeLast();
+                _recycler(page, index);
+            } else {
+                page = _factory(index);
+                page->setParent(this);
+                page->installEventFilter(this);
+            }
             placeInFocusChain(index);
         }
         page->setGeometry(xOf(index), 0, xOf(index + 1) - xOf(index), height());
         page->show();
-    }
+    };
+    if (_pageCount > 0)
+        place(0);
+    for (int index = std::max(first, 1); index <= last; ++index)
+        place(index);
+    if (_pageCount > 1 && last < _pageCount - 1)
+        place(_pageCount - 1);
+    // Near the row's ends fewer pages are in sight: a few widgets wait for the next page hidden.
+    while (_spare.size() > MAX_SPARE_PAGES)
+        _spare.takeFirst()->deleteLater();
+    for (QWidget* page : std::as_const(_spare))
+        page->hide();
 }
 
 void CardPageView::placeInFocusChain(int index) {
@@ -165,6 +200,14 @@ void CardPageView::releasePage(int index) {
     // The page taking the pointer stays until the release; it may be in the middle of an event.
     if (page != _pressedPage)
         page->deleteLater();
+}
+
+QList<QWidget*> CardPageView::pagesInSight() const {
+    QList<QWidget*> shown;
+    for (QWidget* page : _pages)
+        if (page->geometry().intersects(rect()))
+            shown.append(page);
+    return shown;
 }
 
 bool CardPageView::isInSight(QWidget* page) const {

@@ -129,6 +129,7 @@ GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses, QStringL
 
     _filterField = new QLineEdit(_filter.text(), this);
     _filterField->setPlaceholderText(QStringLiteral("Filter"));
+    _filterField->setAccessibleName(_filterField->placeholderText());
     _filterField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                             QLineEdit::LeadingPosition);
     layout->addWidget(_filterField);

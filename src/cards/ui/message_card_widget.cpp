@@ -1,15 +1,19 @@
 #include "cards/ui/message_card_widget.h"
 
 #include "cards/card_texts.h"
+#include "shell/ui/accessible_control.h"
 #include "shell/ui/styled_scroll_view.h"
 #include "shell/ui/styled_scrollbar.h"
 #include "shell/ui/tool_tip_delay.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -32,7 +36,7 @@ QLabel* greyLabel(QWidget* parent) {
 } // namespace
 
 CardRowsWidget::CardRowsWidget(const CardMessage& message, QWidget* parent)
-    : QWidget(parent), _message(message) {
+    : QWidget(parent), _message(&message) {
     QFont font = this->font();
     font.setPixelSize(13);
     setFont(font);
@@ -54,9 +58,9 @@ QSize CardRowsWidget::sizeHint() const {
 }
 
 QString CardRowsWidget::tooltipOfRow(int row) const {
-    if (row < 0 || row >= _message.fields.size())
+    if (row < 0 || row >= _message->fields.size())
         return {};
-    const CardField& field = _message.fields[row];
+    const CardField& field = _message->fields[row];
     return card_texts::rowTooltip(field.cursorBit, field.width, card_texts::cardNotation());
 }
 
@@ -110,6 +114,8 @@ MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, Time
         return rows->tooltipOfRow(at.y() / CardRowsWidget::ROW_HEIGHT);
     });
     _scroll = new StyledScrollView(_rows, this);
+    // The card takes the keys that scroll its rows: the view inside is no stop of its own.
+    _scroll->scrollArea()->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(_scroll, 1);
 
     auto* bottomRow = new QHBoxLayout;
@@ -123,6 +129,19 @@ MessageCardWidget::MessageCardWidget(const CardMessage& message, int index, Time
     bottomRow->addStretch();
     bottomRow->addWidget(_cycle);
     layout->addLayout(bottomRow);
+
+    // The keyboard reaches the card, not a click: a click's focus would go with a card that a
+    // drag takes out of sight.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(QStringLiteral("opens its transmit editor"));
+    AccessibleControl::describe(this, QAccessible::Button, AccessibleControl::Actions::Press);
+}
+
+void MessageCardWidget::showMessage(const CardMessage& message, int index) {
+    _index = index;
+    ++_tapSerial; // a tap of the mouse still waiting was one on the former message
+    _heading->setText(card_texts::cardHeading(message.header));
+    _rows->setMessage(message);
 }
 
 QScrollBar* MessageCardWidget::rowController() const {
@@ -202,6 +221,37 @@ void MessageCardWidget::mouseDoubleClickEvent(QMouseEvent* event) {
     ++_tapSerial; // the tap of the first click is not a tap of its own
     _afterDoubleTap = true;
     emit doubleTapped(_index);
+}
+
+void MessageCardWidget::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    QScrollBar* rows = rowController();
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) {
+            ++_tapSerial; // a pending tap of the mouse is this one
+            emit tapped(_index);
+        }
+        break;
+    case Qt::Key_Up:
+        rows->setValue(rows->value() - CardRowsWidget::ROW_HEIGHT);
+        break;
+    case Qt::Key_Down:
+        rows->setValue(rows->value() + CardRowsWidget::ROW_HEIGHT);
+        break;
+    case Qt::Key_PageUp:
+        rows->setValue(rows->value() - rows->pageStep());
+        break;
+    case Qt::Key_PageDown:
+        rows->setValue(rows->value() + rows->pageStep());
+        break;
+    default:
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 } // namespace velmar

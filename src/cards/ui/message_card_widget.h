@@ -32,6 +32,8 @@ public:
     static constexpr int ROW_HEIGHT = 40;
 
     CardRowsWidget(const CardMessage& message, QWidget* parent = nullptr);
+    // The rows of another message: their tooltips from now on tell its fields.
+    void setMessage(const CardMessage& message) { _message = &message; }
     void setRows(const QStringList& rows, int status);
     QString tooltipOfRow(int row) const;
     // Row `row` as it is drawn at the widget's width.
@@ -42,14 +44,16 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const CardMessage& _message;
+    const CardMessage* _message;
     QStringList _rows;
     int _status = 0;
 };
 
 // One message card of the card pages: heading, rows and the counter, length and cycle line. It
 // repaints only what changed in setContent(). A tap reports tapped() once no double tap can
-// follow; a double tap reports doubleTapped().
+// follow; a double tap reports doubleTapped(). The card is a stop of the Tab order of its own, a
+// button for a screen reader (whoever makes it names it after its message): Space or Enter
+// reports tapped() at once, Up, Down, Page Up and Page Down scroll its rows.
 class MessageCardWidget : public QFrame {
     Q_OBJECT
 public:
@@ -59,6 +63,9 @@ public:
                       QWidget* parent = nullptr);
 
     int index() const { return _index; }
+    // Shows message `index` from now on, with the content given next: the card row hands the card
+    // that leaves its sight to the message that comes into it.
+    void showMessage(const CardMessage& message, int index);
     const CardContent& content() const { return _content; }
     // Shows `content`; returns whether anything changed (and so was repainted).
     bool setContent(const CardContent& content);
@@ -83,6 +90,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int _index;

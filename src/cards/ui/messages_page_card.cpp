@@ -66,6 +66,14 @@ MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
     layout->addWidget(buildTitleRow());
 
     _pages = new CardPageView(this);
+    _pages->setPageRecycler([this](QWidget* page, int k) {
+        auto* card = static_cast<MessageCardWidget*>(page);
+        card->showMessage(_model->message(k), k);
+        card->setAccessibleName(_state.cardTitles().value(k));
+        card->setContent(contentOf(k));
+        const QScopedValueRollback sharing(_sharingRowOffset, true);
+        card->rowController()->setValue(_rowOffset);
+    });
     _pages->setPages(_model->messageCount(), [this](int k) { return makeCard(k); });
     connect(_pages, &CardPageView::pageChanged, this, &MessagesPageCard::onPageChanged);
     connect(_pages, &CardPageView::animationEnded, this, [this](int number) {
@@ -90,6 +98,7 @@ MessagesPageCard::MessagesPageCard(MessagesPageCardState& state,
 
 MessageCardWidget* MessagesPageCard::makeCard(int index) {
     auto* card = new MessageCardWidget(_model->message(index), index, _timers);
+    card->setAccessibleName(_state.cardTitles().value(index));
     card->setContent(contentOf(index));
     connect(card, &MessageCardWidget::tapped, this, &MessagesPageCard::openTransmitEditor);
     connect(card, &MessageCardWidget::doubleTapped, this,
@@ -111,7 +120,7 @@ MessageCardWidget* MessagesPageCard::makeCard(int index) {
 void MessagesPageCard::shareRowOffset(int offset) {
     _rowOffset = offset;
     const QScopedValueRollback sharing(_sharingRowOffset, true);
-    for (QWidget* page : _pages->pagesInSight())
+    for (QWidget* page : _pages->pagesWithWidgets())
         static_cast<MessageCardWidget*>(page)->rowController()->setValue(offset);
 }
 
@@ -139,15 +148,18 @@ QWidget* MessagesPageCard::buildTitleRow() {
     goTo->setAutoRaise(true);
     goTo->setFixedSize(40, 40);
     goTo->setToolTip(QStringLiteral("go to specific Message Card"));
+    goTo->setAccessibleName(goTo->toolTip());
     ToolTipDelay::install(goTo, BUTTON_TOOLTIP_MS, _timers);
     connect(goTo, &QToolButton::clicked, this, &MessagesPageCard::openGoTo);
     _minus = new LongPressButton(_timers, row);
     _minus->setText(QStringLiteral("\u2212"));
+    _minus->setAccessibleName(QStringLiteral("lower cards"));
     _minus->setFixedSize(40, 40);
     _plus = new LongPressButton(_timers, row);
     _plus->setText(QStringLiteral("+"));
     _plus->setFixedSize(40, 40);
     _plus->setToolTip(QStringLiteral("long press to expand"));
+    _plus->setAccessibleName(QStringLiteral("higher cards"));
     ToolTipDelay::install(_plus, BUTTON_TOOLTIP_MS, _timers);
     const auto rowsInFocus = [this] {
         return int(_state.cardRows().value(_state.currentCardIndex()).size());
@@ -207,6 +219,7 @@ QWidget* MessagesPageCard::buildStatisticTiles() {
         auto* close = new QToolButton(frame);
         close->setObjectName(QStringLiteral("closeTile"));
         close->setText(QStringLiteral("\u2715"));
+        close->setAccessibleName(QStringLiteral("empty Signals Counter %1").arg(tile + 1));
         close->setAutoRaise(true);
         connect(close, &QToolButton::clicked, this,
                 [this, tile] { _state.clearStatisticHistogram(tile); });
@@ -215,6 +228,8 @@ QWidget* MessagesPageCard::buildStatisticTiles() {
         column->addLayout(header);
         column->addSpacing(20);
         QWidget* donut = _hosts.sampleDonut ? _hosts.sampleDonut(tile) : nullptr;
+        if (donut)
+            donut->setAccessibleName(QStringLiteral("Signals Counter %1 chart").arg(tile + 1));
         column->addWidget(donut ? donut
                                 : new HostedViewPlaceholder(
                                       QStringLiteral("Sample donut %1").arg(tile), 120, frame));
@@ -248,6 +263,8 @@ void MessagesPageCard::scheduleRefresh() {
 
 void MessagesPageCard::refreshCards() {
     ++_refreshCount;
+    // Only the cards the user sees: each change of a card's texts is told to a screen reader, and
+    // a card coming into sight is refreshed then (the row's page change asks for a refresh).
     for (QWidget* page : _pages->pagesInSight()) {
         auto* card = static_cast<MessageCardWidget*>(page);
         card->setContent(contentOf(card->index()));

@@ -46,7 +46,7 @@ public:
                      TimerSource& timers = TimerSource::system(), QWidget* parent = nullptr);
 
     CardPageView* pageView() const { return _pages; }
-    // The card of message `index` while it is in sight, else nullptr.
+    // The card of message `index` while it has one (in sight, the first or the last), else nullptr.
     MessageCardWidget* card(int index) const;
     QString messageName() const;
     int currentCardIndex() const;

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -98,6 +99,9 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
     sendButton->setStyleSheet(QStringLiteral("color: %1;").arg(sendColour.name()));
     sendButton->setToolTip(QStringLiteral("send to VelmarBox"));
     connect(sendButton, &QToolButton::clicked, this, &TransmitEditor::send);
+    // A screen reader says what the symbols do.
+    for (QToolButton* symbol : {back, copy, sendButton})
+        symbol->setAccessibleName(symbol->toolTip());
     for (QWidget* control : {static_cast<QWidget*>(back), static_cast<QWidget*>(_rawSwitch),
                              static_cast<QWidget*>(_notationSwitch), static_cast<QWidget*>(copy),
                              static_cast<QWidget*>(sendButton)}) {
@@ -128,6 +132,7 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
         font.setPixelSize(13);
         label->setFont(font);
         auto* edit = new QLineEdit(rows[r].section(QLatin1Char(':'), 1, 1).trimmed());
+        label->setBuddy(edit); // the field's name for a screen reader
         connect(edit, &QLineEdit::textEdited, this,
                 [this, r](const QString& text) { onFieldEdited(r, text); });
         ToolTipDelay::install(label, TOOLTIP_MS, _timers);
@@ -136,7 +141,10 @@ TransmitEditor::TransmitEditor(const CardMessage& message, const QStringList& ro
         _labels.append(label);
         _fields.append(edit);
     }
-    layout->addWidget(new StyledScrollView(lines, this), 1);
+    auto* fields = new StyledScrollView(lines, this);
+    // Tab brings each field into sight: the list is no stop of its own.
+    fields->scrollArea()->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(fields, 1);
     applyNotation();
 }
 

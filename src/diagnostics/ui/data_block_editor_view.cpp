@@ -73,8 +73,9 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     controls->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_controls);
     if (place == Place::Dialog) {
-        connect(addControl(QStringLiteral("⌫"), {}, "close"), &QToolButton::clicked, this,
-                &DataBlockEditorView::closeRequested);
+        QToolButton* close = addControl(QStringLiteral("⌫"), {}, "close");
+        close->setAccessibleName(QStringLiteral("close"));
+        connect(close, &QToolButton::clicked, this, &DataBlockEditorView::closeRequested);
         QToolButton* openInWindow =
             addControl(QString(), QStringLiteral("open in new window"), "openInNewWindow");
         openInWindow->setIcon(openInFullIcon(palette().color(QPalette::WindowText)));
@@ -87,6 +88,7 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     _hexSwitch->setCheckable(true);
     _hexSwitch->setChecked(_editor.hexMode());
     _hexSwitch->setToolTip(QStringLiteral("integer/HEX"));
+    _hexSwitch->setAccessibleName(_hexSwitch->toolTip());
     ToolTipDelay::install(_hexSwitch, TOOLTIP_MS, _timers);
     controls->addWidget(_hexSwitch);
     connect(_hexSwitch, &ToggleSwitch::clicked, this, [this](bool hex) {
@@ -118,11 +120,16 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     zoomOut->setToolTip(QStringLiteral("zoom out"));
     _slider = new QSlider(Qt::Horizontal, _zoomRow);
     _slider->setRange(1, 16);
-    _slider->setAttribute(Qt::WA_TransparentForMouseEvents); // it only shows the column count
+    // It only shows the column count: the zoom buttons change it, not the mouse, not the keys.
+    _slider->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _slider->setFocusPolicy(Qt::NoFocus);
+    _slider->setAccessibleName(QStringLiteral("columns"));
     auto* zoomIn = new QToolButton(_zoomRow);
     zoomIn->setObjectName(QStringLiteral("zoomIn"));
     zoomIn->setArrowType(Qt::RightArrow);
     zoomIn->setToolTip(QStringLiteral("zoom in"));
+    for (QToolButton* zoom : {zoomOut, zoomIn})
+        zoom->setAccessibleName(zoom->toolTip());
     zoomRow->addWidget(zoomOut);
     zoomRow->addWidget(_slider);
     zoomRow->addWidget(zoomIn);
@@ -135,6 +142,8 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
 
     _scroll = new QScrollArea(this);
     _scroll->setWidgetResizable(true);
+    // Tab brings each field into sight: the grid's view is no stop of its own.
+    _scroll->setFocusPolicy(Qt::NoFocus);
     _gridPage = new QWidget(_scroll);
     _grid = new QGridLayout(_gridPage);
     _grid->setAlignment(Qt::AlignTop);
@@ -161,6 +170,9 @@ QToolButton* DataBlockEditorView::addControl(const QString& text, const QString&
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setToolTip(tooltip);
+    // Named for a screen reader after what it does where it shows no word.
+    if (text.isEmpty())
+        button->setAccessibleName(tooltip);
     ToolTipDelay::install(button, TOOLTIP_MS, _timers);
     _controls->layout()->addWidget(button);
     return button;
@@ -231,6 +243,7 @@ void DataBlockEditorView::rebuildGrid() {
                                      : QStringLiteral("color: grey; font-size: 13pt"));
         auto* field = new QLineEdit(_editor.fieldText(i), cell);
         field->setObjectName(QStringLiteral("entry%1").arg(i));
+        label->setBuddy(field); // the field's name for a screen reader
         field->setValidator(new FormatterValidator(validator, field));
         ToolTipDelay::install(field, TOOLTIP_MS, _timers, [this, i, title](QPoint) {
             const QString colour =

@@ -5,10 +5,12 @@
 #include "shell/ui/show_toast.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -23,9 +25,11 @@ namespace {
 constexpr int longPressMs = 500;
 constexpr int iconSize = 30;
 
+// An icon button named for a screen reader after what it does; its tooltip says more.
 QToolButton* headerButton(QWidget* parent, QStyle::StandardPixmap icon, const QString& name,
-                          const QString& toolTip) {
+                          const QString& accessibleName, const QString& toolTip) {
     auto* button = new QToolButton(parent);
+    button->setAccessibleName(accessibleName);
     button->setIcon(parent->style()->standardIcon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setObjectName(name);
@@ -49,13 +53,16 @@ DiagnoseServiceWidget::DiagnoseServiceWidget(ItemStateFull& state, QWidget* pare
     title->setFont(font);
     header->addWidget(title);
     _runAll = headerButton(this, QStyle::SP_BrowserReload, QStringLiteral("runAll"),
+                           QStringLiteral("run one or all requests"),
                            QStringLiteral("switch between one or all requests"));
-    auto* load = headerButton(this, QStyle::SP_ArrowUp, QStringLiteral("load"),
-                              QStringLiteral("load data(longpress to open with editor)"));
-    auto* save = headerButton(this, QStyle::SP_ArrowDown, QStringLiteral("save"),
-                              QStringLiteral("press to save uds data"));
+    _load = headerButton(this, QStyle::SP_ArrowUp, QStringLiteral("load"),
+                         QStringLiteral("load uds data"),
+                         QStringLiteral("load data(longpress to open with editor)"));
+    auto* save =
+        headerButton(this, QStyle::SP_ArrowDown, QStringLiteral("save"),
+                     QStringLiteral("save uds data"), QStringLiteral("press to save uds data"));
     header->addWidget(_runAll);
-    header->addWidget(load);
+    header->addWidget(_load);
     header->addWidget(save);
     header->addStretch();
     layout->addLayout(header);
@@ -63,6 +70,9 @@ DiagnoseServiceWidget::DiagnoseServiceWidget(ItemStateFull& state, QWidget* pare
     _tree = new QTreeWidget(this);
     _tree->setHeaderHidden(true);
     _tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    _tree->setAccessibleName(QStringLiteral("Diagnose Services"));
+    _tree->installEventFilter(this);
+    _load->installEventFilter(this);
     layout->addWidget(_tree, 1);
 
     connect(_runAll, &QToolButton::clicked, this, [this] {
@@ -70,22 +80,18 @@ DiagnoseServiceWidget::DiagnoseServiceWidget(ItemStateFull& state, QWidget* pare
         updateRunAllIcon();
     });
     auto pressed = std::make_shared<QElapsedTimer>();
-    connect(load, &QToolButton::pressed, this, [pressed] { pressed->start(); });
-    connect(load, &QToolButton::released, this, [pressed] {
+    connect(_load, &QToolButton::pressed, this, [pressed] { pressed->start(); });
+    connect(_load, &QToolButton::released, this, [pressed] {
         if (pressed->elapsed() >= longPressMs)
             openWithShell(ItemStateFull::filePath());
     });
-    connect(load, &QToolButton::clicked, this, [this, pressed] {
+    connect(_load, &QToolButton::clicked, this, [this, pressed] {
         if (pressed->elapsed() < longPressMs)
             _state.reload();
     });
     connect(save, &QToolButton::clicked, this, [this] { _state.writetodisc(); });
 
-    connect(_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
-        const NewItemPtr node = nodeOf(item);
-        if (node && (node->children.isEmpty() || node->isResponse))
-            _state.callStream(node);
-    });
+    connect(_tree, &QTreeWidget::itemClicked, this, &DiagnoseServiceWidget::send);
     connect(_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         if (const NewItemPtr node = nodeOf(_tree->itemAt(at)))
             longPress(node);
@@ -105,6 +111,41 @@ DiagnoseServiceWidget::DiagnoseServiceWidget(ItemStateFull& state, QWidget* pare
     });
     updateRunAllIcon();
     rebuild();
+}
+
+bool DiagnoseServiceWidget::sends(QTreeWidgetItem* item) const {
+    const NewItemPtr node = nodeOf(item);
+    return node && (node->children.isEmpty() || node->isResponse);
+}
+
+void DiagnoseServiceWidget::send(QTreeWidgetItem* item) {
+    if (sends(item))
+        _state.callStream(nodeOf(item));
+}
+
+bool DiagnoseServiceWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        // The menu key is the long press: on load, and on the tree's current line.
+        if (watched == _load)
+            openWithShell(ItemStateFull::filePath());
+        else if (const NewItemPtr node = nodeOf(_tree->currentItem()))
+            longPress(node);
+        return true;
+    }
+    if (watched == _tree && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool send = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                          key->key() == Qt::Key_Space;
+        // On a group the tree keeps its keys.
+        if (send && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            sends(_tree->currentItem())) {
+            if (!key->isAutoRepeat())
+                this->send(_tree->currentItem());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DiagnoseServiceWidget::updateRunAllIcon() {

@@ -15,6 +15,8 @@ namespace velmar {
 // services tree. A click on a line sends its service (a response line sends its service again);
 // a long press (or the context menu) on a response line clears its service's responses and on
 // any other line opens the edit dialog. A long press on load opens the file with its program.
+// The keyboard does the same: Enter or Space on the tree's current line sends it, the context
+// menu key is the long press, on a line and on load.
 class DiagnoseServiceWidget : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,14 @@ public:
     // A long press on a node.
     void longPress(const NewItemPtr& item);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Whether a click on the line sends a service: a service's line or an answer's.
+    bool sends(QTreeWidgetItem* item) const;
+    // A click on a line: sends its service, when it is one.
+    void send(QTreeWidgetItem* item);
     void rebuild();
     void addNode(const NewItemPtr& node, QTreeWidgetItem* parent);
     NewItemPtr nodeOf(QTreeWidgetItem* item) const;
@@ -38,6 +47,7 @@ private:
     TimerSource& _timers;
     QTreeWidget* _tree;
     QToolButton* _runAll;
+    QToolButton* _load;
     QHash<QTreeWidgetItem*, NewItemPtr> _nodes;
 };
 

@@ -111,6 +111,24 @@ ActionBarWidget::ActionBarWidget(QWidget* parent) : QWidget(parent) {
                          [this] { emit restartRequested(); });
     addGap(10);
     _menuButton = addButton("mainMenu", QStringLiteral("menu"), {});
+    // What a screen reader says of each button: what it is for. Their tooltips, some of which
+    // change with the box's state (the connection, the busload, the channel), describe them.
+    const std::pair<QToolButton*, const char*> names[] = {
+        {_drawer, "diagnose"},
+        {_visualizer, "open VelmarVisualizer"},
+        {_notification, "notifications"},
+        {_workFolder, "open work folder"},
+        {_connection, "VelmarBox connection"},
+        {_busLoad, "busload"},
+        {_startAction, "start Action"},
+        {_selectNad, "select NAD"},
+        {_channel, "channel"},
+        {_scheduler, "start lin scheduler"},
+        {_restart, "restart application"},
+        {_menuButton, "menu"},
+    };
+    for (const auto& [button, name] : names)
+        button->setAccessibleName(QLatin1String(name));
     buildMenu();
     rebuild(_model, 1280);
 }

@@ -84,6 +84,12 @@ void BottomSheetHandle::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Space:
         emit toggleRequested();
         return;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        // A drag of the top edge by a step.
+        emit dragStarted();
+        emit dragged(event->key() == Qt::Key_Up ? -KEY_STEP : KEY_STEP);
+        return;
     default:
         QWidget::keyPressEvent(event);
     }

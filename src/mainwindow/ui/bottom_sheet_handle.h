@@ -8,13 +8,14 @@ namespace velmar {
 // The top edge of the narrow layout's trace sheet: a grab bar, the title of what the sheet holds
 // and an arrow that points the way a click moves the sheet. A click, or Enter, Return or Space
 // while the handle has the keyboard focus, asks to open or close the sheet; a press that moves
-// the pointer by the platform's drag distance or more drags the sheet's top edge instead. While it
-// has the focus, from the keyboard or from a click, a mark in the focus colour runs along its
-// edges.
+// the pointer by the platform's drag distance or more drags the sheet's top edge instead, as Up and
+// Down do by KEY_STEP pixels at a press. While it has the focus, from the keyboard or from a
+// click, a mark in the focus colour runs along its edges.
 class BottomSheetHandle : public QWidget {
     Q_OBJECT
 public:
     static constexpr int HEIGHT = 28;
+    static constexpr int KEY_STEP = 40;
 
     explicit BottomSheetHandle(QString title, QWidget* parent = nullptr);
 

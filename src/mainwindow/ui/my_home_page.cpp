@@ -37,6 +37,7 @@
 #include <QApplication>
 #include <QGraphicsColorizeEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -44,10 +45,36 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QSplitterHandle>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace velmar {
+
+namespace {
+
+// Hands the key presses of a widget to `handle`, which says whether it took them.
+class KeyHandler : public QObject {
+public:
+    KeyHandler(QWidget* widget, std::function<bool(int key)> handle)
+        : QObject(widget), _handle(std::move(handle)) {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier &&
+            _handle(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(int key)> _handle;
+};
+
+} // namespace
 
 MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     : QWidget(parent), _setup(std::move(setup)) {
@@ -69,6 +96,7 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _mainScroll->setObjectName(QStringLiteral("mainColumn"));
     // The column follows a mouse drag as it follows a finger.
     MyCustomScrollBehavior::apply(_mainScroll->scrollArea());
+    _mainScroll->scrollArea()->setAccessibleName(QStringLiteral("main column"));
     _split->addWidget(_mainScroll);
     _emptyPane = new QWidget(_split);
     _split->addWidget(_emptyPane);
@@ -76,21 +104,20 @@ MyHomePage::MyHomePage(HomePageSetup setup, QWidget* parent)
     _sheet = new BottomSheetFrame(_body);
     _sheet->hide();
     layout->addWidget(_body, 1);
-    connect(_split, &QSplitter::splitterMoved, this, [this] {
-        if (_placingPanes || !_wide)
-            return;
-        // Neither pane gets narrower than 500 px.
+    connect(_split, &QSplitter::splitterMoved, this, &MyHomePage::followDivider);
+    // The keyboard moves the divider as a drag does: Left and Right on it, a step at a press.
+    QSplitterHandle* divider = _split->handle(1);
+    divider->setFocusPolicy(Qt::TabFocus);
+    divider->setAccessibleName(QStringLiteral("divider between the panes"));
+    new KeyHandler(divider, [this](int key) {
+        if (key != Qt::Key_Left && key != Qt::Key_Right)
+            return false;
         const int total = _split->width() - _split->handleWidth();
-        const int first = MainPageSplit::firstPaneWidth(
-            static_cast<double>(_split->sizes().value(0)) / total, total);
-        if (first != _split->sizes().value(0)) {
-            _placingPanes = true;
-            _split->setSizes({first, total - first});
-            _placingPanes = false;
-        }
-        const double weight = static_cast<double>(first) / total;
-        MainPageSplit::storeWeight(weight, width(), height());
-        setIconColumns(MainPageSplit::iconColumnsFor(weight));
+        const int first =
+            _split->sizes().value(0) + (key == Qt::Key_Left ? -DIVIDER_KEY_STEP : DIVIDER_KEY_STEP);
+        _split->setSizes({first, total - first});
+        followDivider();
+        return true;
     });
 
     if (!_setup.dialogs) {
@@ -391,6 +418,23 @@ void MyHomePage::layoutPanes() {
     }
     _placingPanes = false;
     setIconColumns(MainPageSplit::iconColumnsFor(MainPageSplit::storedWeight()));
+}
+
+void MyHomePage::followDivider() {
+    if (_placingPanes || !_wide)
+        return;
+    // Neither pane gets narrower than 500 px.
+    const int total = _split->width() - _split->handleWidth();
+    const int first =
+        MainPageSplit::firstPaneWidth(static_cast<double>(_split->sizes().value(0)) / total, total);
+    if (first != _split->sizes().value(0)) {
+        _placingPanes = true;
+        _split->setSizes({first, total - first});
+        _placingPanes = false;
+    }
+    const double weight = static_cast<double>(first) / total;
+    MainPageSplit::storeWeight(weight, width(), height());
+    setIconColumns(MainPageSplit::iconColumnsFor(weight));
 }
 
 void MyHomePage::showCardArea() {

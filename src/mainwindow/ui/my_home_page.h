@@ -117,6 +117,8 @@ public:
     static constexpr auto title = "velmar application";
     static constexpr int DRAWER_WIDE_ABOVE = 950;
     static constexpr int DRAWER_WIDTH = 500;
+    // How far Left or Right moves the divider between the panes.
+    static constexpr int DIVIDER_KEY_STEP = 20;
     // The tint of the signal tiles, gauges and statistics while no frames arrive.
     static constexpr QColor NOT_LIVE_GREY{128, 128, 128};
 
@@ -224,6 +226,8 @@ private:
     };
     PaneLayout paneLayout() const;
     void layoutPanes();
+    // The divider between the panes moved: no pane narrower than 500 px, the weight stored.
+    void followDivider();
     void ensureTracePane();
     void buildTraceSheet(const ParameterCanObj& model);
     BoxSettingOpeners boxSettingDialogs();

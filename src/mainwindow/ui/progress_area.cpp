@@ -28,8 +28,12 @@ ProgressArea::ProgressArea(QWidget* parent)
 
 void ProgressArea::showProgress(const FAProgressBarenlement& progress) {
     setVisible(progress.flahStarted);
-    _text->setText(progress.progressText);
-    _bar->setAccessibleName(progress.progressText);
+    // The page shows the progress with each of its refreshes, many a second: a screen reader is
+    // told of a new name each time it is set, so it is set only when it changes.
+    if (progress.progressText != _text->text()) {
+        _text->setText(progress.progressText);
+        _bar->setAccessibleName(progress.progressText);
+    }
     _bar->setValue(static_cast<int>(std::clamp(progress.currentValue, 0.0, 1.0) * 1000 + 0.5));
 }
 

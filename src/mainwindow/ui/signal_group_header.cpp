@@ -24,6 +24,7 @@ SignalGroupHeader::SignalGroupHeader(SignalIconPages& pages, QWidget* parent)
     _zoomOut = new QToolButton(this);
     _zoomOut->setArrowType(Qt::LeftArrow);
     _zoomOut->setToolTip(QStringLiteral("zoom out"));
+    _zoomOut->setAccessibleName(_zoomOut->toolTip());
     _zoomOut->setAutoRaise(true);
     connect(_zoomOut, &QToolButton::clicked, &_pages, &SignalIconPages::zoomOut);
     row->addWidget(_zoomOut);
@@ -34,12 +35,14 @@ SignalGroupHeader::SignalGroupHeader(SignalIconPages& pages, QWidget* parent)
     _slider->setPageStep(IconPagesState::ZOOM_STEP);
     _slider->setMaximumWidth(160);
     _slider->setTracking(false); // one relayout when the drag ends
+    _slider->setAccessibleName(QStringLiteral("signal icons per page"));
     connect(_slider, &QSlider::valueChanged, this, &SignalGroupHeader::setCount);
     row->addWidget(_slider);
 
     _zoomIn = new QToolButton(this);
     _zoomIn->setArrowType(Qt::RightArrow);
     _zoomIn->setToolTip(QStringLiteral("zoom in"));
+    _zoomIn->setAccessibleName(_zoomIn->toolTip());
     _zoomIn->setAutoRaise(true);
     connect(_zoomIn, &QToolButton::clicked, &_pages, &SignalIconPages::zoomIn);
     row->addWidget(_zoomIn);

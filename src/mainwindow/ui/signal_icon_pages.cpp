@@ -118,13 +118,21 @@ void SignalIconPages::rebuildPages() {
         _pageWidgets.append(pageWidget);
     }
     _dots = new DotsIndicator(_pages.iconPageCount(), this);
+    _dots->setPageWord(QStringLiteral("icon page"));
     layout()->addWidget(_dots);
     connect(_dots, &DotsIndicator::pageSelected, this, &SignalIconPages::pageAnim);
     _shownPage = _pages.iconPageIndex();
     layoutTiles();
     placeStrip(_shownPage);
+    offerShownPageToTheKeyboard();
     updateGeometry();
     emit layoutChanged();
+}
+
+void SignalIconPages::offerShownPageToTheKeyboard() {
+    const QList<int> shown = slotsOfPage(_pages.iconPageIndex());
+    for (SignalIconTile* tile : std::as_const(_tiles))
+        tile->setFocusPolicy(shown.contains(tile->slot()) ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void SignalIconPages::layoutTiles() {
@@ -155,6 +163,7 @@ void SignalIconPages::pageAnim(int page) {
     _animation->setStartValue(_shownPage);
     _animation->setEndValue(double(_pages.iconPageIndex()));
     _animation->start();
+    offerShownPageToTheKeyboard();
     emit layoutChanged();
 }
 

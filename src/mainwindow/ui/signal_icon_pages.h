@@ -22,7 +22,9 @@ class SignalIconTile;
 // tiles that snap when swiped, with page dots under them. It reads the icon slots that the frame
 // dispatcher keeps up to date; refresh() shows their current state. Tile gestures act on the
 // slots: a double tap sets the slot's toggle request, a double tap on the counter row clears its
-// counter and history, a long press opens the signal chooser for the slot's layout key.
+// counter and history, a long press opens the signal chooser for the slot's layout key. The
+// keyboard reaches the tiles of the page shown (the page's own keys do what the gestures do) and
+// the page dots, whose arrow keys turn the pages.
 class SignalIconPages : public QWidget {
     Q_OBJECT
 public:
@@ -76,6 +78,8 @@ private:
     void placeStrip(double page);
     void openChooser(int slot);
     void layoutTiles();
+    // Tab comes to the tiles of the page being shown and to none of the others.
+    void offerShownPageToTheKeyboard();
 
     IconSlots& _icons;
     SignalCatalog _catalog;

@@ -1,9 +1,12 @@
 #include "mainwindow/ui/signal_icon_tile.h"
 
 #include "mainwindow/icon_slots.h"
+#include "shell/ui/accessible_control.h"
 #include "visualisation/ui/digital_number.h"
 
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -89,6 +92,12 @@ SignalIconTile::SignalIconTile(const IconSlots& icons, int slot, double ledRadiu
     // Double taps on the row reach the tile, which tells the row from the rest by position.
     _counterRow->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(_counterRow);
+    // The keyboard reaches the tile, not a click: a click on it has no other use.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleDescription(QStringLiteral(
+        "toggles its signal; Delete clears its counter, the menu key assigns another signal"));
+    AccessibleControl::describe(this, QAccessible::Button,
+                                AccessibleControl::Actions::PressAndMenu);
     refresh();
 }
 
@@ -101,6 +110,10 @@ void SignalIconTile::refresh() {
                             historyText(_icons.iconHistories[_slot]);
     if (toolTip != this->toolTip())
         setToolTip(toolTip);
+    const QString name =
+        QStringLiteral("signal icon %1: %2").arg(_slot + 1).arg(_icons.iconSignalNames[_slot]);
+    if (name != accessibleName())
+        setAccessibleName(name);
     if (_ledState != _icons.iconLedStates[_slot]) {
         _ledState = _icons.iconLedStates[_slot];
         update(ledRect().toAlignedRect().adjusted(-1, -1, 1, 1));
@@ -185,6 +198,35 @@ void SignalIconTile::mouseDoubleClickEvent(QMouseEvent* event) {
         emit counterClearRequested(_slot);
     else
         emit toggleRequested(_slot);
+}
+
+void SignalIconTile::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    switch (plain ? event->key() : Qt::Key_unknown) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat())
+            emit toggleRequested(_slot);
+        break;
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        emit counterClearRequested(_slot);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SignalIconTile::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    emit chooserRequested(_slot);
 }
 
 } // namespace velmar

@@ -16,7 +16,9 @@ class IconSlots;
 // digits and the change counter; the tooltip gives the signal's name and recent changes. A double
 // tap asks to toggle the signal, a double tap on the counter row clears the counter and history,
 // a long press asks for the signal chooser. The tooltip shows after the style's hover delay.
-// refresh() reads the slot's state again.
+// refresh() reads the slot's state again. The keyboard does the same: the tile is a stop of the
+// Tab order, named after its signal, that Space or Enter toggles, Delete clears and the context
+// menu key (a screen reader's show-menu action) hands to the chooser.
 class SignalIconTile : public QWidget {
     Q_OBJECT
 public:
@@ -51,6 +53,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     // The LED of `ledState` drawn at `led` in a pixmap from (0, 0), cached.

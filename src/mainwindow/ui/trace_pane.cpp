@@ -24,6 +24,7 @@ TracePane::TracePane(QWidget* parent)
     _column->addStretch(1);
     MyCustomScrollBehavior::apply(scrollArea());
     scrollArea()->viewport()->installEventFilter(this);
+    scrollArea()->setAccessibleName(QStringLiteral("trace pane"));
 }
 
 bool TracePane::eventFilter(QObject* watched, QEvent* event) {

@@ -190,6 +190,9 @@ PreferenceApplPage::PreferenceApplPage(ApplPort* applPort, std::optional<qint64>
     layout->addLayout(appBar);
     _view = new StyledScrollView(buildSections(), this);
     _view->scrollArea()->setAccessibleName(QStringLiteral("Setting"));
+    // Each row's control is a stop that Tab brings into sight: the list is none of its own, and
+    // would show no mark of the focus.
+    _view->scrollArea()->setFocusPolicy(Qt::NoFocus);
     // Each control stores its change at once: the wheel only ever scrolls the list.
     WheelGuard::leaveWheelToView(_view->scrollArea());
     // The list takes every pixel the app bar leaves.

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QPainter>
+#include <QSplitter>
 #include <QWidget>
 
 namespace velmar {
@@ -69,19 +70,29 @@ protected:
     }
 
 private:
+    // The widget the ring lies in: the control's parent, but past a splitter, which takes each
+    // widget given to it for a pane of its own (the ring of a splitter's divider).
+    static QWidget* hostOf(const QWidget* target) {
+        QWidget* host = target->parentWidget();
+        while (qobject_cast<QSplitter*>(host))
+            host = host->parentWidget();
+        return host;
+    }
+
     // Just outside the control, over its siblings; on the control's own edge where the parent has
     // no room around it (a control that fills its parent), which would clip the ring away.
     void place() {
-        QWidget* parent = _target ? _target->parentWidget() : nullptr;
-        if (!parent || _target->isWindow() || !_target->isVisible()) {
+        QWidget* host = _target ? hostOf(_target) : nullptr;
+        if (!host || _target->isWindow() || !_target->isVisible()) {
             hide();
             return;
         }
-        if (parentWidget() != parent)
-            setParent(parent);
+        if (parentWidget() != host)
+            setParent(host);
         constexpr int outside = KeyboardFocusRing::WIDTH + 1;
-        const QRect around = _target->geometry().adjusted(-outside, -outside, outside, outside);
-        setGeometry(around.intersected(parent->rect().united(_target->geometry())));
+        const QRect target(_target->mapTo(host, QPoint()), _target->size());
+        const QRect around = target.adjusted(-outside, -outside, outside, outside);
+        setGeometry(around.intersected(host->rect().united(target)));
         raise();
         show();
     }
@@ -120,6 +131,10 @@ QWidget* KeyboardFocusRing::markedWidget() const {
 
 void KeyboardFocusRing::leaveToItsOwnMark(QWidget* control) {
     control->setProperty(OWN_MARK, true);
+}
+
+bool KeyboardFocusRing::marksItself(const QWidget* control) {
+    return control->property(OWN_MARK).toBool();
 }
 
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {

@@ -30,6 +30,7 @@ public:
     // `control` draws its own mark while it has the focus, in the focus colour: the ring leaves it
     // alone rather than mark it twice.
     static void leaveToItsOwnMark(QWidget* control);
+    static bool marksItself(const QWidget* control);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

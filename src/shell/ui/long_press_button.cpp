@@ -1,7 +1,9 @@
 #include "shell/ui/long_press_button.h"
 
+#include "shell/ui/accessible_control.h"
 #include "shell/ui/elided_text.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -14,6 +16,14 @@ namespace velmar {
 LongPressButton::LongPressButton(TimerSource& timers, QWidget* parent)
     : QToolButton(parent), _timers(timers) {
     setAutoRaise(true);
+    // Whatever clicks the button (a release of the mouse or of Space over it, Enter, a screen
+    // reader's press) taps it, but for the release that ends a long press.
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (!_longPressFired)
+            emit tapped();
+    });
+    AccessibleControl::describe(this, QAccessible::Button,
+                                AccessibleControl::Actions::PressAndMenu);
 }
 
 namespace {
@@ -125,10 +135,7 @@ void LongPressButton::paintEvent(QPaintEvent* event) {
         wrapOption());
 }
 
-void LongPressButton::mousePressEvent(QMouseEvent* event) {
-    QToolButton::mousePressEvent(event);
-    if (event->button() != Qt::LeftButton)
-        return;
+void LongPressButton::startHold() {
     _held = true;
     _longPressFired = false;
     const int serial = ++_pressSerial;
@@ -140,14 +147,52 @@ void LongPressButton::mousePressEvent(QMouseEvent* event) {
     });
 }
 
+void LongPressButton::mousePressEvent(QMouseEvent* event) {
+    QToolButton::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        startHold();
+}
+
 void LongPressButton::mouseReleaseEvent(QMouseEvent* event) {
+    // The base class clicks, and so taps, when the release lies over the button.
     QToolButton::mouseReleaseEvent(event);
-    if (event->button() != Qt::LeftButton || !_held)
+    if (event->button() != Qt::LeftButton)
         return;
     _held = false;
+    _longPressFired = false;
     ++_pressSerial;
-    if (!_longPressFired && rect().contains(event->position().toPoint()))
-        emit tapped();
+}
+
+void LongPressButton::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QToolButton::keyPressEvent(event);
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat() && isDown())
+        startHold();
+}
+
+void LongPressButton::keyReleaseEvent(QKeyEvent* event) {
+    // As for the mouse: the base class clicks on the release of Space.
+    QToolButton::keyReleaseEvent(event);
+    if (event->key() != Qt::Key_Space || event->isAutoRepeat() || !_held)
+        return;
+    _held = false;
+    _longPressFired = false;
+    ++_pressSerial;
+}
+
+void LongPressButton::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() != QContextMenuEvent::Keyboard) {
+        QToolButton::contextMenuEvent(event);
+        return;
+    }
+    event->accept();
+    emit longPressed();
 }
 
 } // namespace velmar

@@ -2,6 +2,7 @@
 
 #include "shell/ui/styled_scroll_view.h"
 
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace velmar {
@@ -14,7 +15,10 @@ PreferenceDialog::PreferenceDialog(const QList<QWidget*>& children, QWidget* par
         columnLayout->addWidget(child);
     columnLayout->addStretch();
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new StyledScrollView(column, this));
+    auto* view = new StyledScrollView(column, this);
+    // Tab brings each of the dialog's controls into sight: the view is no stop of its own.
+    view->scrollArea()->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(view);
 }
 
 } // namespace velmar

@@ -1,6 +1,7 @@
 #include "shell/ui/splash_build.h"
 
 #include "shell/pref_service.h"
+#include "shell/ui/accessible_control.h"
 #include "shell/ui/circular_progress_indicator.h"
 #include "shell/ui/close_question_keyboard.h"
 #include "shell/ui/dialog_title_room.h"
@@ -8,6 +9,7 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -76,6 +78,12 @@ SplashBuild::SplashBuild(ResetDialogOpener openResetDialog, CloseQuestionDetail 
     _title->setAlignment(Qt::AlignCenter);
     _title->setToolTip(QLatin1String(titleToolTip));
     _title->installEventFilter(this);
+    if (_openResetDialog) {
+        // The keyboard's way to the double click: Enter or Space on the title.
+        _title->setFocusPolicy(Qt::TabFocus);
+        _title->setAccessibleName(QStringLiteral("reset the application"));
+        AccessibleControl::describe(_title, QAccessible::Button, AccessibleControl::Actions::Press);
+    }
 
     _status = new QLabel(this);
     _status->setObjectName(QStringLiteral("statusText"));
@@ -123,7 +131,15 @@ void SplashBuild::showStatus(const QString& text) {
 }
 
 bool SplashBuild::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _title && event->type() == QEvent::MouseButtonDblClick && _openResetDialog) {
+    const auto pressed = [event] {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        return !key->isAutoRepeat() && (key->key() == Qt::Key_Return ||
+                                        key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space);
+    };
+    if (watched == _title && (event->type() == QEvent::MouseButtonDblClick || pressed()) &&
+        _openResetDialog) {
         // Later and over the window: the splash goes when its time is up, also while the
         // dialog asks.
         QWidget* window = this->window();

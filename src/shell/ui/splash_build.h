@@ -12,8 +12,8 @@ namespace velmar {
 
 // The splash screen shown while the start-up sequence runs: a spinner, the application icon, the
 // title, a status line that tells what the start is busy with, and the version. A double click on
-// the title opens the application reset dialog over the window, which the composing floor supplies
-// (without one the title only tells its tooltip).
+// the title, or Enter or Space on it, opens the application reset dialog over the window, which
+// the composing floor supplies (without one the title only tells its tooltip).
 class SplashBuild : public QWidget {
     Q_OBJECT
 public:

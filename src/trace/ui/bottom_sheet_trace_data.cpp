@@ -22,6 +22,7 @@
 #include "trace/ui/trace_sheet_dialogs.h"
 #include "trace/ui/trace_toolbar.h"
 
+#include <QContextMenuEvent>
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -513,6 +514,13 @@ bool BottomSheetTraceData::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::RightButton)
             onRowSecondaryTap(press->position().toPoint());
+    }
+    // The context menu key does on the current row what a right press does on a row.
+    if (watched == &_gridView->grid() && event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        KorvoGrid& grid = _gridView->grid();
+        if (const std::optional<qint64> row = grid.stateManager().currentRowIdx())
+            onRowSecondaryTap(grid.rowRect(*row).center().toPoint());
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -37,7 +37,8 @@ class TraceToolbar;
 // collapses the page area, the two box actions), the page area (transmit panel and box
 // information page, with their dots), the toolbar and the trace grid. It shows the sheet state's
 // records, switches and stores the display modes, saves and loads trace files, pauses and browses
-// the stored chunks, and tells which identifier the user right-clicked.
+// the stored chunks, and tells which identifier the user right-clicked (or asked for with the
+// context menu key on the current row).
 //
 // Use: the main page makes the state, connects its streams to the state's slots, makes this view
 // with the state, the box port and the bus model, hands it the two pages, and connects

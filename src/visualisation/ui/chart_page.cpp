@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineSeries>
 #include <QMouseEvent>
@@ -52,7 +53,9 @@ QToolButton* iconButton(const QString& text, const QString& name, QWidget* paren
 } // namespace
 
 // A line chart that pans on drag, zooms on the wheel, shows the nearest point on a tap and,
-// until the user moves it, follows the data.
+// until the user moves it, follows the data; a double tap has it follow the data again. The
+// keyboard does the same: the arrow keys pan, + and - zoom, Home follows the data, and Space or
+// Enter shows the newest point.
 class PlotChartView : public QChartView {
 public:
     PlotChartView(QChart* chart, QLineSeries* series, QWidget* parent)
@@ -60,6 +63,8 @@ public:
         setRenderHint(QPainter::Antialiasing);
         // A drag pans the plot, also where the page around it scrolls by dragging.
         MyCustomScrollBehavior::keepOwnDrags(this);
+        setAccessibleDescription(QStringLiteral("the arrow keys move the plot, + and - zoom, Home "
+                                                "follows the data, Enter tells the newest value"));
     }
 
     bool followsData() const { return !_userMoved; }
@@ -94,6 +99,49 @@ protected:
         QChartView::mouseReleaseEvent(event);
     }
     void mouseDoubleClickEvent(QMouseEvent*) override { _userMoved = false; }
+    void keyPressEvent(QKeyEvent* event) override {
+        constexpr qreal STEP = 20;
+        switch (event->key()) {
+        case Qt::Key_Left:
+            chart()->scroll(-STEP, 0);
+            break;
+        case Qt::Key_Right:
+            chart()->scroll(STEP, 0);
+            break;
+        case Qt::Key_Up:
+            chart()->scroll(0, STEP);
+            break;
+        case Qt::Key_Down:
+            chart()->scroll(0, -STEP);
+            break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            chart()->zoom(1.25);
+            break;
+        case Qt::Key_Minus:
+            chart()->zoom(0.8);
+            break;
+        case Qt::Key_Home:
+            _userMoved = false;
+            event->accept();
+            return;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (!_series->points().isEmpty()) {
+                const QPointF newest = chart()->mapToPosition(_series->points().last(), _series);
+                const QPoint at = mapFromScene(newest);
+                showNearest(at, viewport()->mapToGlobal(at));
+            }
+            event->accept();
+            return;
+        default:
+            QChartView::keyPressEvent(event);
+            return;
+        }
+        _userMoved = true;
+        event->accept();
+    }
     void wheelEvent(QWheelEvent* event) override {
         const int turn = event->angleDelta().y();
         if (turn == 0) {
@@ -175,6 +223,7 @@ ChartPage::ChartPage(SignalCatalog catalog, SignalValueTables valueTables, Share
         frameLayout->addWidget(title);
         _titles.append(title);
         auto* view = new PlotChartView(chart, series, frame);
+        view->setAccessibleName(QStringLiteral("plot %1").arg(p + 1));
         view->setBeforePaint([this] {
             if (_outOfSight)
                 redraw();
@@ -229,11 +278,13 @@ QWidget* ChartPage::buildHeader() {
     layout->addStretch();
     if (_state.plotCount() > 0) {
         _remove = iconButton(QStringLiteral("\u2212"), QStringLiteral("removePlot"), row);
+        _remove->setAccessibleName(QStringLiteral("remove the last plot"));
         connect(_remove, &QToolButton::clicked, this, &ChartPage::removePlot);
         layout->addWidget(_remove);
     }
     _add = iconButton(QStringLiteral("+"), QStringLiteral("addPlot"), row);
     _add->setToolTip(QStringLiteral("add signal to the plotter"));
+    _add->setAccessibleName(_add->toolTip());
     connect(_add, &QToolButton::clicked, this, &ChartPage::addPlot);
     layout->addWidget(_add);
     return row;
@@ -246,12 +297,14 @@ QWidget* ChartPage::buildControls() {
     const bool paging = _state.plotCount() >= 2;
     if (paging) {
         auto* previous = iconButton(QStringLiteral("\u2039"), QStringLiteral("previous"), row);
+        previous->setAccessibleName(QStringLiteral("previous plot"));
         connect(previous, &QToolButton::clicked, this,
                 [this] { showPage(std::max(0, _state.currentPage() - 1)); });
         layout->addWidget(previous);
     }
     _slider = new QSlider(Qt::Horizontal, row);
     _slider->setRange(0, 100);
+    _slider->setAccessibleName(QStringLiteral("plot zoom"));
     _slider->setValue(int(std::lround(_state.zoomFactor(_state.currentPage()) * 100)));
     connect(_slider, &QSlider::valueChanged, this, [this](int value) {
         _state.setSlider(value);
@@ -260,11 +313,13 @@ QWidget* ChartPage::buildControls() {
     layout->addWidget(_slider, 1);
     _pause = iconButton(QString(), QStringLiteral("pause"), row);
     _pause->setIconSize(QSize(32, 32));
+    _pause->setAccessibleName(QStringLiteral("pause or resume the plot"));
     showPauseIcon();
     connect(_pause, &QToolButton::clicked, this, [this] { _state.togglePause(); });
     layout->addWidget(_pause);
     if (paging) {
         auto* next = iconButton(QStringLiteral("\u203A"), QStringLiteral("next"), row);
+        next->setAccessibleName(QStringLiteral("next plot"));
         connect(next, &QToolButton::clicked, this,
                 [this] { showPage(std::min(_state.plotCount() - 1, _state.currentPage() + 1)); });
         layout->addWidget(next);
@@ -358,8 +413,11 @@ void ChartPage::redraw() {
     QLineSeries* series = _series[page];
     series->replace(points);
     QChart* chart = series->chart();
-    if (_titles[page]->text() != plot.title)
+    if (_titles[page]->text() != plot.title) {
         _titles[page]->setText(plot.title);
+        _views[page]->setAccessibleName(
+            QStringLiteral("plot %1: %2").arg(page + 1).arg(plot.title));
+    }
     if (!_views[page]->followsData() || points.isEmpty())
         return;
     // Axes that are not bound to zero: the data's range with a little room.

@@ -1,13 +1,16 @@
 #include "visualisation/ui/dash_board.h"
 
+#include "shell/ui/accessible_control.h"
 #include "shell/ui/elided_label.h"
 #include "shell/ui/widget_disposal.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/kdgaugeview_appl.h"
 #include "visualisation/ui/speedometer_appl.h"
 
+#include <QContextMenuEvent>
 #include <QFrame>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
@@ -61,6 +64,11 @@ DashBoard::DashBoard(SignalCatalog catalog, SignalValueTables valueTables, Share
                                             "border-radius: 10px; }")
                                  .arg(slot));
         frame->installEventFilter(this);
+        // The keyboard's way to the tile's long press: Space, Enter or the context menu key.
+        frame->setFocusPolicy(Qt::TabFocus);
+        frame->setAccessibleDescription(QStringLiteral("assigns a signal to the gauge"));
+        AccessibleControl::describe(frame, QAccessible::Button,
+                                    AccessibleControl::Actions::PressAndMenu);
         auto* column = new QVBoxLayout(frame);
         tile.frame = frame;
         // Signal names and their meanings come from the database: cut, not widening the tile.
@@ -72,6 +80,7 @@ DashBoard::DashBoard(SignalCatalog catalog, SignalValueTables valueTables, Share
         column->addWidget(tile.name);
         column->addSpacing(20);
         column->addWidget(tile.meaning);
+        nameTile(slot);
     }
     applyWindowWidth(window() ? window()->width() : 0);
 }
@@ -140,7 +149,36 @@ void DashBoard::takeSample(int kind, int slot, double value) {
         _tiles[slot].meaning->setText(_state.meaningText(slot));
 }
 
+void DashBoard::nameTile(int slot) {
+    _tiles[slot].frame->setAccessibleName(
+        QStringLiteral("gauge %1: %2").arg(slot + 1).arg(_state.gauge(slot).name));
+}
+
 bool DashBoard::eventFilter(QObject* watched, QEvent* event) {
+    const auto tileOf = [this](QObject* object) {
+        for (int i = 0; i < DashBoardState::GAUGES; ++i)
+            if (object == _tiles[i].frame)
+                return i;
+        return -1;
+    };
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool press = key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
+                           key->key() == Qt::Key_Enter;
+        const int slot = tileOf(watched);
+        if (slot >= 0 && press && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                openChooser(slot);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::ContextMenu &&
+        static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+        if (const int slot = tileOf(watched); slot >= 0) {
+            openChooser(slot);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         int slot = -1;
         for (int i = 0; i < DashBoardState::GAUGES; ++i)
@@ -176,6 +214,7 @@ void DashBoard::showAssignment(int slot) {
     Tile& tile = _tiles[slot];
     tile.name->setText(_state.gauge(slot).name + QLatin1Char(':'));
     tile.meaning->setText(_state.meaningText(slot));
+    nameTile(slot);
     if (tile.gauge)
         buildGauge(slot); // for the new maximum
     emit gaugeAssigned(slot);

@@ -20,7 +20,8 @@ class SpeedometerAppl;
 // the meaning of its value below. The first row holds speedometers, the others arc gauges; a
 // window wider than 500 shows 3 columns and 6 tiles, a narrower one 2 columns and 4 tiles.
 // Gauge samples come in through takeSample(); a long press on a tile opens the signal chooser
-// for its slot, and a signal chosen there shows at once.
+// for its slot, and a signal chosen there shows at once. The keyboard reaches each tile: Space,
+// Enter or the context menu key opens its chooser.
 class DashBoard : public QWidget {
     Q_OBJECT
 public:
@@ -63,6 +64,8 @@ private:
 
     void buildGauge(int slot);
     void openChooser(int slot);
+    // What a screen reader calls the tile: its number and its signal.
+    void nameTile(int slot);
     void showAssignment(int slot);
 
     DashBoardState _state;

@@ -2,6 +2,7 @@
 
 #include "shell/number_texts.h"
 #include "shell/pref_service.h"
+#include "shell/ui/accessible_control.h"
 #include "visualisation/layout_slot.h"
 #include "visualisation/visualisation_keys.h"
 
@@ -35,6 +36,15 @@ void takeChart(QChartView& view, QChart* chart) {
     delete released;
 }
 
+// What a screen reader says of a pie besides its name: each slice's label and count.
+void describeSlices(QChartView& view, const QList<ClicksPerYear>& slices) {
+    QStringList labels;
+    for (const ClicksPerYear& slice : slices)
+        labels.append(slice.arcLabel());
+    view.setAccessibleDescription(labels.join(QStringLiteral(", ")));
+    AccessibleControl::describe(&view, QAccessible::Chart);
+}
+
 QChart* bareChart() {
     auto* chart = new QChart;
     chart->setAnimationOptions(QChart::NoAnimation);
@@ -54,6 +64,7 @@ DonutPieChart::DonutPieChart(const QList<ClicksPerYear>& slices, QWidget* parent
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(100, 100);
     setFrameShape(QFrame::NoFrame);
+    describeSlices(*this, slices);
 }
 
 DonutPieChart* DonutPieChart::withSampleData(QWidget* parent) {
@@ -77,6 +88,7 @@ DonutPieChart2::DonutPieChart2(const QMap<QString, int>& data, quint32 colour, Q
     setRenderHint(QPainter::Antialiasing);
     setMinimumSize(240, 200);
     setFrameShape(QFrame::NoFrame);
+    describeSlices(*this, _slices);
 }
 
 QWidget* gridBildSample(int index, QWidget* parent) {

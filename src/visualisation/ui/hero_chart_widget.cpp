@@ -17,6 +17,7 @@ HeroChartWidget::HeroChartWidget(int index, const QString& title, const QMap<QSt
     auto* back = new QToolButton(this);
     back->setObjectName(QStringLiteral("back"));
     back->setText(QStringLiteral("\u2190"));
+    back->setAccessibleName(QStringLiteral("back"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &QDialog::reject);
     auto* heading = new QLabel(title, this);
@@ -26,7 +27,9 @@ HeroChartWidget::HeroChartWidget(int index, const QString& title, const QMap<QSt
     bar->addWidget(back);
     bar->addWidget(heading, 1);
     layout->addLayout(bar);
-    layout->addWidget(gridChartWidget(index, data, this), 1);
+    QWidget* pie = gridChartWidget(index, data, this);
+    pie->setAccessibleName(title);
+    layout->addWidget(pie, 1);
 }
 
 } // namespace velmar

@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -45,6 +46,7 @@ PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString hea
     title->setStyleSheet(QStringLiteral("color: #F44336;"));
     _filter = new QLineEdit(this);
     _filter->setPlaceholderText(QStringLiteral("filter"));
+    _filter->setAccessibleName(_filter->placeholderText());
     _filter->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                        QLineEdit::LeadingPosition);
     auto* undo = new QToolButton(this);
@@ -79,10 +81,12 @@ PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString hea
     colours.setColor(QPalette::HighlightedText, markedText());
     _list->setPalette(colours);
     layout->addWidget(_list, 1);
+    _list->setAccessibleName(QStringLiteral("signals"));
     connect(_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) {
         if (item->parent())
             tapSignal(item->data(0, MESSAGE_ROLE).toInt(), item->data(0, SIGNAL_ROLE).toInt());
     });
+    _list->installEventFilter(this);
 
     const QString text = _filterLink.text ? _filterLink.text() : QString();
     _filter->setText(text);
@@ -94,6 +98,23 @@ PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString hea
         buildTiles();
     });
     buildTiles();
+}
+
+bool PlotElementsWidget::eventFilter(QObject* watched, QEvent* event) {
+    // Enter or Space on a signal taps it; on a message the list opens and closes it.
+    if (watched == _list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QTreeWidgetItem* item = _list->currentItem();
+        const bool tap = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                         key->key() == Qt::Key_Space;
+        if (tap && item && item->parent() &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!key->isAutoRepeat())
+                tapSignal(item->data(0, MESSAGE_ROLE).toInt(), item->data(0, SIGNAL_ROLE).toInt());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PlotElementsWidget::buildTiles() {

@@ -20,8 +20,8 @@ struct SharedFilterLink {
 };
 
 // The signal chooser page: every message with its signals, the signals stored under one layout
-// key marked; a tap on a signal writes the key at once. The page closes (undo icon, Escape) with
-// finishedWithChange(changed).
+// key marked; a tap on a signal writes the key at once, as Enter or Space on the current signal
+// does. The page closes (undo icon, Escape) with finishedWithChange(changed).
 class PlotElementsWidget : public QDialog {
     Q_OBJECT
 public:
@@ -44,6 +44,9 @@ signals:
 public slots:
     // Leaves the page (undo icon or back key).
     void reject() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildTiles();

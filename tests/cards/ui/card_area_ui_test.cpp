@@ -16,6 +16,7 @@
 #include "shell/ui/toggle_switch.h"
 #include "support/control_contrast.h"
 #include "support/manual_timer_source.h"
+#include "support/tab_reaches_every_control.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -23,7 +24,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
@@ -323,6 +326,33 @@ TEST_F(CardAreaTest, StatusColoursAndTooltipsPerCard) {
     // A fresh install shows decimal on the rows and in their tooltips alike: 2^32 - 1.
     EXPECT_EQ(cards.card(0)->rowsWidget()->tooltipOfRow(1),
               "start index 8 ,length 32bits,max  4294967295");
+}
+
+// The row's last card keeps its widget out of sight for the Tab order, but takes no refresh
+// there (each change of its texts would be told to a screen reader): it shows its frames once it
+// comes into sight.
+TEST_F(CardAreaTest, TheLastCardOutOfSightTakesNoRefreshUntilItComesIntoSight) {
+    MessagesPageCard& cards = makeArea();
+    const int last = int(messages.size()) - 1;
+    ASSERT_EQ(messages[last].id, 0x300);
+    MessageCardWidget* card = cards.card(last);
+    ASSERT_NE(card, nullptr) << "kept for the Tab order";
+    ASSERT_FALSE(cards.pageView()->rect().intersects(card->geometry()));
+    const int paints = card->repaintRequests();
+    port.receive(canFrame(0x300, 1000, bytes({9, 0, 0, 0, 0, 0, 0, 0})));
+    // A change on the card in focus has the cards refreshed.
+    const int refreshes = cards.refreshCount();
+    port.receive(canFrame(0x010, 1000, bytes({7, 0, 0, 0, 0, 0, 0, 0})));
+    timers.advance(100ms);
+    ASSERT_GT(cards.refreshCount(), refreshes);
+    EXPECT_EQ(cards.card(0)->content().counterText, "Counter: 1");
+    EXPECT_EQ(card->repaintRequests(), paints);
+    EXPECT_EQ(card->content().counterText, "Counter: 0");
+    cards.onIdOut("300");
+    finishAnimation();
+    timers.advance(40ms);
+    ASSERT_EQ(cards.card(last), card);
+    EXPECT_EQ(card->content().counterText, "Counter: 1");
 }
 
 TEST_F(CardAreaTest, CardsRefreshAtMostThirtyTimesASecondAndOnlyOnChange) {
@@ -685,7 +715,9 @@ TEST_F(CardAreaTest, ThousandsOfMessagesKeepWidgetsOnlyForTheCardsInSight) {
     MessagesPageCard& cards = makeArea(1200);
     CardPageView* view = cards.pageView();
     ASSERT_EQ(view->pageCount(), messages.size());
-    // Half the width per page: the card in focus and its neighbours, three at most.
+    // Half the width per page: the card in focus and its neighbours, three at most, and the
+    // first and the last card, which the Tab order holds; near an end, where fewer are in sight,
+    // the cards not needed wait hidden for the next ones.
     const auto cardWidgets = [&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return cards.findChildren<MessageCardWidget*>().size();
@@ -698,7 +730,7 @@ TEST_F(CardAreaTest, ThousandsOfMessagesKeepWidgetsOnlyForTheCardsInSight) {
         EXPECT_EQ(cards.card(page)->index(), page);
         EXPECT_TRUE(cards.card(page)->isVisible());
         EXPECT_EQ(cards.card(page + 2), nullptr) << page;
-        EXPECT_LE(cardWidgets(), 3) << page;
+        EXPECT_LE(cardWidgets(), 5) << page;
     }
     finishAnimation();
     const int last = int(messages.size()) - 1;
@@ -706,7 +738,7 @@ TEST_F(CardAreaTest, ThousandsOfMessagesKeepWidgetsOnlyForTheCardsInSight) {
     finishAnimation();
     ASSERT_NE(cards.card(last), nullptr);
     EXPECT_EQ(cards.messageName(), state->cardTitles()[last]);
-    EXPECT_LE(cardWidgets(), 3);
+    EXPECT_LE(cardWidgets(), 5);
 }
 
 // Held in a scroll view as the main page holds it: Tab goes from card to card in their order, the
@@ -752,12 +784,167 @@ TEST_F(CardAreaTest, TabGoesFromCardToCardAndBringsEachWholeIntoTheRow) {
     QGuiApplication::styleHints()->setTabFocusBehavior(tabFocus);
 }
 
+// The card a widget belongs to, or null.
+const MessageCardWidget* cardOf(const QWidget* widget) {
+    for (const QWidget* at = widget; at; at = at->parentWidget())
+        if (const auto* card = qobject_cast<const MessageCardWidget*>(at))
+            return card;
+    return nullptr;
+}
+
+// Held in a scroll view as the main page holds it, with a control after the row: Shift+Tab from
+// there comes to every card, the last first, as Tab from before the row comes to every card, the
+// first first, whatever cards the row has made (it has made the cards at its start, or those at
+// its end): the row holds its two ends in the Tab order. Each card the focus comes to is a button
+// named after its message for a screen reader, and Enter, Space or a screen reader's press opens
+// its transmit editor.
+TEST_F(CardAreaTest, TabAndShiftTabComeToEveryCardFromEitherEndEachANamedButton) {
+    const TabReachesEveryControl tabReachesButtons;
+    for (int k = 0; k < 8; ++k)
+        messages.append(testMessage(QStringLiteral("More%1").arg(k), 0x600 + k, 8, {{"A", 8}}));
+    MessagesPageCard& cards = makeArea(800);
+    auto* column = new StyledScrollView(&cards, window.get());
+    column->resize(window->width(), window->height() - 40);
+    column->show();
+    auto* after = new QPushButton(QStringLiteral("after the row"), window.get());
+    after->setGeometry(0, window->height() - 40, 200, 40);
+    after->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const int count = cards.pageView()->pageCount();
+    ASSERT_EQ(count, messages.size());
+    const auto press = [](Qt::Key key) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    struct Round {
+        Qt::Key key;
+        QWidget* from;
+        int rowAt; // the card the row shows before the round
+    };
+    for (const Round& round :
+         {Round{Qt::Key_Backtab, after, 0}, Round{Qt::Key_Tab, cards.plusButton(), count - 1}}) {
+        SCOPED_TRACE(QKeySequence(round.key).toString().toStdString());
+        cards.pageView()->setPosition(round.rowAt);
+        QCoreApplication::processEvents();
+        round.from->setFocus(Qt::TabFocusReason);
+        // The column's own stop and the statistic tiles' come between.
+        QWidget* stop = press(round.key);
+        for (int presses = 0; !cardOf(stop) && presses < 30; ++presses)
+            stop = press(round.key);
+        QList<int> reached;
+        for (; cardOf(stop) && reached.size() <= count; stop = press(round.key)) {
+            const MessageCardWidget* card = cardOf(stop);
+            ASSERT_EQ(stop, card) << "the card itself is the stop";
+            reached.append(card->index());
+            QAccessibleInterface* button = QAccessible::queryAccessibleInterface(stop);
+            EXPECT_EQ(button->role(), QAccessible::Button);
+            EXPECT_EQ(button->text(QAccessible::Name), state->cardTitles()[card->index()]);
+        }
+        QList<int> expected;
+        for (int index = 0; index < count; ++index)
+            expected.append(round.key == Qt::Key_Tab ? index : count - 1 - index);
+        EXPECT_EQ(reached, expected);
+    }
+
+    const int third = 2;
+    cards.pageView()->setPosition(third);
+    QCoreApplication::processEvents();
+    QWidget* card = cards.card(third);
+    ASSERT_NE(card, nullptr);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        card->setFocus(Qt::TabFocusReason);
+        if (way == 2)
+            QAccessible::queryAccessibleInterface(card)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        else
+            QTest::keyClick(card, way == 0 ? Qt::Key_Return : Qt::Key_Space);
+        QPointer<TransmitEditor> editor = area->transmitEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(editor->heroTag(), MessageCardWidget::heroTag(third));
+        editor->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(editor.isNull());
+    }
+}
+
+// With a screen reader reading each stop as the focus comes to it (its name, role, rectangle and
+// every ancestor's), Tab across every card and back: the row hands the card that leaves its sight
+// to the message that comes into it, so that it deletes no widget and makes no more than the
+// cards it shows at once and its two ends, and the reader finds each card under its message's
+// name. A row that deleted and made a card at each step had the reader told of every widget
+// deleted and made, and kept it busy for seconds.
+TEST_F(CardAreaTest, TabAcrossEveryCardWithAScreenReaderDeletesNoWidget) {
+    const TabReachesEveryControl tabReachesButtons;
+    for (int k = 0; k < 20; ++k)
+        messages.append(testMessage(QStringLiteral("More%1").arg(k), 0x600 + k, 8, {{"A", 8}}));
+    MessagesPageCard& cards = makeArea(800);
+    auto* column = new StyledScrollView(&cards, window.get());
+    column->resize(window->size());
+    column->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    const int count = cards.pageView()->pageCount();
+
+    QStringList heard;
+    const QMetaObject::Connection reader =
+        QObject::connect(qApp, &QApplication::focusChanged, [&heard](QWidget*, QWidget* now) {
+            QAccessibleInterface* stop = now ? QAccessible::queryAccessibleInterface(now) : nullptr;
+            if (!stop)
+                return;
+            heard.append(stop->text(QAccessible::Name));
+            for (QAccessibleInterface* at = stop; at && at->isValid(); at = at->parent()) {
+                at->role();
+                at->rect();
+                at->text(QAccessible::Name);
+            }
+        });
+    int deleted = 0;
+    QSet<const QWidget*> watched;
+    const auto watchRow = [&] {
+        for (QWidget* widget : cards.pageView()->findChildren<QWidget*>())
+            if (!watched.contains(widget)) {
+                watched.insert(widget);
+                QObject::connect(widget, &QObject::destroyed, [&deleted] { ++deleted; });
+            }
+    };
+    watchRow();
+    int mostCards = 0;
+    QList<int> reached;
+    cards.plusButton()->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        heard.clear();
+        do {
+            QTest::keyClick(QApplication::focusWidget(), key);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            watchRow();
+            mostCards = std::max(mostCards, int(cards.findChildren<MessageCardWidget*>().size()));
+            if (const MessageCardWidget* card = cardOf(QApplication::focusWidget()))
+                reached.append(card->index());
+        } while (cardOf(QApplication::focusWidget()) && reached.size() < 3 * count);
+        QStringList titles = state->cardTitles();
+        if (key == Qt::Key_Backtab)
+            std::reverse(titles.begin(), titles.end());
+        EXPECT_EQ(heard.mid(0, count), titles);
+    }
+    QObject::disconnect(reader);
+    EXPECT_EQ(reached.size(), 2 * count);
+    EXPECT_EQ(deleted, 0) << "widgets deleted as Tab went across the cards";
+    EXPECT_LE(mostCards, 5) << "the three cards in sight and the two ends at most";
+}
+
 TEST_F(CardAreaTest, ACardComingIntoSightTakesTheSharedRowOffset) {
     for (int copy = 1; copy <= 3; ++copy) {
         messages.append(messages.last());
         messages.last().id = 0x300 + copy;
         messages.last().idText = QString::number(0x300 + copy, 16);
     }
+    // One more after them: the row's last card has its widget out of sight too.
+    messages.append(testMessage("Tail", 0x400, 8, {{"A", 8}}));
     MessagesPageCard& cards = makeArea();
     const int twelve = indexOfId(0x300);
     cards.onIdOut("300");
