@@ -88,12 +88,11 @@ int main(int argc, char* argv[]) {
             }
             return;
         }
-        const quint64 now = steadyMicros();
-        for (quint64 due = firstDueUs + framesSent * 1'000'000 / quint64(framesPerSecond);
-             due <= now; due = firstDueUs + framesSent * 1'000'000 / quint64(framesPerSecond)) {
-            send(due);
-            ++framesSent;
-        }
+        const auto due = [&] {
+            return firstDueUs + framesSent * 1'000'000 / quint64(framesPerSecond);
+        };
+        for (const quint64 now = steadyMicros(); due() <= now; ++framesSent)
+            send(due());
     });
     QObject::connect(&box, &test::FakeBox::commandReceived, [&](const QByteArray& command) {
         if (command.startsWith("REDAVIRAVUDEDUV"))
