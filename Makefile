@@ -9,6 +9,7 @@ SOAK_RESTARTS ?= 200
 SOAK_SECONDS ?= 3600
 SOAK_FRAMES ?= 20000
 SOAK_TRACE_MB ?=
+SOAK_IMPORTS ?= yes
 # Every build here uses clang, the compiler that the fuzz build needs for libFuzzer, so that a
 # source clang cannot compile fails make test (and CI), not only make fuzz. g++ builds too:
 # make CXX_COMPILER=g++ (or cmake's default, as without the Makefile).
@@ -56,10 +57,12 @@ fuzz: deps
 	@scripts/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS) $(FUZZ_PARALLEL)
 
 # The restart soak: the application restarted SOAK_RESTARTS times, for at most SOAK_SECONDS, on
-# the test box streaming SOAK_FRAMES frames a second, the trace limited to SOAK_TRACE_MB when set;
-# under the X server of DISPLAY, or under a virtual one (xvfb-run) without one.
+# the test box streaming SOAK_FRAMES frames a second, the trace limited to SOAK_TRACE_MB when set,
+# a settings file imported before each restart unless SOAK_IMPORTS is no; under the X server of
+# DISPLAY, or under a virtual one (xvfb-run) without one.
 soak: build
-	@soak="$(BUILD_DIR)/soak/restart_soak $(SOAK_RESTARTS) $(SOAK_SECONDS) $(SOAK_FRAMES) $(SOAK_TRACE_MB)"; \
+	@soak="$(BUILD_DIR)/soak/restart_soak $(if $(filter no,$(SOAK_IMPORTS)),--no-imports) \
+		$(SOAK_RESTARTS) $(SOAK_SECONDS) $(SOAK_FRAMES) $(SOAK_TRACE_MB)"; \
 	limit=$$(( $(SOAK_SECONDS) + 120 )); \
 	if [ -n "$$DISPLAY" ]; then timeout --kill-after=10 $$limit $$soak; \
 	else timeout --kill-after=10 $$limit xvfb-run -a -s "-screen 0 1920x1080x24" $$soak; fi

@@ -138,6 +138,7 @@ void ApplPort::setSocket(QTcpSocket* socket) {
     if (!_socket)
         return;
     _socket->setParent(this);
+    _socket->setReadBufferSize(MaximumUnreadBytes);
     // A box reset, a pulled cable or a closed peer: the link is gone and the page must offer a
     // new connection instead of waiting on a dead socket.
     QObject::connect(_socket, &QTcpSocket::disconnected, this, [this, socket] {
@@ -204,13 +205,18 @@ bool ApplPort::inputStream() {
 
 void ApplPort::bindSocketInput() {
     QTcpSocket* socket = _socket;
-    // Bound once per socket, however often the input is asked for.
-    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
-    QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+    const auto deliver = [this, socket] {
         const QByteArray chunk = socket->readAll();
         if (!chunk.isEmpty())
             emit inputReceived(chunk);
-    });
+    };
+    // Bound once per socket, however often the input is asked for.
+    QObject::disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    QObject::connect(socket, &QTcpSocket::readyRead, this, deliver);
+    // What the socket took before is announced by no further readyRead once its buffer is full;
+    // it goes out once the caller has connected to inputReceived().
+    if (socket->bytesAvailable() > 0)
+        QMetaObject::invokeMethod(socket, deliver, Qt::QueuedConnection);
 }
 
 void ApplPort::startSerialInput() {

@@ -32,6 +32,11 @@ public:
     // after the 200 ms pause that follows a serial frame longer than 80 bytes.
     using WriteDone = std::function<void(bool sent)>;
 
+    // The most of the box's bytes a TCP link holds that nobody has taken yet (before
+    // inputStream(), or while the thread is busy), as much as one read of the serial line: the
+    // rest waits in the system's buffers and the box's, however long it is not read.
+    static constexpr qint64 MaximumUnreadBytes = 4 * 1024 * 1024;
+
     // `connectionType` 0 is serial, any other value TCP. `context` shows the toasts and dialogs
     // and must outlive the port.
     ApplPort(BoxLinkContext& context, int connectionType, QObject* parent = nullptr);
@@ -60,8 +65,8 @@ public:
 
     // Binds inputReceived() to the current link's bytes and marks the input as taken, so that
     // every later link is bound too when connect() makes it. On serial this starts the reader
-    // worker. False without a link (no socket on TCP, no open port on serial); then nothing is
-    // bound yet.
+    // worker. Bytes the link held before come first, from the event loop. False without a link
+    // (no socket on TCP, no open port on serial); then nothing is bound yet.
     bool inputStream();
     // True once inputStream() has handed out the input; the message cards take it only once.
     bool listening() const { return _listening; }

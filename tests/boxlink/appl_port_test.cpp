@@ -19,6 +19,8 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include <sys/ioctl.h>
+
 namespace velmar {
 namespace {
 
@@ -195,6 +197,39 @@ TEST_F(ApplPortOverTcp, AClosedPortReportsFailureAndSendsNothing) {
     ASSERT_TRUE(port.write(QStringLiteral("LATER")));
     ASSERT_TRUE(box.waitForCommands(1));
     EXPECT_EQ(box.commands(), QList<QByteArray>{"LATER"});
+}
+
+// The bytes of `socket` that the system holds, not yet read by the socket.
+qint64 unreadInSystem(const QTcpSocket& socket) {
+    int count = 0;
+    return ::ioctl(int(socket.socketDescriptor()), FIONREAD, &count) == 0 ? count : -1;
+}
+
+TEST_F(ApplPortOverTcp, HoldsABoundedPartOfWhatNobodyTakesAndDeliversItAllOnceTaken) {
+    ApplPort port(context, 1);
+    connectPort(port);
+    ASSERT_TRUE(port.isOpen());
+    QTcpSocket& socket = *port.socket();
+    // A box that runs already streams at once on a new link, before anybody takes the input (a
+    // page without a database takes none).
+    QByteArray stream;
+    for (quint64 i = 0; stream.size() <= ApplPort::MaximumUnreadBytes + 64 * 1024; ++i)
+        stream += FakeBox::record(quint32(i % 0x800), i, QByteArray::number(i));
+    box.send(stream);
+    // Every byte reached the port's end of the link, and the socket read what it reads of it.
+    ASSERT_TRUE(test::waitUntil([&] {
+        const qint64 unread = unreadInSystem(socket);
+        return socket.bytesAvailable() + unread == stream.size() &&
+               (unread == 0 || socket.bytesAvailable() >= ApplPort::MaximumUnreadBytes);
+    }));
+    EXPECT_EQ(socket.bytesAvailable(), ApplPort::MaximumUnreadBytes);
+
+    QSignalSpy input(&port, &ApplPort::inputReceived);
+    ASSERT_TRUE(port.inputStream());
+    QByteArray arrived;
+    ASSERT_TRUE(waitForInput(input, stream.size(), arrived));
+    EXPECT_TRUE(arrived == stream) << "the stream arrives whole and in order";
+    EXPECT_EQ(socket.bytesAvailable(), 0);
 }
 
 TEST_F(ApplPortTest, SendOperationsWithoutAPortOrLinkReportFailure) {

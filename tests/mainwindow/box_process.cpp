@@ -5,10 +5,14 @@
 // frames until the next "START_SENDING". It reports on stdout, one word a line: "listening" when
 // the application may connect, "greeted", "sending" and "stopped".
 //
-// Usage: box_process tcp [<address>:]<port> [frames a second]   listens on <address> (127.0.0.1
-//                                                                by default) and <port>
-//        box_process pty <link path> [frames a second]    opens a pseudo-terminal and points
-//                                                          <link path> at it
+// Usage: box_process tcp [<address>:]<port> [frames a second] [steady]   listens on <address>
+//                                                    (127.0.0.1 by default) and <port>
+//        box_process pty <link path> [frames a second] [steady]   opens a pseudo-terminal and
+//                                                    points <link path> at it
+// With "steady" each frame's time stamp is the moment it is due on the system's steady clock
+// (CLOCK_MONOTONIC, in microseconds), and each batch holds every frame due by then, however late
+// the batch comes: the rate holds on a loaded machine, and a process of the same machine tells
+// from a frame's time stamp how long after it left it arrives.
 #include "boxlink/box_link_cipher.h"
 #include "support/fake_box.h"
 #include "support/temporary_settings.h"
@@ -19,6 +23,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 using namespace velmar;
@@ -34,10 +39,12 @@ void say(const char* word) {
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
-    const int framesPerSecond = arguments.size() == 4 ? arguments[3].toInt() : 20;
-    if (arguments.size() < 3 || arguments.size() > 4 ||
+    const bool steady = arguments.size() == 5 && arguments[4] == "steady";
+    const int framesPerSecond = arguments.size() >= 4 ? arguments[3].toInt() : 20;
+    if (arguments.size() < 3 || arguments.size() > 5 || (arguments.size() == 5 && !steady) ||
         (arguments[1] != "tcp" && arguments[1] != "pty") || framesPerSecond <= 0) {
-        std::fputs("usage: box_process tcp <port> | pty <link path> [frames a second]\n", stderr);
+        std::fputs("usage: box_process tcp <port> | pty <link path> [frames a second [steady]]\n",
+                   stderr);
         return 2;
     }
     // One tick every 50 ms for the default rate, else every 10 ms with a batch of frames.
@@ -58,22 +65,42 @@ int main(int argc, char* argv[]) {
             return 3;
     }
 
+    // EngineSpeed 2500 rpm, CoolantTemp 50 degC, ThrottlePosition 51.2 %, EngineTorque -100 Nm,
+    // EngineAliveCounter 5.
+    const auto send = [&box](quint64 timeStampUs) {
+        box.send(test::FakeBox::record(0x100, timeStampUs, QByteArray::fromHex("10275a80ff380500"),
+                                       0x88));
+    };
+    const auto steadyMicros = [] {
+        return quint64(std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now().time_since_epoch())
+                           .count());
+    };
     quint64 timeStampUs = 0;
+    quint64 framesSent = 0;
+    quint64 firstDueUs = 0; // steady: when the frames began, on the steady clock
     QTimer frames;
     QObject::connect(&frames, &QTimer::timeout, [&] {
-        for (int i = 0; i < framesPerTick; ++i) {
-            timeStampUs += 1'000'000 / framesPerSecond;
-            // EngineSpeed 2500 rpm, CoolantTemp 50 degC, ThrottlePosition 51.2 %, EngineTorque
-            // -100 Nm, EngineAliveCounter 5.
-            box.send(test::FakeBox::record(0x100, timeStampUs,
-                                           QByteArray::fromHex("10275a80ff380500"), 0x88));
+        if (!steady) {
+            for (int i = 0; i < framesPerTick; ++i) {
+                timeStampUs += 1'000'000 / framesPerSecond;
+                send(timeStampUs);
+            }
+            return;
         }
+        const auto due = [&] {
+            return firstDueUs + framesSent * 1'000'000 / quint64(framesPerSecond);
+        };
+        for (const quint64 now = steadyMicros(); due() <= now; ++framesSent)
+            send(due());
     });
     QObject::connect(&box, &test::FakeBox::commandReceived, [&](const QByteArray& command) {
         if (command.startsWith("REDAVIRAVUDEDUV"))
             say("greeted");
         if (command.startsWith("START_SENDING") && !frames.isActive()) {
             say("sending");
+            firstDueUs = steadyMicros();
+            framesSent = 0;
             frames.start(tickMs);
         }
         // An import stops the box; the next greeting's answer then comes before any frame.

@@ -24,6 +24,9 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("TMPDIR"), _temporaryFolder.path());
         _process.setProcessEnvironment(environment);
+        // The box's warnings show in the test's own error output: kept here unread, they would
+        // pile up in this process for as long as the box runs.
+        _process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         _process.start(_program, arguments);
         return waitFor("listening");
     }

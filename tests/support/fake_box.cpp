@@ -56,7 +56,7 @@ QString FakeBox::openPty() {
 }
 
 bool FakeBox::hasPeer() const {
-    return _peer || _ptyMaster >= 0;
+    return (_peer && _peer->state() == QAbstractSocket::ConnectedState) || _ptyMaster >= 0;
 }
 
 void FakeBox::dropPeer() {
@@ -77,8 +77,12 @@ bool FakeBox::waitForCommands(int count, int timeoutMs) {
 
 void FakeBox::send(const QByteArray& bytes) {
     if (_peer) {
-        _peer->write(bytes);
-        _peer->flush();
+        // Written to a link the application reset, each record would only cost a warning: a
+        // streaming box in a process of its own would fill its error output at its frame rate.
+        if (_peer->state() == QAbstractSocket::ConnectedState) {
+            _peer->write(bytes);
+            _peer->flush();
+        }
     } else if (_ptyMaster >= 0) {
         qsizetype written = 0;
         while (written < bytes.size()) {

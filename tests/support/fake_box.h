@@ -34,6 +34,8 @@ public:
     // Opens a pseudo-terminal pair and returns the slave's device path (empty on failure).
     QString openPty();
 
+    // An application's link is open: a TCP connection the application has not closed, or the
+    // pseudo-terminal.
     bool hasPeer() const;
     // Closes the TCP link to the application, as a box that drops it and keeps running.
     void dropPeer();
@@ -49,7 +51,8 @@ public:
     // Waits, running the event loop, until `count` commands arrived or `timeoutMs` passed.
     bool waitForCommands(int count, int timeoutMs = 30'000);
 
-    // Sends raw bytes to the application.
+    // Sends raw bytes to the application; nothing while it has closed its TCP link, as the real
+    // box's bytes go nowhere until the next link.
     void send(const QByteArray& bytes);
 
     // An 84-byte box record with start and end markers, identifier, time stamp, data and flags.
