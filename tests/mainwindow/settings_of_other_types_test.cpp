@@ -615,9 +615,11 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
     ASSERT_NE(page, nullptr);
     TextMessageBox* summary = summaryWhenItComes();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
-                                              "The program ended before it said so.\n\n"
-                                              "The box got the bus parameters."));
+    EXPECT_EQ(summary->text(),
+              QStringLiteral("This settings file was imported when the program last ran, and the "
+                             "program ended before it could say so:\n\n"
+                             "1 setting came back from dropped.json.\n\n"
+                             "The box got the bus parameters."));
     const auto parameterSets = [&] {
         QList<QByteArray> sets;
         for (const QByteArray& command : box.commands())
@@ -629,6 +631,7 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
     ASSERT_EQ(parameterSets().size(), 1);
     EXPECT_TRUE(parameterSets().first().contains("CAN_BAUDRATE4"))
         << parameterSets().first().toStdString();
+    summary->accept();
 
     // The next start.
     root.reset();
@@ -658,12 +661,13 @@ TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens)
     page->runMenuEntry(AppBarActionsEnum::importsetting);
     TextMessageBox* summary = summaryWhenItComes();
     ASSERT_NE(summary, nullptr);
-    for (const auto& [name, value] : before)
-        EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
     EXPECT_TRUE(summary->text().startsWith(
         QStringLiteral("No setting came back from preferences_other.json.")))
         << summary->text().toStdString();
+    // Read: the store keeps no record of the import to tell.
     summary->close();
+    for (const auto& [name, value] : before)
+        EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
 
     openSettingsDrawerAndEditor(page);
     openTransmitEditor(page);

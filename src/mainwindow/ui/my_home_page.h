@@ -210,7 +210,7 @@ private:
     void connectNotices();
     void connectAppBar();
     void startJobs();
-    void showImportSummary(const QString& summary);
+    void showImportSummary(const QString& summary, const QList<quint64>& imports);
     void showModel();
     // What the state changed, drawn once per frame tick: the page and the signal icons.
     void refreshPage();

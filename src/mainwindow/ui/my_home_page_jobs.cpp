@@ -33,13 +33,20 @@ constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
 
 using namespace home_prefs;
 
-void MyHomePage::showImportSummary(const QString& summary) {
+void MyHomePage::showImportSummary(const QString& summary, const QList<quint64>& imports) {
     // On the root, which outlives a rebuild of the page that the import may ask for.
     QWidget* owner = RestartableRoot::of(this);
     auto* box = new TextMessageBox(QMessageBox::Information, QStringLiteral("Settings import"),
                                    summary, owner ? owner : this);
     box->setObjectName(QStringLiteral("settingsImportSummary"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Read once the user closes it: the next start no longer tells these imports. A summary that
+    // the program's end leaves unread is told again then.
+    connect(box, &QDialog::finished, box,
+            [settingsImports = std::weak_ptr(_jobs->settingsTransfer().imports()), imports] {
+                if (const std::shared_ptr<SettingsImports> told = settingsImports.lock())
+                    told->told(imports);
+            });
     // The summary tells and asks nothing, so the window stays a drop target while it is read
     // (a modal one would refuse every drop): dropped files wait for its OK, as the next file of
     // a drop waits for an import to end.
