@@ -61,6 +61,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -643,6 +644,88 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
     QCoreApplication::processEvents();
     EXPECT_EQ(root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary")), nullptr);
     EXPECT_EQ(parameterSets().size(), 1);
+}
+
+// What the close driver said, its lines without their "@ ", one a line.
+QByteArray driverLines(const QByteArray& output) {
+    QByteArray said;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("@ "))
+            said += line.mid(2) + '\n';
+    return said;
+}
+
+// The program as a program of its own, its window closed with "Yes" while something waits behind
+// "Do you want to close?": a settings import's summary, a settings file still being read, a notice
+// of the page. No window comes up after "Yes", and the program ends through its own event loop, its
+// box link and relay server with it. What the summary would have told, and that a file was not
+// read, the page of the next start tells, once.
+TEST_F(SettingsImportPageTest, YesToTheCloseQuestionEndsTheProgramWhateverWaitsBehindIt) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    const struct {
+        const char* name;
+        // What the page of the next start tells; empty: nothing.
+        QString told;
+    } cases[] = {
+        {"summary", QStringLiteral("This settings file was imported when the program last ran, "
+                                   "and the program ended before it could say so:\n\n"
+                                   "1 setting came back from dropped.json.\n\n"
+                                   "The box got the bus parameters.")},
+        {"reading", QStringLiteral("dropped.json was not imported: the program ended before it "
+                                   "had read the file.")},
+        {"notice", QString()},
+    };
+    for (const auto& [name, told] : cases) {
+        SCOPED_TRACE(name);
+        PrefService::remove(QStringLiteral("CAN_BAUDRATE"));
+        ASSERT_TRUE(PrefService::flush());
+        QProcess program;
+        QByteArray output;
+        QObject::connect(&program, &QProcess::readyReadStandardOutput,
+                         [&] { output += program.readAllStandardOutput(); });
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(CLOSE_QUESTION_DRIVER),
+                      {settings.filePath(), QString::number(boxPort), QLatin1String(name), path});
+        // The box answers while the program runs.
+        const bool ended = test::waitUntil([&] { return program.state() == QProcess::NotRunning; },
+                                           std::chrono::seconds(90));
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        output = driverLines(output + program.readAllStandardOutput());
+        EXPECT_TRUE(ended) << "the program runs on after \"Yes\":\n" << output.toStdString();
+        ASSERT_TRUE(output.contains("greeted\n")) << output.toStdString();
+        const QByteArray afterClose = output.mid(output.indexOf("closed\n"));
+        EXPECT_TRUE(afterClose.startsWith("closed\n")) << output.toStdString();
+        EXPECT_FALSE(afterClose.contains("shown ")) << output.toStdString();
+        EXPECT_TRUE(afterClose.endsWith("ended 0\n")) << output.toStdString();
+
+        // The next start.
+        settings.reload();
+        listenToTypeChecks();
+        imports = std::make_shared<SettingsImports>();
+        const qsizetype commandsBefore = box.commands().size();
+        ASSERT_NE(start(true), nullptr);
+        QCoreApplication::processEvents();
+        const QList<TextMessageBox*> summaries =
+            root->findChildren<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        if (told.isEmpty()) {
+            EXPECT_TRUE(summaries.isEmpty());
+        } else {
+            ASSERT_EQ(summaries.size(), 1);
+            EXPECT_EQ(summaries.first()->text(), told);
+            summaries.first()->accept();
+        }
+        const auto parameterSets = std::ranges::count_if(
+            box.commands().mid(commandsBefore),
+            [](const QByteArray& command) { return command.startsWith("WRITE_ALL_PARAMETERS"); });
+        EXPECT_EQ(parameterSets, name == std::string_view("summary") ? 1 : 0);
+        root.reset();
+    }
 }
 
 TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {

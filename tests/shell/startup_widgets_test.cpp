@@ -1,6 +1,7 @@
 // The start-up's own widgets: the splash's title, the spinner, the about dialog's logo and its
 // licence page.
 #include "shell/licence_registry.h"
+#include "shell/ui/after_open_questions.h"
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/application_logo.h"
 #include "shell/ui/circular_progress_indicator.h"
@@ -15,14 +16,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -246,6 +250,44 @@ TEST(CloseQuestion, AnAgreedCloseWaitsForTheRunningJob) {
         EXPECT_EQ(root.isVisible(), !succeeded);
         EXPECT_EQ(asked, succeeded ? 1 : 2);
     }
+}
+
+// A window closed for good (its close agreed to, its question answered "Yes") builds nothing
+// again: not for a restart asked before the close, nor for one asked after it; and a window that
+// waits behind its questions for it never comes up. Shown again, it is open again.
+TEST(RestartableRootTest, AWindowClosedForGoodBuildsNothingAgainAndShowsNothingMore) {
+    int builds = 0;
+    RestartableRoot root([&builds] {
+        ++builds;
+        return std::make_unique<QWidget>();
+    });
+    root.show();
+    QSignalSpy closing(&root, &RestartableRoot::closing);
+    QSignalSpy closed(&root, &RestartableRoot::closed);
+    QObject::connect(&root, &RestartableRoot::closed, &root,
+                     [&closing] { EXPECT_EQ(closing.size(), 1) << "closed before closing"; });
+    root.restart();
+    EXPECT_FALSE(root.hasClosed());
+    EXPECT_TRUE(root.close());
+    EXPECT_TRUE(root.hasClosed());
+    EXPECT_EQ(closed.size(), 1);
+    QSignalSpy restartAsked(&root, &RestartableRoot::restartAsked);
+    root.restart();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 1) << "built again after its close";
+    EXPECT_TRUE(restartAsked.isEmpty());
+
+    auto* message = new QDialog(&root);
+    const QPointer<QDialog> waiting(message);
+    showAfterOpenQuestions(message);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waiting.isNull()) << "a message of the closed window is still there";
+
+    root.show();
+    EXPECT_FALSE(root.hasClosed());
+    root.restart();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 2);
 }
 
 // A window manager draws the title in its own font, commonly bold, in a title bar that also holds

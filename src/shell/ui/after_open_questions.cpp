@@ -1,5 +1,7 @@
 #include "shell/ui/after_open_questions.h"
 
+#include "shell/ui/restartable_root.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QPointer>
@@ -41,6 +43,12 @@ private:
 } // namespace
 
 void showAfterOpenQuestions(QWidget* window) {
+    if (const RestartableRoot* root = RestartableRoot::of(window->parentWidget());
+        root && root->hasClosed()) {
+        // The user closed the window: nothing of it comes back, and the program ends.
+        window->deleteLater();
+        return;
+    }
     QWidget* question = QApplication::activeModalWidget();
     if (!question || question == window || !question->isVisible()) {
         window->show();
