@@ -43,6 +43,7 @@
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
+#include "support/session_process.h"
 #include "support/settings_import_quit.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
@@ -64,6 +65,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -726,6 +728,48 @@ TEST_F(SettingsImportPageTest, YesToTheCloseQuestionEndsTheProgramWhateverWaitsB
         EXPECT_EQ(parameterSets, name == std::string_view("summary") ? 1 : 0);
         root.reset();
     }
+}
+
+// On an X server without a window manager, where a window takes the keyboard only when it asks
+// for it: a summary that comes up takes it, with its OK focused, and keeps it while the window is
+// built again, so that a Return meant for it reaches no control behind it (the app bar's "restart
+// application" among them). The page built again finds no database in the folder the program's
+// first start made, and imports the demo database, its modal progress over the window, before it
+// is built once more: the keyboard comes back to the summary once the progress has gone.
+TEST_F(SettingsImportPageTest, ASummaryTakesTheKeyboardWhenItComesUpAndKeepsItThroughARestart) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    ASSERT_TRUE(PrefService::flush());
+    test::SessionProcess program; // xvfb-run, its X server and the program end together
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the X server's platform
+    program.setProcessEnvironment(environment);
+    QByteArray output;
+    QObject::connect(&program, &QProcess::readyReadStandardOutput,
+                     [&] { output += program.readAllStandardOutput(); });
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(xvfbRun,
+                  {QStringLiteral("-a"), QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(CLOSE_QUESTION_DRIVER),
+                   settings.filePath(), QString::number(boxPort), QStringLiteral("focus"), path});
+    // The box answers while the program runs.
+    ASSERT_TRUE(test::waitUntil([&] { return program.state() == QProcess::NotRunning; },
+                                std::chrono::seconds(90)))
+        << output.toStdString();
+    EXPECT_EQ(driverLines(output + program.readAllStandardOutput()),
+              "greeted\n"
+              "summary active\n"
+              "focus OK\n"
+              "greeted\n"
+              "summary active after the restart\n"
+              "read\n"
+              "restarts 2\n"
+              "ended 0\n");
 }
 
 TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {

@@ -290,6 +290,38 @@ TEST(RestartableRootTest, AWindowClosedForGoodBuildsNothingAgainAndShowsNothingM
     EXPECT_EQ(builds, 2);
 }
 
+// A restart asked with the keyboard on a control (the button that asked for it): once the window
+// is built again, the keyboard rests on the window itself, so that a Return or a Space pressed
+// meanwhile acts on no control of the new content.
+TEST(RestartableRootTest, AfterARestartTheKeyboardRestsOnNoControl) {
+    int clicks = 0;
+    RestartableRoot root([&clicks] {
+        auto content = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(content.get());
+        for (int i = 0; i < 2; ++i) {
+            auto* button = new QPushButton(QStringLiteral("restart %1").arg(i), content.get());
+            QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+            layout->addWidget(button);
+        }
+        return content;
+    });
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&root] { return root.isActiveWindow(); }));
+    root.content()->findChildren<QPushButton*>().last()->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    root.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return !rebuilt.isEmpty() && root.content()->isVisible(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &root);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(clicks, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), root.content()->findChildren<QPushButton*>().first())
+        << "Tab goes to the first control";
+}
+
 // A window manager draws the title in its own font, commonly bold, in a title bar that also holds
 // the window's icon and its shade, iconify, maximise and close buttons: the question's window
 // leaves room for them, whatever the length of its text.

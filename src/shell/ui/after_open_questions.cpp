@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace velmar {
 
@@ -40,6 +41,44 @@ private:
     QPointer<QWidget> _question;
 };
 
+// Lives with a shown window that has taken the keyboard: when a modal dialog over the window
+// behind it takes the keyboard from it (an import's progress over a page being built again), the
+// keyboard comes back to it once that dialog has gone, where the window system would give it to
+// the window behind, whose controls would take a Return or a Space meant for this one.
+class KeyboardBack : public QObject {
+public:
+    explicit KeyboardBack(QWidget* window) : QObject(window), _window(window) {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &KeyboardBack::focusMoved);
+    }
+
+private:
+    void focusMoved(QWindow* focus) {
+        // Between two windows, or away from the application: nothing to decide yet.
+        if (!focus)
+            return;
+        const bool own = focus == _window->windowHandle();
+        const QWidget* behind =
+            _window->parentWidget() ? _window->parentWidget()->window() : nullptr;
+        if (!own && focus->modality() != Qt::NonModal) {
+            // Taken by a modal dialog from this window, or from another that took it from this one.
+            _takenByDialog = _takenByDialog || _hadFocus;
+        } else if (_takenByDialog && behind && focus == behind->windowHandle()) {
+            _takenByDialog = false;
+            if (_window->isVisible()) {
+                _window->raise();
+                _window->activateWindow();
+            }
+        } else {
+            _takenByDialog = false;
+        }
+        _hadFocus = own;
+    }
+
+    QWidget* _window;
+    bool _hadFocus = true;
+    bool _takenByDialog = false;
+};
+
 } // namespace
 
 void showAfterOpenQuestions(QWidget* window) {
@@ -52,6 +91,10 @@ void showAfterOpenQuestions(QWidget* window) {
     QWidget* question = QApplication::activeModalWidget();
     if (!question || question == window || !question->isVisible()) {
         window->show();
+        // It takes the keyboard: a Return or a Space meant for it reaches nothing behind it.
+        window->raise();
+        window->activateWindow();
+        new KeyboardBack(window);
         return;
     }
     new QuestionWatch(question, window);

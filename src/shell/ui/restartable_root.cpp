@@ -123,6 +123,10 @@ void RestartableRoot::rebuild() {
     std::unique_ptr<QWidget> content = _builder();
     _content = content.release();
     layout()->addWidget(_content);
+    // The keyboard rests on the window itself, on none of its controls: a Return or a Space
+    // pressed as the content is built again (meant for the button that asked for the restart, or
+    // for a message over the window) acts on nothing, and Tab goes to the first control.
+    setFocus(Qt::OtherFocusReason);
     emit rebuilt(_content);
 }
 

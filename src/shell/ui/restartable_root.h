@@ -57,7 +57,8 @@ public:
 public slots:
     // Rebuilds the content once control is back in the event loop, so that a widget may ask for a
     // restart from its own handler. The old content is destroyed before the new one is built: it
-    // releases its ports and servers first. A window that has closed is not rebuilt.
+    // releases its ports and servers first. The window then holds the keyboard focus itself. A
+    // window that has closed is not rebuilt.
     void restart();
 
 signals:
