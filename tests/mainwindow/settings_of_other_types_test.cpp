@@ -425,6 +425,40 @@ TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreTakenOnceItIsRea
     EXPECT_EQ(toast->text(), QStringLiteral("only (.dbc,.ldf,.esf and .csv) files are supported "));
 }
 
+// Files dropped while a summary waits for its OK, and the page built again before it (the summary
+// asks for a restart): the page does not take them, and a message says which were not taken.
+TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreNamedWhenThePageGoesFirst) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(importFile(page, {{"CAN_BAUDRATE", "250KBITS"}}));
+    ASSERT_NE(summaryWhenItComes(), nullptr);
+    const QString notes = work.filePath(QStringLiteral("notes.txt"));
+    const QString layout = work.filePath(QStringLiteral("layout.json"));
+    for (const QString& path : {notes, layout})
+        ASSERT_TRUE(writeJson(path, Json::object()));
+    QSignalSpy handled(&page->dropHandler(), &FileDropHandler::dropHandled);
+    page->dropHandler().onFilesDropped({notes});
+    page->dropHandler().onFilesDropped({layout});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(handled.count(), 0) << "handled while the summary waits for its OK";
+
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    page->state().restartAppl(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !rebuilt.isEmpty(); }));
+    TextMessageBox* notTaken = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        notTaken = root->findChild<TextMessageBox*>(QStringLiteral("dropsNotTaken"));
+        return notTaken && notTaken->isVisible();
+    }));
+    EXPECT_EQ(notTaken->windowTitle(), QStringLiteral("Dropped files"));
+    EXPECT_EQ(notTaken->text(), QStringLiteral("The page was built again before it took these "
+                                               "dropped files: notes.txt, layout.json. Please drop "
+                                               "them again."));
+    EXPECT_NE(summaryWhenItComes(), nullptr) << "the summary goes with the page";
+}
+
 // Records the sizes a window takes once it is shown.
 class SizesOnceShown : public QObject {
 public:

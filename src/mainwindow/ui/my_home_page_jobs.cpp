@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
 
@@ -54,6 +55,25 @@ void MyHomePage::showImportSummary(const QString& summary, const QList<quint64>&
         _drop->hold();
         connect(box, &QDialog::finished, _drop, &FileDropHandler::release);
     }
+    showAfterOpenQuestions(box);
+}
+
+void MyHomePage::tellDropsNotTaken(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    // On the root, which outlives the page.
+    QWidget* owner = RestartableRoot::of(this);
+    auto* box = new TextMessageBox(
+        QMessageBox::Information, QStringLiteral("Dropped files"),
+        QStringLiteral("The page was built again before it took these dropped files: %1. Please "
+                       "drop them again.")
+            .arg(names.join(QStringLiteral(", "))),
+        owner ? owner : this);
+    box->setObjectName(QStringLiteral("dropsNotTaken"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
     showAfterOpenQuestions(box);
 }
 
