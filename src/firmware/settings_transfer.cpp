@@ -321,9 +321,13 @@ QString SettingsTransfer::afterRestart(const QStringList& changed,
     }
     if (count == 0)
         return {};
-    return QStringLiteral(" These take effect after a restart (\"restart application\" in the app "
-                          "bar): %1.")
-        .arg(settings_import_summary::listedByName(later, count));
+    // The settings page lies over the app bar.
+    const QString where =
+        _appBarCovered && _appBarCovered()
+            ? QStringLiteral("leave the settings page, then \"restart application\" in the app bar")
+            : QStringLiteral("\"restart application\" in the app bar");
+    return QStringLiteral(" These take effect after a restart (%1): %2.")
+        .arg(where, settings_import_summary::listedByName(later, count));
 }
 
 std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {

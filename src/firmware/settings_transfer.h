@@ -45,6 +45,9 @@ public:
     // Waits for nothing: the imports it chose go on, told by the page built next.
     ~SettingsTransfer() override;
     void setBox(BoxCommandSink* box) { _box = box; }
+    // Whether the page that shows the summaries covers the app bar (its settings page is open):
+    // a summary then says to leave that page for the app bar's restart.
+    void setAppBarCovered(std::function<bool()> covered) { _appBarCovered = std::move(covered); }
     // The imports this page tells, which outlive it: their summaries say SettingsImports::told
     // once the user has read them.
     const std::shared_ptr<SettingsImports>& imports() const { return _imports; }
@@ -115,6 +118,7 @@ private:
     std::shared_ptr<SettingsImports> _imports;
     // The imports chosen here whose chooser waits for their end, by import.
     QHash<quint64, std::function<void(bool)>> _done;
+    std::function<bool()> _appBarCovered;
     bool _leaving = false;
     bool _boxGreeted = false;
 };

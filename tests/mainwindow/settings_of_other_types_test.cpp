@@ -333,6 +333,25 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     EXPECT_TRUE(summaries().first()->isVisible());
 }
 
+// A summary that comes over the settings page, which covers the app bar, says to leave that page
+// for the app bar's "restart application".
+TEST_F(SettingsImportPageTest, ASummaryOverTheSettingsPageSaysToLeaveItForTheRestart) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    page->runMenuEntry(AppBarActionsEnum::setting);
+    ASSERT_NE(page->settingsPage(), nullptr);
+    ASSERT_TRUE(importFile(page, {{"MEMORY_PREF_TAG", 16777216}}));
+    TextMessageBox* summary = summaryWhenItComes();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(),
+              QStringLiteral("1 setting came back from in.json.\n\n"
+                             "The box got the bus parameters. These take effect after a restart "
+                             "(leave the settings page, then \"restart application\" in the app "
+                             "bar): Trace Memory Buffer Size."));
+}
+
 // A summary that arrives while the window asks "Do you want to close?" waits behind the question:
 // the question keeps the top and the keyboard until it is answered, and the summary comes up once
 // it has been, with its OK focused.

@@ -111,6 +111,8 @@ void MyHomePage::startJobs() {
                 _setup.dialogs->showMessage(caption, text);
             });
     connect(_jobs, &HomePageJobs::settingsImported, this, &MyHomePage::showImportSummary);
+    _jobs->settingsTransfer().setAppBarCovered(
+        [this] { return _settingsPage && _settingsPage->isVisible(); });
     const auto jobBanner = [this](QRgb colour) {
         return [this, colour](const QString& text) {
             SnackBar::showBanner(this, text, colour, QString::fromLatin1(snack_sources::JOBS));
