@@ -178,7 +178,7 @@ void SettingsImports::takeUntoldOfEarlierRuns() {
             earlier.append({_nextId++, path, *origin,
                             text == QLatin1String(NOT_READ) ? QString() : text, true});
     }
-    if (!whole) {
+    if (!whole || earlier.isEmpty()) {
         // Edited by hand or cut off: it tells nothing, and nothing of it is kept.
         PrefService::remove(key);
         return;

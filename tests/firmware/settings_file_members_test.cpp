@@ -422,6 +422,7 @@ TEST_F(ImportFixture, ARecordOfImportsNotToldIsReadOnlyWhole) {
         {"cut off", entry(0) + QStringList{"/cut.json", "menu"}, {}},
         {"a count that is no number", QStringList{"", "left out", "many"} + entry(0), {}},
         {"a count that is not first", entry(0) + QStringList{"", "left out", "3"}, {}},
+        {"a count alone", {"", "left out", "3"}, {}},
         {"twenty",
          twenty,
          {"4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
