@@ -4,8 +4,9 @@
 // driver brings about what the case names, asks to close the window and, while "Do you want to
 // close?" is open, answers "Yes" once the case's moment has come. It prints on stdout, one a line
 // after "@ " (the program prints lines of its own), "greeted" once the page has greeted its box,
-// "closed" once the window closes, "shown <object name>: <title>" for every window that comes up
-// after that, and "ended <exit code>" once the program's event loop has ended.
+// "asked" once the question is open, "shown <object name>: <title>" for every window that comes up
+// after that, "closed" once the window closes, and "ended <exit code>" once the program's event
+// loop has ended.
 //
 // Cases, all brought about while the question is open:
 //   summary  <file> is dropped; its import ends, and its summary waits behind the question
@@ -64,15 +65,15 @@ RestartableRoot* mainWindow() {
     return nullptr;
 }
 
-// Tells every window that comes up once the main window has closed.
-class ShownAfterClose : public QObject {
+// Tells every window that comes up once the close question is open.
+class ShownAfterQuestion : public QObject {
 public:
-    bool closed = false;
+    bool asked = false;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         const auto* widget = qobject_cast<QWidget*>(watched);
-        if (closed && event->type() == QEvent::Show && widget && widget->isWindow())
+        if (asked && event->type() == QEvent::Show && widget && widget->isWindow())
             say(QStringLiteral("shown %1: %2").arg(widget->objectName(), widget->windowTitle()));
         return false;
     }
@@ -87,7 +88,7 @@ public:
         _tick.start(10);
     }
 
-    ShownAfterClose shown;
+    ShownAfterQuestion shown;
     std::optional<test::HeldPoolThreads> held;
 
 private:
@@ -108,10 +109,8 @@ private:
             say(QStringLiteral("greeted"));
             if (_phase > 0)
                 return; // the page built again
-            connect(root, &RestartableRoot::closing, this, [this] {
-                shown.closed = true;
-                say(QStringLiteral("closed"));
-            });
+            connect(root, &RestartableRoot::closing, this,
+                    [this] { say(QStringLiteral("closed")); });
             if (_case == QLatin1String("focus")) {
                 root->activateWindow();
                 return;
@@ -127,6 +126,8 @@ private:
             !question->isVisible())
             return;
         if (!std::exchange(_caseBegun, true)) {
+            say(QStringLiteral("asked"));
+            shown.asked = true;
             if (_case == QLatin1String("summary")) {
                 _page->dropHandler().onFilesDropped({_file});
                 return;

@@ -712,9 +712,9 @@ QByteArray driverLines(const QByteArray& output) {
 
 // The program as a program of its own, its window closed with "Yes" while something waits behind
 // "Do you want to close?": a settings import's summary, a settings file still being read, a notice
-// of the page. No window comes up after "Yes", and the program ends through its own event loop, its
-// box link and relay server with it. What the summary would have told, and that a file was not
-// read, the page of the next start tells, once.
+// of the page. No window comes up over the question nor after "Yes", and the program ends through
+// its own event loop, its box link and relay server with it. What the summary would have told, and
+// that a file was not read, the page of the next start tells, once.
 TEST_F(SettingsImportPageTest, YesToTheCloseQuestionEndsTheProgramWhateverWaitsBehindIt) {
     test::FakeBox box(boxLinkCipher());
     connectTo(box);
@@ -754,10 +754,8 @@ TEST_F(SettingsImportPageTest, YesToTheCloseQuestionEndsTheProgramWhateverWaitsB
         output = driverLines(output + program.readAllStandardOutput());
         EXPECT_TRUE(ended) << "the program runs on after \"Yes\":\n" << output.toStdString();
         ASSERT_TRUE(output.contains("greeted\n")) << output.toStdString();
-        const QByteArray afterClose = output.mid(output.indexOf("closed\n"));
-        EXPECT_TRUE(afterClose.startsWith("closed\n")) << output.toStdString();
-        EXPECT_FALSE(afterClose.contains("shown ")) << output.toStdString();
-        EXPECT_TRUE(afterClose.endsWith("ended 0\n")) << output.toStdString();
+        // Nothing comes up over the question, nor after it.
+        EXPECT_TRUE(output.endsWith("asked\nclosed\nended 0\n")) << output.toStdString();
 
         // The next start.
         settings.reload();
