@@ -4,9 +4,9 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QList>
 #include <QPointer>
 #include <QWidget>
-#include <QWindow>
 
 namespace velmar {
 
@@ -41,42 +41,47 @@ private:
     QPointer<QWidget> _question;
 };
 
-// Lives with a shown window that has taken the keyboard: when a modal dialog over the window
-// behind it takes the keyboard from it (an import's progress over a page being built again), the
-// keyboard comes back to it once that dialog has gone, where the window system would give it to
-// the window behind, whose controls would take a Return or a Space meant for this one.
+// Lives with a shown window that has taken the keyboard: a modal dialog that comes up while the
+// window has it (an import's progress over a page being built again) takes it, and once the last
+// such dialog has gone the keyboard comes back to this window. The window system would hand it to
+// the window behind, or to none, and a Return or a Space meant for this window would reach a
+// control behind it.
 class KeyboardBack : public QObject {
 public:
     explicit KeyboardBack(QWidget* window) : QObject(window), _window(window) {
-        connect(qApp, &QGuiApplication::focusWindowChanged, this, &KeyboardBack::focusMoved);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide)
+            return false;
+        auto* dialog = qobject_cast<QWidget*>(watched);
+        if (!dialog || dialog == _window || !dialog->isWindow() || !dialog->isModal())
+            return false;
+        _over.removeAll(nullptr);
+        if (event->type() == QEvent::Show) {
+            if (!_over.contains(dialog) && (_window->isActiveWindow() || !_over.isEmpty()))
+                _over.append(dialog);
+        } else if (_over.removeAll(dialog) > 0 && _over.isEmpty()) {
+            // Once the dialog is hidden, and the window system has handed the keyboard on.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (_over.isEmpty() && _window->isVisible()) {
+                        _window->raise();
+                        _window->activateWindow();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
     }
 
 private:
-    void focusMoved(QWindow* focus) {
-        // Between two windows, or away from the application: nothing to decide yet.
-        if (!focus)
-            return;
-        const bool own = focus == _window->windowHandle();
-        const QWidget* behind =
-            _window->parentWidget() ? _window->parentWidget()->window() : nullptr;
-        if (!own && focus->modality() != Qt::NonModal) {
-            // Taken by a modal dialog from this window, or from another that took it from this one.
-            _takenByDialog = _takenByDialog || _hadFocus;
-        } else if (_takenByDialog && behind && focus == behind->windowHandle()) {
-            _takenByDialog = false;
-            if (_window->isVisible()) {
-                _window->raise();
-                _window->activateWindow();
-            }
-        } else {
-            _takenByDialog = false;
-        }
-        _hadFocus = own;
-    }
-
     QWidget* _window;
-    bool _hadFocus = true;
-    bool _takenByDialog = false;
+    // The modal dialogs over the window behind that took the keyboard from this one, in turn.
+    QList<QPointer<QWidget>> _over;
 };
 
 } // namespace
