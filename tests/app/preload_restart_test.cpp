@@ -25,10 +25,12 @@
 
 #include <QFuture>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
 #include <memory>
@@ -58,7 +60,13 @@ TEST(PreloadRestart, AWindowRestartedAndClosedDuringItsReadLeavesItToItsWorker) 
     const quint16 boxPort = 0;
     StartupServices startup = applicationStartup(
         test::applicationPageSetup(dialogs, context, timers, filterText, boxPort));
-    // Each read waits on its worker until the test lets it go on.
+    // Each read waits on its worker until the test lets it go on. Qt's raster engine also fills
+    // and scales on the global pool, and waits for it: the splash is drawn on threads the held
+    // reads leave free, also where the pool has one thread for one core.
+    QThreadPool& pool = *QThreadPool::globalInstance();
+    const int threads = pool.maxThreadCount();
+    pool.setMaxThreadCount(std::max(threads, 4));
+    const auto restoreThreads = qScopeGuard([&pool, threads] { pool.setMaxThreadCount(threads); });
     std::promise<void> release;
     const std::shared_future<void> released = release.get_future().share();
     const auto reads = std::make_shared<std::atomic<int>>(0);
