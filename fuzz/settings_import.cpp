@@ -130,6 +130,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     DroppingSink box;
     SettingsTransfer transfer(&box);
+    // Each summary read at once: the store keeps no record of imports to tell.
+    QObject::connect(&transfer, &SettingsTransfer::imported, &transfer,
+                     [&transfer](const QString&, const QList<quint64>& imports) {
+                         transfer.imports()->told(imports);
+                     });
     const auto from =
         origin & 1 ? SettingsTransfer::Origin::DroppedFile : SettingsTransfer::Origin::Menu;
     PrefService::clear();

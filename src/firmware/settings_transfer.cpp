@@ -10,6 +10,7 @@
 #include "platform/file_replace.h"
 #include "platform/secret_store.h"
 #include "shell/application_version.h"
+#include "shell/number_texts.h"
 #include "shell/pref_service.h"
 #include "shell/setting_names.h"
 
@@ -96,26 +97,6 @@ const QSet<QString>& appliedWithTheBusParameters() {
         return applied;
     }();
     return settings;
-}
-
-// The changed settings that the page reads only when it is built, but for `applied`.
-QString afterRestart(const QStringList& changed, const QSet<QString>& applied) {
-    // The first ones named and the rest counted, not copied: an import may change tens of
-    // thousands of layout slots.
-    QStringList later;
-    qsizetype count = 0;
-    for (const QString& key : changed) {
-        if (applied.contains(key))
-            continue;
-        if (later.size() < settings_import_summary::LISTED_NAMES)
-            later.append(key);
-        ++count;
-    }
-    if (count == 0)
-        return {};
-    return QStringLiteral(" These take effect after a restart (\"restart application\" in the app "
-                          "bar): %1.")
-        .arg(settings_import_summary::listedByName(later, count));
 }
 
 QString text(const char* key, const char* fallback) {
@@ -216,12 +197,20 @@ void SettingsTransfer::boxGreeted() {
 void SettingsTransfer::tellEndedImports() {
     if (_leaving)
         return;
-    const auto tellsHere = [this](const SettingsImports::Ended& ended) {
+    // The bus parameters go to this page's box once the box can take them.
+    const bool boxTakes = !_box || _boxGreeted;
+    const auto tellsEarlierRun = [boxTakes](const SettingsImports::EarlierRun& earlier) {
+        return boxTakes || (earlier.leftOut == 0 &&
+                            std::ranges::all_of(earlier.imports, &SettingsImports::Ended::notRead));
+    };
+    if (const std::optional<SettingsImports::EarlierRun> earlier =
+            _imports->takeOfEarlierRun(tellsEarlierRun))
+        tellEarlierRun(*earlier);
+    const auto tellsHere = [this, boxTakes](const SettingsImports::Ended& ended) {
         if (ended.starter)
             return ended.starter == this;
-        // Chosen on a page that has gone. The bus parameters it brings go to this page's box
-        // once the box can take them; a refusal has nothing for the box.
-        return !ended.reading.refusal.isEmpty() || !_box || _boxGreeted;
+        // Chosen on a page that has gone; a refusal has nothing for the box.
+        return !ended.reading.refusal.isEmpty() || boxTakes;
     };
     while (std::optional<SettingsImports::Ended> ended = _imports->takeEnded(tellsHere)) {
         const bool whole = tell(*ended);
@@ -244,41 +233,102 @@ bool SettingsTransfer::tell(const SettingsImports::Ended& ended) {
             emit messageRequested(QStringLiteral("Settings import"), refusal);
         return false;
     }
-    const QString taken =
-        ended.ofEarlierRun
-            ? ended.cameBack + QStringLiteral("\n\nThe program ended before it said so.")
-            : ended.cameBack;
     if (!_box) {
-        // This page was built with the settings of an import of a run that has ended.
-        if (ended.ofEarlierRun) {
-            emit imported(taken);
-            return true;
-        }
-        emit imported(taken + QStringLiteral("\n\nThe page is built again with them."));
+        emit imported(ended.cameBack + QStringLiteral("\n\nThe page is built again with them."),
+                      {ended.id});
         emit softRestartRequested();
         return true;
     }
-    const std::optional<QString> command = writeAllParameters(ended.origin);
-    if (!command) {
-        emit imported(
-            taken +
-            QStringLiteral("\n\nThe box did not get the bus parameters: \"%1\" under %2 holds "
-                           "fewer than four identifiers.")
-                .arg(text(sk::ISOTP_TAG, ""),
-                     setting_names::of(QString::fromLatin1(sk::ISOTP_TAG))) +
-            afterRestart(ended.changed, {}));
-        return false;
+    const Sent sent = sendBusParameters(ended.origin, ended.changed);
+    emit imported(ended.cameBack + sent.text, {ended.id});
+    return sent.reached;
+}
+
+void SettingsTransfer::tellEarlierRun(const SettingsImports::EarlierRun& earlier) {
+    QList<quint64> ids;
+    QStringList told;
+    const SettingsImports::Ended* latestStored = nullptr;
+    qsizetype stored = 0;
+    for (const SettingsImports::Ended& import : earlier.imports) {
+        ids.append(import.id);
+        if (import.notRead) {
+            told << QStringLiteral("%1 was not imported: the program ended before it had read "
+                                   "the file.")
+                        .arg(QFileInfo(import.path).fileName());
+            continue;
+        }
+        told << import.cameBack;
+        latestStored = &import;
+        ++stored;
     }
+    if (stored > 0)
+        told.prepend(stored == 1 ? QStringLiteral("This settings file was imported when the "
+                                                  "program last ran, and the program ended "
+                                                  "before it could say so:")
+                                 : QStringLiteral("These settings files were imported when the "
+                                                  "program last ran, and the program ended "
+                                                  "before it could say so:"));
+    if (earlier.leftOut > 0)
+        told << (earlier.leftOut == 1
+                     ? QStringLiteral("1 earlier import is not listed: the program keeps the "
+                                      "latest %1.")
+                           .arg(SettingsImports::MAX_UNTOLD)
+                     : QStringLiteral("%1 earlier imports are not listed: the program keeps the "
+                                      "latest %2.")
+                           .arg(number_texts::count(earlier.leftOut))
+                           .arg(SettingsImports::MAX_UNTOLD));
+    QString summary = told.join(QStringLiteral("\n\n"));
+    // The page was built with the settings they stored: the box gets them once.
+    if (stored > 0 || earlier.leftOut > 0)
+        summary +=
+            _box ? sendBusParameters(latestStored ? latestStored->origin : Origin::Menu, {}).text
+                 : QStringLiteral("\n\nThe box did not get the bus parameters: this page "
+                                  "has no link to a box.");
+    emit imported(summary, ids);
+}
+
+SettingsTransfer::Sent SettingsTransfer::sendBusParameters(Origin origin,
+                                                           const QStringList& changed) {
+    const std::optional<QString> command = writeAllParameters(origin);
+    if (!command)
+        return {QStringLiteral("\n\nThe box did not get the bus parameters: \"%1\" under %2 holds "
+                               "fewer than four identifiers.")
+                        .arg(text(sk::ISOTP_TAG, ""),
+                             setting_names::of(QString::fromLatin1(sk::ISOTP_TAG))) +
+                    afterRestart(changed, {}),
+                false};
     emit connectionTypeChanged(
         PrefService::get(QString::fromLatin1(keys::CONNECTION_TYPE)).toLongLong());
     const bool sent = _box->sendList(command->toLatin1());
-    emit imported(
-        taken +
-        (sent ? QStringLiteral("\n\nThe box got the bus parameters.")
-              : QStringLiteral("\n\nThe bus parameters did not reach the box: its link "
-                               "is closed.")) +
-        afterRestart(ended.changed, sent ? appliedWithTheBusParameters() : QSet<QString>()));
-    return sent;
+    return {(sent ? QStringLiteral("\n\nThe box got the bus parameters.")
+                  : QStringLiteral("\n\nThe bus parameters did not reach the box: its link "
+                                   "is closed.")) +
+                afterRestart(changed, sent ? appliedWithTheBusParameters() : QSet<QString>()),
+            sent};
+}
+
+QString SettingsTransfer::afterRestart(const QStringList& changed,
+                                       const QSet<QString>& applied) const {
+    // The first ones named and the rest counted, not copied: an import may change tens of
+    // thousands of layout slots.
+    QStringList later;
+    qsizetype count = 0;
+    for (const QString& key : changed) {
+        if (applied.contains(key))
+            continue;
+        if (later.size() < settings_import_summary::LISTED_NAMES)
+            later.append(key);
+        ++count;
+    }
+    if (count == 0)
+        return {};
+    // The settings page lies over the app bar.
+    const QString where =
+        _appBarCovered && _appBarCovered()
+            ? QStringLiteral("leave the settings page, then \"restart application\" in the app bar")
+            : QStringLiteral("\"restart application\" in the app bar");
+    return QStringLiteral(" These take effect after a restart (%1): %2.")
+        .arg(where, settings_import_summary::listedByName(later, count));
 }
 
 std::optional<QString> SettingsTransfer::writeAllParameters(Origin origin) {

@@ -4,7 +4,9 @@
 #include "firmware/settings_imports.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -21,11 +23,11 @@ class ImportDialogs;
 // key order; characters beyond ISO-8859-1 (a path in Cyrillic or Chinese) are written as JSON \u
 // escapes. What an import takes is settings_import_reading.h's; the import itself is a job of
 // SettingsImports, which outlives the page. This page tells how the imports it chose ended, and
-// those chosen on a page before it that ended after that page had gone, also in a run of the
-// program that has ended (once its box has greeted, when it has a box port): the summary, and
-// after every import the box's whole set of bus parameters in one "WRITE_ALL_PARAMETERS", or,
-// without a box port, a rebuild of the page (none for an import of an ended run, whose settings
-// the page was built with).
+// those chosen on a page before it that ended after that page had gone (once its box has greeted,
+// when it has a box port): the summary, and after every import the box's whole set of bus
+// parameters in one "WRITE_ALL_PARAMETERS", or, without a box port, a rebuild of the page. The
+// imports of a run of the program that ended before their summaries were read are told in one
+// summary, with one "WRITE_ALL_PARAMETERS" (the page was built with their settings).
 class SettingsTransfer : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +45,12 @@ public:
     // Waits for nothing: the imports it chose go on, told by the page built next.
     ~SettingsTransfer() override;
     void setBox(BoxCommandSink* box) { _box = box; }
+    // Whether the page that shows the summaries covers the app bar (its settings page is open):
+    // a summary then says to leave that page for the app bar's restart.
+    void setAppBarCovered(std::function<bool()> covered) { _appBarCovered = std::move(covered); }
+    // The imports this page tells, which outlive it: their summaries say SettingsImports::told
+    // once the user has read them.
+    const std::shared_ptr<SettingsImports>& imports() const { return _imports; }
     // The page is about to be rebuilt: an import that ends from now on is told by the rebuilt
     // page, not over this one.
     void leavePage();
@@ -74,9 +82,10 @@ public:
 
 signals:
     void toastRequested(const QString& text, int milliseconds);
-    // What an applied import did, for the user once: how many settings came back, what was left
-    // out and why, and which settings take effect only after a restart.
-    void imported(const QString& summary);
+    // What applied imports did, for the user once: how many settings came back, what was left
+    // out and why, and which settings take effect only after a restart. `imports` are the ids of
+    // the imports it tells, for SettingsImports::told once the user has read it.
+    void imported(const QString& summary, const QList<quint64>& imports);
     // A message the user must acknowledge.
     void messageRequested(const QString& title, const QString& text);
     // restartAppl(false): the import was applied while no box port exists.
@@ -90,11 +99,26 @@ private:
     // Tells the user how an import ended and sends the box the bus parameters; what importFile's
     // `done` learns.
     bool tell(const SettingsImports::Ended& ended);
+    // Tells the imports of a run that ended before their summaries were read.
+    void tellEarlierRun(const SettingsImports::EarlierRun& earlier);
+    // What the summary says of the bus parameters sent to the box (a text that starts with its
+    // paragraph's break), and whether they reached it.
+    struct Sent {
+        QString text;
+        bool reached = false;
+    };
+    // Sends the box the bus parameters of the stored settings; `changed`: the settings the
+    // import changed, of which those that the bus parameters do not apply wait for a restart.
+    Sent sendBusParameters(Origin origin, const QStringList& changed);
+    // The sentence that names the settings of `changed` that take effect after a restart, but
+    // for `applied`; empty when none does.
+    QString afterRestart(const QStringList& changed, const QSet<QString>& applied) const;
 
     BoxCommandSink* _box;
     std::shared_ptr<SettingsImports> _imports;
     // The imports chosen here whose chooser waits for their end, by import.
     QHash<quint64, std::function<void(bool)>> _done;
+    std::function<bool()> _appBarCovered;
     bool _leaving = false;
     bool _boxGreeted = false;
 };

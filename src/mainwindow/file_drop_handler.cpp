@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <utility>
+
 namespace velmar {
 
 namespace {
@@ -39,6 +41,13 @@ void FileDropHandler::release() {
         return;
     _waitsForRelease = false;
     next();
+}
+
+QStringList FileDropHandler::takeWaiting() {
+    QStringList waiting = std::exchange(_files, {});
+    while (!_drops.isEmpty())
+        waiting.append(_drops.dequeue());
+    return waiting;
 }
 
 void FileDropHandler::endDrop() {

@@ -54,6 +54,9 @@ public:
     // Holds counted: each hold() is ended by one release().
     void hold();
     void release();
+    // The dropped files not yet handled, the rest of the drop being handled and the drops after
+    // it, which the handler then forgets: its page goes before it takes them.
+    QStringList takeWaiting();
 
     // The part of the file name from its last "." on; empty without one.
     static QString extensionOf(const QString& path);

@@ -68,8 +68,9 @@ signals:
     void progressChanged(bool scrollIntoView);
     void toastRequested(const QString& text, int milliseconds);
     void messageRequested(const QString& title, const QString& text);
-    // What a settings import did, to be shown once (it may be followed by a rebuild of the page).
-    void settingsImported(const QString& summary);
+    // What settings imports did, to be shown once (it may be followed by a rebuild of the page);
+    // the user's reading of it is told to SettingsImports::told with `imports`.
+    void settingsImported(const QString& summary, const QList<quint64>& imports);
     void infoBanner(const QString& text);
     void successBanner(const QString& text);
     void errorBanner(const QString& text);

@@ -89,8 +89,8 @@ public:
     // texts. Entries of any other type (maps, null, lists of variants) are not written.
     static void setDefaultValues(const QList<std::pair<QString, QVariant>>& values);
 
-    // How many changes the store has taken (each set or removal of a key, each clear): a later
-    // change has a larger count.
+    // How many changes the store has taken (each set of a key to another value than it holds,
+    // each removal of a key it holds, each clear): a later change has a larger count.
     static quint64 changeCount();
     // What setValuesUnchangedSince() did with the keys it was given.
     struct UnchangedSince {

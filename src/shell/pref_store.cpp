@@ -119,7 +119,10 @@ QStringList PrefStore::keys() const {
 
 void PrefStore::set(const QString& key, Json value) {
     const PrefValues::FoundSlot found = _values.slot(utf8(key));
-    found.slot.setAt = ++_changeCount;
+    // A write of the value held (a page built again writes its defaults) changes no value: it
+    // counts as no change.
+    if (!found.slot.value || *found.slot.value != value)
+        found.slot.setAt = ++_changeCount;
     setFound(found, std::move(value));
 }
 
@@ -159,7 +162,9 @@ void PrefStore::reserve(std::size_t count) {
 
 void PrefStore::remove(const QString& key) {
     std::string name = utf8(key);
-    _removedAt[name] = ++_changeCount;
+    // Removing a key that holds no value counts as no change.
+    if (const PrefValues::Slot* slot = _values.findSlot(name); slot && slot->value)
+        _removedAt[name] = ++_changeCount;
     forget(std::move(name), PrefChanges::Kind::Remove);
 }
 

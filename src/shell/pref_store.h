@@ -63,8 +63,9 @@ public:
     }
 
     void set(const QString& key, Json value);
-    // How many times a key was set or removed, or all were cleared, since the store was made:
-    // where a change lies in their order.
+    // How many times a key's value was changed (set to another value, or removed), or all were
+    // cleared, since the store was made: where a change lies in their order. A set to the value
+    // held, or a removal of a key not held, is no change.
     quint64 changeCount() const { return _changeCount; }
     // What setUnlessChangedSince() did.
     enum class Outcome { Changed, Unchanged, Kept };

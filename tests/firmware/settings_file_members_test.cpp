@@ -277,19 +277,21 @@ TEST_F(ImportFixture, WhatWasReadIsInTheSettingsFileWhenTheProgramQuits) {
 // An import stored as the program quits, dropped on a page before: the program ends before any page
 // has told it, and the box has not got the bus parameters it brings. The page of the next start
 // tells it: with a box port once the box has greeted, and the box then gets the bus parameters
-// once; without one it says what came back, the page being built with it. Once told, the record of
-// it is gone, and the start after tells nothing. The record is the machine's own: an export leaves
-// it out, an import never takes it.
+// once; without one it says what came back and that the box did not get them, the page being
+// built with it. The record of it stays until the user has read that summary: the start after a
+// summary left unread tells it again, the start after one that was read tells nothing. The record
+// is the machine's own: an export leaves it out, an import never takes it.
 TEST_F(ImportFixture, AnImportStoredAsTheProgramQuitsIsToldAtTheNextStart) {
     const QString untold = QString::fromLatin1(settings_file_keys::SETTINGS_IMPORTS_UNTOLD);
     const QString path = folder.filePath(QStringLiteral("in.json"));
     writeBytes(path, R"({"CAN_BAUDRATE":"1MBITS","SEED_KEY_PROGRAM":"/tmp/x",)"
                      R"("CAN1_FD_payload":"CAN_PLSIZE_7"})");
-    const QString cameBack =
+    const QString told =
+        "This settings file was imported when the program last ran, and the program ended "
+        "before it could say so:\n\n"
         "2 settings came back from in.json.\n\n"
         "Left out:\n"
-        "- Seed/Key program: it names a program or library to run, or a file that one reads\n\n"
-        "The program ended before it said so.";
+        "- Seed/Key program: it names a program or library to run, or a file that one reads";
     for (const bool withBox : {true, false}) {
         SCOPED_TRACE(withBox ? "with a box port" : "without a box port");
         PrefService::clear();
@@ -303,69 +305,156 @@ TEST_F(ImportFixture, AnImportStoredAsTheProgramQuitsIsToldAtTheNextStart) {
         EXPECT_EQ(settings_import::refusalReason(untold),
                   QStringLiteral("it records the state of this machine"));
 
-        const auto imports = std::make_shared<SettingsImports>();
-        test::RecordingBoxSink nextBox;
-        SettingsTransfer next(withBox ? &nextBox : nullptr, imports);
-        QSignalSpy imported(&next, &SettingsTransfer::imported);
-        QSignalSpy rebuilds(&next, &SettingsTransfer::softRestartRequested);
-        QCoreApplication::processEvents();
-        if (withBox) {
-            EXPECT_TRUE(imported.isEmpty()) << "told before the box greeted";
-            EXPECT_TRUE(PrefService::get(untold).isValid());
-            next.boxGreeted();
+        for (const bool read : {false, true}) {
+            SCOPED_TRACE(read ? "the summary read" : "the summary left unread");
+            test::RecordingBoxSink nextBox;
+            SettingsTransfer next(withBox ? &nextBox : nullptr,
+                                  std::make_shared<SettingsImports>());
+            QSignalSpy imported(&next, &SettingsTransfer::imported);
+            QSignalSpy rebuilds(&next, &SettingsTransfer::softRestartRequested);
+            QCoreApplication::processEvents();
+            if (withBox) {
+                EXPECT_TRUE(imported.isEmpty()) << "told before the box greeted";
+                next.boxGreeted();
+            }
+            ASSERT_EQ(imported.size(), 1);
+            if (withBox) {
+                EXPECT_EQ(imported.at(0).at(0).toString(),
+                          told + "\n\nThe box got the bus parameters.");
+                // A dropped file: the payload that no size names is -1.
+                EXPECT_EQ(
+                    nextBox.commands,
+                    QByteArrayList{"WRITE_ALL_PARAMETERS[83, 69, 84, 95, 86, 65, 82, 73, 65, 78, "
+                                   "84, 67]CONNECTION_TYPE0ISOTP_TAG000005000000050100000500000"
+                                   "00501CAN_FD_BAUDRATE0CAN_BAUDRATE7LIN_BAUDRATE00019200CANFD_"
+                                   "PREF_TAG0CAN1_FD_payload-1isoTp_payload0CAN_FD_Nominal_"
+                                   "BAUDRATE0"});
+            } else {
+                EXPECT_EQ(imported.at(0).at(0).toString(),
+                          told + "\n\nThe box did not get the bus parameters: this page has no "
+                                 "link to a box.");
+            }
+            EXPECT_TRUE(rebuilds.isEmpty());
+            EXPECT_TRUE(PrefService::get(untold).isValid()) << "gone before it was read";
+            if (read)
+                next.imports()->told(imported.at(0).at(1).value<QList<quint64>>());
+            EXPECT_EQ(PrefService::get(untold).isValid(), !read);
+            // The next start.
+            ASSERT_TRUE(PrefService::flush());
+            settings.reload();
         }
-        ASSERT_EQ(imported.size(), 1);
-        if (withBox) {
-            EXPECT_EQ(imported.at(0).at(0).toString(),
-                      cameBack + "\n\nThe box got the bus parameters.");
-            // A dropped file: the payload that no size names is -1.
-            EXPECT_EQ(nextBox.commands,
-                      QByteArrayList{"WRITE_ALL_PARAMETERS[83, 69, 84, 95, 86, 65, 82, 73, 65, 78, "
-                                     "84, 67]CONNECTION_TYPE0ISOTP_TAG000005000000050100000500000"
-                                     "00501CAN_FD_BAUDRATE0CAN_BAUDRATE7LIN_BAUDRATE00019200CANFD_"
-                                     "PREF_TAG0CAN1_FD_payload-1isoTp_payload0CAN_FD_Nominal_"
-                                     "BAUDRATE0"});
-        } else {
-            EXPECT_EQ(imported.at(0).at(0).toString(), cameBack);
-        }
-        EXPECT_TRUE(rebuilds.isEmpty());
-        EXPECT_FALSE(PrefService::get(untold).isValid());
-
-        settings.reload();
-        SettingsTransfer after(&nextBox, std::make_shared<SettingsImports>());
+        SettingsTransfer after(&box, std::make_shared<SettingsImports>());
         QSignalSpy toldAfter(&after, &SettingsTransfer::imported);
         after.boxGreeted();
         EXPECT_TRUE(toldAfter.isEmpty());
     }
 }
 
-// A record of imports not told that is edited by hand, or written by another version: an entry of
-// an unknown kind and a cut-off one are left out, and no more than the 16 first are told.
-TEST_F(ImportFixture, ARecordOfImportsNotToldIsReadWithinItsBounds) {
-    QStringList record;
-    for (int i = 0; i < 20; ++i)
-        record << QStringLiteral("/in%1.json").arg(i)
-               << (i == 1 ? QStringLiteral("elsewhere") : QStringLiteral("menu"))
-               << QStringLiteral("%1 settings came back from in%1.json.").arg(i);
-    record << QStringLiteral("/cut.json") << QStringLiteral("menu");
+// The imports of a run that ended before their summaries were read, many of them, the last one
+// not read yet when it ended: the record keeps the latest 16 and counts those it leaves out, and
+// the next start tells them all in one summary that names each file, and sends the box the bus
+// parameters once, which the last import stored brings.
+TEST_F(ImportFixture, TheImportsOfAnEndedRunAreToldInOneSummaryWithOneCommand) {
     const QString untold = QString::fromLatin1(settings_file_keys::SETTINGS_IMPORTS_UNTOLD);
-    PrefService::setStringList(untold, record);
+    QStringList files;
+    for (int i = 0; i < 20; ++i) {
+        files.append(folder.filePath(QStringLiteral("in%1.json").arg(i)));
+        writeBytes(files.last(),
+                   i == 19 ? R"({"CAN_BAUDRATE":"1MBITS"})" : R"({"CAN_BAUDRATE":"250KBITS"})");
+    }
+    const QString late = folder.filePath(QStringLiteral("late.json"));
+    writeBytes(late, R"({"CAN_BAUDRATE":"125KBITS"})");
+    ASSERT_TRUE(PrefService::flush());
+    ASSERT_EQ(test::quitAfterReading(settings.filePath(), QStringLiteral("dropped"), files, {late}),
+              0);
+    settings.reload();
+    EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
 
-    SettingsTransfer next(nullptr, std::make_shared<SettingsImports>());
-    QStringList told;
-    QObject::connect(&next, &SettingsTransfer::imported,
-                     [&told](const QString& summary) { told.append(summary.section(u' ', 0, 0)); });
+    // 21 imports: the latest 16 kept, the first 5 counted.
+    QStringList record{QString(), QStringLiteral("left out"), QStringLiteral("5")};
+    for (int i = 5; i < 20; ++i)
+        record << files[i] << QStringLiteral("dropped file")
+               << QStringLiteral("1 setting came back from in%1.json.").arg(i);
+    record << late << QStringLiteral("dropped file") << QStringLiteral("not read");
+    EXPECT_EQ(PrefService::getStringList(untold), record);
+
+    SettingsTransfer next(&box, std::make_shared<SettingsImports>());
+    QSignalSpy imported(&next, &SettingsTransfer::imported);
+    next.boxGreeted();
     QCoreApplication::processEvents();
-    EXPECT_EQ(told, QStringList({"0", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                                 "13", "14", "15", "16"}));
+    ASSERT_EQ(imported.size(), 1);
+    QString told = "These settings files were imported when the program last ran, and the program "
+                   "ended before it could say so:";
+    for (int i = 5; i < 20; ++i)
+        told += QStringLiteral("\n\n1 setting came back from in%1.json.").arg(i);
+    told += "\n\nlate.json was not imported: the program ended before it had read the file.\n\n"
+            "5 earlier imports are not listed: the program keeps the latest 16.\n\n"
+            "The box got the bus parameters.";
+    EXPECT_EQ(imported.at(0).at(0).toString(), told);
+    ASSERT_EQ(box.commands.size(), 1);
+    EXPECT_TRUE(box.commands.at(0).contains("CAN_BAUDRATE7")) << box.commands.at(0).toStdString();
+
+    next.imports()->told(imported.at(0).at(1).value<QList<quint64>>());
     EXPECT_FALSE(PrefService::get(untold).isValid());
 }
 
-// Settings changed while an import is stored in steps. A setting set or removed after the file
-// was read, before the import stores it, keeps that change: the summary lists it as left out and
-// counts what came back without it, and does not name it among the settings changed. A setting
-// changed before the file was read takes the file's value.
-TEST_F(ImportFixture, AChangeMadeAfterTheFileWasReadWinsOverTheImport) {
+// A record of imports not told that is edited by hand or cut off tells nothing, and goes at the
+// next start. A whole record longer than the writer keeps is read as the writer keeps it: the
+// latest 16, the earlier ones counted.
+TEST_F(ImportFixture, ARecordOfImportsNotToldIsReadOnlyWhole) {
+    const QString untold = QString::fromLatin1(settings_file_keys::SETTINGS_IMPORTS_UNTOLD);
+    const auto entry = [](int i) {
+        return QStringList{QStringLiteral("/in%1.json").arg(i), QStringLiteral("menu"),
+                           QStringLiteral("%1 settings came back from in%1.json.").arg(i)};
+    };
+    QStringList twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty << entry(i);
+    const struct {
+        const char* what;
+        QStringList record;
+        // The first word of each paragraph told, but the first and the box's.
+        QStringList told;
+    } cases[] = {
+        {"empty texts", {"", "menu", ""}, {}},
+        {"no file", {"", "menu", "1 setting came back from in.json."}, {}},
+        {"an unknown kind", entry(0) + QStringList{"/b.json", "elsewhere", "x"}, {}},
+        {"cut off", entry(0) + QStringList{"/cut.json", "menu"}, {}},
+        {"a count that is no number", QStringList{"", "left out", "many"} + entry(0), {}},
+        {"a count that is not first", entry(0) + QStringList{"", "left out", "3"}, {}},
+        {"a count alone", {"", "left out", "3"}, {}},
+        {"twenty",
+         twenty,
+         {"4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19",
+          "4"}},
+        {"a count", QStringList{"", "left out", "3"} + entry(7), {"7", "3"}},
+    };
+    for (const auto& [what, record, told] : cases) {
+        SCOPED_TRACE(what);
+        PrefService::setStringList(untold, record);
+        SettingsTransfer next(nullptr, std::make_shared<SettingsImports>());
+        QStringList paragraphs;
+        QObject::connect(&next, &SettingsTransfer::imported, [&paragraphs](const QString& summary) {
+            paragraphs = summary.split(QStringLiteral("\n\n"));
+        });
+        QCoreApplication::processEvents();
+        QStringList firstWords;
+        for (const QString& paragraph : paragraphs.mid(1, paragraphs.size() - 2))
+            firstWords.append(paragraph.section(u' ', 0, 0));
+        EXPECT_EQ(firstWords, told);
+        EXPECT_EQ(PrefService::get(untold).isValid(), !told.isEmpty())
+            << "a record that is not whole goes";
+        PrefService::remove(untold);
+    }
+}
+
+// Settings changed while an import is stored in steps. A setting set to another value or removed
+// after the import started, while its file is read, after the read has ended and before the window
+// has taken it, or between the import's steps, keeps that change: the summary lists it as left out
+// and counts what came back without it, and does not name it among the settings changed. A setting
+// changed before the import started, or written meanwhile with the value it holds (as a page built
+// again writes its defaults), takes the file's value.
+TEST_F(ImportFixture, AChangeMadeAfterTheImportStartedWinsOverTheImport) {
     // Two steps; the settings changed after the read are stored by the second.
     QByteArray text = R"({"NUMBER_TYPE":"Hex")";
     for (const auto& [channel, count] : {std::pair("channel0", 5000), std::pair("channel1", 3000)})
@@ -376,38 +465,44 @@ TEST_F(ImportFixture, AChangeMadeAfterTheFileWasReadWinsOverTheImport) {
     const QString path = folder.filePath(QStringLiteral("in.json"));
     writeBytes(path, text);
     const QString lastSlot = QStringLiteral("CAN Variantchannel1SET_PLOT_ELEMENTS2999");
+    const QString slotBefore = QStringLiteral("CAN Variantchannel1SET_PLOT_ELEMENTS2998");
     PrefService::setStringList(QStringLiteral("FILTER_PREF_IDS"), {QStringLiteral("0x7FF")});
+    PrefService::setString(QStringLiteral("NUMBER_TYPE"), QStringLiteral("Dec"));
     QSignalSpy imported(&transfer, &SettingsTransfer::imported);
     {
         test::HeldPoolThreads held;
         transfer.importFile(path, SettingsTransfer::Origin::Menu);
         PrefService::setString(QStringLiteral("NUMBER_TYPE"), QStringLiteral("Dec"));
+        PrefService::remove(QStringLiteral("FILTER_PREF_IDS"));
     }
-    // The file is read, and the event loop takes the reading, which it stores from its next turn.
+    // The file is read; the window has not taken the reading yet.
     QThreadPool::globalInstance()->waitForDone();
+    PrefService::setString(QStringLiteral("CAN_BAUDRATE"), QStringLiteral("1MBITS"));
+    // The event loop takes the reading, which it stores from its next turn.
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(PrefService::getString(lastSlot), std::nullopt);
-    PrefService::setString(QStringLiteral("CAN_BAUDRATE"), QStringLiteral("1MBITS"));
-    PrefService::remove(QStringLiteral("FILTER_PREF_IDS"));
+    PrefService::setString(slotBefore, QStringLiteral("7/1"));
     ASSERT_TRUE(test::waitUntil([&imported] { return !imported.isEmpty(); }));
 
     EXPECT_EQ(PrefService::getString(QStringLiteral("CAN_BAUDRATE")), QStringLiteral("1MBITS"));
     EXPECT_EQ(PrefService::getStringList(QStringLiteral("FILTER_PREF_IDS")), std::nullopt);
+    EXPECT_EQ(PrefService::getString(slotBefore), QStringLiteral("7/1"));
     EXPECT_EQ(PrefService::getString(QStringLiteral("NUMBER_TYPE")), QStringLiteral("Hex"));
     EXPECT_EQ(PrefService::getString(lastSlot), QStringLiteral("2999/2"));
-    // 8,003 members, two of them kept; all that came back changed a setting, none of them one
+    // 8,003 members, three of them kept; all that came back changed a setting, none of them one
     // that the bus parameters apply.
     QString changed = QStringLiteral("Select number type (Data Trace)");
     for (int slot = 1; slot <= 9; ++slot)
         changed += QStringLiteral(", Plot Element %1 (CAN Variant channel0)").arg(slot);
     EXPECT_EQ(imported.at(0).at(0).toString(),
-              "8,001 settings came back from in.json.\n\n"
+              "8,000 settings came back from in.json.\n\n"
               "Left out:\n"
-              "- identifiers of the checked messages (Configuration of Trace Filter), CAN0 "
-              "baudrate: it was changed after the file was read\n\n"
+              "- Plot Element 2999 (CAN Variant channel1), identifiers of the checked messages "
+              "(Configuration of Trace Filter), CAN0 baudrate: it was changed after the import "
+              "started\n\n"
               "The box got the bus parameters. These take effect after a restart (\"restart "
               "application\" in the app bar): " +
-                  changed + " and 7,991 more.");
+                  changed + " and 7,990 more.");
     ASSERT_EQ(box.commands.size(), 1);
     EXPECT_TRUE(box.commands.at(0).contains("CAN_BAUDRATE7")) << box.commands.at(0).toStdString();
 }

@@ -43,6 +43,7 @@
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/scripted_import_dialogs.h"
+#include "support/session_process.h"
 #include "support/settings_import_quit.h"
 #include "support/temporary_settings.h"
 #include "support/wait_until.h"
@@ -61,8 +62,10 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -330,6 +333,25 @@ TEST_F(SettingsImportPageTest, AnImportSaysOnceOverThePageWhatItDidAndARebuildKe
     EXPECT_TRUE(summaries().first()->isVisible());
 }
 
+// A summary that comes over the settings page, which covers the app bar, says to leave that page
+// for the app bar's "restart application".
+TEST_F(SettingsImportPageTest, ASummaryOverTheSettingsPageSaysToLeaveItForTheRestart) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    page->runMenuEntry(AppBarActionsEnum::setting);
+    ASSERT_NE(page->settingsPage(), nullptr);
+    ASSERT_TRUE(importFile(page, {{"MEMORY_PREF_TAG", 16777216}}));
+    TextMessageBox* summary = summaryWhenItComes();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(summary->text(),
+              QStringLiteral("1 setting came back from in.json.\n\n"
+                             "The box got the bus parameters. These take effect after a restart "
+                             "(leave the settings page, then \"restart application\" in the app "
+                             "bar): Trace Memory Buffer Size."));
+}
+
 // A summary that arrives while the window asks "Do you want to close?" waits behind the question:
 // the question keeps the top and the keyboard until it is answered, and the summary comes up once
 // it has been, with its OK focused.
@@ -420,6 +442,40 @@ TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreTakenOnceItIsRea
     ShowToast* toast = ShowToast::current(page->window());
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->text(), QStringLiteral("only (.dbc,.ldf,.esf and .csv) files are supported "));
+}
+
+// Files dropped while a summary waits for its OK, and the page built again before it (the summary
+// asks for a restart): the page does not take them, and a message says which were not taken.
+TEST_F(SettingsImportPageTest, FilesDroppedWhileASummaryWaitsAreNamedWhenThePageGoesFirst) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    MyHomePage* page = start(true);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(importFile(page, {{"CAN_BAUDRATE", "250KBITS"}}));
+    ASSERT_NE(summaryWhenItComes(), nullptr);
+    const QString notes = work.filePath(QStringLiteral("notes.txt"));
+    const QString layout = work.filePath(QStringLiteral("layout.json"));
+    for (const QString& path : {notes, layout})
+        ASSERT_TRUE(writeJson(path, Json::object()));
+    QSignalSpy handled(&page->dropHandler(), &FileDropHandler::dropHandled);
+    page->dropHandler().onFilesDropped({notes});
+    page->dropHandler().onFilesDropped({layout});
+    QCoreApplication::processEvents();
+    ASSERT_EQ(handled.count(), 0) << "handled while the summary waits for its OK";
+
+    QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+    page->state().restartAppl(false);
+    ASSERT_TRUE(test::waitUntil([&] { return !rebuilt.isEmpty(); }));
+    TextMessageBox* notTaken = nullptr;
+    ASSERT_TRUE(test::waitUntil([&] {
+        notTaken = root->findChild<TextMessageBox*>(QStringLiteral("dropsNotTaken"));
+        return notTaken && notTaken->isVisible();
+    }));
+    EXPECT_EQ(notTaken->windowTitle(), QStringLiteral("Dropped files"));
+    EXPECT_EQ(notTaken->text(), QStringLiteral("The page was built again before it took these "
+                                               "dropped files: notes.txt, layout.json. Please drop "
+                                               "them again."));
+    EXPECT_NE(summaryWhenItComes(), nullptr) << "the summary goes with the page";
 }
 
 // Records the sizes a window takes once it is shown.
@@ -615,9 +671,11 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
     ASSERT_NE(page, nullptr);
     TextMessageBox* summary = summaryWhenItComes();
     ASSERT_NE(summary, nullptr);
-    EXPECT_EQ(summary->text(), QStringLiteral("1 setting came back from dropped.json.\n\n"
-                                              "The program ended before it said so.\n\n"
-                                              "The box got the bus parameters."));
+    EXPECT_EQ(summary->text(),
+              QStringLiteral("This settings file was imported when the program last ran, and the "
+                             "program ended before it could say so:\n\n"
+                             "1 setting came back from dropped.json.\n\n"
+                             "The box got the bus parameters."));
     const auto parameterSets = [&] {
         QList<QByteArray> sets;
         for (const QByteArray& command : box.commands())
@@ -629,6 +687,7 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
     ASSERT_EQ(parameterSets().size(), 1);
     EXPECT_TRUE(parameterSets().first().contains("CAN_BAUDRATE4"))
         << parameterSets().first().toStdString();
+    summary->accept();
 
     // The next start.
     root.reset();
@@ -640,6 +699,128 @@ TEST_F(SettingsImportPageTest, AnImportStoredAsTheProgramQuitsIsToldByThePageOfT
     QCoreApplication::processEvents();
     EXPECT_EQ(root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary")), nullptr);
     EXPECT_EQ(parameterSets().size(), 1);
+}
+
+// What the close driver said, its lines without their "@ ", one a line.
+QByteArray driverLines(const QByteArray& output) {
+    QByteArray said;
+    for (const QByteArray& line : output.split('\n'))
+        if (line.startsWith("@ "))
+            said += line.mid(2) + '\n';
+    return said;
+}
+
+// The program as a program of its own, its window closed with "Yes" while something waits behind
+// "Do you want to close?": a settings import's summary, a settings file still being read, a notice
+// of the page. No window comes up over the question nor after "Yes", and the program ends through
+// its own event loop, its box link and relay server with it. What the summary would have told, and
+// that a file was not read, the page of the next start tells, once.
+TEST_F(SettingsImportPageTest, YesToTheCloseQuestionEndsTheProgramWhateverWaitsBehindIt) {
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    const struct {
+        const char* name;
+        // What the page of the next start tells; empty: nothing.
+        QString told;
+    } cases[] = {
+        {"summary", QStringLiteral("This settings file was imported when the program last ran, "
+                                   "and the program ended before it could say so:\n\n"
+                                   "1 setting came back from dropped.json.\n\n"
+                                   "The box got the bus parameters.")},
+        {"reading", QStringLiteral("dropped.json was not imported: the program ended before it "
+                                   "had read the file.")},
+        {"notice", QString()},
+    };
+    for (const auto& [name, told] : cases) {
+        SCOPED_TRACE(name);
+        PrefService::remove(QStringLiteral("CAN_BAUDRATE"));
+        ASSERT_TRUE(PrefService::flush());
+        QProcess program;
+        QByteArray output;
+        QObject::connect(&program, &QProcess::readyReadStandardOutput,
+                         [&] { output += program.readAllStandardOutput(); });
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(CLOSE_QUESTION_DRIVER),
+                      {settings.filePath(), QString::number(boxPort), QLatin1String(name), path});
+        // The box answers while the program runs.
+        const bool ended = test::waitUntil([&] { return program.state() == QProcess::NotRunning; },
+                                           std::chrono::seconds(90));
+        if (!ended) {
+            program.kill();
+            program.waitForFinished();
+        }
+        output = driverLines(output + program.readAllStandardOutput());
+        EXPECT_TRUE(ended) << "the program runs on after \"Yes\":\n" << output.toStdString();
+        ASSERT_TRUE(output.contains("greeted\n")) << output.toStdString();
+        // Nothing comes up over the question, nor after it.
+        EXPECT_TRUE(output.endsWith("asked\nclosed\nended 0\n")) << output.toStdString();
+
+        // The next start.
+        settings.reload();
+        listenToTypeChecks();
+        imports = std::make_shared<SettingsImports>();
+        const qsizetype commandsBefore = box.commands().size();
+        ASSERT_NE(start(true), nullptr);
+        QCoreApplication::processEvents();
+        const QList<TextMessageBox*> summaries =
+            root->findChildren<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
+        if (told.isEmpty()) {
+            EXPECT_TRUE(summaries.isEmpty());
+        } else {
+            ASSERT_EQ(summaries.size(), 1);
+            EXPECT_EQ(summaries.first()->text(), told);
+            summaries.first()->accept();
+        }
+        const auto parameterSets = std::ranges::count_if(
+            box.commands().mid(commandsBefore),
+            [](const QByteArray& command) { return command.startsWith("WRITE_ALL_PARAMETERS"); });
+        EXPECT_EQ(parameterSets, name == std::string_view("summary") ? 1 : 0);
+        root.reset();
+    }
+}
+
+// On an X server without a window manager, where a window takes the keyboard only when it asks
+// for it: a summary that comes up takes it, with its OK focused, and keeps it while the window is
+// built again, so that a Return meant for it reaches no control behind it (the app bar's "restart
+// application" among them). The page built again finds no database in the folder the program's
+// first start made, and imports the demo database, its modal progress over the window, before it
+// is built once more: the keyboard comes back to the summary once the progress has gone.
+TEST_F(SettingsImportPageTest, ASummaryTakesTheKeyboardWhenItComesUpAndKeepsItThroughARestart) {
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed (Debian packages xvfb and xauth)";
+    test::FakeBox box(boxLinkCipher());
+    connectTo(box);
+    const QString path = work.filePath(QStringLiteral("dropped.json"));
+    ASSERT_TRUE(writeJson(path, {{"CAN_BAUDRATE", "250KBITS"}}));
+    ASSERT_TRUE(PrefService::flush());
+    test::SessionProcess program; // xvfb-run, its X server and the program end together
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the X server's platform
+    program.setProcessEnvironment(environment);
+    QByteArray output;
+    QObject::connect(&program, &QProcess::readyReadStandardOutput,
+                     [&] { output += program.readAllStandardOutput(); });
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(xvfbRun,
+                  {QStringLiteral("-a"), QStringLiteral("-s"),
+                   QStringLiteral("-screen 0 1280x800x24"), QStringLiteral(CLOSE_QUESTION_DRIVER),
+                   settings.filePath(), QString::number(boxPort), QStringLiteral("focus"), path});
+    // The box answers while the program runs.
+    ASSERT_TRUE(test::waitUntil([&] { return program.state() == QProcess::NotRunning; },
+                                std::chrono::seconds(90)))
+        << output.toStdString();
+    EXPECT_EQ(driverLines(output + program.readAllStandardOutput()),
+              "greeted\n"
+              "summary active\n"
+              "focus OK\n"
+              "greeted\n"
+              "summary active after the restart\n"
+              "read\n"
+              "restarts 2\n"
+              "ended 0\n");
 }
 
 TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens) {
@@ -658,12 +839,13 @@ TEST_P(SettingsOfOtherTypesTest, AnImportTakesNoneOfThemSaysSoAndEveryPageOpens)
     page->runMenuEntry(AppBarActionsEnum::importsetting);
     TextMessageBox* summary = summaryWhenItComes();
     ASSERT_NE(summary, nullptr);
-    for (const auto& [name, value] : before)
-        EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
     EXPECT_TRUE(summary->text().startsWith(
         QStringLiteral("No setting came back from preferences_other.json.")))
         << summary->text().toStdString();
+    // Read: the store keeps no record of the import to tell.
     summary->close();
+    for (const auto& [name, value] : before)
+        EXPECT_EQ(PrefService::get(name), value) << name.toStdString();
 
     openSettingsDrawerAndEditor(page);
     openTransmitEditor(page);

@@ -170,8 +170,10 @@ TEST(PrefService, SetDefaultValuesWritesByTypeAndReplaces) {
         EXPECT_FALSE(PrefService::get(QString::fromLatin1(key)).isValid()) << key;
 }
 
-// Values written as unchanged since a change count: a key set (by any setter) or removed after that
-// count keeps its change, one set before takes the value; the same value changes nothing. These
+// Values written as unchanged since a change count: a key set (by any setter) to another value or
+// removed after that count keeps its change, one set before takes the value; the same value
+// changes nothing. A key written after the count with the value it held (as a page built again
+// writes its defaults), or removed while it held none, made no change: it takes the value. These
 // writes are no change themselves, so that a second such write given an earlier count still wins
 // over them; after a clear since the count, nothing is written. The file takes what was written.
 TEST(PrefService, ValuesWrittenAsUnchangedSinceACountKeepTheChangesAfterIt) {
@@ -180,18 +182,24 @@ TEST(PrefService, ValuesWrittenAsUnchangedSinceACountKeepTheChangesAfterIt) {
     const auto entry = [](const char* key, const char* value) {
         return std::pair(QString::fromLatin1(key), QVariant(QString::fromLatin1(value)));
     };
-    for (const char* key : {"before", "same", "removedAfter"})
+    for (const char* key : {"before", "same", "removedAfter", "rewritten", "defaulted"})
         PrefService::setString(QLatin1String(key), QStringLiteral("old"));
     const quint64 count = PrefService::changeCount();
     PrefService::setString(QStringLiteral("setAfter"), QStringLiteral("later"));
     PrefService::setDefaultValues({entry("defaultAfter", "later")});
     PrefService::remove(QStringLiteral("removedAfter"));
+    PrefService::setString(QStringLiteral("rewritten"), QStringLiteral("old"));
+    PrefService::setDefaultValues({entry("defaulted", "old")});
+    PrefService::remove(QStringLiteral("neverHeld"));
+    EXPECT_EQ(PrefService::changeCount(), count + 3) << "the writes of the values held counted";
 
     const QList<std::pair<QString, QVariant>> values{
-        entry("before", "new"),       entry("setAfter", "new"), entry("defaultAfter", "new"),
-        entry("removedAfter", "new"), entry("same", "old"),     entry("added", "new")};
+        entry("before", "new"),       entry("setAfter", "new"),  entry("defaultAfter", "new"),
+        entry("removedAfter", "new"), entry("same", "old"),      entry("added", "new"),
+        entry("rewritten", "new"),    entry("defaulted", "new"), entry("neverHeld", "new")};
     const PrefService::UnchangedSince first = PrefService::setValuesUnchangedSince(values, count);
-    EXPECT_EQ(first.changed, QStringList({"before", "added"}));
+    EXPECT_EQ(first.changed,
+              QStringList({"before", "added", "rewritten", "defaulted", "neverHeld"}));
     EXPECT_EQ(first.kept, QStringList({"setAfter", "defaultAfter", "removedAfter"}));
     const PrefService::UnchangedSince second = PrefService::setValuesUnchangedSince(
         std::vector{entry("before", "second"), entry("setAfter", "second")}, count);

@@ -1,6 +1,7 @@
 // The start-up's own widgets: the splash's title, the spinner, the about dialog's logo and its
 // licence page.
 #include "shell/licence_registry.h"
+#include "shell/ui/after_open_questions.h"
 #include "shell/ui/application_about_dialog.h"
 #include "shell/ui/application_logo.h"
 #include "shell/ui/circular_progress_indicator.h"
@@ -16,14 +17,17 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
@@ -259,6 +263,76 @@ TEST(CloseQuestion, AnAgreedCloseWaitsForTheRunningJob) {
         EXPECT_EQ(root.isVisible(), !succeeded);
         EXPECT_EQ(asked, succeeded ? 1 : 2);
     }
+}
+
+// A window closed for good (its close agreed to, its question answered "Yes") builds nothing
+// again: not for a restart asked before the close, nor for one asked after it; and a window that
+// waits behind its questions for it never comes up. Shown again, it is open again.
+TEST(RestartableRootTest, AWindowClosedForGoodBuildsNothingAgainAndShowsNothingMore) {
+    int builds = 0;
+    RestartableRoot root([&builds] {
+        ++builds;
+        return std::make_unique<QWidget>();
+    });
+    root.show();
+    QSignalSpy closing(&root, &RestartableRoot::closing);
+    QSignalSpy closed(&root, &RestartableRoot::closed);
+    QObject::connect(&root, &RestartableRoot::closed, &root,
+                     [&closing] { EXPECT_EQ(closing.size(), 1) << "closed before closing"; });
+    root.restart();
+    EXPECT_FALSE(root.hasClosed());
+    EXPECT_TRUE(root.close());
+    EXPECT_TRUE(root.hasClosed());
+    EXPECT_EQ(closed.size(), 1);
+    QSignalSpy restartAsked(&root, &RestartableRoot::restartAsked);
+    root.restart();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 1) << "built again after its close";
+    EXPECT_TRUE(restartAsked.isEmpty());
+
+    auto* message = new QDialog(&root);
+    const QPointer<QDialog> waiting(message);
+    showAfterOpenQuestions(message);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(waiting.isNull()) << "a message of the closed window is still there";
+
+    root.show();
+    EXPECT_FALSE(root.hasClosed());
+    root.restart();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(builds, 2);
+}
+
+// A restart asked with the keyboard on a control (the button that asked for it): once the window
+// is built again, the keyboard rests on the window itself, so that a Return or a Space pressed
+// meanwhile acts on no control of the new content.
+TEST(RestartableRootTest, AfterARestartTheKeyboardRestsOnNoControl) {
+    int clicks = 0;
+    RestartableRoot root([&clicks] {
+        auto content = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(content.get());
+        for (int i = 0; i < 2; ++i) {
+            auto* button = new QPushButton(QStringLiteral("restart %1").arg(i), content.get());
+            QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
+            layout->addWidget(button);
+        }
+        return content;
+    });
+    root.show();
+    root.activateWindow();
+    ASSERT_TRUE(test::waitUntil([&root] { return root.isActiveWindow(); }));
+    root.content()->findChildren<QPushButton*>().last()->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    QSignalSpy rebuilt(&root, &RestartableRoot::rebuilt);
+    root.restart();
+    ASSERT_TRUE(test::waitUntil([&] { return !rebuilt.isEmpty() && root.content()->isVisible(); }));
+    EXPECT_EQ(QApplication::focusWidget(), &root);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space, Qt::Key_Enter})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(clicks, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), root.content()->findChildren<QPushButton*>().first())
+        << "Tab goes to the first control";
 }
 
 // A window manager draws the title in its own font, commonly bold, in a title bar that also holds

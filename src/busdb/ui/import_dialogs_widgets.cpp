@@ -2,6 +2,7 @@
 
 #include "busdb/ui/multiple_dbc_dialog.h"
 #include "busdb/ui/node_list_dialog.h"
+#include "shell/ui/after_open_questions.h"
 #include "shell/ui/file_picker.h"
 
 #include <QFileInfo>
@@ -89,7 +90,10 @@ void ImportDialogsWidgets::showToast(const QString& text) {
 void ImportDialogsWidgets::showMessage(const QString& title, const QString& text) {
     auto* box = new QMessageBox(QMessageBox::Warning, title, text, QMessageBox::Ok, _parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    box->setWindowModality(Qt::WindowModal);
+    // A notice that arrives while a question is open waits for its answer, and never comes up
+    // after the window has closed.
+    showAfterOpenQuestions(box);
 }
 
 } // namespace velmar

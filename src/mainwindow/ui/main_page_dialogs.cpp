@@ -3,6 +3,7 @@
 #include "busdb/busdb_keys.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
+#include "shell/ui/after_open_questions.h"
 #include "shell/ui/dialog_placement.h"
 #include "shell/ui/snack_bar.h"
 
@@ -41,7 +42,9 @@ QDialog* openQuestion(QWidget* parent, const QString& title, QWidget* content,
         answer(result == QDialog::Accepted);
     });
     centreOnParentWindow(dialog);
-    dialog->open();
+    // Asked by the box or the update, never by the user: it waits for an open question's answer,
+    // and is not asked once the window has closed.
+    showAfterOpenQuestions(dialog);
     return dialog;
 }
 

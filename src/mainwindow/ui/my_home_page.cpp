@@ -7,6 +7,7 @@
 #include "busdb/database_registry.h"
 #include "busdb/parameter_can_obj.h"
 #include "busdb/ui/import_dialogs_widgets.h"
+#include "mainwindow/file_drop_handler.h"
 #include "mainwindow/main_page_split.h"
 #include "mainwindow/page_refresh_ticker.h"
 #include "mainwindow/ui/action_bar_widget.h"
@@ -255,6 +256,8 @@ void MyHomePage::leavePage() {
         _traceSheet->saver().leavePage();
     if (_jobs)
         _jobs->settingsTransfer().leavePage();
+    if (_drop)
+        tellDropsNotTaken(_drop->takeWaiting());
 }
 
 void MyHomePage::onWindowClosing() {

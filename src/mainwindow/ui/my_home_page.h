@@ -212,7 +212,9 @@ private:
     void connectNotices();
     void connectAppBar();
     void startJobs();
-    void showImportSummary(const QString& summary);
+    void showImportSummary(const QString& summary, const QList<quint64>& imports);
+    // Says which dropped files the page did not take before it went (none: nothing).
+    void tellDropsNotTaken(const QStringList& paths);
     void showModel();
     // What the state changed, drawn once per frame tick: the page and the signal icons.
     void refreshPage();

@@ -20,6 +20,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QScrollArea>
 
@@ -33,13 +34,20 @@ constexpr QRgb SUCCESS_COLOUR = 0xFF43A047;
 
 using namespace home_prefs;
 
-void MyHomePage::showImportSummary(const QString& summary) {
+void MyHomePage::showImportSummary(const QString& summary, const QList<quint64>& imports) {
     // On the root, which outlives a rebuild of the page that the import may ask for.
     QWidget* owner = RestartableRoot::of(this);
     auto* box = new TextMessageBox(QMessageBox::Information, QStringLiteral("Settings import"),
                                    summary, owner ? owner : this);
     box->setObjectName(QStringLiteral("settingsImportSummary"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Read once the user closes it: the next start no longer tells these imports. A summary that
+    // the program's end leaves unread is told again then.
+    connect(box, &QDialog::finished, box,
+            [settingsImports = std::weak_ptr(_jobs->settingsTransfer().imports()), imports] {
+                if (const std::shared_ptr<SettingsImports> told = settingsImports.lock())
+                    told->told(imports);
+            });
     // The summary tells and asks nothing, so the window stays a drop target while it is read
     // (a modal one would refuse every drop): dropped files wait for its OK, as the next file of
     // a drop waits for an import to end.
@@ -47,6 +55,25 @@ void MyHomePage::showImportSummary(const QString& summary) {
         _drop->hold();
         connect(box, &QDialog::finished, _drop, &FileDropHandler::release);
     }
+    showAfterOpenQuestions(box);
+}
+
+void MyHomePage::tellDropsNotTaken(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    QStringList names;
+    for (const QString& path : paths)
+        names.append(QFileInfo(path).fileName());
+    // On the root, which outlives the page.
+    QWidget* owner = RestartableRoot::of(this);
+    auto* box = new TextMessageBox(
+        QMessageBox::Information, QStringLiteral("Dropped files"),
+        QStringLiteral("The page was built again before it took these dropped files: %1. Please "
+                       "drop them again.")
+            .arg(names.join(QStringLiteral(", "))),
+        owner ? owner : this);
+    box->setObjectName(QStringLiteral("dropsNotTaken"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
     showAfterOpenQuestions(box);
 }
 
@@ -84,6 +111,8 @@ void MyHomePage::startJobs() {
                 _setup.dialogs->showMessage(caption, text);
             });
     connect(_jobs, &HomePageJobs::settingsImported, this, &MyHomePage::showImportSummary);
+    _jobs->settingsTransfer().setAppBarCovered(
+        [this] { return _settingsPage && _settingsPage->isVisible(); });
     const auto jobBanner = [this](QRgb colour) {
         return [this, colour](const QString& text) {
             SnackBar::showBanner(this, text, colour, QString::fromLatin1(snack_sources::JOBS));

@@ -98,6 +98,10 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     CloseOnSignal closeOnSignal(root, jobBeforeClose, timers);
     QObject::connect(&endRequests, &TerminationSignals::received, &closeOnSignal,
                      &CloseOnSignal::signalReceived);
+    // The window closed for good ends the program, whatever else is open or running: a message
+    // that waited behind the close question, a dialog of the page, a link or server of the page
+    // keep no event loop running without a window.
+    QObject::connect(&root, &RestartableRoot::closed, qApp, [] { QCoreApplication::exit(0); });
     QTextStream(stdout) << "window size: " << root.width() << "x" << root.height() << Qt::endl;
     root.show();
     if (startupProblem)

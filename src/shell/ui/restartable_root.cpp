@@ -70,8 +70,16 @@ void RestartableRoot::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    // From here on nothing of the window comes back, whatever waited behind its question.
+    _closed = true;
     emit closing();
     event->accept();
+    emit closed();
+}
+
+void RestartableRoot::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _closed = false;
 }
 
 bool RestartableRoot::closeUnattended() {
@@ -98,13 +106,15 @@ void RestartableRoot::waitForJobThenClose() {
 }
 
 void RestartableRoot::restart() {
-    if (_restartPending)
+    if (_restartPending || _closed)
         return;
     _restartPending = true;
     emit restartAsked();
     QTimer::singleShot(0, this, [this] {
         _restartPending = false;
-        rebuild();
+        // Closed meanwhile: a new content would link to its box and show its windows.
+        if (!_closed)
+            rebuild();
     });
 }
 
@@ -113,6 +123,10 @@ void RestartableRoot::rebuild() {
     std::unique_ptr<QWidget> content = _builder();
     _content = content.release();
     layout()->addWidget(_content);
+    // The keyboard rests on the window itself, on none of its controls: a Return or a Space
+    // pressed as the content is built again (meant for the button that asked for the restart, or
+    // for a message over the window) acts on nothing, and Tab goes to the first control.
+    setFocus(Qt::OtherFocusReason);
     emit rebuilt(_content);
 }
 

@@ -49,11 +49,16 @@ public:
     bool closeUnattended();
     // Whether the window closes without asking: questions on its way out are not asked either.
     bool closesUnattended() const { return _unattended; }
+    // Whether the window has closed for good, from the moment its close was agreed to (or asked
+    // nothing): it builds no content again, and no window of its own comes up any more
+    // (showAfterOpenQuestions). Shown again, it is open again.
+    bool hasClosed() const { return _closed; }
 
 public slots:
     // Rebuilds the content once control is back in the event loop, so that a widget may ask for a
     // restart from its own handler. The old content is destroyed before the new one is built: it
-    // releases its ports and servers first.
+    // releases its ports and servers first. The window then holds the keyboard focus itself. A
+    // window that has closed is not rebuilt.
     void restart();
 
 signals:
@@ -62,9 +67,12 @@ signals:
     void rebuilt(QWidget* content);
     // The window closes: the close request handler has let it.
     void closing();
+    // The window has closed for good, after every handler of closing(): the program may end.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // Tab and Shift+Tab from the window's own controls go by the content's order.
     bool focusNextPrevChild(bool next) override;
 
@@ -84,6 +92,7 @@ private:
     bool _closeAgreed = false;
     bool _unattended = false;
     bool _restartPending = false;
+    bool _closed = false;
 };
 
 } // namespace velmar
