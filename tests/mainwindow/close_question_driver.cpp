@@ -110,7 +110,7 @@ private:
             if (_phase > 0)
                 return; // the page built again
             connect(root, &RestartableRoot::closing, this,
-                    [this] { say(QStringLiteral("closed")); });
+                    [] { say(QStringLiteral("closed")); });
             if (_case == QLatin1String("focus")) {
                 root->activateWindow();
                 return;
