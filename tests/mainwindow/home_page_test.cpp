@@ -346,6 +346,49 @@ TEST_F(HomePageTest, RestartsRebuildEverythingAndReleaseTheRelayPort) {
         << again.errorString().toStdString();
 }
 
+// Each page makes its icons anew, and what an icon draws stays in Qt's pixmap cache under the
+// icon's own picture, where nothing looks for it once the page has gone: the pixmaps the buttons
+// of the page drew, as they show and as a cover greys them, are held by nothing after a restart,
+// in either theme, round after round.
+TEST_F(HomePageTest, ARestartGivesBackThePixmapsTheIconsOfThePageGoneDrew) {
+    importDemo();
+    PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
+    for (const char* theme : {"light", "dark"}) {
+        SCOPED_TRACE(theme);
+        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
+        root = std::make_unique<RestartableRoot>([this] {
+            return std::make_unique<StartUpWid>(std::make_unique<MyHomePage>(setup()), timers);
+        });
+        root->resize(1280, 800);
+        root->show();
+        QSignalSpy rebuilt(root.get(), &RestartableRoot::rebuilt);
+        for (int round = 1; round <= 3; ++round) {
+            SCOPED_TRACE("restart " + std::to_string(round));
+            MyHomePage* current = page();
+            ASSERT_NE(current, nullptr);
+            timers.advance(1s); // the theme's cross-fade
+            QCoreApplication::processEvents();
+            root->grab();
+            QList<QPair<QString, QPixmap>> drawn;
+            for (const QToolButton* button : current->findChildren<QToolButton*>()) {
+                if (!button->isVisible() || button->icon().isNull())
+                    continue;
+                const QString name = button->objectName().isEmpty() ? button->accessibleName()
+                                                                    : button->objectName();
+                for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled})
+                    drawn.append({name, button->icon().pixmap(button->iconSize(),
+                                                              button->devicePixelRatioF(), mode)});
+            }
+            ASSERT_GE(drawn.size(), 30);
+
+            current->state().restartAppl(false);
+            ASSERT_TRUE(waitForRebuilds(rebuilt, round));
+            for (const auto& [name, pixmap] : drawn)
+                EXPECT_TRUE(pixmap.isDetached()) << "the icon of '" << name.toStdString() << "'";
+        }
+    }
+}
+
 TEST_F(HomePageTest, TheCardAreaIsShownOnceTheCardsRun) {
     importDemo();
     SharedFilterText filter;

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QPixmapCache>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -119,7 +120,13 @@ void RestartableRoot::restart() {
 }
 
 void RestartableRoot::rebuild() {
-    delete _content;
+    if (_content) {
+        delete _content;
+        // Qt's pixmap cache keeps what the content's icons drew under the icons' own pictures,
+        // which went with it: nothing looks those up again, yet they would stay until the cache's
+        // limit pushed them out. The content built next draws what it shows anew.
+        QPixmapCache::clear();
+    }
     std::unique_ptr<QWidget> content = _builder();
     _content = content.release();
     layout()->addWidget(_content);
