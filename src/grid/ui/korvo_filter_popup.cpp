@@ -83,6 +83,12 @@ KorvoGridFilterPopupHeader::KorvoGridFilterPopupHeader(KorvoGridStateManager& po
     _save =
         toolButton(QStringLiteral("⤓"), tr("save Current Filter to the Workpath"), style.iconColor);
     _load = toolButton(QStringLiteral("⤒"), tr("load Filter from the Workpath"), style.iconColor);
+    // Named for a screen reader after what they do: a glyph says nothing of it.
+    _add->setAccessibleName(QStringLiteral("add a filter row"));
+    _remove->setAccessibleName(QStringLiteral("remove the selected filter rows"));
+    _clear->setAccessibleName(QStringLiteral("clear the filter"));
+    _save->setAccessibleName(_save->toolTip());
+    _load->setAccessibleName(_load->toolTip());
     _save->setEnabled(bool(_store));
     _load->setEnabled(bool(_store));
     connect(_add, &QToolButton::clicked, this, [this] { _state->handleAddButton(); });
@@ -124,7 +130,9 @@ QToolButton* KorvoGridFilterPopupHeader::toolButton(const QString& glyph, const 
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(40, 40);
-    button->setFocusPolicy(Qt::NoFocus); // the keys belong to the popup grid
+    // Tab stops, which Control + Tab and Control + Shift + Tab come to from the rows; a click
+    // leaves the focus with the rows.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; }")
                               .arg(QColor::fromRgba(color).name(QColor::HexArgb)));
     return button;
