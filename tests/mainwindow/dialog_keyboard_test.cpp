@@ -1,0 +1,170 @@
+// Every dialog of the application, opened as the application opens it: the keyboard reaches each
+// control the mouse operates, and a screen reader names each stop after what it is or does.
+#include "boxlink/ui/serial_port_dialog.h"
+#include "boxlink/ui/wifi_connect_dialog.h"
+#include "boxlink/ui/wifi_setup_dialog.h"
+#include "busdb/database_chooser.h"
+#include "busdb/ui/database_chooser_dialog.h"
+#include "busdb/ui/import_dialogs_widgets.h"
+#include "busdb/ui/multiple_dbc_dialog.h"
+#include "busdb/ui/node_list_dialog.h"
+#include "mainwindow/ui/box_setting_dialog.h"
+#include "mainwindow/ui/box_setting_dialogs.h"
+#include "mainwindow/ui/main_page_dialogs.h"
+#include "settingspage/ui/reset_wait_dialog.h"
+#include "shell/ui/application_about_dialog.h"
+#include "support/fake_wifi_backend.h"
+#include "support/keyboard_reach.h"
+#include "support/recording_wifi_notices.h"
+#include "support/scripted_import_dialogs.h"
+#include "support/tab_reaches_every_control.h"
+#include "support/temporary_settings.h"
+#include "trace/ui/my_filter_message_dialog.h"
+#include "trace/ui/time_stamp_dialog.h"
+#include "trace/ui/trace_sheet_dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velmar {
+namespace {
+
+class DialogKeyboardTest : public ::testing::Test {
+protected:
+    DialogKeyboardTest() {
+        host.resize(1280, 800);
+        host.show();
+    }
+
+    // The problems of a dialog that does not block, shown and closed again.
+    static QStringList shown(QWidget* dialog) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        QStringList problems = test::keyboardReachProblems(dialog);
+        for (QString& problem : problems)
+            problem.prepend(dialog->windowTitle() + QStringLiteral(": "));
+        dialog->close();
+        return problems;
+    }
+
+    // The problems of the dialog that `open` blocks in, closed once it has been read.
+    static QStringList modal(const std::function<void()>& open) {
+        QStringList problems;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            problems = test::keyboardReachProblems(dialog);
+            for (QString& problem : problems)
+                problem.prepend(dialog->windowTitle() + QStringLiteral(": "));
+            dialog->reject();
+        });
+        closer.start();
+        open();
+        return problems;
+    }
+
+    test::TabReachesEveryControl tabbing;
+    test::TemporarySettings settings;
+    QWidget host;
+};
+
+TEST_F(DialogKeyboardTest, EveryControlOfEveryDialogIsANamedTabStop) {
+    QStringList problems;
+    problems << shown(openLinCanVariant(&host, [](std::optional<QString>) {}));
+    problems << shown(openDialogFlash(&host, [](bool) {}));
+    problems << shown(
+        openDialogDownload(&host, QStringLiteral("New velmar Version 1.4.24 is available !!"),
+                           {QStringLiteral("faster trace")}, [](bool) {}));
+    BoxSettingServices services;
+    services.port = [] { return nullptr; };
+    services.restartHard = [] {};
+    services.boxModeIndex = [] { return 0; };
+    BoxSettingDialogs box(services, &host);
+    problems << shown(box.buildMode()) << shown(box.buildConnectionMode())
+             << shown(box.buildCanChannel()) << shown(box.buildLinScheduler())
+             << shown(box.buildLinNad()) << shown(box.buildActions())
+             << shown(box.buildeditList(QStringLiteral("actions1"), [](std::optional<QString>) {}));
+    problems << shown(new TimeStampDialog({QStringLiteral("00:00:01.000")}, &host));
+    problems << shown(
+        new MyFilterMessageDialog(nullptr, {QStringLiteral("1A0")}, {true}, {}, &host));
+    problems << shown(new SerialPortDialog({QStringLiteral("/dev/ttyUSB0")}, {}, &host));
+    test::RecordingWifiNotices notices;
+    problems << shown(new WifiSetupDialog(nullptr, notices, &host));
+    auto wifi = std::make_shared<test::FakeWifiBackend>();
+    wifi->interfaces = QStringList{QStringLiteral("wlan0")};
+    problems << shown(new SocketConnection(
+        wifi, notices, [](std::optional<QTcpSocket*>) {}, &host));
+    problems << shown(
+        new MultipleDbcDialog({QStringLiteral("a.dbc"), QStringLiteral("b.dbc")}, &host));
+    problems << shown(new NodeListDialog({QStringLiteral("Engine")}, {}, true, &host));
+    DatabaseChooser chooser;
+    test::ScriptedImportDialogs scripted;
+    problems << shown(new DatabaseChooserDialog(
+        chooser, scripted, [](const QString&) {}, &host));
+    problems << shown(new ApplicationAboutDialog(QStringLiteral("1.4.23"), &host));
+    problems << shown(ApplicationAboutDialog::licencePage(&host));
+
+    TraceSheetDialogs trace(&host);
+    problems << modal([&] { trace.getAllToBeSave(); });
+    problems << modal([&] { trace.confirmReplaceUnsavedRecords(); });
+    ImportDialogsWidgets imports(&host, [](const QString&) {});
+    problems << modal([&] { imports.openOldFile(QStringLiteral("demo_can.dbc"), false); });
+    problems << modal([&] { confirmClose(&host); });
+    problems << modal([&] { ResetWaitDialog::confirmReset(&host); });
+
+    EXPECT_TRUE(problems.isEmpty()) << problems.join(u'\n').toStdString();
+}
+
+// The buttons drawn inside fields answer keys: the filter's magnifier puts the focus in its field
+// from anywhere in the dialog, the box's Wifi settings empty the SSID and show the password.
+TEST_F(DialogKeyboardTest, TheButtonsInsideFieldsAnswerTheirKeys) {
+    auto* filter =
+        new MyFilterMessageDialog(nullptr, {QStringLiteral("1A0"), QStringLiteral("2B0")},
+                                  {true, true}, QStringLiteral("A"), &host);
+    filter->setAttribute(Qt::WA_DeleteOnClose);
+    filter->show();
+    filter->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(filter));
+    auto* list = filter->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(filter->searchField()->hasFocus());
+    EXPECT_EQ(filter->searchField()->selectedText(), QStringLiteral("A"));
+    filter->close();
+
+    test::RecordingWifiNotices notices;
+    auto* wifi = new WifiSetupDialog(nullptr, notices, &host);
+    wifi->setAttribute(Qt::WA_DeleteOnClose);
+    wifi->show();
+    wifi->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wifi));
+    auto* ssid = wifi->findChild<QLineEdit*>(QStringLiteral("ssidField"));
+    auto* password = wifi->findChild<QLineEdit*>(QStringLiteral("passwordField"));
+    ASSERT_TRUE(ssid && password);
+    ssid->setText(QStringLiteral("workshop"));
+    ssid->setFocus();
+    QTest::keyClick(ssid, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(ssid->text(), QString());
+    password->setFocus();
+    ASSERT_EQ(password->echoMode(), QLineEdit::Password);
+    QTest::keyClick(password, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Normal);
+    QTest::keyClick(password, Qt::Key_F8, Qt::AltModifier);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    wifi->close();
+}
+
+} // namespace
+} // namespace velmar
