@@ -8,11 +8,18 @@
 #include "busdb/ui/import_dialogs_widgets.h"
 #include "busdb/ui/multiple_dbc_dialog.h"
 #include "busdb/ui/node_list_dialog.h"
+#include "cards/card_model.h"
+#include "cards/ui/get_messagetogo.h"
+#include "cards/ui/shared_filter_text.h"
+#include "cards/ui/transmit_editor.h"
 #include "mainwindow/ui/box_setting_dialog.h"
 #include "mainwindow/ui/box_setting_dialogs.h"
 #include "mainwindow/ui/main_page_dialogs.h"
 #include "settingspage/ui/reset_wait_dialog.h"
 #include "shell/ui/application_about_dialog.h"
+#include "shell/ui/file_dialog_keys.h"
+#include "shell/ui/text_message_box.h"
+#include "shell/ui/work_folder_dialog.h"
 #include "support/fake_wifi_backend.h"
 #include "support/keyboard_reach.h"
 #include "support/recording_wifi_notices.h"
@@ -22,13 +29,21 @@
 #include "trace/ui/my_filter_message_dialog.h"
 #include "trace/ui/time_stamp_dialog.h"
 #include "trace/ui/trace_sheet_dialogs.h"
+#include "visualisation/signal_catalog.h"
+#include "visualisation/ui/chart_page.h"
+#include "visualisation/ui/hero_chart_widget.h"
+#include "visualisation/ui/plot_elements_widget.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +57,9 @@ protected:
     DialogKeyboardTest() {
         host.resize(1280, 800);
         host.show();
+        qApp->installEventFilter(&fileDialogKeys);
     }
+    ~DialogKeyboardTest() override { qApp->removeEventFilter(&fileDialogKeys); }
 
     // The problems of a dialog that does not block, shown and closed again.
     static QStringList shown(QWidget* dialog) {
@@ -75,6 +92,7 @@ protected:
     }
 
     test::TabReachesEveryControl tabbing;
+    FileDialogKeys fileDialogKeys; // as the program installs it
     test::TemporarySettings settings;
     QWidget host;
 };
@@ -114,6 +132,36 @@ TEST_F(DialogKeyboardTest, EveryControlOfEveryDialogIsANamedTabStop) {
         chooser, scripted, [](const QString&) {}, &host));
     problems << shown(new ApplicationAboutDialog(QStringLiteral("1.4.23"), &host));
     problems << shown(ApplicationAboutDialog::licencePage(&host));
+    problems << shown(new TextMessageBox(QMessageBox::Information,
+                                         QStringLiteral("Settings import"),
+                                         QStringLiteral("24 settings imported"), &host));
+    problems << shown(new WorkFolderPicker(&host, QDir::tempPath()));
+
+    SharedFilterText filterText;
+    problems << shown(new GetMessagetogo({QStringLiteral("Engine 0x1A0")}, {0},
+                                         {QStringLiteral("1A0")}, filterText, &host));
+    CardMessage engine;
+    engine.header = QStringLiteral("Engine");
+    engine.id = 0x1A0;
+    engine.dlc = 2;
+    engine.idText = QStringLiteral("1A0");
+    engine.fieldLines = {QStringLiteral("Speed  :   16")};
+    engine.initLines = {QStringLiteral("Speed  :   0")};
+    engine.fields = {CardField{QStringLiteral("Speed  "), QStringLiteral("Speed"), 16}};
+    problems << shown(new TransmitEditor(engine, {QStringLiteral("Speed  :    0")},
+                                         QStringLiteral("ID :  0x1A0"), QByteArray(2, '\0'),
+                                         TimerSource::system(), &host));
+    SignalCatalog catalog;
+    catalog.messages = {
+        {QStringLiteral("Engine"), 0x1A0, {}, false, {QStringLiteral("Speed  :   16")}, {16}}};
+    problems << shown(new PlotElementsWidget(catalog, QStringLiteral("Plot 1"),
+                                             QStringLiteral("plot1"), QStringLiteral("plotName1"),
+                                             0, {}, &host));
+    problems << shown(new HeroChartWidget(2, QStringLiteral("EngineSpeed"),
+                                          {{QStringLiteral("3 digit"), 4}}, &host));
+    auto* chart = new ChartPage(catalog, {}, {}, &host);
+    chart->setWindowFlag(Qt::Window);
+    problems << shown(chart);
 
     TraceSheetDialogs trace(&host);
     problems << modal([&] { trace.getAllToBeSave(); });
@@ -164,6 +212,40 @@ TEST_F(DialogKeyboardTest, TheButtonsInsideFieldsAnswerTheirKeys) {
     QTest::keyClick(password, Qt::Key_F8, Qt::AltModifier);
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     wifi->close();
+}
+
+// In the file dialog's list F4 sorts by the next column, round to the first, and Shift+F4 turns the
+// order round, as clicks on the column titles do.
+TEST_F(DialogKeyboardTest, TheFileDialogsListSortsOnKeys) {
+    auto* picker = new WorkFolderPicker(&host, QDir::tempPath());
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    picker->show();
+    picker->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    auto* view = picker->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->isVisible());
+    view->setFocus();
+    QHeaderView* header = view->header();
+    ASSERT_EQ(header->sortIndicatorSection(), 0);
+    QList<int> shownColumns;
+    for (int column = 0; column < header->count(); ++column)
+        if (!header->isSectionHidden(column))
+            shownColumns.append(column);
+    ASSERT_GE(shownColumns.size(), 2);
+
+    QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_EQ(header->sortIndicatorSection(), shownColumns[1]);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QTest::keyClick(view, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(header->sortIndicatorSection(), shownColumns[1]);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    QTest::keyClick(view, Qt::Key_F4, Qt::ShiftModifier);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    for (qsizetype press = 2; press <= shownColumns.size(); ++press)
+        QTest::keyClick(view, Qt::Key_F4);
+    EXPECT_EQ(header->sortIndicatorSection(), shownColumns[0]);
+    picker->close();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -16,6 +17,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace velmar::test {
 
@@ -54,13 +57,37 @@ inline bool isMouseControl(const QWidget* widget) {
            qobject_cast<const QAbstractItemView*>(widget) || qobject_cast<const QTabBar*>(widget);
 }
 
+// A control that the keyboard operates through an action with a key, in place of a Tab stop: a
+// button inside a field, which does its field's action; the column titles of a view, which sort
+// it by the view's keys.
+inline bool keyedByAction(const QWidget* control) {
+    const auto hasKey = [](const QList<QAction*>& actions) {
+        return std::any_of(actions.begin(), actions.end(),
+                           [](const QAction* action) { return !action->shortcut().isEmpty(); });
+    };
+    if (const auto* inField = qobject_cast<const QToolButton*>(control);
+        inField && qobject_cast<const QLineEdit*>(control->parentWidget()))
+        return inField->defaultAction() && !inField->defaultAction()->shortcut().isEmpty();
+    if (qobject_cast<const QHeaderView*>(control) && control->parentWidget())
+        return hasKey(control->parentWidget()->actions());
+    return false;
+}
+
+// Whether `area` holds controls of its own that the keyboard reaches.
+inline bool holdsStops(const QAbstractScrollArea* area) {
+    const QList<QWidget*> inside = area->viewport()->findChildren<QWidget*>();
+    return std::any_of(inside.begin(), inside.end(),
+                       [](const QWidget* child) { return child->focusPolicy() & Qt::TabFocus; });
+}
+
 } // namespace keyboard_reach_detail
 
 // What keeps the keyboard from the shown, enabled controls under `root`, as a list of problems
 // (empty when none): a control that the mouse operates and Tab never reaches (a button inside a
-// field, such as a field's show-password eye, counts unless its action has a shortcut); a Tab
-// stop a screen reader cannot name, or names by its value alone (a drop-down or field with no
-// label and no name); a scroll area that is a Tab stop of its own, around controls of its own.
+// field, such as a field's show-password eye, counts unless its action has a shortcut, a view's
+// column titles unless the view has an action with one); a Tab stop a screen reader cannot name,
+// or names by its value alone (a drop-down or field with no label and no name); a scroll area
+// that is a Tab stop of its own, around controls of its own.
 inline QStringList keyboardReachProblems(const QWidget* root) {
     using namespace keyboard_reach_detail;
     QStringList problems;
@@ -69,11 +96,7 @@ inline QStringList keyboardReachProblems(const QWidget* root) {
             continue;
         const bool tabStop = control->focusPolicy() & Qt::TabFocus;
         if (isMouseControl(control) && !tabStop) {
-            const auto* field = qobject_cast<const QLineEdit*>(control->parentWidget());
-            const auto* inField = qobject_cast<const QToolButton*>(control);
-            const bool actionKeyed = field && inField && inField->defaultAction() &&
-                                     !inField->defaultAction()->shortcut().isEmpty();
-            if (!actionKeyed)
+            if (!keyedByAction(control))
                 problems.append(QStringLiteral("no Tab stop: ") + describe(control));
             continue;
         }
@@ -82,7 +105,7 @@ inline QStringList keyboardReachProblems(const QWidget* root) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(control);
             area && !qobject_cast<const QAbstractItemView*>(control) &&
             !qobject_cast<const QTextEdit*>(control) &&
-            !qobject_cast<const QPlainTextEdit*>(control)) {
+            !qobject_cast<const QPlainTextEdit*>(control) && holdsStops(area)) {
             problems.append(QStringLiteral("scroll area as a stop: ") + describe(control));
             continue;
         }
