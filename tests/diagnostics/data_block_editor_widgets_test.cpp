@@ -8,6 +8,7 @@
 #include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "support/accessible_names.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
@@ -381,6 +382,7 @@ TEST_F(EditorWidgetsTest, TheProtocolEditorNamesItsFieldsAndOpensWideEnoughForIt
     EXPECT_TRUE(openInWindow->text().isEmpty());
     // Every control the keyboard reaches says to a screen reader what it is or does.
     EXPECT_EQ(test::controlsWithoutAName(&dialog), QStringList());
+    EXPECT_EQ(test::keyboardReachProblems(&dialog), QStringList());
 
     // Eight columns on a wide page: the dialog grows until its whole grid shows (no cell cut at
     // the right edge), as far as 90 % of the screen.

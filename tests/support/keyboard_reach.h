@@ -42,9 +42,11 @@ inline bool showsAValue(const QWidget* widget) {
 }
 
 // What the mouse operates: buttons, fields, lists, sliders, tabs. The scroll bars of a scroll
-// area are left out: the keys of what they scroll move them.
+// area are left out: the keys of what they scroll move them; and so is what lets the mouse through
+// (a display that only looks like a control).
 inline bool isMouseControl(const QWidget* widget) {
-    if (qobject_cast<const QScrollBar*>(widget))
+    if (qobject_cast<const QScrollBar*>(widget) ||
+        widget->testAttribute(Qt::WA_TransparentForMouseEvents))
         return false;
     if (const auto* edit = qobject_cast<const QTextEdit*>(widget))
         return !edit->isReadOnly();
@@ -87,7 +89,8 @@ inline bool holdsStops(const QAbstractScrollArea* area) {
 // field, such as a field's show-password eye, counts unless its action has a shortcut, a view's
 // column titles unless the view has an action with one); a Tab stop a screen reader cannot name,
 // or names by its value alone (a drop-down or field with no label and no name); a scroll area
-// that is a Tab stop of its own, around controls of its own.
+// that is a Tab stop of its own around controls of its own, with no name that says why (a pane
+// named for a screen reader is a stop where the keys scroll what lies between its controls).
 inline QStringList keyboardReachProblems(const QWidget* root) {
     using namespace keyboard_reach_detail;
     QStringList problems;
@@ -105,7 +108,8 @@ inline QStringList keyboardReachProblems(const QWidget* root) {
         if (const auto* area = qobject_cast<const QAbstractScrollArea*>(control);
             area && !qobject_cast<const QAbstractItemView*>(control) &&
             !qobject_cast<const QTextEdit*>(control) &&
-            !qobject_cast<const QPlainTextEdit*>(control) && holdsStops(area)) {
+            !qobject_cast<const QPlainTextEdit*>(control) && holdsStops(area) &&
+            area->accessibleName().isEmpty()) {
             problems.append(QStringLiteral("scroll area as a stop: ") + describe(control));
             continue;
         }
