@@ -6,6 +6,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
 #include "support/control_contrast.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
 
 #include <QApplication>
@@ -197,6 +198,7 @@ TEST_F(TitleFilterTest, SpaceTicksTheBoxesOfTheSetColumnsList) {
     auto* popup = grid->findChild<KorvoGridPopup*>();
     ASSERT_TRUE(popup);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(test::keyboardReachProblems(popup), QStringList());
     KorvoGrid& list = popup->grid();
     KorvoGridStateManager& rows = list.stateManager();
     list.setFocus(Qt::TabFocusReason);

@@ -6,6 +6,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
 #include "grid/ui/korvo_select_cell.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
 #include "support/tab_reaches_every_control.h"
 #include "support/wait_until.h"
@@ -143,6 +144,7 @@ TEST_F(FilterPopupTest, TheToolbarIsReachedAndPressedFromTheKeyboard) {
     for (int i = 1; i < toolbar.size(); ++i)
         reached.append(press(Qt::Key_Tab));
     EXPECT_EQ(reached, (QList<QWidget*>{toolbar.begin(), toolbar.end()}));
+    EXPECT_EQ(test::keyboardReachProblems(dialog), QStringList());
     QStringList names;
     for (QToolButton* button : toolbar)
         names.append(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
@@ -283,7 +285,9 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
         return QApplication::focusWidget() && QApplication::focusWidget() == popupGrid.cellEditor();
     }));
 
-    // The popup opens editing the search text: typing and Enter filter the grid.
+    // The popup opens editing the search text, in a field named after its column: typing and Enter
+    // filter the grid.
+    EXPECT_EQ(test::keyboardReachProblems(&popup), QStringList());
     type("ab");
     EXPECT_EQ(shownNames(main), "abc,abd,q"); // not before the edit is committed
     press(Qt::Key_Return);                    // the only row: editing stays on it
@@ -297,6 +301,8 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
     press(Qt::Key_Left);
     EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{1, 0}));
     press(Qt::Key_F2);
+    // The select editor is a named field, its arrow a part of it.
+    EXPECT_EQ(test::keyboardReachProblems(&popup), QStringList());
     choose(popup, 3);
     EXPECT_EQ(shownNames(main), ""); // no name ends with "ab"
 

@@ -35,6 +35,7 @@ KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridState
     for (const KorvoFilterRow& row : start.rows)
         options.rows.push_back(FilterHelper::toGridRow(row));
     options.mode = KorvoGridMode::popup;
+    options.name = configuration.localeText.setFilterText;
     options.configuration = popupConfiguration(configuration);
     options.timers = timers;
     options.width = KorvoFilterPopupState::WIDTH;
@@ -48,7 +49,6 @@ KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridState
             onClosed();
     };
     KorvoGridPopup* popup = KorvoGridPopup::open(parent, std::move(options));
-    popup->setWindowTitle(configuration.localeText.setFilterText);
     connect(popup, &QDialog::finished, of(*popup), &KorvoGridFilterPopupHeader::stopListening);
     popup->grid().setFocus();
     return popup;
