@@ -293,6 +293,7 @@ TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
                                  });
     dialog.resize(800, 600);
     dialog.show();
+    EXPECT_EQ(test::keyboardReachProblems(&dialog), QStringList());
     QLineEdit* first = dialog.view().entryField(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), QStringLiteral("255"));

@@ -162,7 +162,8 @@ protected:
 // At the first start's window size and at 1280 x 800, in both themes, with frames streaming: on a
 // page just built, a whole round of Shift+Tab from the app bar's first control and then one of
 // Tab are each other's reverse, and both come to every message card, each by its message's
-// name; every stop has a name a screen reader says and shows that it has the focus.
+// name; every stop has a name a screen reader says and shows that it has the focus; Tab reaches
+// every control the mouse operates.
 TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopNamedAndMarked) {
     const test::TabReachesEveryControl tabReachesButtons;
     const std::pair<QSize, const char*> cases[] = {{{800, 760}, "light"}, {{1280, 800}, "dark"}};
@@ -175,6 +176,7 @@ TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopName
         MyHomePage* page = start(size, theme);
         ASSERT_NE(page, nullptr);
         BoxFrames frames(*box);
+        EXPECT_EQ(test::keyboardReachProblems(root.get()), QStringList());
         QWidget* first = page->findChild<QWidget*>(QStringLiteral("drawer"));
         ASSERT_NE(first, nullptr);
         first->setFocus(Qt::TabFocusReason);
