@@ -31,6 +31,7 @@
 #include "trace/ui/trace_sheet_dialogs.h"
 #include "visualisation/signal_catalog.h"
 #include "visualisation/ui/chart_page.h"
+#include "visualisation/ui/dash_board.h"
 #include "visualisation/ui/hero_chart_widget.h"
 #include "visualisation/ui/plot_elements_widget.h"
 
@@ -159,9 +160,13 @@ TEST_F(DialogKeyboardTest, EveryControlOfEveryDialogIsANamedTabStop) {
                                              0, {}, &host));
     problems << shown(new HeroChartWidget(2, QStringLiteral("EngineSpeed"),
                                           {{QStringLiteral("3 digit"), 4}}, &host));
-    auto* chart = new ChartPage(catalog, {}, {}, &host);
-    chart->setWindowFlag(Qt::Window);
-    problems << shown(chart);
+    for (QWidget* page :
+         {static_cast<QWidget*>(new ChartPage(catalog, {}, {}, &host)),
+          static_cast<QWidget*>(new DashBoard(catalog, {}, {}, TimerSource::system(), &host))}) {
+        page->setWindowFlag(Qt::Window);
+        page->resize(800, 600);
+        problems << shown(page);
+    }
 
     TraceSheetDialogs trace(&host);
     problems << modal([&] { trace.getAllToBeSave(); });
