@@ -73,23 +73,32 @@ protected:
         return problems;
     }
 
-    // The problems of the dialog that `open` blocks in, closed once it has been read.
+    // The problems of the dialog that `open` blocks in, closed once it has been read: a timer of
+    // no interval runs in the dialog's own event loop.
     static QStringList modal(const std::function<void()>& open) {
-        QStringList problems;
+        QStringList problems{QStringLiteral("no dialog blocked")};
         QTimer closer;
-        closer.setInterval(10);
+        closer.setInterval(0);
         QObject::connect(&closer, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!dialog || !dialog->isVisible())
                 return;
-            problems = test::keyboardReachProblems(dialog);
-            for (QString& problem : problems)
-                problem.prepend(dialog->windowTitle() + QStringLiteral(": "));
+            problems = shown(dialog);
             dialog->reject();
         });
         closer.start();
         open();
         return problems;
+    }
+
+    // The problems of the dialog that `open` leaves shown over the host, closed again.
+    QStringList opened(const std::function<void()>& open) {
+        open();
+        QCoreApplication::processEvents();
+        for (QDialog* dialog : host.findChildren<QDialog*>())
+            if (dialog->isVisible())
+                return shown(dialog);
+        return {QStringLiteral("no dialog shown")};
     }
 
     test::TabReachesEveryControl tabbing;
@@ -173,6 +182,12 @@ TEST_F(DialogKeyboardTest, EveryControlOfEveryDialogIsANamedTabStop) {
     problems << modal([&] { trace.confirmReplaceUnsavedRecords(); });
     ImportDialogsWidgets imports(&host, [](const QString&) {});
     problems << modal([&] { imports.openOldFile(QStringLiteral("demo_can.dbc"), false); });
+    problems << opened([&] {
+        imports.showProgress(QStringLiteral("Import"), QStringLiteral("converting"), [] {});
+    });
+    problems << opened([&] {
+        imports.showMessage(QStringLiteral("Import"), QStringLiteral("The file cannot be read."));
+    });
     problems << modal([&] { confirmClose(&host); });
     problems << modal([&] { ResetWaitDialog::confirmReset(&host); });
 

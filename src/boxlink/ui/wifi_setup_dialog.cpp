@@ -57,7 +57,7 @@ void WifiSetupDialog::buildContent() {
                                    QLineEdit::LeadingPosition);
     clear->setObjectName(QStringLiteral("clearSsid"));
     clear->setToolTip(QStringLiteral("delete"));
-    // The key that empties a line on the desktops whose fields know one, on every desktop here.
+    // Ctrl+U, which empties a field on Unix desktops, empties this one on every desktop.
     clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
     clear->setShortcutContext(Qt::WidgetShortcut);
     connect(clear, &QAction::triggered, _ssidController, &QLineEdit::clear);
