@@ -450,6 +450,7 @@ TEST_F(PreferenceApplPageTest, ARelayAddressBeyondThisComputerIsStoredOnlyAfterA
         auto* question = dialog->findChild<QDialog*>(QStringLiteral("relayAddressQuestion"));
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(test::keyboardReachProblems(question), QStringList());
         EXPECT_FALSE(PrefService::get(spk::LOCAL_SERVER_IP).isValid())
             << "nothing before the answer";
         press(question, QStringLiteral("Cancel"));
