@@ -5,13 +5,17 @@
 #include "diagnostics/window_message.h"
 
 #include "shell/shell_keys.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "support/accessible_names.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
 #include "support/qt_print.h"
 #include "support/temporary_settings.h"
 #include "support/widget_walk.h"
 
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QHelpEvent>
 #include <QJsonArray>
@@ -203,6 +207,84 @@ TEST_F(EditorWidgetsTest, TooltipsShowAfterTheirDelay) {
     EXPECT_TRUE(tip.contains(title) && tip.contains(QStringLiteral("red"))) << tip.toStdString();
 }
 
+// Receives the files the editor asks the desktop to open.
+class OpenedFiles : public QObject {
+    Q_OBJECT
+public:
+    OpenedFiles() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~OpenedFiles() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+    QStringList paths;
+
+public slots:
+    void open(const QUrl& url) { paths.append(url.toLocalFile()); }
+};
+
+// "Load" is a long-press control like the others: a tap (a click, Space, Enter) reads the file
+// again, over what was typed; a long press (the mouse or Space held, the context menu key) opens
+// the file in the desktop's program for it, and reads nothing.
+TEST_F(EditorWidgetsTest, LoadReadsTheFileAgainOnATapAndOpensItOnALongPress) {
+    ASSERT_TRUE(QDir().mkpath(DiagnoseServiceFile::folder()));
+    const QString path = *DiagnoseServiceFile::pathFor(QStringLiteral("engine"));
+    ASSERT_TRUE(DiagnoseServiceFile::write(path, DiagnoseServiceFile::udsDefault(false)));
+    const auto hold = [](test::ManualTimerSource& timers, auto press, auto release) {
+        press();
+        timers.advance(std::chrono::milliseconds(LongPressButton::LONG_PRESS_MS));
+        release();
+    };
+    struct Case {
+        const char* how;
+        bool longPress;
+        std::function<void(test::ManualTimerSource&, QWidget*)> operate;
+    };
+    const Case cases[] = {
+        {"click", false, [](auto&, QWidget* load) { QTest::mouseClick(load, Qt::LeftButton); }},
+        {"Space", false, [](auto&, QWidget* load) { QTest::keyClick(load, Qt::Key_Space); }},
+        {"Enter", false, [](auto&, QWidget* load) { QTest::keyClick(load, Qt::Key_Return); }},
+        {"mouse held", true,
+         [hold](test::ManualTimerSource& timers, QWidget* load) {
+             hold(
+                 timers, [load] { QTest::mousePress(load, Qt::LeftButton); },
+                 [load] { QTest::mouseRelease(load, Qt::LeftButton); });
+         }},
+        {"Space held", true,
+         [hold](test::ManualTimerSource& timers, QWidget* load) {
+             hold(
+                 timers, [load] { QTest::keyPress(load, Qt::Key_Space); },
+                 [load] { QTest::keyRelease(load, Qt::Key_Space); });
+         }},
+        {"context menu key", true,
+         [](auto&, QWidget* load) {
+             QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                                       load->mapToGlobal(QPoint(1, 1)));
+             QCoreApplication::sendEvent(load, &menuKey);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        test::ManualTimerSource timers;
+        DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
+                                     instance, {}, nullptr, timers);
+        dialog.resize(800, 600);
+        dialog.show();
+        settle();
+        QLineEdit* first = dialog.view().entryField(0);
+        ASSERT_TRUE(first);
+        ASSERT_EQ(first->text(), QStringLiteral("255"));
+        first->clear();
+        QTest::keyClicks(first, QStringLiteral("7"));
+        auto* load = dialog.findChild<QToolButton*>(QStringLiteral("load"));
+        ASSERT_TRUE(load);
+        load->setFocus(Qt::TabFocusReason);
+        OpenedFiles opened;
+        c.operate(timers, load);
+        settle();
+        EXPECT_EQ(opened.paths, c.longPress ? QStringList{path} : QStringList());
+        ASSERT_TRUE(dialog.view().entryField(0));
+        EXPECT_EQ(dialog.view().entryField(0)->text(),
+                  c.longPress ? QStringLiteral("7") : QStringLiteral("255"));
+    }
+}
+
 TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
     DataBlockEditorDialog dialog(DiagnoseEntry{QStringLiteral("engine"), QStringLiteral("UDS")},
                                  instance, [this](const QString& command) {
@@ -211,6 +293,7 @@ TEST_F(EditorWidgetsTest, TheUdsDialogClampsReadsAndFillsItsFields) {
                                  });
     dialog.resize(800, 600);
     dialog.show();
+    EXPECT_EQ(test::keyboardReachProblems(&dialog), QStringList());
     QLineEdit* first = dialog.view().entryField(0);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->text(), QStringLiteral("255"));
@@ -300,6 +383,7 @@ TEST_F(EditorWidgetsTest, TheProtocolEditorNamesItsFieldsAndOpensWideEnoughForIt
     EXPECT_TRUE(openInWindow->text().isEmpty());
     // Every control the keyboard reaches says to a screen reader what it is or does.
     EXPECT_EQ(test::controlsWithoutAName(&dialog), QStringList());
+    EXPECT_EQ(test::keyboardReachProblems(&dialog), QStringList());
 
     // Eight columns on a wide page: the dialog grows until its whole grid shows (no cell cut at
     // the right edge), as far as 90 % of the screen.
@@ -358,3 +442,5 @@ TEST_F(EditorWidgetsTest, TheWindowEditorTalksThroughTheMainWindow) {
 
 } // namespace
 } // namespace velmar
+
+#include "data_block_editor_widgets_test.moc"

@@ -9,6 +9,7 @@
 #include "shell/theme_settings.h"
 #include "shell/ui/show_toast.h"
 #include "support/accessible_names.h"
+#include "support/keyboard_reach.h"
 #include "support/control_contrast.h"
 #include "support/temporary_settings.h"
 
@@ -90,6 +91,7 @@ TEST_F(DrawerViewTest, EveryControlTheKeyboardReachesSaysWhatItDoes) {
                        : QStringLiteral("(none)");
     };
     EXPECT_EQ(test::controlsWithoutAName(view), QStringList());
+    EXPECT_EQ(test::keyboardReachProblems(view), QStringList());
     EXPECT_EQ(name("editMode"), QStringLiteral("edit mode"));
     EXPECT_EQ(name("import"), QStringLiteral("import from Diagnose_Files Directory"));
     EXPECT_EQ(name("add"), QStringLiteral("add new service"));
@@ -99,6 +101,7 @@ TEST_F(DrawerViewTest, EveryControlTheKeyboardReachesSaysWhatItDoes) {
     view->toggleEditMode();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the old tiles go
     EXPECT_EQ(test::controlsWithoutAName(view), QStringList());
+    EXPECT_EQ(test::keyboardReachProblems(view), QStringList());
     EXPECT_EQ(name("edit1"), QStringLiteral("delete b"));
 }
 

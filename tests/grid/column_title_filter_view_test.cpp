@@ -6,6 +6,7 @@
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
 #include "support/control_contrast.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
 
 #include <QApplication>
@@ -34,8 +35,10 @@ protected:
             adjust(columns);
         KorvoGrid::Options options;
         options.timers = &timers;
-        options.showColumnMenu = [this](QPoint, const std::vector<KorvoColumnMenuEntry>& entries) {
+        options.showColumnMenu = [this](QPoint at,
+                                        const std::vector<KorvoColumnMenuEntry>& entries) {
             menus.push_back(entries);
+            menuPoints.push_back(at);
             return menuChoice;
         };
         options.showFilterPopup = [this](KorvoColumn* c, const std::function<void()>& onClosed) {
@@ -61,6 +64,7 @@ protected:
     test::ManualTimerSource timers;
     std::unique_ptr<KorvoGrid> grid;
     std::vector<std::vector<KorvoColumnMenuEntry>> menus;
+    std::vector<QPoint> menuPoints;
     std::optional<KorvoGridColumnMenuItem> menuChoice;
     std::vector<KorvoColumn*> popups;
     std::function<void()> popupClosed;
@@ -109,6 +113,114 @@ TEST_F(TitleFilterTest, TheEdgeIconOpensTheMenuOnAStillPressAndResizesOnADrag) {
     QTest::mouseRelease(grid.get(), Qt::LeftButton, {}, dlcEdge + QPoint(30, 0));
     EXPECT_EQ(dlc->width, width + 30);
     EXPECT_EQ(menus.size(), 1u); // no menu after a resize
+}
+
+// The keyboard does to the current cell's column what the pointer does to its title: Control +
+// Shift + Left or Right moves it a place (the current cell with it, no move past either end),
+// Alt + Left or Right narrows or widens it by a step, Alt + Down opens its menu under its title.
+// An open editor keeps these keys.
+TEST_F(TitleFilterTest, TheKeysMoveResizeAndOpenTheMenuOfTheCurrentColumn) {
+    build();
+    grid->setFocus(Qt::TabFocusReason);
+    KorvoColumn* dlc = column(manager(), "dlc");
+    manager().setCurrentCell(manager().rowList()[1]->cell("dlc"), 1);
+    const auto order = [this] {
+        QStringList fields;
+        for (const KorvoColumn* c : manager().columns())
+            fields.append(c->field);
+        return fields.join(',');
+    };
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        timers.advance(2ms);
+        QCoreApplication::processEvents();
+    };
+    const Qt::KeyboardModifiers move = Qt::ControlModifier | Qt::ShiftModifier;
+    struct Step {
+        Qt::Key key;
+        const char* order;
+    };
+    for (const Step& step :
+         {Step{Qt::Key_Right, "name,data,dlc"}, Step{Qt::Key_Right, "name,data,dlc"},
+          Step{Qt::Key_Left, "name,dlc,data"}, Step{Qt::Key_Left, "dlc,name,data"},
+          Step{Qt::Key_Left, "dlc,name,data"}}) {
+        press(step.key, move);
+        EXPECT_EQ(order(), QLatin1String(step.order));
+        EXPECT_EQ(manager().currentColumn(), dlc);
+        EXPECT_EQ(manager().currentRowIdx(), 1);
+    }
+
+    const double width = dlc->width;
+    press(Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(dlc->width, width + KorvoGrid::KEY_RESIZE_STEP);
+    press(Qt::Key_Left, Qt::AltModifier);
+    press(Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(dlc->width, width - KorvoGrid::KEY_RESIZE_STEP);
+
+    grid.reset();
+    menus.clear();
+    menuChoice = KorvoGridColumnMenuItem::hideColumn;
+    build();
+    grid->setFocus(Qt::TabFocusReason);
+    KorvoColumn* data = column(manager(), "data");
+    manager().setCurrentCell(manager().rowList()[0]->cell("data"), 0);
+    const QPoint underTitle = grid->mapToGlobal(grid->titleRect(data).bottomLeft()).toPoint();
+    press(Qt::Key_Down, Qt::AltModifier);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menuPoints[0], underTitle);
+    EXPECT_EQ(menus[0].front().item, KorvoGridColumnMenuItem::freezeToStart);
+    EXPECT_TRUE(data->hide);
+
+    // In an open editor the keys stay with the text.
+    KorvoColumn* name = column(manager(), "name");
+    manager().setCurrentCell(manager().rowList()[0]->cell("name"), 0);
+    press(Qt::Key_F2, {});
+    ASSERT_TRUE(manager().isEditing());
+    const QString before = order();
+    const double nameWidth = name->width;
+    press(Qt::Key_Right, move);
+    press(Qt::Key_Right, Qt::AltModifier);
+    press(Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(order(), before);
+    EXPECT_EQ(name->width, nameWidth);
+    EXPECT_EQ(menus.size(), 1u);
+}
+
+// In the list of "Set columns" Space ticks or clears the current row's box and Control + Space
+// every row's, as a press on a box or on the title's box; in a column without boxes Space is a
+// character that starts editing, as before.
+TEST_F(TitleFilterTest, SpaceTicksTheBoxesOfTheSetColumnsList) {
+    build();
+    KorvoColumn* name = column(manager(), "name");
+    KorvoColumn* dlc = column(manager(), "dlc");
+    menuChoice = KorvoGridColumnMenuItem::setColumns;
+    QTest::mouseClick(grid.get(), Qt::LeftButton, {}, point(grid->edgeIconRect(name).center()));
+    auto* popup = grid->findChild<KorvoGridPopup*>();
+    ASSERT_TRUE(popup);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    EXPECT_EQ(test::keyboardReachProblems(popup), QStringList());
+    KorvoGrid& list = popup->grid();
+    KorvoGridStateManager& rows = list.stateManager();
+    list.setFocus(Qt::TabFocusReason);
+    rows.setCurrentCell(rows.rowList()[1]->cell("title"), 1);
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_TRUE(dlc->hide);
+    EXPECT_FALSE(rows.rowList()[1]->checked());
+    QTest::keyClick(&list, Qt::Key_Space);
+    EXPECT_FALSE(dlc->hide);
+    QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier); // all ticked: all cleared but one
+    EXPECT_FALSE(name->hide);
+    EXPECT_TRUE(dlc->hide);
+    QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier); // mixed: all ticked
+    EXPECT_FALSE(dlc->hide);
+    EXPECT_FALSE(rows.isEditing());
+    popup->reject();
+
+    grid->setFocus(Qt::TabFocusReason);
+    manager().setCurrentCell(manager().rowList()[0]->cell("data"), 0);
+    QTest::keyClick(grid.get(), Qt::Key_Space);
+    timers.advance(2ms);
+    EXPECT_TRUE(manager().isEditing());
 }
 
 TEST_F(TitleFilterTest, SetColumnsListsEveryColumnAndItsTicksHideAndShowThem) {

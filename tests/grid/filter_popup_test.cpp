@@ -6,9 +6,12 @@
 #include "grid/ui/korvo_grid.h"
 #include "grid/ui/korvo_grid_popup.h"
 #include "grid/ui/korvo_select_cell.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
+#include "support/tab_reaches_every_control.h"
 #include "support/wait_until.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -116,6 +119,46 @@ TEST_F(FilterPopupTest, EveryChangeOfTheRowsFiltersTheGridAtOnce) {
     EXPECT_TRUE(dialog->isVisible());
     popup->clearButton()->click(); // on an empty popup: closes it
     EXPECT_FALSE(dialog && dialog->isVisible());
+}
+
+// The toolbar's buttons are Tab stops named after what they do: Control + Tab from the rows (or
+// their open editor) comes to the first, Tab goes along them and back to the rows, Control +
+// Shift + Tab from the rows comes to the last; Space presses the one in focus.
+TEST_F(FilterPopupTest, TheToolbarIsReachedAndPressedFromTheKeyboard) {
+    test::TabReachesEveryControl tabbing;
+    auto* popup = open(column(grid, "name"));
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    KorvoGrid& rows = dialog->grid();
+    ASSERT_TRUE(rows.isAncestorOf(QApplication::focusWidget()) ||
+                QApplication::focusWidget() == &rows);
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QCoreApplication::processEvents();
+        return QApplication::focusWidget();
+    };
+    const QList<QToolButton*> toolbar{popup->addButton(), popup->removeButton(),
+                                      popup->clearButton(), popup->saveButton(),
+                                      popup->loadButton()};
+    QList<QWidget*> reached{press(Qt::Key_Tab, Qt::ControlModifier)};
+    for (int i = 1; i < toolbar.size(); ++i)
+        reached.append(press(Qt::Key_Tab));
+    EXPECT_EQ(reached, (QList<QWidget*>{toolbar.begin(), toolbar.end()}));
+    EXPECT_EQ(test::keyboardReachProblems(dialog), QStringList());
+    QStringList names;
+    for (QToolButton* button : toolbar)
+        names.append(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name));
+    EXPECT_EQ(names, (QStringList{"add a filter row", "remove the selected filter rows",
+                                  "clear the filter", "save Current Filter to the Workpath",
+                                  "load Filter from the Workpath"}));
+    QWidget* back = press(Qt::Key_Tab); // the rows, or their open editor
+    EXPECT_TRUE(back == &rows || (rows.isAncestorOf(back) && !toolbar.contains(back)));
+    EXPECT_EQ(press(Qt::Key_Tab, Qt::ControlModifier | Qt::ShiftModifier), popup->loadButton());
+
+    popup->addButton()->setFocus(Qt::TabFocusReason);
+    const qsizetype before = popupRows().rowList().length();
+    press(Qt::Key_Space);
+    EXPECT_EQ(popupRows().rowList().length(), before + 1);
 }
 
 TEST_F(FilterPopupTest, ASelectedRowClosesThePopupAndStopsItsListening) {
@@ -242,7 +285,9 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
         return QApplication::focusWidget() && QApplication::focusWidget() == popupGrid.cellEditor();
     }));
 
-    // The popup opens editing the search text: typing and Enter filter the grid.
+    // The popup opens editing the search text, in a field named after its column: typing and Enter
+    // filter the grid.
+    EXPECT_EQ(test::keyboardReachProblems(&popup), QStringList());
     type("ab");
     EXPECT_EQ(shownNames(main), "abc,abd,q"); // not before the edit is committed
     press(Qt::Key_Return);                    // the only row: editing stays on it
@@ -256,6 +301,8 @@ TEST_F(FilterPopupKeysTest, ChoosingColumnAndTypeAndTypingTheTextFilterTheGrid) 
     press(Qt::Key_Left);
     EXPECT_EQ(filters.currentCellPosition(), (KorvoGridCellPosition{1, 0}));
     press(Qt::Key_F2);
+    // The select editor is a named field, its arrow a part of it.
+    EXPECT_EQ(test::keyboardReachProblems(&popup), QStringList());
     choose(popup, 3);
     EXPECT_EQ(shownNames(main), ""); // no name ends with "ab"
 

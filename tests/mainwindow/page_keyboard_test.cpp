@@ -24,6 +24,7 @@
 #include "support/fake_box.h"
 #include "support/fake_box_context.h"
 #include "support/free_port.h"
+#include "support/keyboard_reach.h"
 #include "support/manual_timer_source.h"
 #include "support/scripted_import_dialogs.h"
 #include "support/tab_reaches_every_control.h"
@@ -161,7 +162,8 @@ protected:
 // At the first start's window size and at 1280 x 800, in both themes, with frames streaming: on a
 // page just built, a whole round of Shift+Tab from the app bar's first control and then one of
 // Tab are each other's reverse, and both come to every message card, each by its message's
-// name; every stop has a name a screen reader says and shows that it has the focus.
+// name; every stop has a name a screen reader says and shows that it has the focus; Tab reaches
+// every control the mouse operates.
 TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopNamedAndMarked) {
     const test::TabReachesEveryControl tabReachesButtons;
     const std::pair<QSize, const char*> cases[] = {{{800, 760}, "light"}, {{1280, 800}, "dark"}};
@@ -174,6 +176,7 @@ TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopName
         MyHomePage* page = start(size, theme);
         ASSERT_NE(page, nullptr);
         BoxFrames frames(*box);
+        EXPECT_EQ(test::keyboardReachProblems(root.get()), QStringList());
         QWidget* first = page->findChild<QWidget*>(QStringLiteral("drawer"));
         ASSERT_NE(first, nullptr);
         first->setFocus(Qt::TabFocusReason);
@@ -204,7 +207,8 @@ TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopName
 }
 
 // The settings page, the drawer and the opened sheet over the page: every stop of a round of Tab
-// and of one of Shift+Tab has a name a screen reader says and shows that it has the focus.
+// and of one of Shift+Tab has a name a screen reader says and shows that it has the focus; on the
+// page and on each of them Tab reaches every control the mouse operates.
 TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
     const test::TabReachesEveryControl tabReachesButtons;
     enum class Cover { SettingsPage, Drawer, Sheet };
@@ -213,6 +217,7 @@ TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
         MyHomePage* page = start({800, 760}, "light");
         ASSERT_NE(page, nullptr);
         BoxFrames frames(*box);
+        EXPECT_EQ(test::keyboardReachProblems(root.get()), QStringList());
         QWidget* cover = nullptr;
         switch (kind) {
         case Cover::SettingsPage:
@@ -236,6 +241,7 @@ TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
         ASSERT_TRUE(cover->isAncestorOf(QApplication::focusWidget()));
         EXPECT_GT(round(Qt::Key_Tab).size(), 4);
         EXPECT_GT(round(Qt::Key_Backtab).size(), 4);
+        EXPECT_EQ(test::keyboardReachProblems(cover), QStringList());
     }
 }
 
@@ -291,6 +297,8 @@ TEST_F(PageKeyboardTest, EveryDialogTheKeyboardOpensFromThePageNamesItsControls)
                 shown.append(dialog);
         ASSERT_EQ(shown.size(), 1);
         EXPECT_EQ(test::controlsWithoutAName(shown.first()), QStringList())
+            << shown.first()->metaObject()->className();
+        EXPECT_EQ(test::keyboardReachProblems(shown.first()), QStringList())
             << shown.first()->metaObject()->className();
         closeDialogs();
     }

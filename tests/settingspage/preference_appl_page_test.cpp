@@ -24,6 +24,7 @@
 #include "support/accessible_names.h"
 #include "support/box_port_over_tcp.h"
 #include "support/control_contrast.h"
+#include "support/keyboard_reach.h"
 #include "support/qt_print.h"
 #include "support/tab_reaches_every_control.h"
 #include "support/temporary_app_data.h"
@@ -325,6 +326,7 @@ TEST_F(PreferenceApplPageTest, TheKeyboardReachesAndOperatesEveryRowTheMouseTaps
         else
             EXPECT_NE(qobject_cast<PreferenceDialog*>(shown.first()), nullptr);
         EXPECT_EQ(test::controlsWithoutAName(shown.first()), QStringList());
+        EXPECT_EQ(test::keyboardReachProblems(shown.first()), QStringList());
         shown.first()->reject();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -448,6 +450,7 @@ TEST_F(PreferenceApplPageTest, ARelayAddressBeyondThisComputerIsStoredOnlyAfterA
         auto* question = dialog->findChild<QDialog*>(QStringLiteral("relayAddressQuestion"));
         ASSERT_NE(question, nullptr);
         EXPECT_TRUE(question->isVisible());
+        EXPECT_EQ(test::keyboardReachProblems(question), QStringList());
         EXPECT_FALSE(PrefService::get(spk::LOCAL_SERVER_IP).isValid())
             << "nothing before the answer";
         press(question, QStringLiteral("Cancel"));

@@ -26,6 +26,13 @@
 namespace velmar {
 namespace {
 
+// Each test runs the program, which opens the settings store: the next test starts from none,
+// whatever this one left there (a store without a work folder would end the next run at once).
+class Program : public ::testing::Test {
+protected:
+    void TearDown() override { PrefService::resetForTesting(); }
+};
+
 // Answers any question that shows while the returned timer lives with the button named `answer`,
 // and records its title.
 std::unique_ptr<QTimer> answerQuestions(QStringList& asked, const QString& answer) {
@@ -51,7 +58,7 @@ bool writeSettingsFile(const QJsonObject& settings) {
            file.write(QJsonDocument(settings).toJson()) > 0;
 }
 
-TEST(Program, ChoosingNoWorkFolderEndsTheProgramWithoutAnotherQuestion) {
+TEST_F(Program, ChoosingNoWorkFolderEndsTheProgramWithoutAnotherQuestion) {
     test::TemporaryAppData appData; // a settings file without a work folder
     StartupServices startup;
     startup.askForWorkFolder = [](QWidget*) { return std::optional<QString>(); };
@@ -68,7 +75,7 @@ TEST(Program, ChoosingNoWorkFolderEndsTheProgramWithoutAnotherQuestion) {
 // Stored at the last close on a larger screen, the size does not fit this one: the main window
 // opens inside the screen's available area with its frame (the offscreen platform frames windows
 // with 2-px borders), not only with the client area.
-TEST(Program, TheMainWindowOpensInsideTheScreenFrameIncluded) {
+TEST_F(Program, TheMainWindowOpensInsideTheScreenFrameIncluded) {
     test::TemporaryAppData appData;
     QTemporaryDir work;
     ASSERT_TRUE(writeSettingsFile({{"APPL_WORK_LOCAL_PATH", work.path()},
@@ -100,13 +107,12 @@ TEST(Program, TheMainWindowOpensInsideTheScreenFrameIncluded) {
     EXPECT_TRUE(area.contains(framed))
         << framed.x() << "," << framed.y() << " " << framed.width() << "x" << framed.height();
     EXPECT_EQ(framed, area); // the stored size is larger: the frame fills the area
-    PrefService::resetForTesting();
 }
 
 // A question opens centred over the main window even when its parent is not on the screen, which
 // Qt would place over that parent wherever it is; it comes right after a toast, as the last-file
 // question after an import error.
-TEST(Program, AQuestionWhoseParentIsNotShownOpensOverTheMainWindow) {
+TEST_F(Program, AQuestionWhoseParentIsNotShownOpensOverTheMainWindow) {
     test::TemporaryAppData appData;
     QTemporaryDir work;
     ASSERT_TRUE(writeSettingsFile({{"APPL_WORK_LOCAL_PATH", work.path()}}));
@@ -154,7 +160,6 @@ TEST(Program, AQuestionWhoseParentIsNotShownOpensOverTheMainWindow) {
             << question.x() << "," << question.y() << " over " << window.x() << "," << window.y()
             << " " << window.width() << "x" << window.height();
     }
-    PrefService::resetForTesting();
 }
 
 } // namespace

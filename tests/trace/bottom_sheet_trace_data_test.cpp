@@ -14,6 +14,7 @@
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/theme_switcher.h"
 #include "support/accessible_names.h"
+#include "support/keyboard_reach.h"
 #include "support/control_contrast.h"
 #include "support/fake_box_context.h"
 #include "support/manual_timer_source.h"
@@ -594,6 +595,7 @@ TEST_F(SheetViewTest, EveryControlTheKeyboardReachesHasAName) {
         return QAccessible::queryAccessibleInterface(control)->text(QAccessible::Name);
     };
     EXPECT_EQ(test::controlsWithoutAName(sheet.get()), QStringList());
+    EXPECT_EQ(test::keyboardReachProblems(sheet.get()), QStringList());
     EXPECT_EQ(name(sheet->collapseButton()), QStringLiteral("collapse Informations"));
     EXPECT_EQ(name(panel->idField()), QStringLiteral("Message ID (HEX)"));
     EXPECT_EQ(name(panel->dataField()).trimmed(), QStringLiteral("Message Data (HEX)"));

@@ -24,7 +24,9 @@ SerialPortDialog::SerialPortDialog(const QStringList& offered, const QString& pr
     _ports->setCurrentIndex(std::max<qsizetype>(0, offered.indexOf(preselected)));
 
     auto* portRow = new QHBoxLayout;
-    portRow->addWidget(new QLabel(QStringLiteral("Serial Port :"), this));
+    auto* portLabel = new QLabel(QStringLiteral("Serial Port :"), this);
+    portLabel->setBuddy(_ports);
+    portRow->addWidget(portLabel);
     portRow->addWidget(_ports, 1);
 
     auto* cancel = new QPushButton(QStringLiteral("cancel"), this);

@@ -39,7 +39,9 @@ QWidget* row(const QString& label, QWidget* control) {
     auto* widget = new QWidget;
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(label));
+    auto* name = new QLabel(label);
+    name->setBuddy(control);
+    layout->addWidget(name);
     layout->addWidget(control, 1);
     return widget;
 }
@@ -104,7 +106,9 @@ void SocketConnection::buildContent() {
     _ipField = new QLineEdit(_textControllerIp);
     _ipField->setObjectName(QStringLiteral("ipField"));
     connect(_ipField, &QLineEdit::textEdited, this, &SocketConnection::onIpEdited);
-    layout->addWidget(new QLabel(QStringLiteral("Enter Valid IP Adress")));
+    auto* ipLabel = new QLabel(QStringLiteral("Enter Valid IP Adress"));
+    ipLabel->setBuddy(_ipField);
+    layout->addWidget(ipLabel);
     layout->addWidget(_ipField);
 
     _stationSwitch = new QCheckBox;

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +49,7 @@ void WifiSetupDialog::buildContent() {
     _ssidController = new QLineEdit;
     _ssidController->setObjectName(QStringLiteral("ssidField"));
     _ssidController->setPlaceholderText(QStringLiteral("Enter station SSID"));
+    _ssidController->setAccessibleName(_ssidController->placeholderText());
     _ssidController->setMaxLength(SSID_MAX_LENGTH);
     auto* clear =
         _ssidController->addAction(QIcon::fromTheme(QStringLiteral("edit-delete"),
@@ -55,22 +57,31 @@ void WifiSetupDialog::buildContent() {
                                    QLineEdit::LeadingPosition);
     clear->setObjectName(QStringLiteral("clearSsid"));
     clear->setToolTip(QStringLiteral("delete"));
+    // Ctrl+U, which empties a field on Unix desktops, empties this one on every desktop.
+    clear->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    clear->setShortcutContext(Qt::WidgetShortcut);
     connect(clear, &QAction::triggered, _ssidController, &QLineEdit::clear);
     layout->addWidget(_ssidController);
 
     _passwordController = new QLineEdit;
     _passwordController->setObjectName(QStringLiteral("passwordField"));
     _passwordController->setPlaceholderText(QStringLiteral("Enter station password"));
+    _passwordController->setAccessibleName(_passwordController->placeholderText());
     _passwordController->setMaxLength(PASSWORD_MAX_LENGTH);
     _eyeAction = _passwordController->addAction(QIcon(), QLineEdit::LeadingPosition);
     _eyeAction->setObjectName(QStringLiteral("togglePassword"));
+    // The key that shows a typed password on the desktops' own sign-in screens.
+    _eyeAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F8));
+    _eyeAction->setShortcutContext(Qt::WidgetShortcut);
     connect(_eyeAction, &QAction::triggered, this, [this] { setPasswordHidden(!_hidePassword); });
     setPasswordHidden(true);
     layout->addWidget(_passwordController);
 
     auto* modeRow = new QHBoxLayout;
-    modeRow->addWidget(new QLabel(QStringLiteral("Wifi Mode:")));
+    auto* modeLabel = new QLabel(QStringLiteral("Wifi Mode:"));
     _modeChoice = new QComboBox;
+    modeLabel->setBuddy(_modeChoice);
+    modeRow->addWidget(modeLabel);
     _modeChoice->setObjectName(QStringLiteral("modeChoice"));
     _modeChoice->addItems({ACCESS_POINT, STATION_CLIENT});
     modeRow->addWidget(_modeChoice, 1);

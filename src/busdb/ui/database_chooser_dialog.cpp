@@ -18,8 +18,10 @@ DatabaseChooserDialog::DatabaseChooserDialog(DatabaseChooser& chooser, ImportDia
     setWindowTitle(QStringLiteral("Select Database:"));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("DataBase :"), this));
+    auto* label = new QLabel(QStringLiteral("DataBase :"), this);
     _names = new QComboBox(this);
+    label->setBuddy(_names);
+    row->addWidget(label);
     row->addWidget(_names);
     layout->addLayout(row);
     connect(_names, &QComboBox::currentTextChanged, this, [this](const QString& name) {

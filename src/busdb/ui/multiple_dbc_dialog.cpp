@@ -18,7 +18,9 @@ MultipleDbcDialog::MultipleDbcDialog(const QStringList& paths, QWidget* parent)
     _paths->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Select DBC File :"), this));
+    auto* label = new QLabel(QStringLiteral("Select DBC File :"), this);
+    label->setBuddy(_paths);
+    row->addWidget(label);
     row->addWidget(_paths, 1);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -25,8 +25,10 @@ NodeListDialog::NodeListDialog(const QStringList& nodes, const QMap<QString, boo
     auto* layout = new QVBoxLayout(this);
     if (isCan) {
         auto* row = new QHBoxLayout;
-        row->addWidget(new QLabel(QStringLiteral("select channel"), this));
+        auto* label = new QLabel(QStringLiteral("select channel"), this);
         auto* channel = new QComboBox(this);
+        label->setBuddy(channel);
+        row->addWidget(label);
         channel->setObjectName(QStringLiteral("channel"));
         channel->addItems({QString::fromLatin1(CHANNEL0), QString::fromLatin1(CHANNEL1)});
         channel->setCurrentText(PrefService::getString(QString::fromLatin1(CAN_CHANNEL))
@@ -51,6 +53,8 @@ NodeListDialog::NodeListDialog(const QStringList& nodes, const QMap<QString, boo
     auto* scroll = new QScrollArea(this);
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
+    // Tab goes from box to box and brings each into sight: the area is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(scroll);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -3,6 +3,7 @@
 #include "cards/card_jump.h"
 #include "cards/card_texts.h"
 #include "cards/ui/shared_filter_text.h"
+#include "shell/ui/field_find_action.h"
 
 #include <QAbstractListModel>
 #include <QHBoxLayout>
@@ -130,8 +131,7 @@ GetMessagetogo::GetMessagetogo(QStringList titles, QList<int> statuses, QStringL
     _filterField = new QLineEdit(_filter.text(), this);
     _filterField->setPlaceholderText(QStringLiteral("Filter"));
     _filterField->setAccessibleName(_filterField->placeholderText());
-    _filterField->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                            QLineEdit::LeadingPosition);
+    addFindAction(_filterField, style()->standardIcon(QStyle::SP_FileDialogContentsView));
     layout->addWidget(_filterField);
     connect(_filterField, &QLineEdit::textEdited, &_filter, &SharedFilterText::setText);
     connect(&_filter, &SharedFilterText::textChanged, this, [this](const QString& text) {

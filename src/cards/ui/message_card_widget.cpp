@@ -235,6 +235,12 @@ void MessageCardWidget::keyPressEvent(QKeyEvent* event) {
             emit tapped(_index);
         }
         break;
+    case Qt::Key_Home:
+        if (!event->isAutoRepeat()) {
+            ++_tapSerial;
+            emit doubleTapped(_index);
+        }
+        break;
     case Qt::Key_Up:
         rows->setValue(rows->value() - CardRowsWidget::ROW_HEIGHT);
         break;

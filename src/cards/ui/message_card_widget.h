@@ -53,7 +53,7 @@ private:
 // repaints only what changed in setContent(). A tap reports tapped() once no double tap can
 // follow; a double tap reports doubleTapped(). The card is a stop of the Tab order of its own, a
 // button for a screen reader (whoever makes it names it after its message): Space or Enter
-// reports tapped() at once, Up, Down, Page Up and Page Down scroll its rows.
+// reports tapped() at once, Home doubleTapped(), Up, Down, Page Up and Page Down scroll its rows.
 class MessageCardWidget : public QFrame {
     Q_OBJECT
 public:

@@ -101,8 +101,14 @@ MessageCardWidget* MessagesPageCard::makeCard(int index) {
     card->setAccessibleName(_state.cardTitles().value(index));
     card->setContent(contentOf(index));
     connect(card, &MessageCardWidget::tapped, this, &MessagesPageCard::openTransmitEditor);
-    connect(card, &MessageCardWidget::doubleTapped, this,
-            [this] { jumpToCard(0, JumpKind::FirstCard); });
+    connect(card, &MessageCardWidget::doubleTapped, this, [this, card] {
+        // A focused card (Home on it) hands the focus to the first card, where the row goes: the
+        // card itself leaves sight and with it the row.
+        if (card->hasFocus())
+            if (QWidget* first = _pages->page(0))
+                first->setFocus(Qt::OtherFocusReason);
+        jumpToCard(0, JumpKind::FirstCard);
+    });
     // All cards share one row offset: scrolling the rows of one scrolls them all, and a card
     // coming into sight takes it once its rows have their height.
     QScrollBar* rows = card->rowController();

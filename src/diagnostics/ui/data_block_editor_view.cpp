@@ -4,6 +4,7 @@
 #include "shell/regex_validator.h"
 #include "shell/ui/formatter_validator.h"
 #include "shell/ui/line_icon.h"
+#include "shell/ui/long_press_button.h"
 #include "shell/ui/show_toast.h"
 #include "shell/ui/snack_bar.h"
 #include "shell/ui/toggle_switch.h"
@@ -12,7 +13,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDateTime>
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,11 +98,15 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
     });
     connect(addControl(QStringLiteral("Save"), QStringLiteral("save data"), "save"),
             &QToolButton::clicked, this, [this] { _editor.saveAllToDisc(); });
-    QToolButton* load = addControl(
-        QStringLiteral("Load"), QStringLiteral("load data(longpress to open with editor)"), "load");
-    connect(load, &QToolButton::pressed, this,
-            [this] { _loadPressedAt = QDateTime::currentMSecsSinceEpoch(); });
-    connect(load, &QToolButton::released, this, &DataBlockEditorView::onLoadReleased);
+    // Tapped it reads the file again; pressed long (held, or the context menu key) it opens the
+    // file in the program the desktop associates with it.
+    auto* load = new LongPressButton(_timers, _controls);
+    load->setAutoRaise(false);
+    addControl(load, QStringLiteral("Load"),
+               QStringLiteral("load data(longpress to open with editor)"), "load");
+    connect(load, &LongPressButton::tapped, this, &DataBlockEditorView::loadAgain);
+    connect(load, &LongPressButton::longPressed, this,
+            [this] { QDesktopServices::openUrl(QUrl::fromLocalFile(_editor.filePath())); });
     connect(addControl(QStringLiteral("Read"), QStringLiteral("read All"), "readAll"),
             &QToolButton::clicked, this, [this] { _editor.readAll(); });
     connect(addControl(QStringLiteral("Write"), QStringLiteral("write All"), "writeAll"),
@@ -166,7 +170,11 @@ DataBlockEditorView::DataBlockEditorView(DataBlockEditor& editor, Place place, Q
 
 QToolButton* DataBlockEditorView::addControl(const QString& text, const QString& tooltip,
                                              const char* name) {
-    auto* button = new QToolButton(_controls);
+    return addControl(new QToolButton(_controls), text, tooltip, name);
+}
+
+QToolButton* DataBlockEditorView::addControl(QToolButton* button, const QString& text,
+                                             const QString& tooltip, const char* name) {
     button->setObjectName(QLatin1String(name));
     button->setText(text);
     button->setToolTip(tooltip);
@@ -266,12 +274,7 @@ void DataBlockEditorView::rebuildGrid() {
                   DataBlockEditor::BUILD_TOAST_SECONDS);
 }
 
-void DataBlockEditorView::onLoadReleased() {
-    if (QDateTime::currentMSecsSinceEpoch() - _loadPressedAt >= LONG_PRESS_MS) {
-        // Opening the file in the program the desktop associates with it is the job here.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(_editor.filePath()));
-        return;
-    }
+void DataBlockEditorView::loadAgain() {
     if (_editor.loadAgainFromDisk())
         showToast(QLatin1String(DataBlockEditor::LOAD_TOO_LONG), DataBlockEditor::TOAST_SECONDS);
 }

@@ -28,7 +28,6 @@ class DataBlockEditorView : public QWidget {
 public:
     enum class Place { Dialog, Window };
     static constexpr int TOOLTIP_MS = 750;
-    static constexpr int LONG_PRESS_MS = 500;
 
     // `fields` is the editor's own row of fields; the view takes it.
     DataBlockEditorView(DataBlockEditor& editor, Place place, QWidget* fields,
@@ -52,10 +51,12 @@ protected:
 
 private:
     QToolButton* addControl(const QString& text, const QString& tooltip, const char* name);
+    QToolButton* addControl(QToolButton* button, const QString& text, const QString& tooltip,
+                            const char* name);
     void rebuildGrid();
     void zoom(int columns);
     int shownColumns() const;
-    void onLoadReleased();
+    void loadAgain();
     void showToast(const QString& text, int seconds);
 
     DataBlockEditor& _editor;
@@ -71,7 +72,6 @@ private:
     int _gridColumns = -1;
     int _builtColumns = 0;  // the column count the grid was last laid out with
     double _builtRatio = 0; // and its cell ratio
-    qint64 _loadPressedAt = 0;
 };
 
 } // namespace velmar

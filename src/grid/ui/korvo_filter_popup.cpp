@@ -35,6 +35,7 @@ KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridState
     for (const KorvoFilterRow& row : start.rows)
         options.rows.push_back(FilterHelper::toGridRow(row));
     options.mode = KorvoGridMode::popup;
+    options.name = configuration.localeText.setFilterText;
     options.configuration = popupConfiguration(configuration);
     options.timers = timers;
     options.width = KorvoFilterPopupState::WIDTH;
@@ -48,7 +49,6 @@ KorvoGridPopup* KorvoGridFilterPopupHeader::open(QWidget* parent, KorvoGridState
             onClosed();
     };
     KorvoGridPopup* popup = KorvoGridPopup::open(parent, std::move(options));
-    popup->setWindowTitle(configuration.localeText.setFilterText);
     connect(popup, &QDialog::finished, of(*popup), &KorvoGridFilterPopupHeader::stopListening);
     popup->grid().setFocus();
     return popup;
@@ -83,6 +83,12 @@ KorvoGridFilterPopupHeader::KorvoGridFilterPopupHeader(KorvoGridStateManager& po
     _save =
         toolButton(QStringLiteral("⤓"), tr("save Current Filter to the Workpath"), style.iconColor);
     _load = toolButton(QStringLiteral("⤒"), tr("load Filter from the Workpath"), style.iconColor);
+    // Named for a screen reader after what they do: a glyph says nothing of it.
+    _add->setAccessibleName(QStringLiteral("add a filter row"));
+    _remove->setAccessibleName(QStringLiteral("remove the selected filter rows"));
+    _clear->setAccessibleName(QStringLiteral("clear the filter"));
+    _save->setAccessibleName(_save->toolTip());
+    _load->setAccessibleName(_load->toolTip());
     _save->setEnabled(bool(_store));
     _load->setEnabled(bool(_store));
     connect(_add, &QToolButton::clicked, this, [this] { _state->handleAddButton(); });
@@ -124,7 +130,9 @@ QToolButton* KorvoGridFilterPopupHeader::toolButton(const QString& glyph, const 
     button->setToolTip(tip);
     button->setAutoRaise(true);
     button->setFixedSize(40, 40);
-    button->setFocusPolicy(Qt::NoFocus); // the keys belong to the popup grid
+    // Tab stops, which Control + Tab and Control + Shift + Tab come to from the rows; a click
+    // leaves the focus with the rows.
+    button->setFocusPolicy(Qt::TabFocus);
     button->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 18px; }")
                               .arg(QColor::fromRgba(color).name(QColor::HexArgb)));
     return button;

@@ -1069,6 +1069,59 @@ void KorvoGrid::openColumnMenu(KorvoColumn* column, QPointF globalPosition) {
     _columnMenu.onSelected(*_manager, column, mounted, chosen, view);
 }
 
+// Control + Shift + Left or Right moves the current column a place, as a drag of its title onto
+// its neighbour; Alt + Left or Right narrows or widens it, as a drag of its title's edge; Alt +
+// Down opens its menu, as a press on the title's edge icon; in a column of check boxes Space
+// ticks or clears the current row's box and Control + Space every row's, as a press on a box or
+// on the title's box. Not while a cell is edited: the keys are the editor's then.
+bool KorvoGrid::isColumnKey(const QKeyEvent& key) const {
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeypadModifier;
+    const int code = key.key();
+    const bool sideways = code == Qt::Key_Left || code == Qt::Key_Right;
+    if (sideways && (held == (Qt::ControlModifier | Qt::ShiftModifier) || held == Qt::AltModifier))
+        return true;
+    if (code == Qt::Key_Down && held == Qt::AltModifier)
+        return true;
+    const KorvoColumn* column = _manager->currentColumn();
+    return code == Qt::Key_Space && (held == Qt::NoModifier || held == Qt::ControlModifier) &&
+           column && column->enableRowChecked;
+}
+
+bool KorvoGrid::handleColumnKey(const QKeyEvent& key) {
+    KorvoColumn* column = _manager->currentColumn();
+    if (!isColumnKey(key) || !column || _manager->isEditing())
+        return false;
+    const bool left = key.key() == Qt::Key_Left;
+    if (key.key() == Qt::Key_Space) {
+        if (key.modifiers().testFlag(Qt::ControlModifier))
+            cycleAllRowsChecked();
+        else if (const std::optional<qint64> rowIdx = _manager->currentRowIdx())
+            toggleRowChecked(_manager->rowList()[*rowIdx], *rowIdx);
+    } else if (key.key() == Qt::Key_Down) {
+        showColumnMenuUnderTitle(column);
+    } else if (key.modifiers().testFlag(Qt::AltModifier)) {
+        _manager->resizeColumn(column, left ? -KEY_RESIZE_STEP : KEY_RESIZE_STEP);
+    } else if (column->enableColumnDrag) {
+        const std::optional<KorvoGridCellPosition>& at = _manager->currentCellPosition();
+        const qint64 target = at && at->columnIdx ? *at->columnIdx + (left ? -1 : 1) : -1;
+        if (target >= 0 && target < qint64(_manager->columnIndexesByShowFrozen().size()))
+            _manager->moveColumn(column, _manager->columnAtDisplayPosition(target));
+    }
+    return true;
+}
+
+void KorvoGrid::showColumnMenuUnderTitle(KorvoColumn* column) {
+    if (!column->enableContextMenu)
+        return;
+    // Under the title, or under the current cell where the titles are hidden.
+    QRectF under = titleRect(column);
+    const std::optional<qint64> rowIdx = _manager->currentRowIdx();
+    if (under.isEmpty() && rowIdx)
+        under = cellRect(*rowIdx, column);
+    if (!under.isEmpty())
+        openColumnMenu(column, mapToGlobal(under.bottomLeft()));
+}
+
 void KorvoGrid::autoFitColumn(KorvoColumn* column) {
     const KorvoGridStyleConfig& style = configuration().style;
     double widest = QFontMetricsF(titleFont()).horizontalAdvance(column->title) +
@@ -1331,7 +1384,8 @@ bool KorvoGrid::event(QEvent* event) {
         }
     }
     if (event->type() == QEvent::ShortcutOverride &&
-        configuration().shortcut->find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event)))) {
+        (configuration().shortcut->find(toKeyManagerEvent(*static_cast<QKeyEvent*>(event))) ||
+         isColumnKey(*static_cast<QKeyEvent*>(event)))) {
         event->accept();
         return true;
     }
@@ -1340,6 +1394,10 @@ bool KorvoGrid::event(QEvent* event) {
 
 void KorvoGrid::keyPressEvent(QKeyEvent* event) {
     _heldModifiers = event->modifiers();
+    if (!_keyManager->eventResult().isSkipped() && handleColumnKey(*event)) {
+        event->accept();
+        return;
+    }
     KorvoGridKeyEventResult& result = _keyManager->eventResult();
     if (!result.isSkipped())
         _keyManager->addEvent(toKeyManagerEvent(*event));
@@ -1362,9 +1420,9 @@ bool KorvoGrid::focusNextPrevChild(bool next) {
 }
 
 bool KorvoGrid::focusOutOfGrid(bool next) {
-    // The walk of Tab, from the grid, over the grid's own children (editor, filter fields,
-    // header controls) but into the footer's controls, which follow the rows on the screen and in
-    // the chain: Shift+Tab from the footer's first control comes back to the grid, so Tab from the
+    // The walk of Tab, from the grid, over the grid's own children (editor, filter fields) but
+    // into the header's and the footer's controls, which lie above and below the rows on the
+    // screen: Shift+Tab from the footer's first control comes back to the grid, so Tab from the
     // grid goes there. Where Tab reaches text fields and lists only, as on some desktops, so does
     // this.
     const Qt::FocusPolicy tabbing =
@@ -1372,7 +1430,9 @@ bool KorvoGrid::focusOutOfGrid(bool next) {
             ? Qt::TabFocus
             : Qt::StrongFocus;
     const auto takesTab = [this, tabbing](const QWidget* widget) {
-        const bool ownControl = isAncestorOf(widget) && !(_footer && _footer->isAncestorOf(widget));
+        const bool ownControl = isAncestorOf(widget) &&
+                                !(_footer && _footer->isAncestorOf(widget)) &&
+                                !(_header && _header->isAncestorOf(widget));
         return !ownControl && widget->window() == window() && widget->isVisible() &&
                widget->isEnabled() && (widget->focusPolicy() & tabbing) == tabbing &&
                !widget->focusProxy();

@@ -175,6 +175,8 @@ public:
     QRectF filterIconRect(const KorvoColumn* column) const;
     // Widens or narrows the column to its widest text, title included.
     void autoFitColumn(KorvoColumn* column);
+    // The step by which Alt + Left and Alt + Right narrow and widen the current column.
+    static constexpr double KEY_RESIZE_STEP = 10;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -289,6 +291,11 @@ private:
 
     void toggleRowChecked(KorvoRow* row, qint64 rowIdx);
     void cycleAllRowsChecked();
+    // Beside the key map, the keys that do to the current column what the pointer does to its
+    // title and check boxes; true when the key did something of that kind.
+    bool isColumnKey(const QKeyEvent& key) const;
+    bool handleColumnKey(const QKeyEvent& key);
+    void showColumnMenuUnderTitle(KorvoColumn* column);
     void stepEdgeScroll();
     void startFling(KorvoScrollAxis axis, double velocity);
     void stepFling();

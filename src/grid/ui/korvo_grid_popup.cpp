@@ -31,6 +31,8 @@ KorvoGridPopup::KorvoGridPopup(QWidget* parent, Options options)
                                            gridOptions(options), this)),
       _onSelected(std::move(options.onSelected)), _onDismissed(std::move(options.onDismissed)) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(options.name);
+    _grid->setAccessibleName(options.name);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_grid);

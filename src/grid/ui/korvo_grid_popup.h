@@ -21,6 +21,8 @@ public:
         KorvoGridStateManager::Rows rows;
         KorvoGridMode mode = KorvoGridMode::popup;
         KorvoGridConfiguration configuration = KorvoGridConfiguration::light();
+        // What the popup's list holds, as a screen reader names it and the window's title.
+        QString name;
         double width = 0;
         std::optional<double> height; // the available height when none
         // A view above the rows (the filter popup's toolbar), made once with the grid.

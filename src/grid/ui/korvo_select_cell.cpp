@@ -32,6 +32,8 @@ KorvoSelectCell::KorvoSelectCell(KorvoGrid& grid, KorvoCell& cell)
     _field->setFrame(false);
     _field->setReadOnly(true);
     _field->setText(_state.text());
+    // Named after its column, as the column's title is the only label it has.
+    _field->setAccessibleName(cell.column()->titleWithGroup());
     QFont font = _field->font();
     font.setPixelSize(int(style.cellFontSize));
     _field->setFont(font);
@@ -39,7 +41,9 @@ KorvoSelectCell::KorvoSelectCell(KorvoGrid& grid, KorvoCell& cell)
     _arrow->setText(QStringLiteral("\u25BE"));
     _arrow->setAutoRaise(true);
     _arrow->setFixedSize(int(style.iconSize) + 4, int(style.iconSize) + 4);
+    // A part of the field, whose keys open the list as the arrow does.
     _arrow->setFocusPolicy(Qt::NoFocus);
+    _arrow->setFocusProxy(_field);
     _arrow->setStyleSheet(
         QStringLiteral("color: %1").arg(QColor::fromRgba(style.iconColor).name(QColor::HexArgb)));
     connect(_arrow, &QToolButton::clicked, this, &KorvoSelectCell::openPopup);
@@ -60,6 +64,7 @@ void KorvoSelectCell::openPopup() {
     options.columns = _state.choiceColumns();
     options.rows = _state.choiceRows();
     options.mode = KorvoGridMode::select;
+    options.name = _field->accessibleName();
     options.configuration = choicesConfiguration(_grid.configuration());
     options.timers = _grid.timers();
     options.width = _state.popupGridWidth();

@@ -51,6 +51,7 @@ KorvoGridPopup* showSetColumnsPopup(QWidget* parent, KorvoGridStateManager& grid
     options.columns = popupColumns(configuration.localeText);
     options.rows = popupRows(grid);
     options.mode = KorvoGridMode::popup;
+    options.name = configuration.localeText.setColumnsText;
     options.configuration = configuration;
     options.configuration.style.gridBorderRadius = 0;
     options.width = POPUP_WIDTH;

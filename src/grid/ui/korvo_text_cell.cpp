@@ -33,6 +33,8 @@ KorvoTextCell::KorvoTextCell(KorvoGrid& grid, KorvoCell& cell)
     setTextMargins(0, 0, 0, 0);
     setAlignment(alignmentOf(column.textAlign) | Qt::AlignVCenter);
     setReadOnly(column.readOnly);
+    // Named after its column, as the column's title is the only label it has.
+    setAccessibleName(column.titleWithGroup());
     QFont font = this->font();
     font.setPixelSize(int(style.cellFontSize));
     setFont(font);

@@ -21,9 +21,12 @@ namespace velmar {
 
 namespace {
 
-QComboBox* dropdown(const QStringList& choices, const QString& current, QWidget* parent) {
+// A drop-down named after what it chooses: its value alone does not say what it is.
+QComboBox* dropdown(const QString& name, const QStringList& choices, const QString& current,
+                    QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(QStringLiteral("choices"));
+    box->setAccessibleName(name);
     box->addItems(choices);
     box->setCurrentIndex(std::max(0, int(choices.indexOf(current))));
     return box;
@@ -49,7 +52,8 @@ BoxSettingDialog* BoxSettingDialogs::buildMode() {
     const QStringList choices = _state.modeChoices();
     const bool standalone = _state.openMode();
     BoxSettingDialog* dialog = newDialog(QStringLiteral("Select VELMARBOX mode:"));
-    QComboBox* box = dropdown(choices, _state.dialogChoice, dialog);
+    QComboBox* box =
+        dropdown(QStringLiteral("VELMARBOX mode"), choices, _state.dialogChoice, dialog);
     connect(box, &QComboBox::textActivated, dialog,
             [this, choices](const QString& text) { _state.chooseDialogEntry(choices, text); });
     auto* standaloneBox = new QCheckBox(QStringLiteral("Standalone mode"), dialog);
@@ -72,7 +76,8 @@ BoxSettingDialog* BoxSettingDialogs::buildConnectionMode() {
     const QStringList choices = _state.connectionChoices();
     _state.openConnectionMode();
     BoxSettingDialog* dialog = newDialog(QStringLiteral("Select connection mode:"));
-    QComboBox* box = dropdown(choices, _state.dialogChoice, dialog);
+    QComboBox* box =
+        dropdown(QStringLiteral("connection mode"), choices, _state.dialogChoice, dialog);
     connect(box, &QComboBox::textActivated, dialog,
             [this, choices](const QString& text) { _state.chooseDialogEntry(choices, text); });
     dialog->content()->addWidget(box);
@@ -89,8 +94,9 @@ BoxSettingDialog* BoxSettingDialogs::buildCanChannel() {
     const QString current = _state.openCanChannel();
     BoxSettingDialog* dialog = newDialog(QStringLiteral("Select CAN Channel:"));
     auto* row = new QHBoxLayout;
+    QComboBox* box = dropdown(QStringLiteral("CAN Channel"), BoxSettingDialogsState::channelData,
+                              current, dialog);
     row->addWidget(new QLabel(QStringLiteral("select Channel:"), dialog));
-    QComboBox* box = dropdown(BoxSettingDialogsState::channelData, current, dialog);
     connect(box, &QComboBox::textActivated, dialog, [this, box](const QString& channel) {
         if (!_state.chooseChannel(channel))
             box->setCurrentText(_state.channelChoice);
@@ -110,7 +116,8 @@ BoxSettingDialog* BoxSettingDialogs::buildLinScheduler() {
     const QStringList choices = _state.schedulerChoices();
     _state.openLinScheduler();
     BoxSettingDialog* dialog = newDialog(QStringLiteral("Select Lin Scheduler:"));
-    QComboBox* box = dropdown(choices, _state.schedulerChoice, dialog);
+    QComboBox* box =
+        dropdown(QStringLiteral("Lin Scheduler"), choices, _state.schedulerChoice, dialog);
     connect(box, &QComboBox::textActivated, dialog,
             [this](const QString& table) { _state.chooseScheduler(table); });
     dialog->content()->addWidget(box);
@@ -157,7 +164,7 @@ BoxSettingDialog* BoxSettingDialogs::buildLinNad() {
 }
 
 QWidget* BoxSettingDialogs::nadListContent(QWidget* parent) {
-    QComboBox* box = dropdown(_state.nadChoices(), _state.nadChoice, parent);
+    QComboBox* box = dropdown(QStringLiteral("Nad"), _state.nadChoices(), _state.nadChoice, parent);
     connect(box, &QComboBox::textActivated, box,
             [this](const QString& entry) { _state.chooseNad(entry); });
     return box;
@@ -176,7 +183,9 @@ QWidget* BoxSettingDialogs::customNadContent(QWidget* parent) {
         if (limited != text)
             field->setText(limited);
     });
-    column->addWidget(new QLabel(QStringLiteral("Select Nad"), content));
+    auto* label = new QLabel(QStringLiteral("Select Nad"), content);
+    label->setBuddy(field);
+    column->addWidget(label);
     column->addWidget(field);
     return content;
 }
@@ -203,7 +212,8 @@ BoxSettingDialog* BoxSettingDialogs::buildActions() {
 void BoxSettingDialogs::fillActions(BoxSettingDialog* dialog) {
     dialog->clearContent();
     auto* row = new QHBoxLayout;
-    QComboBox* box = dropdown(_state.actionNames, _state.chosenActionName(), dialog);
+    QComboBox* box =
+        dropdown(QStringLiteral("Action"), _state.actionNames, _state.chosenActionName(), dialog);
     box->setCurrentIndex(_state.actionIndex);
     connect(box, &QComboBox::activated, dialog,
             [this](int position) { _state.chooseAction(position); });
@@ -229,7 +239,9 @@ BoxSettingDialogs::buildeditList(const QString& name,
     auto* field = new QLineEdit(name, dialog);
     field->setObjectName(QStringLiteral("name"));
     field->setPlaceholderText(QStringLiteral("service name"));
-    dialog->content()->addWidget(new QLabel(QStringLiteral("service name"), dialog));
+    auto* label = new QLabel(QStringLiteral("service name"), dialog);
+    label->setBuddy(field);
+    dialog->content()->addWidget(label);
     dialog->content()->addWidget(field);
     auto finish = std::make_shared<std::function<void(std::optional<QString>)>>(std::move(done));
     dialog->addButton(QStringLiteral("cancel"), [dialog, finish] {

@@ -69,7 +69,9 @@ LinCanVariantDialog::LinCanVariantDialog(Answer answer, QWidget* parent)
                                   : key(CAN_VARIANT));
     auto* column = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("select Variant :"), this));
+    auto* label = new QLabel(QStringLiteral("select Variant :"), this);
+    label->setBuddy(_variants);
+    row->addWidget(label);
     row->addWidget(_variants);
     column->addLayout(row);
     auto* buttons = new QDialogButtonBox(this);

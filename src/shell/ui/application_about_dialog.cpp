@@ -49,6 +49,7 @@ QDialog* ApplicationAboutDialog::licencePage(QWidget* parent) {
                     .arg(entry.packages.join(QStringLiteral(", ")).toHtmlEscaped(), entry.html);
     auto* text = new QTextBrowser(page);
     text->setHtml(html);
+    text->setAccessibleName(QStringLiteral("Licenses"));
     auto* close = new QDialogButtonBox(QDialogButtonBox::Close, page);
     connect(close, &QDialogButtonBox::rejected, page, &QDialog::reject);
     auto* layout = new QVBoxLayout(page);

@@ -8,6 +8,7 @@
 #include "shell/ui/close_on_signal.h"
 #include "shell/ui/dialog_placement.h"
 #include "shell/ui/dialog_title_room.h"
+#include "shell/ui/file_dialog_keys.h"
 #include "shell/ui/keyboard_focus_ring.h"
 #include "shell/ui/main_view.h"
 #include "shell/ui/restartable_root.h"
@@ -76,6 +77,8 @@ int runProgram(const QStringList& arguments, StartupServices startup,
     QCoreApplication::instance()->installEventFilter(&titleRoom);
     KeyboardFocusRing focusRing;
     QCoreApplication::instance()->installEventFilter(&focusRing);
+    FileDialogKeys fileDialogKeys;
+    QCoreApplication::instance()->installEventFilter(&fileDialogKeys);
     WheelGuard wheelGuard;
     qApp->installEventFilter(&wheelGuard);
 

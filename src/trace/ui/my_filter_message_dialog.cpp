@@ -1,6 +1,7 @@
 #include "trace/ui/my_filter_message_dialog.h"
 
 #include "boxlink/send_operations.h"
+#include "shell/ui/field_find_action.h"
 #include "shell/ui/show_toast.h"
 #include "trace/trace_identifier_filter.h"
 #include "trace/ui/transmit_panel.h"
@@ -43,9 +44,10 @@ MyFilterMessageDialog::MyFilterMessageDialog(ApplPort* boxPort, QStringList idTe
     title->setStyleSheet(
         QStringLiteral("font-size: 17px; font-weight: bold; text-decoration: underline;"));
     _searchField->setPlaceholderText(QStringLiteral("filter by id"));
-    _searchField->addAction(QIcon::fromTheme(QStringLiteral("edit-find")),
-                            QLineEdit::LeadingPosition);
+    _searchField->setAccessibleName(_searchField->placeholderText());
+    addFindAction(_searchField, QIcon::fromTheme(QStringLiteral("edit-find")));
     // The thumb stays visible so that a long list shows its length at once.
+    _list->setAccessibleName(QStringLiteral("identifiers shown in the trace"));
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _list->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { width: 12px; background: transparent; }"

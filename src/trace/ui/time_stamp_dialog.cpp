@@ -27,7 +27,9 @@ TimeStampDialog::TimeStampDialog(const QStringList& labels, QWidget* parent)
             [this](int index) { chosenTimeStamp() = _choice->itemText(index); });
 
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(QStringLiteral("Select timeStamp :"), this));
+    auto* label = new QLabel(QStringLiteral("Select timeStamp :"), this);
+    label->setBuddy(_choice);
+    row->addWidget(label);
     row->addWidget(_choice, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -50,6 +50,7 @@ TraceToolbar::TraceToolbar(TimerSource& timers, QWidget* parent)
 
     _numberType->addItems(trace_sheet_columns::numberTypes());
     _numberType->setToolTip(QStringLiteral("Select number type"));
+    _numberType->setAccessibleName(QStringLiteral("number type"));
     connect(_numberType, &QComboBox::activated, this,
             [this](int index) { emit numberTypeChosen(_numberType->itemText(index)); });
     _controls.append(_numberType);

@@ -76,6 +76,7 @@ TransmitPanel::TransmitPanel(ApplPort* applPort, QWidget* parent)
         _channelBox = new QComboBox;
         _channelBox->addItems({BottomSheetWidgetList::CHANNEL0, BottomSheetWidgetList::CHANNEL1});
         _channelBox->setCurrentText(_texts.transmitChannel());
+        _channelBox->setAccessibleName(QStringLiteral("transmit channel"));
         connect(_channelBox, &QComboBox::textActivated, this,
                 [this](const QString& channel) { _texts.setTransmitChannel(channel); });
         grid->addWidget(_channelBox, 2, 2);

@@ -1,6 +1,7 @@
 #include "visualisation/ui/plot_elements_widget.h"
 
 #include "shell/app_theme.h"
+#include "shell/ui/field_find_action.h"
 #include "visualisation/material_colours.h"
 #include "visualisation/ui/page_route.h"
 
@@ -47,8 +48,7 @@ PlotElementsWidget::PlotElementsWidget(const SignalCatalog& catalog, QString hea
     _filter = new QLineEdit(this);
     _filter->setPlaceholderText(QStringLiteral("filter"));
     _filter->setAccessibleName(_filter->placeholderText());
-    _filter->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                       QLineEdit::LeadingPosition);
+    addFindAction(_filter, style()->standardIcon(QStyle::SP_FileDialogContentsView));
     auto* undo = new QToolButton(this);
     undo->setObjectName(QStringLiteral("undo"));
     undo->setText(QStringLiteral("\u21B6"));

@@ -281,6 +281,28 @@ TEST_F(CardAreaTest, DoubleTapReturnsToTheFirstCard) {
     EXPECT_NE(cards.transmitEditor(), nullptr);
 }
 
+// Home on a focused card does what a double tap does: the row goes back to the first card, and
+// the focus with it, since the card it was on leaves the row's sight.
+TEST_F(CardAreaTest, HomeOnACardReturnsToTheFirstCardWithTheFocus) {
+    MessagesPageCard& cards = makeArea();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    cards.onIdOut("123");
+    finishAnimation();
+    MessageCardWidget* fifth = cards.card(4);
+    ASSERT_NE(fifth, nullptr);
+    fifth->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(fifth->hasFocus());
+    QTest::keyClick(fifth, Qt::Key_Home);
+    EXPECT_EQ(cards.pageView()->animation()->duration(), 500);
+    finishAnimation();
+    EXPECT_EQ(cards.currentCardIndex(), 0);
+    EXPECT_DOUBLE_EQ(cards.pageView()->position(), 0.0);
+    EXPECT_EQ(QApplication::focusWidget(), cards.card(0));
+    timers.advance(1s);
+    EXPECT_EQ(cards.transmitEditor(), nullptr); // no tap
+}
+
 TEST_F(CardAreaTest, HeightButtonsFollowTheTable) {
     MessagesPageCard& cards = makeArea();
     cards.onIdOut("300");
