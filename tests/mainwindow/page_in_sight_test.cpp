@@ -39,7 +39,8 @@
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/trace_sheet_dialogs.h"
 
-#include "application_page_setup.h"
+#include "support/tab_reaches_every_control.h"
+#include "streaming_page_test.h"
 
 #include <gtest/gtest.h>
 
@@ -145,24 +146,6 @@ std::string notShown(const QWidget* control) {
            (view ? " of its view " + placeOf(view, viewShown) : std::string());
 }
 
-// Frames from the box while it lives, one every 20 ms: the page refreshes meanwhile what they
-// change (the cards, the tiles, the app bar's counters, the trace).
-class FrameStream {
-public:
-    explicit FrameStream(test::FakeBox& box) {
-        QObject::connect(&_ticks, &QTimer::timeout, [&box, this] {
-            _timeUs += 20'000;
-            box.send(test::FakeBox::record(0x100, _timeUs, QByteArray::fromHex("10275a80ff380500"),
-                                           0x88));
-        });
-        _ticks.start(20);
-    }
-
-private:
-    QTimer _ticks;
-    quint64 _timeUs = 0;
-};
-
 // The first start's window size and up, in both themes.
 struct SizeAndTheme {
     QSize size;
@@ -180,80 +163,7 @@ const SizeAndTheme EVERY_SIZE_AND_THEME[] = {
     {{800, 760}, "dark"},  {{900, 760}, "light"}, {{1280, 800}, "dark"},
 };
 
-// Tab reaches buttons too, as on the desktops the program runs on, for as long as it stands; the
-// behaviour before comes back however the test ends.
-class TabReachesEveryControl {
-public:
-    TabReachesEveryControl() : _before(QGuiApplication::styleHints()->tabFocusBehavior()) {
-        QGuiApplication::styleHints()->setTabFocusBehavior(Qt::TabFocusAllControls);
-    }
-    ~TabReachesEveryControl() { QGuiApplication::styleHints()->setTabFocusBehavior(_before); }
-    TabReachesEveryControl(const TabReachesEveryControl&) = delete;
-    TabReachesEveryControl& operator=(const TabReachesEveryControl&) = delete;
-
-private:
-    const Qt::TabFocusBehavior _before;
-};
-
-class PageInSightTest : public ::testing::Test {
-protected:
-    // The longest a wait for what the box sends over its socket may take: a machine under load
-    // may hold the page or the box up for seconds. The wait ends as soon as what it waits for has
-    // come.
-    static constexpr int BOX_WAIT_MS = 30'000;
-
-    void SetUp() override {
-        PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
-        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
-        const QString problem = test::importDemoDatabase(work, dialogs);
-        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
-    }
-
-    // The page as the application builds it, in a window of `size` under `theme`, connected to
-    // a box of its own once it greeted: the box's cards fill the main column.
-    MyHomePage* start(QSize size, const char* theme) {
-        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
-        root.reset();
-        box = std::make_unique<test::FakeBox>(boxLinkCipher());
-        boxPort = box->listenTcp();
-        PrefService::setBool(keys::autoconnectBo, true);
-        PrefService::setInt(keys::CONNECTION_TYPE, 1);
-        PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
-        root = std::make_unique<RestartableRoot>([this]() -> std::unique_ptr<QWidget> {
-            return std::make_unique<StartUpWid>(
-                std::make_unique<MyHomePage>(
-                    test::applicationPageSetup(dialogs, context, timers, filterText, boxPort)),
-                timers);
-        });
-        root->resize(size);
-        root->show();
-        MyHomePage* page = root->findChild<MyHomePage*>();
-        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, BOX_WAIT_MS))
-            return nullptr;
-        timers.advance(1s); // the theme's cross-fade
-        QCoreApplication::processEvents();
-        return page;
-    }
-
-    // start(), in the active window, which the keyboard's keys go to.
-    MyHomePage* startActive(QSize size, const char* theme) {
-        MyHomePage* page = start(size, theme);
-        if (!page)
-            return nullptr;
-        root->activateWindow();
-        return QTest::qWaitForWindowActive(root.get()) ? page : nullptr;
-    }
-
-    test::TemporarySettings settings;
-    QTemporaryDir work;
-    test::FakeBoxLinkContext context;
-    test::ScriptedImportDialogs dialogs;
-    test::ManualTimerSource timers;
-    SharedFilterText filterText;
-    std::unique_ptr<test::FakeBox> box;
-    quint16 boxPort = 0;
-    std::unique_ptr<RestartableRoot> root;
-};
+class PageInSightTest : public test::StreamingPageTest {};
 
 // The first start's notice, on the window as the start-up shows it, two of the trace's, on the
 // trace sheet as the sheet shows them, and one more that waits for room: at the first start's
@@ -326,7 +236,7 @@ TEST_F(PageInSightTest, NoticesWaitingForTheirOkCoverNoControlAndNoToastCoversTh
 // else of it. The column's view ends where the sheet begins, so that scrolling brings its end into
 // sight, and where the window ends once the sheet has gone.
 TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInSight) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     MyHomePage* page = startActive({900, 760}, "light");
     ASSERT_NE(page, nullptr);
     BottomSheetFrame* sheet = page->bottomSheet();
@@ -395,7 +305,7 @@ TEST_F(PageInSightTest, WithTheTraceSheetClosedEveryControlTabReachesIsWhollyInS
 // Shift+Tab brings the focus to from an "ok" lies whole in the window, in the main column's view
 // above the closed sheet: the column shows it, wherever it was scrolled to.
 TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadToAreInSight) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
         SCOPED_TRACE(c.name());
         MyHomePage* page = startActive(c.size, c.theme);
@@ -498,7 +408,7 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
 // covered control that had the focus, not even one sent to it. Once it goes, the focus is back
 // where it was (on the sheet's bar, which stays) and Tab walks the page again.
 TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhileFramesStream) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     enum class Cover { SettingsPage, Drawer, Sheet };
     const SizeAndTheme sizes[] = {
         {{800, 760}, "light"}, {{900, 760}, "dark"}, {{1280, 800}, "light"}};
@@ -515,7 +425,7 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
             for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
                 SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
                                      SnackBar::infoColour);
-            FrameStream frames(*box);
+            test::FrameStream frames(*box);
             const auto framesReceived = [&] {
                 qint64 received = 0;
                 for (const qint64 count : page->state().cards()->frameCounter())
@@ -779,7 +689,7 @@ TEST_F(PageInSightTest, ASheetHiddenWhileItCoversTheColumnGivesTheColumnBack) {
 // the one Tab from the lowest "ok" comes to, with the list scrolled to its end, lie whole in
 // sight: the page brings them there.
 TEST_F(PageInSightTest, TheSettingsPageBringsTheControlAnOkLeadsToIntoSight) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     MyHomePage* page = startActive({800, 760}, "light");
     ASSERT_NE(page, nullptr);
     for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
@@ -822,10 +732,10 @@ TEST_F(PageInSightTest, TheSettingsPageBringsTheControlAnOkLeadsToIntoSight) {
 // column's view ends where the sheet begins, and a round of Tab and one of Shift+Tab meet the
 // column's controls in that view, whole, none under the sheet.
 TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     MyHomePage* page = startActive({800, 760}, "light");
     ASSERT_NE(page, nullptr);
-    FrameStream frames(*box);
+    test::FrameStream frames(*box);
     BottomSheetFrame* sheet = page->bottomSheet();
     sheet->setShare(0.5);
     QCoreApplication::processEvents();
@@ -865,10 +775,10 @@ TEST_F(PageInSightTest, ASheetPulledHalfWayUpLeavesNoControlTabReachesUnderIt) {
 // let down again: the smallest sheet shows the top of its pane, its bar and the five switches, and
 // Tab from the bar comes to the first switch.
 TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledItsPane) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     MyHomePage* page = startActive({800, 760}, "light");
     ASSERT_NE(page, nullptr);
-    FrameStream frames(*box);
+    test::FrameStream frames(*box);
     BottomSheetFrame* sheet = page->bottomSheet();
     BottomSheetHandle* handle = sheet->handle();
     TracePane* pane = page->tracePane();
@@ -901,7 +811,7 @@ TEST_F(PageInSightTest, ASheetLetDownShowsItsSwitchesAgainWhereverTabScrolledIts
 // card, which the card row brings into its middle, and the statistic tiles' pies, higher than the
 // column's view, among them.
 TEST_F(PageInSightTest, EveryControlTabReachesShowsWholeOrFromItsTop) {
-    const TabReachesEveryControl tabReachesButtons;
+    const test::TabReachesEveryControl tabReachesButtons;
     for (const SizeAndTheme& c : EVERY_SIZE_AND_THEME) {
         SCOPED_TRACE(c.name());
         MyHomePage* page = startActive(c.size, c.theme);
@@ -909,7 +819,7 @@ TEST_F(PageInSightTest, EveryControlTabReachesShowsWholeOrFromItsTop) {
         for (int notice = 0; notice < SnackBar::MAX_BANNERS; ++notice)
             SnackBar::showBanner(root.get(), QStringLiteral("Notice %1").arg(notice),
                                  SnackBar::infoColour);
-        FrameStream frames(*box);
+        test::FrameStream frames(*box);
         QCoreApplication::processEvents();
         QWidget* top = SnackBar::shown(root.get()).first()->actionButton();
         for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {

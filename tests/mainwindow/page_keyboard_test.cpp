@@ -30,7 +30,7 @@
 #include "support/tab_reaches_every_control.h"
 #include "support/temporary_settings.h"
 
-#include "application_page_setup.h"
+#include "streaming_page_test.h"
 
 #include <gtest/gtest.h>
 
@@ -51,66 +51,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Frames from the box while it lives, one every 20 ms.
-class BoxFrames {
-public:
-    explicit BoxFrames(test::FakeBox& box) {
-        QObject::connect(&_ticks, &QTimer::timeout, [&box, this] {
-            _timeUs += 20'000;
-            box.send(test::FakeBox::record(0x100, _timeUs, QByteArray::fromHex("10275a80ff380500"),
-                                           0x88));
-        });
-        _ticks.start(20);
-    }
-
-private:
-    QTimer _ticks;
-    quint64 _timeUs = 0;
-};
-
 // One stop as a screen reader tells it, and the stop itself.
 struct HeardStop {
     QWidget* widget;
     QString heard;
 };
 
-class PageKeyboardTest : public ::testing::Test {
+class PageKeyboardTest : public test::StreamingPageTest {
 protected:
     void SetUp() override {
-        PrefService::setString(key(LOCAL_SERVER_PORT), QString::number(freePort()));
-        PrefService::setBool(key(home_keys::LOCAL_SERVER_ENABLE), false);
-        const QString problem = test::importDemoDatabase(work, dialogs);
-        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        StreamingPageTest::SetUp();
         qApp->installEventFilter(&ring);
     }
     void TearDown() override { qApp->removeEventFilter(&ring); }
-
-    // The page as the application builds it, in the active window of `size` under `theme`,
-    // connected to a box of its own once it greeted: the box's cards fill the main column.
-    MyHomePage* start(QSize size, const char* theme) {
-        PrefService::setString(QLatin1String(APPL_THEME), QLatin1String(theme));
-        root.reset();
-        box = std::make_unique<test::FakeBox>(boxLinkCipher());
-        boxPort = box->listenTcp();
-        PrefService::setBool(keys::autoconnectBo, true);
-        PrefService::setInt(keys::CONNECTION_TYPE, 1);
-        PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
-        root = std::make_unique<RestartableRoot>([this]() -> std::unique_ptr<QWidget> {
-            return std::make_unique<StartUpWid>(
-                std::make_unique<MyHomePage>(
-                    test::applicationPageSetup(dialogs, context, timers, filterText, boxPort)),
-                timers);
-        });
-        root->resize(size);
-        root->show();
-        MyHomePage* page = root->findChild<MyHomePage*>();
-        if (!QTest::qWaitFor([&] { return page->state().boxGreeted(); }, 10000))
-            return nullptr;
-        timers.advance(1s); // the theme's cross-fade
-        QCoreApplication::processEvents();
-        root->activateWindow();
-        return QTest::qWaitForWindowActive(root.get()) ? page : nullptr;
-    }
 
     // A whole round of `key` from the focus: each stop as a screen reader hears it, and whether
     // it shows that it has the focus.
@@ -147,16 +100,7 @@ protected:
         return names;
     }
 
-    test::TemporarySettings settings;
-    QTemporaryDir work;
-    test::FakeBoxLinkContext context;
-    test::ScriptedImportDialogs dialogs;
-    test::ManualTimerSource timers;
-    SharedFilterText filterText;
     KeyboardFocusRing ring;
-    std::unique_ptr<test::FakeBox> box;
-    quint16 boxPort = 0;
-    std::unique_ptr<RestartableRoot> root;
 };
 
 // At the first start's window size and at 1280 x 800, in both themes, with frames streaming: on a
@@ -173,9 +117,9 @@ TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopName
                          .arg(size.height())
                          .arg(QLatin1String(theme))
                          .toStdString());
-        MyHomePage* page = start(size, theme);
+        MyHomePage* page = startActive(size, theme);
         ASSERT_NE(page, nullptr);
-        BoxFrames frames(*box);
+        test::FrameStream frames(*box);
         EXPECT_EQ(test::keyboardReachProblems(root.get()), QStringList());
         QWidget* first = page->findChild<QWidget*>(QStringLiteral("drawer"));
         ASSERT_NE(first, nullptr);
@@ -214,9 +158,9 @@ TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
     enum class Cover { SettingsPage, Drawer, Sheet };
     for (const Cover kind : {Cover::SettingsPage, Cover::Drawer, Cover::Sheet}) {
         SCOPED_TRACE(int(kind));
-        MyHomePage* page = start({800, 760}, "light");
+        MyHomePage* page = startActive({800, 760}, "light");
         ASSERT_NE(page, nullptr);
-        BoxFrames frames(*box);
+        test::FrameStream frames(*box);
         EXPECT_EQ(test::keyboardReachProblems(root.get()), QStringList());
         QWidget* cover = nullptr;
         switch (kind) {
@@ -250,7 +194,7 @@ TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
 // with Enter, a signal icon's chooser with the context menu key. Every control in them that the
 // keyboard reaches has a name a screen reader says.
 TEST_F(PageKeyboardTest, EveryDialogTheKeyboardOpensFromThePageNamesItsControls) {
-    MyHomePage* page = start({1280, 800}, "light");
+    MyHomePage* page = startActive({1280, 800}, "light");
     ASSERT_NE(page, nullptr);
     const auto closeDialogs = [&] {
         for (QDialog* dialog : root->findChildren<QDialog*>())
@@ -307,7 +251,7 @@ TEST_F(PageKeyboardTest, EveryDialogTheKeyboardOpensFromThePageNamesItsControls)
 // The keyboard moves the trace sheet's top edge as a drag of its bar does: Up raises it by a step,
 // Down lowers it, down to the smallest sheet, up to the whole page.
 TEST_F(PageKeyboardTest, UpAndDownOnTheSheetsBarMoveItsTopEdge) {
-    MyHomePage* page = start({800, 760}, "light");
+    MyHomePage* page = startActive({800, 760}, "light");
     ASSERT_NE(page, nullptr);
     BottomSheetFrame* sheet = page->bottomSheet();
     BottomSheetHandle* bar = sheet->handle();
@@ -386,7 +330,7 @@ TEST_F(PageKeyboardTest, AProgressShownAgainUnchangedTellsAScreenReaderNothing) 
 // Beside the trace, the divider between the panes is a named stop of the Tab order that Left and
 // Right move as a drag does, neither pane narrower than 500 px.
 TEST_F(PageKeyboardTest, LeftAndRightMoveTheDividerBetweenThePanes) {
-    MyHomePage* page = start({1280, 800}, "light");
+    MyHomePage* page = startActive({1280, 800}, "light");
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(page->wideLayout());
     QSplitter* split = page->split();
