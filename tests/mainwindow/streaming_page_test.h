@@ -79,10 +79,9 @@ protected:
         PrefService::setInt(keys::CONNECTION_TYPE, 1);
         PrefService::setString(keys::VALIDE_IP_PREF_TAG, QStringLiteral("127.0.0.1"));
         root = std::make_unique<RestartableRoot>([this]() -> std::unique_ptr<QWidget> {
-            return std::make_unique<StartUpWid>(
-                std::make_unique<MyHomePage>(
-                    applicationPageSetup(dialogs, context, timers, filterText, boxPort)),
-                timers);
+            return std::make_unique<StartUpWid>(std::make_unique<MyHomePage>(applicationPageSetup(
+                                                    dialogs, context, timers, filterText, boxPort)),
+                                                timers);
         });
         root->resize(size);
         root->show();
