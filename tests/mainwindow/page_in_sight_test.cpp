@@ -39,8 +39,8 @@
 #include "trace/ui/bottom_sheet_trace_data.h"
 #include "trace/ui/trace_sheet_dialogs.h"
 
-#include "support/tab_reaches_every_control.h"
 #include "streaming_page_test.h"
+#include "support/tab_reaches_every_control.h"
 
 #include <gtest/gtest.h>
 
@@ -409,7 +409,7 @@ TEST_F(PageInSightTest, NoticesOkStandFirstInTheTabOrderAndTheControlsTheyLeadTo
 // where it was (on the sheet's bar, which stays) and Tab walks the page again.
 TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhileFramesStream) {
     const test::TabReachesEveryControl tabReachesButtons;
-    enum class Cover { SettingsPage, Drawer, Sheet };
+    using test::Cover;
     const SizeAndTheme sizes[] = {
         {{800, 760}, "light"}, {{900, 760}, "dark"}, {{1280, 800}, "light"}};
     for (const SizeAndTheme& c : sizes) {
@@ -448,21 +448,7 @@ TEST_F(PageInSightTest, APageADrawerOrAnOpenSheetOverThePageOwnsTheTabCycleWhile
             ASSERT_NE(covered, nullptr);
             covered->setFocus(Qt::TabFocusReason);
             QSignalSpy pressed(covered, &QAbstractButton::pressed);
-            QWidget* cover = nullptr;
-            switch (kind) {
-            case Cover::SettingsPage:
-                page->runMenuEntry(AppBarActionsEnum::setting);
-                cover = page->settingsPage();
-                break;
-            case Cover::Drawer:
-                page->openDiagnoseDrawer();
-                cover = page->diagnoseDrawer();
-                break;
-            case Cover::Sheet:
-                page->bottomSheet()->toggle();
-                cover = page->bottomSheet();
-                break;
-            }
+            QWidget* cover = openCover(page, kind);
             QCoreApplication::processEvents();
             ASSERT_NE(cover, nullptr);
             ASSERT_TRUE(cover->isVisible());

@@ -155,29 +155,16 @@ TEST_F(PageKeyboardTest, TabAndShiftTabGoTheSameRoundBackToEveryCardEachStopName
 // page and on each of them Tab reaches every control the mouse operates.
 TEST_F(PageKeyboardTest, EveryStopOverThePageIsNamedAndMarked) {
     const test::TabReachesEveryControl tabReachesButtons;
-    enum class Cover { SettingsPage, Drawer, Sheet };
+    using test::Cover;
     for (const Cover kind : {Cover::SettingsPage, Cover::Drawer, Cover::Sheet}) {
         SCOPED_TRACE(int(kind));
         MyHomePage* page = startActive({800, 760}, "light");
         ASSERT_NE(page, nullptr);
         test::FrameStream frames(*box);
         EXPECT_EQ(test::keyboardReachProblems(root.get()), QStringList());
-        QWidget* cover = nullptr;
-        switch (kind) {
-        case Cover::SettingsPage:
-            page->runMenuEntry(AppBarActionsEnum::setting);
-            cover = page->settingsPage();
-            break;
-        case Cover::Drawer:
-            page->openDiagnoseDrawer();
-            cover = page->diagnoseDrawer();
-            break;
-        case Cover::Sheet:
-            page->bottomSheet()->toggle();
-            cover = page->bottomSheet();
+        QWidget* cover = openCover(page, kind);
+        if (kind == Cover::Sheet)
             page->bottomSheet()->handle()->setFocus(Qt::TabFocusReason);
-            break;
-        }
         QCoreApplication::processEvents();
         ASSERT_NE(cover, nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

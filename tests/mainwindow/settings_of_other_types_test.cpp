@@ -183,11 +183,11 @@ protected:
     // The import summary the window shows, once it has come; null when none comes.
     TextMessageBox* summaryWhenItComes() {
         TextMessageBox* summary = nullptr;
-        test::waitUntil([&] {
+        const bool came = test::waitUntil([&] {
             summary = root->findChild<TextMessageBox*>(QStringLiteral("settingsImportSummary"));
             return summary != nullptr;
         });
-        return summary;
+        return came ? summary : nullptr;
     }
 
     // Has the page import a settings file of `content`, as the main menu's entry does with the

@@ -6,7 +6,9 @@
 #include "boxlink/box_link_keys.h"
 #include "boxlink/relay_keys.h"
 #include "cards/ui/shared_filter_text.h"
+#include "mainwindow/app_bar_actions.h"
 #include "mainwindow/home_page_keys.h"
+#include "mainwindow/ui/bottom_sheet_frame.h"
 #include "mainwindow/ui/my_home_page.h"
 #include "shell/pref_key.h"
 #include "shell/pref_service.h"
@@ -52,6 +54,9 @@ private:
     QTimer _ticks;
     quint64 _timeUs = 0;
 };
+
+// What lies over the page's column and takes the keyboard while it is shown.
+enum class Cover { SettingsPage, Drawer, Sheet };
 
 class StreamingPageTest : public ::testing::Test {
 protected:
@@ -100,6 +105,22 @@ protected:
             return nullptr;
         root->activateWindow();
         return QTest::qWaitForWindowActive(root.get()) ? page : nullptr;
+    }
+
+    // Opens `kind` over `page`'s column, as the menu, the app bar and the sheet's bar do.
+    static QWidget* openCover(MyHomePage* page, Cover kind) {
+        switch (kind) {
+        case Cover::SettingsPage:
+            page->runMenuEntry(AppBarActionsEnum::setting);
+            return page->settingsPage();
+        case Cover::Drawer:
+            page->openDiagnoseDrawer();
+            return page->diagnoseDrawer();
+        case Cover::Sheet:
+            page->bottomSheet()->toggle();
+            return page->bottomSheet();
+        }
+        return nullptr;
     }
 
     TemporarySettings settings;
